@@ -1,0 +1,37 @@
+// The built-in variable table: one row per built-in variable, holding its name
+// and the routines that read and write it. A built-in variable's id is its row.
+#pragma once
+
+#include <cstdint>
+
+struct CTaggedValue;
+class CLiveInstance;
+
+// The index is a flat cell index; kNoIndex addresses the whole variable.
+using BuiltinVariableGetter = bool (*)(CLiveInstance* instance, int32_t flatIndex, CTaggedValue* out);
+using BuiltinVariableSetter = bool (*)(CLiveInstance* instance, int32_t flatIndex, const CTaggedValue* value);
+
+struct CBuiltinVariable {
+    char* name;  // a memory-manager copy of the registered name
+    BuiltinVariableGetter getter;
+    BuiltinVariableSetter setter;  // null for a read-only variable
+    uint8_t canSet;
+};
+
+inline constexpr int32_t kMaxBuiltinVariables = 500;
+
+// Set when an access by instance target finds no instance; the interpreters
+// read it to word their errors.
+extern uint8_t Variable_InstanceNotFound;
+
+// Appends a row; refused with a console line once the table is full.
+void Variable_RegisterBuiltIn(const char* name, BuiltinVariableGetter getter, BuiltinVariableSetter setter);
+// The row of the first variable of that name (byte-wise), or -1.
+int32_t Variable_BuiltInFind(const char* name);
+// The row's name, or "<unknown built-in variable>" outside the table.
+const char* Variable_BuiltInName(int32_t index);
+int32_t Variable_BuiltInCount();
+// The row, or null outside the table.
+const CBuiltinVariable* Variable_BuiltInRow(int32_t index);
+// Frees every row's name and empties the table.
+void Variable_BuiltInClear();

@@ -1,0 +1,196 @@
+// A map from 32-bit integer keys to item pointers with a bucket count fixed at
+// construction. It never rehashes, so its walk order (bucket 0 upwards, each
+// bucket in insertion order) is stable and other parts of the runner depend on it.
+#pragma once
+
+#include "core/ContainerDisposal.h"
+#include "core/MemoryManager.h"
+
+#include <cstdint>
+
+template <class T>
+struct HashEntry {
+    HashEntry* prev;
+    HashEntry* next;
+    int32_t key;
+    T* value;
+};
+
+template <class T>
+struct HashBucket {
+    HashEntry<T>* first;
+    HashEntry<T>* last;
+};
+
+// Larger requests are clamped so the bucket array stays one manageable block.
+inline constexpr uint32_t kHashMaxBuckets = 1u << 24;
+
+template <class T>
+class Hash {
+public:
+    // The mask is bucketCount - 1, so any count of at least 1 keeps every bucket
+    // index in range; only powers of two spread keys over every bucket.
+    explicit Hash(uint32_t bucketCount) {
+        if (bucketCount == 0) bucketCount = 1;
+        if (bucketCount > kHashMaxBuckets) bucketCount = kHashMaxBuckets;
+        mask_ = bucketCount - 1;
+        buckets_ = static_cast<HashBucket<T>*>(MM_ALLOC(bucketCount * uint32_t{sizeof(HashBucket<T>)}, true));
+    }
+
+    // The entries belong to the map; the values only when the owner clears with a
+    // disposal mode before the map goes away.
+    ~Hash() {
+        Clear(ContainerDisposal::Keep);
+        MemoryManager_FreeBlock(buckets_);
+    }
+
+    Hash(const Hash&) = delete;
+    Hash& operator=(const Hash&) = delete;
+
+    // Appends at the tail of the key's bucket; an existing entry with the same
+    // key is not looked for and stays in front of the new one.
+    HashEntry<T>* Insert(int32_t key, T* value) {
+        HashBucket<T>& bucket = BucketOf(key);
+        auto* entry = static_cast<HashEntry<T>*>(MM_ALLOC(uint32_t{sizeof(HashEntry<T>)}, false));
+        entry->prev = bucket.last;
+        entry->next = nullptr;
+        entry->key = key;
+        entry->value = value;
+        if (bucket.last != nullptr) {
+            bucket.last->next = entry;
+        } else {
+            bucket.first = entry;
+        }
+        bucket.last = entry;
+        ++count_;
+        return entry;
+    }
+
+    HashEntry<T>* FindEntry(int32_t key) const {
+        for (HashEntry<T>* entry = BucketOf(key).first; entry != nullptr; entry = entry->next) {
+            if (entry->key == key) return entry;
+        }
+        return nullptr;
+    }
+
+    T* Find(int32_t key) const {
+        HashEntry<T>* entry = FindEntry(key);
+        return entry != nullptr ? entry->value : nullptr;
+    }
+
+    // Removes the oldest entry with the key. The entry is out of the map before its
+    // value is disposed of, so a destructor that looks the key up again finds the
+    // map consistent.
+    bool Delete(int32_t key, ContainerDisposal mode = ContainerDisposal::Keep) {
+        HashEntry<T>* entry = FindEntry(key);
+        if (entry == nullptr) return false;
+        Unlink(BucketOf(key), entry);
+        --count_;
+        T* value = entry->value;
+        MemoryManager_FreeBlock(entry);
+        Container_Dispose(value, mode);
+        return true;
+    }
+
+    // Buckets are emptied from the last one down; each bucket is detached before
+    // its entries are disposed of.
+    void Clear(ContainerDisposal mode = ContainerDisposal::Keep) {
+        for (int64_t index = mask_; index >= 0; --index) {
+            HashBucket<T>& bucket = buckets_[index];
+            HashEntry<T>* entry = bucket.first;
+            bucket.first = nullptr;
+            bucket.last = nullptr;
+            while (entry != nullptr) {
+                HashEntry<T>* next = entry->next;
+                T* value = entry->value;
+                MemoryManager_FreeBlock(entry);
+                --count_;
+                Container_Dispose(value, mode);
+                entry = next;
+            }
+        }
+    }
+
+    int32_t Count() const { return count_; }
+    uint32_t Mask() const { return mask_; }
+    uint32_t BucketCount() const { return mask_ + 1; }
+    // Buckets past the mask read as empty.
+    const HashBucket<T>& Bucket(uint32_t index) const {
+        static constexpr HashBucket<T> kEmpty{nullptr, nullptr};
+        return index <= mask_ ? buckets_[index] : kEmpty;
+    }
+
+private:
+    HashBucket<T>& BucketOf(int32_t key) const { return buckets_[static_cast<uint32_t>(key) & mask_]; }
+
+    static void Unlink(HashBucket<T>& bucket, HashEntry<T>* entry) {
+        if (entry->prev != nullptr) {
+            entry->prev->next = entry->next;
+        } else {
+            bucket.first = entry->next;
+        }
+        if (entry->next != nullptr) {
+            entry->next->prev = entry->prev;
+        } else {
+            bucket.last = entry->prev;
+        }
+    }
+
+    HashBucket<T>* buckets_ = nullptr;
+    uint32_t mask_ = 0;
+    int32_t count_ = 0;
+};
+
+// A walk over a Hash. Bucket index -1 with a null entry marks the end.
+template <class T>
+struct HashIterator {
+    int32_t bucketIndex = 0;
+    HashEntry<T>* current = nullptr;
+    const Hash<T>* map = nullptr;
+
+    HashIterator() = default;
+    explicit HashIterator(const Hash<T>* walked) : map(walked) {}
+
+    bool AtEnd() const { return bucketIndex == -1 && current == nullptr; }
+};
+
+template <class T>
+void HashIterator_SetEnd(HashIterator<T>* iterator) {
+    iterator->bucketIndex = -1;
+    iterator->current = nullptr;
+}
+
+// From the iterator's bucket index (0 for a fresh walk) to the first entry of the
+// next non-empty bucket; null and the end mark when none is left.
+template <class T>
+T* HashIterator_First(HashIterator<T>* iterator) {
+    if (iterator->map == nullptr || iterator->bucketIndex < 0) {
+        HashIterator_SetEnd(iterator);
+        return nullptr;
+    }
+    const Hash<T>& map = *iterator->map;
+    for (uint32_t index = static_cast<uint32_t>(iterator->bucketIndex); index <= map.Mask(); ++index) {
+        HashEntry<T>* first = map.Bucket(index).first;
+        if (first != nullptr) {
+            iterator->bucketIndex = static_cast<int32_t>(index);
+            iterator->current = first;
+            return first->value;
+        }
+    }
+    HashIterator_SetEnd(iterator);
+    return nullptr;
+}
+
+template <class T>
+T* HashIterator_Next(HashIterator<T>* iterator) {
+    if (iterator->current == nullptr) return nullptr;
+    iterator->current = iterator->current->next;
+    if (iterator->current != nullptr) return iterator->current->value;
+    uint32_t nextBucket = static_cast<uint32_t>(iterator->bucketIndex) + 1;
+    if (nextBucket > iterator->map->Mask()) {
+        HashIterator_SetEnd(iterator);
+        return nullptr;
+    }
+    iterator->bucketIndex = static_cast<int32_t>(nextBucket);
+    return HashIterator_First(iterator);
+}

@@ -1,0 +1,314 @@
+#include "core/TaggedValue.h"
+
+#include "core/MemoryManager.h"
+#include "core/OutOfMemory.h"
+#include "core/RuntimeError.h"
+
+#include <cmath>
+#include <cstring>
+
+ArrayIndexErrorRecord ArrayIndexError{};
+double g_MathEpsilon = 1e-10;
+
+namespace {
+
+bool HoldsArray(const CTaggedValue* v) { return v->Kind() == KIND_ARRAY; }
+
+template <class T>
+T* AllocateZeroed(int64_t count) {
+    if (count <= 0) return nullptr;
+    const uint64_t bytes = static_cast<uint64_t>(count) * sizeof(T);
+    if (bytes > 0x7FFFFFFFu) OutOfMemory_Fatal();
+    return static_cast<T*>(MM_ALLOC(static_cast<uint32_t>(bytes), true));
+}
+
+template <class T>
+T* GrowZeroed(T* block, int64_t count) {
+    const uint64_t bytes = static_cast<uint64_t>(count) * sizeof(T);
+    if (bytes > 0x7FFFFFFFu) OutOfMemory_Fatal();
+    return static_cast<T*>(MM_RESIZE(block, static_cast<uint32_t>(bytes)));
+}
+
+// Makes `fresh`, which holds nothing, a copy of `source` by the copy rule. The
+// whole 8-byte payload is cleared first: pointers fill all of it on x86-64.
+void CopyIntoFresh(CTaggedValue* fresh, const CTaggedValue* source) {
+    fresh->kind = source->kind;
+    fresh->i64 = 0;
+    switch (source->Kind()) {
+        case KIND_REAL:
+        case KIND_INT64:
+            fresh->i64 = source->i64;
+            break;
+        case KIND_STRING:
+            fresh->str = VM_CopyString(source->str);
+            break;
+        case KIND_ARRAY:
+            fresh->arr = source->arr;
+            if (fresh->arr != nullptr) ++fresh->arr->refCount;
+            break;
+        case KIND_INT32:
+            fresh->i32 = source->i32;
+            break;
+        case KIND_POINTER:
+            fresh->ptr = source->ptr;
+            break;
+        default:
+            break;
+    }
+}
+
+// Hands the content of `from` (payload and kind word) to `to`, whose own content
+// has already been released; `to` keeps its flags.
+void MoveContent(CTaggedValue* to, CTaggedValue* from) {
+    to->i64 = from->i64;
+    to->kind = from->kind;
+    from->i64 = 0;
+    from->kind = KIND_UNDEFINED;
+}
+
+void FreeArray(CSharedArray* array) {
+    for (int32_t r = 0; r < array->rowCount; ++r) {
+        CArrayRow& row = array->rows[r];
+        for (int32_t c = 0; c < row.length; ++c) TaggedValue_Release(&row.cells[c]);
+        MemoryManager_FreeBlock(row.cells);
+    }
+    MemoryManager_FreeBlock(array->rows);
+    MemoryManager_FreeBlock(array);
+}
+
+void DropReference(CSharedArray* array, const CTaggedValue* holder) {
+    --array->refCount;
+    if (array->owner == holder) array->owner = nullptr;
+    if (array->refCount <= 0) FreeArray(array);
+}
+
+void MakeEmptyArray(CTaggedValue* v) {
+    TaggedValue_Release(v);
+    v->kind = KIND_ARRAY;
+    v->arr = SharedArray_Create(v);
+}
+
+// Copy on write: a value that neither owns its array nor holds its only
+// reference takes its own copy before changing a cell.
+void MakeArrayWritable(CTaggedValue* v) {
+    CSharedArray* shared = v->arr;
+    if (shared->owner == v || shared->refCount == 1) return;
+    --shared->refCount;
+    v->arr = SharedArray_Duplicate(shared, v);
+}
+
+// Grows the array so that the cell exists when row and column are not negative.
+void GrowToReach(CSharedArray* array, int32_t row, int32_t column) {
+    if (row >= array->rowCount) {
+        array->rows = GrowZeroed(array->rows, int64_t{row} + 1);
+        array->rowCount = row + 1;
+    }
+    if (row < 0) return;
+    CArrayRow& target = array->rows[row];
+    if (column >= target.length) {
+        target.cells = GrowZeroed(target.cells, int64_t{column} + 1);
+        target.length = column + 1;
+    }
+}
+
+void RecordIndexError(const CSharedArray* array, int32_t row, int32_t column) {
+    const int32_t rowCount = array != nullptr ? array->rowCount : 0;
+    ArrayIndexError.failed = 1;
+    ArrayIndexError.row = row;
+    ArrayIndexError.column = column;
+    ArrayIndexError.rowCount = rowCount;
+    ArrayIndexError.rowLength = (row >= 0 && row < rowCount) ? array->rows[row].length : -1;
+}
+
+// Stores `held` (a value owned by the caller) into one cell of d's array, which
+// must exist; `held` is consumed either way.
+void StoreIntoCell(CTaggedValue* d, CTaggedValue* held, int32_t flatIndex) {
+    CSharedArray* array = d->arr;
+    const int32_t row = ArrayIndex_Row(flatIndex);
+    const int32_t column = ArrayIndex_Column(flatIndex);
+    GrowToReach(array, row, column);
+    if (row < 0 || column < 0) {
+        RecordIndexError(array, row, column);
+        TaggedValue_Release(held);
+        return;
+    }
+    CTaggedValue* cell = &array->rows[row].cells[column];
+    TaggedValue_Release(cell);
+    MoveContent(cell, held);
+}
+
+}  // namespace
+
+CSharedArray* SharedArray_Create(const CTaggedValue* owner) {
+    auto* array = static_cast<CSharedArray*>(MM_ALLOC(sizeof(CSharedArray), true));
+    array->refCount = 1;
+    array->rows = nullptr;
+    array->owner = owner;
+    array->rowCount = 0;
+    return array;
+}
+
+CSharedArray* SharedArray_Duplicate(const CSharedArray* array, const CTaggedValue* newOwner) {
+    if (array == nullptr) return nullptr;
+    CSharedArray* copy = SharedArray_Create(newOwner);
+    copy->rowCount = array->rowCount;
+    copy->rows = AllocateZeroed<CArrayRow>(array->rowCount);
+    for (int32_t r = 0; r < array->rowCount; ++r) {
+        const CArrayRow& from = array->rows[r];
+        if (from.length <= 0) continue;  // stays {0, null}
+        CArrayRow& to = copy->rows[r];
+        to.cells = AllocateZeroed<CTaggedValue>(from.length);
+        to.length = from.length;
+        for (int32_t c = 0; c < from.length; ++c) CopyIntoFresh(&to.cells[c], &from.cells[c]);
+    }
+    return copy;
+}
+
+void TaggedValue_Release(CTaggedValue* value) {
+    switch (value->Kind()) {
+        case KIND_STRING:
+            if (value->str != nullptr) MemoryManager_FreeBlock(value->str);
+            break;
+        case KIND_ARRAY:
+            if (value->arr != nullptr) DropReference(value->arr, value);
+            break;
+        default:
+            break;
+    }
+    value->kind = KIND_UNDEFINED;
+    value->i64 = 0;
+}
+
+void TaggedValue_Copy(CTaggedValue* destination, const CTaggedValue* source) {
+    if (destination == source) return;
+    // The copy is taken before the release: the source may live inside the
+    // destination's own array.
+    CTaggedValue held{};
+    CopyIntoFresh(&held, source);
+    TaggedValue_Release(destination);
+    MoveContent(destination, &held);
+}
+
+void TaggedValue_CopyDeep(CTaggedValue* destination, const CTaggedValue* source) {
+    if (destination == source) return;
+    if (source->Kind() == KIND_STRING && source->str != nullptr && destination->Kind() == KIND_STRING &&
+        destination->str != nullptr && MemoryManager_IsManaged(destination->str)) {
+        const size_t size = std::strlen(source->str) + 1;
+        if (MemoryManager_BlockSize(destination->str) >= size) {
+            std::memmove(destination->str, source->str, size);
+            destination->kind = source->kind;
+            return;
+        }
+    }
+    CTaggedValue held{};
+    if (source->Kind() == KIND_ARRAY) {
+        held.kind = source->kind;
+        held.arr = SharedArray_Duplicate(source->arr, destination);
+    } else {
+        CopyIntoFresh(&held, source);
+    }
+    TaggedValue_Release(destination);
+    MoveContent(destination, &held);
+}
+
+void TaggedValue_SetString(CTaggedValue* value, const char* text) {
+    char* copy = VM_CopyString(text);
+    TaggedValue_Release(value);
+    value->kind = KIND_STRING;
+    value->str = copy;
+}
+
+void TaggedValue_SetReal(CTaggedValue* value, double real) {
+    TaggedValue_Release(value);
+    value->kind = KIND_REAL;
+    value->real = real;
+}
+
+bool TaggedValue_ReadIndexed(CTaggedValue* out, CTaggedValue* source, int32_t flatIndex) {
+    if (!HoldsArray(source)) {
+        if (flatIndex != kNoIndex) VM_Error("trying to index a variable which is not an array");
+        TaggedValue_Copy(out, source);
+        return true;
+    }
+    CSharedArray* array = source->arr;
+    // Reading an unowned array through a value makes that value its owner.
+    if (array != nullptr && array->owner == nullptr) array->owner = source;
+    if (flatIndex == kNoIndex) {
+        TaggedValue_Copy(out, source);
+        return true;
+    }
+    const int32_t row = ArrayIndex_Row(flatIndex);
+    const int32_t column = ArrayIndex_Column(flatIndex);
+    if (array != nullptr && row >= 0 && row < array->rowCount && column >= 0 && column < array->rows[row].length) {
+        TaggedValue_Copy(out, &array->rows[row].cells[column]);
+        return true;
+    }
+    RecordIndexError(array, row, column);
+    TaggedValue_SetReal(out, 0.0);
+    return false;
+}
+
+void TaggedValue_WriteIndexed(CTaggedValue* destination, const CTaggedValue* value, int32_t flatIndex) {
+    if (flatIndex == kNoIndex) {
+        if (HoldsArray(destination) && HoldsArray(value) && value->arr != nullptr && value->arr->owner == nullptr)
+            value->arr->owner = value;
+        TaggedValue_Copy(destination, value);
+        return;
+    }
+    // Copied before the destination changes: the value may be one of its cells.
+    CTaggedValue held{};
+    CopyIntoFresh(&held, value);
+    if (!HoldsArray(destination)) {
+        TaggedValue_Release(destination);
+        destination->kind = KIND_ARRAY;
+        destination->arr = nullptr;
+    }
+    if (destination->arr == nullptr)
+        destination->arr = SharedArray_Create(destination);
+    else
+        MakeArrayWritable(destination);
+    if (destination->arr->owner == nullptr) destination->arr->owner = value;
+    StoreIntoCell(destination, &held, flatIndex);
+}
+
+void SharedArray_SetCell(CTaggedValue* arrayValue, const CTaggedValue* value, int32_t flatIndex) {
+    CTaggedValue held{};
+    CopyIntoFresh(&held, value);
+    if (!HoldsArray(arrayValue) || arrayValue->arr == nullptr) MakeEmptyArray(arrayValue);
+    StoreIntoCell(arrayValue, &held, flatIndex);
+}
+
+CTaggedValue* SharedArray_CellForWrite(CTaggedValue* value, int32_t flatIndex) {
+    if (!HoldsArray(value) || value->arr == nullptr)
+        MakeEmptyArray(value);
+    else
+        MakeArrayWritable(value);
+    const int32_t row = ArrayIndex_Row(flatIndex);
+    const int32_t column = ArrayIndex_Column(flatIndex);
+    GrowToReach(value->arr, row, column);
+    if (row < 0 || column < 0) return nullptr;
+    return &value->arr->rows[row].cells[column];
+}
+
+bool TaggedValue_Equals(const CTaggedValue* a, const CTaggedValue* b) {
+    const ValueKind kind = a->Kind();
+    if (kind != b->Kind() || kind > KIND_POINTER) return false;
+    switch (kind) {
+        case KIND_REAL:
+            return std::fabs(a->real - b->real) < g_MathEpsilon;
+        case KIND_STRING:
+            if (a->str == b->str) return true;
+            if (a->str == nullptr || b->str == nullptr) return false;
+            return std::strcmp(a->str, b->str) == 0;
+        case KIND_ARRAY:
+            return false;
+        case KIND_INT64:
+            return a->i64 == b->i64;
+        case KIND_INT32:
+            return a->i32 == b->i32;
+        case KIND_POINTER:
+            return a->ptr == b->ptr;
+        default:  // undefined
+            return true;
+    }
+}

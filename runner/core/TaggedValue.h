@@ -1,0 +1,129 @@
+// The value of the scripting language: a 16-byte tagged value, the shared
+// two-dimensional array it can hold, and the rules for copying, releasing,
+// comparing, displaying and storing values.
+#pragma once
+
+#include <cstdint>
+
+struct tagIConsole;
+class IBuffer;
+struct CSharedArray;
+
+enum ValueKind : uint32_t {
+    KIND_REAL = 0,
+    KIND_STRING = 1,
+    KIND_ARRAY = 2,
+    KIND_INT64 = 3,
+    KIND_INT32 = 4,
+    KIND_UNDEFINED = 5,
+    KIND_POINTER = 6,
+    KIND_VECTOR = 7,
+    KIND_MATRIX = 8,
+};
+
+inline constexpr uint32_t kKindMask = 0x00FFFFFFu;
+
+struct CTaggedValue {
+    union {
+        double real;
+        int64_t i64;
+        int32_t i32;
+        char* str;
+        CSharedArray* arr;
+        void* ptr;
+        uint32_t words[2];
+    };
+    uint32_t flags;
+    uint32_t kind;  // low 24 bits: ValueKind; the top 8 bits travel with copies
+
+    ValueKind Kind() const { return static_cast<ValueKind>(kind & kKindMask); }
+};
+static_assert(sizeof(CTaggedValue) == 16);
+
+struct CArrayRow {
+    int32_t length;
+    CTaggedValue* cells;
+};
+
+struct CSharedArray {
+    int32_t refCount;
+    CArrayRow* rows;
+    const CTaggedValue* owner;  // only compared, never followed
+    int32_t rowCount;
+};
+
+// Flat cell index: row * 32000 + column; kNoIndex addresses the whole value.
+inline constexpr int32_t kArrayRowStride = 32000;
+inline constexpr int32_t kNoIndex = INT32_MIN;
+
+struct ArrayIndexErrorRecord {
+    uint8_t failed;
+    int32_t row;
+    int32_t column;
+    int32_t rowCount;
+    int32_t rowLength;  // -1 when the row does not exist
+};
+extern ArrayIndexErrorRecord ArrayIndexError;
+
+// Texts: every result is a memory-manager block owned by the caller.
+char* VM_CopyString(const char* text);
+char* VM_ConcatStrings(const char* a, const char* b);
+int32_t BoundedStrLen(const char* p, int32_t n);
+void TextBuffer_Append(char** position, char** buffer, int32_t* capacity, const char* text);
+
+// Arrays and values. Ownership: a value that owns its array (or holds its only
+// reference) writes cells in place; any other holder takes its own copy on its
+// first cell write; assigning an array value shares the array.
+CSharedArray* SharedArray_Create(const CTaggedValue* owner);
+// Strings in the cells are copied, nested arrays shared (one level).
+CSharedArray* SharedArray_Duplicate(const CSharedArray* array, const CTaggedValue* newOwner);
+// Frees a text, drops an array reference; the value becomes undefined.
+void TaggedValue_Release(CTaggedValue* value);
+// destination = source: the old content is released, the kind word copied whole,
+// texts duplicated, arrays shared. The destination's flags word is kept.
+void TaggedValue_Copy(CTaggedValue* destination, const CTaggedValue* source);
+// As Copy, but arrays are duplicated with the destination as owner.
+void TaggedValue_CopyDeep(CTaggedValue* destination, const CTaggedValue* source);
+// False (out = real 0, ArrayIndexError filled) for a cell outside the array;
+// indexing a value that is not an array raises a runtime error.
+bool TaggedValue_ReadIndexed(CTaggedValue* out, CTaggedValue* source, int32_t flatIndex);
+void TaggedValue_WriteIndexed(CTaggedValue* destination, const CTaggedValue* value, int32_t flatIndex);
+// Stores a copy in one cell, growing the array; negative rows or columns are
+// refused through ArrayIndexError.
+void SharedArray_SetCell(CTaggedValue* arrayValue, const CTaggedValue* value, int32_t flatIndex);
+// The cell made writable (copied on write, grown), or null for a negative row or
+// column. The caller releases the cell's old content before storing.
+CTaggedValue* SharedArray_CellForWrite(CTaggedValue* value, int32_t flatIndex);
+bool TaggedValue_Equals(const CTaggedValue* a, const CTaggedValue* b);
+// The display text, appended through TextBuffer_Append.
+void TaggedValue_AppendText(char** position, char** buffer, int32_t* capacity, const CTaggedValue* value);
+// The debug text of variable dumps, printed piece by piece on the console.
+void TaggedValue_DebugText(tagIConsole* console, const CTaggedValue* value);
+// The value record of saved games.
+void TaggedValue_WriteToBuffer(const CTaggedValue* value, IBuffer* buffer);
+// False for a malformed or truncated record; the value is then left unchanged.
+bool TaggedValue_ReadFromBuffer(CTaggedValue* value, IBuffer* buffer);
+
+// The process-wide epsilon of real equality (1e-10 until math_set_epsilon).
+extern double g_MathEpsilon;
+
+// Small constructors for values held by the caller.
+inline CTaggedValue TaggedValue_Real(double v) {
+    CTaggedValue t{};
+    t.real = v;
+    t.kind = KIND_REAL;
+    return t;
+}
+inline CTaggedValue TaggedValue_Undefined() {
+    CTaggedValue t{};
+    t.kind = KIND_UNDEFINED;
+    return t;
+}
+
+// Replace a value's content (released first); the flags word is kept.
+void TaggedValue_SetString(CTaggedValue* value, const char* text);  // a copy; null gives the null string
+void TaggedValue_SetReal(CTaggedValue* value, double real);
+
+// Splits a flat cell index by truncating division (-1 is row 0, column -1).
+inline constexpr int32_t ArrayIndex_Row(int32_t flatIndex) { return flatIndex / kArrayRowStride; }
+inline constexpr int32_t ArrayIndex_Column(int32_t flatIndex) { return flatIndex % kArrayRowStride; }

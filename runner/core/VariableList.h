@@ -1,0 +1,74 @@
+// A list of named variables that are not built in (globals, locals of interpreted
+// code, an instance's own variables): a map from variable id to one value, hashed
+// into 64 buckets, with every entry also on one list of all entries.
+#pragma once
+
+#include <cstdint>
+
+#include "core/TaggedValue.h"
+
+struct tagIConsole;
+class IBuffer;
+class CRecordReader;
+
+struct CVariableEntry {
+    CVariableEntry* nextInBucket;
+    CVariableEntry* nextInList;  // also the link of the free list
+    CTaggedValue value;
+    int32_t id;
+};
+
+// Read by a missing variable when unset variables are errors.
+inline constexpr double kUnsetVariableValue = 12345678.9;
+
+class CVariableList {
+public:
+    static constexpr int32_t kBucketCount = 64;
+
+    CVariableList();
+    virtual ~CVariableList();
+    CVariableList(const CVariableList&) = delete;
+    CVariableList& operator=(const CVariableList&) = delete;
+
+    void Clear();
+    bool Contains(int32_t id) const;
+    CVariableEntry* Find(int32_t id) const;
+    // False for a missing variable when unset variables are errors, and for an
+    // out-of-range cell (ArrayIndexError tells which).
+    bool Get(int32_t id, int32_t flatIndex, CTaggedValue* out);
+    void Set(int32_t id, int32_t flatIndex, const CTaggedValue* value);
+    void Declare(int32_t id);
+    // Replaces the contents by a deep copy of the source (null leaves it empty).
+    void CopyFrom(const CVariableList* source);
+    void WriteToBuffer(IBuffer* buffer) const;
+    // Replaces the contents by the record's; false for a malformed record, which
+    // leaves the list as it was.
+    bool ReadFromBuffer(IBuffer* buffer);
+    void DumpToConsole(tagIConsole* console) const;
+
+    int32_t Count() const { return m_Count; }
+    CVariableEntry* First() const { return m_pFirst; }
+
+    // Visits every entry bucket by bucket, each bucket from its head: the order
+    // of the saved-game record and of dumps.
+    template <class Visit>
+    void ForEachInBucketOrder(Visit visit) const {
+        for (CVariableEntry* head : m_Buckets)
+            for (CVariableEntry* entry = head; entry != nullptr; entry = entry->nextInBucket) visit(entry);
+    }
+
+private:
+    void Insert(CVariableEntry* entry);
+    CVariableEntry* FindOrCreate(int32_t id);
+    void TakeContentsOf(CVariableList& other);
+    bool ReadEntry(CRecordReader& reader, IBuffer* buffer);
+
+    CVariableEntry* m_Buckets[kBucketCount];
+    CVariableEntry* m_pFirst;
+    int32_t m_Count;
+};
+
+// A fresh entry holding the real 0, from the free list or the heap.
+CVariableEntry* CVariableList_NewEntry(int32_t id);
+// Entries waiting on the free list (they are recycled, never returned).
+int32_t CVariableList_FreeEntryCount();

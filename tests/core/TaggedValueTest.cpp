@@ -1,0 +1,717 @@
+#include "core/TaggedValue.h"
+
+#include "core/MemoryManager.h"
+#include "core/RecordReader.h"
+#include "core/ValueTestSupport.h"
+#include "ds/Buffer.h"
+#include "gtest/gtest.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+
+namespace {
+
+// Every test must give back every block it took.
+class TaggedValueTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ArrayIndexError = {};
+        m_liveBlocksAtStart = MemoryManager_LiveBlocks();
+    }
+    void TearDown() override { EXPECT_EQ(MemoryManager_LiveBlocks(), m_liveBlocksAtStart) << "blocks leaked"; }
+
+private:
+    int64_t m_liveBlocksAtStart = 0;
+};
+
+CTaggedValue* Cell(CTaggedValue* arrayValue, int32_t row, int32_t column) {
+    return &arrayValue->arr->rows[row].cells[column];
+}
+
+// (SCOPED_TRACE is not used here: its trace stack keeps a block, which the
+// leak check would count.)
+void ExpectIndexError(int32_t row, int32_t column, int32_t rowCount, int32_t rowLength, int32_t index = 0) {
+    EXPECT_EQ(ArrayIndexError.failed, 1) << "index " << index;
+    EXPECT_EQ(ArrayIndexError.row, row) << "index " << index;
+    EXPECT_EQ(ArrayIndexError.column, column) << "index " << index;
+    EXPECT_EQ(ArrayIndexError.rowCount, rowCount) << "index " << index;
+    EXPECT_EQ(ArrayIndexError.rowLength, rowLength) << "index " << index;
+}
+
+// Fills row 0 of `arrayValue` with the reals 1..count.
+void FillRow(CTaggedValue* arrayValue, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) {
+        CTaggedValue number = TaggedValue_Real(i + 1);
+        TaggedValue_WriteIndexed(arrayValue, &number, i);
+    }
+}
+
+// ---------------------------------------------------------------- texts
+
+TEST_F(TaggedValueTest, CopyAndConcatenateTexts) {
+    EXPECT_EQ(VM_CopyString(nullptr), nullptr);
+    const char original[] = "h\xC3\xA9llo";
+    char* copy = VM_CopyString(original);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, original);
+    EXPECT_STREQ(copy, original);
+    EXPECT_TRUE(MemoryManager_IsManaged(copy));
+    MemoryManager_FreeBlock(copy);
+
+    EXPECT_EQ(VM_ConcatStrings(nullptr, nullptr), nullptr);
+    struct Case {
+        const char* a;
+        const char* b;
+        const char* joined;
+    } cases[] = {{"ab", "cd", "abcd"}, {nullptr, "cd", "cd"}, {"ab", nullptr, "ab"}, {"", "", ""}};
+    for (const Case& c : cases) {
+        char* joined = VM_ConcatStrings(c.a, c.b);
+        ASSERT_NE(joined, nullptr);
+        EXPECT_STREQ(joined, c.joined);
+        EXPECT_NE(joined, c.a);
+        EXPECT_NE(joined, c.b);
+        MemoryManager_FreeBlock(joined);
+    }
+}
+
+TEST_F(TaggedValueTest, BoundedStrLenStopsAtTheBound) {
+    const char bytes[] = {'a', 'b', 'c', 0, 'd'};
+    EXPECT_EQ(BoundedStrLen(bytes, 5), 3);
+    EXPECT_EQ(BoundedStrLen(bytes, 2), 2);
+    EXPECT_EQ(BoundedStrLen(bytes, 3), 3);
+    EXPECT_EQ(BoundedStrLen(bytes, 0), 0);
+}
+
+TEST_F(TaggedValueTest, TextBufferDoublesOrGrowsToFit) {
+    int32_t capacity = 4;
+    char* buffer = static_cast<char*>(MM_ALLOC(4, true));
+    char* position = buffer;
+    TextBuffer_Append(&position, &buffer, &capacity, "abc");  // 1 + 3 fits in 4
+    EXPECT_EQ(capacity, 4);
+    EXPECT_EQ(position - buffer, 3);
+    TextBuffer_Append(&position, &buffer, &capacity, "defgh");  // needs 9: doubling to 8 is short
+    EXPECT_EQ(capacity, 10);
+    TextBuffer_Append(&position, &buffer, &capacity, "ij");  // needs 11: doubles to 20
+    EXPECT_EQ(capacity, 20);
+    EXPECT_STREQ(buffer, "abcdefghij");
+    EXPECT_EQ(position - buffer, 10);
+    EXPECT_EQ(*position, '\0');
+    MemoryManager_FreeBlock(buffer);
+}
+
+// ---------------------------------------------------------------- arrays
+
+TEST_F(TaggedValueTest, FlatIndexSplitsByTruncatingDivision) {
+    struct Case {
+        int32_t index, row, column;
+    } cases[] = {{0, 0, 0}, {5, 0, 5}, {32005, 1, 5}, {64001, 2, 1}, {-1, 0, -1}, {-32000, -1, 0}, {-32001, -1, -1}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(ArrayIndex_Row(c.index), c.row) << c.index;
+        EXPECT_EQ(ArrayIndex_Column(c.index), c.column) << c.index;
+    }
+}
+
+TEST_F(TaggedValueTest, WritingCell32005IntoUndefinedMakesTwoRows) {
+    ScopedValue target;
+    target.v = TaggedValue_Undefined();
+    ScopedValue seven(7.0);
+    TaggedValue_WriteIndexed(target.get(), seven.get(), 32005);
+
+    ASSERT_EQ(target->Kind(), KIND_ARRAY);
+    CSharedArray* array = target->arr;
+    ASSERT_NE(array, nullptr);
+    EXPECT_EQ(array->refCount, 1);
+    EXPECT_EQ(array->owner, target.get());
+    ASSERT_EQ(array->rowCount, 2);
+    EXPECT_EQ(array->rows[0].length, 0);
+    EXPECT_EQ(array->rows[0].cells, nullptr);
+    ASSERT_EQ(array->rows[1].length, 6);
+    for (int32_t c = 0; c < 5; ++c) {
+        EXPECT_EQ(Cell(target.get(), 1, c)->kind, static_cast<uint32_t>(KIND_REAL));
+        EXPECT_EQ(Cell(target.get(), 1, c)->real, 0.0);
+    }
+    EXPECT_EQ(Cell(target.get(), 1, 5)->real, 7.0);
+    EXPECT_EQ(ArrayIndexError.failed, 0);
+}
+
+TEST_F(TaggedValueTest, WritingAnIndexIntoAStringReleasesTheText) {
+    ScopedValue target("text");
+    ScopedValue one(1.0);
+    TaggedValue_WriteIndexed(target.get(), one.get(), 1);
+    ASSERT_EQ(target->Kind(), KIND_ARRAY);
+    ASSERT_EQ(target->arr->rowCount, 1);
+    EXPECT_EQ(target->arr->rows[0].length, 2);
+    EXPECT_EQ(Cell(target.get(), 0, 1)->real, 1.0);
+}
+
+TEST_F(TaggedValueTest, OutOfRangeReadsFillTheErrorRecord) {
+    ScopedValue array;
+    FillRow(array.get(), 3);
+    struct Case {
+        int32_t index, row, column, rowCount, rowLength;
+    } cases[] = {{5, 0, 5, 1, 3}, {32000, 1, 0, 1, -1}, {-1, 0, -1, 1, 3}, {-32000, -1, 0, 1, -1}};
+    for (const Case& c : cases) {
+        ArrayIndexError = {};
+        ScopedValue out("previous");
+        EXPECT_FALSE(TaggedValue_ReadIndexed(out.get(), array.get(), c.index)) << c.index;
+        EXPECT_EQ(out->kind, static_cast<uint32_t>(KIND_REAL)) << c.index;
+        EXPECT_EQ(out->real, 0.0) << c.index;
+        ExpectIndexError(c.row, c.column, c.rowCount, c.rowLength, c.index);
+    }
+    ScopedValue out;
+    EXPECT_TRUE(TaggedValue_ReadIndexed(out.get(), array.get(), 2));
+    EXPECT_EQ(out->real, 3.0);
+}
+
+TEST_F(TaggedValueTest, ReadingAnArrayWithoutRowsFails) {
+    ScopedValue empty;
+    empty->kind = KIND_ARRAY;  // an array value that has no array yet
+    ScopedValue out;
+    EXPECT_FALSE(TaggedValue_ReadIndexed(out.get(), empty.get(), 0));
+    ExpectIndexError(0, 0, 0, -1);
+}
+
+TEST_F(TaggedValueTest, WriteThroughACopyTakesItsOwnArray) {
+    ScopedValue a, b;
+    FillRow(a.get(), 2);
+    CSharedArray* shared = a->arr;
+    ASSERT_EQ(shared->owner, a.get());
+
+    TaggedValue_WriteIndexed(b.get(), a.get(), kNoIndex);  // b = a
+    ASSERT_EQ(b->arr, shared);
+    EXPECT_EQ(shared->refCount, 2);
+
+    ScopedValue nine(9.0);
+    TaggedValue_WriteIndexed(b.get(), nine.get(), 0);
+    ASSERT_NE(b->arr, shared);
+    EXPECT_EQ(shared->refCount, 1);
+    EXPECT_EQ(b->arr->refCount, 1);
+    EXPECT_EQ(b->arr->owner, b.get());
+    EXPECT_EQ(Cell(a.get(), 0, 0)->real, 1.0);
+    EXPECT_EQ(Cell(b.get(), 0, 0)->real, 9.0);
+    EXPECT_EQ(Cell(b.get(), 0, 1)->real, 2.0);
+}
+
+TEST_F(TaggedValueTest, WriteThroughTheOwnerIsSeenByEveryHolder) {
+    ScopedValue a, b;
+    FillRow(a.get(), 2);
+    TaggedValue_Copy(b.get(), a.get());
+    ScopedValue nine(9.0);
+    TaggedValue_WriteIndexed(a.get(), nine.get(), 1);
+    ASSERT_EQ(a->arr, b->arr);
+    EXPECT_EQ(a->arr->refCount, 2);
+    ScopedValue seen;
+    EXPECT_TRUE(TaggedValue_ReadIndexed(seen.get(), b.get(), 1));
+    EXPECT_EQ(seen->real, 9.0);
+}
+
+TEST_F(TaggedValueTest, TheOnlyHolderWritesInPlace) {
+    ScopedValue a, b;
+    FillRow(a.get(), 2);
+    TaggedValue_Copy(b.get(), a.get());
+    CSharedArray* shared = a->arr;
+    TaggedValue_Release(a.get());  // the owner lets go: b holds the only reference
+    EXPECT_EQ(shared->owner, nullptr);
+    EXPECT_EQ(shared->refCount, 1);
+    EXPECT_EQ(a->kind, static_cast<uint32_t>(KIND_UNDEFINED));
+
+    ScopedValue nine(9.0);
+    TaggedValue_WriteIndexed(b.get(), nine.get(), 0);
+    EXPECT_EQ(b->arr, shared);
+    EXPECT_EQ(shared->owner, nine.get());  // an unowned array takes the written value as owner
+    EXPECT_EQ(Cell(b.get(), 0, 0)->real, 9.0);
+}
+
+TEST_F(TaggedValueTest, ReadingAnUnownedArrayMakesTheReaderItsOwner) {
+    ScopedValue source;
+    source->kind = KIND_ARRAY;
+    source->arr = SharedArray_Create(nullptr);
+    ScopedValue out;
+    EXPECT_TRUE(TaggedValue_ReadIndexed(out.get(), source.get(), kNoIndex));
+    EXPECT_EQ(source->arr->owner, source.get());
+    EXPECT_EQ(out->arr, source->arr);
+    EXPECT_EQ(source->arr->refCount, 2);
+}
+
+TEST_F(TaggedValueTest, AssigningAnUnownedArrayOverAnArrayMakesTheSourceTheOwner) {
+    ScopedValue target, source;
+    FillRow(target.get(), 1);
+    source->kind = KIND_ARRAY;
+    source->arr = SharedArray_Create(nullptr);
+    TaggedValue_WriteIndexed(target.get(), source.get(), kNoIndex);
+    EXPECT_EQ(source->arr->owner, source.get());
+    EXPECT_EQ(target->arr, source->arr);
+}
+
+TEST_F(TaggedValueTest, IndexingANonArrayRaisesTheErrorAndStillCopies) {
+    ScopedExitHook exitHook;
+    ScopedConsole errors(g_ErrorConsole);
+    ScopedValue source(5.0);
+    ScopedValue out;
+    EXPECT_TRUE(TaggedValue_ReadIndexed(out.get(), source.get(), 3));
+    EXPECT_EQ(ScopedExitHook::exitCalls, 1);
+    EXPECT_NE(errors.capture.text.find("trying to index a variable which is not an array"), std::string::npos);
+    EXPECT_EQ(out->real, 5.0);
+
+    errors.capture.text.clear();
+    EXPECT_TRUE(TaggedValue_ReadIndexed(out.get(), source.get(), kNoIndex));
+    EXPECT_EQ(ScopedExitHook::exitCalls, 1);
+    EXPECT_TRUE(errors.capture.text.empty());
+}
+
+TEST_F(TaggedValueTest, SetCellGrowsAndRefusesNegativeIndices) {
+    ScopedValue array;
+    array->kind = KIND_ARRAY;
+    array->arr = SharedArray_Create(array.get());
+    ScopedValue text("cell");
+
+    SharedArray_SetCell(array.get(), text.get(), -1);  // row 0 is made, column -1 refused
+    ExpectIndexError(0, -1, 1, 0);
+    EXPECT_EQ(array->arr->rowCount, 1);
+    EXPECT_EQ(array->arr->rows[0].length, 0);
+
+    ArrayIndexError = {};
+    SharedArray_SetCell(array.get(), text.get(), -32000);
+    ExpectIndexError(-1, 0, 1, -1);
+
+    ArrayIndexError = {};
+    SharedArray_SetCell(array.get(), text.get(), 64001);
+    EXPECT_EQ(ArrayIndexError.failed, 0);
+    ASSERT_EQ(array->arr->rowCount, 3);
+    EXPECT_EQ(array->arr->rows[1].length, 0);
+    ASSERT_EQ(array->arr->rows[2].length, 2);
+    EXPECT_STREQ(Cell(array.get(), 2, 1)->str, "cell");
+    EXPECT_NE(Cell(array.get(), 2, 1)->str, text->str);
+}
+
+TEST_F(TaggedValueTest, CellForWriteMakesArraysAndCopiesShared) {
+    ScopedValue value(3.0);
+    CTaggedValue* cell = SharedArray_CellForWrite(value.get(), 32001);
+    ASSERT_NE(cell, nullptr);
+    ASSERT_EQ(value->Kind(), KIND_ARRAY);
+    EXPECT_EQ(value->arr->owner, value.get());
+    EXPECT_EQ(value->arr->rowCount, 2);
+    EXPECT_EQ(cell, Cell(value.get(), 1, 1));
+    *cell = TaggedValue_Real(4.0);
+
+    EXPECT_EQ(SharedArray_CellForWrite(value.get(), -1), nullptr);
+    EXPECT_EQ(ArrayIndexError.failed, 0);  // no error record for this path
+
+    ScopedValue sharer;
+    TaggedValue_Copy(sharer.get(), value.get());
+    CTaggedValue* own = SharedArray_CellForWrite(sharer.get(), 32001);
+    ASSERT_NE(sharer->arr, value->arr);
+    EXPECT_EQ(own->real, 4.0);
+    *own = TaggedValue_Real(8.0);
+    EXPECT_EQ(Cell(value.get(), 1, 1)->real, 4.0);
+    EXPECT_EQ(value->arr->refCount, 1);
+}
+
+TEST_F(TaggedValueTest, StoringACellOfTheSameArrayIsSafe) {
+    // The source cell moves when its row grows; the store must not read it afterwards.
+    ScopedValue array;
+    ScopedValue text("first");
+    TaggedValue_WriteIndexed(array.get(), text.get(), 0);
+    TaggedValue_WriteIndexed(array.get(), Cell(array.get(), 0, 0), 5000);
+    EXPECT_STREQ(Cell(array.get(), 0, 5000)->str, "first");
+    SharedArray_SetCell(array.get(), Cell(array.get(), 0, 0), 9000);
+    EXPECT_STREQ(Cell(array.get(), 0, 9000)->str, "first");
+    TaggedValue_Copy(array.get(), Cell(array.get(), 0, 0));  // the array is dropped by this copy
+    ASSERT_EQ(array->Kind(), KIND_STRING);
+    EXPECT_STREQ(array->str, "first");
+}
+
+TEST_F(TaggedValueTest, DuplicateCopiesStringsAndSharesNestedArrays) {
+    ScopedValue outer, inner, text("t");
+    FillRow(inner.get(), 1);
+    TaggedValue_WriteIndexed(outer.get(), text.get(), 0);
+    TaggedValue_WriteIndexed(outer.get(), inner.get(), 1);
+    TaggedValue_WriteIndexed(outer.get(), text.get(), 32000 + 3);  // row 1: three empty cells, then "t"
+    EXPECT_EQ(inner->arr->refCount, 2);
+
+    ScopedValue copy;
+    copy->kind = KIND_ARRAY;
+    copy->arr = SharedArray_Duplicate(outer->arr, copy.get());
+    EXPECT_EQ(outer->arr->refCount, 1);
+    ASSERT_EQ(copy->arr->rowCount, 2);
+    EXPECT_EQ(copy->arr->owner, copy.get());
+    EXPECT_STREQ(Cell(copy.get(), 0, 0)->str, "t");
+    EXPECT_NE(Cell(copy.get(), 0, 0)->str, Cell(outer.get(), 0, 0)->str);
+    EXPECT_EQ(Cell(copy.get(), 0, 1)->arr, inner->arr);
+    EXPECT_EQ(inner->arr->refCount, 3);
+    EXPECT_EQ(copy->arr->rows[1].length, 4);
+    EXPECT_EQ(SharedArray_Duplicate(nullptr, copy.get()), nullptr);
+}
+
+TEST_F(TaggedValueTest, ReleasingTheLastHolderFreesNestedArrays) {
+    ScopedValue outer;
+    {
+        ScopedValue inner, text("nested text");
+        TaggedValue_WriteIndexed(inner.get(), text.get(), 0);
+        TaggedValue_WriteIndexed(outer.get(), inner.get(), 32000);
+    }
+    ASSERT_EQ(Cell(outer.get(), 1, 0)->arr->refCount, 1);
+    TaggedValue_Release(outer.get());
+    EXPECT_EQ(outer->kind, static_cast<uint32_t>(KIND_UNDEFINED));
+    EXPECT_EQ(outer->i64, 0);
+}
+
+TEST_F(TaggedValueTest, CopyKeepsTheFlagsAndCarriesTheWholeKindWord) {
+    CTaggedValue source = TaggedValue_Real(2.0);
+    source.kind = KIND_REAL | 0x80000000u;
+    source.flags = 0x11;
+    ScopedValue destination("old text");
+    destination->flags = 0x55;
+    TaggedValue_Copy(destination.get(), &source);
+    EXPECT_EQ(destination->kind, KIND_REAL | 0x80000000u);
+    EXPECT_EQ(destination->flags, 0x55u);
+    EXPECT_EQ(destination->real, 2.0);
+
+    CTaggedValue pointer{};
+    pointer.kind = KIND_POINTER;
+    pointer.ptr = &source;
+    TaggedValue_Copy(destination.get(), &pointer);
+    EXPECT_EQ(destination->ptr, &source);  // all eight bytes of the pointer
+}
+
+TEST_F(TaggedValueTest, CopyDeepReusesAStringBlockThatIsLargeEnough) {
+    ScopedValue destination("abcdef");
+    char* block = destination->str;
+    ScopedValue shorter("xyz"), longer("a much longer text");
+    TaggedValue_CopyDeep(destination.get(), shorter.get());
+    EXPECT_EQ(destination->str, block);
+    EXPECT_STREQ(destination->str, "xyz");
+    TaggedValue_CopyDeep(destination.get(), longer.get());
+    EXPECT_STREQ(destination->str, "a much longer text");
+    ScopedValue nullText;
+    nullText->kind = KIND_STRING;
+    TaggedValue_CopyDeep(destination.get(), nullText.get());
+    EXPECT_EQ(destination->Kind(), KIND_STRING);
+    EXPECT_EQ(destination->str, nullptr);
+}
+
+TEST_F(TaggedValueTest, CopyDeepGivesTheDestinationItsOwnArray) {
+    ScopedValue source, inner;
+    FillRow(inner.get(), 1);
+    FillRow(source.get(), 2);
+    TaggedValue_WriteIndexed(source.get(), inner.get(), 32000);
+    ScopedValue destination;
+    TaggedValue_CopyDeep(destination.get(), source.get());
+    ASSERT_NE(destination->arr, source->arr);
+    EXPECT_EQ(destination->arr->owner, destination.get());
+    EXPECT_EQ(source->arr->refCount, 1);
+    EXPECT_EQ(Cell(destination.get(), 1, 0)->arr, inner->arr);  // one level only
+
+    ScopedValue nine(9.0);
+    TaggedValue_WriteIndexed(destination.get(), nine.get(), 0);
+    EXPECT_EQ(Cell(source.get(), 0, 0)->real, 1.0);
+}
+
+// ---------------------------------------------------------------- equality
+
+TEST_F(TaggedValueTest, Equality) {
+    ScopedValue text1("same"), text2("same"), upper("SAME"), nullText, empty("");
+    nullText->kind = KIND_STRING;
+    ScopedValue nullText2;
+    nullText2->kind = KIND_STRING;
+    ScopedValue array;
+    FillRow(array.get(), 1);
+    CTaggedValue int32a{}, int32b{}, int64a{}, int64b{}, undefinedA = TaggedValue_Undefined(),
+                                                      undefinedB = TaggedValue_Undefined();
+    int32a.kind = int32b.kind = KIND_INT32;
+    int32a.i32 = int32b.i32 = -4;
+    int64a.kind = int64b.kind = KIND_INT64;
+    int64a.i64 = int64b.i64 = int64_t{1} << 40;
+    CTaggedValue marked = TaggedValue_Real(1.0);
+    marked.kind |= 0x40000000u;
+    CTaggedValue vectorA{}, vectorB{};
+    vectorA.kind = vectorB.kind = KIND_VECTOR;
+    CTaggedValue sum = TaggedValue_Real(0.1 + 0.2), third = TaggedValue_Real(0.3);
+    CTaggedValue one = TaggedValue_Real(1.0), nearOne = TaggedValue_Real(1.0 + 1e-9);
+    CTaggedValue epsilonApart = TaggedValue_Real(1.0 + 1e-10);
+
+    struct Case {
+        const char* what;
+        const CTaggedValue* a;
+        const CTaggedValue* b;
+        bool equal;
+    } cases[] = {
+        {"same text, two blocks", text1.get(), text2.get(), true},
+        {"letter case differs", text1.get(), upper.get(), false},
+        {"both null texts", nullText.get(), nullText2.get(), true},
+        {"null against empty", nullText.get(), empty.get(), false},
+        {"array with itself", array.get(), array.get(), false},
+        {"0.1 + 0.2 and 0.3", &sum, &third, true},
+        {"1 and 1 + 1e-9", &one, &nearOne, false},
+        {"exactly the epsilon apart", &one, &epsilonApart, false},
+        {"real and text", &one, text1.get(), false},
+        {"32-bit integers", &int32a, &int32b, true},
+        {"64-bit integers", &int64a, &int64b, true},
+        {"undefined", &undefinedA, &undefinedB, true},
+        {"top bits are masked", &one, &marked, true},
+        {"vectors are never equal", &vectorA, &vectorB, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(TaggedValue_Equals(c.a, c.b), c.equal) << c.what;
+    int64b.i64 += 1;
+    EXPECT_FALSE(TaggedValue_Equals(&int64a, &int64b));
+}
+
+// ---------------------------------------------------------------- texts of values
+
+TEST_F(TaggedValueTest, DisplayText) {
+    CTaggedValue int64{}, int32{}, vector{};
+    int64.kind = KIND_INT64;
+    int64.i64 = -9000000000;
+    int32.kind = KIND_INT32;
+    int32.i32 = 42;
+    vector.kind = KIND_VECTOR;
+    ScopedValue text("abc"), nullText;
+    nullText->kind = KIND_STRING;
+    CTaggedValue undefined = TaggedValue_Undefined();
+    CTaggedValue three = TaggedValue_Real(3), twoAndAHalf = TaggedValue_Real(2.5),
+                 notANumber = TaggedValue_Real(std::nan("")), third = TaggedValue_Real(1.0 / 3.0),
+                 big = TaggedValue_Real(1e15), minusZero = TaggedValue_Real(-0.0);
+    struct Case {
+        const CTaggedValue* value;
+        const char* text;
+    } cases[] = {{&three, "3"},          {&twoAndAHalf, "2.50"},     {&notANumber, "NaN"},
+                 {&third, "0.33"},       {&big, "1000000000000000"}, {&minusZero, "0"},
+                 {text.get(), "abc"},    {nullText.get(), ""},       {&int64, "-9000000000"},
+                 {&int32, "42"},         {&undefined, "undefined"},  {&vector, ""}};
+    for (const auto& c : cases) EXPECT_EQ(DisplayText(c.value), c.text);
+}
+
+TEST_F(TaggedValueTest, DisplayTextOfArrays) {
+    ScopedValue array, one(1.0), a("a");
+    TaggedValue_WriteIndexed(array.get(), one.get(), 0);
+    TaggedValue_WriteIndexed(array.get(), a.get(), 1);
+    EXPECT_EQ(DisplayText(array.get()), "{ { 1,a },  }");
+    TaggedValue_WriteIndexed(array.get(), one.get(), 32000);
+    EXPECT_EQ(DisplayText(array.get()), "{ { 1,a }, { 1 },  }");
+    ScopedValue noArray;
+    noArray->kind = KIND_ARRAY;
+    EXPECT_EQ(DisplayText(noArray.get()), "{  }");
+}
+
+TEST_F(TaggedValueTest, DebugTextOfScalars) {
+    CTaggedValue int64{}, int32{};
+    int64.kind = KIND_INT64;
+    int64.i64 = std::numeric_limits<int64_t>::min();
+    int32.kind = KIND_INT32;
+    int32.i32 = -7;
+    ScopedValue text("abc");
+    CTaggedValue marked = TaggedValue_Real(3.0);
+    marked.kind |= 0x01000000u;
+    CTaggedValue undefined = TaggedValue_Undefined();
+    CTaggedValue three = TaggedValue_Real(3), twoAndAHalf = TaggedValue_Real(2.5), big = TaggedValue_Real(3e9);
+    struct Case {
+        const CTaggedValue* value;
+        const char* text;
+    } cases[] = {{&three, "3"},
+                 {&twoAndAHalf, "2.500000"},
+                 {&big, "3000000000.000000"},
+                 {text.get(), "\"abc\""},
+                 {&int64, "-9223372036854775808"},
+                 {&int32, "-7"},
+                 {&undefined, "undefined"},
+                 {&marked, ""}};
+    for (const auto& c : cases) EXPECT_EQ(DebugText(c.value), c.text);
+}
+
+TEST_F(TaggedValueTest, DebugTextShowsThirtyCellsAndThirtyRows) {
+    ScopedValue wide;
+    for (int32_t c = 0; c < 40; ++c) {
+        CTaggedValue number = TaggedValue_Real(c);
+        TaggedValue_WriteIndexed(wide.get(), &number, c);
+    }
+    std::string expected = "{ { ";
+    for (int32_t c = 0; c < 30; ++c) expected += (c > 0 ? " ," : "") + std::to_string(c);
+    expected += " ... },   }";
+    EXPECT_EQ(DebugText(wide.get()), expected);
+
+    ScopedValue tall;
+    for (int32_t r = 0; r < 31; ++r) {
+        CTaggedValue number = TaggedValue_Real(r);
+        TaggedValue_WriteIndexed(tall.get(), &number, r * kArrayRowStride);
+    }
+    std::string expectedRows = "{ ";
+    for (int32_t r = 0; r < 30; ++r) expectedRows += "{ " + std::to_string(r) + "},  ";
+    expectedRows += " ...  }";
+    EXPECT_EQ(DebugText(tall.get()), expectedRows);
+}
+
+// ---------------------------------------------------------------- value records
+
+struct RoundTrip {
+    explicit RoundTrip(const CTaggedValue* value) {
+        TaggedValue_WriteToBuffer(value, &buffer);
+        buffer.Seek(0, 0);
+    }
+    std::vector<uint8_t> Bytes() const { return {buffer.Data(), buffer.Data() + buffer.UsedSize()}; }
+    Buffer_Standard buffer;
+};
+
+TEST_F(TaggedValueTest, RecordBytesAreTheStoredFormat) {
+    ScopedValue real(2.5), text("ab"), nullText, array, one(1.0);
+    nullText->kind = KIND_STRING;
+    TaggedValue_WriteIndexed(array.get(), one.get(), 0);
+    CTaggedValue int64{};
+    int64.kind = KIND_INT64;
+    int64.i64 = 77;
+    struct Case {
+        const char* what;
+        CTaggedValue* value;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"real", real.get(), RecordBytes().I32(0).F64(2.5).bytes},
+        {"text", text.get(), RecordBytes().I32(1).Text("ab").bytes},
+        {"null text", nullText.get(), RecordBytes().I32(1).Text("\x04").bytes},
+        {"array", array.get(), RecordBytes().I32(2).I32(1).I32(1).I32(0).F64(1.0).bytes},
+        {"64-bit integer", &int64, RecordBytes().I32(3).bytes},
+    };
+    for (const Case& c : cases) {
+        RoundTrip trip(c.value);
+        EXPECT_EQ(trip.Bytes(), c.bytes) << c.what;
+    }
+}
+
+TEST_F(TaggedValueTest, RecordsReadBackTheSameValues) {
+    ScopedValue array, inner, text("two"), one(1.0), minusThree(-3.0);
+    TaggedValue_WriteIndexed(inner.get(), minusThree.get(), 0);
+    TaggedValue_WriteIndexed(array.get(), one.get(), 0);
+    TaggedValue_WriteIndexed(array.get(), text.get(), 1);
+    TaggedValue_WriteIndexed(array.get(), inner.get(), 2);
+    TaggedValue_WriteIndexed(array.get(), one.get(), 2 * kArrayRowStride);  // row 1 stays empty
+    ScopedValue nullText;
+    nullText->kind = KIND_STRING;
+
+    for (CTaggedValue* value : {minusThree.get(), text.get(), nullText.get(), array.get()}) {
+        RoundTrip trip(value);
+        ScopedValue back;
+        back->flags = 0x99;
+        ASSERT_TRUE(TaggedValue_ReadFromBuffer(back.get(), &trip.buffer));
+        EXPECT_EQ(back->kind, value->kind);
+        EXPECT_EQ(back->flags, 0x99u);
+        EXPECT_EQ(DisplayText(back.get()), DisplayText(value));
+        EXPECT_EQ(DebugText(back.get()), DebugText(value));
+    }
+    RoundTrip trip(array.get());
+    ScopedValue back;
+    ASSERT_TRUE(TaggedValue_ReadFromBuffer(back.get(), &trip.buffer));
+    EXPECT_EQ(back->arr->owner, back.get());
+    EXPECT_EQ(back->arr->refCount, 1);
+    EXPECT_EQ(back->arr->rows[1].length, 0);
+    EXPECT_EQ(Cell(back.get(), 0, 2)->arr->owner, Cell(back.get(), 0, 2));
+    EXPECT_EQ(trip.buffer.Position(), trip.buffer.UsedSize());
+}
+
+TEST_F(TaggedValueTest, RecordOfAnIntegerComesBackWithItsKindButAZeroPayload) {
+    CTaggedValue int64{};
+    int64.kind = KIND_INT64;
+    int64.i64 = 123456789012;
+    CTaggedValue markedReal = TaggedValue_Real(4.0);
+    markedReal.kind |= 0x80000000u;  // the whole kind word decides: no payload stored
+    for (const CTaggedValue* value : {&int64, &markedReal}) {
+        RoundTrip trip(value);
+        ScopedValue back(7.5);  // stale bits that must not survive
+        ASSERT_TRUE(TaggedValue_ReadFromBuffer(back.get(), &trip.buffer));
+        EXPECT_EQ(back->kind, value->kind);
+        EXPECT_EQ(back->i64, 0);
+    }
+}
+
+TEST_F(TaggedValueTest, ArrayValueWithoutRowsStaysInStepWithTheRecord) {
+    ScopedValue noArray, after(6.0);
+    noArray->kind = KIND_ARRAY;
+    Buffer_Standard buffer;
+    TaggedValue_WriteToBuffer(noArray.get(), &buffer);
+    TaggedValue_WriteToBuffer(after.get(), &buffer);
+    buffer.Seek(0, 0);
+    ScopedValue first, second;
+    ASSERT_TRUE(TaggedValue_ReadFromBuffer(first.get(), &buffer));
+    ASSERT_TRUE(TaggedValue_ReadFromBuffer(second.get(), &buffer));
+    ASSERT_EQ(first->Kind(), KIND_ARRAY);
+    EXPECT_EQ(first->arr->rowCount, 0);
+    EXPECT_EQ(second->real, 6.0);
+}
+
+TEST_F(TaggedValueTest, RecordsFollowTheBufferAlignment) {
+    Buffer_Standard buffer(1, eBuffer_Grow, 8);
+    ScopedValue array, text("odd"), real(1.25);
+    TaggedValue_WriteIndexed(array.get(), text.get(), 0);
+    TaggedValue_WriteIndexed(array.get(), real.get(), 1);
+    TaggedValue_WriteToBuffer(array.get(), &buffer);
+    TaggedValue_WriteToBuffer(real.get(), &buffer);
+    buffer.Seek(0, 0);
+    ScopedValue first, second;
+    ASSERT_TRUE(TaggedValue_ReadFromBuffer(first.get(), &buffer));
+    ASSERT_TRUE(TaggedValue_ReadFromBuffer(second.get(), &buffer));
+    EXPECT_EQ(DisplayText(first.get()), "{ { odd,1.25 },  }");
+    EXPECT_EQ(second->real, 1.25);
+}
+
+std::vector<uint8_t> NestedArrays(int32_t depth) {
+    RecordBytes record;
+    for (int32_t i = 0; i < depth; ++i) record.I32(2).I32(1).I32(1);
+    record.I32(0).F64(1.0);
+    return record.bytes;
+}
+
+TEST_F(TaggedValueTest, MalformedRecordsLeaveTheTargetUnchanged) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"nothing", {}},
+        {"half a kind word", {0, 0}},
+        {"real without payload (the buffer would read -3)", RecordBytes().I32(0).bytes},
+        {"real with half its payload", RecordBytes().I32(0).I32(0).bytes},
+        {"text without terminator", RecordBytes().I32(1).Text("abc", false).bytes},
+        {"text missing", RecordBytes().I32(1).bytes},
+        {"huge row count", RecordBytes().I32(2).I32(0x40000000).I32(0).bytes},
+        {"largest row count", RecordBytes().I32(2).I32(0x7FFFFFFF).bytes},
+        {"negative row count", RecordBytes().I32(2).I32(-1).bytes},
+        {"huge row length", RecordBytes().I32(2).I32(1).I32(0x7FFFFFFF).I32(0).bytes},
+        {"negative row length", RecordBytes().I32(2).I32(1).I32(-2).bytes},
+        {"second row missing", RecordBytes().I32(2).I32(2).I32(1).I32(0).F64(1).bytes},
+        {"bad cell after good ones", RecordBytes().I32(2).I32(1).I32(2).I32(1).Text("ok").I32(1).Text("x", false).bytes},
+        {"nested too deep", NestedArrays(CRecordReader::kMaxArrayNesting + 1)},
+    };
+    for (const Case& c : cases) {
+        ScopedValue target("keep");
+        char* text = target->str;
+        BytesBuffer source(c.bytes);
+        const int64_t blocks = MemoryManager_LiveBlocks();
+        EXPECT_FALSE(TaggedValue_ReadFromBuffer(target.get(), &source.buffer)) << c.what;
+        EXPECT_EQ(MemoryManager_LiveBlocks(), blocks) << c.what;
+        EXPECT_EQ(target->Kind(), KIND_STRING) << c.what;
+        EXPECT_EQ(target->str, text) << c.what;
+        EXPECT_STREQ(target->str, "keep") << c.what;
+    }
+}
+
+TEST_F(TaggedValueTest, DeepButAllowedNestingReadsBack) {
+    BytesBuffer source(NestedArrays(CRecordReader::kMaxArrayNesting));
+    ScopedValue target;
+    ASSERT_TRUE(TaggedValue_ReadFromBuffer(target.get(), &source.buffer));
+    const CTaggedValue* value = target.get();
+    int32_t depth = 0;
+    while (value->Kind() == KIND_ARRAY) {
+        value = &value->arr->rows[0].cells[0];
+        ++depth;
+    }
+    EXPECT_EQ(depth, CRecordReader::kMaxArrayNesting);
+    EXPECT_EQ(value->real, 1.0);
+}
+
+TEST_F(TaggedValueTest, AFastBufferCannotCarryRecords) {
+    std::vector<uint8_t> bytes = RecordBytes().I32(0).F64(1.0).bytes;
+    Buffer_Fast fast(bytes.data(), static_cast<int32_t>(bytes.size()), eBuffer_Fast, 1, false);
+    ScopedValue target(2.0);
+    EXPECT_FALSE(TaggedValue_ReadFromBuffer(target.get(), &fast));
+    EXPECT_EQ(target->real, 2.0);
+}
+
+}  // namespace
