@@ -5,7 +5,7 @@
 #include <cstdint>
 
 struct CTaggedValue;
-class CLiveInstance;
+struct CLiveInstance;
 
 // The index is a flat cell index; kNoIndex addresses the whole variable.
 using BuiltinVariableGetter = bool (*)(CLiveInstance* instance, int32_t flatIndex, CTaggedValue* out);

@@ -1,6 +1,7 @@
 #include "core/Console.h"
 
 #include "core/DebugOutput.h"
+#include "core/FormattedText.h"
 #include "core/MemoryManager.h"
 
 #include <cstdarg>
@@ -59,16 +60,15 @@ void Console_SetDebugOutputFile(const char* name) { ReplaceFileName(g_debugOutpu
 void TConsole::Output(const char* format, ...) {
     if (format == nullptr) return;
 
+    char scratch[kConsoleLineBufferSize];
     va_list args;
     va_start(args, format);
-    va_list argsAgain;
-    va_copy(argsAgain, args);
-    std::vprintf(format, args);
-    char line[kConsoleLineBufferSize];
-    if (std::vsnprintf(line, sizeof line, format, argsAgain) < 0) line[0] = '\0';
-    va_end(argsAgain);
+    FormattedText text(scratch, format, args);
     va_end(args);
 
+    std::fwrite(text.Text(), 1, text.Length(), stdout);
+    char* line = text.Text();
+    if (text.Length() >= kConsoleLineBufferSize) line[kConsoleLineBufferSize - 1] = '\0';
     if (Debug_IsLinkActive()) Debug_AppendOutput(line);
     AppendToLogFile(m_logFile == LogFile::DebugOutput ? g_debugOutputFileName : g_outputFileName, line);
     std::fflush(stdout);

@@ -1,6 +1,7 @@
 #include "core/DataStream.h"
 
 #include "core/Console.h"
+#include "core/LittleEndian.h"
 #include "core/MemoryManager.h"
 #include "core/Scramble.h"
 #include "files/GameFiles.h"
@@ -16,16 +17,6 @@ namespace {
 
 int64_t SaturateToInt32(int64_t v) {
     return std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
-}
-
-void StoreLittleEndian(uint8_t* out, uint64_t value, int byteCount) {
-    for (int i = 0; i < byteCount; ++i) out[i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
-uint64_t LoadLittleEndian(const uint8_t* in, int byteCount) {
-    uint64_t value = 0;
-    for (int i = 0; i < byteCount; ++i) value |= uint64_t{in[i]} << (8 * i);
-    return value;
 }
 
 bool IsHexDigit(char c) {

@@ -1,10 +1,10 @@
 #include "core/ErrStreamConsole.h"
 
+#include "core/FormattedText.h"
 #include "core/MemoryManager.h"
 #include "core/OutOfMemory.h"
 
 #include <cstdarg>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -18,25 +18,12 @@ TErrStreamConsole::~TErrStreamConsole() { MemoryManager_FreeBlock(m_text); }
 void TErrStreamConsole::Output(const char* format, ...) {
     if (format == nullptr) return;
 
+    char scratch[kScratchSize];
     va_list args;
     va_start(args, format);
-    va_list argsAgain;
-    va_copy(argsAgain, args);
-    char scratch[kScratchSize];
-    const int needed = std::vsnprintf(scratch, sizeof scratch, format, args);
-    if (needed >= 0) {
-        const size_t pieceLength = static_cast<size_t>(needed);
-        if (pieceLength < sizeof scratch) {
-            Append(scratch, pieceLength);
-        } else {
-            auto* piece = static_cast<char*>(MM_ALLOC(static_cast<uint32_t>(pieceLength + 1), false));
-            std::vsnprintf(piece, pieceLength + 1, format, argsAgain);
-            Append(piece, pieceLength);
-            MemoryManager_FreeBlock(piece);
-        }
-    }
-    va_end(argsAgain);
+    const FormattedText piece(scratch, format, args);
     va_end(args);
+    Append(piece.Text(), piece.Length());
 }
 
 void TErrStreamConsole::Append(const char* piece, size_t pieceLength) {

@@ -1,20 +1,11 @@
 #include "core/Md5.h"
 
+#include "core/HexText.h"
+
+#include <bit>
 #include <cstring>
 
 namespace {
-
-// Two lower-case digits per byte, then a NUL.
-void BytesToHex(const uint8_t* bytes, int count, char* text) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    for (int i = 0; i < count; ++i) {
-        text[2 * i] = kDigits[bytes[i] >> 4];
-        text[2 * i + 1] = kDigits[bytes[i] & 15];
-    }
-    text[2 * count] = '\0';
-}
-
-constexpr uint32_t RotateLeft(uint32_t v, int bits) { return (v << bits) | (v >> (32 - bits)); }
 
 // Per-round shift amounts and the sine-derived constants of RFC 1321.
 constexpr int kShift[64] = {7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22,
@@ -45,7 +36,7 @@ void Transform(uint32_t state[4], const uint8_t block[64]) {
         else if (i < 32) { f = (b & d) | (c & ~d); k = (5 * i + 1) % 16; }
         else if (i < 48) { f = b ^ c ^ d; k = (3 * i + 5) % 16; }
         else { f = c ^ (b | ~d); k = (7 * i) % 16; }
-        uint32_t rotated = b + RotateLeft(a + f + x[k] + kT[i], kShift[i]);
+        uint32_t rotated = b + std::rotl(a + f + x[k] + kT[i], kShift[i]);
         a = d;
         d = c;
         c = b;
@@ -100,5 +91,5 @@ void Md5_Final(Md5Context& context) {
 }
 
 void Md5_ToHex(const Md5Context& context, char text[33]) {
-    BytesToHex(context.digest, 16, text);
+    HexText_FromBytes(context.digest, 16, text);
 }

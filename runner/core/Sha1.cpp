@@ -1,18 +1,10 @@
 #include "core/Sha1.h"
 
+#include "core/HexText.h"
+
+#include <bit>
+
 namespace {
-
-// Two lower-case digits per byte, then a NUL.
-void BytesToHex(const uint8_t* bytes, int count, char* text) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    for (int i = 0; i < count; ++i) {
-        text[2 * i] = kDigits[bytes[i] >> 4];
-        text[2 * i + 1] = kDigits[bytes[i] & 15];
-    }
-    text[2 * count] = '\0';
-}
-
-constexpr uint32_t RotateLeft(uint32_t v, int bits) { return (v << bits) | (v >> (32 - bits)); }
 
 void ProcessBlock(Sha1Context& c) {
     static constexpr uint32_t kK[4] = {0x5A827999u, 0x6ED9EBA1u, 0x8F1BBCDCu, 0xCA62C1D6u};
@@ -21,7 +13,7 @@ void ProcessBlock(Sha1Context& c) {
         w[t] = uint32_t{c.block[4 * t]} << 24 | uint32_t{c.block[4 * t + 1]} << 16 |
                uint32_t{c.block[4 * t + 2]} << 8 | uint32_t{c.block[4 * t + 3]};
     }
-    for (int t = 16; t < 80; ++t) w[t] = RotateLeft(w[t - 3] ^ w[t - 8] ^ w[t - 14] ^ w[t - 16], 1);
+    for (int t = 16; t < 80; ++t) w[t] = std::rotl(w[t - 3] ^ w[t - 8] ^ w[t - 14] ^ w[t - 16], 1);
     uint32_t a = c.hash[0], b = c.hash[1], cc = c.hash[2], d = c.hash[3], e = c.hash[4];
     for (int t = 0; t < 80; ++t) {
         uint32_t f;
@@ -29,10 +21,10 @@ void ProcessBlock(Sha1Context& c) {
         else if (t < 40) f = b ^ cc ^ d;
         else if (t < 60) f = (b & cc) | (b & d) | (cc & d);
         else f = b ^ cc ^ d;
-        uint32_t temp = RotateLeft(a, 5) + f + e + w[t] + kK[t / 20];
+        uint32_t temp = std::rotl(a, 5) + f + e + w[t] + kK[t / 20];
         e = d;
         d = cc;
-        cc = RotateLeft(b, 30);
+        cc = std::rotl(b, 30);
         b = a;
         a = temp;
     }
@@ -106,5 +98,5 @@ bool Sha1_Result(Sha1Context& c) {
 void Sha1_ToHex(const Sha1Context& c, char text[41]) {
     uint8_t bytes[20];
     for (int i = 0; i < 20; ++i) bytes[i] = static_cast<uint8_t>(c.hash[i / 4] >> (24 - 8 * (i % 4)));
-    BytesToHex(bytes, 20, text);
+    HexText_FromBytes(bytes, 20, text);
 }

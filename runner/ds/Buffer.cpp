@@ -73,6 +73,12 @@ char* CopyToManagedText(const uint8_t* bytes, int64_t length) {
     return text;
 }
 
+// The byte count of a block transfer; 0 for a missing block or a count or size below 1.
+int64_t BlockBytes(const void* block, int32_t elemSize, int32_t count) {
+    if (block == nullptr || elemSize < 1 || count < 1) return 0;
+    return int64_t{elemSize} * count;
+}
+
 }  // namespace
 
 int32_t Buffer_TypeSize(int32_t type) {
@@ -356,11 +362,24 @@ char* IBuffer::ReadString() {
     return text;
 }
 
+// How many of `bytes` a block transfer moves without growing the buffer: a wrap
+// buffer takes them all round its ring (the position brought into it first), any
+// other kind clips them at its size.
+int64_t IBuffer::BlockBytesInPlace(int64_t bytes) {
+    if (bytes <= 0) return 0;
+    if (IsWrap()) {
+        if (m_Size == 0 || bytes > kInt32Max) return 0;
+        WrapPositionInto(m_Position);
+        return bytes;
+    }
+    if (m_Position < 0 || m_Position >= m_Size) return 0;
+    return std::min<int64_t>(bytes, m_Size - m_Position);
+}
+
 int32_t IBuffer::WriteBlock(const void* src, int32_t elemSize, int32_t count) {
-    if (src == nullptr || elemSize < 1 || count < 1) return 0;
-    int64_t bytes = int64_t{elemSize} * count;
+    int64_t bytes = BlockBytes(src, elemSize, count);
     const auto* source = static_cast<const uint8_t*>(src);
-    if (m_Kind == eBuffer_Grow) {
+    if (m_Kind == eBuffer_Grow && bytes > 0) {
         m_Position = std::max(m_Position, 0);
         int64_t end = m_Position + bytes;
         if (end > MaxSize()) return 0;
@@ -368,30 +387,13 @@ int32_t IBuffer::WriteBlock(const void* src, int32_t elemSize, int32_t count) {
         StoreAtPosition(source, bytes);
         return static_cast<int32_t>(bytes);
     }
-    if (IsWrap()) {
-        if (m_Size == 0 || bytes > kInt32Max) return 0;
-        WrapPositionInto(m_Position);
-        StoreAtPosition(source, bytes);
-        return static_cast<int32_t>(bytes);
-    }
-    if (m_Position < 0 || m_Position >= m_Size) return 0;
-    int64_t written = std::min<int64_t>(bytes, m_Size - m_Position);
+    int64_t written = BlockBytesInPlace(bytes);
     StoreAtPosition(source, written);
     return static_cast<int32_t>(written);
 }
 
 int32_t IBuffer::ReadBlock(void* dst, int32_t elemSize, int32_t count) {
-    if (dst == nullptr || elemSize < 1 || count < 1) return 0;
-    int64_t bytes = int64_t{elemSize} * count;
-    auto* destination = static_cast<uint8_t*>(dst);
-    if (IsWrap()) {
-        if (m_Size == 0 || bytes > kInt32Max) return 0;
-        WrapPositionInto(m_Position);
-        LoadFromPosition(destination, bytes);
-        return static_cast<int32_t>(bytes);
-    }
-    if (m_Position < 0 || m_Position >= m_Size) return 0;
-    int64_t read = std::min<int64_t>(bytes, m_Size - m_Position);
-    LoadFromPosition(destination, read);
+    int64_t read = BlockBytesInPlace(BlockBytes(dst, elemSize, count));
+    LoadFromPosition(static_cast<uint8_t*>(dst), read);
     return static_cast<int32_t>(read);
 }

@@ -71,6 +71,7 @@ private:
     bool GrowByDoubling(int64_t end);
     void StoreAtPosition(const uint8_t* bytes, int64_t count);
     void LoadFromPosition(uint8_t* bytes, int64_t count);
+    int64_t BlockBytesInPlace(int64_t bytes);
     void ReadTextAtPosition(CTaggedValue* out);
     void RaiseUsedSize(int64_t end);
 };

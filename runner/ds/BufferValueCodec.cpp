@@ -3,20 +3,11 @@
 #include <bit>
 #include <cstring>
 
+#include "core/LittleEndian.h"
 #include "core/NumberConversion.h"
 #include "ds/Buffer.h"
 
 namespace {
-
-void StoreLittleEndian(uint8_t* bytes, uint64_t value, int width) {
-    for (int i = 0; i < width; ++i) bytes[i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
-uint64_t LoadLittleEndian(const uint8_t* bytes, int width) {
-    uint64_t value = 0;
-    for (int i = 0; i < width; ++i) value |= uint64_t{bytes[i]} << (8 * i);
-    return value;
-}
 
 double PayloadReal(const void* payload) {
     double value;

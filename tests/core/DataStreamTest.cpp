@@ -5,11 +5,11 @@
 #include "files/GameFiles.h"
 
 #include "gtest/gtest.h"
+#include "support/CapturingConsole.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdarg>
 #include <cstdio>
 #include <algorithm>
 #include <cstring>
@@ -23,25 +23,6 @@ namespace {
 std::vector<uint8_t> Bytes(const CDataStream& s, int64_t count) {
     return std::vector<uint8_t>(s.data, s.data + count);
 }
-
-// Collects what is written to the normal console while it is installed.
-class CapturingConsole : public tagIConsole {
-public:
-    CapturingConsole() : m_previous(g_NormalConsole) { g_NormalConsole = this; }
-    ~CapturingConsole() override { g_NormalConsole = m_previous; }
-    void Output(const char* format, ...) override {
-        char line[1024];
-        va_list args;
-        va_start(args, format);
-        std::vsnprintf(line, sizeof line, format, args);
-        va_end(args);
-        text += line;
-    }
-    std::string text;
-
-private:
-    tagIConsole* m_previous;
-};
 
 // A managed text block exactly as long as the text, so a read past its NUL is caught.
 char* ExactText(const char* text) {
@@ -182,23 +163,24 @@ TEST(DataStream, ToHexEncodesOnlyUpToThePosition) {
     EXPECT_EQ(TakeText(hex), std::string("ABCD") + std::string(16, '0'));
 }
 
-TEST(DataStream, ReadStringCountZeroGivesNull) {
-    CDataStream s(0);
-    s.WriteUInt32(0);
-    s.WriteUInt32(0);
-    s.SetPosition(0);
-    char* text = reinterpret_cast<char*>(1);
-    s.ReadString(&text);
-    EXPECT_EQ(text, nullptr);
-    EXPECT_EQ(s.GetPosition(), 4);
-}
-
-TEST(DataStream, ReadStringWithTooFewBytesForTheCountGivesNull) {
-    CDataStream s(3);
-    char* text = reinterpret_cast<char*>(1);
-    s.ReadString(&text);
-    EXPECT_EQ(text, nullptr);
-    EXPECT_EQ(s.GetPosition(), 0);
+TEST(DataStream, ReadStringWithoutTextGivesNull) {
+    struct Case {
+        const char* what;
+        const char* hex;  // the stream's bytes, read from offset 0
+        int32_t positionAfter;
+    };
+    const Case cases[] = {
+        {"count zero", "0000000000000000", 4},  // the count is used up
+        {"too few bytes for the count", "000000", 0},
+    };
+    for (const Case& c : cases) {
+        CDataStream s(0);
+        s.FromHex(c.hex);
+        char* text = reinterpret_cast<char*>(1);
+        s.ReadString(&text);
+        EXPECT_EQ(text, nullptr) << c.what;
+        EXPECT_EQ(s.GetPosition(), c.positionAfter) << c.what;
+    }
 }
 
 TEST(DataStream, ReadStringCountPastTheEndGivesWhatRemains) {
@@ -478,7 +460,7 @@ TEST_F(DataStreamFileTest, ResolveReadAcceptsBackslashesAndRefusesParentFolders)
     char* path = GameFiles_ResolveRead(backslashed.c_str());
     EXPECT_EQ(TakeText(path), m_file);
 
-    CapturingConsole console;
+    CapturingConsole console(g_NormalConsole);
     const std::string refused[] = {m_folder + "/sub/../sub/data.bin", m_folder + "\\sub\\..\\sub\\data.bin", ".."};
     for (const std::string& name : refused) {
         EXPECT_EQ(GameFiles_ResolveRead(name.c_str()), nullptr) << name;
@@ -541,7 +523,7 @@ TEST(DataStreamZlib, RoundTripAcrossSeveralChunks) {
     source->Write("tail", 4);
     source->size = source->position;
     source->SetPosition(0);
-    CapturingConsole console;
+    CapturingConsole console(g_NormalConsole);
     CDataStream* out = ZDecompressStream(source);
     ASSERT_NE(out, nullptr);
     EXPECT_EQ(out->GetPosition(), 0);
@@ -561,7 +543,7 @@ TEST(DataStreamZlib, RoundTripAcrossSeveralChunks) {
 TEST(DataStreamZlib, SmallCompressiblePayload) {
     std::vector<uint8_t> payload(50000, 'x');
     CDataStream* source = CompressedBlock(payload);
-    CapturingConsole console;
+    CapturingConsole console(g_NormalConsole);
     CDataStream* out = ZDecompressStream(source);
     ASSERT_NE(out, nullptr);
     EXPECT_EQ(Bytes(*out, out->size), payload);
@@ -575,7 +557,7 @@ TEST(DataStreamZlib, NotZlibDataGivesNull) {
     source.Write("this is text", 12);
     source.size = source.position;
     source.SetPosition(0);
-    CapturingConsole console;
+    CapturingConsole console(g_NormalConsole);
     EXPECT_EQ(ZDecompressStream(&source), nullptr);
     EXPECT_EQ(console.text, "ZDecompressStream 12\n");
     EXPECT_EQ(source.GetPosition(), 16);
@@ -590,7 +572,7 @@ TEST(DataStreamZlib, TruncatedDataGivesNull) {
     source.Write(compressed.data(), static_cast<int32_t>(compressed.size() / 2));
     source.size = source.position;
     source.SetPosition(0);
-    CapturingConsole console;
+    CapturingConsole console(g_NormalConsole);
     EXPECT_EQ(ZDecompressStream(&source), nullptr);
 }
 
@@ -603,7 +585,7 @@ TEST(DataStreamZlib, LengthPastTheEndUsesWhatIsThere) {
     source.Write(compressed.data(), static_cast<int32_t>(compressed.size()));
     source.size = source.position;
     source.SetPosition(0);
-    CapturingConsole console;
+    CapturingConsole console(g_NormalConsole);
     CDataStream* out = ZDecompressStream(&source);
     ASSERT_NE(out, nullptr);
     EXPECT_EQ(Bytes(*out, out->size), payload);

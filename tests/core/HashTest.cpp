@@ -36,11 +36,16 @@ std::vector<int32_t> BucketKeys(const Hash<int>& map, uint32_t bucketIndex) {
     return keys;
 }
 
+// Inserts the keys in order, the i-th key with the i-th value.
+template <size_t N>
+void InsertKeys(Hash<int>& map, const std::array<int32_t, N>& keys, std::array<int, N>& values) {
+    for (size_t i = 0; i < N; ++i) map.Insert(keys[i], &values[i]);
+}
+
 TEST(HashTest, WalkRunsBucketByBucketInInsertionOrder) {
     Hash<int> map(512);
     std::array<int, 8> values{};
-    const std::vector<int32_t> insertionOrder = {3, 2, 1024, 515, 1, 0, 511, -1};
-    for (size_t i = 0; i < insertionOrder.size(); ++i) map.Insert(insertionOrder[i], &values[i]);
+    InsertKeys<8>(map, {3, 2, 1024, 515, 1, 0, 511, -1}, values);
 
     EXPECT_EQ(map.Count(), 8);
     EXPECT_EQ(map.Mask(), 511u);
@@ -53,17 +58,18 @@ TEST(HashTest, WalkRunsBucketByBucketInInsertionOrder) {
 
 TEST(HashTest, WalkReturnsTheValuesInOrder) {
     Hash<int> map(512);
-    int three = 3, fiveFifteen = 515, one = 1;
-    map.Insert(3, &three);
-    map.Insert(515, &fiveFifteen);
-    map.Insert(1, &one);
+    std::array<int, 3> values{};
+    InsertKeys<3>(map, {3, 515, 1}, values);
+    const int* three = &values[0];
+    const int* fiveFifteen = &values[1];
+    const int* one = &values[2];
 
     HashIterator<int> iterator(&map);
-    EXPECT_EQ(HashIterator_First(&iterator), &one);
+    EXPECT_EQ(HashIterator_First(&iterator), one);
     EXPECT_EQ(iterator.bucketIndex, 1);
-    EXPECT_EQ(HashIterator_Next(&iterator), &three);
+    EXPECT_EQ(HashIterator_Next(&iterator), three);
     EXPECT_EQ(iterator.bucketIndex, 3);
-    EXPECT_EQ(HashIterator_Next(&iterator), &fiveFifteen);
+    EXPECT_EQ(HashIterator_Next(&iterator), fiveFifteen);
     EXPECT_EQ(HashIterator_Next(&iterator), nullptr);
     EXPECT_TRUE(iterator.AtEnd());
     EXPECT_EQ(HashIterator_Next(&iterator), nullptr);
@@ -81,15 +87,13 @@ TEST(HashTest, WalkOfEmptyMapEndsAtOnce) {
 
 TEST(HashTest, WalkCanStartAtAGivenBucket) {
     Hash<int> map(16);
-    int a = 0, b = 0, c = 0;
-    map.Insert(1, &a);
-    map.Insert(5, &b);
-    map.Insert(9, &c);
+    std::array<int, 3> values{};
+    InsertKeys<3>(map, {1, 5, 9}, values);
 
     HashIterator<int> iterator(&map);
     iterator.bucketIndex = 2;
-    EXPECT_EQ(HashIterator_First(&iterator), &b);
-    EXPECT_EQ(HashIterator_Next(&iterator), &c);
+    EXPECT_EQ(HashIterator_First(&iterator), &values[1]);
+    EXPECT_EQ(HashIterator_Next(&iterator), &values[2]);
     EXPECT_EQ(HashIterator_Next(&iterator), nullptr);
 
     // An iterator at its end mark stays there.
@@ -142,9 +146,7 @@ class HashDeletePositionTest : public testing::TestWithParam<std::pair<int32_t, 
 TEST_P(HashDeletePositionTest, DeleteRelinksTheBucket) {
     Hash<int> map(16);
     std::array<int, 3> values{};
-    map.Insert(4, &values[0]);
-    map.Insert(20, &values[1]);
-    map.Insert(36, &values[2]);
+    InsertKeys<3>(map, {4, 20, 36}, values);
 
     EXPECT_TRUE(map.Delete(GetParam().first));
     EXPECT_EQ(map.Count(), 2);

@@ -2,8 +2,8 @@
 #include "core/MemoryManager.h"
 
 #include "gtest/gtest.h"
+#include "support/CapturingConsole.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -292,27 +292,6 @@ TEST(MemoryManagerTest, OverAlignedNewAndDeleteGoThroughTheManager) {
     EXPECT_EQ(MemoryManager_BytesInUse(), before.bytes);
 }
 
-// Captures what the normal console prints while it is installed.
-class CapturingConsole : public tagIConsole {
-public:
-    CapturingConsole() : saved_(g_NormalConsole) { g_NormalConsole = this; }
-    ~CapturingConsole() override { g_NormalConsole = saved_; }
-
-    void Output(const char* format, ...) override {
-        va_list args;
-        va_start(args, format);
-        char line[256];
-        std::vsnprintf(line, sizeof line, format, args);
-        va_end(args);
-        text += line;
-    }
-
-    std::string text;
-
-private:
-    tagIConsole* saved_;
-};
-
 // Moves the byte total by `delta` without leaving a live block behind: a block
 // is freed with its recorded size changed, which the manager subtracts instead.
 void ShiftBytesInUse(int64_t delta) {
@@ -324,7 +303,7 @@ void ShiftBytesInUse(int64_t delta) {
 }
 
 TEST(MemoryManagerTest, ReportTotalPrintsDecimalAndPaddedHex) {
-    CapturingConsole console;
+    CapturingConsole console(g_NormalConsole);
     console.text.reserve(256);
     const int64_t realTotal = MemoryManager_BytesInUse();
 

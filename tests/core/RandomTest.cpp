@@ -77,10 +77,25 @@ TEST(RandomSeeding, RandomizeReseedsAndReturnsTheSeedAsSigned) {
     EXPECT_EQ(Random_NextWord(), next);
 }
 
-TEST(RandomInt, ZeroDrawsAWordAndGivesZero) {
-    Random_SetSeed(0);
-    EXPECT_EQ(Random_Int(0), 0);
-    EXPECT_EQ(Random_NextWord(), 363950863u);  // the first word was used up
+// A draw whose answer is fixed still uses up its words: after it comes the word
+// that follows them in the seed-0 sequence (667285549, 363950863, 3029101428).
+TEST(RandomDraws, FixedAnswersStillUseUpTheirWords) {
+    struct Case {
+        const char* draw;
+        int64_t (*call)();
+        int64_t result;
+        uint32_t nextWord;
+    };
+    const Case cases[] = {
+        {"Random_Int(0)", [] { return int64_t{Random_Int(0)}; }, 0, 363950863u},
+        {"Random_Int64(0)", [] { return Random_Int64(0); }, 0, 3029101428u},  // two words
+        {"Random_ChooseIndex(1)", [] { return int64_t{Random_ChooseIndex(1)}; }, 0, 363950863u},
+    };
+    for (const Case& c : cases) {
+        Random_SetSeed(0);
+        EXPECT_EQ(c.call(), c.result) << c.draw;
+        EXPECT_EQ(Random_NextWord(), c.nextWord) << c.draw;
+    }
 }
 
 TEST(RandomInt, IsTheWordModuloTheMagnitude) {
@@ -98,12 +113,6 @@ TEST(RandomInt64, CombinesTwoWordsAndTakesTheSignOfN) {
     EXPECT_EQ(Random_Int64(-1000000007), -static_cast<int64_t>(r % 1000000007u));
     Random_SetSeed(0);
     EXPECT_EQ(Random_Int64(std::numeric_limits<int64_t>::min()), -static_cast<int64_t>(r));
-}
-
-TEST(RandomInt64, ZeroGivesZeroAfterDrawingBothWords) {
-    Random_SetSeed(0);
-    EXPECT_EQ(Random_Int64(0), 0);
-    EXPECT_EQ(Random_NextWord(), 3029101428u);
 }
 
 TEST(RandomReal, IsTheWordScaledIntoTheRange) {
@@ -207,12 +216,6 @@ TEST(RandomChoose, NoArgumentDrawsNothing) {
     EXPECT_EQ(Random_ChooseIndex(0), -1);
     EXPECT_EQ(Random_ChooseIndex(-3), -1);
     EXPECT_EQ(Random_NextWord(), expected);
-}
-
-TEST(RandomChoose, OneArgumentStillDrawsOneWord) {
-    Random_SetSeed(0);
-    EXPECT_EQ(Random_ChooseIndex(1), 0);
-    EXPECT_EQ(Random_NextWord(), 363950863u);
 }
 
 TEST(RandomChoose, PicksEveryIndexWithinTheCount) {

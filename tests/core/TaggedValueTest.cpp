@@ -1,3 +1,4 @@
+#include "core/ErrorState.h"
 #include "core/TaggedValue.h"
 
 #include "core/MemoryManager.h"
@@ -20,7 +21,11 @@ protected:
         ArrayIndexError = {};
         m_liveBlocksAtStart = MemoryManager_LiveBlocks();
     }
-    void TearDown() override { EXPECT_EQ(MemoryManager_LiveBlocks(), m_liveBlocksAtStart) << "blocks leaked"; }
+    void TearDown() override {
+        // An error report keeps its text for error_last; that is not a leak of the value code.
+        Code_Error_ResetState();
+        EXPECT_EQ(MemoryManager_LiveBlocks(), m_liveBlocksAtStart) << "blocks leaked";
+    }
 
 private:
     int64_t m_liveBlocksAtStart = 0;
@@ -247,18 +252,18 @@ TEST_F(TaggedValueTest, AssigningAnUnownedArrayOverAnArrayMakesTheSourceTheOwner
 
 TEST_F(TaggedValueTest, IndexingANonArrayRaisesTheErrorAndStillCopies) {
     ScopedExitHook exitHook;
-    ScopedConsole errors(g_ErrorConsole);
+    CapturingConsole errors(g_ErrorConsole);
     ScopedValue source(5.0);
     ScopedValue out;
     EXPECT_TRUE(TaggedValue_ReadIndexed(out.get(), source.get(), 3));
     EXPECT_EQ(ScopedExitHook::exitCalls, 1);
-    EXPECT_NE(errors.capture.text.find("trying to index a variable which is not an array"), std::string::npos);
+    EXPECT_NE(errors.text.find("trying to index a variable which is not an array"), std::string::npos);
     EXPECT_EQ(out->real, 5.0);
 
-    errors.capture.text.clear();
+    errors.text.clear();
     EXPECT_TRUE(TaggedValue_ReadIndexed(out.get(), source.get(), kNoIndex));
     EXPECT_EQ(ScopedExitHook::exitCalls, 1);
-    EXPECT_TRUE(errors.capture.text.empty());
+    EXPECT_TRUE(errors.text.empty());
 }
 
 TEST_F(TaggedValueTest, SetCellGrowsAndRefusesNegativeIndices) {

@@ -1,47 +1,19 @@
-// Helpers shared by the value and variable tests: a console that collects its
-// text, a value released at scope end, a hook that keeps fatal errors from
-// ending the test process, and a buffer over given bytes.
+// Helpers shared by the value and variable tests: a value released at scope
+// end, a hook that keeps fatal errors from ending the test process, and a buffer
+// over given bytes.
 #pragma once
+
+#include "core/MemoryManager.h"
 
 #include "core/Console.h"
 #include "core/ProcessExit.h"
 #include "core/TaggedValue.h"
 #include "ds/Buffer.h"
+#include "support/CapturingConsole.h"
 
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
-
-class CaptureConsole : public tagIConsole {
-public:
-    __attribute__((format(printf, 2, 3))) void Output(const char* format, ...) override {
-        va_list args;
-        va_start(args, format);
-        va_list again;
-        va_copy(again, args);
-        const int length = std::vsnprintf(nullptr, 0, format, args);
-        std::vector<char> piece(static_cast<size_t>(length) + 1);
-        std::vsnprintf(piece.data(), piece.size(), format, again);
-        va_end(again);
-        va_end(args);
-        text.append(piece.data(), static_cast<size_t>(length));
-    }
-    std::string text;
-};
-
-// Points one of the process consoles at a capture console for a scope.
-class ScopedConsole {
-public:
-    explicit ScopedConsole(tagIConsole*& slot) : m_slot(slot), m_previous(slot) { slot = &capture; }
-    ~ScopedConsole() { m_slot = m_previous; }
-    CaptureConsole capture;
-
-private:
-    tagIConsole*& m_slot;
-    tagIConsole* m_previous;
-};
 
 // Fatal errors call this instead of ending the process.
 class ScopedExitHook {
@@ -79,7 +51,7 @@ inline std::string DisplayText(const CTaggedValue* value) {
 }
 
 inline std::string DebugText(const CTaggedValue* value) {
-    CaptureConsole console;
+    CapturingConsole console;
     TaggedValue_DebugText(&console, value);
     return console.text;
 }

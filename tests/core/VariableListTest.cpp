@@ -36,7 +36,7 @@ protected:
     }
 
     static std::string Dump(const CVariableList& list) {
-        CaptureConsole console;
+        CapturingConsole console;
         list.DumpToConsole(&console);
         return console.text;
     }
@@ -244,9 +244,9 @@ TEST_F(VariableListTest, UnknownNamesAreReportedAndSkipped) {
     BytesBuffer source(record);
     CVariableList list;
     {
-        ScopedConsole normal(g_NormalConsole);
+        CapturingConsole normal(g_NormalConsole);
         ASSERT_TRUE(list.ReadFromBuffer(&source.buffer));
-        EXPECT_EQ(normal.capture.text, "WARNING: Load game failed to find variable \"gone\"\n");
+        EXPECT_EQ(normal.text, "WARNING: Load game failed to find variable \"gone\"\n");
     }
     EXPECT_EQ(list.Count(), 2);
     EXPECT_EQ(list.Find(score)->value.real, 10.0);
@@ -295,7 +295,7 @@ TEST_F(VariableListTest, MalformedRecordsLeaveTheListUnchanged) {
         BytesBuffer source(c.bytes);
         const int64_t blocks = MemoryManager_LiveBlocks();
         {
-            ScopedConsole normal(g_NormalConsole);  // the unknown name's warning
+            CapturingConsole normal(g_NormalConsole);  // the unknown name's warning
             EXPECT_FALSE(list.ReadFromBuffer(&source.buffer)) << c.what;
         }
         EXPECT_EQ(MemoryManager_LiveBlocks(), blocks) << c.what;

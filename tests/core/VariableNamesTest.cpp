@@ -114,9 +114,9 @@ TEST_F(VariableNamesTest, TheBuiltInTableRefusesRowsBeyond500) {
     for (int32_t i = 0; i < kMaxBuiltinVariables; ++i)
         Variable_RegisterBuiltIn(("b" + std::to_string(i)).c_str(), GetNothing, nullptr);
     {
-        ScopedConsole errors(g_ErrorConsole);
+        CapturingConsole errors(g_ErrorConsole);
         Variable_RegisterBuiltIn("one too many", GetNothing, nullptr);
-        EXPECT_EQ(errors.capture.text, "INTERNAL ERROR: Adding too many variables\n");
+        EXPECT_EQ(errors.text, "INTERNAL ERROR: Adding too many variables\n");
     }
     EXPECT_EQ(Variable_BuiltInCount(), kMaxBuiltinVariables);
     EXPECT_EQ(Variable_BuiltInFind("one too many"), -1);

@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <utility>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -464,50 +465,61 @@ TEST(BufferResize, WrapPositionPastTheNewEndResetsThePhase) {
 // ---------------------------------------------------------------------------
 // Block operations
 
+// What a block transfer returned, the bytes it left and where it left the position.
+struct BlockOutcome {
+    int32_t count;
+    std::vector<uint8_t> bytes;
+    int32_t position;
+    bool operator==(const BlockOutcome&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const BlockOutcome& outcome) {
+    out << "{count " << outcome.count << ", bytes";
+    for (uint8_t b : outcome.bytes) out << ' ' << int{b};
+    return out << ", position " << outcome.position << '}';
+}
+
+constexpr uint8_t kBlockBytes[] = {1, 2, 3, 4, 5, 6};
+
+// Writes from kBlockBytes at `offset`; the outcome's bytes are the whole buffer.
+BlockOutcome WriteBlockAt(IBuffer& buffer, int32_t offset, int32_t elemSize, int32_t count) {
+    buffer.Seek(0, offset);
+    const int32_t written = buffer.WriteBlock(kBlockBytes, elemSize, count);
+    return {written, BytesAt(buffer, 0, buffer.Size()), buffer.Position()};
+}
+
+// Reads at `offset` into four bytes set to `fill`; the outcome's bytes are those four.
+BlockOutcome ReadBlockAt(IBuffer& buffer, int32_t offset, int32_t elemSize, int32_t count, uint8_t fill) {
+    buffer.Seek(0, offset);
+    uint8_t out[4] = {fill, fill, fill, fill};
+    const int32_t read = buffer.ReadBlock(out, elemSize, count);
+    return {read, std::vector<uint8_t>(out, out + 4), buffer.Position()};
+}
+
 TEST(BufferBlocks, GrowBufferGrowsToTheExactSize) {
     Buffer_Standard buffer(2, eBuffer_Grow, 8);
-    const uint8_t bytes[] = {1, 2, 3, 4, 5, 6};
-    buffer.Seek(0, 1);
-    EXPECT_EQ(buffer.WriteBlock(bytes, 2, 3), 6);
+    // The position ends right after the block: no alignment.
+    EXPECT_EQ(WriteBlockAt(buffer, 1, 2, 3), (BlockOutcome{6, {0, 1, 2, 3, 4, 5, 6}, 7}));
     EXPECT_EQ(buffer.Size(), 7);
-    EXPECT_EQ(buffer.Position(), 7);  // no alignment
     EXPECT_EQ(buffer.UsedSize(), 7);
-    EXPECT_EQ(BytesAt(buffer, 0, 7), (std::vector<uint8_t>{0, 1, 2, 3, 4, 5, 6}));
-
-    buffer.Seek(0, 5);
-    uint8_t out[4] = {9, 9, 9, 9};
-    EXPECT_EQ(buffer.ReadBlock(out, 1, 4), 2);  // clipped at the size
-    EXPECT_EQ((std::vector<uint8_t>(out, out + 4)), (std::vector<uint8_t>{5, 6, 9, 9}));
-    EXPECT_EQ(buffer.Position(), 7);
+    // Clipped at the size.
+    EXPECT_EQ(ReadBlockAt(buffer, 5, 1, 4, 9), (BlockOutcome{2, {5, 6, 9, 9}, 7}));
 }
 
 TEST(BufferBlocks, FixedBufferClipsAtTheEnd) {
     Buffer_Standard buffer(4, eBuffer_Fixed, 1);
-    const uint8_t bytes[] = {1, 2, 3, 4, 5, 6};
-    buffer.Seek(0, 1);
-    EXPECT_EQ(buffer.WriteBlock(bytes, 1, 6), 3);
-    EXPECT_EQ(buffer.Position(), 4);
-    EXPECT_EQ(BytesAt(buffer, 0, 4), (std::vector<uint8_t>{0, 1, 2, 3}));
-    EXPECT_EQ(buffer.WriteBlock(bytes, 1, 1), 0);
+    EXPECT_EQ(WriteBlockAt(buffer, 1, 1, 6), (BlockOutcome{3, {0, 1, 2, 3}, 4}));
+    EXPECT_EQ(buffer.WriteBlock(kBlockBytes, 1, 1), 0);
 
     Buffer_Standard empty(0, eBuffer_Fixed, 1);
-    EXPECT_EQ(empty.WriteBlock(bytes, 1, 1), 0);
+    EXPECT_EQ(empty.WriteBlock(kBlockBytes, 1, 1), 0);
 }
 
 TEST(BufferBlocks, WrapBufferRunsRoundTheEnd) {
     Buffer_Standard buffer(6, eBuffer_Wrap, 4);
-    const uint8_t bytes[] = {1, 2, 3, 4};
-    buffer.Seek(0, 4);
-    EXPECT_EQ(buffer.WriteBlock(bytes, 4, 1), 4);
-    EXPECT_EQ(BytesAt(buffer, 0, 6), (std::vector<uint8_t>{3, 4, 0, 0, 1, 2}));
-    EXPECT_EQ(buffer.Position(), 2);
+    EXPECT_EQ(WriteBlockAt(buffer, 4, 4, 1), (BlockOutcome{4, {3, 4, 0, 0, 1, 2}, 2}));
     EXPECT_EQ(buffer.WrapOffset(), 2);
-
-    buffer.Seek(0, 4);
-    uint8_t out[4] = {};
-    EXPECT_EQ(buffer.ReadBlock(out, 2, 2), 4);
-    EXPECT_EQ((std::vector<uint8_t>(out, out + 4)), (std::vector<uint8_t>{1, 2, 3, 4}));
-    EXPECT_EQ(buffer.Position(), 2);
+    EXPECT_EQ(ReadBlockAt(buffer, 4, 2, 2, 0), (BlockOutcome{4, {1, 2, 3, 4}, 2}));
 }
 
 TEST(BufferBlocks, NothingForEmptyOrNegativeCounts) {

@@ -1,0 +1,46 @@
+// The built-in function table: every built-in routine game code can call, by
+// name while binding and by row index at run time.
+#pragma once
+
+#include <cstdint>
+
+struct CTaggedValue;
+struct CLiveInstance;
+
+// Every built-in routine has this signature. The caller prepares the result;
+// the routine overwrites it.
+using BuiltinFn = void (*)(CTaggedValue& result, CLiveInstance* self, CLiveInstance* other, int32_t argc,
+                           CTaggedValue* args);
+
+inline constexpr int32_t kBuiltinNameSize = 64;
+
+struct CBuiltinFunction {
+    char name[kBuiltinNameSize];
+    BuiltinFn routine;
+    int32_t argCount;   // -1: any number
+    int32_t callCount;  // -1 at registration
+};
+
+// Callable ids: one number space for everything game code can call.
+inline constexpr int32_t kScriptIdBase = 100000;
+inline constexpr int32_t kScriptExecuteId = 499999;
+inline constexpr int32_t kExtensionIdBase = 500000;
+inline constexpr int32_t kNoCallableId = -1;
+inline constexpr int32_t kUnknownCallableArgCount = -100;
+
+inline constexpr int32_t kBuiltinTableGrowth = 500;
+
+void Code_Function_Register(const char* name, BuiltinFn routine, int32_t argCount);
+void Code_Function_Replace(const char* name, BuiltinFn routine);
+bool Code_Function_Lookup(const char* name, int32_t* outId);
+int32_t Code_Function_ArgCount(int32_t callableId);
+void Code_Function_FreeTable();
+int32_t Code_Function_Count();
+// Rows the table holds before it next grows (it grows by kBuiltinTableGrowth).
+int32_t Code_Function_Capacity();
+// The row at index, or null outside the table.
+CBuiltinFunction* Code_Function_Row(int32_t index);
+
+// Checks the argument count and each argument's whole kind word; reports
+// "Illegal argument count" or "Illegal argument type" (not fatal) and answers false.
+bool Function_CheckArgs(int32_t argc, const CTaggedValue* args, int32_t expectedCount, ...);

@@ -1,0 +1,88 @@
+#include "core/GameCode.h"
+
+#include "core/CompiledGameBinding.h"
+#include "core/LittleEndian.h"
+
+#include <cstring>
+
+namespace {
+
+struct ContainerView {
+    const uint8_t* data = nullptr;
+    uint32_t size = 0;
+};
+
+struct BytecodeEntries {
+    bool present = false;
+    uint32_t count = 0;
+    const uint8_t* offsets = nullptr;
+};
+
+ContainerView g_Container;
+BytecodeEntries g_Bytecode;
+bool g_LegacyExecution = false;
+
+constexpr uint32_t kEntryHeadBytes = 8;
+
+bool RangeFits(uint64_t offset, uint64_t length) {
+    return g_Container.data != nullptr && offset <= g_Container.size && length <= g_Container.size - offset;
+}
+
+}  // namespace
+
+void GameCode_SetContainer(const uint8_t* data, uint32_t size) {
+    g_Container.data = data;
+    g_Container.size = data != nullptr ? size : 0;
+}
+
+std::span<const uint8_t> GameCode_Container() { return {g_Container.data, g_Container.size}; }
+
+void GameCode_SetBytecodeEntries(bool present, uint32_t count, const uint8_t* offsetList) {
+    g_Bytecode.present = present;
+    g_Bytecode.count = offsetList != nullptr ? count : 0;
+    g_Bytecode.offsets = offsetList;
+}
+
+void GameCode_ClearBytecodeEntries() { g_Bytecode = {}; }
+
+bool GameCode_HasCompiledCode() { return CompiledGame_Get() != nullptr; }
+
+bool GameCode_HasBytecode() { return g_Bytecode.present; }
+
+bool GameCode_IsSourceTextMode() { return !GameCode_HasBytecode() && !GameCode_HasCompiledCode(); }
+
+int32_t GameCode_CodeIdCount() {
+    if (const CompiledGameInfo* game = CompiledGame_Get()) return game->unitCount > 0 ? game->unitCount : 0;
+    return g_Bytecode.count > INT32_MAX ? INT32_MAX : static_cast<int32_t>(g_Bytecode.count);
+}
+
+bool GameCode_ReadWord(uint32_t offset, uint32_t* value) {
+    if (!RangeFits(offset, 4)) return false;
+    *value = static_cast<uint32_t>(LoadLittleEndian(g_Container.data + offset, 4));
+    return true;
+}
+
+const char* GameCode_TextAt(uint32_t offset) {
+    if (offset == 0 || !RangeFits(offset, 1)) return nullptr;
+    const void* end = std::memchr(g_Container.data + offset, '\0', g_Container.size - offset);
+    return end != nullptr ? reinterpret_cast<const char*>(g_Container.data + offset) : nullptr;
+}
+
+bool GameCode_GetBytecodeEntry(int32_t index, BytecodeEntry* entry) {
+    if (index < 0 || static_cast<uint32_t>(index) >= g_Bytecode.count) return false;
+    uint32_t entryOffset = static_cast<uint32_t>(LoadLittleEndian(g_Bytecode.offsets + 4u * index, 4));
+    uint32_t nameOffset = 0;
+    uint32_t length = 0;
+    if (!GameCode_ReadWord(entryOffset, &nameOffset) || !GameCode_ReadWord(entryOffset + 4u, &length)) return false;
+    if (!RangeFits(uint64_t{entryOffset} + kEntryHeadBytes, length) || length > INT32_MAX) return false;
+    const char* name = GameCode_TextAt(nameOffset);
+    if (nameOffset != 0 && name == nullptr) return false;
+    entry->name = name;
+    entry->code = g_Container.data + entryOffset + kEntryHeadBytes;
+    entry->size = length;
+    return true;
+}
+
+void GameCode_SetLegacyExecution(bool on) { g_LegacyExecution = on; }
+
+bool GameCode_LegacyExecution() { return g_LegacyExecution; }

@@ -1,0 +1,4 @@
+#include "world/EventContext.h"
+
+EventContext g_EventContext;
+bool g_ActionRelative = false;

@@ -1,0 +1,134 @@
+// One instance of an object in the running game, the room chains that hold
+// instances, and the map from instance id to instance.
+#pragma once
+
+#include <cstdint>
+
+#include "core/Hash.h"
+#include "core/TaggedValue.h"
+
+class CObjectType;
+class CVariableList;
+class CCode;
+struct CInstanceBody;
+struct CInstanceSkeleton;
+
+inline constexpr int32_t kAlarmCount = 12;
+
+struct CLiveInstance {
+    // Construction sets the defaults of a new instance, joins the object's lists
+    // when asked, and allocates the compiled slots (or a variable list).
+    CLiveInstance(float x, float y, int32_t id, int32_t objectIndex, bool addToObjectLists);
+    ~CLiveInstance();
+    CLiveInstance(const CLiveInstance&) = delete;
+    CLiveInstance& operator=(const CLiveInstance&) = delete;
+
+    void CopyFrom(const CLiveInstance* source, bool addToObjectLists);
+    void SetObjectIndex(int32_t objectIndex, bool addToObjectLists);
+    void SetSpriteIndex(int32_t sprite);
+    int32_t GetImageNumber() const;
+    void SetMaskIndex(int32_t mask);
+    void SetImageXScale(float scale);
+    void SetImageYScale(float scale);
+    void SetImageAngle(float angle);
+    void SetPosition(float newX, float newY);
+    int32_t GetAlarm(int32_t index) const;
+    void SetAlarm(int32_t index, int32_t steps);
+    void SetPathPosition(float position);
+    void SetPathPositionPrevious(float position);
+    void SetPathSpeed(float value);
+    void SetDirection(float value);
+    void SetSpeed(float value);
+    void SetHSpeed(float value);
+    void SetVSpeed(float value);
+    void ComputeHVSpeed();
+    void ComputeDirectionSpeed();
+
+    CTaggedValue* slots = nullptr;  // compiled variable cells, or null
+    uint8_t bbox_dirty = 1;
+    uint8_t visible = 0;
+    uint8_t solid = 0;
+    uint8_t persistent = 0;
+    uint8_t marked = 0;
+    uint8_t deactivated = 0;
+    uint8_t destroyed = 0;
+    uint8_t skip_create = 0;
+    uint8_t created = 0;
+    uint64_t creation_stamp = 0;
+    int32_t id = 0;
+    int32_t object_index = 0;
+    CObjectType* object = nullptr;
+    CInstanceBody* physics_body = nullptr;
+    CInstanceSkeleton* skeleton = nullptr;
+    int32_t sprite_index = -1;
+    float image_index = 0;
+    float image_speed = 1;
+    float image_xscale = 1;
+    float image_yscale = 1;
+    float image_angle = 0;
+    float image_alpha = 1;
+    uint32_t image_blend = 0xFFFFFF;
+    int32_t mask_index = -1;
+    uint8_t bbox_precise = 0;
+    float x = 0, y = 0;
+    float xstart = 0, ystart = 0;
+    float xprevious = 0, yprevious = 0;
+    float direction = 0;
+    float speed = 0;
+    float friction = 0;
+    float gravity_direction = 270;
+    float gravity = 0;
+    float hspeed = 0, vspeed = 0;
+    int32_t bbox_left = 0, bbox_top = 0, bbox_right = 0, bbox_bottom = 0;
+    int32_t alarm[kAlarmCount];
+    CVariableList* variables = nullptr;  // own variables when there are no slots
+    int32_t path_index = -1;
+    float path_position = 0;
+    float path_positionprevious = 0;
+    float path_speed = 0;
+    float path_scale = 1;
+    float path_orientation = 0;
+    int32_t path_endaction = 0;
+    float path_xstart = 0, path_ystart = 0;
+    int32_t timeline_index = -1;
+    float timeline_positionprevious = 0;
+    float timeline_position = 0;
+    float timeline_speed = 1;
+    uint8_t timeline_running = 0;
+    uint8_t timeline_loop = 0;
+    uint8_t outside_room = 0;
+    CCode* creation_code = nullptr;
+    CObjectType* pending_object = nullptr;
+    uint8_t mouse_over = 0;
+    CLiveInstance* chain_next = nullptr;
+    CLiveInstance* chain_prev = nullptr;
+    float depth = 0;
+    float sort_depth = 0;
+};
+
+// A room's chain of instances. The active chain is kept in ascending order of
+// sort depth, equal depths in insertion order; the deactivated chain is unordered.
+struct InstanceChain {
+    CLiveInstance* first = nullptr;
+    CLiveInstance* last = nullptr;
+    int32_t count = 0;
+
+    void Insert(CLiveInstance* instance);  // ordered by depth
+    void Append(CLiveInstance* instance);  // at the end (the deactivated chain)
+    void Remove(CLiveInstance* instance);
+};
+
+// The number of compiled cells each instance carries (0: instances use a
+// variable list). Set from the compiled game's descriptor when it is bound.
+extern int32_t g_InstanceSlotCount;
+
+// The global event-stage counter that stamps new instances.
+extern uint64_t g_EventStageCounter;
+
+// The instance-id map (512 buckets), owning the instances.
+Hash<CLiveInstance>& InstanceMap();
+void InstanceMap_Insert(int32_t id, CLiveInstance* instance);
+CLiveInstance* Instance_FindById(int32_t id);
+bool InstanceMap_Delete(int32_t id, ContainerDisposal disposal);
+void InstanceMap_Clear(ContainerDisposal disposal);
+void DeleteAllInstances();

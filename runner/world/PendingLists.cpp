@@ -1,0 +1,5 @@
+#include "world/PendingLists.h"
+
+List<CLiveInstance> ObjectChangeList;
+List<CLiveInstance> DepthChangeList;
+List<CLiveInstance> ActivationList;

@@ -1,0 +1,140 @@
+#include "WorldTestSupport.h"
+
+#include "core/MemoryManager.h"
+#include "core/VariableList.h"
+
+#include <memory>
+
+namespace {
+
+class InstanceChainTest : public WorldTest {
+protected:
+    CLiveInstance* Make(int32_t id, float depth) {
+        owned.push_back(std::make_unique<CLiveInstance>(0.0f, 0.0f, id, -1, false));
+        owned.back()->depth = depth;
+        return owned.back().get();
+    }
+
+    static std::vector<int32_t> IdsForward(const InstanceChain& chain) {
+        std::vector<int32_t> ids;
+        for (CLiveInstance* each = chain.first; each != nullptr; each = each->chain_next) ids.push_back(each->id);
+        return ids;
+    }
+
+    static std::vector<int32_t> IdsBackward(const InstanceChain& chain) {
+        std::vector<int32_t> ids;
+        for (CLiveInstance* each = chain.last; each != nullptr; each = each->chain_prev) ids.insert(ids.begin(), each->id);
+        return ids;
+    }
+
+    std::vector<std::unique_ptr<CLiveInstance>> owned;
+};
+
+TEST_F(InstanceChainTest, InsertKeepsDepthOrderAndInsertionOrderForTies) {
+    InstanceChain chain;
+    chain.Insert(Make(1, 10));
+    chain.Insert(Make(2, 5));
+    chain.Insert(Make(3, 10));
+    chain.Insert(Make(4, 5));
+    chain.Insert(Make(5, -100));
+    chain.Insert(Make(6, 10));
+    const std::vector<int32_t> expected{5, 2, 4, 1, 3, 6};
+    EXPECT_EQ(IdsForward(chain), expected);
+    EXPECT_EQ(IdsBackward(chain), expected);
+    EXPECT_EQ(chain.count, 6);
+}
+
+TEST_F(InstanceChainTest, InsertRecordsTheDepthItSortedBy) {
+    InstanceChain chain;
+    CLiveInstance* moved = Make(1, 10);
+    chain.Insert(moved);
+    EXPECT_EQ(moved->sort_depth, 10.0f);
+    // A depth change alone does not reorder: the chain still sorts by the old depth.
+    moved->depth = -50;
+    chain.Insert(Make(2, 0));
+    EXPECT_EQ(IdsForward(chain), (std::vector<int32_t>{2, 1}));
+}
+
+TEST_F(InstanceChainTest, RemoveUnlinksFirstMiddleAndLast) {
+    InstanceChain chain;
+    CLiveInstance* a = Make(1, 0);
+    CLiveInstance* b = Make(2, 1);
+    CLiveInstance* c = Make(3, 2);
+    CLiveInstance* d = Make(4, 3);
+    for (CLiveInstance* each : {a, b, c, d}) chain.Insert(each);
+
+    chain.Remove(b);
+    EXPECT_EQ(IdsForward(chain), (std::vector<int32_t>{1, 3, 4}));
+    EXPECT_EQ(IdsBackward(chain), (std::vector<int32_t>{1, 3, 4}));
+    EXPECT_EQ(b->chain_next, nullptr);
+    EXPECT_EQ(b->chain_prev, nullptr);
+    chain.Remove(a);
+    chain.Remove(d);
+    EXPECT_EQ(chain.first, c);
+    EXPECT_EQ(chain.last, c);
+    EXPECT_EQ(chain.count, 1);
+    chain.Remove(b);  // already out: nothing changes
+    EXPECT_EQ(chain.count, 1);
+    chain.Remove(c);
+    EXPECT_EQ(chain.first, nullptr);
+    EXPECT_EQ(chain.last, nullptr);
+    EXPECT_EQ(chain.count, 0);
+}
+
+TEST_F(InstanceChainTest, AppendIgnoresDepth) {
+    InstanceChain chain;
+    chain.Append(Make(1, 10));
+    chain.Append(Make(2, -10));
+    chain.Append(Make(3, 0));
+    EXPECT_EQ(IdsForward(chain), (std::vector<int32_t>{1, 2, 3}));
+    EXPECT_EQ(IdsBackward(chain), (std::vector<int32_t>{1, 2, 3}));
+    EXPECT_EQ(chain.last->sort_depth, 0.0f);
+    EXPECT_EQ(chain.count, 3);
+}
+
+class InstanceMapTest : public WorldTest {
+protected:
+    void SetUp() override {
+        WorldTest::SetUp();
+        InstanceMap_Clear(ContainerDisposal::DeleteObject);
+    }
+    void TearDown() override {
+        InstanceMap_Clear(ContainerDisposal::DeleteObject);
+        WorldTest::TearDown();
+    }
+};
+
+TEST_F(InstanceMapTest, FindsInsertedInstancesById) {
+    auto* first = new CLiveInstance(0, 0, 100001, -1, false);
+    auto* second = new CLiveInstance(0, 0, 100513, -1, false);  // the same bucket
+    InstanceMap_Insert(first->id, first);
+    InstanceMap_Insert(second->id, second);
+    EXPECT_EQ(Instance_FindById(100001), first);
+    EXPECT_EQ(Instance_FindById(100513), second);
+    EXPECT_EQ(Instance_FindById(100002), nullptr);
+    EXPECT_EQ(Instance_FindById(-4), nullptr);
+    EXPECT_EQ(InstanceMap().BucketCount(), 512u);
+
+    EXPECT_TRUE(InstanceMap_Delete(100001, ContainerDisposal::Keep));
+    EXPECT_EQ(Instance_FindById(100001), nullptr);
+    EXPECT_FALSE(InstanceMap_Delete(100001, ContainerDisposal::DeleteObject));
+    delete first;
+}
+
+TEST_F(InstanceMapTest, DeleteAllInstancesDestroysEveryInstance) {
+    CObjectType* object = AddObject(0);
+    InstanceMap();
+    const int64_t blocksBefore = MemoryManager_LiveBlocks();
+    const int32_t freeEntriesBefore = CVariableList_FreeEntryCount();
+    for (int32_t id = 100001; id <= 100600; ++id) InstanceMap_Insert(id, new CLiveInstance(0, 0, id, 0, true));
+    ASSERT_EQ(object->own_instances.Count(), 600);
+
+    DeleteAllInstances();
+
+    EXPECT_EQ(InstanceMap().Count(), 0);
+    EXPECT_EQ(object->own_instances.Count(), 0);
+    EXPECT_EQ(object->tree_instances.Count(), 0);
+    EXPECT_EQ(MemoryManager_LiveBlocks() - blocksBefore, CVariableList_FreeEntryCount() - freeEntriesBefore);
+}
+
+}  // namespace
