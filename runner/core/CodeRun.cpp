@@ -9,8 +9,7 @@
 namespace {
 
 bool RunConstant(const CCode* code, CTaggedValue* result) {
-    TaggedValue_Release(result);
-    Code_CopyValueByKind(result, &code->constant);
+    TaggedValue_Copy(result, &code->constant);
     return true;
 }
 
@@ -58,30 +57,6 @@ bool RunLegacy(CLiveInstance* self, CLiveInstance* other, CCode* code, CTaggedVa
 }
 
 }  // namespace
-
-void Code_CopyValueByKind(CTaggedValue* destination, const CTaggedValue* source) {
-    destination->kind = source->kind;
-    destination->i64 = 0;
-    switch (source->Kind()) {
-        case KIND_REAL:
-        case KIND_INT64:
-            destination->i64 = source->i64;
-            break;
-        case KIND_INT32:
-        case KIND_POINTER:
-            destination->words[0] = source->words[0];
-            break;
-        case KIND_STRING:
-            destination->str = source->str != nullptr ? VM_CopyString(source->str) : nullptr;
-            break;
-        case KIND_ARRAY:
-            destination->arr = source->arr;
-            if (source->arr != nullptr) ++source->arr->refCount;
-            break;
-        default:
-            break;
-    }
-}
 
 void Code_RecordRunError(const char* text) {
     Code_Error_SetErrorText(text != nullptr ? text : "");

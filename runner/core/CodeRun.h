@@ -15,12 +15,6 @@ bool Code_RunReportingErrors(CLiveInstance* self, CLiveInstance* other, CCode* c
 // As Code_Run; on failure the result becomes the string "ERROR".
 bool Code_RunWithErrorText(CLiveInstance* self, CLiveInstance* other, CCode* code, CTaggedValue* result);
 
-// destination = a copy of source by kind: the kind word is copied, reals and
-// 64-bit integers whole, 32-bit integers and pointers by their low word, texts
-// duplicated, arrays shared with one more reference, any other kind with a null
-// payload. The destination's old content is not released; its flags are kept.
-void Code_CopyValueByKind(CTaggedValue* destination, const CTaggedValue* source);
-
 // Records the error of a failed run: sets Code_ErrorFlag and replaces
 // Code_ErrorText with a copy of `text`.
 void Code_RecordRunError(const char* text);

@@ -17,38 +17,16 @@ namespace {
 // Calls with up to this many arguments keep their copies on the stack.
 constexpr int kInlineArgumentCount = 16;
 
-// A built-in gets its own copy of each argument: texts duplicated, arrays
-// shared with one more reference, numbers and pointers copied whole. The flags
-// word is not carried over.
+// A built-in gets its own copy of each argument; the flags word is not carried
+// over.
 void CopyArgument(CTaggedValue* copy, const CTaggedValue* source) {
-    copy->i64 = 0;
     copy->flags = 0;
     if (source == nullptr) {
+        copy->i64 = 0;
         copy->kind = KIND_UNDEFINED;
         return;
     }
-    copy->kind = source->kind;
-    switch (source->Kind()) {
-        case KIND_REAL:
-        case KIND_INT64:
-            copy->i64 = source->i64;
-            break;
-        case KIND_INT32:
-            copy->i32 = source->i32;
-            break;
-        case KIND_POINTER:
-            copy->ptr = source->ptr;
-            break;
-        case KIND_STRING:
-            copy->str = VM_CopyString(source->str);
-            break;
-        case KIND_ARRAY:
-            copy->arr = source->arr;
-            if (copy->arr != nullptr) ++copy->arr->refCount;
-            break;
-        default:
-            break;
-    }
+    TaggedValue_CopyInto(copy, source);
 }
 
 // The argument copies of one call: on the stack for the usual small counts,

@@ -37,31 +37,11 @@ CTaggedValue* SetReal(CTaggedValue* destination, double real) {
     return destination;
 }
 
-// destination := a copy of source, without releasing the destination.
+// destination := a copy of source, without releasing the destination (which
+// may be the source itself). The flags word starts clear.
 CTaggedValue* SetCopy(CTaggedValue* destination, const CTaggedValue* source) {
     CTaggedValue copy{};
-    copy.kind = source->kind;
-    switch (source->Kind()) {
-        case KIND_REAL:
-        case KIND_INT64:
-            copy.i64 = source->i64;
-            break;
-        case KIND_STRING:
-            copy.str = VM_CopyString(source->str);
-            break;
-        case KIND_ARRAY:
-            copy.arr = source->arr;
-            if (copy.arr != nullptr) ++copy.arr->refCount;
-            break;
-        case KIND_INT32:
-            copy.i32 = source->i32;
-            break;
-        case KIND_POINTER:
-            copy.ptr = source->ptr;
-            break;
-        default:
-            break;
-    }
+    TaggedValue_CopyInto(&copy, source);
     *destination = copy;
     return destination;
 }

@@ -13,13 +13,8 @@
 
 namespace {
 
-struct BuiltinConstant {
-    const char* name;
-    double value;
-};
-
 // The built-in constants in registration order.
-constexpr BuiltinConstant kBuiltinConstants[] = {
+constexpr RealConstant kBuiltinConstants[] = {
     // Instance targets
     {"self", -1},
     {"other", -2},
@@ -540,6 +535,10 @@ void Code_Constant_AddReal(const char* name, double value) {
     Code_Constant_Add(name, &real);
 }
 
+void Code_Constant_AddReals(std::span<const RealConstant> constants) {
+    for (const RealConstant& constant : constants) Code_Constant_AddReal(constant.name, constant.value);
+}
+
 bool Code_Constant_IsValidName(const char* name) {
     if (name == nullptr || !(IsAsciiLetter(name[0]) || name[0] == '_')) return false;
     for (const char* at = name + 1; *at != '\0'; ++at)
@@ -585,7 +584,7 @@ bool Code_Constant_Prepare(std::span<const GameConstantText> constants) {
 }
 
 void Code_Constant_RegisterAll() {
-    for (const BuiltinConstant& constant : kBuiltinConstants) Code_Constant_AddReal(constant.name, constant.value);
+    Code_Constant_AddReals(kBuiltinConstants);
     InitServiceConstants();
 }
 

@@ -13,6 +13,15 @@
 // text duplicated, an array shared).
 void Code_Constant_Add(const char* name, const CTaggedValue* value);
 void Code_Constant_AddReal(const char* name, double value);
+
+// One row of a table of built-in constants.
+struct RealConstant {
+    const char* name;
+    double value;
+};
+// Appends every row of the table, in order.
+void Code_Constant_AddReals(std::span<const RealConstant> constants);
+
 // Not empty, an ASCII letter or '_' first, then ASCII letters, digits and '_'.
 bool Code_Constant_IsValidName(const char* name);
 // The value of the newest entry whose name matches ignoring ASCII case, or null.

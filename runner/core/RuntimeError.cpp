@@ -3,6 +3,7 @@
 #include "core/Code.h"
 #include "core/Console.h"
 #include "core/ErrStreamConsole.h"
+#include "core/FormattedText.h"
 #include "core/ProcessExit.h"
 #include "core/VariableAccess.h"
 #include "core/VariableList.h"
@@ -45,20 +46,12 @@ void ClearInput() {
 }
 
 __attribute__((format(printf, 1, 2))) std::string FormatText(const char* format, ...) {
+    char scratch[kMessageBufferSize];
     va_list args;
     va_start(args, format);
-    va_list again;
-    va_copy(again, args);
-    std::string text;
-    const int length = std::vsnprintf(nullptr, 0, format, args);
-    if (length > 0) {
-        text.resize(static_cast<size_t>(length) + 1);
-        std::vsnprintf(text.data(), text.size(), format, again);
-        text.resize(static_cast<size_t>(length));
-    }
-    va_end(again);
+    const FormattedText text(scratch, format, args);
     va_end(args);
-    return text;
+    return std::string(text.Text(), text.Length());
 }
 
 // A line of one character repeated, without its line break.
@@ -169,6 +162,18 @@ void LeaveAfterFatalError(const char* message) {
     Process_Exit(kFatalExitStatus);
 }
 
+// While errors are caught only the context (when there is one) is stopped and
+// the flag set; otherwise the error is fatal.
+void RaiseVMError(VM_Context* context, const char* format, va_list args) {
+    if (VM_CatchErrors) {
+        if (context != nullptr && g_contextStopper != nullptr) g_contextStopper(context);
+        Code_ErrorFlag = true;
+        return;
+    }
+    const ErrorMessage message(format, args);
+    LeaveAfterFatalError(message.text);
+}
+
 }  // namespace
 
 void Code_Error_SetPresentation(const ErrorPresentation* presentation) { g_presentation = presentation; }
@@ -237,26 +242,15 @@ void Code_Error_FormatCompile(const CCode* code, int32_t position, const char* m
 }
 
 void VM_ErrorInContext(VM_Context* context, const char* format, ...) {
-    if (VM_CatchErrors) {
-        if (context != nullptr && g_contextStopper != nullptr) g_contextStopper(context);
-        Code_ErrorFlag = true;
-        return;
-    }
     va_list args;
     va_start(args, format);
-    const ErrorMessage message(format, args);
+    RaiseVMError(context, format, args);
     va_end(args);
-    LeaveAfterFatalError(message.text);
 }
 
 void VM_Error(const char* format, ...) {
-    if (VM_CatchErrors) {
-        Code_ErrorFlag = true;
-        return;
-    }
     va_list args;
     va_start(args, format);
-    const ErrorMessage message(format, args);
+    RaiseVMError(nullptr, format, args);
     va_end(args);
-    LeaveAfterFatalError(message.text);
 }

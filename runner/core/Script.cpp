@@ -91,7 +91,7 @@ bool ChunkIsWellFormed(std::span<const uint8_t> chunk, std::span<const uint8_t> 
 void FillArgumentSlots(int32_t argc, const CArrayRow* args) {
     for (int32_t i = 0; i < kScriptArgumentSlots; ++i) {
         if (i < argc) {
-            Code_CopyValueByKind(&g_ScriptArguments[i], &args->cells[i]);
+            TaggedValue_CopyInto(&g_ScriptArguments[i], &args->cells[i]);
         } else {
             g_ScriptArguments[i] = TaggedValue_Real(0.0);
         }

@@ -6,12 +6,7 @@
 
 namespace {
 
-struct ServiceConstant {
-    const char* name;
-    double value;
-};
-
-constexpr ServiceConstant kServiceConstants[] = {
+constexpr RealConstant kServiceConstants[] = {
     {"os_unknown", -1},
     {"os_win32", 0},
     {"os_windows", 0},
@@ -99,7 +94,7 @@ constexpr ServiceConstant kServiceConstants[] = {
 }  // namespace
 
 void InitServiceConstants() {
-    for (const ServiceConstant& constant : kServiceConstants) Code_Constant_AddReal(constant.name, constant.value);
+    Code_Constant_AddReals(kServiceConstants);
 }
 
 int32_t ServiceConstants_Count() { return static_cast<int32_t>(std::size(kServiceConstants)); }

@@ -29,34 +29,6 @@ T* GrowZeroed(T* block, int64_t count) {
     return static_cast<T*>(MM_RESIZE(block, static_cast<uint32_t>(bytes)));
 }
 
-// Makes `fresh`, which holds nothing, a copy of `source` by the copy rule. The
-// whole 8-byte payload is cleared first: pointers fill all of it on x86-64.
-void CopyIntoFresh(CTaggedValue* fresh, const CTaggedValue* source) {
-    fresh->kind = source->kind;
-    fresh->i64 = 0;
-    switch (source->Kind()) {
-        case KIND_REAL:
-        case KIND_INT64:
-            fresh->i64 = source->i64;
-            break;
-        case KIND_STRING:
-            fresh->str = VM_CopyString(source->str);
-            break;
-        case KIND_ARRAY:
-            fresh->arr = source->arr;
-            if (fresh->arr != nullptr) ++fresh->arr->refCount;
-            break;
-        case KIND_INT32:
-            fresh->i32 = source->i32;
-            break;
-        case KIND_POINTER:
-            fresh->ptr = source->ptr;
-            break;
-        default:
-            break;
-    }
-}
-
 // Hands the content of `from` (payload and kind word) to `to`, whose own content
 // has already been released; `to` keeps its flags.
 void MoveContent(CTaggedValue* to, CTaggedValue* from) {
@@ -159,7 +131,7 @@ CSharedArray* SharedArray_Duplicate(const CSharedArray* array, const CTaggedValu
         CArrayRow& to = copy->rows[r];
         to.cells = AllocateZeroed<CTaggedValue>(from.length);
         to.length = from.length;
-        for (int32_t c = 0; c < from.length; ++c) CopyIntoFresh(&to.cells[c], &from.cells[c]);
+        for (int32_t c = 0; c < from.length; ++c) TaggedValue_CopyInto(&to.cells[c], &from.cells[c]);
     }
     return copy;
 }
@@ -179,12 +151,39 @@ void TaggedValue_Release(CTaggedValue* value) {
     value->i64 = 0;
 }
 
+// The whole 8-byte payload is cleared first: pointers fill all of it on x86-64.
+void TaggedValue_CopyInto(CTaggedValue* fresh, const CTaggedValue* source) {
+    fresh->kind = source->kind;
+    fresh->i64 = 0;
+    switch (source->Kind()) {
+        case KIND_REAL:
+        case KIND_INT64:
+            fresh->i64 = source->i64;
+            break;
+        case KIND_STRING:
+            fresh->str = VM_CopyString(source->str);
+            break;
+        case KIND_ARRAY:
+            fresh->arr = source->arr;
+            if (fresh->arr != nullptr) ++fresh->arr->refCount;
+            break;
+        case KIND_INT32:
+            fresh->i32 = source->i32;
+            break;
+        case KIND_POINTER:
+            fresh->ptr = source->ptr;
+            break;
+        default:
+            break;
+    }
+}
+
 void TaggedValue_Copy(CTaggedValue* destination, const CTaggedValue* source) {
     if (destination == source) return;
     // The copy is taken before the release: the source may live inside the
     // destination's own array.
     CTaggedValue held{};
-    CopyIntoFresh(&held, source);
+    TaggedValue_CopyInto(&held, source);
     TaggedValue_Release(destination);
     MoveContent(destination, &held);
 }
@@ -205,7 +204,7 @@ void TaggedValue_CopyDeep(CTaggedValue* destination, const CTaggedValue* source)
         held.kind = source->kind;
         held.arr = SharedArray_Duplicate(source->arr, destination);
     } else {
-        CopyIntoFresh(&held, source);
+        TaggedValue_CopyInto(&held, source);
     }
     TaggedValue_Release(destination);
     MoveContent(destination, &held);
@@ -257,7 +256,7 @@ void TaggedValue_WriteIndexed(CTaggedValue* destination, const CTaggedValue* val
     }
     // Copied before the destination changes: the value may be one of its cells.
     CTaggedValue held{};
-    CopyIntoFresh(&held, value);
+    TaggedValue_CopyInto(&held, value);
     if (!HoldsArray(destination)) {
         TaggedValue_Release(destination);
         destination->kind = KIND_ARRAY;
@@ -273,7 +272,7 @@ void TaggedValue_WriteIndexed(CTaggedValue* destination, const CTaggedValue* val
 
 void SharedArray_SetCell(CTaggedValue* arrayValue, const CTaggedValue* value, int32_t flatIndex) {
     CTaggedValue held{};
-    CopyIntoFresh(&held, value);
+    TaggedValue_CopyInto(&held, value);
     if (!HoldsArray(arrayValue) || arrayValue->arr == nullptr) MakeEmptyArray(arrayValue);
     StoreIntoCell(arrayValue, &held, flatIndex);
 }

@@ -82,6 +82,11 @@ void TaggedValue_Release(CTaggedValue* value);
 // destination = source: the old content is released, the kind word copied whole,
 // texts duplicated, arrays shared. The destination's flags word is kept.
 void TaggedValue_Copy(CTaggedValue* destination, const CTaggedValue* source);
+// fresh = a copy of source, for a destination that holds nothing (its old content
+// is not released): the kind word copied whole, texts duplicated (a null text
+// stays null), arrays shared with one more reference, numbers and pointers
+// copied whole, other kinds with a null payload. The flags word is not touched.
+void TaggedValue_CopyInto(CTaggedValue* fresh, const CTaggedValue* source);
 // As Copy, but arrays are duplicated with the destination as owner.
 void TaggedValue_CopyDeep(CTaggedValue* destination, const CTaggedValue* source);
 // False (out = real 0, ArrayIndexError filled) for a cell outside the array;

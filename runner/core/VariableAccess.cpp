@@ -129,6 +129,16 @@ bool ReadSlot(CLiveInstance* instance, int32_t slot, int32_t flatIndex, CTaggedV
     return true;
 }
 
+// A read from the instance a lookup found; none found sets
+// Variable_InstanceNotFound.
+bool GetOnFoundInstance(CLiveInstance* instance, int32_t id, int32_t flatIndex, CTaggedValue* out) {
+    if (instance == nullptr) {
+        Variable_InstanceNotFound = 1;
+        return false;
+    }
+    return Variable_GetOnInstance(instance, id, flatIndex, out);
+}
+
 bool SlotExists(int32_t slot) { return slot >= 0 && slot < g_InstanceSlotCount; }
 
 CVariableList* GlobalListMadeOnDemand() {
@@ -169,12 +179,7 @@ bool Variable_SetOnInstance(CLiveInstance* instance, int32_t id, int32_t flatInd
 }
 
 bool Variable_GetByInstanceId(int32_t instanceId, int32_t id, int32_t flatIndex, CTaggedValue* out) {
-    CLiveInstance* instance = FindUnmarkedInstance(instanceId);
-    if (instance == nullptr) {
-        Variable_InstanceNotFound = 1;
-        return false;
-    }
-    return Variable_GetOnInstance(instance, id, flatIndex, out);
+    return GetOnFoundInstance(FindUnmarkedInstance(instanceId), id, flatIndex, out);
 }
 
 bool Variable_GetSlotByInstanceId(int32_t instanceId, int32_t slot, int32_t flatIndex, CTaggedValue* out) {
@@ -184,13 +189,7 @@ bool Variable_GetSlotByInstanceId(int32_t instanceId, int32_t slot, int32_t flat
 
 bool Variable_GetOnTarget(int32_t target, int32_t id, int32_t flatIndex, CTaggedValue* out) {
     Variable_InstanceNotFound = 0;
-    if (target >= kFirstInstanceId) return Variable_GetByInstanceId(target, id, flatIndex, out);
-    CLiveInstance* instance = InstanceForRead(target);
-    if (instance == nullptr) {
-        Variable_InstanceNotFound = 1;
-        return false;
-    }
-    return Variable_GetOnInstance(instance, id, flatIndex, out);
+    return GetOnFoundInstance(InstanceForRead(target), id, flatIndex, out);
 }
 
 bool Variable_GetSlotOnTarget(int32_t target, int32_t slot, int32_t flatIndex, CTaggedValue* out) {

@@ -19,6 +19,7 @@
 
 #include <cmath>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -154,6 +155,19 @@ protected:
         return Variable_SetOnInstance(m_instance.get(), Id(name), kNoIndex, value.get());
     }
 
+    // A value written to a row, and the value read back after it.
+    struct WriteCase {
+        const char* name;
+        double value;
+        double expected;
+    };
+    void ExpectReadBack(std::span<const WriteCase> cases) {
+        for (const WriteCase& c : cases) {
+            EXPECT_TRUE(Set(c.name, c.value)) << c.name << " " << c.value;
+            EXPECT_EQ(Get(c.name), c.expected) << c.name << " " << c.value;
+        }
+    }
+
     std::unique_ptr<CLiveInstance> m_instance;
 };
 
@@ -205,14 +219,8 @@ TEST_F(BuiltinVariablesTest, TheTableRefusesRowsPastFiveHundred) {
 // Integer fields round ties to even and keep the low 32 bits; "float first"
 // rows go through single precision before rounding, so 2.5000000001 (2.5 as a
 // float) gives 2 there and 3 elsewhere.
-struct RoundingCase {
-    const char* name;
-    double value;
-    double expected;
-};
-
 TEST_F(BuiltinVariablesTest, IntegerSettersRoundTiesToEvenAndFloatFirstRowsGoThroughSinglePrecision) {
-    const RoundingCase cases[] = {
+    const WriteCase cases[] = {
         {"sprite_index", 2.5, 2},          {"sprite_index", 3.5, 4},         {"sprite_index", -2.5, -2},
         {"sprite_index", 2.5000000001, 2}, {"mask_index", 2.5000000001, 2},  {"path_endaction", 1.5, 2},
         {"timeline_index", 2.5000000001, 2}, {"image_blend", 255.5, 256},    {"score", 2.5, 2},
@@ -223,10 +231,7 @@ TEST_F(BuiltinVariablesTest, IntegerSettersRoundTiesToEvenAndFloatFirstRowsGoThr
         {"score", 4294967297.0, 1},        {"background_color", 4294967295.0, 4294967295.0},
         {"image_blend", 16777215.0, 16777215.0},
     };
-    for (const RoundingCase& c : cases) {
-        EXPECT_TRUE(Set(c.name, c.value)) << c.name << " " << c.value;
-        EXPECT_EQ(Get(c.name), c.expected) << c.name << " " << c.value;
-    }
+    ExpectReadBack(cases);
 }
 
 TEST_F(BuiltinVariablesTest, AlarmsAreIndexedZeroToElevenAndOtherIndicesAddressAlarmZero) {
@@ -242,14 +247,8 @@ TEST_F(BuiltinVariablesTest, AlarmsAreIndexedZeroToElevenAndOtherIndicesAddressA
     }
 }
 
-struct FlagCase {
-    const char* name;
-    double value;
-    double expected;
-};
-
 TEST_F(BuiltinVariablesTest, FlagsFollowTheRunnerRuleOrTheNonZeroRule) {
-    const FlagCase cases[] = {
+    const WriteCase cases[] = {
         // Runner-wide rule: the rounded value must exceed 0.5.
         {"room_persistent", 0.6, 1}, {"room_persistent", 0.4, 0}, {"room_persistent", 0.5, 0},
         {"room_persistent", 1.5, 1}, {"room_persistent", -1, 0},  {"view_enabled", 2, 1},
@@ -258,10 +257,7 @@ TEST_F(BuiltinVariablesTest, FlagsFollowTheRunnerRuleOrTheNonZeroRule) {
         {"visible", -1, 1},          {"visible", 0.4, 0},         {"solid", 0.6, 1},
         {"solid", 0.5, 0},           {"persistent", -0.7, 1},
     };
-    for (const FlagCase& c : cases) {
-        EXPECT_TRUE(Set(c.name, c.value)) << c.name << " " << c.value;
-        EXPECT_EQ(Get(c.name), c.expected) << c.name << " " << c.value;
-    }
+    ExpectReadBack(cases);
 }
 
 TEST_F(BuiltinVariablesTest, FloatFieldsStoreSinglePrecision) {

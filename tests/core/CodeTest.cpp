@@ -1,46 +1,17 @@
 #include "core/Code.h"
 #include "core/CodeRun.h"
+#include "core/CodeTestSupport.h"
 #include "core/CompiledGame.h"
-#include "core/CompiledGameBinding.h"
-#include "core/ErrorState.h"
-#include "core/RuntimeError.h"
-#include "core/GameCode.h"
 #include "core/MemoryManager.h"
 #include "core/TaggedValue.h"
 #include "support/CapturingConsole.h"
-#include "world/GameQuit.h"
-#include "world/Room.h"
 
 #include "gtest/gtest.h"
 
-#include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
-
-// A little-endian game container under construction; offset 0 is never a record.
-class ContainerBuilder {
-public:
-    ContainerBuilder() { Bytes("FORM\0\0\0\0", 8); }
-    uint32_t Word(uint32_t value) {
-        uint32_t at = Size();
-        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
-        return at;
-    }
-    uint32_t Text(const char* text) { return Bytes(text, std::strlen(text) + 1); }
-    uint32_t Bytes(const void* data, size_t count) {
-        uint32_t at = Size();
-        auto* p = static_cast<const uint8_t*>(data);
-        bytes.insert(bytes.end(), p, p + count);
-        return at;
-    }
-    void Patch(uint32_t at, uint32_t value) {
-        for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
-    }
-    uint32_t Size() const { return static_cast<uint32_t>(bytes.size()); }
-    std::vector<uint8_t> bytes;
-};
 
 // Compiled units that record how they were called.
 struct EventCall {
@@ -106,31 +77,15 @@ bool FakeCompiler(CCode* code, bool generateBytecode) {
     return true;
 }
 
-CLiveInstance* FakeInstance(int& storage) { return reinterpret_cast<CLiveInstance*>(&storage); }
-
-void ResetCodeState() {
-    GameCode_SetContainer(nullptr, 0);
-    GameCode_ClearBytecodeEntries();
-    GameCode_SetLegacyExecution(false);
-    CompiledGame_Free();
-    Code_SetCompiler(nullptr);
-    Code_FreeTable();
-    Code_Error_ResetState();
-    New_Room = kNewRoomNone;
-    Game_ClearQuitRequest();
-    g_FirstUnitCalls = {};
-    g_SecondUnitCalls = {};
-    g_CompilerCalls = 0;
-    g_CompilerAskedForBytecode = false;
-}
-
-class CodeTest : public ::testing::Test {
+class CodeTest : public CodeStateTest {
 protected:
-    void SetUp() override {
-        ResetCodeState();
-        Code_ShowErrorDialogs = false;
+    void ResetSuiteState() override {
+        Code_FreeTable();
+        g_FirstUnitCalls = {};
+        g_SecondUnitCalls = {};
+        g_CompilerCalls = 0;
+        g_CompilerAskedForBytecode = false;
     }
-    void TearDown() override { ResetCodeState(); }
 
     // A container with two bytecode entries: "alpha" (3 bytes of code) and "beta"
     // whose length word runs past the container's end.
@@ -142,19 +97,13 @@ protected:
         container.Bytes("\x01\x02\x03", 3);
         uint32_t betaEntry = container.Word(betaName);
         container.Word(1000);
-        offsets.clear();
-        for (uint32_t offset : {alphaEntry, betaEntry}) {
-            for (int i = 0; i < 4; ++i) offsets.push_back(static_cast<uint8_t>(offset >> (8 * i)));
-        }
-        GameCode_SetContainer(container.bytes.data(), container.Size());
+        offsets = ContainerBuilder::Words({alphaEntry, betaEntry});
+        UseContainer();
         GameCode_SetBytecodeEntries(true, 2, offsets.data());
     }
 
-    ContainerBuilder container;
     std::vector<uint8_t> offsets;
     uint32_t alphaEntry = 0;
-    int selfStorage = 0;
-    int otherStorage = 0;
 };
 
 TEST_F(CodeTest, UnitsFromCodeIndicesJoinTheListAndLeaveItWhenDeleted) {
@@ -201,18 +150,18 @@ TEST_F(CodeTest, CompiledUnitsAreCalledWithTheirSelfAndOther) {
     EXPECT_EQ(second.compiledEntry, &kUnits[1]);
 
     CTaggedValue result = TaggedValue_Real(7.0);
-    EXPECT_TRUE(Code_Run(FakeInstance(selfStorage), FakeInstance(otherStorage), &second, &result));
+    EXPECT_TRUE(Code_Run(self, other, &second, &result));
     EXPECT_EQ(g_SecondUnitCalls.count, 1);
     EXPECT_EQ(g_FirstUnitCalls.count, 0);
-    EXPECT_EQ(g_SecondUnitCalls.self, FakeInstance(selfStorage));
-    EXPECT_EQ(g_SecondUnitCalls.other, FakeInstance(otherStorage));
+    EXPECT_EQ(g_SecondUnitCalls.self, self);
+    EXPECT_EQ(g_SecondUnitCalls.other, other);
     EXPECT_EQ(result.Kind(), KIND_REAL);  // an event leaves the result alone
     EXPECT_EQ(result.real, 7.0);
 
-    EXPECT_TRUE(Code_Run(FakeInstance(otherStorage), FakeInstance(selfStorage), &first, &result));
+    EXPECT_TRUE(Code_Run(other, self, &first, &result));
     EXPECT_EQ(g_FirstUnitCalls.count, 1);
-    EXPECT_EQ(g_FirstUnitCalls.self, FakeInstance(otherStorage));
-    EXPECT_EQ(g_FirstUnitCalls.other, FakeInstance(selfStorage));
+    EXPECT_EQ(g_FirstUnitCalls.self, other);
+    EXPECT_EQ(g_FirstUnitCalls.other, self);
 }
 
 TEST_F(CodeTest, ACodeIndexOutsideTheCompiledUnitsGivesAUnitWithNothingToRun) {
@@ -251,8 +200,7 @@ TEST_F(CodeTest, ABytecodeUnitFailsUntilBytecodeCanRun) {
     CTaggedValue result = TaggedValue_Real(1.0);
     EXPECT_FALSE(Code_Run(nullptr, nullptr, &alpha, &result));
     EXPECT_TRUE(Code_ErrorFlag);
-    ASSERT_NE(Code_ErrorText, nullptr);
-    EXPECT_NE(std::string(Code_ErrorText).find("Bytecode cannot be run"), std::string::npos);
+    EXPECT_TRUE(ErrorTextHas("Bytecode cannot be run"));
 
     EXPECT_FALSE(Code_RunWithErrorText(nullptr, nullptr, &alpha, &result));
     ASSERT_EQ(result.Kind(), KIND_STRING);
@@ -315,15 +263,14 @@ TEST_F(CodeTest, AUnitWithNothingToRunSucceedsAndLeavesTheResult) {
 
 TEST_F(CodeTest, LegacyModeRefusesWhatItCannotRun) {
     GameCode_SetLegacyExecution(true);
-    int self = 0;
     struct Case {
         bool compiled;
         CLiveInstance* self;
         const char* message;
     } cases[] = {
-        {false, FakeInstance(self), "Internal Error: Executing non-compiled code->"},
+        {false, self, "Internal Error: Executing non-compiled code->"},
         {true, nullptr, "Internal Error: Executing code for nil instance."},
-        {true, FakeInstance(self), "code tree interpreter"},
+        {true, self, "code tree interpreter"},
     };
     ASSERT_TRUE(CompiledGame_Load(FillTwoUnits));
     for (const Case& c : cases) {
@@ -331,8 +278,7 @@ TEST_F(CodeTest, LegacyModeRefusesWhatItCannotRun) {
         unit.compiled = c.compiled ? 1 : 0;
         CTaggedValue result = TaggedValue_Undefined();
         EXPECT_FALSE(Code_Run(c.self, c.self, &unit, &result)) << c.message;
-        ASSERT_NE(Code_ErrorText, nullptr);
-        EXPECT_NE(std::string(Code_ErrorText).find(c.message), std::string::npos) << Code_ErrorText;
+        EXPECT_TRUE(ErrorTextHas(c.message));
         // The compiled function is not used in this mode.
         EXPECT_EQ(g_FirstUnitCalls.count, 0);
     }
@@ -343,8 +289,7 @@ TEST_F(CodeTest, CompilingWithoutACompilerFails) {
     EXPECT_FALSE(unit.Compile("Script.a"));
     EXPECT_EQ(unit.compiled, 0);
     EXPECT_TRUE(Code_ErrorFlag);
-    ASSERT_NE(Code_ErrorText, nullptr);
-    EXPECT_NE(std::string(Code_ErrorText).find("No script compiler is available."), std::string::npos);
+    EXPECT_TRUE(ErrorTextHas("No script compiler is available."));
 }
 
 TEST_F(CodeTest, AFoldedExpressionBecomesAConstantUnit) {
@@ -366,8 +311,7 @@ TEST_F(CodeTest, CompilingTwiceFailsAndKeepsTheFirstResult) {
     ASSERT_TRUE(unit.Compile("first"));
     EXPECT_FALSE(unit.Compile("second"));
     EXPECT_EQ(g_CompilerCalls, 1);
-    ASSERT_NE(Code_ErrorText, nullptr);
-    EXPECT_NE(std::string(Code_ErrorText).find("Internal Error: Recompiling compiled code."), std::string::npos);
+    EXPECT_TRUE(ErrorTextHas("Internal Error: Recompiling compiled code."));
     EXPECT_EQ(unit.kind, kCodeConstant);
     EXPECT_EQ(unit.constant.real, 5.0);
 }
@@ -387,8 +331,7 @@ TEST_F(CodeTest, AFailedCompileLeavesTheCompilersError) {
     CCode unit("fail", 0);
     EXPECT_FALSE(unit.Compile("bad"));
     EXPECT_EQ(unit.compiled, 0);
-    ASSERT_NE(Code_ErrorText, nullptr);
-    EXPECT_NE(std::string(Code_ErrorText).find("Syntax error"), std::string::npos);
+    EXPECT_TRUE(ErrorTextHas("Syntax error"));
 }
 
 TEST_F(CodeTest, BytecodeIsGeneratedOnlyOutsideLegacyMode) {

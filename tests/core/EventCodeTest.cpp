@@ -1,45 +1,18 @@
 #include "core/EventCode.h"
 
 #include "core/Code.h"
+#include "core/CodeTestSupport.h"
 #include "core/CompiledGame.h"
-#include "core/CompiledGameBinding.h"
-#include "core/ErrorState.h"
-#include "core/GameCode.h"
-#include "core/MemoryManager.h"
-#include "core/RuntimeError.h"
 #include "support/CapturingConsole.h"
 #include "world/EventContext.h"
-#include "world/GameQuit.h"
 #include "world/ObjectType.h"
-#include "world/Room.h"
 
 #include "gtest/gtest.h"
 
-#include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
-
-// A little-endian game container under construction; offset 0 is never a record.
-class ContainerBuilder {
-public:
-    ContainerBuilder() { Bytes("FORM\0\0\0\0", 8); }
-    uint32_t Word(uint32_t value) {
-        uint32_t at = Size();
-        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
-        return at;
-    }
-    uint32_t Text(const char* text) { return Bytes(text, std::strlen(text) + 1); }
-    uint32_t Bytes(const void* data, size_t count) {
-        uint32_t at = Size();
-        auto* p = static_cast<const uint8_t*>(data);
-        bytes.insert(bytes.end(), p, p + count);
-        return at;
-    }
-    uint32_t Size() const { return static_cast<uint32_t>(bytes.size()); }
-    std::vector<uint8_t> bytes;
-};
 
 // An action list with one action record of 16 words: word 8 the code index,
 // word 15 the source-text offset. Returns the list's offset.
@@ -80,58 +53,29 @@ void FillOneUnit(CompiledGameInfo* info) {
     info->unitTable = kUnits;
 }
 
-std::string g_CompiledName;
-
-bool NamingCompiler(CCode* code, bool) {
-    g_CompiledName = code->name != nullptr ? code->name : "";
-    if (code->text != nullptr && std::strcmp(code->text, "broken") == 0) {
-        Code_Error_FormatCompile(code, 0, "unexpected symbol");
-        return false;
-    }
-    return true;
-}
-
-void ResetEventState() {
-    GameCode_SetContainer(nullptr, 0);
-    GameCode_ClearBytecodeEntries();
-    GameCode_SetLegacyExecution(false);
-    CompiledGame_Free();
-    Code_SetCompiler(nullptr);
-    Code_Error_ResetState();
-    New_Room = kNewRoomNone;
-    Game_ClearQuitRequest();
-    Object_FreeAll();
-    g_EventContext = EventContext{};
-    g_ActionRelative = false;
-    g_Sight = EventSight{};
-    g_CompiledName.clear();
-}
-
-class EventCodeTest : public ::testing::Test {
+class EventCodeTest : public CodeStateTest {
 protected:
-    void SetUp() override {
-        ResetEventState();
-        Code_ShowErrorDialogs = false;
+    void ResetSuiteState() override {
+        Object_FreeAll();
+        g_EventContext = EventContext{};
+        g_ActionRelative = false;
+        g_Sight = EventSight{};
     }
-    void TearDown() override { ResetEventState(); }
 
-    const uint8_t* At(uint32_t offset) const { return container.bytes.data() + offset; }
-    void UseContainer() { GameCode_SetContainer(container.bytes.data(), container.Size()); }
-
-    ContainerBuilder container;
-    int selfStorage = 0;
-    int otherStorage = 0;
-    CLiveInstance* self = reinterpret_cast<CLiveInstance*>(&selfStorage);
-    CLiveInstance* other = reinterpret_cast<CLiveInstance*>(&otherStorage);
+    // The compiled game's one unit, loaded as an event from its action list.
+    ::testing::AssertionResult LoadCompiledEvent(CEvent& event) {
+        if (!CompiledGame_Load(FillOneUnit)) return ::testing::AssertionFailure() << "the game did not load";
+        const uint32_t list = AddActionList(container, 0, 0);
+        UseContainer();
+        if (!event.Load(At(list))) return ::testing::AssertionFailure() << "the event did not load";
+        return ::testing::AssertionSuccess();
+    }
 };
 
 TEST_F(EventCodeTest, WithCompiledCodeTheEventRunsItsUnit) {
-    ASSERT_TRUE(CompiledGame_Load(FillOneUnit));
-    uint32_t list = AddActionList(container, 0, 0);
-    UseContainer();
     CEvent event;
     EXPECT_FALSE(event.HasCode());
-    ASSERT_TRUE(event.Load(At(list)));
+    ASSERT_TRUE(LoadCompiledEvent(event));
     ASSERT_TRUE(event.HasCode());
     EXPECT_STREQ(event.text, "");
     EXPECT_EQ(event.code->compiledEntry, &kUnits[0]);
@@ -148,11 +92,8 @@ TEST_F(EventCodeTest, WithCompiledCodeTheEventRunsItsUnit) {
 }
 
 TEST_F(EventCodeTest, ExecuteStartsAbsoluteAndRestoresTheRelativeFlag) {
-    ASSERT_TRUE(CompiledGame_Load(FillOneUnit));
-    uint32_t list = AddActionList(container, 0, 0);
-    UseContainer();
     CEvent event;
-    ASSERT_TRUE(event.Load(At(list)));
+    ASSERT_TRUE(LoadCompiledEvent(event));
     for (bool outer : {true, false}) {
         g_ActionRelative = outer;
         EXPECT_TRUE(event.Execute(self, other));
@@ -166,8 +107,7 @@ TEST_F(EventCodeTest, AFailedRunIsReportedAndStillRestoresTheRelativeFlag) {
     uint32_t entry = container.Word(name);
     container.Word(4);
     container.Word(0xABCDEF01u);
-    std::vector<uint8_t> offsets(4);
-    for (int i = 0; i < 4; ++i) offsets[i] = static_cast<uint8_t>(entry >> (8 * i));
+    const std::vector<uint8_t> offsets = ContainerBuilder::Words({entry});
     GameCode_SetBytecodeEntries(true, 1, offsets.data());
     uint32_t list = AddActionList(container, 0, 0);
     UseContainer();
@@ -212,27 +152,27 @@ TEST_F(EventCodeTest, CompilingUsesTheObjectEventAndActionInTheName) {
     uint32_t text = container.Text("x += 1");
     uint32_t list = AddActionList(container, 0, text);
     UseContainer();
-    Code_SetCompiler(NamingCompiler);
+    Code_SetCompiler(RecordingCompiler);
     g_EventContext = EventContext{3, ev_alarm, 2, 1};
 
     CEvent event;
     ASSERT_TRUE(event.Load(At(list)));
     EXPECT_TRUE(event.Compile());
-    EXPECT_EQ(g_CompiledName, "Object.ship.Alarm_2.1");
+    EXPECT_EQ(g_CompilerRecord.name, "Object.ship.Alarm_2.1");
     EXPECT_EQ(event.code->compiled, 1);
 
     CEvent unknownObject;
     ASSERT_TRUE(unknownObject.Load(At(list)));
     g_EventContext = EventContext{8, ev_create, 0, 0};
     EXPECT_TRUE(unknownObject.Compile());
-    EXPECT_EQ(g_CompiledName, "Object.<undefined>.Create.0");
+    EXPECT_EQ(g_CompilerRecord.name, "Object.<undefined>.Create.0");
 }
 
 TEST_F(EventCodeTest, ACompileFailureIsAFatalReport) {
     uint32_t text = container.Text("broken");
     uint32_t list = AddActionList(container, 0, text);
     UseContainer();
-    Code_SetCompiler(NamingCompiler);
+    Code_SetCompiler(RecordingCompiler);
     g_EventContext = EventContext{-1, ev_create, 0, 0};
     CEvent event;
     ASSERT_TRUE(event.Load(At(list)));
@@ -245,11 +185,8 @@ TEST_F(EventCodeTest, ACompileFailureIsAFatalReport) {
 }
 
 TEST_F(EventCodeTest, ClearingLeavesTheEventRunning) {
-    ASSERT_TRUE(CompiledGame_Load(FillOneUnit));
-    uint32_t list = AddActionList(container, 0, 0);
-    UseContainer();
     CEvent event;
-    ASSERT_TRUE(event.Load(At(list)));
+    ASSERT_TRUE(LoadCompiledEvent(event));
     event.Clear();
     EXPECT_TRUE(event.HasCode());
     EXPECT_TRUE(event.Execute(self, other));

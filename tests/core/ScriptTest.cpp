@@ -1,19 +1,14 @@
 #include "core/Script.h"
 
 #include "core/Code.h"
+#include "core/CodeTestSupport.h"
 #include "core/CompiledGame.h"
-#include "core/CompiledGameBinding.h"
 #include "core/DataStream.h"
-#include "core/ErrorState.h"
-#include "core/GameCode.h"
 #include "core/MemoryManager.h"
-#include "core/RuntimeError.h"
 #include "core/Scramble.h"
 #include "core/ScriptArguments.h"
 #include "core/TaggedValue.h"
 #include "support/CapturingConsole.h"
-#include "world/GameQuit.h"
-#include "world/Room.h"
 
 #include "gtest/gtest.h"
 
@@ -24,33 +19,11 @@
 
 namespace {
 
-// A little-endian game container under construction; offset 0 is never a record.
-class ContainerBuilder {
-public:
-    ContainerBuilder() { Bytes("FORM\0\0\0\0", 8); }
-    uint32_t Word(uint32_t value) {
-        uint32_t at = Size();
-        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
-        return at;
-    }
-    uint32_t Text(const char* text) { return Bytes(text, std::strlen(text) + 1); }
-    uint32_t Bytes(const void* data, size_t count) {
-        uint32_t at = Size();
-        auto* p = static_cast<const uint8_t*>(data);
-        bytes.insert(bytes.end(), p, p + count);
-        return at;
-    }
-    uint32_t Size() const { return static_cast<uint32_t>(bytes.size()); }
-    std::vector<uint8_t> bytes;
-};
-
 // The SCPT body: a count and one offset per slot.
 std::vector<uint8_t> ScriptChunk(std::initializer_list<uint32_t> entryOffsets) {
-    ContainerBuilder words;
-    words.bytes.clear();
-    words.Word(static_cast<uint32_t>(entryOffsets.size()));
-    for (uint32_t offset : entryOffsets) words.Word(offset);
-    return words.bytes;
+    std::vector<uint32_t> words{static_cast<uint32_t>(entryOffsets.size())};
+    words.insert(words.end(), entryOffsets);
+    return ContainerBuilder::Words(words);
 }
 
 // Compiled scripts. The first records what it saw and then changes its
@@ -111,45 +84,18 @@ void FillScriptUnits(CompiledGameInfo* info) {
     info->unitTable = kUnits;
 }
 
-int g_CompilerCalls = 0;
-std::string g_CompiledName;
-
-bool CountingCompiler(CCode* code, bool) {
-    ++g_CompilerCalls;
-    g_CompiledName = code->name != nullptr ? code->name : "";
-    if (code->text != nullptr && std::strcmp(code->text, "broken") == 0) {
-        Code_Error_FormatCompile(code, 0, "unexpected symbol");
-        return false;
-    }
-    return true;
-}
-
 void ResetScriptState() {
     Script_FreeAll();
     Code_FreeTable();
-    GameCode_SetContainer(nullptr, 0);
-    GameCode_ClearBytecodeEntries();
-    GameCode_SetLegacyExecution(false);
-    CompiledGame_Free();
-    Code_SetCompiler(nullptr);
-    Code_Error_ResetState();
-    New_Room = kNewRoomNone;
-    Game_ClearQuitRequest();
     for (CTaggedValue& slot : g_ScriptArguments) TaggedValue_Release(&slot);
     for (CTaggedValue& slot : g_ScriptArguments) slot = TaggedValue_Real(0.0);
     g_ScriptArgumentCount = 0;
     g_Sight = ScriptSight{};
-    g_CompilerCalls = 0;
-    g_CompiledName.clear();
 }
 
-class ScriptTest : public ::testing::Test {
+class ScriptTest : public CodeStateTest {
 protected:
-    void SetUp() override {
-        ResetScriptState();
-        Code_ShowErrorDialogs = false;
-    }
-    void TearDown() override { ResetScriptState(); }
+    void ResetSuiteState() override { ResetScriptState(); }
 
     // Three slots: "scrA" (code id 0), an empty slot, "scrB" (code id 1); in
     // source-text mode the second word is a text offset instead.
@@ -161,16 +107,18 @@ protected:
         uint32_t entryB = container.Word(nameB);
         container.Word(lastSecondWord);
         chunk = ScriptChunk({entryA, 0, entryB});
-        GameCode_SetContainer(container.bytes.data(), container.Size());
+        UseContainer();
         ASSERT_TRUE(Script_Load(chunk, container.bytes));
     }
 
-    ContainerBuilder container;
+    // The three slots, bound to the compiled units.
+    void PrepareCompiledScripts() {
+        ASSERT_TRUE(CompiledGame_Load(FillScriptUnits));
+        LoadThreeSlots();
+        ASSERT_TRUE(Script_Prepare());
+    }
+
     std::vector<uint8_t> chunk;
-    int selfStorage = 0;
-    int otherStorage = 0;
-    CLiveInstance* self = reinterpret_cast<CLiveInstance*>(&selfStorage);
-    CLiveInstance* other = reinterpret_cast<CLiveInstance*>(&otherStorage);
 };
 
 TEST_F(ScriptTest, LoadedScriptsAreFoundByIndexAndByName) {
@@ -201,7 +149,7 @@ TEST_F(ScriptTest, MalformedChunksAreRefused) {
     uint32_t badNameEntry = container.Word(container.Size() + 4000);
     container.Word(0);
     uint32_t lastEntry = container.Word(name);  // its second word is missing
-    GameCode_SetContainer(container.bytes.data(), container.Size());
+    UseContainer();
     struct Case {
         const char* what;
         std::vector<uint8_t> chunk;
@@ -236,10 +184,10 @@ TEST_F(ScriptTest, ANameWithoutItsEndInsideTheContainerIsRefused) {
 
 TEST_F(ScriptTest, WithCompiledCodePreparingCompilesNothingAndSucceeds) {
     ASSERT_TRUE(CompiledGame_Load(FillScriptUnits));
-    Code_SetCompiler(CountingCompiler);
+    Code_SetCompiler(RecordingCompiler);
     LoadThreeSlots();
     EXPECT_TRUE(Script_Prepare());
-    EXPECT_EQ(g_CompilerCalls, 0);
+    EXPECT_EQ(g_CompilerRecord.calls, 0);
     EXPECT_EQ(Script_GetByIndex(0)->compiled, &kUnits[0]);
     EXPECT_EQ(Script_GetByIndex(0)->GetCode(), nullptr);
     EXPECT_EQ(Script_GetByIndex(2)->compiled, &kUnits[1]);
@@ -254,9 +202,7 @@ TEST_F(ScriptTest, ACodeIdOutsideTheCompiledUnitsFailsPreparation) {
 }
 
 TEST_F(ScriptTest, ArgumentsAreFilledForTheRunAndTheCallersAreRestored) {
-    ASSERT_TRUE(CompiledGame_Load(FillScriptUnits));
-    LoadThreeSlots();
-    ASSERT_TRUE(Script_Prepare());
+    ASSERT_NO_FATAL_FAILURE(PrepareCompiledScripts());
 
     // The caller's own arguments: distinct values in all 16 slots, one a text.
     for (int i = 0; i < kScriptArgumentSlots; ++i) g_ScriptArguments[i] = TaggedValue_Real(100.0 + i);
@@ -299,9 +245,7 @@ TEST_F(ScriptTest, ArgumentsAreFilledForTheRunAndTheCallersAreRestored) {
 }
 
 TEST_F(ScriptTest, AStringArgumentIsDuplicatedAndFreed) {
-    ASSERT_TRUE(CompiledGame_Load(FillScriptUnits));
-    LoadThreeSlots();
-    ASSERT_TRUE(Script_Prepare());
+    ASSERT_NO_FATAL_FAILURE(PrepareCompiledScripts());
     CTaggedValue text = TaggedValue_Undefined();
     TaggedValue_SetString(&text, "hello");
     CArrayRow args{1, &text};
@@ -315,10 +259,30 @@ TEST_F(ScriptTest, AStringArgumentIsDuplicatedAndFreed) {
     TaggedValue_Release(&text);
 }
 
+// Pointers fill the whole payload on this machine: no part of one is dropped.
+TEST_F(ScriptTest, PointerAndIntegerArgumentsArriveWhole) {
+    ASSERT_NO_FATAL_FAILURE(PrepareCompiledScripts());
+    CTaggedValue cells[3] = {TaggedValue_Undefined(), TaggedValue_Undefined(), TaggedValue_Undefined()};
+    cells[0].kind = KIND_POINTER;
+    cells[0].ptr = reinterpret_cast<void*>(uintptr_t{0x123456789ABCDEF0});
+    cells[1].kind = KIND_INT32;
+    cells[1].i64 = int64_t{0x7777777700000000};  // the unused half of the payload is not carried
+    cells[1].i32 = -5;
+    cells[2].kind = KIND_INT64;
+    cells[2].i64 = INT64_MIN + 3;
+    CArrayRow args{3, cells};
+    CTaggedValue result = TaggedValue_Undefined();
+    ASSERT_TRUE(Script_RunWithArgs(0, self, other, 3, &result, &args));
+    ASSERT_EQ(g_Sight.seen[0].Kind(), KIND_POINTER);
+    EXPECT_EQ(g_Sight.seen[0].ptr, cells[0].ptr);
+    ASSERT_EQ(g_Sight.seen[1].Kind(), KIND_INT32);
+    EXPECT_EQ(g_Sight.seen[1].i64, int64_t{-5} & 0xFFFFFFFF);
+    ASSERT_EQ(g_Sight.seen[2].Kind(), KIND_INT64);
+    EXPECT_EQ(g_Sight.seen[2].i64, INT64_MIN + 3);
+}
+
 TEST_F(ScriptTest, ArgumentCountsAreCappedByTheSlotsAndTheRow) {
-    ASSERT_TRUE(CompiledGame_Load(FillScriptUnits));
-    LoadThreeSlots();
-    ASSERT_TRUE(Script_Prepare());
+    ASSERT_NO_FATAL_FAILURE(PrepareCompiledScripts());
     CTaggedValue cells[20];
     for (int i = 0; i < 20; ++i) cells[i] = TaggedValue_Real(i + 1.0);
     CTaggedValue result = TaggedValue_Undefined();
@@ -339,9 +303,7 @@ TEST_F(ScriptTest, ArgumentCountsAreCappedByTheSlotsAndTheRow) {
 }
 
 TEST_F(ScriptTest, NestedRunsSeeTheirOwnArguments) {
-    ASSERT_TRUE(CompiledGame_Load(FillScriptUnits));
-    LoadThreeSlots();
-    ASSERT_TRUE(Script_Prepare());
+    ASSERT_NO_FATAL_FAILURE(PrepareCompiledScripts());
     CTaggedValue outerArgument = TaggedValue_Real(3.25);
     CArrayRow args{1, &outerArgument};
     CTaggedValue result = TaggedValue_Undefined();
@@ -352,9 +314,7 @@ TEST_F(ScriptTest, NestedRunsSeeTheirOwnArguments) {
 }
 
 TEST_F(ScriptTest, AnIndexWithoutAScriptFailsAndLeavesTheResult) {
-    ASSERT_TRUE(CompiledGame_Load(FillScriptUnits));
-    LoadThreeSlots();
-    ASSERT_TRUE(Script_Prepare());
+    ASSERT_NO_FATAL_FAILURE(PrepareCompiledScripts());
     CTaggedValue result = TaggedValue_Real(5.0);
     for (int32_t index : {-1, 1, 3}) {
         EXPECT_FALSE(Script_RunWithArgs(index, self, other, 0, &result, nullptr)) << index;
@@ -370,8 +330,7 @@ TEST_F(ScriptTest, AFailingScriptLeavesErrorAndNamesItself) {
     container.Word(4);
     container.Word(0x12345678);
     // Both code ids name the same entry.
-    std::vector<uint8_t> codeOffsets(8);
-    for (int i = 0; i < 8; ++i) codeOffsets[i] = static_cast<uint8_t>(codeEntry >> (8 * (i % 4)));
+    const std::vector<uint8_t> codeOffsets = ContainerBuilder::Words({codeEntry, codeEntry});
     GameCode_SetBytecodeEntries(true, 2, codeOffsets.data());
     LoadThreeSlots();
     ASSERT_TRUE(Script_Prepare());
@@ -422,11 +381,11 @@ TEST_F(ScriptTest, SourceTextScriptsAreCompiledUnderTheirNames) {
     Code_Error_ResetState();
     Game_ClearQuitRequest();
 
-    Code_SetCompiler(CountingCompiler);
+    Code_SetCompiler(RecordingCompiler);
     CapturingConsole errors(g_ErrorConsole);
     EXPECT_FALSE(Script_Prepare());
-    EXPECT_EQ(g_CompilerCalls, 2);
-    EXPECT_EQ(g_CompiledName, "Script.scrB");
+    EXPECT_EQ(g_CompilerRecord.calls, 2);
+    EXPECT_EQ(g_CompilerRecord.name, "Script.scrB");
     EXPECT_NE(errors.text.find("COMPILATION ERROR in Script: scrB\nError in code at line 1"), std::string::npos)
         << errors.text;
     EXPECT_EQ(Script_GetByIndex(0)->GetCode()->compiled, 1);
@@ -450,7 +409,7 @@ TEST_F(ScriptTest, DeletingAllFreesEveryScriptAndName) {
     Script_DeleteAll();
     const int64_t before = MemoryManager_LiveBlocks();
     ASSERT_TRUE(Script_Load(chunk, container.bytes));
-    Code_SetCompiler(CountingCompiler);
+    Code_SetCompiler(RecordingCompiler);
     ASSERT_TRUE(Script_Prepare());
     Script_DeleteAll();
     EXPECT_EQ(Script_Count(), 0);

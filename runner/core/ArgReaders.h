@@ -1,0 +1,36 @@
+// Argument readers of the built-in functions: a number, an integer, a pointer or
+// a text taken out of the argument array with one uniform type error. A wrong
+// kind is raised through VM_Error (the game ends, unless errors are caught), and
+// the reader then gives its fallback value.
+#pragma once
+
+#include <cstdint>
+
+struct CTaggedValue;
+
+// The built-in the interpreter's call instruction is calling, by table row: its
+// name appears in the readers' messages. The generic call of compiled code
+// leaves it unchanged. -1 (the start value): none yet.
+void Builtin_SetBeingCalled(int32_t rowIndex);
+int32_t Builtin_BeingCalled();
+// The name of that row, or "<unknown>" when there is none.
+const char* Builtin_BeingCalledName();
+
+// The argument number `index` counts from 0; messages count from 1.
+
+// real: truncated toward zero (NumberConversion); int64: its low 32 bits;
+// int32: the value. Else "%s argument %d incorrect type expecting a Number"; 0.
+int32_t Arg_ReadInt(const CTaggedValue* args, int32_t index);
+
+// As Arg_ReadInt, and a pointer gives its address value. The result is 64 bits
+// wide so that a pointer survives it on x86-64. Else "%s argument %d incorrect
+// type expecting a Number or Pointer"; -1.
+int64_t Arg_ReadIntOrPointer(const CTaggedValue* args, int32_t index);
+
+// real: the value; int64 and int32: converted to double. Else "%s argument %d
+// incorrect type expecting a Number"; 0.
+double Arg_ReadReal(const CTaggedValue* args, int32_t index);
+
+// string: its text, borrowed (may be null). Else "%s argument %d incorrect type
+// expecting a String"; null.
+const char* Arg_ReadString(const CTaggedValue* args, int32_t index);

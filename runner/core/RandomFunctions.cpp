@@ -1,0 +1,60 @@
+#include "core/RandomFunctions.h"
+
+#include "core/MathArguments.h"
+#include "core/Random.h"
+#include "core/TaggedValue.h"
+
+double random_direct(double x) { return Random_Real(1.0) * x; }
+
+double random_range_direct(double a, double b) { return Random_RandomRange(a, b); }
+
+void choose_direct(CTaggedValue* result, int32_t argc, CTaggedValue** args) {
+    const int32_t chosen = Random_ChooseIndex(argc);
+    if (chosen < 0) {
+        TaggedValue_SetReal(result, 0.0);
+        return;
+    }
+    TaggedValue_Copy(result, args[chosen]);
+}
+
+void F_Random(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
+    Math_SetReal(result, random_direct(Math_ArgReal(argc, args, 0)));
+}
+
+void F_RandomRange(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
+    const double a = Math_ArgReal(argc, args, 0);
+    const double b = Math_ArgReal(argc, args, 1);
+    Math_SetReal(result, random_range_direct(a, b));
+}
+
+void F_IRandom(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
+    Math_SetReal(result, Random_IRandom(Math_ArgReal(argc, args, 0)));
+}
+
+void F_IRandomRange(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
+    const double a = Math_ArgReal(argc, args, 0);
+    const double b = Math_ArgReal(argc, args, 1);
+    Math_SetReal(result, Random_IRandomRange(a, b));
+}
+
+void F_RandomSetSeed(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
+    Random_SetSeedFromReal(Math_ArgReal(argc, args, 0));
+    Math_SetReal(result, 0.0);
+}
+
+void F_RandomGetSeed(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t, CTaggedValue*) {
+    Math_SetReal(result, static_cast<double>(Random_GetSeed()));
+}
+
+void F_Randomize(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t, CTaggedValue*) {
+    Math_SetReal(result, static_cast<double>(Random_Randomize()));
+}
+
+void F_Choose(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
+    const int32_t chosen = Random_ChooseIndex(argc);
+    if (chosen < 0) {
+        Math_SetReal(result, 0.0);
+        return;
+    }
+    TaggedValue_Copy(&result, &args[chosen]);
+}

@@ -1,0 +1,6 @@
+#include "core/TypeAndArrayFunctions.h"
+
+void Math_RegisterTypeAndArrayFunctions() {
+    Math_RegisterTypeFunctions();
+    Math_RegisterArrayFunctions();
+}

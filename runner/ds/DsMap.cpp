@@ -1,0 +1,338 @@
+#include "ds/DsMap.h"
+
+#include "core/Crc32.h"
+#include "core/MemoryManager.h"
+#include "ds/DsValues.h"
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+DsHandleTable<CDS_Dictionary> g_MapTable;
+
+// Bit 31 of a stored hash never reaches a bucket index (at most 2^24 buckets),
+// so flipping it moves an entry out of the way of a key lookup without moving it
+// to another bucket.
+constexpr uint32_t kHashAsideBit = 0x80000000u;
+static_assert(kHashMaxBuckets <= kHashAsideBit);
+
+int32_t AsHashKey(uint32_t hash) { return static_cast<int32_t>(hash); }
+
+bool SameText(const char* a, const char* b) { return std::strcmp(a != nullptr ? a : "", b != nullptr ? b : "") == 0; }
+
+// The exact key test of the walks: the given kind word against the stored kind.
+bool KeyEqualsExactly(const CTaggedValue& stored, const CTaggedValue& key) {
+    if (key.kind != static_cast<uint32_t>(stored.Kind())) return false;
+    switch (stored.Kind()) {
+        case KIND_REAL: return stored.real == key.real;
+        case KIND_INT64: return stored.i64 == key.i64;
+        case KIND_STRING: return SameText(stored.str, key.str);
+        default: return false;
+    }
+}
+
+// Text form: upper-case hex digits.
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+constexpr int kRealFieldBytes = 8;
+
+bool IsTextField(const CTaggedValue& value) { return value.kind == KIND_STRING; }
+
+uint64_t PayloadBits(const CTaggedValue& value) {
+    uint64_t bits;
+    std::memcpy(&bits, &value.i64, sizeof bits);
+    return bits;
+}
+
+// Bytes of a non-text field written: most significant first, up to the last
+// byte that is not zero.
+int RealFieldByteCount(uint64_t bits) {
+    int count = kRealFieldBytes;
+    while (count > 0 && ((bits >> (8 * (kRealFieldBytes - count))) & 0xFF) == 0) --count;
+    return count;
+}
+
+size_t FieldLength(const CTaggedValue& value) {
+    if (IsTextField(value)) return value.str != nullptr ? 2 * std::strlen(value.str) : 0;
+    return 2 * static_cast<size_t>(kRealFieldBytes);
+}
+
+char* WriteHexByte(char* out, uint8_t byte) {
+    *out++ = kHexDigits[byte >> 4];
+    *out++ = kHexDigits[byte & 15];
+    return out;
+}
+
+char* WriteField(char* out, const CTaggedValue& value) {
+    if (IsTextField(value)) {
+        if (value.str == nullptr) return out;
+        for (const char* p = value.str; *p != '\0'; ++p) out = WriteHexByte(out, static_cast<uint8_t>(*p));
+        return out;
+    }
+    const uint64_t bits = PayloadBits(value);
+    const int count = RealFieldByteCount(bits);
+    for (int i = 0; i < count; ++i) out = WriteHexByte(out, static_cast<uint8_t>(bits >> (56 - 8 * i)));
+    return out;
+}
+
+bool IsFieldEnd(char c) { return c == '\0' || c == ':' || c == ','; }
+
+// Upper-case digits are expected; anything else decodes by the same arithmetic.
+uint8_t DigitValue(char c) {
+    const auto code = static_cast<uint8_t>(c);
+    return static_cast<uint8_t>(c < 'A' ? code - '0' : code - 55);
+}
+
+uint8_t PairValue(const char* pair) { return static_cast<uint8_t>(DigitValue(pair[0]) * 16 + DigitValue(pair[1])); }
+
+const char* FieldEnd(const char* p) {
+    while (!IsFieldEnd(*p)) ++p;
+    return p;
+}
+
+// A text field: its digits in pairs, one byte each; a trailing odd digit is
+// ignored. Returns the position of the delimiter.
+const char* ReadTextField(const char* p, CTaggedValue* out) {
+    const char* end = FieldEnd(p);
+    const size_t bytes = static_cast<size_t>(end - p) / 2;
+    char* text = static_cast<char*>(MM_ALLOC(static_cast<uint32_t>(bytes + 1), true));
+    for (size_t i = 0; i < bytes; ++i) text[i] = static_cast<char>(PairValue(p + 2 * i));
+    out->kind = KIND_STRING;
+    out->str = text;
+    return end;
+}
+
+// A real field fills the 8 payload bytes from the most significant down; digits
+// after the eighth byte and a trailing odd digit are ignored.
+const char* ReadRealField(const char* p, CTaggedValue* out) {
+    const char* end = FieldEnd(p);
+    size_t bytes = static_cast<size_t>(end - p) / 2;
+    if (bytes > kRealFieldBytes) bytes = kRealFieldBytes;
+    uint64_t bits = 0;
+    for (size_t i = 0; i < bytes; ++i) bits |= uint64_t{PairValue(p + 2 * i)} << (56 - 8 * i);
+    out->kind = KIND_REAL;
+    std::memcpy(&out->i64, &bits, sizeof bits);
+    return end;
+}
+
+const char* SkipOne(const char* p) { return *p != '\0' ? p + 1 : p; }
+
+}  // namespace
+
+KeyValuePair::KeyValuePair(const CTaggedValue* k, const CTaggedValue* v) {
+    key.kind = KIND_UNDEFINED;
+    value.kind = KIND_UNDEFINED;
+    TaggedValue_Copy(&key, k);
+    TaggedValue_Copy(&value, v);
+}
+
+KeyValuePair::~KeyValuePair() {
+    TaggedValue_Release(&key);
+    TaggedValue_Release(&value);
+}
+
+uint32_t DsMap_HashKey(const CTaggedValue* key) {
+    if (key->kind == KIND_STRING) return Crc32_String(key->str);
+    return Crc32_Bytes(&key->i64, sizeof key->i64);
+}
+
+CDS_Dictionary::CDS_Dictionary(uint32_t bucketCount) : m_hash(new Hash<KeyValuePair>(bucketCount)) {}
+
+CDS_Dictionary::~CDS_Dictionary() {
+    Clear();
+    delete m_hash;
+}
+
+HashEntry<KeyValuePair>* CDS_Dictionary::FindEntry(uint32_t hash, const CTaggedValue* key) const {
+    const HashBucket<KeyValuePair>& bucket = m_hash->Bucket(hash & m_hash->Mask());
+    for (HashEntry<KeyValuePair>* entry = bucket.first; entry != nullptr; entry = entry->next) {
+        if (entry->key == AsHashKey(hash) && TaggedValue_Equals(&entry->value->key, key)) return entry;
+    }
+    return nullptr;
+}
+
+KeyValuePair* CDS_Dictionary::Find(const CTaggedValue* key) const {
+    HashEntry<KeyValuePair>* entry = FindEntry(DsMap_HashKey(key), key);
+    return entry != nullptr ? entry->value : nullptr;
+}
+
+void CDS_Dictionary::Append(uint32_t hash, KeyValuePair* pair) { m_hash->Insert(AsHashKey(hash), pair); }
+
+bool CDS_Dictionary::Insert(const CTaggedValue* key, const CTaggedValue* value) {
+    const uint32_t hash = DsMap_HashKey(key);
+    if (FindEntry(hash, key) != nullptr) return false;
+    Append(hash, new KeyValuePair(key, value));
+    return true;
+}
+
+void CDS_Dictionary::Set(const CTaggedValue* key, const CTaggedValue* value, CTaggedValue* out) {
+    const uint32_t hash = DsMap_HashKey(key);
+    HashEntry<KeyValuePair>* entry = FindEntry(hash, key);
+    if (entry == nullptr) {
+        if (out != nullptr) TaggedValue_Copy(out, value);
+        Append(hash, new KeyValuePair(key, value));
+        return;
+    }
+    KeyValuePair* pair = entry->value;
+    if (out != nullptr) TaggedValue_Copy(out, &pair->value);
+    TaggedValue_Copy(&pair->key, key);
+    TaggedValue_Copy(&pair->value, value);
+}
+
+bool CDS_Dictionary::Replace(const CTaggedValue* key, const CTaggedValue* value) {
+    KeyValuePair* pair = Find(key);
+    if (pair == nullptr) {
+        Insert(key, value);
+        return false;
+    }
+    TaggedValue_Copy(&pair->value, value);
+    return true;
+}
+
+// The hash removes the oldest entry with a given stored hash; entries of the
+// same hash in front of this one (keys that collide but differ) are set aside
+// for that moment so that exactly this entry goes and every other keeps its place.
+void CDS_Dictionary::RemoveEntry(uint32_t hash, HashEntry<KeyValuePair>* entry) {
+    std::vector<HashEntry<KeyValuePair>*> setAside;
+    const HashBucket<KeyValuePair>& bucket = m_hash->Bucket(hash & m_hash->Mask());
+    for (HashEntry<KeyValuePair>* e = bucket.first; e != entry; e = e->next) {
+        if (e->key != AsHashKey(hash)) continue;
+        e->key = AsHashKey(hash ^ kHashAsideBit);
+        setAside.push_back(e);
+    }
+    KeyValuePair* pair = entry->value;
+    m_hash->Delete(AsHashKey(hash), ContainerDisposal::Keep);
+    for (HashEntry<KeyValuePair>* e : setAside) e->key = AsHashKey(hash);
+    delete pair;
+}
+
+bool CDS_Dictionary::Delete(const CTaggedValue* key) {
+    const uint32_t hash = DsMap_HashKey(key);
+    HashEntry<KeyValuePair>* entry = FindEntry(hash, key);
+    if (entry == nullptr) return false;
+    RemoveEntry(hash, entry);
+    return true;
+}
+
+bool CDS_Dictionary::AddRealOrString(const char* key, double real, const char* text) {
+    CTaggedValue keyValue{};
+    keyValue.kind = KIND_UNDEFINED;
+    TaggedValue_SetString(&keyValue, key);
+    CTaggedValue value = TaggedValue_Real(real);
+    if (text != nullptr) TaggedValue_SetString(&value, text);
+    const bool added = Insert(&keyValue, &value);
+    TaggedValue_Release(&keyValue);
+    TaggedValue_Release(&value);
+    return added;
+}
+
+KeyValuePair* CDS_Dictionary::FirstKey() const {
+    HashIterator<KeyValuePair> it(m_hash);
+    return HashIterator_First(&it);
+}
+
+KeyValuePair* CDS_Dictionary::LastKey() const {
+    KeyValuePair* last = nullptr;
+    ForEachPair([&](KeyValuePair& pair) { last = &pair; });
+    return last;
+}
+
+KeyValuePair* CDS_Dictionary::FindNextKey(const CTaggedValue* key) const {
+    HashIterator<KeyValuePair> it(m_hash);
+    for (KeyValuePair* pair = HashIterator_First(&it); pair != nullptr; pair = HashIterator_Next(&it)) {
+        if (KeyEqualsExactly(pair->key, *key)) return HashIterator_Next(&it);
+    }
+    return nullptr;
+}
+
+KeyValuePair* CDS_Dictionary::FindPreviousKey(const CTaggedValue* key) const {
+    KeyValuePair* previous = nullptr;
+    HashIterator<KeyValuePair> it(m_hash);
+    for (KeyValuePair* pair = HashIterator_First(&it); pair != nullptr; pair = HashIterator_Next(&it)) {
+        if (KeyEqualsExactly(pair->key, *key)) return previous;
+        previous = pair;
+    }
+    return nullptr;
+}
+
+// Nested destruction never reaches this map's own entries: a path that leads
+// back here finds the map clearing (or its slot already empty) and stops.
+void CDS_Dictionary::DestroyNestedContainers() const {
+    ForEachPair([](KeyValuePair& pair) {
+        if (DsValue_NamesMap(pair.value)) {
+            DsMap_DestroyNested(DsValue_NestedHandle(pair.value));
+        } else if (DsValue_NamesList(pair.value)) {
+            DsList_DestroyNested(DsValue_NestedHandle(pair.value));
+        }
+    });
+}
+
+void CDS_Dictionary::RemoveAllEntries() { m_hash->Clear(ContainerDisposal::DeleteObject); }
+
+void CDS_Dictionary::Clear() {
+    if (m_clearing) return;
+    m_clearing = true;
+    DestroyNestedContainers();
+    RemoveAllEntries();
+    m_clearing = false;
+}
+
+void CDS_Dictionary::Assign(const CDS_Dictionary* source) {
+    if (source == this || source == nullptr) return;
+    RemoveAllEntries();
+    const Hash<KeyValuePair>& from = *source->m_hash;
+    for (uint32_t b = 0; b <= from.Mask(); ++b) {
+        for (HashEntry<KeyValuePair>* entry = from.Bucket(b).first; entry != nullptr; entry = entry->next) {
+            Append(static_cast<uint32_t>(entry->key), new KeyValuePair(&entry->value->key, &entry->value->value));
+        }
+    }
+}
+
+void CDS_Dictionary::WriteText(char** text) const {
+    // Measured first so the text is allocated once: a digit and three
+    // separators per entry, two characters per field byte.
+    size_t length = 0;
+    ForEachPair([&](KeyValuePair& pair) { length += 4 + FieldLength(pair.key) + FieldLength(pair.value); });
+    char* out = static_cast<char*>(MM_ALLOC(static_cast<uint32_t>(length + 1), false));
+    char* p = out;
+    ForEachPair([&](KeyValuePair& pair) {
+        if (p != out) *p++ = ',';
+        *p++ = static_cast<char>('0' + 2 * IsTextField(pair.value) + IsTextField(pair.key));
+        *p++ = ':';
+        p = WriteField(p, pair.key);
+        *p++ = ':';
+        p = WriteField(p, pair.value);
+    });
+    *p = '\0';
+    *text = out;
+}
+
+void CDS_Dictionary::ReadText(const char* text) {
+    RemoveAllEntries();
+    if (text == nullptr) return;
+    const char* p = text;
+    while (*p != '\0') {
+        const int digit = *p - '0';
+        p = SkipOne(SkipOne(p));  // the digit and its ':'
+        auto* pair = new KeyValuePair();
+        p = (digit & 1) != 0 ? ReadTextField(p, &pair->key) : ReadRealField(p, &pair->key);
+        p = SkipOne(p);
+        p = (digit & 2) != 0 ? ReadTextField(p, &pair->value) : ReadRealField(p, &pair->value);
+        Append(DsMap_HashKey(&pair->key), pair);
+        p = SkipOne(p);  // the ','
+    }
+}
+
+DsHandleTable<CDS_Dictionary>& DsMap_Table() { return g_MapTable; }
+
+int32_t DsMap_NewIndex() { return g_MapTable.NewIndex(); }
+
+void DsMap_ResetForTests() { g_MapTable.DestroyAll(); }
+
+bool DsMap_Exists(int32_t handle) { return g_MapTable.IsValid(handle); }
+
+void DsMap_DestroyNested(int32_t handle) {
+    CDS_Dictionary* map = g_MapTable.Find(handle);
+    if (map == nullptr || map->IsClearing()) return;
+    delete g_MapTable.Take(handle);
+}

@@ -1,0 +1,180 @@
+// The map: key/value pairs of values in a fixed-size hash keyed by the CRC of
+// the key, the container behind ds_map_* and every asynchronous result.
+#pragma once
+
+#include "core/Hash.h"
+#include "core/TaggedValue.h"
+#include "ds/DsHandles.h"
+
+#include <cstdint>
+
+struct CLiveInstance;
+
+// One entry of a map: copies owned by the map (texts duplicated, arrays shared).
+struct KeyValuePair {
+    CTaggedValue key{};
+    CTaggedValue value{};
+
+    KeyValuePair() = default;
+    KeyValuePair(const CTaggedValue* k, const CTaggedValue* v);
+    ~KeyValuePair();
+    KeyValuePair(const KeyValuePair&) = delete;
+    KeyValuePair& operator=(const KeyValuePair&) = delete;
+};
+
+class CDS_Dictionary {
+public:
+    static constexpr uint32_t kDefaultBucketCount = 4096;
+
+    // n buckets with mask n - 1; the bucket count never changes.
+    explicit CDS_Dictionary(uint32_t bucketCount = kDefaultBucketCount);
+    // Clear (nested containers destroyed), then the buckets and the hash go.
+    ~CDS_Dictionary();
+    CDS_Dictionary(const CDS_Dictionary&) = delete;
+    CDS_Dictionary& operator=(const CDS_Dictionary&) = delete;
+
+    // Keys match when their hashes are equal and TaggedValue_Equals holds.
+    KeyValuePair* Find(const CTaggedValue* key) const;
+    bool Exists(const CTaggedValue* key) const { return Find(key) != nullptr; }
+    // False (nothing stored) when the key is present; else copies are appended to
+    // the tail of the key's bucket.
+    bool Insert(const CTaggedValue* key, const CTaggedValue* value);
+    // Present: out (when given) becomes the old value, the entry's key and value
+    // become copies of the given ones, in place. Absent: out becomes a copy of
+    // value and the pair is inserted.
+    void Set(const CTaggedValue* key, const CTaggedValue* value, CTaggedValue* out = nullptr);
+    // True when the key was present and its value replaced; false when inserted.
+    // A replaced marked value does not destroy the container it named.
+    bool Replace(const CTaggedValue* key, const CTaggedValue* value);
+    // The first matching entry; a marked value's container is not destroyed.
+    bool Delete(const CTaggedValue* key);
+    // Insert of a text key with the text (copied) when given, else the real.
+    bool AddRealOrString(const char* key, double real, const char* text);
+
+    int32_t Size() const { return m_hash->Count(); }
+    bool Empty() const { return m_hash->Count() == 0; }
+    uint32_t BucketCount() const { return m_hash->BucketCount(); }
+
+    // Walk order: bucket 0 upwards, each bucket first to last entry.
+    KeyValuePair* FirstKey() const;
+    KeyValuePair* LastKey() const;
+    // The entry after / before the first entry whose key equals `key` exactly
+    // (same kind, reals by value, texts by bytes; other kinds never match).
+    KeyValuePair* FindNextKey(const CTaggedValue* key) const;
+    KeyValuePair* FindPreviousKey(const CTaggedValue* key) const;
+
+    // Destroys the maps and lists that marked values name, then removes every entry.
+    void Clear();
+    // The entries become copies of the source's (marks included, nested
+    // containers shared, not duplicated), appended without a duplicate test.
+    // Copying a map onto itself leaves it as it is.
+    void Assign(const CDS_Dictionary* source);
+
+    // The map's text: per entry "d:key:value", comma-separated, in walk order.
+    void WriteText(char** text) const;
+    // Entries are replaced by the pairs the text spells; nested containers are not
+    // destroyed. Always succeeds.
+    void ReadText(const char* text);
+
+    // True while this map's Clear is destroying nested containers.
+    bool IsClearing() const { return m_clearing; }
+
+    // Calls visit(pair) for every entry in walk order.
+    template <class Visit>
+    void ForEachPair(Visit visit) const {
+        HashIterator<KeyValuePair> it(m_hash);
+        for (KeyValuePair* pair = HashIterator_First(&it); pair != nullptr; pair = HashIterator_Next(&it)) visit(*pair);
+    }
+
+    const Hash<KeyValuePair>& Entries() const { return *m_hash; }
+
+private:
+    HashEntry<KeyValuePair>* FindEntry(uint32_t hash, const CTaggedValue* key) const;
+    void Append(uint32_t hash, KeyValuePair* pair);
+    void RemoveEntry(uint32_t hash, HashEntry<KeyValuePair>* entry);
+    void RemoveAllEntries();
+    void DestroyNestedContainers() const;
+
+    Hash<KeyValuePair>* m_hash;
+    bool m_clearing = false;
+};
+
+// The key's hash: a text key (kind word exactly KIND_STRING) hashes its text,
+// every other key its 8 payload bytes (CRC-32, no final inversion).
+uint32_t DsMap_HashKey(const CTaggedValue* key);
+
+// The map table.
+DsHandleTable<CDS_Dictionary>& DsMap_Table();
+// A slot by the creation rule; the caller stores its map there (DsMap_Table().Store).
+int32_t DsMap_NewIndex();
+// Destroys every map and empties the table (tests).
+void DsMap_ResetForTests();
+
+// Map built-ins, in registration order.
+void F_DsMapCreate(CTaggedValue& result, CLiveInstance* self, CLiveInstance* other, int32_t argc, CTaggedValue* args);
+void F_DsMapDestroy(CTaggedValue& result, CLiveInstance* self, CLiveInstance* other, int32_t argc, CTaggedValue* args);
+void F_DsMapClear(CTaggedValue& result, CLiveInstance* self, CLiveInstance* other, int32_t argc, CTaggedValue* args);
+void F_DsMapCopy(CTaggedValue& result, CLiveInstance* self, CLiveInstance* other, int32_t argc, CTaggedValue* args);
+void F_DsMapSize(CTaggedValue& result, CLiveInstance* self, CLiveInstance* other, int32_t argc, CTaggedValue* args);
+void F_DsMapEmpty(CTaggedValue& result, CLiveInstance* self, CLiveInstance* other, int32_t argc, CTaggedValue* args);
+void F_DsMapAdd(CTaggedValue& result, CLiveInstance* self, CLiveInstance* other, int32_t argc, CTaggedValue* args);
+void F_DsMapSet(CTaggedValue& result, CLiveInstance* self, CLiveInstance* other, int32_t argc, CTaggedValue* args);
+void F_DsMapSetPre(CTaggedValue& result, CLiveInstance* self, CLiveInstance* other, int32_t argc, CTaggedValue* args);
+void F_DsMapSetPost(CTaggedValue& result, CLiveInstance* self, CLiveInstance* other, int32_t argc, CTaggedValue* args);
+void F_DsMapAddList(CTaggedValue& result, CLiveInstance* self, CLiveInstance* other, int32_t argc, CTaggedValue* args);
+void F_DsMapAddMap(CTaggedValue& result, CLiveInstance* self, CLiveInstance* other, int32_t argc, CTaggedValue* args);
+void F_DsMapReplace(CTaggedValue& result, CLiveInstance* self, CLiveInstance* other, int32_t argc, CTaggedValue* args);
+void F_DsMapReplaceList(CTaggedValue& result, CLiveInstance* self, CLiveInstance* other, int32_t argc,
+                        CTaggedValue* args);
+void F_DsMapReplaceMap(CTaggedValue& result, CLiveInstance* self, CLiveInstance* other, int32_t argc,
+                       CTaggedValue* args);
+void F_DsMapDelete(CTaggedValue& result, CLiveInstance* self, CLiveInstance* other, int32_t argc, CTaggedValue* args);
+void F_DsMapExists(CTaggedValue& result, CLiveInstance* self, CLiveInstance* other, int32_t argc, CTaggedValue* args);
+void F_DsMapFindValue(CTaggedValue& result, CLiveInstance* self, CLiveInstance* other, int32_t argc,
+                      CTaggedValue* args);
+void F_DsMapFindPrevious(CTaggedValue& result, CLiveInstance* self, CLiveInstance* other, int32_t argc,
+                         CTaggedValue* args);
+void F_DsMapFindNext(CTaggedValue& result, CLiveInstance* self, CLiveInstance* other, int32_t argc,
+                     CTaggedValue* args);
+void F_DsMapFindFirst(CTaggedValue& result, CLiveInstance* self, CLiveInstance* other, int32_t argc,
+                      CTaggedValue* args);
+void F_DsMapFindLast(CTaggedValue& result, CLiveInstance* self, CLiveInstance* other, int32_t argc,
+                     CTaggedValue* args);
+void F_DsMapWrite(CTaggedValue& result, CLiveInstance* self, CLiveInstance* other, int32_t argc, CTaggedValue* args);
+void F_DsMapRead(CTaggedValue& result, CLiveInstance* self, CLiveInstance* other, int32_t argc, CTaggedValue* args);
+void F_DsMapSecureSave(CTaggedValue& result, CLiveInstance* self, CLiveInstance* other, int32_t argc,
+                       CTaggedValue* args);
+void F_DsMapSecureLoad(CTaggedValue& result, CLiveInstance* self, CLiveInstance* other, int32_t argc,
+                       CTaggedValue* args);
+
+// Secure map files: 80 characters of this machine's tag followed by the map's
+// JSON text in base64. The JSON codec and the save-path file access come from
+// other parts of the runner, which install them here; until they are installed
+// the secure built-ins say so on the console and fail.
+struct DsSecureMapServices {
+    // The JSON text of a map (managed, owned by the caller), or null.
+    char* (*encodeMap)(CDS_Dictionary* map);
+    // The handle of a new map decoded from JSON text, or -1 when it does not parse.
+    int32_t (*decodeToMap)(const char* json);
+    // Writes the bytes under the save-path rules (missing folders created).
+    bool (*saveFile)(const char* name, const void* data, int32_t size);
+    // The bytes of the file under the save-path rules as a managed block, or
+    // null when it cannot be opened.
+    uint8_t* (*loadFile)(const char* name, int32_t* size);
+};
+// The services stay installed until replaced; null removes them.
+void DsSecureMap_SetServices(const DsSecureMapServices* services);
+
+inline constexpr int32_t kDsSecureTagLength = 80;
+// This machine's tag: a new managed text of 80 lower-case hex digits.
+char* DsMap_SecureTag();
+// The tag of a given machine identifier (the derivation behind DsMap_SecureTag).
+char* DsMap_SecureTagFor(const char* machineId);
+// Whether the first 80 characters equal this machine's tag.
+bool DsMap_SecureTagMatches(const char* first80);
+// The machine identifier (the first line of /etc/machine-id) as a new managed
+// text, or "NOT SUPPORTED" when it cannot be read. Never logged or stored.
+void Platform_GetMachineId(char** text);
+
+// Registers the 26 map names in order.
+void RegisterDsMapFunctions();

@@ -1,0 +1,174 @@
+#include "ds/DsPriority.h"
+
+#include "core/DataStream.h"
+#include "ds/DsSlots.h"
+#include "ds/DsValues.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+constexpr int32_t kSlotGrowth = 16;
+constexpr int32_t kOrderSmaller = -1;
+constexpr int32_t kOrderLarger = 1;
+
+DsHandleTable<CDS_Priority> g_PriorityTable;
+
+// Grows one of the parallel arrays, releasing first what a shrinking capacity
+// would leave owned above it (the block itself never shrinks).
+void AssignSlots(CTaggedValue** items, int32_t* capacity, const CTaggedValue* source, int32_t sourceCapacity) {
+    if (*capacity > sourceCapacity) DsSlots_Release(*items, sourceCapacity, *capacity);
+    DsSlots_Grow(items, sourceCapacity);
+    *capacity = sourceCapacity;
+    DsSlots_CopyFrom(*items, source, sourceCapacity);
+}
+
+}  // namespace
+
+CDS_Priority::~CDS_Priority() { Clear(); }
+
+void CDS_Priority::Add(const CTaggedValue* value, const CTaggedValue* priority) {
+    // Both arrays always have room for slot count: their capacities only ever
+    // differ after an Assign or a text read, which give them equal ones anyway.
+    if (m_count >= m_valueCapacity || m_count >= m_priorityCapacity) {
+        const int64_t grown = static_cast<int64_t>(m_count) + kSlotGrowth;
+        DsSlots_Grow(&m_values, grown);
+        DsSlots_Grow(&m_priorities, grown);
+        m_valueCapacity = std::max(m_valueCapacity, static_cast<int32_t>(grown));
+        m_priorityCapacity = std::max(m_priorityCapacity, static_cast<int32_t>(grown));
+    }
+    TaggedValue_Copy(&m_values[m_count], value);
+    TaggedValue_Copy(&m_priorities[m_count], priority);
+    ++m_count;
+}
+
+int32_t CDS_Priority::IndexOfValue(const CTaggedValue* value) const {
+    for (int32_t i = 0; i < m_count; ++i) {
+        if (DsValue_Compare(&m_values[i], value) == 0) return i;
+    }
+    return -1;
+}
+
+void CDS_Priority::ChangePriority(const CTaggedValue* value, const CTaggedValue* priority) {
+    const int32_t index = IndexOfValue(value);
+    if (index >= 0) TaggedValue_Copy(&m_priorities[index], priority);
+}
+
+CTaggedValue* CDS_Priority::FindPriority(const CTaggedValue* value) {
+    const int32_t index = IndexOfValue(value);
+    return index >= 0 ? &m_priorities[index] : nullptr;
+}
+
+void CDS_Priority::DeleteValue(const CTaggedValue* value) {
+    const int32_t index = IndexOfValue(value);
+    if (index >= 0) Remove(index);
+}
+
+int32_t CDS_Priority::ChooseIndex(int32_t winningOrder) const {
+    if (m_count == 0) return -1;
+    int32_t chosen = 0;
+    for (int32_t i = 1; i < m_count; ++i) {
+        if (DsValue_Compare(&m_priorities[i], &m_priorities[chosen]) == winningOrder) chosen = i;
+    }
+    return chosen;
+}
+
+CTaggedValue* CDS_Priority::FindMin() {
+    const int32_t index = ChooseIndex(kOrderSmaller);
+    return index >= 0 ? &m_values[index] : nullptr;
+}
+
+CTaggedValue* CDS_Priority::FindMax() {
+    const int32_t index = ChooseIndex(kOrderLarger);
+    return index >= 0 ? &m_values[index] : nullptr;
+}
+
+void CDS_Priority::TakeOutChosen(int32_t index, CTaggedValue* out) {
+    TaggedValue_SetReal(out, 0.0);
+    if (index < 0) return;
+    TaggedValue_Copy(out, &m_values[index]);
+    Remove(index);
+}
+
+void CDS_Priority::DeleteMin(CTaggedValue* out) { TakeOutChosen(ChooseIndex(kOrderSmaller), out); }
+
+void CDS_Priority::DeleteMax(CTaggedValue* out) { TakeOutChosen(ChooseIndex(kOrderLarger), out); }
+
+// The last pair moves into the hole; its old slots are left owning nothing.
+void CDS_Priority::Remove(int32_t index) {
+    TaggedValue_Release(&m_values[index]);
+    TaggedValue_Release(&m_priorities[index]);
+    const int32_t last = m_count - 1;
+    if (index != last) {
+        m_values[index] = m_values[last];
+        m_priorities[index] = m_priorities[last];
+        m_values[last] = TaggedValue_Undefined();
+        m_priorities[last] = TaggedValue_Undefined();
+    }
+    m_count = last;
+}
+
+void CDS_Priority::Clear() {
+    DsSlots_Release(m_values, 0, m_valueCapacity);
+    DsSlots_Release(m_priorities, 0, m_priorityCapacity);
+    DsSlots_Free(&m_values);
+    DsSlots_Free(&m_priorities);
+    m_count = 0;
+    m_valueCapacity = 0;
+    m_priorityCapacity = 0;
+}
+
+void CDS_Priority::Assign(const CDS_Priority* source) {
+    if (source == this) return;
+    m_count = source->m_count;
+    AssignSlots(&m_values, &m_valueCapacity, source->m_values, source->m_valueCapacity);
+    AssignSlots(&m_priorities, &m_priorityCapacity, source->m_priorities, source->m_priorityCapacity);
+}
+
+void CDS_Priority::TakeContents(CDS_Priority* other) {
+    std::swap(m_count, other->m_count);
+    std::swap(m_valueCapacity, other->m_valueCapacity);
+    std::swap(m_values, other->m_values);
+    std::swap(m_priorityCapacity, other->m_priorityCapacity);
+    std::swap(m_priorities, other->m_priorities);
+}
+
+char* CDS_Priority::WriteText() const {
+    CDataStream stream;
+    stream.WriteUInt32(kDsTextIdPriority);
+    stream.WriteUInt32(static_cast<uint32_t>(m_count));
+    for (int32_t i = 0; i < m_count; ++i) DsValue_Write(&stream, &m_priorities[i]);
+    for (int32_t i = 0; i < m_count; ++i) DsValue_Write(&stream, &m_values[i]);
+    return DsText_FromStream(stream);
+}
+
+bool CDS_Priority::ReadText(const char* text, bool legacy) {
+    CDataStream stream;
+    if (!DsText_OpenStream(&stream, text, kDsTextIdPriority)) return false;
+    const uint32_t count = stream.ReadUInt32();
+    // Two records per pair.
+    const uint64_t records = static_cast<uint64_t>(count) * 2;
+    if (!DsSlots_Fit(count) || !DsStream_CountFits(stream, records, DsValue_MinRecordBytes(legacy))) return false;
+    // Parsed aside, so a malformed text changes nothing.
+    CDS_Priority parsed;
+    DsSlots_Grow(&parsed.m_priorities, count);
+    parsed.m_priorityCapacity = static_cast<int32_t>(count);
+    DsSlots_Grow(&parsed.m_values, count);
+    parsed.m_valueCapacity = static_cast<int32_t>(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        if (!DsValue_Read(&parsed.m_priorities[i], &stream, legacy)) return false;
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        if (!DsValue_Read(&parsed.m_values[i], &stream, legacy)) return false;
+    }
+    parsed.m_count = static_cast<int32_t>(count);
+    TakeContents(&parsed);
+    return true;
+}
+
+DsHandleTable<CDS_Priority>& DsPriority_Table() { return g_PriorityTable; }
+
+CDS_Priority** DsPriority_GetTable(int32_t* outCount) { return g_PriorityTable.GetTable(outCount); }
+
+void DsPriority_ResetForTests() { g_PriorityTable.DestroyAll(); }

@@ -1,0 +1,32 @@
+#include "platform/null/NullTextures.h"
+
+#include "graphics/TextureSink.h"
+
+namespace {
+
+int32_t g_NextId = 0;
+bool g_Recording = false;
+
+std::vector<NullTextureCall>& Calls() {
+    static std::vector<NullTextureCall> calls;
+    return calls;
+}
+
+}  // namespace
+
+void NullTextures_Reset(int32_t firstId) {
+    g_NextId = firstId;
+    g_Recording = false;
+    Calls().clear();
+    Calls().shrink_to_fit();
+}
+
+void NullTextures_Record(bool on) { g_Recording = on; }
+
+const std::vector<NullTextureCall>& NullTextures_Calls() { return Calls(); }
+
+int32_t Texture_CreateFromTXTR(const uint8_t* image, uint32_t sizeBound, int32_t, bool flag) {
+    const int32_t id = g_NextId++;
+    if (g_Recording) Calls().push_back({image, sizeBound, flag, id});
+    return id;
+}

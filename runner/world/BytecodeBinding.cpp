@@ -1,0 +1,204 @@
+#include "world/BytecodeBinding.h"
+
+#include "core/BuiltinFunctions.h"
+#include "core/Console.h"
+#include "core/LittleEndian.h"
+#include "core/VariableNames.h"
+
+namespace {
+
+constexpr uint32_t kOperandFlag = 1u << 30;
+constexpr uint32_t kOccurrenceBytes = 8;  // instruction word and operand word
+constexpr uint32_t kIdBits = 0x1FFFFFFFu;
+constexpr uint32_t kKeptBits = ~kIdBits;
+
+// The operand bytes that follow an instruction word, by the type in bits 16-19.
+uint32_t OperandBytes(uint32_t instruction) {
+    if ((instruction & kOperandFlag) == 0) return 0;
+    switch ((instruction >> 16) & 0xF) {
+        case 0:
+        case 3: return 8;
+        case 1:
+        case 2:
+        case 4:
+        case 5:
+        case 6: return 4;
+        default: return 0;
+    }
+}
+
+// The low 29 bits of a word as a signed number.
+int64_t SignedLow29(uint32_t word) {
+    const uint32_t low = word & kIdBits;
+    return (low & 0x10000000u) != 0 ? int64_t{low} - 0x20000000 : int64_t{low};
+}
+
+struct Occurrences {
+    uint32_t name;
+    uint32_t count;
+    uint32_t first;
+};
+
+Occurrences RecordAt(const ContainerView& view, uint64_t offset) {
+    return {view.WordUnchecked(offset + kReferenceRecordWordName * kWordBytes),
+            view.WordUnchecked(offset + kReferenceRecordWordCount * kWordBytes),
+            view.WordUnchecked(offset + kReferenceRecordWordFirst * kWordBytes)};
+}
+
+// The distance to the next occurrence that the unpatched operand word holds.
+using NextDistance = int64_t (*)(uint32_t operand);
+int64_t VariableDistance(uint32_t operand) { return SignedLow29(operand); }
+int64_t FunctionDistance(uint32_t operand) { return static_cast<int32_t>(operand); }
+
+// Each occurrence is at least one instruction word and its operand, so a chain
+// cannot hold more occurrences than the container holds such pairs.
+bool CountFits(const ContainerView& view, uint32_t count) { return count <= view.Size() / kOccurrenceBytes; }
+
+using Patch = uint32_t (*)(uint32_t operand, int32_t id);
+uint32_t PatchVariable(uint32_t operand, int32_t id) {
+    return (operand & kKeptBits) | (static_cast<uint32_t>(id) & kIdBits);
+}
+uint32_t PatchFunction(uint32_t, int32_t index) { return static_cast<uint32_t>(index); }
+
+struct ReferenceKind {
+    const char* noun;  // "variable", "function"
+    NextDistance distance;
+    Patch patch;
+    int32_t (*resolve)(const char* name);
+};
+
+int32_t ResolveVariable(const char* name) { return Code_Variable_GetId(name); }
+int32_t ResolveFunction(const char* name) {
+    int32_t index = kNoCallableId;
+    Code_Function_Lookup(name, &index);
+    return index;
+}
+
+constexpr ReferenceKind kVariables = {"variable", &VariableDistance, &PatchVariable, &ResolveVariable};
+constexpr ReferenceKind kFunctions = {"function", &FunctionDistance, &PatchFunction, &ResolveFunction};
+
+constexpr char kSource[] = "Game container";
+
+const ReferenceKind& KindOf(const ContainerChunk& chunk) { return chunk.tag == kTagFUNC ? kFunctions : kVariables; }
+
+bool PatchChain(const ContainerView& view, const Occurrences& record, const char* name, const ReferenceKind& kind,
+                int32_t id) {
+    int64_t at = record.first;
+    for (uint32_t i = 0; i < record.count; ++i) {
+        if (at < 0 || !view.Contains(static_cast<uint64_t>(at), kOccurrenceBytes)) {
+            g_ErrorConsole->Output("Error on load\nThe %s %s is used at offset %lld, outside the game container.\n",
+                                   kind.noun, name, static_cast<long long>(at));
+            return false;
+        }
+        const uint64_t operandOffset = static_cast<uint64_t>(at) + kWordBytes;
+        const uint32_t operand = view.WordUnchecked(operandOffset);
+        StoreLittleEndian(view.Base() + operandOffset, kind.patch(operand, id), kWordBytes);
+        at += kind.distance(operand);
+    }
+    return true;
+}
+
+bool BindReferences(const ContainerView& view, const ContainerChunk& chunk, const ReferenceKind& kind) {
+    if (!Bytecode_CheckOccurrences(view, chunk)) return false;
+    for (uint64_t offset = chunk.bodyOffset; offset + kReferenceRecordBytes <= chunk.EndOffset();
+         offset += kReferenceRecordBytes) {
+        const Occurrences record = RecordAt(view, offset);
+        const char* name = view.String(record.name);
+        if (name == nullptr) name = "";
+        const int32_t id = kind.resolve(name);
+        if (id < 0) {
+            g_ErrorConsole->Output("Error on load\nUnable to find %s %s\n", kind.noun, name);
+            return false;
+        }
+        if (!PatchChain(view, record, name, kind, id)) return false;
+    }
+    return true;
+}
+
+// Follows a chain through the words as they stand, before any is patched.
+bool ChainFits(const ChunkCheck& check, const Occurrences& record, const ReferenceKind& kind, uint32_t index) {
+    if (!CountFits(check.view, record.count)) {
+        return check.Fail("%s record %u counts %u occurrences, more than the container holds.", kind.noun, index,
+                          record.count);
+    }
+    int64_t at = record.first;
+    for (uint32_t i = 0; i < record.count; ++i) {
+        if (at < 0 || !check.view.Contains(static_cast<uint64_t>(at), kOccurrenceBytes)) {
+            return check.Fail("occurrence %u of %s record %u lies outside the container.", i, kind.noun, index);
+        }
+        at += kind.distance(check.view.WordUnchecked(static_cast<uint64_t>(at) + kWordBytes));
+    }
+    return true;
+}
+
+}  // namespace
+
+bool Code_WalkChunk(const ContainerView& view, const ContainerChunk& chunk) {
+    ContainerList entries;
+    if (!view.List(chunk.bodyOffset, chunk.EndOffset(), &entries)) return true;
+    for (uint32_t i = 0; i < entries.count; ++i) {
+        const uint32_t entry = view.WordUnchecked(entries.ReferenceOffset(i));
+        uint32_t length = 0;
+        if (entry == kNoReference || !view.Word(uint64_t{entry} + kWordBytes, &length)) continue;
+        const uint64_t code = uint64_t{entry} + kCodeEntryHeadBytes;
+        if (!view.Contains(code, length)) continue;
+        for (uint64_t at = 0; at + kWordBytes <= length;) {
+            at += kWordBytes + OperandBytes(view.WordUnchecked(code + at));
+        }
+    }
+    return true;
+}
+
+bool Code_BindVariableRefs(const ContainerView& view, const ContainerChunk& chunk) {
+    return BindReferences(view, chunk, kVariables);
+}
+
+bool Code_BindFunctionRefs(const ContainerView& view, const ContainerChunk& chunk) {
+    return BindReferences(view, chunk, kFunctions);
+}
+
+bool Bytecode_CheckCodeChunk(const ChunkCheck& check) {
+    ContainerList entries;
+    if (!check.BodyList("code entry list", &entries)) return false;
+    for (uint32_t i = 0; i < entries.count; ++i) {
+        uint32_t entry = 0;
+        if (!check.ListRecord(entries, i, kCodeEntryHeadBytes, "code entry", &entry)) return false;
+        if (entry == kNoReference) continue;
+        if (!check.StringReference(check.view.WordUnchecked(entry), true, "a code entry's name")) return false;
+        const uint32_t length = check.view.WordUnchecked(uint64_t{entry} + kWordBytes);
+        if (!check.view.Contains(uint64_t{entry} + kCodeEntryHeadBytes, length)) {
+            return check.Fail("code entry %u announces %u bytes of code, past the end of the container.", i, length);
+        }
+    }
+    return true;
+}
+
+bool Bytecode_CheckReferenceChunk(const ChunkCheck& check) {
+    const ReferenceKind& kind = KindOf(check.chunk);
+    if (check.chunk.length % kReferenceRecordBytes != 0) {
+        return check.Fail("%u bytes are not a whole number of %u-byte records.", check.chunk.length,
+                          kReferenceRecordBytes);
+    }
+    uint32_t index = 0;
+    for (uint64_t offset = check.chunk.bodyOffset; offset < check.chunk.EndOffset();
+         offset += kReferenceRecordBytes, ++index) {
+        const Occurrences record = RecordAt(check.view, offset);
+        if (!check.StringReference(record.name, false, kind.noun)) return false;
+        if (!CountFits(check.view, record.count)) {
+            return check.Fail("%s record %u counts %u occurrences, more than the container holds.", kind.noun, index,
+                              record.count);
+        }
+    }
+    return true;
+}
+
+bool Bytecode_CheckOccurrences(const ContainerView& view, const ContainerChunk& chunk) {
+    const ChunkCheck check{view, chunk, kSource, false};
+    const ReferenceKind& kind = KindOf(chunk);
+    uint32_t index = 0;
+    for (uint64_t offset = chunk.bodyOffset; offset + kReferenceRecordBytes <= chunk.EndOffset();
+         offset += kReferenceRecordBytes, ++index) {
+        if (!ChainFits(check, RecordAt(view, offset), kind, index)) return false;
+    }
+    return true;
+}

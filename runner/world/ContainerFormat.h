@@ -1,0 +1,307 @@
+// The stored layouts of the game container: the one definition shared by the
+// runner's chunk readers and the packer's chunk writers. Everything here is a
+// byte-exact description of the file; all integers are little-endian.
+//
+// Container: "FORM", u32 length of everything after these 8 bytes, then chunks
+// back to back. Chunk: 4-character tag, u32 body length, body.
+// A reference is a u32 offset from the first byte of "FORM"; 0 means none.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+// ---------------------------------------------------------------------------
+// Chunk tags: the little-endian u32 of the tag's four characters.
+
+constexpr uint32_t ChunkTag(const char (&text)[5]) {
+    return uint32_t(uint8_t(text[0])) | uint32_t(uint8_t(text[1])) << 8 | uint32_t(uint8_t(text[2])) << 16 |
+           uint32_t(uint8_t(text[3])) << 24;
+}
+
+inline constexpr uint32_t kTagFORM = ChunkTag("FORM");
+inline constexpr uint32_t kTagGEN7 = ChunkTag("GEN7");
+inline constexpr uint32_t kTagGEN8 = ChunkTag("GEN8");
+inline constexpr uint32_t kTagGENL = ChunkTag("GENL");
+inline constexpr uint32_t kTagOPTN = ChunkTag("OPTN");
+inline constexpr uint32_t kTagEXTN = ChunkTag("EXTN");
+inline constexpr uint32_t kTagSOND = ChunkTag("SOND");
+inline constexpr uint32_t kTagAGRP = ChunkTag("AGRP");
+inline constexpr uint32_t kTagSPRT = ChunkTag("SPRT");
+inline constexpr uint32_t kTagBGND = ChunkTag("BGND");
+inline constexpr uint32_t kTagPATH = ChunkTag("PATH");
+inline constexpr uint32_t kTagSCPT = ChunkTag("SCPT");
+inline constexpr uint32_t kTagSHDR = ChunkTag("SHDR");
+inline constexpr uint32_t kTagFONT = ChunkTag("FONT");
+inline constexpr uint32_t kTagTMLN = ChunkTag("TMLN");
+inline constexpr uint32_t kTagOBJT = ChunkTag("OBJT");
+inline constexpr uint32_t kTagROOM = ChunkTag("ROOM");
+inline constexpr uint32_t kTagDAFL = ChunkTag("DAFL");
+inline constexpr uint32_t kTagTPAG = ChunkTag("TPAG");
+inline constexpr uint32_t kTagCODE = ChunkTag("CODE");
+inline constexpr uint32_t kTagVARI = ChunkTag("VARI");
+inline constexpr uint32_t kTagFUNC = ChunkTag("FUNC");
+inline constexpr uint32_t kTagSTRG = ChunkTag("STRG");
+inline constexpr uint32_t kTagTXTR = ChunkTag("TXTR");
+inline constexpr uint32_t kTagAUDO = ChunkTag("AUDO");
+inline constexpr uint32_t kTagHELP = ChunkTag("HELP");
+inline constexpr uint32_t kTagSTAT = ChunkTag("STAT");
+
+static_assert(kTagFORM == 0x4D524F46u);
+static_assert(kTagGEN8 == 0x384E4547u);
+
+// The chunks of a game container in the order they are written. The loader
+// relies on two of these orderings: OPTN before SOND, AGRP and AUDO (the options
+// choose the audio reader), and TPAG before TXTR (the pages rewrite the entries).
+inline constexpr std::array<uint32_t, 22> kContainerChunkOrder = {
+    kTagGEN8, kTagOPTN, kTagEXTN, kTagSOND, kTagAGRP, kTagSPRT, kTagBGND, kTagPATH, kTagSCPT, kTagSHDR, kTagFONT,
+    kTagTMLN, kTagOBJT, kTagROOM, kTagDAFL, kTagTPAG, kTagCODE, kTagVARI, kTagFUNC, kTagSTRG, kTagTXTR, kTagAUDO,
+};
+
+// The debug-information file beside the game file: same outer form, these chunks.
+inline constexpr uint32_t kTagDBGI = ChunkTag("DBGI");
+inline constexpr uint32_t kTagINST = ChunkTag("INST");
+inline constexpr uint32_t kTagDebugSCPT = kTagSCPT;
+// Its DBGI and SCPT bodies are used from this many bytes in; INST starts with a count.
+inline constexpr uint32_t kDebugChunkSkipBytes = 4;
+
+// ---------------------------------------------------------------------------
+// Outer frame.
+
+inline constexpr uint32_t kFormHeadBytes = 8;   // "FORM" + length word
+inline constexpr uint32_t kFormLengthOffset = 4;
+inline constexpr uint32_t kChunkHeadBytes = 8;  // tag + body length
+// A container shorter than this holds no chunk at all and is not read.
+inline constexpr uint32_t kFormMinimumSize = 9;
+
+inline constexpr uint32_t kWordBytes = 4;
+inline constexpr uint32_t kReferenceBytes = 4;
+inline constexpr uint32_t kNoReference = 0;
+
+// ---------------------------------------------------------------------------
+// Strings: a reference points at the characters of a STRG entry
+// {u32 length, the bytes, NUL}; the length stands in the 4 bytes before them.
+
+inline constexpr uint32_t kStringLengthBytes = 4;
+constexpr uint32_t StringEntryBytes(uint32_t length) { return kStringLengthBytes + length + 1; }
+
+// Lists: {u32 count, count u32 references}; a reference of 0 is an empty slot.
+// STRG is such a list of references to string entries (each reference points at
+// the entry's length word, not at its characters).
+inline constexpr uint32_t kListCountBytes = 4;
+constexpr uint64_t ListBytes(uint64_t count) { return kListCountBytes + count * kReferenceBytes; }
+
+// ---------------------------------------------------------------------------
+// GEN8, the game header: words of the body, read in place.
+
+inline constexpr uint32_t kHeaderWordFlagsAndVersion = 0;  // byte 0 debug flag, byte 1 format version
+inline constexpr uint32_t kHeaderDebugFlagByte = 0;
+inline constexpr uint32_t kHeaderVersionByte = 1;
+inline constexpr uint32_t kHeaderWordFileName = 1;            // string reference
+inline constexpr uint32_t kHeaderWordConfigurationName = 2;   // string reference
+inline constexpr uint32_t kHeaderWordLastInstanceId = 3;
+inline constexpr uint32_t kHeaderWordLastTileId = 4;
+inline constexpr uint32_t kHeaderWordGameId = 5;
+inline constexpr uint32_t kHeaderWordGuid = 6;                // 16 bytes: words 6-9
+inline constexpr uint32_t kHeaderGuidBytes = 16;
+inline constexpr uint32_t kHeaderWordGameName = 10;           // string reference
+inline constexpr uint32_t kHeaderWordWindowWidth = 15;
+inline constexpr uint32_t kHeaderWordWindowHeight = 16;
+inline constexpr uint32_t kHeaderWordWindowFlags = 17;
+inline constexpr uint32_t kHeaderWordDisplayName = 25;        // string reference
+inline constexpr uint32_t kHeaderWordVersion11Value = 26;     // u64, words 26-27
+inline constexpr uint32_t kHeaderWordOptionFlags = 28;        // u64, words 28-29
+inline constexpr uint32_t kHeaderWordDedovAppId = 30;
+inline constexpr uint32_t kHeaderWordVersion14Value = 31;
+// The words a header of the current version holds before its room order.
+inline constexpr uint32_t kHeaderFixedWords = 32;
+
+// Format versions at which header fields start to be read.
+inline constexpr uint32_t kHeaderVersionWindow = 8;        // window width, height, flags
+inline constexpr uint32_t kHeaderVersionDisplayName = 10;
+inline constexpr uint32_t kHeaderVersionValue11 = 11;
+inline constexpr uint32_t kHeaderVersionOptionFlags = 12;
+inline constexpr uint32_t kHeaderVersionDedovAppId = 13;
+inline constexpr uint32_t kHeaderVersionValue14 = 14;
+inline constexpr uint32_t kHeaderCurrentVersion = 14;
+
+// Window flags (word 17).
+inline constexpr uint32_t kWindowFlagFullScreen = 0x1;
+inline constexpr uint32_t kWindowFlagShowCursor = 0x20;
+inline constexpr uint32_t kWindowFlagResizable = 0x40;
+inline constexpr uint32_t kWindowFlagDedovSupport = 0x1000;
+inline constexpr uint32_t kWindowFlagRoamingSaveArea = 0x2000;
+inline constexpr uint32_t kWindowFlagBorderless = 0x4000;
+
+// Option flags (words 28-29); all bits are set for headers older than version 12.
+inline constexpr uint64_t kHeaderOptionXInputPolling = 0x4;
+inline constexpr uint64_t kHeaderOptionFlagsAllSet = ~uint64_t{0};
+
+// Where the room order starts: the word of its count, the indices right after.
+struct RoomOrderPosition {
+    uint32_t countWord;
+    uint32_t firstIndexWord;
+};
+
+constexpr RoomOrderPosition RoomOrderPositionForVersion(uint32_t version) {
+    if (version < 8) return {9, 10};
+    switch (version) {
+        case 10: return {26, 27};
+        case 11: return {28, 29};
+        case 12: return {30, 31};
+        case 13: return {31, 32};
+        case 14: return {32, 33};
+        default: return {25, 26};  // 8, 9 and 15 or higher
+    }
+}
+
+static_assert(RoomOrderPositionForVersion(kHeaderCurrentVersion).countWord == kHeaderFixedWords);
+
+// ---------------------------------------------------------------------------
+// OPTN, the game options. New form: word 0 negative, word 1 the form version.
+
+inline constexpr uint32_t kOptionsNewFormMarker = 0x80000000u;
+inline constexpr uint32_t kOptionsNewFormVersion = 2;
+
+inline constexpr uint32_t kOptionsWordMarker = 0;
+inline constexpr uint32_t kOptionsWordFormVersion = 1;
+inline constexpr uint32_t kOptionsWordFlags = 2;
+inline constexpr uint32_t kOptionsWordValue4 = 4;             // stored only
+inline constexpr uint32_t kOptionsWordWindowColour = 5;
+inline constexpr uint32_t kOptionsWordColourDepth = 6;
+inline constexpr uint32_t kOptionsWordResolution = 7;
+inline constexpr uint32_t kOptionsWordFrequency = 8;
+inline constexpr uint32_t kOptionsWordValue9 = 9;             // stored only
+inline constexpr uint32_t kOptionsWordValue10 = 10;           // stored only
+inline constexpr uint32_t kOptionsWordReference13 = 13;       // a container reference, stored only
+inline constexpr uint32_t kOptionsWordValue14 = 14;           // stored as non-zero / zero
+inline constexpr uint32_t kOptionsWordConstantCount = 15;
+inline constexpr uint32_t kOptionsWordFirstConstant = 16;     // pairs {name ref, value ref}
+inline constexpr uint32_t kOptionsConstantPairWords = 2;
+
+// Flag bits of the new form's word 2. The bits without a runner meaning are
+// kept as read (their meanings are the game tool's).
+inline constexpr uint32_t kOptionFullScreen = 0x1;
+inline constexpr uint32_t kOptionStored0x2 = 0x2;
+inline constexpr uint32_t kOptionNewAudioEngine = 0x4;
+inline constexpr uint32_t kOptionStored0x8 = 0x8;
+inline constexpr uint32_t kOptionShowCursor = 0x10;
+inline constexpr uint32_t kOptionStored0x20 = 0x20;
+inline constexpr uint32_t kOptionStored0x40 = 0x40;
+inline constexpr uint32_t kOptionSetDisplayMode = 0x80;
+inline constexpr uint32_t kOptionStored0x100 = 0x100;
+inline constexpr uint32_t kOptionAltEnterFullScreen = 0x200;
+inline constexpr uint32_t kOptionStored0x400 = 0x400;
+inline constexpr uint32_t kOptionStored0x800 = 0x800;
+inline constexpr uint32_t kOptionStored0x1000 = 0x1000;
+inline constexpr uint32_t kOptionStored0x2000 = 0x2000;
+inline constexpr uint32_t kOptionStored0x4000 = 0x4000;
+inline constexpr uint32_t kOptionFreezeWhenInactive = 0x8000;
+inline constexpr uint32_t kOptionStored0x10000 = 0x10000;
+inline constexpr uint32_t kOptionStored0x20000 = 0x20000;
+inline constexpr uint32_t kOptionStored0x40000 = 0x40000;
+inline constexpr uint32_t kOptionNotRead0x80000 = 0x80000;
+inline constexpr uint32_t kOptionStored0x100000 = 0x100000;
+inline constexpr uint32_t kOptionEveryErrorFatal = 0x200000;
+inline constexpr uint32_t kOptionUnsetVariablesAreErrors = 0x400000;
+inline constexpr uint32_t kOptionStored0x800000 = 0x800000;  // read from header version 5 on
+inline constexpr uint32_t kOptionStored0x1000000 = 0x1000000;
+inline constexpr uint32_t kOptionStored0x2000000 = 0x2000000;
+
+// The flag bits the reader takes from the new form (0x80000 is not read).
+inline constexpr uint32_t kOptionFlagsRead = 0x3FFFFFFu & ~kOptionNotRead0x80000;
+// The header version from which bit 0x800000 is read.
+inline constexpr uint32_t kOptionStored0x800000FromVersion = 5;
+
+// The flags that are on before any chunk is read.
+inline constexpr uint32_t kOptionDefaultFlags = kOptionShowCursor | kOptionAltEnterFullScreen | kOptionStored0x400 |
+                                                kOptionStored0x800 | kOptionStored0x1000 | kOptionStored0x2000 |
+                                                kOptionStored0x4000 | kOptionStored0x10000 | kOptionStored0x40000;
+inline constexpr uint32_t kOptionDefaultValue4 = 100;
+inline constexpr uint32_t kOptionDefaultWindowColour = 0xFFFFFF;
+
+// Old form (word 0 is 0 or more): one word per option, true when not zero.
+// Which flag each flag word stands for:
+struct OldOptionsFlagWord {
+    uint32_t word;
+    uint32_t flag;
+};
+inline constexpr std::array<OldOptionsFlagWord, 22> kOldOptionsFlagWords = {{
+    {0, kOptionFullScreen},
+    {1, kOptionStored0x2},
+    {2, kOptionNewAudioEngine},
+    {3, kOptionStored0x8},
+    {4, kOptionShowCursor},
+    {6, kOptionStored0x20},
+    {7, kOptionStored0x40},
+    {9, kOptionSetDisplayMode},
+    {13, kOptionStored0x100},
+    {15, kOptionAltEnterFullScreen},
+    {16, kOptionStored0x400},
+    {17, kOptionStored0x800},
+    {18, kOptionStored0x1000},
+    {19, kOptionStored0x2000},
+    {20, kOptionStored0x4000},
+    {22, kOptionFreezeWhenInactive},
+    {23, kOptionStored0x10000},
+    {27, kOptionStored0x20000},
+    {29, kOptionStored0x40000},
+    {31, kOptionStored0x100000},
+    {32, kOptionEveryErrorFatal},
+    {33, kOptionUnsetVariablesAreErrors},
+}};
+inline constexpr uint32_t kOldOptionsWordStored0x800000 = 34;  // header version 5 on
+// The old form's value words (the new form's words noted beside them).
+inline constexpr uint32_t kOldOptionsWordValue4 = 5;           // new word 4
+inline constexpr uint32_t kOldOptionsWordWindowColour = 8;     // new word 5
+inline constexpr uint32_t kOldOptionsWordColourDepth = 10;     // new word 6
+inline constexpr uint32_t kOldOptionsWordResolution = 11;      // new word 7
+inline constexpr uint32_t kOldOptionsWordFrequency = 12;       // new word 8
+inline constexpr uint32_t kOldOptionsWordValue9 = 14;          // new word 9
+inline constexpr uint32_t kOldOptionsWordValue10 = 21;         // new word 10
+inline constexpr uint32_t kOldOptionsWordReference13 = 26;     // new word 13
+inline constexpr uint32_t kOldOptionsWordValue14 = 28;         // new word 14
+inline constexpr uint32_t kOldOptionsWordConstantCount = 35;
+inline constexpr uint32_t kOldOptionsWordFirstConstant = 36;
+
+// ---------------------------------------------------------------------------
+// SCPT: a list of references to script entries {name ref, code id} (compiled
+// code and bytecode) or {name ref, source text ref} (code as source text).
+
+inline constexpr uint32_t kScriptEntryWordName = 0;
+inline constexpr uint32_t kScriptEntryWordCode = 1;
+inline constexpr uint32_t kScriptEntryBytes = 8;
+
+// ---------------------------------------------------------------------------
+// Texture pages. TXTR: a list of references to entries {u32 flags, u32 page
+// image ref}; the page images (PNG) lie in the chunk at 128-byte boundaries.
+// TPAG: a list of references to texture regions.
+
+inline constexpr uint32_t kTextureEntryWordFlags = 0;
+inline constexpr uint32_t kTextureEntryWordImage = 1;
+inline constexpr uint32_t kTextureEntryBytes = 8;
+inline constexpr uint32_t kTextureEntryFlagBit0 = 0x1;  // handed to the graphics side
+inline constexpr uint32_t kTexturePageAlignment = 128;
+
+// One texture-page entry: eleven signed 16-bit fields, read and rewritten in place.
+struct CTextureRegion {
+    int16_t sourceX, sourceY;  // the image on the page, in page texels
+    int16_t sourceWidth, sourceHeight;
+    int16_t targetX, targetY;  // the trimmed image inside the full image
+    int16_t targetWidth, targetHeight;
+    int16_t boundingWidth, boundingHeight;  // the full (untrimmed) image
+    int16_t page;  // TXTR page index; the page's texture id once the pages are loaded
+};
+static_assert(sizeof(CTextureRegion) == 22);
+inline constexpr uint32_t kTextureRegionBytes = 22;
+inline constexpr uint32_t kTextureRegionPageOffset = 20;
+
+// ---------------------------------------------------------------------------
+// Bytecode chunks (empty in a game with compiled code).
+// CODE: a list of references to entries {name ref, u32 length, bytecode}.
+inline constexpr uint32_t kCodeEntryHeadBytes = 8;
+// VARI and FUNC: 12-byte records {name ref, occurrence count, first occurrence}
+// filling the chunk.
+inline constexpr uint32_t kReferenceRecordBytes = 12;
+inline constexpr uint32_t kReferenceRecordWordName = 0;
+inline constexpr uint32_t kReferenceRecordWordCount = 1;
+inline constexpr uint32_t kReferenceRecordWordFirst = 2;

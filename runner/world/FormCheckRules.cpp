@@ -1,0 +1,101 @@
+// The checks of the chunks the game loader reads, and the game container's
+// table of them. Chunks of subsystems that bring their own reader add their
+// check here with it.
+#include "world/BytecodeBinding.h"
+#include "world/ContainerCheck.h"
+#include "world/GameHeader.h"
+#include "world/GameOptions.h"
+
+namespace {
+
+// STRG: references to string entries {length, bytes, NUL}; each reference
+// points at the entry's length word.
+bool CheckStringTable(const ChunkCheck& check) {
+    ContainerList strings;
+    if (!check.BodyList("string table", &strings)) return false;
+    for (uint32_t i = 0; i < strings.count; ++i) {
+        uint32_t entry = 0;
+        if (!check.ListRecord(strings, i, StringEntryBytes(0), "string", &entry)) return false;
+        if (entry != kNoReference && check.view.String(entry + kStringLengthBytes) == nullptr) {
+            return check.Fail("string %u (reference %u) does not end inside the container.", i, entry);
+        }
+    }
+    return true;
+}
+
+// SCPT: entries {name, code id} or {name, source text}.
+bool CheckScripts(const ChunkCheck& check) {
+    ContainerList scripts;
+    if (!check.BodyList("script list", &scripts)) return false;
+    for (uint32_t i = 0; i < scripts.count; ++i) {
+        uint32_t entry = 0;
+        if (!check.ListRecord(scripts, i, kScriptEntryBytes, "script entry", &entry)) return false;
+        if (entry == kNoReference) continue;
+        const uint64_t words = entry;
+        if (!check.StringReference(check.view.WordUnchecked(words + kScriptEntryWordName * kWordBytes), false,
+                                   "a script entry")) {
+            return false;
+        }
+        if (check.sourceTextMode &&
+            !check.StringReference(check.view.WordUnchecked(words + kScriptEntryWordCode * kWordBytes), true,
+                                   "a script's source text")) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// TPAG: references to texture regions, rewritten in place later.
+bool CheckTexturePages(const ChunkCheck& check) {
+    ContainerList regions;
+    if (!check.BodyList("texture-page entry list", &regions)) return false;
+    for (uint32_t i = 0; i < regions.count; ++i) {
+        uint32_t region = 0;
+        if (!check.ListRecord(regions, i, kTextureRegionBytes, "texture-page entry", &region)) return false;
+    }
+    return true;
+}
+
+// TXTR: references to entries {flags, page image}.
+bool CheckTextures(const ChunkCheck& check) {
+    ContainerList pages;
+    if (!check.BodyList("texture list", &pages)) return false;
+    for (uint32_t i = 0; i < pages.count; ++i) {
+        uint32_t entry = 0;
+        if (!check.ListRecord(pages, i, kTextureEntryBytes, "texture entry", &entry)) return false;
+        if (entry == kNoReference) continue;
+        const uint32_t image = check.view.WordUnchecked(uint64_t{entry} + kTextureEntryWordImage * kWordBytes);
+        if (!check.InsideReference(image, "a texture page's image")) return false;
+    }
+    return true;
+}
+
+constexpr ChunkCheckRule kGameContainerRules[] = {
+    {kTagGEN7, &GameHeader_CheckChunk},
+    {kTagGEN8, &GameHeader_CheckChunk},
+    {kTagGENL, &GameHeader_CheckChunk},
+    {kTagOPTN, &Options_CheckChunk},
+    {kTagSCPT, &CheckScripts},
+    {kTagTPAG, &CheckTexturePages},
+    {kTagCODE, &Bytecode_CheckCodeChunk},
+    {kTagVARI, &Bytecode_CheckReferenceChunk},
+    {kTagFUNC, &Bytecode_CheckReferenceChunk},
+    {kTagSTRG, &CheckStringTable},
+    {kTagTXTR, &CheckTextures},
+};
+
+}  // namespace
+
+bool Form_CheckContainer(const ContainerView& view) {
+    return Container_Check(view, kGameContainerRules, "Game container");
+}
+
+bool Form_CheckOccurrences(const ContainerView& view, bool variables) {
+    ContainerChunk chunk;
+    for (uint64_t offset = kFormHeadBytes; offset < view.Size() && view.ChunkAt(offset, &chunk);
+         offset = chunk.EndOffset()) {
+        const bool bound = chunk.tag == kTagFUNC || (variables && chunk.tag == kTagVARI);
+        if (bound && chunk.length > 0 && !Bytecode_CheckOccurrences(view, chunk)) return false;
+    }
+    return true;
+}

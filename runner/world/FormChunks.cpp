@@ -1,0 +1,181 @@
+// The chunk walk: every resource list is reset, then each chunk goes to the
+// reader of the subsystem that owns its records. Readers of subsystems that are
+// not part of the runner yet are empty slots: their chunk is passed over with
+// one console line naming the reader.
+#include "world/FormLoader.h"
+
+#include "core/CompiledGameBinding.h"
+#include "core/Console.h"
+#include "core/GameCode.h"
+#include "core/MemoryManager.h"
+#include "core/Script.h"
+#include "world/BytecodeBinding.h"
+#include "world/CompiledGameLoad.h"
+#include "world/ContainerCheck.h"
+#include "world/GameHeader.h"
+#include "world/GameOptions.h"
+#include "world/ObjectType.h"
+
+#include <span>
+
+namespace {
+
+using ChunkReader = bool (*)(const ContainerView& view, const ContainerChunk& chunk);
+
+struct ChunkReaderSlot {
+    uint32_t tag;
+    const char* name;    // the reader, for the line of an empty slot; null: passed over quietly
+    ChunkReader reader;  // null: an empty slot
+    // The reader's result counts: false makes the load fail. The other readers
+    // report their own failures and the walk goes on.
+    bool resultCounts = false;
+};
+
+// SOND, AGRP and AUDO go to the audio engine's readers when the options chose it.
+struct AudioChunkSlots {
+    uint32_t tag;
+    ChunkReaderSlot legacy;
+    ChunkReaderSlot engine;
+};
+
+bool ReadHeader(const ContainerView& view, const ContainerChunk& chunk) {
+    Form_ReadHeader(view, chunk);
+    return true;
+}
+
+bool ReadOldHeader(const ContainerView& view, const ContainerChunk& chunk) {
+    g_FormLoader.headerGeneration = kHeaderGeneration700;
+    return ReadHeader(view, chunk);
+}
+
+bool ReadOptions(const ContainerView& view, const ContainerChunk& chunk) { return ReadOptionsChunk(view, chunk); }
+
+bool ReadScripts(const ContainerView& view, const ContainerChunk& chunk) {
+    return Script_Load({view.Base() + chunk.bodyOffset, chunk.length}, {view.Base(), view.Size()});
+}
+
+bool RememberTexturePages(const ContainerView&, const ContainerChunk& chunk) {
+    g_FormLoader.texturePageChunk = chunk;
+    g_FormLoader.texturePagesKnown = true;
+    return true;
+}
+
+bool PassOver(const ContainerView&, const ContainerChunk&) { return true; }
+
+constexpr ChunkReaderSlot kReaders[] = {
+    {kTagGEN8, "Form_ReadHeader", &ReadHeader},
+    {kTagGEN7, "Form_ReadHeader", &ReadOldHeader},
+    {kTagGENL, "Form_ReadHeader", &ReadOldHeader},
+    {kTagOPTN, "ReadOptionsChunk", &ReadOptions},
+    {kTagEXTN, "Extension_Load", nullptr},
+    {kTagSPRT, "Sprite_LoadChunk", nullptr},
+    {kTagBGND, "Background_LoadChunk", nullptr},
+    {kTagPATH, "Path_LoadChunk", nullptr},
+    {kTagSCPT, "Script_Load", &ReadScripts},
+    {kTagSHDR, "ReadShaderChunk", nullptr},
+    {kTagFONT, "Font_LoadChunk", nullptr},
+    {kTagTMLN, "TimeLine_LoadChunk", nullptr},
+    {kTagOBJT, "Object_LoadChunk", nullptr},
+    {kTagROOM, "Room_LoadChunk", nullptr},
+    {kTagTPAG, "TPAG", &RememberTexturePages},
+    {kTagCODE, "Code_WalkChunk", &Code_WalkChunk},
+    {kTagFUNC, "Code_BindFunctionRefs", &Code_BindFunctionRefs, true},
+    {kTagTXTR, "Form_LoadTextures", &Form_LoadTextures},
+    {kTagDAFL, nullptr, &PassOver},
+    {kTagSTRG, nullptr, &PassOver},
+    {kTagVARI, nullptr, &PassOver},
+    {kTagHELP, nullptr, &PassOver},
+    {kTagSTAT, nullptr, &PassOver},
+};
+
+constexpr AudioChunkSlots kAudioReaders[] = {
+    {kTagSOND, {kTagSOND, "Sound_Init", nullptr}, {kTagSOND, "Audio_Load", nullptr}},
+    {kTagAGRP, {kTagAGRP, nullptr, &PassOver}, {kTagAGRP, "AudioGroup_Load", nullptr}},
+    {kTagAUDO, {kTagAUDO, "Wave_Init", nullptr}, {kTagAUDO, "Audio_WAVs", nullptr}},
+};
+
+const ChunkReaderSlot* FindReader(uint32_t tag) {
+    for (const AudioChunkSlots& audio : kAudioReaders) {
+        if (audio.tag == tag) return g_GameOptions.Has(kOptionNewAudioEngine) ? &audio.engine : &audio.legacy;
+    }
+    for (const ChunkReaderSlot& slot : kReaders) {
+        if (slot.tag == tag) return &slot;
+    }
+    return nullptr;
+}
+
+// The resource lists in the order they are reset before a walk; subsystems not
+// part of the runner yet have nothing to reset.
+struct ListReset {
+    const char* name;
+    void (*reset)();
+};
+
+constexpr ListReset kListResets[] = {
+    {"legacy sounds", nullptr},
+    {"sprites", nullptr},
+    {"backgrounds", nullptr},
+    {"paths", nullptr},
+    {"scripts", &Script_DeleteAll},
+    {"fonts", nullptr},
+    {"time lines", nullptr},
+    {"objects", &Object_InitMap},
+    {"rooms", nullptr},
+    {"options", &Options_SetDefaults},
+};
+
+void ResetEverything() {
+    for (const ListReset& list : kListResets) {
+        if (list.reset != nullptr) list.reset();
+    }
+    MemoryManager_FreeBlock(g_FormLoader.textureIds);
+    g_FormLoader.textureIds = nullptr;
+    g_FormLoader.textureCount = 0;
+    g_FormLoader.texturePagesKnown = false;
+    g_FormLoader.texturePageChunk = {};
+}
+
+// False when the chunk's tag is unknown or a reader whose result counts failed.
+bool ReadChunk(const ContainerView& view, const ContainerChunk& chunk) {
+    const ChunkTagText tag = ChunkTag_Text(chunk.tag);
+    const ChunkReaderSlot* slot = FindReader(chunk.tag);
+    if (slot == nullptr) {
+        g_NormalConsole->Output("unknown Chunk %s:%u\n", tag.text, chunk.tag);
+        return false;
+    }
+    if (slot->reader == nullptr) {
+        g_NormalConsole->Output("%s passed over: its reader %s is not part of this runner yet\n", tag.text,
+                                slot->name);
+        return true;
+    }
+    const bool result = slot->reader(view, chunk);
+    return result || !slot->resultCounts;
+}
+
+}  // namespace
+
+bool Form_ProcessChunks(uint8_t* container, uint32_t size) {
+    g_NormalConsole->Output("initialise everything!\n");
+    ResetEverything();
+    CompiledGame_CreateGlobals();
+    const ContainerView view(container, size);
+    g_FormLoader.container = view;
+    GameCode_SetContainer(container, view.Size());
+    // The variable references were bound (patched) by the first pass.
+    if (!Form_CheckContainer(view) || !Form_CheckOccurrences(view, false)) return false;
+    bool result = true;
+    ContainerChunk chunk;
+    for (uint64_t offset = kFormHeadBytes; offset < view.Size(); offset = chunk.EndOffset()) {
+        view.ChunkAt(offset, &chunk);
+        g_NormalConsole->Output("Process Chunk: %s   %u\n", ChunkTag_Text(chunk.tag).text, chunk.length);
+        if (chunk.length == 0) continue;
+        if (!ReadChunk(view, chunk)) result = false;
+    }
+    if (!Compiled_BindReferences()) result = false;
+    return result;
+}
+
+bool LoadGameData() {
+    g_NormalConsole->Output("LoadGameData()\n");
+    return Form_ProcessChunks(g_FormLoader.container.Base(), g_FormLoader.container.Size());
+}

@@ -1,0 +1,3 @@
+#include "world/FormLinks.h"
+
+FormLoaderLinks g_FormLinks;

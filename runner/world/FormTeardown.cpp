@@ -1,0 +1,39 @@
+// Shutdown of what the loader set up. The container's memory is not the
+// loader's (it belongs to the executable or to start-up's file block).
+#include "world/FormLoader.h"
+
+#include "core/CompiledGameBinding.h"
+#include "core/GameCode.h"
+#include "core/MemoryManager.h"
+#include "world/DebugInfo.h"
+#include "world/GameHeader.h"
+#include "world/GameOptions.h"
+
+namespace {
+
+// The lists freed at shutdown; subsystems not part of the runner yet have none.
+struct ListFree {
+    const char* name;
+    void (*free)();
+};
+
+constexpr ListFree kListFrees[] = {
+    {"paths", nullptr},
+    {"time lines", nullptr},
+};
+
+}  // namespace
+
+void Form_Free() {
+    for (const ListFree& list : kListFrees) {
+        if (list.free != nullptr) list.free();
+    }
+    MemoryManager_FreeBlock(g_FormLoader.textureIds);
+    g_FormLoader = FormLoaderState{};
+    GameCode_SetContainer(nullptr, 0);
+    GameCode_ClearBytecodeEntries();
+    CompiledGame_Free();
+    DebugInfo_Free();
+    GameHeader_Free();
+    Options_Free();
+}

@@ -1,0 +1,160 @@
+#include "world/GameHeader.h"
+
+#include "core/BuiltinVariableServices.h"
+#include "core/Console.h"
+#include "core/MemoryManager.h"
+#include "world/FormLinks.h"
+
+#include <cstring>
+
+GameHeaderState g_GameHeader;
+
+namespace {
+
+// The words a header of this version has read from it, room order aside.
+uint64_t WordsReadByVersion(uint32_t version) {
+    if (version >= kHeaderVersionValue14) return kHeaderWordVersion14Value + 1;
+    if (version >= kHeaderVersionDedovAppId) return kHeaderWordDedovAppId + 1;
+    if (version >= kHeaderVersionOptionFlags) return kHeaderWordOptionFlags + 2;
+    if (version >= kHeaderVersionValue11) return kHeaderWordVersion11Value + 2;
+    if (version >= kHeaderVersionDisplayName) return kHeaderWordDisplayName + 1;
+    if (version >= kHeaderVersionWindow) return kHeaderWordWindowFlags + 1;
+    return kHeaderWordGameName + 1;
+}
+
+uint32_t VersionOf(const uint8_t* header) { return header[kHeaderVersionByte]; }
+
+class HeaderWords {
+public:
+    HeaderWords(const ContainerView& view, const ContainerChunk& chunk) : m_view(view), m_body(chunk.bodyOffset) {}
+    uint32_t Word(uint32_t index) const { return m_view.WordUnchecked(m_body + uint64_t{index} * kWordBytes); }
+    int32_t Int(uint32_t index) const { return static_cast<int32_t>(Word(index)); }
+    uint64_t Long(uint32_t index) const { return Word(index) | uint64_t{Word(index + 1)} << 32; }
+    const uint8_t* At(uint32_t index) const { return m_view.Base() + m_body + uint64_t{index} * kWordBytes; }
+    // The string a header word refers to; the empty text for none.
+    const char* Text(uint32_t index) const {
+        const char* text = m_view.String(Word(index));
+        return text != nullptr ? text : "";
+    }
+
+private:
+    const ContainerView& m_view;
+    uint32_t m_body;
+};
+
+char* CopyText(const char* text) {
+    const size_t length = std::strlen(text);
+    char* copy = static_cast<char*>(MM_ALLOC(static_cast<uint32_t>(length + 1), false));
+    std::memcpy(copy, text, length + 1);
+    return copy;
+}
+
+void ReplaceText(char** slot, const char* text) {
+    MemoryManager_FreeBlock(*slot);
+    *slot = CopyText(text);
+}
+
+void TakeWindow(const HeaderWords& words) {
+    g_GameHeader.windowWidth = words.Int(kHeaderWordWindowWidth);
+    g_GameHeader.windowHeight = words.Int(kHeaderWordWindowHeight);
+    g_GameHeader.windowFlags = words.Word(kHeaderWordWindowFlags);
+}
+
+void PublishForVariables() {
+    g_GameHeaderInfo.firstByte = g_GameHeader.debugFlag;
+    g_GameHeaderInfo.gameId = g_GameHeader.gameId;
+    g_GameHeaderInfo.displayName = g_GameHeader.displayName;
+    g_GameHeaderInfo.projectName = g_GameHeader.gameName;
+}
+
+void LoadRoomOrder(const HeaderWords& words, uint32_t version) {
+    const RoomOrderPosition position = RoomOrderPositionForVersion(version);
+    const uint32_t count = words.Word(position.countWord);
+    g_GameHeader.roomOrder.assign(count, 0);
+    for (uint32_t i = 0; i < count; ++i) g_GameHeader.roomOrder[i] = words.Int(position.firstIndexWord + i);
+}
+
+}  // namespace
+
+bool GameHeader_CheckChunk(const ChunkCheck& check) {
+    if (!check.HasWords(1, "the header's version word")) return false;
+    const uint32_t version = VersionOf(check.view.Base() + check.chunk.bodyOffset);
+    const uint64_t fixedWords = WordsReadByVersion(version);
+    if (!check.HasWords(fixedWords, "a header of this version")) return false;
+    if (!check.StringReference(check.BodyWord(kHeaderWordFileName), true, "the file name") ||
+        !check.StringReference(check.BodyWord(kHeaderWordConfigurationName), true, "the configuration name")) {
+        return false;
+    }
+    // Before version 8 the room order covers word 10; whatever stands there is
+    // taken as a name only when it is one.
+    if (version >= kHeaderVersionWindow &&
+        !check.StringReference(check.BodyWord(kHeaderWordGameName), true, "the game name")) {
+        return false;
+    }
+    if (version >= kHeaderVersionDisplayName &&
+        !check.StringReference(check.BodyWord(kHeaderWordDisplayName), true, "the display name")) {
+        return false;
+    }
+    const RoomOrderPosition position = RoomOrderPositionForVersion(version);
+    if (!check.HasWords(uint64_t{position.countWord} + 1, "the room order count")) return false;
+    const uint32_t count = check.BodyWord(position.countWord);
+    if (uint64_t{position.firstIndexWord} + count > check.chunk.length / kWordBytes) {
+        return check.Fail("the room order counts %u rooms, more than the %u bytes left hold.", count,
+                          check.chunk.length - position.firstIndexWord * kWordBytes);
+    }
+    return true;
+}
+
+void GameHeader_PreScan(const ContainerView& view, const ContainerChunk& chunk) {
+    g_NormalConsole->Output("Get Header Information\n");
+    const HeaderWords words(view, chunk);
+    g_GameHeader.header = view.Base() + chunk.bodyOffset;
+    g_GameHeader.debugFlag = g_GameHeader.header[kHeaderDebugFlagByte];
+    const uint32_t version = VersionOf(g_GameHeader.header);
+    g_GameHeader.version = version;
+    ReplaceText(&g_GameHeader.configurationName, words.Text(kHeaderWordConfigurationName));
+    ReplaceText(&g_GameHeader.gameName, words.Text(kHeaderWordGameName));
+    g_GameHeader.gameId = words.Int(kHeaderWordGameId);
+    const bool flagged = version >= kHeaderVersionWindow && (words.Word(kHeaderWordWindowFlags) & kWindowFlagDedovSupport);
+    g_GameHeader.dedovSupport = flagged || g_FormLinks.chainedGame;
+    if (version >= kHeaderVersionDisplayName) {
+        ReplaceText(&g_GameHeader.displayName, words.Text(kHeaderWordDisplayName));
+    } else if (g_GameHeader.displayName == nullptr) {
+        g_GameHeader.displayName = CopyText("");
+    }
+    if (version >= kHeaderVersionValue11) g_GameHeader.version11Value = words.Long(kHeaderWordVersion11Value);
+    g_GameHeader.optionFlags =
+        version >= kHeaderVersionOptionFlags ? words.Long(kHeaderWordOptionFlags) : kHeaderOptionFlagsAllSet;
+    if (version >= kHeaderVersionDedovAppId) g_GameHeader.dedovAppId = words.Int(kHeaderWordDedovAppId);
+    if (version >= kHeaderVersionValue14) g_GameHeader.version14Value = words.Word(kHeaderWordVersion14Value);
+    if (version >= kHeaderVersionWindow) {
+        TakeWindow(words);
+        g_GameHeader.displayStartWidth = g_GameHeader.windowWidth;
+        g_GameHeader.displayStartHeight = g_GameHeader.windowHeight;
+    }
+    PublishForVariables();
+}
+
+void Form_ReadHeader(const ContainerView& view, const ContainerChunk& chunk) {
+    const HeaderWords words(view, chunk);
+    g_GameHeader.header = view.Base() + chunk.bodyOffset;
+    const uint32_t version = VersionOf(g_GameHeader.header);
+    g_GameHeader.version = version;
+    g_GameHeader.gameId = words.Int(kHeaderWordGameId);
+    std::memcpy(g_GameHeader.guid, words.At(kHeaderWordGuid), kHeaderGuidBytes);
+    g_GameHeader.lastInstanceId = words.Int(kHeaderWordLastInstanceId);
+    g_GameHeader.lastTileId = words.Int(kHeaderWordLastTileId);
+    if (version >= kHeaderVersionWindow) TakeWindow(words);
+    LoadRoomOrder(words, version);
+    PublishForVariables();
+}
+
+bool GameHeader_XInputPolling() { return (g_GameHeader.optionFlags & kHeaderOptionXInputPolling) != 0; }
+
+void GameHeader_Free() {
+    MemoryManager_FreeBlock(g_GameHeader.configurationName);
+    MemoryManager_FreeBlock(g_GameHeader.gameName);
+    MemoryManager_FreeBlock(g_GameHeader.displayName);
+    g_GameHeader = GameHeaderState{};
+    g_GameHeaderInfo = GameHeaderInfo{};
+}

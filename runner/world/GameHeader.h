@@ -1,0 +1,54 @@
+// The game header (the GEN8 chunk): what the loader takes from it for the run.
+// The first pass takes the names, ids, flags and window size before any window
+// exists; the chunk walk takes the id counters, the window again and the room
+// order.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "world/ContainerCheck.h"
+#include "world/ContainerView.h"
+
+struct GameHeaderState {
+    const uint8_t* header = nullptr;  // the chunk body, in the container
+    uint8_t debugFlag = 0;
+    uint32_t version = 0;
+    // Copies of the header's names; an absent name is the empty text.
+    char* configurationName = nullptr;
+    char* gameName = nullptr;
+    char* displayName = nullptr;
+    int32_t gameId = 0;
+    uint8_t guid[kHeaderGuidBytes] = {};
+    uint64_t version11Value = 0;
+    uint64_t optionFlags = kHeaderOptionFlagsAllSet;
+    int32_t dedovAppId = 0;
+    uint32_t version14Value = 0;
+    bool dedovSupport = false;
+    int32_t windowWidth = 0;
+    int32_t windowHeight = 0;
+    uint32_t windowFlags = 0;
+    // The display size the graphics side starts from.
+    int32_t displayStartWidth = 0;
+    int32_t displayStartHeight = 0;
+    // The counters new instance and tile ids are taken from.
+    int32_t lastInstanceId = 0;
+    int32_t lastTileId = 0;
+    // The rooms in play order (room indices), until the room list takes them.
+    std::vector<int32_t> roomOrder;
+};
+
+extern GameHeaderState g_GameHeader;
+
+// The check of a header chunk: every word its version reads, its string
+// references and its room order inside the chunk.
+bool GameHeader_CheckChunk(const ChunkCheck& check);
+
+// The header step of the first pass (the chunk was checked).
+void GameHeader_PreScan(const ContainerView& view, const ContainerChunk& chunk);
+// The header step of the chunk walk (the chunk was checked).
+void Form_ReadHeader(const ContainerView& view, const ContainerChunk& chunk);
+// XInput gamepad polling is on (option flag 0x4 of the header).
+bool GameHeader_XInputPolling();
+// Frees the copies and puts every field back to its start value.
+void GameHeader_Free();

@@ -1,0 +1,204 @@
+// What the stack, queue, list and priority-queue tests share: a fixture that
+// registers those families (and the map's, for nesting) in a fresh function
+// table, captures the error console, keeps fatal errors from ending the
+// process, empties every table afterwards and checks that nothing leaked;
+// calls of the built-ins by name; and value helpers.
+#pragma once
+
+#include "core/ArgReaders.h"
+#include "core/BuiltinFunctions.h"
+#include "core/Console.h"
+#include "core/ErrorState.h"
+#include "core/MemoryManager.h"
+#include "core/ProcessExit.h"
+#include "core/Random.h"
+#include "core/TaggedValue.h"
+#include "ds/DsHandles.h"
+#include "ds/DsList.h"
+#include "ds/DsMap.h"
+#include "ds/DsPriority.h"
+#include "ds/DsStackQueue.h"
+#include "ds/DsValues.h"
+#include "support/CapturingConsole.h"
+
+#include "gtest/gtest.h"
+
+#include <cstring>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <vector>
+
+// One argument of a call, owned: a real, a text, or any prepared value.
+class DsArg {
+public:
+    DsArg(double real) : m_value(TaggedValue_Real(real)) {}  // NOLINT: implicit on purpose
+    DsArg(int real) : m_value(TaggedValue_Real(real)) {}     // NOLINT
+    DsArg(const char* text) : m_value(TaggedValue_Undefined()) { TaggedValue_SetString(&m_value, text); }  // NOLINT
+    DsArg(const DsArg& other) : m_value(TaggedValue_Undefined()) { TaggedValue_Copy(&m_value, &other.m_value); }
+    DsArg& operator=(const DsArg&) = delete;
+    ~DsArg() { TaggedValue_Release(&m_value); }
+
+    // A value of any kind word with the given 64-bit payload (no text or array).
+    static DsArg Raw(uint32_t kind, int64_t payload = 0) {
+        DsArg arg(0.0);
+        arg.m_value.kind = kind;
+        arg.m_value.i64 = payload;
+        return arg;
+    }
+    // A real carrying a mark in its kind word.
+    static DsArg Marked(double real, uint32_t mark) {
+        DsArg arg(real);
+        arg.m_value.kind |= mark;
+        return arg;
+    }
+    // A copy of a value (an array shared).
+    static DsArg Of(const CTaggedValue& value) {
+        DsArg arg(0.0);
+        TaggedValue_Copy(&arg.m_value, &value);
+        return arg;
+    }
+
+    const CTaggedValue& value() const { return m_value; }
+
+private:
+    CTaggedValue m_value;
+};
+
+// A value owned by the test and released at scope end.
+class HeldValue {
+public:
+    HeldValue() : v(TaggedValue_Undefined()) {}
+    explicit HeldValue(const CTaggedValue& prepared) : v(TaggedValue_Undefined()) { TaggedValue_Copy(&v, &prepared); }
+    ~HeldValue() { TaggedValue_Release(&v); }
+    HeldValue(HeldValue&& other) noexcept : v(other.v) { other.v = TaggedValue_Undefined(); }
+    HeldValue(const HeldValue&) = delete;
+    HeldValue& operator=(const HeldValue&) = delete;
+    HeldValue& operator=(HeldValue&&) = delete;
+
+    bool IsUndefined() const { return v.Kind() == KIND_UNDEFINED; }
+    std::string Text() const { return v.Kind() == KIND_STRING && v.str != nullptr ? v.str : "<not a text>"; }
+    // The real of a plain real (kind word exactly 0).
+    double Real() const {
+        EXPECT_EQ(v.kind, static_cast<uint32_t>(KIND_REAL));
+        return v.real;
+    }
+    int32_t Handle() const { return static_cast<int32_t>(Real()); }
+
+    CTaggedValue v;
+};
+
+inline ::testing::AssertionResult IsReal(const CTaggedValue* value, double expected) {
+    if (value == nullptr) return ::testing::AssertionFailure() << "no value";
+    if (value->kind != KIND_REAL) return ::testing::AssertionFailure() << "kind word 0x" << std::hex << value->kind;
+    if (value->real != expected) return ::testing::AssertionFailure() << "real " << value->real;
+    return ::testing::AssertionSuccess();
+}
+
+inline ::testing::AssertionResult IsText(const CTaggedValue* value, const char* expected) {
+    if (value == nullptr) return ::testing::AssertionFailure() << "no value";
+    if (value->kind != KIND_STRING) return ::testing::AssertionFailure() << "kind word 0x" << std::hex << value->kind;
+    if (value->str == nullptr) return ::testing::AssertionFailure() << "absent text";
+    if (std::strcmp(value->str, expected) != 0) return ::testing::AssertionFailure() << "text \"" << value->str << '"';
+    return ::testing::AssertionSuccess();
+}
+
+inline ::testing::AssertionResult IsReal(const HeldValue& value, double expected) { return IsReal(&value.v, expected); }
+inline ::testing::AssertionResult IsText(const HeldValue& value, const char* expected) {
+    return IsText(&value.v, expected);
+}
+
+inline constexpr const char* kMissingStructure = "Data structure with index does not exist.";
+
+class DsContainerFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_blocksAtStart = MemoryManager_LiveBlocks();
+        Code_Function_FreeTable();
+        RegisterDsStackFunctions();
+        RegisterDsQueueFunctions();
+        RegisterDsListFunctions();
+        RegisterDsMapFunctions();
+        RegisterDsPriorityFunctions();
+        Code_Error_ResetState();
+        Code_ShowErrorDialogs = false;
+        Process_SetExitHook([](int) {});
+        DsPrecision_Set(kDsDefaultPrecision);
+        Random_SetSeed(0);
+        m_errors.emplace(g_ErrorConsole);
+    }
+
+    void TearDown() override {
+        DsList_ResetForTests();
+        DsMap_ResetForTests();
+        DsStack_ResetForTests();
+        DsQueue_ResetForTests();
+        DsPriority_ResetForTests();
+        DsPrecision_Set(kDsDefaultPrecision);
+        m_errors.reset();
+        Builtin_SetBeingCalled(-1);
+        Code_Function_FreeTable();
+        Code_Error_ResetState();
+        Process_SetExitHook(nullptr);
+        if (m_checkLeaks) {
+            EXPECT_EQ(MemoryManager_LiveBlocks(), m_blocksAtStart) << "blocks leaked by the test";
+        }
+    }
+
+    // Calls a registered built-in by name; the result starts as `prepared`
+    // (undefined unless given).
+    HeldValue Call(const char* name, std::initializer_list<DsArg> arguments,
+                   const CTaggedValue& prepared = TaggedValue_Undefined()) {
+        std::vector<CTaggedValue> args;
+        for (const DsArg& argument : arguments) {
+            CTaggedValue value = TaggedValue_Undefined();
+            TaggedValue_Copy(&value, &argument.value());
+            args.push_back(value);
+        }
+        HeldValue result(prepared);
+        int32_t id = kNoCallableId;
+        if (Code_Function_Lookup(name, &id)) {
+            Builtin_SetBeingCalled(id);
+            Code_Function_Row(id)->routine(result.v, nullptr, nullptr, static_cast<int32_t>(args.size()),
+                                           args.data());
+        } else {
+            ADD_FAILURE() << name << " is not registered";
+        }
+        for (CTaggedValue& value : args) TaggedValue_Release(&value);
+        return result;
+    }
+
+    int32_t Create(const char* name) { return Call(name, {}).Handle(); }
+
+    // How many missing-structure reports reached the error console since the last call.
+    int Reports() {
+        int count = 0;
+        const std::string& text = m_errors->text;
+        for (size_t at = text.find(kMissingStructure); at != std::string::npos;
+             at = text.find(kMissingStructure, at + 1)) {
+            ++count;
+        }
+        m_errors->text.clear();
+        return count;
+    }
+
+    std::string ErrorConsoleText() const { return m_errors->text; }
+
+    // After a fatal argument error the error state is set to abort; a fresh one
+    // lets later reports through again.
+    static void ForgetFatalError() {
+        Code_Error_ResetState();
+        Code_ShowErrorDialogs = false;
+    }
+
+    // Death tests keep blocks of their own in the parent process.
+    void SkipLeakCheck() { m_checkLeaks = false; }
+
+    // The prepared result of the "left as received" checks.
+    static CTaggedValue Received() { return TaggedValue_Real(77.0); }
+
+private:
+    int64_t m_blocksAtStart = 0;
+    bool m_checkLeaks = true;
+    std::optional<CapturingConsole> m_errors;
+};

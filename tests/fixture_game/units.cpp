@@ -1,0 +1,52 @@
+// The fixture game's compiled units and its descriptor routine.
+#include "FixtureGameUnits.h"
+
+#include "core/CompiledGameBinding.h"
+#include "core/TaggedValue.h"
+
+namespace {
+
+void AddToGlobalSlot(int32_t slot, double amount) {
+    // The global slots exist once the game data is loaded; units run after that.
+    if (g_GlobalSlots == nullptr) return;
+    CTaggedValue& cell = g_GlobalSlots[slot];
+    TaggedValue_SetReal(&cell, (cell.Kind() == KIND_REAL ? cell.real : 0.0) + amount);
+}
+
+VarRefEntry* g_VariableReferences[] = {&g_FixtureVariableX, nullptr};
+FuncRefEntry* g_FunctionReferences[] = {&g_FixtureFunctionDouble, nullptr};
+
+}  // namespace
+
+VarRefEntry g_FixtureVariableX = {"x", 0};
+FuncRefEntry g_FixtureFunctionDouble = {"Double", 0};
+
+CTaggedValue* fwl_Script_Double(CLiveInstance*, CLiveInstance*, CTaggedValue* result, int argc, CTaggedValue** argv) {
+    double argument = argc > 0 && argv[0]->Kind() == KIND_REAL ? argv[0]->real : 0.0;
+    TaggedValue_SetReal(result, argument * 2);
+    return result;
+}
+
+CTaggedValue* fwl_Script_Greeting(CLiveInstance*, CLiveInstance*, CTaggedValue* result, int, CTaggedValue**) {
+    TaggedValue_SetString(result, kFixtureGreeting);
+    return result;
+}
+
+void fwl_Object_Probe_Create_0(CLiveInstance*, CLiveInstance*) { AddToGlobalSlot(kFixtureCreateCountSlot, 1); }
+
+void fwl_Object_Probe_Step_0(CLiveInstance*, CLiveInstance*) { AddToGlobalSlot(kFixtureStepCountSlot, 1); }
+
+void fwl_Room_start_Create(CLiveInstance*, CLiveInstance*) {
+    if (g_GlobalSlots != nullptr) TaggedValue_SetReal(&g_GlobalSlots[kFixtureRoomCreatedSlot], 1);
+}
+
+void FixtureGame_FillCompiledGameInfo(CompiledGameInfo* out) {
+    out->container = nullptr;
+    out->containerSize = 0;
+    out->globalSlotCount = kFixtureGlobalSlotCount;
+    out->instanceSlotCount = kFixtureInstanceSlotCount;
+    out->unitCount = g_FixtureUnitTableCount;
+    out->variableReferences = g_VariableReferences;
+    out->functionReferences = g_FunctionReferences;
+    out->unitTable = g_FixtureUnitTable;
+}

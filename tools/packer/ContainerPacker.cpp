@@ -1,0 +1,29 @@
+#include "packer/ContainerPacker.h"
+
+#include "packer/HeaderChunk.h"
+#include "packer/OptionsChunk.h"
+#include "packer/ScriptChunk.h"
+#include "packer/TextureChunks.h"
+
+namespace packer {
+
+void Packer_SetChunks(ContainerWriter& writer, const GameDescription& game) {
+    writer.SetChunk(kTagGEN8, [&game](ChunkOut& out) { WriteHeaderChunk(out, game.header); });
+    if (game.options) writer.SetChunk(kTagOPTN, [&game](ChunkOut& out) { WriteOptionsChunk(out, *game.options); });
+    writer.SetChunk(kTagSCPT, [&game](ChunkOut& out) { WriteScriptChunk(out, game.scripts); });
+    writer.SetEmptyChunk(kTagDAFL);
+    writer.SetChunk(kTagTPAG, [&game](ChunkOut& out) { WriteTextureRegionChunk(out, game.textureRegions); });
+    writer.SetEmptyChunk(kTagCODE);
+    writer.SetEmptyChunk(kTagVARI);
+    writer.SetEmptyChunk(kTagFUNC);
+    writer.SetStringTable(kTagSTRG);
+    writer.SetChunk(kTagTXTR, [&game](ChunkOut& out) { WriteTexturePageChunk(out, game.texturePages); });
+}
+
+bool Packer_Build(const GameDescription& game, std::vector<uint8_t>* container, std::string* error) {
+    ContainerWriter writer;
+    Packer_SetChunks(writer, game);
+    return writer.Finish(kContainerChunkOrder, container, error);
+}
+
+}  // namespace packer

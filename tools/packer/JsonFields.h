@@ -1,0 +1,52 @@
+// Typed reads of a JSON object's fields with errors that name the field's path
+// ("header.window_width: ..."), for the manifest reader. Internal to the packer.
+#pragma once
+
+#include "packer/GameDescription.h"
+
+#include <json-c/json.h>
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+
+namespace packer {
+
+// Every read leaves its output alone when the key is absent and answers false
+// (with the error set) when the value has the wrong type or range.
+class JsonFields {
+public:
+    JsonFields(json_object* object, std::string path, std::string* error)
+        : m_object(object), m_path(std::move(path)), m_error(error) {}
+
+    // False when the value is not an object or holds a key not in `known`.
+    bool Check(std::initializer_list<const char*> known);
+
+    bool Bool(const char* key, bool* out);
+    bool U8(const char* key, uint8_t* out);
+    bool U32(const char* key, uint32_t* out);
+    bool U64(const char* key, uint64_t* out);
+    bool Int16(const char* key, int16_t* out);
+    bool String(const char* key, std::string* out);
+    bool Text(const char* key, OptionalText* out);  // a string or null
+    // The value of `key`, or null when absent.
+    json_object* Child(const char* key) const;
+    std::string PathOf(const char* key) const { return m_path.empty() ? key : m_path + "." + key; }
+    // The fields of a value nested under this one, reporting to the same error.
+    JsonFields Nested(json_object* value, std::string path) const { return JsonFields(value, std::move(path), m_error); }
+    bool Fail(const std::string& where, const std::string& what);
+
+private:
+    bool Unsigned(const char* key, uint64_t max, uint64_t* out);
+
+    json_object* m_object;
+    std::string m_path;
+    std::string* m_error;
+};
+
+// A JSON integer, or a string "0x" followed by hexadecimal digits, from 0 to
+// `max`. False when the value is neither or out of range.
+bool Json_ReadUnsigned(json_object* value, uint64_t max, uint64_t* out);
+bool Json_ReadSigned(json_object* value, int64_t min, int64_t max, int64_t* out);
+
+}  // namespace packer
