@@ -1,8 +1,6 @@
-// trv2: the game executable. Until the game and its container are linked in,
-// it only says what it is.
-#include <cstdio>
+// trv2: the game executable. The game's compiled units and its descriptor are
+// not linked in yet, so the runner reads the game container from "data.win"
+// beside the executable or from the file named with "-game".
+#include "world/ProcessEntry.h"
 
-int main() {
-    std::printf("trv2: two-dimensional game runner (the game is not linked in yet)\n");
-    return 0;
-}
+int main(int argc, char** argv) { return Runner_Main(argc, argv, nullptr); }

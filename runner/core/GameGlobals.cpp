@@ -34,7 +34,7 @@ void GameGlobals_SetDefaults() {
     g_ShowScore = true;
     g_ShowLives = false;
     g_ShowHealth = false;
-    GameGlobals_SetCaption(&g_CaptionScore, "Score: '");
+    GameGlobals_SetCaption(&g_CaptionScore, "Score: ");
     GameGlobals_SetCaption(&g_CaptionLives, "Lives: ");
     GameGlobals_SetCaption(&g_CaptionHealth, "Health: ");
     g_CaptionShowsGameInfo = false;

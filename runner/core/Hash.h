@@ -84,12 +84,18 @@ public:
     bool Delete(int32_t key, ContainerDisposal mode = ContainerDisposal::Keep) {
         HashEntry<T>* entry = FindEntry(key);
         if (entry == nullptr) return false;
-        Unlink(BucketOf(key), entry);
+        DeleteEntry(entry, mode);
+        return true;
+    }
+
+    // Removes one given entry of this map (keys need not be unique, so callers
+    // that tell entries apart by their values remove the one they found).
+    void DeleteEntry(HashEntry<T>* entry, ContainerDisposal mode = ContainerDisposal::Keep) {
+        Unlink(BucketOf(entry->key), entry);
         --count_;
         T* value = entry->value;
         MemoryManager_FreeBlock(entry);
         Container_Dispose(value, mode);
-        return true;
     }
 
     // Buckets are emptied from the last one down; each bucket is detached before

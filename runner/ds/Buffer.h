@@ -34,6 +34,32 @@ public:
     virtual void Poke(int32_t offset, int32_t type, const void* payload);
     virtual void Resize(int32_t newSize);
 
+    // Range operations: none of them aligns or moves the position; those that
+    // write raise the used size.
+    virtual bool Save(const char* name, int32_t offset, int32_t count);
+    virtual bool Load(const char* name, int32_t srcOffset, int32_t count, int32_t dstOffset);
+    virtual void Base64Encode(CTaggedValue* out, int32_t offset, int32_t count);
+    virtual bool Base64Decode(const char* text, int32_t dstOffset, int32_t count);
+    virtual void Md5(CTaggedValue* out, int32_t offset, int32_t count);
+    virtual void Sha1(CTaggedValue* out, int32_t offset, int32_t count);
+    // End offset in dst, or -1 when nothing could be copied.
+    virtual int32_t CopyTo(int32_t srcOffset, int32_t count, IBuffer* dst, int32_t dstOffset);
+    // stride <= 0: elements at multiples of the alignment; > 0: every stride bytes.
+    virtual void Fill(int32_t offset, int32_t count, int32_t type, const void* payload, int32_t stride, bool zeroGaps);
+    virtual void GetSurface(int32_t surface, int32_t mode, int32_t offset, int32_t rowGap);
+
+    // A new managed block (the caller frees it; never null) holding a copy of the
+    // range: offset clamped into the buffer, count < 0 meaning the whole size,
+    // the count clipped at the end.
+    void Extract(uint8_t** outData, int32_t* outSize, int32_t offset, int32_t count) const;
+    // Copies memory in, growing a grow (or empty) buffer and running round a wrap one.
+    int32_t CopyIn(const void* data, int32_t size, int32_t srcOffset, int32_t count, int32_t dstOffset);
+
+    // Raised while the audio engine plays from the buffer; deleting is refused meanwhile.
+    int32_t InUseCount() const { return m_InUseCount; }
+    void RaiseInUse() { ++m_InUseCount; }
+    void LowerInUse() { if (m_InUseCount > 0) --m_InUseCount; }
+
     int32_t WriteString(const char* text);  // null -> the one-byte string 0x04
     char* ReadString();                     // managed copy, or null
     int32_t WriteBlock(const void* src, int32_t elemSize, int32_t count);
@@ -62,6 +88,10 @@ protected:
     bool m_Owns = true;
 
 private:
+    // The free range copies raise the used size of the buffer they write into.
+    friend int32_t Buffer_CopyMemoryIn(IBuffer*, const void*, int32_t, int32_t, int32_t, int32_t, bool, bool, bool);
+    friend bool Buffer_PlacePixelRows(IBuffer*, const uint8_t*, int32_t, int32_t, int32_t, int32_t);
+
     void AdoptFreshBlock(int32_t size);
     int64_t MaxSize() const;
     bool IsWrap() const { return m_Kind == eBuffer_Wrap; }
@@ -75,6 +105,30 @@ private:
     void ReadTextAtPosition(CTaggedValue* out);
     void RaiseUsedSize(int64_t end);
 };
+
+// Copies count bytes (count < 0: all of src) from src[srcOffset..] into dst at
+// dstOffset. grow lets dst grow to fit; wrapDst/wrapSrc run round the ends.
+// Returns the end offset in dst, or -1 when nothing could be copied.
+int32_t Buffer_CopyMemoryIn(IBuffer* dst, const void* src, int32_t srcSize, int32_t srcOffset, int32_t count,
+                            int32_t dstOffset, bool grow, bool wrapDst, bool wrapSrc);
+// The same copy between two plain blocks (no growing, no used size).
+int32_t Buffer_CopyMemory(void* dst, int32_t dstSize, const void* src, int32_t srcSize, int32_t srcOffset,
+                          int32_t count, int32_t dstOffset, bool wrapDst, bool wrapSrc);
+
+// Places height rows of width 32-bit pixels (packed, width * 4 bytes a row) at
+// offset, each row starting width * 4 + rowGap bytes after the previous one.
+// Nothing is copied (false) for a negative offset or gap, an empty image, or a
+// buffer too small for the whole image.
+bool Buffer_PlacePixelRows(IBuffer* buffer, const uint8_t* pixels, int32_t width, int32_t height, int32_t offset,
+                           int32_t rowGap);
+
+// Buffer files are raw bytes. Writing goes through the save-area rules (folders
+// created as needed); false when the name is refused or the file cannot be written.
+bool Buffer_WriteFile(const char* name, const void* data, int32_t size);
+// Reads a whole file: from the save area when it is there, else through the read
+// rules. A managed block (the caller frees it) and its size, or null when the file
+// is missing, refused, unreadable or larger than a buffer can hold.
+uint8_t* Buffer_ReadFile(const char* name, int32_t* outSize);
 
 class Buffer_Standard : public IBuffer {
 public:

@@ -11,12 +11,6 @@ namespace {
 
 DsHandleTable<CDS_Dictionary> g_MapTable;
 
-// Bit 31 of a stored hash never reaches a bucket index (at most 2^24 buckets),
-// so flipping it moves an entry out of the way of a key lookup without moving it
-// to another bucket.
-constexpr uint32_t kHashAsideBit = 0x80000000u;
-static_assert(kHashMaxBuckets <= kHashAsideBit);
-
 int32_t AsHashKey(uint32_t hash) { return static_cast<int32_t>(hash); }
 
 bool SameText(const char* a, const char* b) { return std::strcmp(a != nullptr ? a : "", b != nullptr ? b : "") == 0; }
@@ -192,17 +186,9 @@ bool CDS_Dictionary::Replace(const CTaggedValue* key, const CTaggedValue* value)
 // The hash removes the oldest entry with a given stored hash; entries of the
 // same hash in front of this one (keys that collide but differ) are set aside
 // for that moment so that exactly this entry goes and every other keeps its place.
-void CDS_Dictionary::RemoveEntry(uint32_t hash, HashEntry<KeyValuePair>* entry) {
-    std::vector<HashEntry<KeyValuePair>*> setAside;
-    const HashBucket<KeyValuePair>& bucket = m_hash->Bucket(hash & m_hash->Mask());
-    for (HashEntry<KeyValuePair>* e = bucket.first; e != entry; e = e->next) {
-        if (e->key != AsHashKey(hash)) continue;
-        e->key = AsHashKey(hash ^ kHashAsideBit);
-        setAside.push_back(e);
-    }
+void CDS_Dictionary::RemoveEntry(uint32_t /*hash*/, HashEntry<KeyValuePair>* entry) {
     KeyValuePair* pair = entry->value;
-    m_hash->Delete(AsHashKey(hash), ContainerDisposal::Keep);
-    for (HashEntry<KeyValuePair>* e : setAside) e->key = AsHashKey(hash);
+    m_hash->DeleteEntry(entry, ContainerDisposal::Keep);
     delete pair;
 }
 

@@ -305,3 +305,61 @@ inline constexpr uint32_t kReferenceRecordBytes = 12;
 inline constexpr uint32_t kReferenceRecordWordName = 0;
 inline constexpr uint32_t kReferenceRecordWordCount = 1;
 inline constexpr uint32_t kReferenceRecordWordFirst = 2;
+
+// ---------------------------------------------------------------------------
+// OBJT: a list of references to object entries (0: no object at that index).
+// An entry's words:
+inline constexpr uint32_t kObjectWordName = 0;  // string reference
+inline constexpr uint32_t kObjectWordSprite = 1;
+inline constexpr uint32_t kObjectWordVisible = 2;
+inline constexpr uint32_t kObjectWordSolid = 3;
+inline constexpr uint32_t kObjectWordDepth = 4;
+inline constexpr uint32_t kObjectWordPersistent = 5;
+inline constexpr uint32_t kObjectWordParent = 6;
+inline constexpr uint32_t kObjectWordMask = 7;
+// The physics block, from format version 6 (floats are stored as f32).
+inline constexpr uint32_t kObjectWordUsesPhysics = 8;
+inline constexpr uint32_t kObjectWordSensor = 9;
+inline constexpr uint32_t kObjectWordShapeKind = 10;
+inline constexpr uint32_t kObjectWordDensity = 11;
+inline constexpr uint32_t kObjectWordRestitution = 12;
+inline constexpr uint32_t kObjectWordCollisionGroup = 13;
+inline constexpr uint32_t kObjectWordLinearDamping = 14;
+inline constexpr uint32_t kObjectWordAngularDamping = 15;
+inline constexpr uint32_t kObjectWordPointCount = 16;
+// From format version 9.
+inline constexpr uint32_t kObjectWordFriction = 17;
+inline constexpr uint32_t kObjectWordAwake = 18;
+inline constexpr uint32_t kObjectWordKinematic = 19;
+
+inline constexpr uint32_t kObjectVersionPhysics = 6;
+inline constexpr uint32_t kObjectVersionFriction = 9;
+// Versions 6 to 8 carry no friction, awake or kinematic word: these apply.
+inline constexpr float kObjectDefaultFriction = 0.2f;
+
+// The shape points {f32 x, f32 y} follow these words; then the event-type list
+// {u32 count (12 in practice), one reference per event type}.
+constexpr uint32_t ObjectWordsBeforePoints(uint32_t version) {
+    if (version < kObjectVersionPhysics) return kObjectWordUsesPhysics;
+    if (version < kObjectVersionFriction) return kObjectWordPointCount + 1;
+    return kObjectWordKinematic + 1;
+}
+inline constexpr uint32_t kObjectPointWords = 2;
+
+// Word 1: when bits 28-30 are all clear, the top bit is a marker, not part of
+// the sprite index.
+inline constexpr uint32_t kObjectSpriteMarkerBit = 0x80000000u;
+inline constexpr uint32_t kObjectSpriteMarkerGuardBits = 0x70000000u;
+
+// Each event-type reference leads to a list of references to event entries:
+// {u32 sub-event number, then the event's action list {u32 count, references
+// to action records}}.
+inline constexpr uint32_t kEventEntryWordSub = 0;
+inline constexpr uint32_t kEventEntryActionListOffset = 4;
+inline constexpr uint32_t kEventEntryMinimumBytes = kEventEntryActionListOffset + kListCountBytes;
+
+// An action record: only the first of a list is used; of its words, these two.
+inline constexpr uint32_t kActionRecordWordCodeId = 8;
+inline constexpr uint32_t kActionRecordWordSourceText = 15;  // string reference (source-text containers)
+inline constexpr uint32_t kActionRecordWords = 16;
+inline constexpr uint32_t kActionRecordBytes = kActionRecordWords * kWordBytes;

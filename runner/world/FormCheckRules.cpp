@@ -5,6 +5,8 @@
 #include "world/ContainerCheck.h"
 #include "world/GameHeader.h"
 #include "world/GameOptions.h"
+#include "world/ObjectType.h"
+#include "world/TimeLine.h"
 
 namespace {
 
@@ -76,6 +78,8 @@ constexpr ChunkCheckRule kGameContainerRules[] = {
     {kTagGENL, &GameHeader_CheckChunk},
     {kTagOPTN, &Options_CheckChunk},
     {kTagSCPT, &CheckScripts},
+    {kTagTMLN, &TimeLine_CheckChunk},
+    {kTagOBJT, &Object_CheckChunk},
     {kTagTPAG, &CheckTexturePages},
     {kTagCODE, &Bytecode_CheckCodeChunk},
     {kTagVARI, &Bytecode_CheckReferenceChunk},

@@ -15,6 +15,7 @@
 #include "world/GameHeader.h"
 #include "world/GameOptions.h"
 #include "world/ObjectType.h"
+#include "world/TimeLine.h"
 
 #include <span>
 
@@ -60,6 +61,10 @@ bool RememberTexturePages(const ContainerView&, const ContainerChunk& chunk) {
     return true;
 }
 
+bool ReadTimeLines(const ContainerView& view, const ContainerChunk& chunk) {
+    return TimeLine_LoadChunk(view.Base() + chunk.bodyOffset, chunk.length, view);
+}
+
 bool PassOver(const ContainerView&, const ContainerChunk&) { return true; }
 
 constexpr ChunkReaderSlot kReaders[] = {
@@ -74,8 +79,8 @@ constexpr ChunkReaderSlot kReaders[] = {
     {kTagSCPT, "Script_Load", &ReadScripts},
     {kTagSHDR, "ReadShaderChunk", nullptr},
     {kTagFONT, "Font_LoadChunk", nullptr},
-    {kTagTMLN, "TimeLine_LoadChunk", nullptr},
-    {kTagOBJT, "Object_LoadChunk", nullptr},
+    {kTagTMLN, "TimeLine_LoadChunk", &ReadTimeLines},
+    {kTagOBJT, "Object_LoadChunk", &Object_LoadChunk, true},
     {kTagROOM, "Room_LoadChunk", nullptr},
     {kTagTPAG, "TPAG", &RememberTexturePages},
     {kTagCODE, "Code_WalkChunk", &Code_WalkChunk},
@@ -118,7 +123,7 @@ constexpr ListReset kListResets[] = {
     {"paths", nullptr},
     {"scripts", &Script_DeleteAll},
     {"fonts", nullptr},
-    {"time lines", nullptr},
+    {"time lines", &TimeLine_InitLists},
     {"objects", &Object_InitMap},
     {"rooms", nullptr},
     {"options", &Options_SetDefaults},

@@ -8,6 +8,7 @@
 #include "world/DebugInfo.h"
 #include "world/GameHeader.h"
 #include "world/GameOptions.h"
+#include "world/TimeLine.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ struct ListFree {
 
 constexpr ListFree kListFrees[] = {
     {"paths", nullptr},
-    {"time lines", nullptr},
+    {"time lines", &TimeLine_FreeLists},
 };
 
 }  // namespace

@@ -9,6 +9,9 @@
 
 struct CLiveInstance;
 class CEvent;
+class ContainerView;
+struct ContainerChunk;
+struct ChunkCheck;
 
 inline constexpr int32_t kEventTypeCount = 12;
 
@@ -51,6 +54,12 @@ public:
     CObjectType& operator=(const CObjectType&) = delete;
 
     void Reset();
+    // Reads the object entry at `entryOffset` of the container (format version
+    // `version`): flags, sprite, physics and the event tables. The name is the
+    // caller's. False, with the object reset, for an entry that does not fit.
+    bool Load(const ContainerView& view, uint32_t entryOffset, uint32_t version);
+    // Compiles every event (source-text games), naming each in error reports.
+    bool Compile();
     void SetName(const char* text);
     void TakeName(char* text);
     // The handler with code on this object only (null when none). A negative
@@ -111,3 +120,16 @@ int32_t Object_IndexOfName(const char* name);
 void Object_LinkParents();
 void Object_ClearInstanceLists();
 void Object_FreeAll();
+
+// OBJT: every object of the chunk into the map (a zero reference leaves its
+// index free, the count still includes it), then the parents are linked. False
+// for an entry that does not fit (the chunk check refuses those first).
+bool Object_LoadChunk(const ContainerView& view, const ContainerChunk& chunk);
+// The chunk check of OBJT: every entry, event list, event entry and action list
+// fits in the container, at the container header's format version.
+bool Object_CheckChunk(const ChunkCheck& check);
+// Start-up: compiles every object's events in map order, then links parents.
+bool Object_Prepare();
+// Set when an object's sprite word carried the marker bit (the debug overlay's
+// banner then ends in '*').
+extern bool g_ObjectSpriteMarker;

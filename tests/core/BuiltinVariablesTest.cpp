@@ -488,7 +488,7 @@ TEST_F(BuiltinVariablesTest, TransitionKindIsAlwaysPutBackToZero) {
 }
 
 TEST_F(BuiltinVariablesTest, CaptionsAndShowFlagsOfTheGameInformation) {
-    EXPECT_EQ(GetText("caption_score"), "Score: '");
+    EXPECT_EQ(GetText("caption_score"), "Score: ");
     EXPECT_TRUE(SetText("caption_lives", "Vidas: "));
     EXPECT_EQ(GetText("caption_lives"), "Vidas: ");
     // A value that is not a string clears the caption.

@@ -1,9 +1,11 @@
 #include "packer/ContainerPacker.h"
 
 #include "packer/HeaderChunk.h"
+#include "packer/ObjectChunk.h"
 #include "packer/OptionsChunk.h"
 #include "packer/ScriptChunk.h"
 #include "packer/TextureChunks.h"
+#include "packer/TimeLineChunk.h"
 
 namespace packer {
 
@@ -11,6 +13,10 @@ void Packer_SetChunks(ContainerWriter& writer, const GameDescription& game) {
     writer.SetChunk(kTagGEN8, [&game](ChunkOut& out) { WriteHeaderChunk(out, game.header); });
     if (game.options) writer.SetChunk(kTagOPTN, [&game](ChunkOut& out) { WriteOptionsChunk(out, *game.options); });
     writer.SetChunk(kTagSCPT, [&game](ChunkOut& out) { WriteScriptChunk(out, game.scripts); });
+    if (!game.timeLines.empty())
+        writer.SetChunk(kTagTMLN, [&game](ChunkOut& out) { WriteTimeLineChunk(out, game.timeLines); });
+    if (!game.objects.empty())
+        writer.SetChunk(kTagOBJT, [&game](ChunkOut& out) { WriteObjectChunk(out, game.objects, game.header.version); });
     writer.SetEmptyChunk(kTagDAFL);
     writer.SetChunk(kTagTPAG, [&game](ChunkOut& out) { WriteTextureRegionChunk(out, game.textureRegions); });
     writer.SetEmptyChunk(kTagCODE);

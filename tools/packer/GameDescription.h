@@ -1,6 +1,6 @@
 // What the packer writes into a container, as plain data: the header, the
-// options, the scripts and the texture pages. The manifest reader and the
-// tests' fixture builder both fill one; the chunk writers read it.
+// options, the scripts, the texture pages and the objects. The manifest reader
+// and the tests' fixture builder both fill one; the chunk writers read it.
 #pragma once
 
 #include "world/ContainerFormat.h"
@@ -73,12 +73,79 @@ struct TexturePage {
     std::vector<uint8_t> image;  // the page's PNG bytes
 };
 
+// One event of an object: its type and sub-event, and the code its single
+// action runs.
+struct ObjectEventRecord {
+    int32_t type = 0;
+    uint32_t sub = 0;
+    int32_t codeId = 0;
+    // When set, the action refers to this text (a container that carries its
+    // code as source text).
+    OptionalText sourceText;
+    // False: the event's action list is empty (an event without code).
+    bool hasAction = true;
+};
+
+struct ShapePoint {
+    float x = 0;
+    float y = 0;
+};
+
+// An object entry. The physics block is written from format version 6 (the
+// header's), friction, awake and kinematic from version 9.
+struct ObjectRecord {
+    OptionalText name = "object";
+    int32_t sprite = -1;
+    // The marker bit on the sprite word (only where bits 28-30 are clear).
+    bool spriteMarker = false;
+    bool visible = true;
+    bool solid = false;
+    int32_t depth = 0;
+    bool persistent = false;
+    int32_t parent = -1;
+    int32_t mask = -1;
+    bool usesPhysics = false;
+    bool sensor = false;
+    int32_t shapeKind = 0;
+    float density = 0.5f;
+    float restitution = 0.1f;
+    int32_t collisionGroup = 0;
+    float linearDamping = 0.1f;
+    float angularDamping = 0.1f;
+    float friction = 0.2f;
+    bool awake = true;
+    bool kinematic = false;
+    std::vector<ShapePoint> points;
+    // Written per event type, in this order within a type.
+    std::vector<ObjectEventRecord> events;
+    // The length of the event-type list (12: one list per event type).
+    uint32_t eventTypeCount = 12;
+};
+
+// One moment of a time line: its step and the code its single action runs.
+struct TimeLineMomentRecord {
+    int32_t step = 0;
+    int32_t codeId = 0;
+    // When set, the action refers to this text (a container that carries its
+    // code as source text).
+    OptionalText sourceText;
+};
+
+// A time line entry; its moments are written in this order.
+struct TimeLineRecord {
+    OptionalText name = "timeline";
+    std::vector<TimeLineMomentRecord> moments;
+};
+
 struct GameDescription {
     HeaderFields header;
     std::optional<OptionsFields> options = OptionsFields{};
     std::vector<std::optional<ScriptRecord>> scripts;  // nullopt: an empty slot
     std::vector<TexturePage> texturePages;
     std::vector<std::optional<CTextureRegion>> textureRegions;  // nullopt: an empty slot
+    std::vector<std::optional<ObjectRecord>> objects;            // nullopt: no object at that index
+    // Written as TMLN when not empty; nullopt: an empty slot.
+    std::vector<std::optional<TimeLineRecord>> timeLines;
 };
 
 }  // namespace packer

@@ -1,11 +1,13 @@
 #include "packer/Manifest.h"
 
 #include "packer/JsonFields.h"
+#include "packer/ObjectChunk.h"
 #include "packer/TextFile.h"
 
 #include <json-c/json.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <memory>
 
 namespace packer {
@@ -206,6 +208,177 @@ bool ReadTextureRegions(JsonFields& root, GameDescription* game) {
     return true;
 }
 
+// A signed 32-bit integer under `key`, left alone when absent.
+bool ReadI32(JsonFields& fields, const char* key, int32_t* out) {
+    json_object* value = fields.Child(key);
+    if (value == nullptr) return true;
+    int64_t number;
+    if (!Json_ReadSigned(value, INT32_MIN, INT32_MAX, &number))
+        return fields.Fail(fields.PathOf(key), "expected an integer from -2147483648 to 2147483647");
+    *out = static_cast<int32_t>(number);
+    return true;
+}
+
+bool ReadFloatValue(json_object* value, float* out) {
+    if (!json_object_is_type(value, json_type_double) && !json_object_is_type(value, json_type_int)) return false;
+    const double number = json_object_get_double(value);
+    if (!(number >= -FLT_MAX && number <= FLT_MAX)) return false;
+    *out = static_cast<float>(number);
+    return true;
+}
+
+// A 32-bit float under `key`, left alone when absent.
+bool ReadFloat(JsonFields& fields, const char* key, float* out) {
+    json_object* value = fields.Child(key);
+    if (value == nullptr || ReadFloatValue(value, out)) return true;
+    return fields.Fail(fields.PathOf(key), "expected a number in the 32-bit float range");
+}
+
+bool ReadShapePoints(JsonFields& physics, ObjectRecord* object) {
+    json_object* array;
+    if (!ArrayField(physics, "points", &array)) return false;
+    if (array == nullptr) return true;
+    object->points.clear();
+    for (size_t i = 0; i < json_object_array_length(array); ++i) {
+        json_object* pair = json_object_array_get_idx(array, i);
+        ShapePoint point;
+        if (!json_object_is_type(pair, json_type_array) || json_object_array_length(pair) != 2 ||
+            !ReadFloatValue(json_object_array_get_idx(pair, 0), &point.x) ||
+            !ReadFloatValue(json_object_array_get_idx(pair, 1), &point.y))
+            return physics.Fail(IndexPath(physics.PathOf("points"), i), "expected [x, y]");
+        object->points.push_back(point);
+    }
+    return true;
+}
+
+// "physics": present means the object uses physics (unless it says otherwise).
+bool ReadPhysics(JsonFields& fields, ObjectRecord* object) {
+    json_object* value = fields.Child("physics");
+    if (value == nullptr) return true;
+    JsonFields physics = fields.Nested(value, fields.PathOf("physics"));
+    object->usesPhysics = true;
+    return physics.Check({"uses_physics", "sensor", "shape", "density", "restitution", "group", "linear_damping",
+                          "angular_damping", "friction", "awake", "kinematic", "points"}) &&
+           physics.Bool("uses_physics", &object->usesPhysics) && physics.Bool("sensor", &object->sensor) &&
+           ReadI32(physics, "shape", &object->shapeKind) && ReadFloat(physics, "density", &object->density) &&
+           ReadFloat(physics, "restitution", &object->restitution) &&
+           ReadI32(physics, "group", &object->collisionGroup) &&
+           ReadFloat(physics, "linear_damping", &object->linearDamping) &&
+           ReadFloat(physics, "angular_damping", &object->angularDamping) &&
+           ReadFloat(physics, "friction", &object->friction) && physics.Bool("awake", &object->awake) &&
+           physics.Bool("kinematic", &object->kinematic) && ReadShapePoints(physics, object);
+}
+
+// "events": names such as "Step_0"; each one's code id is that of the unit
+// fwl_Object_<object>_<event> in the unit list.
+bool ReadObjectEvents(JsonFields& fields, const UnitList& units, ObjectRecord* object) {
+    json_object* array;
+    if (!ArrayField(fields, "events", &array)) return false;
+    if (array == nullptr) return true;
+    for (size_t i = 0; i < json_object_array_length(array); ++i) {
+        json_object* value = json_object_array_get_idx(array, i);
+        std::string where = IndexPath(fields.PathOf("events"), i);
+        ObjectEventRecord event;
+        if (value == nullptr || !json_object_is_type(value, json_type_string) ||
+            !ObjectEvent_ParseName(json_object_get_string(value), &event.type, &event.sub))
+            return fields.Fail(where, "expected an event name such as \"Step_0\"");
+        for (const ObjectEventRecord& earlier : object->events)
+            if (earlier.type == event.type && earlier.sub == event.sub) return fields.Fail(where, "listed twice");
+        std::string unit = ObjectEvent_UnitName(object->name.value_or(""), event.type, event.sub);
+        event.codeId = units.CodeIdOf(unit);
+        if (event.codeId < 0) return fields.Fail(where, "the unit list has no unit " + unit);
+        object->events.push_back(event);
+    }
+    return true;
+}
+
+bool ReadObject(JsonFields& fields, const UnitList& units, ObjectRecord* object) {
+    if (!fields.Check({"name", "sprite", "sprite_marker", "visible", "solid", "depth", "persistent", "parent", "mask",
+                       "physics", "events"}))
+        return false;
+    std::string name;
+    if (!fields.String("name", &name)) return false;
+    if (name.empty()) return fields.Fail(fields.PathOf("name"), "expected the object's name");
+    object->name = name;
+    return ReadI32(fields, "sprite", &object->sprite) && fields.Bool("sprite_marker", &object->spriteMarker) &&
+           fields.Bool("visible", &object->visible) && fields.Bool("solid", &object->solid) &&
+           ReadI32(fields, "depth", &object->depth) && fields.Bool("persistent", &object->persistent) &&
+           ReadI32(fields, "parent", &object->parent) && ReadI32(fields, "mask", &object->mask) &&
+           ReadPhysics(fields, object) && ReadObjectEvents(fields, units, object);
+}
+
+bool ReadObjects(JsonFields& root, const UnitList& units, GameDescription* game) {
+    json_object* array;
+    if (!ArrayField(root, "objects", &array)) return false;
+    if (array == nullptr) return true;
+    for (size_t i = 0; i < json_object_array_length(array); ++i) {
+        json_object* value = json_object_array_get_idx(array, i);
+        if (value == nullptr) {
+            game->objects.push_back(std::nullopt);
+            continue;
+        }
+        JsonFields fields = root.Nested(value, IndexPath("objects", i));
+        ObjectRecord object;
+        if (!ReadObject(fields, units, &object)) return false;
+        game->objects.push_back(std::move(object));
+    }
+    return true;
+}
+
+// A moment {"step": n, "unit": "fwl_..."}: the unit's code id, from the unit
+// list; it runs as an event, so a script unit cannot be a moment.
+bool ReadMoment(JsonFields& fields, const UnitList& units, TimeLineMomentRecord* moment) {
+    std::string unit;
+    if (!fields.Check({"step", "unit"}) || !ReadI32(fields, "step", &moment->step) || !fields.String("unit", &unit))
+        return false;
+    if (fields.Child("step") == nullptr) return fields.Fail(fields.PathOf("step"), "expected the moment's step");
+    if (unit.empty()) return fields.Fail(fields.PathOf("unit"), "expected the name of the moment's unit");
+    moment->codeId = units.CodeIdOf(unit);
+    if (moment->codeId < 0) return fields.Fail(fields.PathOf("unit"), "the unit list has no unit " + unit);
+    if (UnitKindOf(unit) != UnitKind::Event)
+        return fields.Fail(fields.PathOf("unit"), unit + " is a script; a moment runs an event unit");
+    return true;
+}
+
+// "moments": in ascending step order, each step once (the runner finds
+// moments by step in that order).
+bool ReadMoments(JsonFields& fields, const UnitList& units, TimeLineRecord* timeLine) {
+    json_object* array;
+    if (!ArrayField(fields, "moments", &array)) return false;
+    if (array == nullptr) return true;
+    for (size_t i = 0; i < json_object_array_length(array); ++i) {
+        JsonFields entry = fields.Nested(json_object_array_get_idx(array, i), IndexPath(fields.PathOf("moments"), i));
+        TimeLineMomentRecord moment;
+        if (!ReadMoment(entry, units, &moment)) return false;
+        if (!timeLine->moments.empty() && moment.step <= timeLine->moments.back().step)
+            return entry.Fail(entry.PathOf("step"), "expected a step above the previous moment's");
+        timeLine->moments.push_back(moment);
+    }
+    return true;
+}
+
+bool ReadTimeLines(JsonFields& root, const UnitList& units, GameDescription* game) {
+    json_object* array;
+    if (!ArrayField(root, "time_lines", &array)) return false;
+    if (array == nullptr) return true;
+    for (size_t i = 0; i < json_object_array_length(array); ++i) {
+        json_object* value = json_object_array_get_idx(array, i);
+        if (value == nullptr) {
+            game->timeLines.push_back(std::nullopt);
+            continue;
+        }
+        JsonFields fields = root.Nested(value, IndexPath("time_lines", i));
+        TimeLineRecord timeLine;
+        std::string name;
+        if (!fields.Check({"name", "moments"}) || !fields.String("name", &name)) return false;
+        if (name.empty()) return fields.Fail(fields.PathOf("name"), "expected the time line's name");
+        timeLine.name = name;
+        if (!ReadMoments(fields, units, &timeLine)) return false;
+        game->timeLines.push_back(std::move(timeLine));
+    }
+    return true;
+}
+
 bool ReadUnits(JsonFields& root, const std::string& baseDir, const UnitList* given, UnitList* read,
                Manifest* manifest, const UnitList** units) {
     *units = given;
@@ -254,7 +427,8 @@ bool Manifest_Parse(std::string_view json, const std::string& baseDir, const Uni
     JsonPointer root = ParseJson(json, error);
     if (!root) return false;
     JsonFields fields(root.get(), "", error);
-    if (!fields.Check({"unit_list", "header", "options", "scripts", "texture_pages", "texture_regions"}))
+    if (!fields.Check({"unit_list", "header", "options", "scripts", "texture_pages", "texture_regions", "objects",
+                       "time_lines"}))
         return false;
     UnitList readUnits;
     const UnitList* codeIds = nullptr;
@@ -266,7 +440,8 @@ bool Manifest_Parse(std::string_view json, const std::string& baseDir, const Uni
     if (json_object_object_get_ex(root.get(), "options", &options) && options == nullptr) game.options.reset();
     if (options != nullptr && !ReadOptions(options, error, &*game.options)) return false;
     return ReadScripts(fields, *codeIds, &game) && ReadTexturePages(fields, baseDir, manifest) &&
-           ReadTextureRegions(fields, &game);
+           ReadTextureRegions(fields, &game) && ReadObjects(fields, *codeIds, &game) &&
+           ReadTimeLines(fields, *codeIds, &game);
 }
 
 bool Manifest_Load(const std::string& path, const std::string& unitListPath, Manifest* manifest, std::string* error) {

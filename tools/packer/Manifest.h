@@ -10,14 +10,25 @@
 //     "scripts": [ "Tween", null, ... ],           by name; null is an empty slot
 //     "texture_pages": [ { "image": "page0.png", "flags": 0 } ],
 //     "texture_regions": [ { "source": [x, y, w, h], "target": [x, y, w, h],
-//                            "bounding": [w, h], "page": 0 }, null, ... ]
+//                            "bounding": [w, h], "page": 0 }, null, ... ],
+//     "objects": [ { "name": "Control", "sprite": -1, "visible": true, "solid": false,
+//                    "depth": 0, "persistent": false, "parent": -1, "mask": -1,
+//                    "physics": { "sensor": false, "shape": 0, "density": 0.5, "points": [[0, 0]], ... },
+//                    "events": [ "Create_0", "Step_0", "Alarm_2", "Collision_53" ] }, null, ... ],
+//     "time_lines": [ { "name": "tl_intro",
+//                       "moments": [ { "step": 0, "unit": "fwl_Object_Control_Other_10" } ] }, null, ... ]
 //   }
 //
 // "options": null leaves the OPTN chunk out.
 // Every key is optional (the fixture defaults of GameDescription.h apply), an
 // unknown key is an error, numbers are JSON integers or "0x" hexadecimal
 // strings, and a string field given as null is written as reference 0. A
-// script's code id is the code id of its unit fwl_Script_<name> in the unit list.
+// script's code id is the code id of its unit fwl_Script_<name> in the unit list;
+// an object event's, that of its unit fwl_Object_<object>_<event> (for example
+// fwl_Object_Control_Step_0). An object entry of null leaves its index free.
+// A time line's moments are in ascending step order, each step once; a moment
+// runs the event unit it names (any unit of the list but a script). A time
+// line of null is an empty slot; TMLN is written only when there are time lines.
 #pragma once
 
 #include "packer/GameDescription.h"

@@ -1,0 +1,107 @@
+#include "world/AsyncDelivery.h"
+
+#include "core/GameGlobals.h"
+#include "ds/DsResultMaps.h"
+#include "world/AsyncRequests.h"
+#include "world/EventDispatch.h"
+#include "world/EventStages.h"
+
+#include <unordered_set>
+
+namespace {
+
+constexpr int32_t kProgressStatus = 1;
+
+AsyncProducerHooks g_ProducerHooks;
+
+void RunProducerHooks() {
+    if (g_ProducerHooks.pushNotifications != nullptr) g_ProducerHooks.pushNotifications();
+    if (g_ProducerHooks.reapHttpThreads != nullptr) g_ProducerHooks.reapHttpThreads();
+}
+
+// The map goes once its event is over; game code may have destroyed it already.
+void DestroyAsyncLoadMap() {
+    if (g_AsyncLoad >= 0 && DsMap_Exists(g_AsyncLoad)) DsMap_DestroyIndex(g_AsyncLoad);
+    g_AsyncLoad = -1;
+}
+
+void DeliverProgress(HTTP_REQ_CONTEXT* record) {
+    g_AsyncLoad = -1;
+    if (record->process != nullptr) {
+        const int32_t sub = HttpProgress_Map(record, record->userData, &g_AsyncLoad);
+        if (sub >= kFirstAsyncEvent) FireAsyncEvent(sub);
+        DestroyAsyncLoadMap();
+    }
+    g_AsyncLoad = -1;
+}
+
+void DeliverComplete(HTTP_REQ_CONTEXT* record) {
+    RequestList_Unlink(record);
+    g_AsyncLoad = -1;
+    if (record->process != nullptr) {
+        const int32_t sub = record->process(record, record->userData, &g_AsyncLoad);
+        if (sub >= kFirstAsyncEvent) FireAsyncEvent(sub);
+        DestroyAsyncLoadMap();
+    }
+    g_AsyncLoad = -1;
+    if (record->cleanup != nullptr) record->cleanup(record);
+    delete record;
+}
+
+}  // namespace
+
+void AsyncDelivery_SetProducerHooks(const AsyncProducerHooks& hooks) { g_ProducerHooks = hooks; }
+
+// After a delivery the walk starts again at the head (the operations may have
+// added or removed records). A record already looked at in this pass is not
+// polled or sent its progress event a second time; it is still delivered when
+// it has completed meanwhile. Ids are unique for the run, so a new record made
+// at a freed record's address is not mistaken for it.
+void ProcessAsyncEvents() {
+    RunProducerHooks();
+    std::unordered_set<int32_t> examined;
+    HTTP_REQ_CONTEXT* record = RequestList_Head();
+    while (record != nullptr) {
+        if (record->active == 0) {
+            record = record->next;
+            continue;
+        }
+        const bool firstLook = examined.insert(record->id).second;
+        if (firstLook && record->poll != nullptr) record->poll(record);
+        const int32_t state = record->state.load(std::memory_order_acquire);
+        if (state == kRequestComplete) {
+            DeliverComplete(record);
+            record = RequestList_Head();
+            continue;
+        }
+        if (state == kRequestReceiving && firstLook) DeliverProgress(record);
+        record = record->next;
+    }
+}
+
+bool AsyncEvent_IsDelivered(int32_t sub) {
+    return (sub >= kAsyncImageLoaded && sub <= 64) || sub == kAsyncCloud ||
+           (sub >= kAsyncDedov && sub <= kAsyncSystemEvent);
+}
+
+void FireAsyncEvent(int32_t sub) {
+    if (!AsyncEvent_IsDelivered(sub)) return;
+    const uint64_t stamp = Stage_Begin();
+    Stage_ForEachListedObject(ev_other, sub, [&](CObjectType* object) {
+        Stage_ForEachVisited(object, stamp, [&](CLiveInstance* instance) {
+            PerformEvent(instance, instance, instance->object_index, ev_other, sub);
+        });
+    });
+}
+
+int32_t HttpProgress_Map(HTTP_REQ_CONTEXT* record, void*, int32_t* outMap) {
+    const DsMapPairEntry entries[] = {
+        {"id", static_cast<double>(record->id), nullptr},
+        {"status", static_cast<double>(kProgressStatus), nullptr},
+        {"url", 0.0, record->name != nullptr ? record->name : ""},
+        {"contentLength", static_cast<double>(record->contentLength), nullptr},
+        {"sizeDownloaded", static_cast<double>(record->received), nullptr},
+    };
+    *outMap = DsMap_CreateFromPairList(entries, static_cast<int32_t>(sizeof entries / sizeof entries[0]));
+    return kAsyncHttp;
+}

@@ -1,0 +1,47 @@
+// Delivering asynchronous results: once per frame the step's asynchronous
+// stage polls the pending request list, turns finished requests into result
+// maps and raises the Async events (ev_other 60..75) with the map in
+// async_load. A map lives only while its event runs.
+#pragma once
+
+#include <cstdint>
+
+struct HTTP_REQ_CONTEXT;
+
+// Async sub-numbers (ev_other).
+inline constexpr int32_t kAsyncImageLoaded = 60;
+inline constexpr int32_t kAsyncSoundLoaded = 61;
+inline constexpr int32_t kAsyncHttp = 62;
+inline constexpr int32_t kAsyncDialog = 63;
+inline constexpr int32_t kAsyncCloud = 67;
+inline constexpr int32_t kAsyncNetworking = 68;
+inline constexpr int32_t kAsyncDedov = 69;
+inline constexpr int32_t kAsyncSocial = 70;
+inline constexpr int32_t kAsyncPushNotification = 71;
+inline constexpr int32_t kAsyncSaveLoad = 72;
+inline constexpr int32_t kAsyncAudioRecording = 73;
+inline constexpr int32_t kAsyncAudioPlayback = 74;
+inline constexpr int32_t kAsyncSystemEvent = 75;
+
+// The per-frame work of the producers, run before the list is walked: the
+// push notifications and the HTTP thread reaper (which completes the records
+// of finished downloads). Null: that producer is absent.
+struct AsyncProducerHooks {
+    void (*pushNotifications)() = nullptr;
+    void (*reapHttpThreads)() = nullptr;
+};
+void AsyncDelivery_SetProducerHooks(const AsyncProducerHooks& hooks);
+
+// The asynchronous stage of the step.
+void ProcessAsyncEvents();
+
+// Whether FireAsyncEvent raises `sub` (60..64, 67, 69..75; networking, 68, is
+// raised by the network pump itself).
+bool AsyncEvent_IsDelivered(int32_t sub);
+// Raises Other `sub` on the instances of every object that has or inherits the
+// handler; instances created by these events do not receive it.
+void FireAsyncEvent(int32_t sub);
+
+// The progress map of a record that is receiving: "id", "status" (1), "url",
+// "contentLength" and "sizeDownloaded". Answers kAsyncHttp.
+int32_t HttpProgress_Map(HTTP_REQ_CONTEXT* record, void* userData, int32_t* outMap);

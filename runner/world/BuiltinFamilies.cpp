@@ -1,0 +1,65 @@
+// The registration of every built-in function family, in the order that fixes
+// the rows of the built-in function table. Each family writes its label before
+// it registers; families whose subsystem is not part of the runner yet are
+// empty slots and write nothing.
+#include "world/Startup.h"
+
+#include "core/BuiltinFunctions.h"
+#include "core/Console.h"
+#include "core/MathFunctions.h"
+#include "ds/BufferFunctions.h"
+#include "ds/DsFunctions.h"
+#include "ds/DsGridFunctions.h"
+#include "world/TimeLineFunctions.h"
+
+namespace {
+
+bool g_CheckedMode = true;
+
+struct BuiltinFamily {
+    const char* label;
+    void (*registerAll)();
+};
+
+constexpr BuiltinFamily kBuiltinFamilies[] = {
+    {"HighScore..", nullptr},
+    {"Game..", nullptr},
+    {"Math..", &InitMathFunctions},
+    {"Graphic..", nullptr},
+    {"Action..", nullptr},
+    {"File..", nullptr},
+    {"Resource..", &Function_TimeLine_Register},
+    {"Interaction..", nullptr},
+    {"3D..", nullptr},
+    {"Particle..", nullptr},
+    {"Misc..", nullptr},
+    {"DS..", &RegisterDsFunctions},
+    {"Sound..", nullptr},
+    {"Physics..", nullptr},
+    {"Gamepad..", nullptr},
+    {"Buffers..", &RegisterBufferFunctions},
+    {"Networking..", nullptr},
+    {"Shaders..", nullptr},
+    {"Quilo..", nullptr},
+};
+
+}  // namespace
+
+void InitFWLFunctions() {
+    for (const BuiltinFamily& family : kBuiltinFamilies) {
+        if (family.registerAll == nullptr) continue;
+        g_NormalConsole->Output("%s", family.label);
+        family.registerAll();
+    }
+    g_NormalConsole->Output("Fini\n");
+    // The families register the checking grid accessors; release mode keeps the quiet ones.
+    if (!g_CheckedMode) Runner_SetCheckedMode(false);
+}
+
+void Runner_SetCheckedMode(bool checked) {
+    g_CheckedMode = checked;
+    Code_Function_Replace("ds_grid_get", checked ? &F_DsGridGet : &F_DsGridGetQuiet);
+    Code_Function_Replace("ds_grid_set", checked ? &F_DsGridSet : &F_DsGridSetQuiet);
+}
+
+bool Runner_CheckedMode() { return g_CheckedMode; }

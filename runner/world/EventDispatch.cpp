@@ -1,0 +1,84 @@
+#include "world/EventDispatch.h"
+
+#include "core/EventCode.h"
+#include "core/RuntimeError.h"
+#include "world/EventContext.h"
+#include "world/EventFind.h"
+#include "world/LiveInstance.h"
+#include "world/ObjectType.h"
+#include "world/Room.h"
+
+namespace {
+
+constexpr char kRecursionFailure[] =
+    "PerformEvent recursion depth failure - check for infinite loops, check objects for parenting";
+
+int32_t g_NestingDepth = 0;
+
+// While a room change is pending only the Create events of persistent
+// instances still run: they travel to the next room, the others are left behind.
+bool RoomChangeAllows(const CLiveInstance* self, int32_t type) {
+    if (New_Room == kNewRoomNone) return true;
+    return type == ev_create && self != nullptr && self->persistent != 0;
+}
+
+// Restores the outer event's context however the handler returns.
+class EventContextScope {
+public:
+    EventContextScope(int32_t object, int32_t type, int32_t number) : m_saved(g_EventContext) {
+        g_EventContext.object = object;
+        g_EventContext.type = type;
+        g_EventContext.number = number;
+    }
+    ~EventContextScope() { g_EventContext = m_saved; }
+    EventContextScope(const EventContextScope&) = delete;
+    EventContextScope& operator=(const EventContextScope&) = delete;
+
+private:
+    EventContext m_saved;
+};
+
+}  // namespace
+
+void PerformEvent(CLiveInstance* self, CLiveInstance* other, int32_t objectIndex, int32_t type, int32_t sub) {
+    int32_t handlerObject = objectIndex;
+    CEvent* handler = Event_Find(objectIndex, type, sub, &handlerObject);
+    if (handler == nullptr) return;
+
+    ++g_NestingDepth;
+    if (g_NestingDepth > kEventNestingLimit) {
+        Code_Error_Report(kRecursionFailure, true);
+        --g_NestingDepth;
+        return;
+    }
+    {
+        EventContextScope context(handlerObject, type, sub);
+        handler->Execute(self, other);
+    }
+    --g_NestingDepth;
+}
+
+void Event_RunOnInstance(CLiveInstance* self, CLiveInstance* other, int32_t type, int32_t sub) {
+    if (self == nullptr || !RoomChangeAllows(self, type)) return;
+    PerformEvent(self, other, self->object_index, type, sub);
+}
+
+void Event_RunObjectEvent(CLiveInstance* self, CLiveInstance* other, int32_t objectIndex, int32_t type, int32_t sub) {
+    if (!RoomChangeAllows(self, type)) return;
+    PerformEvent(self, other, objectIndex, type, sub);
+}
+
+void Event_RunOnAll(int32_t type, int32_t sub) {
+    if (New_Room != kNewRoomNone || Run_Room == nullptr) return;
+    CLiveInstance* next = nullptr;
+    for (CLiveInstance* instance = Run_Room->active.first; instance != nullptr; instance = next) {
+        // A handler may move or remove the instance: the walk goes on from the link taken before.
+        next = instance->chain_next;
+        if (instance->marked != 0 || instance->deactivated != 0) continue;
+        // A handler on the way may have asked for a room change.
+        if (!RoomChangeAllows(instance, type)) continue;
+        PerformEvent(instance, instance, instance->object_index, type, sub);
+    }
+}
+
+int32_t Event_NestingDepth() { return g_NestingDepth; }

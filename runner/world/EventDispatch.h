@@ -1,0 +1,29 @@
+// Raising events: finding the handler an instance runs for an event (through
+// the parent chain), and performing it with the right self, other and event
+// context under a nesting limit.
+#pragma once
+
+#include <cstdint>
+
+struct CLiveInstance;
+
+// Performs nested deeper than this stop with a fatal run-time error instead of
+// exhausting the stack (a handler re-raising its own event, a parent cycle).
+inline constexpr int32_t kEventNestingLimit = 32;
+
+// Finds the handler of (type, sub) for object `objectIndex` and runs it with
+// self and other; nothing happens when there is no handler.
+void PerformEvent(CLiveInstance* self, CLiveInstance* other, int32_t objectIndex, int32_t type, int32_t sub);
+
+// The handler of self's own object; nothing when self is null.
+void Event_RunOnInstance(CLiveInstance* self, CLiveInstance* other, int32_t type, int32_t sub);
+
+// The handler of object `objectIndex`, run on self (event_perform_object,
+// event_inherited, the Create events of a room being entered).
+void Event_RunObjectEvent(CLiveInstance* self, CLiveInstance* other, int32_t objectIndex, int32_t type, int32_t sub);
+
+// Every active instance of the current room, each as its own self and other.
+void Event_RunOnAll(int32_t type, int32_t sub);
+
+// Performs in progress (0 outside any event).
+int32_t Event_NestingDepth();

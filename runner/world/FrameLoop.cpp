@@ -1,0 +1,153 @@
+#include "world/FrameLoop.h"
+
+#include "core/BuiltinVariableServices.h"
+#include "core/Console.h"
+#include "platform/PlatformGraphics.h"
+#include "world/GameStart.h"
+#include "world/ProcessEntry.h"
+#include "world/Room.h"
+#include "world/Step.h"
+#include "world/TestControls.h"
+
+#include <ctime>
+
+FrameLoopServices g_FrameLoopServices;
+bool g_FramePacing = true;
+int32_t g_ResizeCountdown = 0;
+
+namespace {
+
+constexpr char kMainLoopRule[] = "**********************************.\n";
+
+FrameClock g_Clock;
+int64_t g_WallClock = 0;
+int64_t g_FramesRun = 0;
+
+// The current room's speed, a speed below 1 written back as 1; 60 without a room.
+int32_t RoomSpeed() {
+    if (Run_Room == nullptr) return kSpeedWithoutRoom;
+    g_CurrentRoom.speed = FrameTiming_EffectiveSpeed(g_CurrentRoom.speed);
+    return g_CurrentRoom.speed;
+}
+
+void RunOptional(void (*service)()) {
+    if (service != nullptr) service();
+}
+
+void CountDownResize() {
+    if (g_ResizeCountdown >= 2) {
+        RunOptional(g_FrameLoopServices.checkDisplaySize);
+        --g_ResizeCountdown;
+    } else if (g_ResizeCountdown == 1) {
+        RunOptional(g_FrameLoopServices.restoreDevice);
+        g_ResizeCountdown = 0;
+    }
+}
+
+// The test controls' frame limit ends the game the way the game itself would.
+bool FrameLimitReached() {
+    const int64_t limit = TestControls_Get().frameLimit;
+    return limit > 0 && g_FramesRun >= limit;
+}
+
+void ChangeRoom(int32_t room) {
+    if (g_FrameLoopServices.changeRoom != nullptr) {
+        g_FrameLoopServices.changeRoom(room);
+        return;
+    }
+    // Without room transitions the request would end every later step early.
+    g_ErrorConsole->Output("Room change to %d is not carried out: no room transitions\n", room);
+    New_Room = kNewRoomNone;
+}
+
+void LoadQueuedGame() {
+    if (g_FrameLoopServices.loadQueuedGame != nullptr) {
+        g_FrameLoopServices.loadQueuedGame();
+        return;
+    }
+    g_ErrorConsole->Output("The queued game load is not carried out: no saved games\n");
+    New_Room = kNewRoomNone;
+}
+
+// Carries out the new-room request; false when the game stopped.
+bool ActOnRoomRequest() {
+    switch (New_Room) {
+        case kNewRoomNone:
+            return true;
+        case kNewRoomEndGame:
+        case kNewRoomAbort:
+            Run_SetRunning(false);
+            return false;
+        case kNewRoomRestart:
+            // Taken first, so a restart that enters no room is not repeated every frame.
+            New_Room = kNewRoomNone;
+            EndGame();
+            StartGame();
+            return true;
+        case kNewRoomLoadGame:
+            LoadQueuedGame();
+            return true;
+        default:
+            if (New_Room >= 0) ChangeRoom(New_Room);
+            return true;
+    }
+}
+
+// The step and the drawing of one frame; false when the game stopped.
+bool RunStepAndDraw() {
+    CountDownResize();
+    Start_Frame();
+    GameStep();
+    RunOptional(g_FrameLoopServices.drawVirtualKeys);
+    if (g_FrameLoopServices.endFrame != nullptr) {
+        g_FrameLoopServices.endFrame(g_DrawEventEnabled && New_Room < 0);
+    }
+    if (Runner_NextGameRequested()) New_Room = kNewRoomAbort;
+    if (FrameLimitReached()) New_Room = kNewRoomEndGame;
+    return ActOnRoomRequest();
+}
+
+}  // namespace
+
+void EnterMainLoop() {
+    if (TestControls_Get().virtualClock) FrameClock_ResetVirtual();
+    const int64_t now = FrameClock_Now();
+    FrameClock_Start(g_Clock, now);
+    g_FrameStatistics.fps = 0;
+    g_FramesRun = 0;
+    Game_PumpMessages();
+    g_NormalConsole->Output("%s", kMainLoopRule);
+    g_NormalConsole->Output("Entering main loop.\n");
+    g_NormalConsole->Output("%s", kMainLoopRule);
+    Step_ResetClock(now);
+}
+
+int32_t RunFrame() {
+    const int64_t now = FrameClock_Now();
+    FrameTiming_FollowClock(g_Clock, now);
+    const int32_t speed = RoomSpeed();
+    g_WallClock = static_cast<int64_t>(std::time(nullptr));
+    const int64_t wait = FrameTiming_Wait(now, g_Clock.frameStart, speed, 0);
+    if (g_FramePacing) FrameClock_Wait(wait);
+    // The message pump inside the wait may have stopped the game.
+    if (!Run_IsRunning()) return kSpeedWithoutRoom;
+
+    FrameTiming_CountFrame(g_Clock, now, wait);
+    g_FrameStatistics.fps = g_Clock.fps;
+    ++g_FramesRun;
+    RunOptional(g_FrameLoopServices.soundTick);
+    if (!Run_IsPausedForDebugger()) {
+        if (!RunStepAndDraw()) return kSpeedWithoutRoom;
+    } else if (FrameLimitReached()) {
+        Run_SetRunning(false);
+        return kSpeedWithoutRoom;
+    }
+    RunOptional(g_FrameLoopServices.debugUpdate);
+    return RoomSpeed();
+}
+
+int64_t FrameLoop_WallClock() { return g_WallClock; }
+
+int64_t FrameLoop_FramesRun() { return g_FramesRun; }
+
+const FrameClock& FrameLoop_Clock() { return g_Clock; }

@@ -1,0 +1,81 @@
+#include "world/RoomDrawEvents.h"
+
+#include "core/BuiltinVariableServices.h"
+#include "world/EventDispatch.h"
+#include "world/ObjectType.h"
+#include "world/Room.h"
+#include "world/StepServices.h"
+
+namespace {
+
+bool IsDrawn(const CLiveInstance* instance) {
+    return instance->visible != 0 && instance->marked == 0 && instance->deactivated == 0;
+}
+
+bool HasDrawHandler(const CLiveInstance* instance, int32_t sub) {
+    return instance->object != nullptr && instance->object->HasEvent(ev_draw, sub);
+}
+
+// Calls each(instance) from the chain's last (deepest) instance to its first,
+// taking the link before each call.
+template <class Each>
+void ForEachDeepestFirst(Each each) {
+    if (Run_Room == nullptr) return;
+    CLiveInstance* previous = nullptr;
+    for (CLiveInstance* instance = Run_Room->active.last; instance != nullptr; instance = previous) {
+        previous = instance->chain_prev;
+        each(instance);
+    }
+}
+
+// An instance draws itself through its Draw handler, else its sprite is drawn.
+void DrawInstances() {
+    ForEachDeepestFirst([](CLiveInstance* instance) {
+        if (!IsDrawn(instance)) return;
+        if (HasDrawHandler(instance, kDrawNormal)) {
+            Event_RunOnInstance(instance, instance, ev_draw, kDrawNormal);
+        } else if (g_StepServices.drawInstance != nullptr) {
+            g_StepServices.drawInstance(instance);
+        }
+    });
+}
+
+void DrawTheRoom() {
+    Room_PerformDrawEvent(kDrawBegin);
+    DrawInstances();
+    Room_PerformDrawEvent(kDrawEnd);
+}
+
+void DrawViews() {
+    if (g_CurrentRoom.viewsEnabled == 0) {
+        g_GraphicsVariables.viewCurrent = 0;
+        DrawTheRoom();
+        return;
+    }
+    for (int32_t v = 0; v < kRoomViewCount; ++v) {
+        g_GraphicsVariables.viewCurrent = v;
+        if (g_CurrentRoom.views[v].visible != 0) DrawTheRoom();
+    }
+}
+
+}  // namespace
+
+bool Room_PerformDrawEvent(int32_t sub) {
+    bool ran = false;
+    ForEachDeepestFirst([&](CLiveInstance* instance) {
+        if (!IsDrawn(instance) || !HasDrawHandler(instance, sub)) return;
+        Event_RunOnInstance(instance, instance, ev_draw, sub);
+        ran = true;
+    });
+    return ran;
+}
+
+void Room_RaiseDrawEvents() {
+    Room_PerformDrawEvent(kDrawPre);
+    DrawViews();
+    Room_PerformDrawEvent(kDrawPost);
+    Room_PerformDrawEvent(kDrawGuiBegin);
+    Room_PerformDrawEvent(kDrawGui);
+    Room_PerformDrawEvent(kDrawGuiEnd);
+    g_GraphicsVariables.viewCurrent = 0;
+}

@@ -1,0 +1,208 @@
+// Finding the game of a pass: the container built into the executable, else
+// the game file; beside it "options.ini" and the debug-information file.
+#include "world/Startup.h"
+
+#include "core/BuiltinVariables.h"
+#include "core/CompiledGameBinding.h"
+#include "core/Console.h"
+#include "core/LittleEndian.h"
+#include "core/MemoryManager.h"
+#include "files/GameFiles.h"
+#include "platform/PlatformWindow.h"
+#include "world/CommandLine.h"
+#include "world/DebugInfo.h"
+#include "world/ProcessEntry.h"
+#include "world/ProcessPaths.h"
+#include "world/Room.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+
+namespace {
+
+FillCompiledGameInfoFn g_Fill = nullptr;
+uint8_t* g_Container = nullptr;
+uint32_t g_ContainerSize = 0;
+
+constexpr uint32_t kFormWord = 0x4D524F46u;          // "FORM" read as a little-endian word
+constexpr uint32_t kFormWordReversed = 0x464F524Du;  // the same, byte-reversed
+constexpr char kDebugInfoExtension[] = ".qldebug";
+constexpr char kOptionsFileName[] = "options.ini";
+// The largest container the loader's 32-bit offsets and the memory manager take.
+constexpr uint64_t kMaxContainerBytes = 0x7FFF0000u;
+
+// A block of exactly `size` bytes (one for an empty container), so that the
+// sanitizer build catches any read past the end.
+uint8_t* ContainerBlock(uint32_t size) { return static_cast<uint8_t*>(MM_ALLOC(size > 0 ? size : 1, false)); }
+
+// A whole file in a memory-manager block; false when it cannot be read or does
+// not fit the loader's 32-bit sizes.
+bool LoadWholeFile(const char* path, uint8_t** data, uint32_t* size) {
+    std::FILE* file = std::fopen(path, "rb");
+    if (file == nullptr) return false;
+    struct stat info;
+    bool loaded = false;
+    if (fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0 &&
+        static_cast<uint64_t>(info.st_size) <= kMaxContainerBytes) {
+        const auto bytes = static_cast<uint32_t>(info.st_size);
+        uint8_t* block = ContainerBlock(bytes);
+        loaded = std::fread(block, 1, bytes, file) == bytes;
+        if (loaded) {
+            *data = block;
+            *size = bytes;
+        } else {
+            MemoryManager_FreeBlock(block);
+        }
+    }
+    std::fclose(file);
+    return loaded;
+}
+
+bool FileExists(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// The game could not be found: a game started by another game ends (the pass
+// returns to that game); any other run ends with a failure status.
+bool NoGame() {
+    if (Runner_IsChained()) {
+        New_Room = kNewRoomEndGame;
+    } else {
+        Runner_SetExitStatus(1);
+    }
+    return false;
+}
+
+// The file beside the game file: the game path's folder and `name`; empty when
+// the path names no folder.
+std::string BesideGameFile(const std::string& gamePath, const char* name) {
+    const std::string folder = ProcessPaths_FolderOf(gamePath);
+    return folder.empty() ? std::string() : folder + name;
+}
+
+// The game file path with its extension replaced. Only a '.' in the file's own
+// name counts, so a dotted folder name is never cut.
+std::string WithDebugInfoExtension(const std::string& gamePath) {
+    const size_t nameStart = ProcessPaths_FolderOf(gamePath).size();
+    const size_t dot = gamePath.rfind('.');
+    if (dot == std::string::npos || dot < nameStart) return std::string();
+    return gamePath.substr(0, dot) + kDebugInfoExtension;
+}
+
+// The loader rewrites records in place: it works on a copy. A size beyond what
+// the loader takes leaves no container.
+void TakeEmbeddedContainer(const CompiledGameInfo& info) {
+    g_CommandLine.gameFilePath = GetExecutablePath();
+    if (info.containerSize > kMaxContainerBytes) return;
+    g_ContainerSize = info.containerSize;
+    g_Container = ContainerBlock(g_ContainerSize);
+    std::memcpy(g_Container, info.container, g_ContainerSize);
+}
+
+// False when no game file is known at all.
+bool ResolveGameFile() {
+    std::string& path = g_CommandLine.gameFilePath;
+    if (path.empty()) {
+        char* chosen = Window_ChooseGameFile();
+        if (chosen == nullptr) {
+            g_ErrorConsole->Output("No game file: there is no \"data.win\" beside the executable and no \"-game\" "
+                                   "file was given.\n");
+            return false;
+        }
+        path = chosen;
+        MemoryManager_FreeBlock(chosen);
+    }
+    Variable_BuiltIn_InitWorkingDirectory(path.c_str());
+    if (char* resolved = GameFiles_ResolveRead(path.c_str())) {
+        path = resolved;
+        MemoryManager_FreeBlock(resolved);
+    }
+    g_NormalConsole->Output("RunnerLoadGame() - %s\n", path.c_str());
+    Variable_BuiltIn_InitWorkingDirectory(path.c_str());
+    return true;
+}
+
+void CheckOptionsFile(const std::string& gamePath) {
+    const std::string iniPath = BesideGameFile(gamePath, kOptionsFileName);
+    if (iniPath.empty()) return;
+    g_NormalConsole->Output("Checking if INIFile %s Exists\n", iniPath.c_str());
+    if (FileExists(iniPath)) {
+        // The INI reader comes with the file built-ins; until then the file is not read.
+        g_NormalConsole->Output("INI file %s is not read: this runner has no INI reader yet\n", iniPath.c_str());
+    } else {
+        g_NormalConsole->Output("!!!!No INI File %s\n", iniPath.c_str());
+    }
+}
+
+// False when the file is there but damaged (it is refused with its message).
+bool LoadDebugInfoFile(const std::string& gamePath) {
+    const std::string debugPath = WithDebugInfoExtension(gamePath);
+    if (debugPath.empty()) return true;
+    char* resolved = GameFiles_ResolveRead(debugPath.c_str());
+    if (resolved == nullptr) return true;
+    uint8_t* data = nullptr;
+    uint32_t size = 0;
+    const bool loaded = LoadWholeFile(resolved, &data, &size);
+    MemoryManager_FreeBlock(resolved);
+    if (!loaded) return true;
+    return DebugInfo_Load(data, size);
+}
+
+void LoadGameFile(const std::string& gamePath) {
+    if (LoadWholeFile(gamePath.c_str(), &g_Container, &g_ContainerSize)) {
+        g_NormalConsole->Output("Loaded File %s(%u)\n", gamePath.c_str(), g_ContainerSize);
+    } else {
+        g_NormalConsole->Output("FAILED to load File %s\n", gamePath.c_str());
+    }
+}
+
+bool StartsWithForm(const uint8_t* data, uint32_t size) {
+    if (size < 4) return false;
+    const auto word = static_cast<uint32_t>(LoadLittleEndian(data, 4));
+    return word == kFormWord || word == kFormWordReversed;
+}
+
+}  // namespace
+
+void Runner_SetCompiledGame(FillCompiledGameInfoFn fill) { g_Fill = fill; }
+
+bool RunnerLoadGame() {
+    g_NormalConsole->Output("RunnerLoadGame: %s\n", g_CommandLine.gameFilePath.c_str());
+    Runner_FreeContainer();
+    CompiledGame_Free();
+    CompiledGame_Load(g_Fill);
+    const CompiledGameInfo* info = CompiledGame_Get();
+    const bool embedded = info != nullptr && info->container != nullptr;
+    if (embedded) {
+        TakeEmbeddedContainer(*info);
+    } else if (!ResolveGameFile()) {
+        return NoGame();
+    }
+    const std::string gamePath = g_CommandLine.gameFilePath;
+    CheckOptionsFile(gamePath);
+    if (!LoadDebugInfoFile(gamePath)) return NoGame();
+    g_NormalConsole->Output("Reading File %s\n", gamePath.c_str());
+    if (!embedded) LoadGameFile(gamePath);
+    if (g_Container == nullptr) {
+        const std::string message = "Unable to find game!!: " + gamePath;
+        ShowMessageBox(message.c_str());
+        return NoGame();
+    }
+    if (StartsWithForm(g_Container, g_ContainerSize)) g_NormalConsole->Output("IFF wad found\n");
+    if (Runner_CurrentGamePath() == nullptr) Runner_SetCurrentGamePath(gamePath.c_str());
+    return true;
+}
+
+uint8_t* Runner_Container() { return g_Container; }
+
+uint32_t Runner_ContainerSize() { return g_ContainerSize; }
+
+void Runner_FreeContainer() {
+    MemoryManager_FreeBlock(g_Container);
+    g_Container = nullptr;
+    g_ContainerSize = 0;
+}

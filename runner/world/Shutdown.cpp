@@ -1,0 +1,83 @@
+// The shutdown list of a pass, in the order the runner takes itself down.
+// Finalisers of subsystems that are not part of the runner yet are empty slots.
+#include "world/ObjectLists.h"
+#include "world/TimeLine.h"
+#include "world/Startup.h"
+
+#include "core/BuiltinFunctions.h"
+#include "core/BuiltinVariables.h"
+#include "core/Constants.h"
+#include "core/Script.h"
+#include "core/VariableAccess.h"
+#include "platform/PlatformGraphics.h"
+#include "platform/PlatformWindow.h"
+#include "world/FormLoader.h"
+#include "world/LiveInstance.h"
+#include "world/ObjectType.h"
+#include "world/ProcessEntry.h"
+
+namespace {
+
+struct Finaliser {
+    const char* name;
+    void (*run)();
+};
+
+void FreeGameData() {
+    Form_Free();
+    // The loader has let go of the container; its block is start-up's.
+    Runner_FreeContainer();
+}
+
+void CloseWindowAndPlatform() {
+    Window_Destroy();
+    Platform_ShutDown();
+}
+
+constexpr Finaliser kFinalisers[] = {
+    {"achievement cache", nullptr},
+    {"network slots", nullptr},
+    {"Dedov_Shutdown", nullptr},
+    {"high-score table", nullptr},
+    {"Code_Constant_FreeAll", &Code_Constant_FreeAll},
+    {"Code_Function_FreeTable", &Code_Function_FreeTable},
+    {"VM_FreeArgumentSlots", &VM_FreeArgumentSlots},
+    {"compiler shutdown", nullptr},
+    {"variable-name table", nullptr},
+    {"motion-planning grids", nullptr},
+    {"Room_Shutdown", nullptr},
+    {"DeleteAllInstances", &DeleteAllInstances},
+    {"CarriedInstances_Free", nullptr},
+    {"ObjectLists_Free", &ObjectLists_Free},
+    {"Object_FreeAll", &Object_FreeAll},
+    {"object classes", nullptr},
+    {"ParticleModule_Shutdown", nullptr},
+    {"Sprite_Shutdown", nullptr},
+    {"temporary folder", nullptr},
+    {"vertex formats", nullptr},
+    {"frame statistics", nullptr},
+    {"Background_Shutdown", nullptr},
+    {"Graphics_FreeTextures", &Graphics_FreeTextures},
+    {"Script_FreeAll", &Script_FreeAll},
+    {"Variable_Shutdown", &Variable_Shutdown},
+    {"Font_Shutdown", nullptr},
+    {"Text_Reset", nullptr},
+    {"action library code", nullptr},
+    {"file slots", nullptr},
+    {"time-line lists", &TimeLine_FreeLists},
+    {"Form_Free", &FreeGameData},
+    {"legacy sound list", nullptr},
+    {"common teardown", nullptr},
+    {"profiler tables", nullptr},
+    {"Graphics_Shutdown", &Graphics_Shutdown},
+    {"window and platform", &CloseWindowAndPlatform},
+};
+static_assert(std::size(kFinalisers) == 36);
+
+}  // namespace
+
+void Runner_Shutdown() {
+    for (const Finaliser& finaliser : kFinalisers) {
+        if (finaliser.run != nullptr) finaliser.run();
+    }
+}

@@ -1,0 +1,204 @@
+// The initialisers of a pass and the start-up sequence. Steps whose subsystem
+// is not part of the runner yet are empty slots in the tables below; the
+// order of the tables is the order the runner brings itself up in.
+#include "world/Startup.h"
+#include "world/ObjectType.h"
+#include "world/TimeLine.h"
+
+#include "core/BuiltinVariables.h"
+#include "core/Console.h"
+#include "core/Constants.h"
+#include "core/Crc32.h"
+#include "core/GameGlobals.h"
+#include "core/Script.h"
+#include "core/Timer.h"
+#include "core/VariableAccess.h"
+#include "platform/PlatformAudio.h"
+#include "platform/PlatformGraphics.h"
+#include "platform/PlatformInput.h"
+#include "platform/PlatformWindow.h"
+#include "world/FormLoader.h"
+#include "world/GameHeader.h"
+#include "world/GameOptions.h"
+#include "world/GameStart.h"
+#include "world/PendingLists.h"
+#include "world/ProcessEntry.h"
+
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+
+int64_t g_StartTime = 0;
+
+// A step of a fixed order; a null routine is a subsystem that comes later.
+struct InitStep {
+    const char* name;
+    void (*run)();
+};
+
+void ClearPendingLists() {
+    ObjectChangeList.Reset();
+    DepthChangeList.Reset();
+    ActivationList.Reset();
+}
+
+void PumpMessages() { Game_PumpMessages(); }
+
+constexpr InitStep kSubsystemInitialisers[] = {
+    {"BuiltinImages_SetTable", nullptr},
+    {"Timer_Init", &Timer_Init},
+    {"Platform_StartUp", &Platform_StartUp},
+    {"Crc32_InitTable", &Crc32_InitTable},
+    {"temporary folder", nullptr},
+    {"Draw_Init", nullptr},
+    {"Code_Constant_RegisterAll", &Code_Constant_RegisterAll},
+    {"ViewTransform_ClearAll", nullptr},
+    {"ParticleModule_Init", nullptr},
+    {"Run_InitGlobals", &Run_InitGlobals},
+    {"sound start-up hook", nullptr},
+    {"Variable_BuiltIn_RegisterAll", &Variable_BuiltIn_RegisterAll},
+    {"path list", nullptr},
+    {"HighScore_Reset", nullptr},
+    {"PendingLists_Clear", &ClearPendingLists},
+    {"Game_PumpMessages", &PumpMessages},
+};
+
+// A preparation step: its label, the routine, and what the person playing is
+// told when it fails.
+struct PrepareStep {
+    const char* label;
+    bool (*run)();
+    const char* failure;
+};
+
+bool PrepareConstants() { return Code_Constant_Prepare(Options_Constants()); }
+
+constexpr PrepareStep kPrepareSteps[] = {
+    {"Extension_Prepare() \n", nullptr, "Failed to prepare extension packages."},
+    {"Code_Constant_Prepare() \n", &PrepareConstants, "Failed to define the constants."},
+    {"Script_Prepare() \n", &Script_Prepare, "Failed to compile the scripts."},
+    {"TimeLine_Prepare() \n", &TimeLine_Prepare, "Failed to compile the actions in the time lines."},
+    {"Object_Prepare() \n", &Object_Prepare, "Failed to compile the actions in the objects."},
+    {"Room_Prepare() \n", nullptr, "Failed to compile the actions in the objects."},
+    {"Sound_Prepare() \n", nullptr, "Failed to prepare the sounds."},
+};
+
+// The resource textures made once the device exists.
+constexpr InitStep kResourceTextureSteps[] = {
+    {"Background_InitTextures()\n", nullptr},
+    {"Sprite_InitTextures()\n", nullptr},
+    {"Font_InitTextures()\n", nullptr},
+};
+
+void ChangeDisplayModeWhenAsked() {
+    if (!g_GameOptions.Has(kOptionSetDisplayMode)) return;
+    const int32_t bits = Options_ColourDepthBits(g_GameOptions.colourDepthCode);
+    const int32_t frequency = Options_FrequencyHz(g_GameOptions.frequencyCode);
+    int32_t width = -1;
+    int32_t height = -1;
+    if (!Options_Resolution(g_GameOptions.resolutionCode, &width, &height)) width = height = -1;
+    Display_ChangeMode(width, height, frequency != 0 ? frequency : -1, bits != 0 ? bits : -1);
+}
+
+void PrintBanner() {
+    g_NormalConsole->Output("%s\n", kRunnerBannerRule);
+    g_NormalConsole->Output("%s\n", kRunnerBannerName);
+    g_NormalConsole->Output("%s\n", kRunnerBannerRule);
+}
+
+}  // namespace
+
+bool Runner_InitSubsystems() {
+    for (const InitStep& step : kSubsystemInitialisers) {
+        if (step.run != nullptr) step.run();
+    }
+    return true;
+}
+
+void Run_InitGlobals() {
+    GameGlobals_SetDefaults();
+    GameGlobals_SetCaption(&g_CaptionScore, "Score: ");
+    Run_SetRunning(false);
+    Run_SetPausedForDebugger(false);
+}
+
+bool Runner_StartUp() {
+    PrintBanner();
+    if (!RunnerLoadGame()) return false;
+    g_StartTime = static_cast<int64_t>(std::time(nullptr));
+    g_NormalConsole->Output("Get Resolution\n");
+    // A damaged container is refused here, before anything of it is read.
+    if (!Form_PreScan(Runner_Container(), Runner_ContainerSize())) return false;
+    g_NormalConsole->Output("Create Window\n");
+    if (!Window_Create(g_GameHeader.windowWidth, g_GameHeader.windowHeight)) return false;
+    g_NormalConsole->Output("Init Graphics\n");
+    if (!Runner_InitGraphics()) return false;
+    g_NormalConsole->Output("IO Init\n");
+    Input_Init();
+    g_NormalConsole->Output("Process Messages\n");
+    Game_PumpMessages();
+    g_NormalConsole->Output("Start Frame\n");
+    Start_Frame();
+    g_NormalConsole->Output("Part Create Textures\n");
+    g_NormalConsole->Output("Debug Init Remote Interface\n");
+    g_NormalConsole->Output("VM Init\n");
+    // The score and error forms have nothing to set up on this platform.
+    g_NormalConsole->Output("Create Score Form\n");
+    g_NormalConsole->Output("Create Load Form\n");
+    g_NormalConsole->Output("Create Error Form\n");
+    g_NormalConsole->Output("Do The Work\n");
+    return DoTheWork();
+}
+
+bool Runner_InitGraphics() {
+    ChangeDisplayModeWhenAsked();
+    g_NormalConsole->Output("GR_D3D_Init()\n");
+    if (!GR_D3D_Init(g_GameHeader.windowWidth, g_GameHeader.windowHeight, g_GameHeader.windowFlags)) return false;
+    for (const InitStep& step : kResourceTextureSteps) {
+        if (step.run == nullptr) continue;
+        g_NormalConsole->Output("%s", step.name);
+        step.run();
+    }
+    return true;
+}
+
+bool DoTheWork() {
+    std::srand(kStartupRandomSeed);
+    if (!LoadGameData()) {
+        g_NormalConsole->Output("Failed to load the game\n");
+        return false;
+    }
+    Variable_InitGlobals();
+    g_NormalConsole->Output("PrepareGame()\n");
+    if (!PrepareGame()) return false;
+    g_NormalConsole->Output("Run_Start\n");
+    Run_Start();
+    return true;
+}
+
+bool PrepareGame() {
+    for (const PrepareStep& step : kPrepareSteps) {
+        if (step.run == nullptr) continue;
+        g_NormalConsole->Output("%s", step.label);
+        if (!step.run()) {
+            ShowMessageBox(step.failure);
+            return false;
+        }
+    }
+    Audio_PrepareSounds();
+    g_NormalConsole->Output("InitGraphics() \n");
+    g_NormalConsole->Output("Finished PrepareGame() \n");
+    return true;
+}
+
+void Run_Start() {
+    if (!Run_IsRunning()) {
+        Run_SetRunning(true);
+        StartGame();
+    }
+    Run_SetRunning(true);
+    Run_SetPausedForDebugger(false);
+}
+
+int64_t Runner_StartTime() { return g_StartTime; }

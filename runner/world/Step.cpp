@@ -1,0 +1,261 @@
+#include "world/Step.h"
+
+#include "core/BuiltinVariableServices.h"
+#include "core/NumberConversion.h"
+#include "world/AsyncDelivery.h"
+#include "world/EventDispatch.h"
+#include "world/EventStages.h"
+#include "world/FrameTiming.h"
+#include "world/GameOptions.h"
+#include "world/PendingLists.h"
+#include "world/Room.h"
+#include "world/RoomDrawEvents.h"
+#include "world/StepServices.h"
+#include "world/TimeLine.h"
+
+#include <unordered_set>
+#include <vector>
+
+bool g_DrawEventEnabled = true;
+bool g_WindowResized = false;
+
+namespace {
+
+constexpr int32_t kOtherAnimationEnd = 7;
+constexpr int32_t kOtherEndOfPath = 8;
+constexpr int32_t kDrawWindowResized = 65;
+
+int32_t g_StepCounter = 0;
+int64_t g_LastStepTime = 0;
+
+struct ChainSurvey {
+    bool anyTimeLineRunning = false;
+    bool anyInstanceOnPath = false;
+};
+
+void RemoveMarkedInstances() {
+    if (g_StepServices.removeMarkedInstances != nullptr) g_StepServices.removeMarkedInstances();
+}
+
+// Applies the pending lists; true when the step is to go on (no room change
+// was requested).
+bool CheckAfterStage() {
+    UpdateActiveLists();
+    return New_Room == kNewRoomNone;
+}
+
+void AdvanceStepClock() {
+    const int64_t now = FrameClock_Now();
+    g_FrameStatistics.deltaTimeMicroseconds = now - g_LastStepTime;
+    g_LastStepTime = now;
+}
+
+void ServiceInput() {
+    if (g_StepServices.inputUpdate != nullptr) g_StepServices.inputUpdate();
+    if (g_StepServices.platformFrame != nullptr) g_StepServices.platformFrame();
+}
+
+bool FrozenInBackground() {
+    return g_GameOptions.Has(kOptionFreezeWhenInactive) && g_StepServices.gameWindowActive != nullptr &&
+           !g_StepServices.gameWindowActive();
+}
+
+void RaiseWindowResized() {
+    if (!g_WindowResized) return;
+    g_WindowResized = false;
+    RemoveMarkedInstances();
+    Event_RunOnAll(ev_draw, kDrawWindowResized);
+    RemoveMarkedInstances();
+}
+
+// Animation Ends when the image index runs past either end of the sprite's
+// frames; the index then wraps by one frame count (not a modulo).
+void Animate(CLiveInstance* instance) {
+    instance->image_index = static_cast<float>(static_cast<double>(instance->image_index) + instance->image_speed);
+    const int32_t frames = instance->GetImageNumber();
+    if (DoubleToInt32(instance->image_index) >= frames) {
+        instance->image_index = static_cast<float>(static_cast<double>(instance->image_index) - frames);
+        Event_RunOnInstance(instance, instance, ev_other, kOtherAnimationEnd);
+    } else if (instance->image_index < 0.0f) {
+        instance->image_index = static_cast<float>(static_cast<double>(instance->image_index) + frames);
+        Event_RunOnInstance(instance, instance, ev_other, kOtherAnimationEnd);
+    }
+}
+
+// Previous positions and animation. The chain's first instance is read after
+// the window-resized sweep, which may have deleted the one that was first.
+ChainSurvey RememberPreviousAndAnimate() {
+    ChainSurvey survey;
+    if (Run_Room == nullptr) return survey;
+    CLiveInstance* next = nullptr;
+    for (CLiveInstance* instance = Run_Room->active.first; instance != nullptr; instance = next) {
+        next = instance->chain_next;
+        instance->xprevious = instance->x;
+        instance->yprevious = instance->y;
+        instance->path_positionprevious = instance->path_position;
+        Animate(instance);
+        if (instance->timeline_running != 0) survey.anyTimeLineRunning = true;
+        if (instance->path_index >= 0) survey.anyInstanceOnPath = true;
+    }
+    return survey;
+}
+
+void RunOptional(void (*service)()) {
+    if (service != nullptr) service();
+}
+
+void DrawTheFrame() {
+    RemoveMarkedInstances();
+    if (g_DrawEventEnabled) {
+        if (g_StepServices.drawRoom != nullptr) {
+            g_StepServices.drawRoom();
+        } else {
+            Room_RaiseDrawEvents();
+        }
+    }
+    UpdateActiveLists();
+}
+
+void ScrollBackgrounds() {
+    for (CRoomBackdrop& backdrop : g_CurrentRoom.backgrounds) {
+        backdrop.x += backdrop.hspeed;
+        backdrop.y += backdrop.vspeed;
+    }
+}
+
+int32_t CurrentRoomSpeed() { return FrameTiming_EffectiveSpeed(g_CurrentRoom.speed); }
+
+void ApplyObjectChanges() {
+    // Read afresh each time round: applying a change must not find the list moved.
+    for (int32_t index = 0; index < ObjectChangeList.Count(); ++index) {
+        CLiveInstance* instance = ObjectChangeList.Get(index);
+        if (instance != nullptr && g_StepServices.applyObjectChange != nullptr) {
+            g_StepServices.applyObjectChange(instance);
+        }
+    }
+    ObjectChangeList.Reset();
+}
+
+// Only instances that are in the active chain are taken out and put back: an
+// instance still waiting in the deactivated chain (its activation pending)
+// must not be unlinked through the active chain's links.
+void ApplyDepthChanges() {
+    if (Run_Room != nullptr) {
+        std::unordered_set<CLiveInstance*> listed;
+        for (int32_t index = 0; index < DepthChangeList.Count(); ++index) {
+            CLiveInstance* instance = DepthChangeList.Get(index);
+            if (instance != nullptr && instance->deactivated == 0) listed.insert(instance);
+        }
+        std::unordered_set<CLiveInstance*> unlinked;
+        CLiveInstance* next = nullptr;
+        for (CLiveInstance* instance = Run_Room->active.first; instance != nullptr && !listed.empty(); instance = next) {
+            next = instance->chain_next;
+            if (listed.erase(instance) == 0) continue;
+            Run_Room->active.Remove(instance);
+            unlinked.insert(instance);
+        }
+        for (int32_t index = 0; index < DepthChangeList.Count(); ++index) {
+            CLiveInstance* instance = DepthChangeList.Get(index);
+            if (unlinked.erase(instance) != 0) Run_Room->active.Insert(instance);
+        }
+    }
+    DepthChangeList.Reset();
+}
+
+}  // namespace
+
+void UpdateActiveLists() {
+    if (ObjectChangeList.Count() != 0) ApplyObjectChanges();
+    if (DepthChangeList.Count() != 0) ApplyDepthChanges();
+    if (ActivationList.Count() != 0) {
+        if (g_StepServices.applyActivation != nullptr) g_StepServices.applyActivation();
+        ActivationList.Reset();
+    }
+}
+
+void PendingLists_Clear() {
+    ObjectChangeList.Reset();
+    DepthChangeList.Reset();
+}
+
+bool HandleInstanceMovement(bool anyInstanceOnPath) {
+    if (g_StepServices.roomHasPhysicsWorld != nullptr && g_StepServices.roomHasPhysicsWorld()) {
+        if (g_StepServices.physicsWorldUpdate != nullptr) {
+            g_StepServices.physicsWorldUpdate(CurrentRoomSpeed(), anyInstanceOnPath);
+        }
+        return true;
+    }
+    const uint64_t stamp = Stage_Begin();
+    if (Run_Room == nullptr) return false;
+    CLiveInstance* next = nullptr;
+    for (CLiveInstance* instance = Run_Room->active.first; instance != nullptr; instance = next) {
+        next = instance->chain_next;
+        if (g_StepServices.applyFrictionAndGravity != nullptr) g_StepServices.applyFrictionAndGravity(instance);
+        const bool pathEnded = g_StepServices.advancePath != nullptr && g_StepServices.advancePath(instance);
+        // An instance made during this stage does not hear of its path's end yet.
+        if (pathEnded && instance->creation_stamp <= stamp) {
+            Event_RunOnInstance(instance, instance, ev_other, kOtherEndOfPath);
+        }
+        instance->SetPosition(instance->x + instance->hspeed, instance->y + instance->vspeed);
+    }
+    return false;
+}
+
+bool Game_ApplyQueuedLoad() {
+    return g_StepServices.applyQueuedLoad != nullptr && g_StepServices.applyQueuedLoad();
+}
+
+void GameStep() {
+    AdvanceStepClock();
+    Game_ApplyQueuedLoad();
+    ServiceInput();
+    if (FrozenInBackground()) return;
+
+    RaiseWindowResized();
+    const ChainSurvey survey = RememberPreviousAndAnimate();
+
+    HandleStep(1);
+    if (!CheckAfterStage()) return;
+    RunOptional(g_StepServices.networkProcess);
+    RunOptional(g_StepServices.dedovUpdate);
+    if (!CheckAfterStage()) return;
+    if (survey.anyTimeLineRunning) {
+        HandleTimelines();
+        if (!CheckAfterStage()) return;
+    }
+    HandleAlarm();
+    if (!CheckAfterStage()) return;
+    HandleKeyboardEvents();
+    if (!CheckAfterStage()) return;
+    HandleJoystickEvents();
+    if (!CheckAfterStage()) return;
+    HandleMouse();
+    if (!CheckAfterStage()) return;
+    HandleStep(0);
+    if (!CheckAfterStage()) return;
+    const bool physicsStepped = HandleInstanceMovement(survey.anyInstanceOnPath);
+    if (!CheckAfterStage()) return;
+    HandleOther();
+    if (!CheckAfterStage()) return;
+    ProcessAsyncEvents();
+    if (!CheckAfterStage()) return;
+    if (!physicsStepped) {
+        HandleCollision();
+        if (!CheckAfterStage()) return;
+    }
+    HandleStep(2);
+    if (!CheckAfterStage()) return;
+    RunOptional(g_StepServices.updateParticleSystems);
+
+    DrawTheFrame();
+
+    ScrollBackgrounds();
+    UpdateActiveLists();
+    ++g_StepCounter;
+}
+
+int32_t Step_Counter() { return g_StepCounter; }
+
+void Step_SetCounter(int32_t steps) { g_StepCounter = steps; }
+
+void Step_ResetClock(int64_t now) { g_LastStepTime = now; }

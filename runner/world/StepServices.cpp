@@ -1,0 +1,3 @@
+#include "world/StepServices.h"
+
+StepServices g_StepServices;

@@ -1,0 +1,311 @@
+// Booting the fixture game headless through the runner's main routine: the
+// start-up labels in their order, exit status 0 and the memory manager's totals
+// back where they started; damaged and missing games refused with a clear
+// message and a failure status; trv2 itself as a subprocess.
+#include "RunnerRunSupport.h"
+#include "core/GameGlobals.h"
+#include "packer/ContainerBytes.h"
+#include "packer/FixtureGame.h"
+#include "world/CommandLine.h"
+#include "world/ContainerFormat.h"
+
+#include <algorithm>
+#include <functional>
+#include <set>
+
+namespace {
+
+using ByteList = std::vector<uint8_t>;
+
+// Labels that name a file carry it after a fixed beginning.
+const char* const kPathLabelBeginnings[] = {
+    "RunnerLoadGame: ", "RunnerLoadGame() - ", "Checking if INIFile ", "!!!!No INI File ",
+    "Reading File ",    "Loaded File ",        "FAILED to load File ",
+};
+
+// Every fixed start-up label, whether a run is expected to print it or not.
+const std::set<std::string> kFixedLabels = {
+    "***************************************",
+    "trv2 runner 99999.99998(99997) r99996",
+    "IFF wad found",
+    "Get Resolution",
+    "InitFWLFunctions",
+    "Math..Resource..DS..Buffers..Fini",
+    "Create Window",
+    "Init Graphics",
+    "GR_D3D_Init()",
+    "IO Init",
+    "Process Messages",
+    "Start Frame",
+    "Part Create Textures",
+    "Debug Init Remote Interface",
+    "VM Init",
+    "Create Score Form",
+    "Create Load Form",
+    "Create Error Form",
+    "Do The Work",
+    "LoadGameData()",
+    "Failed to load the game",
+    "PrepareGame()",
+    "Extension_Prepare() ",
+    "Code_Constant_Prepare() ",
+    "Script_Prepare() ",
+    "TimeLine_Prepare() ",
+    "Object_Prepare() ",
+    "Room_Prepare() ",
+    "Sound_Prepare() ",
+    "InitGraphics() ",
+    "Finished PrepareGame() ",
+    "Run_Start",
+    "StartGame()",
+    "StartGame() - DONE",
+};
+
+bool IsStartupLabel(const std::string& line) {
+    if (kFixedLabels.count(line) != 0) return true;
+    return std::any_of(std::begin(kPathLabelBeginnings), std::end(kPathLabelBeginnings),
+                       [&](const char* beginning) { return line.starts_with(beginning); });
+}
+
+std::vector<std::string> StartupLabels(const std::vector<std::string>& lines) {
+    std::vector<std::string> labels;
+    std::copy_if(lines.begin(), lines.end(), std::back_inserter(labels), IsStartupLabel);
+    return labels;
+}
+
+class BootTest : public RunnerRunTest {};
+
+TEST_F(BootTest, TheFixtureGameStartsWithTheLabelsInOrderAndShutsDownClean) {
+    const ByteList container = PackFixtureGame();
+    ASSERT_FALSE(container.empty());
+    const std::string path = games.Write("data.win", container);
+
+    EXPECT_EQ(Run({"-game", path}, &FixtureGame_FillCompiledGameInfo), 0);
+
+    const std::string ini = games.Path() + "/options.ini";
+    const std::vector<std::string> expected = {
+        "***************************************",
+        "trv2 runner 99999.99998(99997) r99996",
+        "***************************************",
+        "RunnerLoadGame: " + path,
+        "RunnerLoadGame() - " + path,
+        "Checking if INIFile " + ini + " Exists",
+        "!!!!No INI File " + ini,
+        "Reading File " + path,
+        "Loaded File " + path + "(" + std::to_string(container.size()) + ")",
+        "IFF wad found",
+        "Get Resolution",
+        "InitFWLFunctions",
+        "Math..Resource..DS..Buffers..Fini",
+        "Create Window",
+        "Init Graphics",
+        "GR_D3D_Init()",
+        "IO Init",
+        "Process Messages",
+        "Start Frame",
+        "Part Create Textures",
+        "Debug Init Remote Interface",
+        "VM Init",
+        "Create Score Form",
+        "Create Load Form",
+        "Create Error Form",
+        "Do The Work",
+        "LoadGameData()",
+        "PrepareGame()",
+        "Code_Constant_Prepare() ",
+        "Script_Prepare() ",
+        "TimeLine_Prepare() ",
+        "Object_Prepare() ",
+        "InitGraphics() ",
+        "Finished PrepareGame() ",
+        "Run_Start",
+        "StartGame()",
+        "StartGame() - DONE",
+    };
+    EXPECT_EQ(StartupLabels(normal.Lines()), expected);
+    EXPECT_EQ(errors.Text(), "");
+    ExpectMemoryBackToStart();
+}
+
+TEST_F(BootTest, ASecondRunInTheSameProcessStartsTheSameWay) {
+    const std::string path = games.Write("data.win", PackFixtureGame());
+    ASSERT_EQ(Run({"-game", path}, &FixtureGame_FillCompiledGameInfo), 0);
+    const std::vector<std::string> first = StartupLabels(normal.Lines());
+    ASSERT_EQ(Run({"-game", path}, &FixtureGame_FillCompiledGameInfo), 0);
+    std::vector<std::string> both = StartupLabels(normal.Lines());
+    const std::vector<std::string> second(both.begin() + static_cast<std::ptrdiff_t>(first.size()), both.end());
+    EXPECT_EQ(second, first);
+    ExpectMemoryBackToStart();
+}
+
+// What the running game sees, taken by a frame routine.
+struct SeenWhileRunning {
+    int frames = 0;
+    bool showErrorDialogs = true;
+    std::string scoreCaption;
+    std::string livesCaption;
+    std::string healthCaption;
+};
+SeenWhileRunning g_Seen;
+
+int32_t RecordAndStop() {
+    ++g_Seen.frames;
+    g_Seen.showErrorDialogs = Code_ShowErrorDialogs;
+    g_Seen.scoreCaption = g_CaptionScore != nullptr ? g_CaptionScore : "(none)";
+    g_Seen.livesCaption = g_CaptionLives != nullptr ? g_CaptionLives : "(none)";
+    g_Seen.healthCaption = g_CaptionHealth != nullptr ? g_CaptionHealth : "(none)";
+    Run_SetRunning(false);
+    return 60;
+}
+
+TEST_F(BootTest, NoErrorsOutlastsTheOptionDefaultsAndTheCaptionsAreSet) {
+    const std::string path = games.Write("data.win", PackFixtureGame());
+    g_Seen = {};
+    Runner_SetFrameRoutine(&RecordAndStop);
+    ASSERT_EQ(Run({"-noerrors", "-game", path}, &FixtureGame_FillCompiledGameInfo), 0);
+    EXPECT_EQ(g_Seen.frames, 1);
+    EXPECT_FALSE(g_Seen.showErrorDialogs);
+    EXPECT_EQ(g_Seen.scoreCaption, "Score: ");
+    EXPECT_EQ(g_Seen.livesCaption, "Lives: ");
+    EXPECT_EQ(g_Seen.healthCaption, "Health: ");
+    ExpectMemoryBackToStart();
+
+    g_Seen = {};
+    Code_ShowErrorDialogs = true;
+    ASSERT_EQ(Run({"-game", path}, &FixtureGame_FillCompiledGameInfo), 0);
+    EXPECT_TRUE(g_Seen.showErrorDialogs);
+}
+
+TEST_F(BootTest, AnOptionsFileBesideTheGameIsFoundAndStartUpGoesOn) {
+    const std::string path = games.Write("data.win", PackFixtureGame());
+    games.Write("options.ini", std::string("[DEFAULT]\nDebug=0\n"));
+    ASSERT_EQ(Run({"-game", path}, &FixtureGame_FillCompiledGameInfo), 0);
+    EXPECT_TRUE(normal.Says("Checking if INIFile " + games.Path() + "/options.ini Exists\n"));
+    EXPECT_FALSE(normal.Says("!!!!No INI File"));
+    EXPECT_TRUE(normal.Says("StartGame() - DONE\n"));
+}
+
+TEST_F(BootTest, ARelativeGamePathIsMadeAbsolute) {
+    const std::string path = work.Write("game.win", PackFixtureGame());
+    ASSERT_EQ(Run({"-game", "./sub/../game.win"}, &FixtureGame_FillCompiledGameInfo), 0);
+    EXPECT_TRUE(normal.Says("Reading File " + path + "\n"));
+}
+
+TEST_F(BootTest, TheAtNamedFilesOfTheWorkingFolderAreMovedBeforeTheFirstPass) {
+    const std::string path = games.Write("data.win", PackFixtureGame());
+    work.Write("saves@slot1.dat", std::string("slot"));
+    ASSERT_EQ(Run({"-game", path}, &FixtureGame_FillCompiledGameInfo), 0);
+    EXPECT_TRUE(std::filesystem::exists(work.PathOf("saves/slot1.dat")));
+}
+
+// A damaged or missing game: the message that says what is wrong, status 1,
+// and nothing left behind.
+struct RefusalCase {
+    const char* name;
+    std::function<void(const TempFolder& games)> prepare;  // writes what -game names
+    const char* message;
+};
+
+ByteList Damaged(const std::function<void(ByteList&)>& damage) {
+    ByteList bytes = PackFixtureGame();
+    damage(bytes);
+    return bytes;
+}
+
+uint32_t ChunkBody(const ByteList& bytes, uint32_t tag) {
+    const auto chunk = packer::FindChunk(bytes, tag);
+    EXPECT_TRUE(chunk.has_value());
+    return chunk ? chunk->bodyOffset : 0;
+}
+
+const RefusalCase kRefusals[] = {
+    {"truncated",
+     [](const TempFolder& g) { g.Write("data.win", Damaged([](ByteList& b) { b.resize(b.size() / 2); })); },
+     "Game container refused"},
+    {"wrong length word",
+     [](const TempFolder& g) {
+         g.Write("data.win", Damaged([](ByteList& b) { packer::WriteWord(b, 4, packer::ReadWord(b, 4) + 4); }));
+     },
+     "its length word says"},
+    {"script reference outside the container",
+     [](const TempFolder& g) {
+         g.Write("data.win", Damaged([](ByteList& b) {
+                     packer::WriteWord(b, ChunkBody(b, kTagSCPT) + 4, static_cast<uint32_t>(b.size() + 64));
+                 }));
+     },
+     "Game container refused"},
+    {"chunk running past the end",
+     [](const TempFolder& g) {
+         g.Write("data.win", Damaged([](ByteList& b) { packer::WriteWord(b, ChunkBody(b, kTagSTRG) - 4, 0x7FFFFFF0u); }));
+     },
+     "Game container refused"},
+    {"unknown chunk",
+     [](const TempFolder& g) {
+         packer::FixtureGame game;
+         game.AddScript("Double", 0);
+         game.AddRawChunk(ChunkTag("ZZZZ"), ByteList(8, 0));
+         g.Write("data.win", game.Build());
+     },
+     "unknown Chunk ZZZZ"},
+    {"not a container", [](const TempFolder& g) { g.Write("data.win", std::string("plain text, no chunks")); },
+     "Game container refused"},
+    {"empty file", [](const TempFolder& g) { g.Write("data.win", ByteList()); }, "Game container refused"},
+    {"missing file", [](const TempFolder&) {}, "Unable to find game!!: "},
+    {"damaged debug-information file",
+     [](const TempFolder& g) {
+         g.Write("data.win", PackFixtureGame());
+         g.Write("data.qldebug", std::string("FORM\x40\0\0\0DBGI", 12));
+     },
+     "Debug information file refused"},
+};
+
+TEST_F(BootTest, DamagedOrMissingGamesAreRefusedWithAMessageAndStatusOne) {
+    for (const RefusalCase& c : kRefusals) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        c.prepare(folder);
+        const size_t normalBefore = normal.Text().size();
+        const size_t errorsBefore = errors.Text().size();
+        EXPECT_EQ(Run({"-game", folder.PathOf("data.win")}, &FixtureGame_FillCompiledGameInfo), 1);
+        const std::string said = normal.Text().substr(normalBefore) + errors.Text().substr(errorsBefore);
+        EXPECT_NE(said.find(c.message), std::string::npos) << said;
+        EXPECT_EQ(said.find("StartGame()"), std::string::npos);
+        ExpectMemoryBackToStart();
+    }
+}
+
+TEST_F(BootTest, WithoutAnyGameFileTheRunFailsAndSaysSo) {
+    EXPECT_EQ(Run({}, &FixtureGame_FillCompiledGameInfo), 1);
+    EXPECT_TRUE(errors.Says("No game file"));
+    ExpectMemoryBackToStart();
+}
+
+// trv2 itself: no compiled game is linked in yet, so it reads the game file.
+std::string Trv2(const std::string& arguments) { return std::string(TRV2_EXECUTABLE) + " " + arguments; }
+
+TEST(Trv2Process, WithoutAGameFileItPrintsTheFailureAndFails) {
+    TempFolder work;
+    const SubprocessResult result = RunCommand("cd " + ShellQuoted(work.Path()) + " && " + Trv2(""));
+    EXPECT_NE(result.status, 0);
+    EXPECT_NE(result.output.find("No game file"), std::string::npos) << result.output;
+}
+
+TEST(Trv2Process, AMissingGameFileIsNamedInTheFailure) {
+    TempFolder work;
+    const std::string missing = work.PathOf("nothing here.win");
+    const SubprocessResult result = RunCommand(Trv2("-game " + ShellQuoted(missing)));
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.output.find("Unable to find game!!: " + missing), std::string::npos) << result.output;
+}
+
+TEST(Trv2Process, ADamagedContainerIsRefusedWithStatusOne) {
+    TempFolder work;
+    ByteList bytes = PackFixtureGame();
+    bytes.resize(bytes.size() - 3);
+    const std::string path = work.Write("data.win", bytes);
+    const SubprocessResult result = RunCommand(Trv2("-game " + ShellQuoted(path)));
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.output.find("Game container refused"), std::string::npos) << result.output;
+}
+
+}  // namespace

@@ -1,0 +1,134 @@
+// The restart loop: a game that asks to run another game gets a second pass
+// with a rebuilt command line (kept as tokens, so a quote in a path stays in the
+// path), chained to the first; when that game ends, a third pass returns to it.
+#include "RunnerRunSupport.h"
+#include "files/SaveArea.h"
+#include "world/CommandLine.h"
+
+namespace {
+
+// What a pass saw, kept outside the memory manager so that the record does not
+// count as the runner's memory.
+struct PassSeen {
+    bool firstPass = false;
+    bool chained = false;
+    UnmanagedText gameFile;
+    std::vector<UnmanagedText, UnmanagedAllocator<UnmanagedText>> parameters;
+    bool noAudio = false;
+    UnmanagedText savePrefix;
+
+    std::string GameFile() const { return std::string(gameFile.begin(), gameFile.end()); }
+    std::string SavePrefix() const { return std::string(savePrefix.begin(), savePrefix.end()); }
+    std::vector<std::string> Parameters() const {
+        std::vector<std::string> list;
+        for (const UnmanagedText& p : parameters) list.emplace_back(p.begin(), p.end());
+        return list;
+    }
+};
+
+struct RestartScript {
+    std::string nextGame;
+    std::string saveFolder;
+    std::vector<PassSeen, UnmanagedAllocator<PassSeen>> passes;
+};
+RestartScript g_Script;
+
+// Each pass runs one frame; the first asks for the next game.
+int32_t RecordPass() {
+    PassSeen seen;
+    seen.firstPass = Runner_IsFirstPass();
+    seen.chained = Runner_IsChained();
+    seen.gameFile = g_CommandLine.gameFilePath.c_str();
+    for (int32_t i = 0; i < CommandLine_ParameterCount(); ++i) seen.parameters.emplace_back(CommandLine_Parameter(i));
+    seen.noAudio = g_CommandLine.noAudio;
+    const char* prefix = SavePrePend();
+    seen.savePrefix = prefix != nullptr ? prefix : "(none)";
+    g_Script.passes.push_back(seen);
+    if (g_Script.passes.size() == 1 && !g_Script.nextGame.empty()) {
+        Runner_RequestNextGame(g_Script.nextGame.c_str(), Runner_CurrentGamePath(), g_Script.saveFolder.c_str());
+    } else {
+        Run_SetRunning(false);
+    }
+    return 60;
+}
+
+class RestartLoopTest : public RunnerRunTest {
+protected:
+    void SetUp() override {
+        RunnerRunTest::SetUp();
+        g_Script = {};
+        g_Script.passes.reserve(4);
+        Runner_SetFrameRoutine(&RecordPass);
+    }
+
+    TempFolder saves;
+    ScopedEnv dataHome{"XDG_DATA_HOME", saves.Path()};
+};
+
+TEST_F(RestartLoopTest, AGameRunsAnotherAndIsReturnedTo) {
+    const std::string first = games.Write("first.win", PackFixtureGame());
+    // A quote and a switch inside the path: neither may split it.
+    const std::string second = games.Write("we\"ird -noaudio \"name.win", PackFixtureGame());
+    g_Script.nextGame = second;
+    g_Script.saveFolder = saves.Path() + "/second-game";
+
+    EXPECT_EQ(Run({"-game", first}, &FixtureGame_FillCompiledGameInfo), 0);
+
+    ASSERT_EQ(g_Script.passes.size(), 3u);
+    const PassSeen& one = g_Script.passes[0];
+    EXPECT_TRUE(one.firstPass);
+    EXPECT_FALSE(one.chained);
+    EXPECT_EQ(one.GameFile(), first);
+    EXPECT_EQ(one.Parameters(), (std::vector<std::string>{"trv2", "-game", first}));
+    EXPECT_EQ(one.SavePrefix(), saves.Path() + "/FixtureGame/");
+
+    const PassSeen& two = g_Script.passes[1];
+    EXPECT_FALSE(two.firstPass);
+    EXPECT_TRUE(two.chained);
+    EXPECT_EQ(two.GameFile(), second);
+    EXPECT_FALSE(two.noAudio);
+    EXPECT_EQ(two.Parameters(), (std::vector<std::string>{"-game", second, "-exit", first}));
+    EXPECT_EQ(two.SavePrefix(), saves.Path() + "/second-game/");
+
+    const PassSeen& three = g_Script.passes[2];
+    EXPECT_FALSE(three.chained);
+    EXPECT_EQ(three.GameFile(), first);
+    EXPECT_EQ(three.Parameters(), (std::vector<std::string>{"-game", first}));
+    EXPECT_EQ(three.SavePrefix(), saves.Path() + "/FixtureGame/");
+
+    EXPECT_TRUE(normal.Says("-game \"" + second + "\" -exit \"" + first + "\"\n"));
+    ExpectMemoryBackToStart();
+}
+
+TEST_F(RestartLoopTest, AChainedGameThatCannotBeFoundReturnsToTheFirst) {
+    const std::string first = games.Write("first.win", PackFixtureGame());
+    g_Script.nextGame = games.PathOf("missing.win");
+
+    EXPECT_EQ(Run({"-game", first}, &FixtureGame_FillCompiledGameInfo), 0);
+
+    // The missing game's pass runs no frame; the third pass is the first game again.
+    ASSERT_EQ(g_Script.passes.size(), 2u);
+    EXPECT_TRUE(Says("Unable to find game!!: " + games.PathOf("missing.win")));
+    EXPECT_EQ(g_Script.passes[1].GameFile(), first);
+    EXPECT_FALSE(g_Script.passes[1].chained);
+    ExpectMemoryBackToStart();
+}
+
+TEST_F(RestartLoopTest, AGameToReturnToOnTheCommandLineIsRunNext) {
+    const std::string first = games.Write("first.win", PackFixtureGame());
+    const std::string back = games.Write("back.win", PackFixtureGame());
+    Runner_SetFrameRoutine([]() -> int32_t {
+        RecordPass();
+        Run_SetRunning(false);
+        return 60;
+    });
+    g_Script.nextGame.clear();
+
+    EXPECT_EQ(Run({"-game", first, "-exit", back}, &FixtureGame_FillCompiledGameInfo), 0);
+    ASSERT_EQ(g_Script.passes.size(), 2u);
+    EXPECT_EQ(g_Script.passes[1].GameFile(), back);
+    EXPECT_EQ(g_Script.passes[1].Parameters(), (std::vector<std::string>{"-game", back}));
+    EXPECT_FALSE(g_Script.passes[1].chained);
+}
+
+}  // namespace

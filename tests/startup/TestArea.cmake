@@ -1,0 +1,5 @@
+# startup_tests: the fixture game (units, descriptor, packed container) and the
+# trv2 executable, which some tests run as a subprocess.
+target_link_libraries(${area_target} PRIVATE fixture_game)
+add_dependencies(${area_target} trv2)
+target_compile_definitions(${area_target} PRIVATE TRV2_EXECUTABLE="$<TARGET_FILE:trv2>")

@@ -1,0 +1,241 @@
+// The frame loop: entering the main loop, frames on the virtual clock, the
+// frame limit ending the game through the end-of-game request, and the room
+// requests carried out at the end of a frame.
+#include "StepTestSupport.h"
+
+#include "world/FrameLoop.h"
+#include "world/ProcessEntry.h"
+
+#include <string>
+#include <vector>
+
+using namespace steptest;
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+std::vector<bool> g_Presented;
+std::vector<int32_t> g_RoomChanges;
+int g_DisplayChecks = 0;
+int g_DeviceRestores = 0;
+
+class FrameLoopTest : public StepWorldTest {
+protected:
+    void SetUp() override {
+        StepWorldTest::SetUp();
+        TestControls controls;
+        controls.virtualClock = true;
+        TestControls_Set(controls);
+        g_FrameLoopServices = FrameLoopServices{};
+        g_FrameLoopServices.endFrame = [](bool present) { g_Presented.push_back(present); };
+        g_Presented.clear();
+        g_RoomChanges.clear();
+        g_DisplayChecks = 0;
+        g_DeviceRestores = 0;
+        g_ResizeCountdown = 0;
+        g_FramePacing = true;
+        g_CurrentRoom.speed = 30;
+        Run_SetRunning(true);
+        Run_SetPausedForDebugger(false);
+        logger = AddObject(0);
+    }
+
+    void TearDown() override {
+        Run_SetRunning(false);
+        Run_SetPausedForDebugger(false);
+        g_FrameLoopServices = FrameLoopServices{};
+        TestControls_Forget();
+        StepWorldTest::TearDown();
+    }
+
+    void SetFrameLimit(int64_t frames) {
+        TestControls controls = TestControls_Get();
+        controls.frameLimit = frames;
+        TestControls_Set(controls);
+    }
+
+    // Frames until the running flag clears (at most `most`).
+    static int RunUntilStopped(int most) {
+        int frames = 0;
+        while (Run_IsRunning() && frames < most) {
+            RunFrame();
+            ++frames;
+        }
+        return frames;
+    }
+
+    CObjectType* logger = nullptr;
+    CapturingConsole quiet{g_NormalConsole};
+};
+
+TEST_F(FrameLoopTest, EnteringTheMainLoopAnnouncesItAndStartsTheClocks) {
+    CapturingConsole console(g_NormalConsole);
+    g_FrameStatistics.fps = 17;
+    FrameClock_Wait(123456);
+    EnterMainLoop();
+    EXPECT_EQ(console.text,
+              "**********************************.\n"
+              "Entering main loop.\n"
+              "**********************************.\n");
+    EXPECT_EQ(g_FrameStatistics.fps, 0);
+    EXPECT_EQ(FrameClock_Now(), 0);  // the virtual clock starts with the loop
+    EXPECT_EQ(FrameLoop_Clock().frameStart, 0);
+    EXPECT_EQ(FrameLoop_FramesRun(), 0);
+}
+
+TEST_F(FrameLoopTest, TheFrameLimitEndsTheGameThroughTheEndOfGameRequest) {
+    Handle(logger, ev_step, 0);
+    BuildLists();
+    Place(1, 0);
+    SetFrameLimit(3);
+    EnterMainLoop();
+    EXPECT_EQ(RunUntilStopped(10), 3);
+    EXPECT_FALSE(Run_IsRunning());
+    EXPECT_EQ(New_Room, kNewRoomEndGame);
+    EXPECT_EQ(TakeTrace(), (Lines{"1 Step", "1 Step", "1 Step"}));
+    // Each frame on the virtual clock is exactly one frame at the room speed.
+    EXPECT_EQ(FrameClock_Now(), 3 * 33333);
+    EXPECT_EQ(g_FrameStatistics.deltaTimeMicroseconds, 33333);
+    EXPECT_EQ(g_Presented, (std::vector<bool>{true, true, true}));
+}
+
+TEST_F(FrameLoopTest, AFrameAnswersTheRoomSpeedItUsed) {
+    BuildLists();
+    EnterMainLoop();
+    g_CurrentRoom.speed = 0;
+    EXPECT_EQ(RunFrame(), 1);
+    EXPECT_EQ(g_CurrentRoom.speed, 1);  // written back
+    EXPECT_EQ(FrameClock_Now(), 1000000);
+    g_CurrentRoom.speed = 50;
+    EXPECT_EQ(RunFrame(), 50);
+    Run_Room = nullptr;
+    EXPECT_EQ(RunFrame(), 60);
+    EXPECT_EQ(FrameClock_Now(), 1000000 + 20000 + 16666);
+}
+
+TEST_F(FrameLoopTest, FramesPerSecondAreCountedOnTheFrameClock) {
+    BuildLists();
+    g_CurrentRoom.speed = 10;
+    EnterMainLoop();
+    // Frames are counted by their planned starts: the loop's first frame is
+    // planned at 100,000, so the first second holds nine.
+    for (int frame = 0; frame < 9; ++frame) RunFrame();
+    EXPECT_EQ(g_FrameStatistics.fps, 0);
+    RunFrame();
+    EXPECT_EQ(g_FrameStatistics.fps, 9);
+    for (int frame = 0; frame < 10; ++frame) RunFrame();
+    EXPECT_EQ(g_FrameStatistics.fps, 10);
+}
+
+TEST_F(FrameLoopTest, ARoomIndexRequestIsCarriedOutAfterTheFrameWithoutPresenting) {
+    Handle(logger, ev_step, 0, kUnitLogAndAct);
+    BuildLists();
+    Place(1, 0);
+    Action() = [](CLiveInstance*, CLiveInstance*) { New_Room = 2; };
+    g_FrameLoopServices.changeRoom = [](int32_t room) {
+        g_RoomChanges.push_back(room);
+        New_Room = kNewRoomNone;
+    };
+    EnterMainLoop();
+    RunFrame();
+    EXPECT_EQ(g_RoomChanges, (std::vector<int32_t>{2}));
+    EXPECT_EQ(g_Presented, (std::vector<bool>{false}));
+    EXPECT_TRUE(Run_IsRunning());
+
+    Action() = nullptr;
+    g_DrawEventEnabled = false;
+    RunFrame();
+    EXPECT_EQ(g_Presented, (std::vector<bool>{false, false}));
+}
+
+TEST_F(FrameLoopTest, WithoutRoomTransitionsARoomRequestIsDroppedWithAMessage) {
+    BuildLists();
+    EnterMainLoop();
+    CapturingConsole errors(g_ErrorConsole);
+    New_Room = 4;
+    RunFrame();
+    EXPECT_EQ(New_Room, kNewRoomNone);
+    EXPECT_NE(errors.text.find("Room change to 4"), std::string::npos) << errors.text;
+    EXPECT_TRUE(Run_IsRunning());
+}
+
+TEST_F(FrameLoopTest, TheEndAndAbortRequestsStopTheLoop) {
+    for (int32_t request : {kNewRoomEndGame, kNewRoomAbort}) {
+        SCOPED_TRACE(request);
+        Run_SetRunning(true);
+        EnterMainLoop();
+        New_Room = request;
+        EXPECT_EQ(RunFrame(), 60);
+        EXPECT_FALSE(Run_IsRunning());
+    }
+}
+
+TEST_F(FrameLoopTest, ARestartEndsAndStartsTheGameInTheSameFrame) {
+    BuildLists();
+    EnterMainLoop();
+    CapturingConsole console(g_NormalConsole);
+    New_Room = kNewRoomRestart;
+    RunFrame();
+    EXPECT_NE(console.text.find("StartGame()"), std::string::npos) << console.text;
+    EXPECT_EQ(New_Room, kNewRoomNone);  // not restarted again in the next frame
+    EXPECT_EQ(g_Presented, (std::vector<bool>{true}));  // presented before the restart
+    console.text.clear();
+    RunFrame();
+    EXPECT_EQ(console.text.find("StartGame()"), std::string::npos);
+    EXPECT_TRUE(Run_IsRunning());
+}
+
+TEST_F(FrameLoopTest, APausedGameWaitsAndCountsButRunsNoStep) {
+    Handle(logger, ev_step, 0);
+    BuildLists();
+    Place(1, 0);
+    SetFrameLimit(2);
+    EnterMainLoop();
+    Run_SetPausedForDebugger(true);
+    EXPECT_EQ(RunUntilStopped(10), 2);
+    EXPECT_TRUE(TakeTrace().empty());
+    EXPECT_TRUE(g_Presented.empty());
+    EXPECT_EQ(FrameLoop_FramesRun(), 2);
+    EXPECT_EQ(FrameClock_Now(), 2 * 33333);
+}
+
+TEST_F(FrameLoopTest, AStoppedGameRunsNoStep) {
+    Handle(logger, ev_step, 0);
+    BuildLists();
+    Place(1, 0);
+    EnterMainLoop();
+    Run_SetRunning(false);
+    EXPECT_EQ(RunFrame(), 60);
+    EXPECT_TRUE(TakeTrace().empty());
+    EXPECT_EQ(FrameLoop_FramesRun(), 0);
+}
+
+TEST_F(FrameLoopTest, WithoutPacingTheFrameDoesNotWait) {
+    BuildLists();
+    EnterMainLoop();
+    g_FramePacing = false;
+    RunFrame();
+    RunFrame();
+    EXPECT_EQ(FrameClock_Now(), 0);
+}
+
+TEST_F(FrameLoopTest, TheResizeCountdownChecksTheDisplayThenRestoresTheDevice) {
+    BuildLists();
+    g_FrameLoopServices.checkDisplaySize = [] { ++g_DisplayChecks; };
+    g_FrameLoopServices.restoreDevice = [] { ++g_DeviceRestores; };
+    EnterMainLoop();
+    g_ResizeCountdown = 3;
+    RunFrame();
+    RunFrame();
+    EXPECT_EQ(g_DisplayChecks, 2);
+    EXPECT_EQ(g_DeviceRestores, 0);
+    RunFrame();
+    EXPECT_EQ(g_DeviceRestores, 1);
+    EXPECT_EQ(g_ResizeCountdown, 0);
+    RunFrame();
+    EXPECT_EQ(g_DisplayChecks, 2);
+    EXPECT_EQ(g_DeviceRestores, 1);
+}
+
+}  // namespace

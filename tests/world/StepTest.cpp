@@ -1,0 +1,516 @@
+// The step: the stages in their order frame by frame (an instrumented room
+// whose objects log every event), the early end after a room request, the
+// animation, freezing in the background, physics rooms, the end of paths, and
+// the pending lists applied after each stage.
+#include "StepTestSupport.h"
+
+#include "world/FrameTiming.h"
+
+#include <string>
+#include <vector>
+
+using namespace steptest;
+
+namespace {
+
+constexpr int32_t kLogger = 0;
+constexpr int32_t kWall = 1;
+
+class StepTest : public StepWorldTest {};
+
+// Sprite 5 has 2 frames, sprite 6 has 4; no other sprite exists.
+int32_t TwoTestSprites(int32_t index) { return index == 5 ? 2 : index == 6 ? 4 : -1; }
+
+bool SamePlace(CLiveInstance* a, CLiveInstance* b, bool) {
+    return a != b && a->marked == 0 && b->marked == 0 && a->x == b->x && a->y == b->y;
+}
+
+// Two loggers A (100001, depth 0) and B (100002, depth -10, outside the room),
+// and a wall W (100003, depth 5) on A's place. A's Step adds a logger C
+// (100004, depth 0) on the same place once. Alarm 0 of A is 2. Input: nothing
+// in frame 1, key 65 pressed in frame 2, released in frame 3; a dialog result
+// is posted before frame 3.
+TEST_F(StepTest, TheStagesRunInTheirOrderFrameByFrame) {
+    CObjectType* logger = AddObject(kLogger);
+    CObjectType* wall = AddObject(kWall);
+    logger->SetName("logger");
+    wall->SetName("wall");
+    Handle(logger, ev_step, 1);
+    Handle(logger, ev_step, 0, kUnitLogAndAct);
+    Handle(logger, ev_step, 2);
+    Handle(logger, ev_alarm, 0);
+    Handle(logger, ev_keyboard, 65);
+    Handle(logger, ev_keypress, 65);
+    Handle(logger, ev_keyrelease, 65);
+    Handle(logger, ev_other, 0);   // outside room
+    Handle(logger, ev_other, 63);  // dialog
+    Handle(logger, ev_collision, kWall);
+    Handle(logger, ev_draw, 76);  // pre-draw
+    Handle(logger, ev_draw, 0);
+    Handle(logger, ev_draw, 64);  // draw GUI
+    Handle(wall, ev_step, 0);
+    BuildLists();
+    g_StepServices.collisionInstance = &SamePlace;
+
+    CLiveInstance* a = Place(100001, kLogger, 10, 10, 0);
+    Place(100002, kLogger, 300, 10, -10);
+    Place(100003, kWall, 10, 10, 5);
+    a->SetAlarm(0, 2);
+    bool spawned = false;
+    Action() = [&](CLiveInstance* self, CLiveInstance*) {
+        if (spawned || self->id != 100001) return;
+        spawned = true;
+        Place(100004, kLogger, 10, 10, 0);
+    };
+
+    GameStep();
+    EXPECT_EQ(TakeTrace(), (std::vector<std::string>{
+                               "100001 BeginStep",
+                               "100002 BeginStep",
+                               "100001 Step",
+                               "100002 Step",
+                               "100003 Step",
+                               "100002 Other0",
+                               "100001 Collision1 (other 100003)",
+                               "100004 Collision1 (other 100003)",
+                               "100001 EndStep",
+                               "100002 EndStep",
+                               "100004 EndStep",
+                               "100004 Draw76",
+                               "100001 Draw76",
+                               "100002 Draw76",
+                               "100004 Draw0",
+                               "100001 Draw0",
+                               "100002 Draw0",
+                               "100004 Draw64",
+                               "100001 Draw64",
+                               "100002 Draw64",
+                           }));
+
+    input.held = {65};
+    input.pressed = {65};
+    GameStep();
+    EXPECT_EQ(TakeTrace(), (std::vector<std::string>{
+                               "100001 BeginStep",
+                               "100002 BeginStep",
+                               "100004 BeginStep",
+                               "100001 Alarm0",
+                               "100001 Key65",
+                               "100002 Key65",
+                               "100004 Key65",
+                               "100001 Press65",
+                               "100002 Press65",
+                               "100004 Press65",
+                               "100001 Step",
+                               "100002 Step",
+                               "100004 Step",
+                               "100003 Step",
+                               "100001 Collision1 (other 100003)",
+                               "100004 Collision1 (other 100003)",
+                               "100001 EndStep",
+                               "100002 EndStep",
+                               "100004 EndStep",
+                               "100004 Draw76",
+                               "100001 Draw76",
+                               "100002 Draw76",
+                               "100004 Draw0",
+                               "100001 Draw0",
+                               "100002 Draw0",
+                               "100004 Draw64",
+                               "100001 Draw64",
+                               "100002 Draw64",
+                           }));
+
+    input.NextStep();
+    input.held.clear();
+    input.released = {65};
+    AsyncEvent_Post(DsMap_Create(), kAsyncDialog);
+    GameStep();
+    EXPECT_EQ(TakeTrace(), (std::vector<std::string>{
+                               "100001 BeginStep",
+                               "100002 BeginStep",
+                               "100004 BeginStep",
+                               "100001 Release65",
+                               "100002 Release65",
+                               "100004 Release65",
+                               "100001 Step",
+                               "100002 Step",
+                               "100004 Step",
+                               "100003 Step",
+                               "100001 Other63",
+                               "100002 Other63",
+                               "100004 Other63",
+                               "100001 Collision1 (other 100003)",
+                               "100004 Collision1 (other 100003)",
+                               "100001 EndStep",
+                               "100002 EndStep",
+                               "100004 EndStep",
+                               "100004 Draw76",
+                               "100001 Draw76",
+                               "100002 Draw76",
+                               "100004 Draw0",
+                               "100001 Draw0",
+                               "100002 Draw0",
+                               "100004 Draw64",
+                               "100001 Draw64",
+                               "100002 Draw64",
+                           }));
+    EXPECT_EQ(a->GetAlarm(0), -1);
+    EXPECT_EQ(Step_Counter(), 3);
+    EXPECT_EQ(RequestList_Count(), 0);
+}
+
+// room_goto in Begin Step: no alarms, input, step events or drawing in that
+// frame, and the other instances' Begin Step handlers are skipped too.
+TEST_F(StepTest, ARoomRequestInBeginStepEndsTheStepAfterIt) {
+    CObjectType* logger = AddObject(kLogger);
+    Handle(logger, ev_step, 1, kUnitLogAndAct);
+    Handle(logger, ev_step, 0);
+    Handle(logger, ev_step, 2);
+    Handle(logger, ev_alarm, 0);
+    Handle(logger, ev_keyboard, 0);
+    Handle(logger, ev_draw, 0);
+    BuildLists();
+    CLiveInstance* first = Place(1, kLogger);
+    CLiveInstance* second = Place(2, kLogger, 0, 0, 3);
+    first->SetAlarm(0, 5);
+    Action() = [&](CLiveInstance* self, CLiveInstance*) {
+        if (self == first) {
+            New_Room = 4;
+            // A change asked for in the same stage is still applied after it.
+            second->depth = -1;
+            PtrArray_AddUnique(&DepthChangeList, second);
+        }
+    };
+
+    GameStep();
+    EXPECT_EQ(TakeTrace(), (std::vector<std::string>{"1 BeginStep"}));
+    EXPECT_EQ(first->GetAlarm(0), 5);
+    EXPECT_EQ(ChainIds(), (std::vector<int32_t>{2, 1}));
+    EXPECT_EQ(DepthChangeList.Count(), 0);
+    EXPECT_EQ(Step_Counter(), 0);
+}
+
+struct AnimationCase {
+    const char* name;
+    int32_t sprite;  // 5: 2 frames, 6: 4 frames, -1: none
+    float speed;
+    float start;
+    float expected;
+    bool animationEnd;
+};
+
+TEST_F(StepTest, TheImageIndexAdvancesAndWrapsByOneFrameCount) {
+    const AnimationCase cases[] = {
+        {"speed 3.5 on 2 frames wraps once (not a modulo)", 5, 3.5f, 0.0f, 1.5f, true},
+        {"speed -1 at 0 on 4 frames wraps to the last", 6, -1.0f, 0.0f, 3.0f, true},
+        {"inside the frames nothing happens", 6, 0.5f, 1.0f, 1.5f, false},
+        {"just below the frame count stays", 5, 0.25f, 1.5f, 1.75f, false},
+        {"reaching the frame count wraps to 0", 5, 1.0f, 1.0f, 0.0f, true},
+        {"without a sprite every step ends the animation", -1, 1.0f, 0.0f, 1.0f, true},
+    };
+    Sprite_SetQueryForTests(&TwoTestSprites);
+    CObjectType* logger = AddObject(kLogger);
+    Handle(logger, ev_other, 7);
+    BuildLists();
+    for (const AnimationCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CLiveInstance* instance = Place(static_cast<int32_t>(instances.size()) + 1, kLogger);
+        instance->SetSpriteIndex(c.sprite);
+        instance->image_speed = c.speed;
+        instance->image_index = c.start;
+        GameStep();
+        EXPECT_FLOAT_EQ(instance->image_index, c.expected);
+        const std::vector<std::string> expected =
+            c.animationEnd ? std::vector<std::string>{std::to_string(instance->id) + " Other7"}
+                           : std::vector<std::string>{};
+        EXPECT_EQ(TakeTrace(), expected);
+        room.active.Remove(instance);
+    }
+}
+
+TEST_F(StepTest, PreviousPositionsAreTakenBeforeTheEvents) {
+    CObjectType* logger = AddObject(kLogger);
+    Handle(logger, ev_step, 0, kUnitLogAndAct);
+    BuildLists();
+    CLiveInstance* instance = Place(1, kLogger, 4, 5);
+    instance->path_position = 0.25f;
+    instance->SetHSpeed(2);
+    Action() = [](CLiveInstance* self, CLiveInstance*) { self->SetPosition(40, 50); };
+    GameStep();
+    EXPECT_EQ(instance->xprevious, 4);
+    EXPECT_EQ(instance->yprevious, 5);
+    EXPECT_EQ(instance->path_positionprevious, 0.25f);
+    EXPECT_EQ(instance->x, 42);  // moved by its speed after the Step event
+    EXPECT_EQ(instance->y, 50);
+}
+
+bool g_WindowActive = false;
+int g_InputUpdates = 0;
+
+TEST_F(StepTest, FrozenInTheBackgroundTheStepStopsAfterTheInputUpdate) {
+    CObjectType* logger = AddObject(kLogger);
+    Handle(logger, ev_step, 1);
+    Handle(logger, ev_draw, 0);
+    BuildLists();
+    Place(1, kLogger);
+    g_InputUpdates = 0;
+    g_StepServices.inputUpdate = [] { ++g_InputUpdates; };
+    g_StepServices.gameWindowActive = [] { return g_WindowActive; };
+    g_GameOptions.flags |= kOptionFreezeWhenInactive;
+
+    g_WindowActive = false;
+    GameStep();
+    EXPECT_EQ(g_InputUpdates, 1);
+    EXPECT_TRUE(TakeTrace().empty());
+
+    g_WindowActive = true;
+    GameStep();
+    EXPECT_EQ(TakeTrace(), (std::vector<std::string>{"1 BeginStep", "1 Draw0"}));
+
+    // Without the option the background window does not matter.
+    g_GameOptions.flags &= ~kOptionFreezeWhenInactive;
+    g_WindowActive = false;
+    GameStep();
+    EXPECT_EQ(TakeTrace(), (std::vector<std::string>{"1 BeginStep", "1 Draw0"}));
+    EXPECT_EQ(g_InputUpdates, 3);
+}
+
+int g_PhysicsSteps = 0;
+int32_t g_PhysicsSpeed = 0;
+bool g_PhysicsAnyOnPath = false;
+
+TEST_F(StepTest, InAPhysicsRoomTheWorldStepReplacesMotionAndCollisions) {
+    CObjectType* logger = AddObject(kLogger);
+    Handle(logger, ev_collision, kLogger);
+    Handle(logger, ev_step, 2);
+    BuildLists();
+    CLiveInstance* a = Place(1, kLogger, 10, 10);
+    Place(2, kLogger, 10, 10);
+    a->SetHSpeed(3);
+    a->path_index = 0;
+    g_CurrentRoom.speed = 0;  // counts as 1
+    g_StepServices.collisionInstance = &SamePlace;
+    g_StepServices.roomHasPhysicsWorld = [] { return true; };
+    g_StepServices.physicsWorldUpdate = [](int32_t speed, bool anyOnPath) {
+        ++g_PhysicsSteps;
+        g_PhysicsSpeed = speed;
+        g_PhysicsAnyOnPath = anyOnPath;
+    };
+    g_PhysicsSteps = 0;
+    GameStep();
+    EXPECT_EQ(g_PhysicsSteps, 1);
+    EXPECT_EQ(g_PhysicsSpeed, 1);
+    EXPECT_TRUE(g_PhysicsAnyOnPath);
+    EXPECT_EQ(a->x, 10);  // the motion step did not run
+    EXPECT_EQ(TakeTrace(), (std::vector<std::string>{"1 EndStep", "2 EndStep"}));
+
+    g_StepServices.roomHasPhysicsWorld = [] { return false; };
+    GameStep();
+    EXPECT_EQ(a->x, 13);
+    EXPECT_EQ(TakeTrace(), (std::vector<std::string>{"1 EndStep", "2 EndStep"}));  // moved apart first
+    a->SetPosition(10, 10);
+    a->SetHSpeed(0);
+    GameStep();
+    // The pair of the object with itself meets each instance as the first and as the second.
+    EXPECT_EQ(TakeTrace(), (std::vector<std::string>{"1 Collision0 (other 2)", "2 Collision0 (other 1)",
+                                                     "2 Collision0 (other 1)", "1 Collision0 (other 2)",
+                                                     "1 EndStep", "2 EndStep"}));
+}
+
+// Every instance on a path whose path ends this step hears of it, unless it was
+// made during the motion stage itself.
+TEST_F(StepTest, EndOfPathIsRaisedOnlyOnInstancesMadeBeforeTheMotionStage) {
+    CObjectType* logger = AddObject(kLogger);
+    Handle(logger, ev_other, 8, kUnitLogAndAct);
+    Handle(logger, ev_step, 0, kUnitLogAndAct);
+    BuildLists();
+    g_StepServices.advancePath = [](CLiveInstance* instance) { return instance->path_index >= 0; };
+    CLiveInstance* walker = Place(1, kLogger, 0, 0, 0);
+    walker->path_index = 0;
+    Action() = [this](CLiveInstance* self, CLiveInstance*) {
+        if (g_EventContext.type == ev_step && self->id == 1) {
+            // Made by a Step event: the motion stage comes later, so it hears of its path's end.
+            Place(2, kLogger, 0, 0, 1)->path_index = 0;
+        } else if (g_EventContext.type == ev_other && self->id == 1) {
+            // Made during the motion stage, behind the walker in the chain: not this time.
+            Place(3, kLogger, 0, 0, 2)->path_index = 0;
+        }
+    };
+    GameStep();
+    EXPECT_EQ(TakeTrace(), (std::vector<std::string>{"1 Step", "1 Other8", "2 Other8"}));
+    Action() = nullptr;
+    GameStep();
+    EXPECT_EQ(TakeTrace(), (std::vector<std::string>{"1 Step", "2 Step", "3 Step", "1 Other8", "2 Other8",
+                                                     "3 Other8"}));
+}
+
+TEST_F(StepTest, DepthChangesReSortTheActiveChainAfterTheStage) {
+    CObjectType* logger = AddObject(kLogger);
+    Handle(logger, ev_step, 1, kUnitLogAndAct);
+    Handle(logger, ev_step, 0);
+    BuildLists();
+    CLiveInstance* a = Place(1, kLogger, 0, 0, 0);
+    CLiveInstance* b = Place(2, kLogger, 0, 0, 0);
+    CLiveInstance* c = Place(3, kLogger, 0, 0, 5);
+    Action() = [&](CLiveInstance* self, CLiveInstance*) {
+        if (self != a) return;
+        a->depth = 10;
+        c->depth = 0;
+        PtrArray_AddUnique(&DepthChangeList, a);
+        PtrArray_AddUnique(&DepthChangeList, c);
+        // Not re-sorted while the stage runs.
+        EXPECT_EQ(ChainIds(), (std::vector<int32_t>{1, 2, 3}));
+    };
+    GameStep();
+    // Listed instances go back in list order: c joins its equal-depth b after it.
+    EXPECT_EQ(ChainIds(), (std::vector<int32_t>{2, 3, 1}));
+    EXPECT_EQ(room.active.count, 3);
+    EXPECT_EQ(room.active.first, b);
+    EXPECT_EQ(room.active.last, a);
+    EXPECT_EQ(DepthChangeList.Count(), 0);
+}
+
+// An instance whose activation is still pending sits in the deactivated chain:
+// re-sorting it through the active chain's links would tear both chains.
+TEST_F(StepTest, ADepthChangeOfAnInstanceNotInTheActiveChainLeavesTheChainsWhole) {
+    AddObject(kLogger);
+    BuildLists();
+    CLiveInstance* a = Place(1, kLogger, 0, 0, 0);
+    CLiveInstance* b = Place(2, kLogger, 0, 0, 1);
+    instances.push_back(std::make_unique<CLiveInstance>(0.0f, 0.0f, 4, kLogger, true));
+    CLiveInstance* resting = instances.back().get();
+    room.deactivated.Append(resting);
+    instances.push_back(std::make_unique<CLiveInstance>(0.0f, 0.0f, 3, kLogger, true));
+    CLiveInstance* waiting = instances.back().get();
+    room.deactivated.Append(waiting);
+    waiting->deactivated = 0;  // instance_activate: pending until the activation list is applied
+    waiting->depth = -5;
+    PtrArray_AddUnique(&DepthChangeList, waiting);
+    PtrArray_AddUnique(&DepthChangeList, b);
+    b->depth = -1;
+    UpdateActiveLists();
+    EXPECT_EQ(ChainIds(), (std::vector<int32_t>{2, 1}));
+    EXPECT_EQ(room.active.count, 2);
+    EXPECT_EQ(room.active.first, b);
+    EXPECT_EQ(room.active.last, a);
+    EXPECT_EQ(room.deactivated.count, 2);
+    EXPECT_EQ(room.deactivated.first, resting);
+    EXPECT_EQ(resting->chain_next, waiting);
+    EXPECT_EQ(waiting->chain_prev, resting);
+    EXPECT_EQ(room.deactivated.last, waiting);
+}
+
+std::vector<int32_t> g_ObjectChanges;
+int g_Activations = 0;
+
+TEST_F(StepTest, ObjectChangesThenActivationsAreHandedToTheirSubsystems) {
+    AddObject(kLogger);
+    BuildLists();
+    CLiveInstance* a = Place(1, kLogger);
+    CLiveInstance* b = Place(2, kLogger);
+    g_ObjectChanges.clear();
+    g_Activations = 0;
+    g_StepServices.applyObjectChange = [](CLiveInstance* instance) {
+        EXPECT_EQ(g_Activations, 0);  // object changes come first
+        g_ObjectChanges.push_back(instance->id);
+    };
+    g_StepServices.applyActivation = [] {
+        EXPECT_EQ(ActivationList.Count(), 1);
+        ++g_Activations;
+    };
+    PtrArray_AddUnique(&ObjectChangeList, b);
+    PtrArray_AddUnique(&ObjectChangeList, a);
+    PtrArray_AddUnique(&ActivationList, a);
+    UpdateActiveLists();
+    EXPECT_EQ(g_ObjectChanges, (std::vector<int32_t>{2, 1}));
+    EXPECT_EQ(g_Activations, 1);
+    EXPECT_EQ(ObjectChangeList.Count(), 0);
+    EXPECT_EQ(ActivationList.Count(), 0);
+    UpdateActiveLists();  // nothing pending: nothing called
+    EXPECT_EQ(g_Activations, 1);
+}
+
+TEST_F(StepTest, PendingListsClearLeavesTheActivationList) {
+    AddObject(kLogger);
+    CLiveInstance* a = Place(1, kLogger);
+    PtrArray_AddUnique(&ObjectChangeList, a);
+    PtrArray_AddUnique(&DepthChangeList, a);
+    PtrArray_AddUnique(&ActivationList, a);
+    PendingLists_Clear();
+    EXPECT_EQ(ObjectChangeList.Count(), 0);
+    EXPECT_EQ(DepthChangeList.Count(), 0);
+    EXPECT_EQ(ActivationList.Count(), 1);
+}
+
+int g_MarkedSweeps = 0;
+
+TEST_F(StepTest, AResizedWindowRaisesTheWindowResizedDrawEventOnAll) {
+    CObjectType* logger = AddObject(kLogger);
+    Handle(logger, ev_draw, 65);
+    BuildLists();
+    Place(1, kLogger);
+    Place(2, kLogger, 0, 0, 1);
+    g_MarkedSweeps = 0;
+    g_StepServices.removeMarkedInstances = [] { ++g_MarkedSweeps; };
+    g_WindowResized = true;
+    GameStep();
+    EXPECT_FALSE(g_WindowResized);
+    EXPECT_EQ(TakeTrace(), (std::vector<std::string>{"1 Draw65", "2 Draw65"}));
+    EXPECT_EQ(g_MarkedSweeps, 3);  // before and after the event, and before drawing
+    GameStep();
+    EXPECT_TRUE(TakeTrace().empty());
+    EXPECT_EQ(g_MarkedSweeps, 4);
+}
+
+TEST_F(StepTest, TheStepScrollsTheBackgroundsAndCountsItself) {
+    AddObject(kLogger);
+    BuildLists();
+    g_CurrentRoom.backgrounds[0].hspeed = 1.5f;
+    g_CurrentRoom.backgrounds[7].vspeed = -2.0f;
+    GameStep();
+    GameStep();
+    EXPECT_EQ(g_CurrentRoom.backgrounds[0].x, 3.0f);
+    EXPECT_EQ(g_CurrentRoom.backgrounds[0].y, 0.0f);
+    EXPECT_EQ(g_CurrentRoom.backgrounds[7].y, -4.0f);
+    EXPECT_EQ(Step_Counter(), 2);
+}
+
+TEST_F(StepTest, WithDrawingDisabledNoDrawEventIsRaised) {
+    CObjectType* logger = AddObject(kLogger);
+    Handle(logger, ev_draw, 0);
+    Handle(logger, ev_draw, 64);
+    BuildLists();
+    Place(1, kLogger);
+    g_DrawEventEnabled = false;
+    GameStep();
+    EXPECT_TRUE(TakeTrace().empty());
+}
+
+TEST_F(StepTest, DeltaTimeIsTheTimeBetweenTwoSteps) {
+    TestControls controls;
+    controls.virtualClock = true;
+    TestControls_Set(controls);
+    FrameClock_ResetVirtual();
+    Step_ResetClock(FrameClock_Now());
+    FrameClock_Wait(16666);
+    GameStep();
+    EXPECT_EQ(g_FrameStatistics.deltaTimeMicroseconds, 16666);
+    FrameClock_Wait(40000);
+    GameStep();
+    EXPECT_EQ(g_FrameStatistics.deltaTimeMicroseconds, 40000);
+    TestControls_Forget();
+}
+
+TEST_F(StepTest, WithoutARoomTheStepStillRunsTheObjectStages) {
+    CObjectType* logger = AddObject(kLogger);
+    Handle(logger, ev_step, 0);
+    Handle(logger, ev_draw, 0);
+    BuildLists();
+    Place(1, kLogger);
+    Run_Room = nullptr;
+    GameStep();
+    EXPECT_EQ(TakeTrace(), (std::vector<std::string>{"1 Step"}));
+}
+
+}  // namespace

@@ -1,0 +1,230 @@
+// Helpers of the step, stage and delivery tests: a room of instances whose
+// objects log every event they receive (compiled units written here), a
+// scripted input source, and clean step state around each test.
+#pragma once
+
+#include "WorldTestSupport.h"
+
+#include "core/BuiltinVariableServices.h"
+#include "core/CompiledGame.h"
+#include "core/CompiledGameBinding.h"
+#include "core/GameGlobals.h"
+#include "ds/DsMap.h"
+#include "ds/DsResultMaps.h"
+#include "resources/SpriteQueries.h"
+#include "world/AsyncDelivery.h"
+#include "world/AsyncRequests.h"
+#include "world/EventContext.h"
+#include "world/EventStages.h"
+#include "world/GameOptions.h"
+#include "world/ObjectLists.h"
+#include "world/PendingLists.h"
+#include "world/StageInput.h"
+#include "world/Step.h"
+#include "world/StepServices.h"
+#include "world/TestControls.h"
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace steptest {
+
+// "<self id> <event>", and " (other <id>)" when other is not self. Events:
+// Create, Destroy, Alarm<n>, BeginStep, Step, EndStep, Collision<object>,
+// Key<code>, Mouse<sub>, Other<sub>, Draw<sub>, Press<code>, Release<code>.
+inline std::string EventTag(int32_t type, int32_t sub) {
+    const std::string n = std::to_string(sub);
+    switch (type) {
+        case ev_create: return "Create";
+        case ev_destroy: return "Destroy";
+        case ev_alarm: return "Alarm" + n;
+        case ev_step: return sub == 1 ? "BeginStep" : sub == 2 ? "EndStep" : "Step";
+        case ev_collision: return "Collision" + n;
+        case ev_keyboard: return "Key" + n;
+        case ev_mouse: return "Mouse" + n;
+        case ev_other: return "Other" + n;
+        case ev_draw: return "Draw" + n;
+        case ev_keypress: return "Press" + n;
+        case ev_keyrelease: return "Release" + n;
+        default: return "Type" + std::to_string(type) + "." + n;
+    }
+}
+
+inline std::vector<std::string>& Trace() {
+    static std::vector<std::string> trace;
+    return trace;
+}
+
+inline void Log(CLiveInstance* self, CLiveInstance* other) {
+    std::string line = std::to_string(self != nullptr ? self->id : -1) + " " +
+                       EventTag(g_EventContext.type, g_EventContext.number);
+    if (other != self) line += " (other " + std::to_string(other != nullptr ? other->id : -1) + ")";
+    Trace().push_back(line);
+}
+
+// What a handler does besides logging, set by the test (null: nothing).
+inline std::function<void(CLiveInstance* self, CLiveInstance* other)>& Action() {
+    static std::function<void(CLiveInstance*, CLiveInstance*)> action;
+    return action;
+}
+
+inline void UnitLog(CLiveInstance* self, CLiveInstance* other) { Log(self, other); }
+
+inline void UnitLogAndAct(CLiveInstance* self, CLiveInstance* other) {
+    Log(self, other);
+    if (Action()) Action()(self, other);
+}
+
+enum Unit : int32_t { kUnitLog, kUnitLogAndAct, kUnitCount };
+
+inline const ScriptTableEntry kUnits[kUnitCount] = {
+    {"fwl_Object_logger_Log", {.event = &UnitLog}},
+    {"fwl_Object_logger_Act", {.event = &UnitLogAndAct}},
+};
+
+inline void FillGame(CompiledGameInfo* out) {
+    out->unitCount = kUnitCount;
+    out->unitTable = kUnits;
+}
+
+// Keys, buttons and the rest as a test sets them for the next step.
+class ScriptedInput final : public IStageInput {
+public:
+    bool KeyHeld(int32_t code) const override { return held.count(code) != 0; }
+    bool KeyPressed(int32_t code) const override { return pressed.count(code) != 0; }
+    bool KeyReleased(int32_t code) const override { return released.count(code) != 0; }
+    bool MouseHeld(int32_t button) const override { return mouseHeld.count(button) != 0; }
+    bool MousePressed(int32_t button) const override { return mousePressed.count(button) != 0; }
+    bool MouseReleased(int32_t button) const override { return mouseReleased.count(button) != 0; }
+    bool WheelUp() const override { return wheelUp; }
+    bool WheelDown() const override { return wheelDown; }
+    void MouseRoomPosition(int32_t* x, int32_t* y) const override {
+        *x = mouseX;
+        *y = mouseY;
+    }
+    bool WindowVisible() const override { return windowVisible; }
+    bool JoystickPresent(int32_t index) const override { return joystickPresent[index]; }
+    bool JoystickRead(int32_t index, JoystickReading* out) const override {
+        if (!joystickPresent[index]) return false;
+        *out = joystick[index];
+        return true;
+    }
+
+    // Nothing pressed or released: what stays from one step to the next is held.
+    void NextStep() {
+        pressed.clear();
+        released.clear();
+        mousePressed.clear();
+        mouseReleased.clear();
+        wheelUp = wheelDown = false;
+    }
+
+    std::set<int32_t> held, pressed, released;
+    std::set<int32_t> mouseHeld, mousePressed, mouseReleased;
+    bool wheelUp = false, wheelDown = false;
+    int32_t mouseX = 0, mouseY = 0;
+    bool windowVisible = true;
+    bool joystickPresent[2] = {false, false};
+    JoystickReading joystick[2] = {{32767, 32767, 0}, {32767, 32767, 0}};
+};
+
+// A room of 200 x 200 at speed 30 with no views; instances built by the test.
+class StepWorldTest : public WorldTest {
+protected:
+    void SetUp() override {
+        WorldTest::SetUp();
+        ASSERT_TRUE(CompiledGame_Load(&FillGame));
+        Current() = this;
+        Trace().clear();
+        Action() = nullptr;
+        g_EventContext = EventContext{};
+        New_Room = kNewRoomNone;
+        g_StepServices = StepServices{};
+        StageInput_Set(&input);
+        EventStages_Reset();
+        CurrentRoom_Reset();
+        g_CurrentRoom.width = 200;
+        g_CurrentRoom.height = 200;
+        g_GameOptions.flags = kOptionDefaultFlags;
+        g_DrawEventEnabled = true;
+        g_WindowResized = false;
+        g_AsyncLoad = -1;
+        Step_SetCounter(0);
+        PendingLists_Clear();
+        ActivationList.Reset();
+        Run_Room = &room;
+    }
+
+    void TearDown() override {
+        RequestList_FreeAll();
+        Run_Room = nullptr;
+        New_Room = kNewRoomNone;
+        Action() = nullptr;
+        StageInput_Set(nullptr);
+        g_StepServices = StepServices{};
+        PendingLists_Clear();
+        ActivationList.Reset();
+        room = CRoom{};  // the chains only link the instances
+        instances.clear();
+        ObjectLists_Free();
+        WorldTest::TearDown();
+        CompiledGame_Free();
+        DsMap_ResetForTests();
+        CurrentRoom_Reset();
+        g_GameOptions.flags = kOptionDefaultFlags;
+        Sprite_SetQueryForTests(nullptr);
+        Current() = nullptr;
+    }
+
+    // The test running now, for handlers that add instances.
+    static StepWorldTest*& Current() {
+        static StepWorldTest* current = nullptr;
+        return current;
+    }
+
+    // A handler of the object that runs the unit.
+    static void Handle(CObjectType* object, int32_t type, int32_t sub, Unit unit = kUnitLog) {
+        auto* event = new CEvent();
+        event->code = new CCode(static_cast<int32_t>(unit), 0);
+        ASSERT_TRUE(event->code->HasCompiledFunction());
+        object->SetEvent(type, sub, event);
+    }
+
+    // Parents linked, then the per-event lists built (as at game start).
+    static void BuildLists() {
+        Object_LinkParents();
+        ObjectLists_Build();
+    }
+
+    // A new instance of the object in the room's active chain (placed by depth)
+    // and in the instance map's stead, this test's list.
+    CLiveInstance* Place(int32_t id, int32_t objectIndex, float x = 0, float y = 0, float depth = 0) {
+        instances.push_back(std::make_unique<CLiveInstance>(x, y, id, objectIndex, true));
+        CLiveInstance* instance = instances.back().get();
+        instance->depth = depth;
+        room.active.Insert(instance);
+        return instance;
+    }
+
+    // The instances of the active chain by id, first to last.
+    std::vector<int32_t> ChainIds() const {
+        std::vector<int32_t> ids;
+        for (CLiveInstance* i = room.active.first; i != nullptr; i = i->chain_next) ids.push_back(i->id);
+        return ids;
+    }
+
+    static std::vector<std::string> TakeTrace() {
+        std::vector<std::string> trace = std::move(Trace());
+        Trace().clear();
+        return trace;
+    }
+
+    CRoom room;
+    ScriptedInput input;
+    std::vector<std::unique_ptr<CLiveInstance>> instances;
+};
+
+}  // namespace steptest
