@@ -17,6 +17,21 @@ int32_t ArgumentNumber(int32_t index) { return index + 1; }
 
 int32_t LowWord(int64_t value) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value))); }
 
+// A real truncated toward zero, an int64's low 32 bits or an int32; none for
+// any other kind.
+std::optional<int32_t> IntegerOf(const CTaggedValue& value) {
+    switch (value.Kind()) {
+        case KIND_REAL:
+            return DoubleToInt32(value.real);
+        case KIND_INT64:
+            return LowWord(value.i64);
+        case KIND_INT32:
+            return value.i32;
+        default:
+            return std::nullopt;
+    }
+}
+
 }  // namespace
 
 void Builtin_SetBeingCalled(int32_t rowIndex) { g_BuiltinBeingCalled = rowIndex; }
@@ -28,55 +43,42 @@ const char* Builtin_BeingCalledName() {
     return row != nullptr ? row->name : kNoBuiltinName;
 }
 
-int32_t Arg_ReadInt(const CTaggedValue* args, int32_t index) {
-    const CTaggedValue& arg = args[index];
-    switch (arg.Kind()) {
+std::optional<double> Arg_NumberOf(const CTaggedValue& value) {
+    switch (value.Kind()) {
         case KIND_REAL:
-            return DoubleToInt32(arg.real);
+            return value.real;
         case KIND_INT64:
-            return LowWord(arg.i64);
+            return static_cast<double>(value.i64);
         case KIND_INT32:
-            return arg.i32;
+            return static_cast<double>(value.i32);
         default:
-            break;
+            return std::nullopt;
     }
+}
+
+int32_t Arg_ReadInt(const CTaggedValue* args, int32_t index) {
+    if (const std::optional<int32_t> value = IntegerOf(args[index])) return *value;
     VM_Error("%s argument %d incorrect type expecting a Number", Builtin_BeingCalledName(), ArgumentNumber(index));
     return 0;
 }
 
 int64_t Arg_ReadIntOrPointer(const CTaggedValue* args, int32_t index) {
     const CTaggedValue& arg = args[index];
-    switch (arg.Kind()) {
-        case KIND_REAL:
-            return DoubleToInt32(arg.real);
-        case KIND_INT64:
-            return LowWord(arg.i64);
-        case KIND_INT32:
-            return arg.i32;
-        case KIND_POINTER:
-            return static_cast<int64_t>(reinterpret_cast<intptr_t>(arg.ptr));
-        default:
-            break;
-    }
+    if (arg.Kind() == KIND_POINTER) return static_cast<int64_t>(reinterpret_cast<intptr_t>(arg.ptr));
+    if (const std::optional<int32_t> value = IntegerOf(arg)) return *value;
     VM_Error("%s argument %d incorrect type expecting a Number or Pointer", Builtin_BeingCalledName(),
              ArgumentNumber(index));
     return -1;
 }
 
 double Arg_ReadReal(const CTaggedValue* args, int32_t index) {
-    const CTaggedValue& arg = args[index];
-    switch (arg.Kind()) {
-        case KIND_REAL:
-            return arg.real;
-        case KIND_INT64:
-            return static_cast<double>(arg.i64);
-        case KIND_INT32:
-            return static_cast<double>(arg.i32);
-        default:
-            break;
-    }
+    if (const std::optional<double> value = Arg_NumberOf(args[index])) return *value;
     VM_Error("%s argument %d incorrect type expecting a Number", Builtin_BeingCalledName(), ArgumentNumber(index));
     return 0.0;
+}
+
+double Arg_ReadRealOrZero(int32_t argc, const CTaggedValue* args, int32_t index) {
+    return index < argc ? Arg_ReadReal(args, index) : 0.0;
 }
 
 const char* Arg_ReadString(const CTaggedValue* args, int32_t index) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 struct CTaggedValue;
 
@@ -31,6 +32,14 @@ int64_t Arg_ReadIntOrPointer(const CTaggedValue* args, int32_t index);
 // incorrect type expecting a Number"; 0.
 double Arg_ReadReal(const CTaggedValue* args, int32_t index);
 
+// As Arg_ReadReal, and an argument at or beyond the count reads as 0, so a call
+// with too few arguments never reads past the array.
+double Arg_ReadRealOrZero(int32_t argc, const CTaggedValue* args, int32_t index);
+
 // string: its text, borrowed (may be null). Else "%s argument %d incorrect type
 // expecting a String"; null.
 const char* Arg_ReadString(const CTaggedValue* args, int32_t index);
+
+// The number a value holds: a real as it is, an int64 or int32 converted to
+// double; none for any other kind. Nothing is raised: for the lenient readers.
+std::optional<double> Arg_NumberOf(const CTaggedValue& value);

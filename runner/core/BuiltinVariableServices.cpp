@@ -1,14 +1,14 @@
 #include "core/BuiltinVariableServices.h"
 
-#include "core/MemoryManager.h"
-
-CurrentRoomSettings g_CurrentRoom;
+CRoomData g_CurrentRoom;
 GraphicsVariableState g_GraphicsVariables;
 FrameStatistics g_FrameStatistics;
 GameHeaderInfo g_GameHeaderInfo;
 BuiltinVariableServices g_BuiltinVariableServices{};
 
 void CurrentRoom_Reset() {
-    MemoryManager_FreeBlock(g_CurrentRoom.caption);
-    g_CurrentRoom = CurrentRoomSettings{};
+    g_CurrentRoom.Free();
+    for (CRoomView& view : g_CurrentRoom.views) view.surface_id = -1;  // as in a new record
 }
+
+CRoomData& Room_Current() { return Run_Room != nullptr ? *Run_Room : g_CurrentRoom; }

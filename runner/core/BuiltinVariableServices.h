@@ -10,55 +10,21 @@
 #include <cstdint>
 #include <ctime>
 
+#include "world/Room.h"
+
 struct CLiveInstance;
 struct CTaggedValue;
 
-inline constexpr int32_t kRoomBackgroundSlots = 8;
-inline constexpr int32_t kRoomViewCount = 8;
-
-// One background slot of the running room (the defaults of a reset room).
-struct CRoomBackdrop {
-    uint8_t visible = 0;
-    uint8_t foreground = 0;
-    int32_t index = -1;  // background resource
-    float x = 0, y = 0;
-    uint8_t htiled = 1, vtiled = 1;
-    float hspeed = 0, vspeed = 0;
-    float xscale = 1, yscale = 1;
-    uint32_t blend = 0xFFFFFF;
-    float alpha = 1;
-};
-
-// One view of the running room (the defaults of a reset room).
-struct CRoomView {
-    uint8_t visible = 0;
-    float xview = 0, yview = 0, wview = 640, hview = 480;
-    int32_t xport = 0, yport = 0, wport = 640, hport = 480;
-    float angle = 0;
-    int32_t hborder = 32, vborder = 32;
-    int32_t hspeed = -1, vspeed = -1;
-    int32_t object = -1;
-    int32_t surface_id = -1;
-};
-
-// The settings of the running room that built-in variables read and write.
-// Room entry fills them; before the first room they hold a reset room's values.
-struct CurrentRoomSettings {
-    int32_t index = -1;       // the current room index, -1 before the first room
-    char* caption = nullptr;  // owned (memory manager) or null
-    int32_t speed = 30;
-    int32_t width = 640;
-    int32_t height = 480;
-    uint8_t persistent = 0;
-    uint32_t colour = 0xC0C0C0;
-    uint8_t showColour = 1;
-    CRoomBackdrop backgrounds[kRoomBackgroundSlots];
-    uint8_t viewsEnabled = 0;
-    CRoomView views[kRoomViewCount];
-};
-extern CurrentRoomSettings g_CurrentRoom;
-// Frees the caption and puts the reset room's values back.
+// The room the room, background and view variables act on: the live room
+// (Run_Room) while one runs; without one a stand-in record with a reset room's
+// values, so that game code running before the first room reads and writes
+// harmlessly. Nothing but those variables uses the stand-in: the frame, the
+// step and its stages act on the live room alone.
+extern CRoomData g_CurrentRoom;
+// Frees what the stand-in holds and puts the reset room's values back.
 void CurrentRoom_Reset();
+// Run_Room, or the stand-in when no room runs.
+CRoomData& Room_Current();
 
 // Kept by the graphics subsystem.
 struct GraphicsVariableState {
@@ -107,6 +73,9 @@ struct BuiltinVariableServices {
 
     // Rooms and events.
     void (*requestRoomGoto)(int32_t room);
+    // The current room index; -1 without a current room (also while the room
+    // transitions have not installed it).
+    int32_t (*roomCurrent)();
     int32_t (*roomFirst)();
     int32_t (*roomLast)();
     void (*runEventOnAll)(int32_t type, int32_t number);

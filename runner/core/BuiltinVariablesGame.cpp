@@ -121,7 +121,9 @@ bool GetUndefined(CLiveInstance*, int32_t, CTaggedValue* out) {
 }
 
 // The room change happens at the end of the frame.
-bool GetRoom(CLiveInstance*, int32_t, CTaggedValue* out) { return ReturnReal(out, g_CurrentRoom.index); }
+bool GetRoom(CLiveInstance*, int32_t, CTaggedValue* out) {
+    return ReturnReal(out, Services().roomCurrent != nullptr ? Services().roomCurrent() : -1);
+}
 bool SetRoom(CLiveInstance*, int32_t, const CTaggedValue* value) {
     if (Services().requestRoomGoto != nullptr) Services().requestRoomGoto(RoundedInt(value));
     return true;

@@ -1,5 +1,6 @@
 // The settings of the running room: size, caption, speed, persistence, the
-// background colour, the eight background slots and the eight views.
+// background colour, the eight background slots and the eight views. They act
+// on the live room (a stand-in with a reset room's values before the first room).
 #include "core/BuiltinVariableRules.h"
 #include "core/BuiltinVariableServices.h"
 #include "core/BuiltinVariableTable.h"
@@ -12,34 +13,34 @@ using namespace builtin_variable_rules;
 
 namespace {
 
-using Room = CurrentRoomSettings;
+using Room = CRoomData;
 
 // Room fields.
 template <int32_t Room::*Field>
 bool GetRoomInt(CLiveInstance*, int32_t, CTaggedValue* out) {
-    return ReturnReal(out, g_CurrentRoom.*Field);
+    return ReturnReal(out, Room_Current().*Field);
 }
 template <int32_t Room::*Field>
 bool SetRoomInt(CLiveInstance*, int32_t, const CTaggedValue* value) {
-    g_CurrentRoom.*Field = RoundedInt(value);
+    Room_Current().*Field = RoundedInt(value);
     return true;
 }
 template <uint8_t Room::*Field>
 bool GetRoomFlag(CLiveInstance*, int32_t, CTaggedValue* out) {
-    return ReturnReal(out, g_CurrentRoom.*Field != 0 ? 1.0 : 0.0);
+    return ReturnReal(out, Room_Current().*Field != 0 ? 1.0 : 0.0);
 }
 template <uint8_t Room::*Field>
 bool SetRoomFlag(CLiveInstance*, int32_t, const CTaggedValue* value) {
-    g_CurrentRoom.*Field = RoundedFlag(value) ? 1 : 0;
+    Room_Current().*Field = RoundedFlag(value) ? 1 : 0;
     return true;
 }
 
-bool GetRoomCaption(CLiveInstance*, int32_t, CTaggedValue* out) { return ReturnText(out, g_CurrentRoom.caption); }
+bool GetRoomCaption(CLiveInstance*, int32_t, CTaggedValue* out) { return ReturnText(out, Room_Current().caption); }
 
 // The old caption block is kept when the new text fits in it.
 bool SetRoomCaption(CLiveInstance*, int32_t, const CTaggedValue* value) {
     const char* text = TextOf(value);
-    char*& caption = g_CurrentRoom.caption;
+    char*& caption = Room_Current().caption;
     if (text == nullptr) {
         MemoryManager_FreeBlock(caption);
         caption = nullptr;
@@ -60,19 +61,19 @@ bool SetRoomSpeed(CLiveInstance*, int32_t, const CTaggedValue* value) {
         Code_Error_Report("Trying to set the room speed to a value <= 0.", false);
         return false;
     }
-    g_CurrentRoom.speed = speed;
+    Room_Current().speed = speed;
     return true;
 }
 
-bool GetBackgroundColour(CLiveInstance*, int32_t, CTaggedValue* out) { return ReturnReal(out, g_CurrentRoom.colour); }
+bool GetBackgroundColour(CLiveInstance*, int32_t, CTaggedValue* out) { return ReturnReal(out, Room_Current().colour); }
 bool SetBackgroundColour(CLiveInstance*, int32_t, const CTaggedValue* value) {
-    g_CurrentRoom.colour = static_cast<uint32_t>(RoundedInt(value));
+    Room_Current().colour = static_cast<uint32_t>(RoundedInt(value));
     return true;
 }
 
 // Background slots.
 CRoomBackdrop& Backdrop(int32_t flatIndex) {
-    return g_CurrentRoom.backgrounds[SlotOf(flatIndex, kRoomBackgroundSlots)];
+    return Room_Current().backgrounds[SlotOf(flatIndex, kRoomBackgroundSlots)];
 }
 
 template <uint8_t CRoomBackdrop::*Field>
@@ -119,7 +120,7 @@ bool GetBackdropResourceSize(CLiveInstance*, int32_t flatIndex, CTaggedValue* ou
 }
 
 // Views.
-CRoomView& View(int32_t flatIndex) { return g_CurrentRoom.views[SlotOf(flatIndex, kRoomViewCount)]; }
+CRoomView& View(int32_t flatIndex) { return Room_Current().views[SlotOf(flatIndex, kRoomViewCount)]; }
 
 bool GetViewVisible(CLiveInstance*, int32_t flatIndex, CTaggedValue* out) {
     return ReturnReal(out, View(flatIndex).visible != 0 ? 1.0 : 0.0);

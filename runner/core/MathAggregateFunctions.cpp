@@ -66,7 +66,7 @@ void F_Mean(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, 
         return;
     }
     double sum = 0.0;
-    for (int32_t i = 0; i < argc; ++i) sum += Math_ArgReal(argc, args, i);
+    for (int32_t i = 0; i < argc; ++i) sum += Arg_ReadRealOrZero(argc, args, i);
     Math_SetReal(result, sum / argc);
 }
 
@@ -79,7 +79,7 @@ void F_Median(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc
     }
     std::vector<double> values;
     values.reserve(static_cast<size_t>(argc));
-    for (int32_t i = 0; i < argc; ++i) values.push_back(Math_ArgReal(argc, args, i));
+    for (int32_t i = 0; i < argc; ++i) values.push_back(Arg_ReadRealOrZero(argc, args, i));
     std::stable_sort(values.begin(), values.end(), SortsBefore);
     Math_SetReal(result, values[static_cast<size_t>(argc / 2)]);
 }
@@ -90,9 +90,9 @@ void F_Clamp(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc,
         Math_SetReal(result, 0.0);
         return;
     }
-    const double x = Math_ArgReal(argc, args, 0);
-    const double low = Math_ArgReal(argc, args, 1);
-    const double high = Math_ArgReal(argc, args, 2);
+    const double x = Arg_ReadRealOrZero(argc, args, 0);
+    const double low = Arg_ReadRealOrZero(argc, args, 1);
+    const double high = Arg_ReadRealOrZero(argc, args, 2);
     double clamped = x;
     if (low > clamped) clamped = low;
     if (clamped > high) clamped = high;
@@ -105,8 +105,8 @@ void F_Lerp(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, 
         Math_SetReal(result, 0.0);
         return;
     }
-    const double a = Math_ArgReal(argc, args, 0);
-    const double b = Math_ArgReal(argc, args, 1);
-    const double amount = Math_ArgReal(argc, args, 2);
+    const double a = Arg_ReadRealOrZero(argc, args, 0);
+    const double b = Arg_ReadRealOrZero(argc, args, 1);
+    const double amount = Arg_ReadRealOrZero(argc, args, 2);
     Math_SetReal(result, a + (b - a) * amount);
 }

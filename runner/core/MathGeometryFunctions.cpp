@@ -18,7 +18,9 @@ constexpr int32_t kLengthDirArgs = 2;
 template <int32_t count>
 struct SingleArgs {
     SingleArgs(int32_t argc, const CTaggedValue* args) {
-        for (int32_t i = 0; i < count; ++i) v[i] = static_cast<double>(Math_ToSingle(Math_ArgReal(argc, args, i)));
+        for (int32_t i = 0; i < count; ++i) {
+            v[i] = static_cast<double>(Math_ToSingle(Arg_ReadRealOrZero(argc, args, i)));
+        }
     }
     double v[count];
 };
@@ -97,10 +99,10 @@ void F_PointDistance3D(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int
 }
 
 void F_DotProduct(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
-    const double x1 = Math_ArgReal(argc, args, 0);
-    const double y1 = Math_ArgReal(argc, args, 1);
-    const double x2 = Math_ArgReal(argc, args, 2);
-    const double y2 = Math_ArgReal(argc, args, 3);
+    const double x1 = Arg_ReadRealOrZero(argc, args, 0);
+    const double y1 = Arg_ReadRealOrZero(argc, args, 1);
+    const double x2 = Arg_ReadRealOrZero(argc, args, 2);
+    const double y2 = Arg_ReadRealOrZero(argc, args, 3);
     Math_SetReal(result, x1 * x2 + y1 * y2);
 }
 
@@ -116,12 +118,12 @@ void F_DotProductNormalised(CTaggedValue& result, CLiveInstance*, CLiveInstance*
 }
 
 void F_DotProduct3D(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
-    const double x1 = Math_ArgReal(argc, args, 0);
-    const double y1 = Math_ArgReal(argc, args, 1);
-    const double z1 = Math_ArgReal(argc, args, 2);
-    const double x2 = Math_ArgReal(argc, args, 3);
-    const double y2 = Math_ArgReal(argc, args, 4);
-    const double z2 = Math_ArgReal(argc, args, 5);
+    const double x1 = Arg_ReadRealOrZero(argc, args, 0);
+    const double y1 = Arg_ReadRealOrZero(argc, args, 1);
+    const double z1 = Arg_ReadRealOrZero(argc, args, 2);
+    const double x2 = Arg_ReadRealOrZero(argc, args, 3);
+    const double y2 = Arg_ReadRealOrZero(argc, args, 4);
+    const double z2 = Arg_ReadRealOrZero(argc, args, 5);
     Math_SetReal(result, x1 * x2 + y1 * y2 + z1 * z2);
 }
 

@@ -14,7 +14,7 @@ double LogBase(double base, double x) { return std::log(x) / std::log(base); }
 
 // A negative or NaN argument is reported and the result stays as prepared.
 void F_Sqrt(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
-    const double x = Math_ArgReal(argc, args, 0);
+    const double x = Arg_ReadRealOrZero(argc, args, 0);
     if (!(x >= 0.0)) {
         Code_Error_Report("Cannot apply sqrt to negative number.", false);
         return;
@@ -23,37 +23,37 @@ void F_Sqrt(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, 
 }
 
 void F_Sqr(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
-    const double x = Math_ArgReal(argc, args, 0);
+    const double x = Arg_ReadRealOrZero(argc, args, 0);
     Math_SetReal(result, x * x);
 }
 
 void F_Exp(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
-    Math_SetReal(result, std::exp(Math_ArgReal(argc, args, 0)));
+    Math_SetReal(result, std::exp(Arg_ReadRealOrZero(argc, args, 0)));
 }
 
 void F_Ln(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
-    Math_SetReal(result, std::log(Math_ArgReal(argc, args, 0)));
+    Math_SetReal(result, std::log(Arg_ReadRealOrZero(argc, args, 0)));
 }
 
 // ln(x) / ln(2), not the library's log2: the quotient rounds differently.
 void F_Log2(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
-    Math_SetReal(result, LogBase(2.0, Math_ArgReal(argc, args, 0)));
+    Math_SetReal(result, LogBase(2.0, Arg_ReadRealOrZero(argc, args, 0)));
 }
 
 void F_Log10(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
-    Math_SetReal(result, std::log10(Math_ArgReal(argc, args, 0)));
+    Math_SetReal(result, std::log10(Arg_ReadRealOrZero(argc, args, 0)));
 }
 
 // (x, n): x to the power n.
 void F_Power(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
-    const double x = Math_ArgReal(argc, args, 0);
-    const double n = Math_ArgReal(argc, args, 1);
+    const double x = Arg_ReadRealOrZero(argc, args, 0);
+    const double n = Arg_ReadRealOrZero(argc, args, 1);
     Math_SetReal(result, std::pow(x, n));
 }
 
 // (n, x): the logarithm of x to base n.
 void F_LogN(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
-    const double n = Math_ArgReal(argc, args, 0);
-    const double x = Math_ArgReal(argc, args, 1);
+    const double n = Arg_ReadRealOrZero(argc, args, 0);
+    const double x = Arg_ReadRealOrZero(argc, args, 1);
     Math_SetReal(result, LogBase(n, x));
 }

@@ -51,12 +51,44 @@ const auto kAtan2 = [](double y, double x) { return std::atan2(y, x); };
 
 template <typename Fn>
 void SetRadianTrig(CTaggedValue& result, Fn fn, int32_t argc, const CTaggedValue* args) {
-    Math_SetReal(result, Math_SnapTrig(SingleOf(fn, Math_ArgReal(argc, args, 0))));
+    Math_SetReal(result, Math_SnapTrig(SingleOf(fn, Arg_ReadRealOrZero(argc, args, 0))));
 }
 
 template <typename Fn>
 void SetDegreeTrig(CTaggedValue& result, Fn fn, int32_t argc, const CTaggedValue* args) {
-    Math_SetReal(result, Math_SnapTrig(SingleOf(fn, SingleRadiansOfDegrees(Math_ArgReal(argc, args, 0)))));
+    Math_SetReal(result, Math_SnapTrig(SingleOf(fn, SingleRadiansOfDegrees(Arg_ReadRealOrZero(argc, args, 0)))));
+}
+
+// The inverse functions give their angle snapped in radians, or in degrees.
+using AngleOf = double (*)(float radians);
+
+// Outside -1..1 arcsin and arccos report their error; arcsin leaves the result
+// as prepared, arccos makes it 0 first.
+enum class OutsideDomain { KeepResult, ZeroResult };
+
+template <AngleOf angle, typename Fn>
+void SetArc(CTaggedValue& result, Fn fn, const char* error, OutsideDomain outside, int32_t argc,
+            const CTaggedValue* args) {
+    const double x = Arg_ReadRealOrZero(argc, args, 0);
+    if (!InArcDomain(x)) {
+        if (outside == OutsideDomain::ZeroResult) Math_SetReal(result, 0.0);
+        Code_Error_Report(error, false);
+        return;
+    }
+    Math_SetReal(result, angle(SingleOf(fn, x)));
+}
+
+template <AngleOf angle>
+void SetArcTan(CTaggedValue& result, int32_t argc, const CTaggedValue* args) {
+    Math_SetReal(result, angle(SingleOf(kAtan, Arg_ReadRealOrZero(argc, args, 0))));
+}
+
+// (y, x): the angle of the point (x, y).
+template <AngleOf angle>
+void SetArcTan2(CTaggedValue& result, int32_t argc, const CTaggedValue* args) {
+    const double y = Arg_ReadRealOrZero(argc, args, 0);
+    const double x = Arg_ReadRealOrZero(argc, args, 1);
+    Math_SetReal(result, angle(SingleOf2(kAtan2, y, x)));
 }
 
 }  // namespace
@@ -80,36 +112,20 @@ void F_Tan(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, C
     SetRadianTrig(result, kTan, argc, args);
 }
 
-// Outside -1..1 the error is reported and the result stays as prepared.
 void F_ArcSin(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
-    const double x = Math_ArgReal(argc, args, 0);
-    if (!InArcDomain(x)) {
-        Code_Error_Report(kArcSinError, false);
-        return;
-    }
-    Math_SetReal(result, Math_SnapTrig(SingleOf(kAsin, x)));
+    SetArc<Math_SnapTrig>(result, kAsin, kArcSinError, OutsideDomain::KeepResult, argc, args);
 }
 
-// Outside -1..1 the error is reported and the result is 0.
 void F_ArcCos(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
-    const double x = Math_ArgReal(argc, args, 0);
-    if (!InArcDomain(x)) {
-        Math_SetReal(result, 0.0);
-        Code_Error_Report(kArcCosError, false);
-        return;
-    }
-    Math_SetReal(result, Math_SnapTrig(SingleOf(kAcos, x)));
+    SetArc<Math_SnapTrig>(result, kAcos, kArcCosError, OutsideDomain::ZeroResult, argc, args);
 }
 
 void F_ArcTan(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
-    SetRadianTrig(result, kAtan, argc, args);
+    SetArcTan<Math_SnapTrig>(result, argc, args);
 }
 
-// (y, x): the angle of the point (x, y).
 void F_ArcTan2(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
-    const double y = Math_ArgReal(argc, args, 0);
-    const double x = Math_ArgReal(argc, args, 1);
-    Math_SetReal(result, Math_SnapTrig(SingleOf2(kAtan2, y, x)));
+    SetArcTan2<Math_SnapTrig>(result, argc, args);
 }
 
 void F_DSin(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
@@ -125,38 +141,25 @@ void F_DTan(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, 
 }
 
 void F_DArcSin(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
-    const double x = Math_ArgReal(argc, args, 0);
-    if (!InArcDomain(x)) {
-        Code_Error_Report(kArcSinError, false);
-        return;
-    }
-    Math_SetReal(result, SnappedDegreesOf(SingleOf(kAsin, x)));
+    SetArc<SnappedDegreesOf>(result, kAsin, kArcSinError, OutsideDomain::KeepResult, argc, args);
 }
 
 void F_DArcCos(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
-    const double x = Math_ArgReal(argc, args, 0);
-    if (!InArcDomain(x)) {
-        Math_SetReal(result, 0.0);
-        Code_Error_Report(kArcCosError, false);
-        return;
-    }
-    Math_SetReal(result, SnappedDegreesOf(SingleOf(kAcos, x)));
+    SetArc<SnappedDegreesOf>(result, kAcos, kArcCosError, OutsideDomain::ZeroResult, argc, args);
 }
 
 void F_DArcTan(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
-    Math_SetReal(result, SnappedDegreesOf(SingleOf(kAtan, Math_ArgReal(argc, args, 0))));
+    SetArcTan<SnappedDegreesOf>(result, argc, args);
 }
 
 void F_DArcTan2(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
-    const double y = Math_ArgReal(argc, args, 0);
-    const double x = Math_ArgReal(argc, args, 1);
-    Math_SetReal(result, SnappedDegreesOf(SingleOf2(kAtan2, y, x)));
+    SetArcTan2<SnappedDegreesOf>(result, argc, args);
 }
 
 void F_DegToRad(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
-    Math_SetReal(result, degtorad_direct(Math_ArgReal(argc, args, 0)));
+    Math_SetReal(result, degtorad_direct(Arg_ReadRealOrZero(argc, args, 0)));
 }
 
 void F_RadToDeg(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
-    Math_SetReal(result, Math_ArgReal(argc, args, 0) * 180.0 / kSinglePi);
+    Math_SetReal(result, Arg_ReadRealOrZero(argc, args, 0) * 180.0 / kSinglePi);
 }

@@ -17,28 +17,36 @@ void choose_direct(CTaggedValue* result, int32_t argc, CTaggedValue** args) {
     TaggedValue_Copy(result, args[chosen]);
 }
 
+namespace {
+
+// The built-ins of a range: the bounds are read in order, the result a real.
+template <typename Fn>
+void SetOfRange(CTaggedValue& result, Fn fn, int32_t argc, const CTaggedValue* args) {
+    const double a = Arg_ReadRealOrZero(argc, args, 0);
+    const double b = Arg_ReadRealOrZero(argc, args, 1);
+    Math_SetReal(result, fn(a, b));
+}
+
+}  // namespace
+
 void F_Random(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
-    Math_SetReal(result, random_direct(Math_ArgReal(argc, args, 0)));
+    Math_SetReal(result, random_direct(Arg_ReadRealOrZero(argc, args, 0)));
 }
 
 void F_RandomRange(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
-    const double a = Math_ArgReal(argc, args, 0);
-    const double b = Math_ArgReal(argc, args, 1);
-    Math_SetReal(result, random_range_direct(a, b));
+    SetOfRange(result, random_range_direct, argc, args);
 }
 
 void F_IRandom(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
-    Math_SetReal(result, Random_IRandom(Math_ArgReal(argc, args, 0)));
+    Math_SetReal(result, Random_IRandom(Arg_ReadRealOrZero(argc, args, 0)));
 }
 
 void F_IRandomRange(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
-    const double a = Math_ArgReal(argc, args, 0);
-    const double b = Math_ArgReal(argc, args, 1);
-    Math_SetReal(result, Random_IRandomRange(a, b));
+    SetOfRange(result, Random_IRandomRange, argc, args);
 }
 
 void F_RandomSetSeed(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
-    Random_SetSeedFromReal(Math_ArgReal(argc, args, 0));
+    Random_SetSeedFromReal(Arg_ReadRealOrZero(argc, args, 0));
     Math_SetReal(result, 0.0);
 }
 

@@ -3,6 +3,7 @@
 // argument or one of another kind reads as null text or 0.
 #pragma once
 
+#include "core/ArgReaders.h"
 #include "core/TaggedValue.h"
 
 #include <cstdint>
@@ -19,16 +20,5 @@ inline const char* StringArg_Text(int32_t argc, const CTaggedValue* args, int32_
 // The number of argument `index`: a real as it is, 32- and 64-bit integers
 // converted; 0 when the argument is missing or of another kind.
 inline double StringArg_Number(int32_t argc, const CTaggedValue* args, int32_t index) {
-    if (index >= argc) return 0.0;
-    const CTaggedValue& arg = args[index];
-    switch (arg.Kind()) {
-        case KIND_REAL:
-            return arg.real;
-        case KIND_INT64:
-            return static_cast<double>(arg.i64);
-        case KIND_INT32:
-            return static_cast<double>(arg.i32);
-        default:
-            return 0.0;
-    }
+    return index < argc ? Arg_NumberOf(args[index]).value_or(0.0) : 0.0;
 }

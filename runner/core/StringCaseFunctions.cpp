@@ -65,30 +65,24 @@ void SetMappedText(CTaggedValue& result, const char* text, Mapping map) {
     *out = '\0';
 }
 
+using CaseMapping = uint16_t (CaseLocale::*)(uint16_t code) const;
+
 // Strict: one non-null string, else the null text.
-const char* CaseArgument(int32_t argc, const CTaggedValue* args) {
-    if (argc != 1 || !StringArg_IsString(args[0])) return nullptr;
-    return args[0].str;
+void SetCaseMapped(CTaggedValue& result, CaseMapping mapping, int32_t argc, const CTaggedValue* args) {
+    if (argc != 1 || !StringArg_IsString(args[0]) || args[0].str == nullptr) {
+        StringResult_SetNull(result);
+        return;
+    }
+    const CaseLocale& locale = TheCaseLocale();
+    SetMappedText(result, args[0].str, [&locale, mapping](uint16_t code) { return (locale.*mapping)(code); });
 }
 
 }  // namespace
 
 void F_StringLower(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
-    const char* text = CaseArgument(argc, args);
-    if (text == nullptr) {
-        StringResult_SetNull(result);
-        return;
-    }
-    const CaseLocale& locale = TheCaseLocale();
-    SetMappedText(result, text, [&locale](uint16_t code) { return locale.Lower(code); });
+    SetCaseMapped(result, &CaseLocale::Lower, argc, args);
 }
 
 void F_StringUpper(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
-    const char* text = CaseArgument(argc, args);
-    if (text == nullptr) {
-        StringResult_SetNull(result);
-        return;
-    }
-    const CaseLocale& locale = TheCaseLocale();
-    SetMappedText(result, text, [&locale](uint16_t code) { return locale.Upper(code); });
+    SetCaseMapped(result, &CaseLocale::Upper, argc, args);
 }

@@ -242,19 +242,30 @@ void BufferAsync_Reset() {
     g_Pending = PendingWork{};
 }
 
-void F_BufferSaveAsync(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
+namespace {
+
+// What both start with: the result -1, the arguments read, and the buffer they
+// name. Null, after the report, when the call goes no further: a group never
+// mixes saves and loads.
+IBuffer* StartAsyncCall(CTaggedValue& result, int32_t argc, CTaggedValue* args, const BufferAsyncEntry* otherKind,
+                        AsyncFileArgs* call) {
     TaggedValue_SetReal(&result, -1.0);
-    AsyncFileArgs call{};
-    if (!ReadAsyncFileArgs(argc, args, &call)) return;
-    if (g_Pending.loads != nullptr) {
+    if (!ReadAsyncFileArgs(argc, args, call)) return nullptr;
+    if (otherKind != nullptr) {
         VM_Error("%s", kMixingMessage);
-        return;
+        return nullptr;
     }
-    IBuffer* buffer = Buffer_Get(call.handle);
-    if (buffer == nullptr) {
-        Code_Error_Report(kIllegalBufferIndex, false);
-        return;
-    }
+    IBuffer* buffer = Buffer_Get(call->handle);
+    if (buffer == nullptr) Code_Error_Report(kIllegalBufferIndex, false);
+    return buffer;
+}
+
+}  // namespace
+
+void F_BufferSaveAsync(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
+    AsyncFileArgs call{};
+    IBuffer* buffer = StartAsyncCall(result, argc, args, g_Pending.loads, &call);
+    if (buffer == nullptr) return;
     ClipToBuffer(*buffer, &call.offset, &call.size);
     BufferAsyncEntry* entry = PushEntry(&g_Pending.saves, call.file);
     entry->size = call.size;
@@ -266,17 +277,8 @@ void F_BufferSaveAsync(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int
 }
 
 void F_BufferLoadAsync(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
-    TaggedValue_SetReal(&result, -1.0);
     AsyncFileArgs call{};
-    if (!ReadAsyncFileArgs(argc, args, &call)) return;
-    if (g_Pending.saves != nullptr) {
-        VM_Error("%s", kMixingMessage);
-        return;
-    }
-    if (Buffer_Get(call.handle) == nullptr) {
-        Code_Error_Report(kIllegalBufferIndex, false);
-        return;
-    }
+    if (StartAsyncCall(result, argc, args, g_Pending.saves, &call) == nullptr) return;
     BufferAsyncEntry* entry = PushEntry(&g_Pending.loads, call.file);
     entry->buffer = call.handle;
     entry->serial = Buffer_Serial(call.handle);

@@ -23,11 +23,18 @@ inline IBuffer* BufferArg_FindOrReport(const CTaggedValue& argument, const char*
     return buffer;
 }
 
-// The result takes ownership of a managed text.
-inline void BufferResult_AdoptText(CTaggedValue& result, char* text) {
-    TaggedValue_Release(&result);
-    result.str = text;
-    result.kind = KIND_STRING;
+// The result becomes the handle of a new standard buffer that `fill` filled.
+// When filling fails the buffer goes again, "Cannot load buffer file" is
+// reported and the result is left as it was.
+template <typename Fill>
+void BufferResult_NewFilled(CTaggedValue& result, Fill fill) {
+    const int32_t handle = Buffer_Adopt(new Buffer_Standard());
+    if (!fill(*Buffer_Get(handle))) {
+        Buffer_Free(handle);
+        Code_Error_Report("Cannot load buffer file", false);
+        return;
+    }
+    TaggedValue_SetReal(&result, handle);
 }
 
 // Types whose value is a text: a real given for them is never read as one.

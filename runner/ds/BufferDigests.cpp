@@ -7,6 +7,7 @@
 #include "core/Md5.h"
 #include "core/MemoryManager.h"
 #include "core/Sha1.h"
+#include "core/StringResult.h"
 #include "ds/Buffer.h"
 
 namespace {
@@ -14,13 +15,6 @@ namespace {
 int64_t FloorMod(int64_t a, int64_t b) {
     int64_t r = a % b;
     return r < 0 ? r + b : r;
-}
-
-// Hands `out` a text block the caller allocated; the old content is released.
-void GiveText(CTaggedValue* out, char* text) {
-    TaggedValue_Release(out);
-    out->kind = KIND_STRING;
-    out->str = text;
 }
 
 // Feeds the digest range of a buffer (size > 0) to `consume` chunk by chunk: a
@@ -54,7 +48,7 @@ void IBuffer::Base64Encode(CTaggedValue* out, int32_t offset, int32_t count) {
     auto* text = static_cast<char*>(MM_ALLOC(static_cast<uint32_t>(Base64_EncodedSize(size)), true));
     Base64_Encode(bytes, size, text);
     MemoryManager_FreeBlock(bytes);
-    GiveText(out, text);
+    StringResult_Take(*out, text);
 }
 
 bool IBuffer::Base64Decode(const char* text, int32_t dstOffset, int32_t count) {
@@ -79,7 +73,7 @@ void IBuffer::Md5(CTaggedValue* out, int32_t offset, int32_t count) {
     Md5_Final(context);
     auto* text = static_cast<char*>(MM_ALLOC(33, false));
     Md5_ToHex(context, text);
-    GiveText(out, text);
+    StringResult_Take(*out, text);
 }
 
 void IBuffer::Sha1(CTaggedValue* out, int32_t offset, int32_t count) {
@@ -92,5 +86,5 @@ void IBuffer::Sha1(CTaggedValue* out, int32_t offset, int32_t count) {
     if (!Sha1_Result(context)) return;
     auto* text = static_cast<char*>(MM_ALLOC(41, false));
     Sha1_ToHex(context, text);
-    GiveText(out, text);
+    StringResult_Take(*out, text);
 }

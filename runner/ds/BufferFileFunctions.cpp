@@ -24,13 +24,7 @@ void F_BufferSaveExt(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32
 void F_BufferLoad(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
     TaggedValue_SetReal(&result, -1.0);
     if (!Function_CheckArgs(argc, args, 1, KIND_STRING)) return;
-    const int32_t handle = Buffer_Adopt(new Buffer_Standard());
-    if (!Buffer_Get(handle)->Load(args[0].str, 0, -1, 0)) {
-        Buffer_Free(handle);
-        Code_Error_Report("Cannot load buffer file", false);
-        return;
-    }
-    TaggedValue_SetReal(&result, handle);
+    BufferResult_NewFilled(result, [&](IBuffer& buffer) { return buffer.Load(args[0].str, 0, -1, 0); });
 }
 
 void F_BufferLoadExt(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {

@@ -3,6 +3,7 @@
 #include "ds/BufferFunctions.h"
 
 #include "core/RuntimeError.h"
+#include "core/StringResult.h"
 #include "core/TaggedValue.h"
 #include "ds/BufferBuiltinArgs.h"
 #include "graphics/SurfaceReadback.h"
@@ -13,7 +14,7 @@ namespace {
 // `fallbackText` (when given) stands in when nothing was produced.
 void AdoptProducedText(CTaggedValue& result, CTaggedValue& produced, const char* fallbackText) {
     if (produced.Kind() == KIND_STRING && produced.str != nullptr) {
-        BufferResult_AdoptText(result, produced.str);
+        StringResult_Take(result, produced.str);
         return;
     }
     TaggedValue_Release(&produced);
@@ -84,13 +85,7 @@ void F_BufferBase64Encode(CTaggedValue& result, CLiveInstance*, CLiveInstance*, 
 void F_BufferBase64Decode(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
     TaggedValue_SetReal(&result, -1.0);
     if (!Function_CheckArgs(argc, args, 1, KIND_STRING)) return;
-    const int32_t handle = Buffer_Adopt(new Buffer_Standard());
-    if (!Buffer_Get(handle)->Base64Decode(args[0].str, 0, -1)) {
-        Buffer_Free(handle);
-        Code_Error_Report("Cannot load buffer file", false);
-        return;
-    }
-    TaggedValue_SetReal(&result, handle);
+    BufferResult_NewFilled(result, [&](IBuffer& buffer) { return buffer.Base64Decode(args[0].str, 0, -1); });
 }
 
 void F_BufferBase64DecodeExt(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/ArgReaders.h"
+#include "core/StringResult.h"
 #include "core/TaggedValue.h"
 #include "ds/DsHandles.h"
 
@@ -35,13 +36,6 @@ inline void DsResult_CopyOrUndefined(CTaggedValue& result, const CTaggedValue* s
     }
 }
 
-// The result takes ownership of a managed text.
-inline void DsResult_AdoptText(CTaggedValue& result, char* text) {
-    TaggedValue_Release(&result);
-    result.str = text;
-    result.kind = KIND_STRING;
-}
-
 inline void DsResult_SetBool(CTaggedValue& result, bool value) { TaggedValue_SetReal(&result, value ? 1.0 : 0.0); }
 
 // The container named by the first argument (rounded), or null after the
@@ -52,65 +46,72 @@ T* DsArgs_Container(DsHandleTable<T>& table, int32_t argc, CTaggedValue* args, i
     return table.FindOrReport(DsHandle_Read(args[0]));
 }
 
-template <class T>
-void DsBuiltin_Create(DsHandleTable<T>& table, CTaggedValue& result) {
-    const int32_t handle = table.Add(new T());
-    TaggedValue_SetReal(&result, handle);
-}
-
-// Reports an empty slot like any other invalid handle.
-template <class T>
-void DsBuiltin_Destroy(DsHandleTable<T>& table, int32_t argc, CTaggedValue* args) {
-    if (!DsArgs_Enough(argc, 1)) return;
-    const int32_t handle = DsHandle_Read(args[0]);
-    if (!table.IsValid(handle)) {
-        DsHandle_ReportMissing();
-        return;
+// The built-ins a container kind shares, bound to the table of that kind.
+// Each has the signature of a built-in routine, so the family registers it
+// directly.
+template <class T, DsHandleTable<T>& (*Table)()>
+struct DsCommonBuiltins {
+    static void Create(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t, CTaggedValue*) {
+        TaggedValue_SetReal(&result, Table().Add(new T()));
     }
-    delete table.Take(handle);
-}
 
-template <class T>
-void DsBuiltin_Clear(DsHandleTable<T>& table, int32_t argc, CTaggedValue* args) {
-    if (T* container = DsArgs_Container(table, argc, args, 1)) container->Clear();
-}
-
-// The destination is checked first, then the source.
-template <class T>
-void DsBuiltin_Copy(DsHandleTable<T>& table, int32_t argc, CTaggedValue* args) {
-    T* destination = DsArgs_Container(table, argc, args, 2);
-    if (destination == nullptr) return;
-    T* source = table.FindOrReport(DsHandle_Read(args[1]));
-    if (source == nullptr) return;
-    destination->Assign(source);
-}
-
-template <class T>
-void DsBuiltin_Size(DsHandleTable<T>& table, CTaggedValue& result, int32_t argc, CTaggedValue* args) {
-    if (T* container = DsArgs_Container(table, argc, args, 1)) TaggedValue_SetReal(&result, container->Size());
-}
-
-template <class T>
-void DsBuiltin_Empty(DsHandleTable<T>& table, CTaggedValue& result, int32_t argc, CTaggedValue* args) {
-    if (T* container = DsArgs_Container(table, argc, args, 1)) DsResult_SetBool(result, container->Empty());
-}
-
-template <class T>
-void DsBuiltin_Write(DsHandleTable<T>& table, CTaggedValue& result, int32_t argc, CTaggedValue* args) {
-    if (T* container = DsArgs_Container(table, argc, args, 1)) DsResult_AdoptText(result, container->WriteText());
-}
-
-// Handle and legacy flag are read as integers (truncated); a text argument that
-// is not a string raises the argument error and nothing is read. No result.
-template <class T>
-void DsBuiltin_Read(DsHandleTable<T>& table, int32_t argc, CTaggedValue* args) {
-    if (!DsArgs_Enough(argc, 2)) return;
-    T* container = table.FindOrReport(Arg_ReadInt(args, 0));
-    if (container == nullptr) return;
-    if (args[1].Kind() != KIND_STRING) {
-        Arg_ReadString(args, 1);
-        return;
+    // Reports an empty slot like any other invalid handle.
+    static void Destroy(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
+        if (!DsArgs_Enough(argc, 1)) return;
+        const int32_t handle = DsHandle_Read(args[0]);
+        if (!Table().IsValid(handle)) {
+            DsHandle_ReportMissing();
+            return;
+        }
+        delete Table().Take(handle);
     }
-    const bool legacy = argc == 3 && Arg_ReadInt(args, 2) > 0;
-    container->ReadText(args[1].str, legacy);
-}
+
+    static void Clear(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
+        if (T* container = DsArgs_Container(Table(), argc, args, 1)) container->Clear();
+    }
+
+    // The destination is checked first, then the source.
+    static void Copy(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
+        T* destination = DsArgs_Container(Table(), argc, args, 2);
+        if (destination == nullptr) return;
+        T* source = Table().FindOrReport(DsHandle_Read(args[1]));
+        if (source == nullptr) return;
+        destination->Assign(source);
+    }
+
+    static void Size(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
+        if (T* container = DsArgs_Container(Table(), argc, args, 1)) TaggedValue_SetReal(&result, container->Size());
+    }
+
+    static void Empty(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
+        if (T* container = DsArgs_Container(Table(), argc, args, 1)) DsResult_SetBool(result, container->Empty());
+    }
+
+    static void Write(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
+        if (T* container = DsArgs_Container(Table(), argc, args, 1)) {
+            StringResult_Take(result, container->WriteText());
+        }
+    }
+
+    // Handle and legacy flag are read as integers (truncated); a text argument
+    // that is not a string raises the argument error and nothing is read. No
+    // result.
+    static void Read(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
+        if (!DsArgs_Enough(argc, 2)) return;
+        T* container = Table().FindOrReport(Arg_ReadInt(args, 0));
+        if (container == nullptr) return;
+        if (args[1].Kind() != KIND_STRING) {
+            Arg_ReadString(args, 1);
+            return;
+        }
+        const bool legacy = argc == 3 && Arg_ReadInt(args, 2) > 0;
+        container->ReadText(args[1].str, legacy);
+    }
+
+    // The result becomes a copy of the slot the container hands out (Pop, Top,
+    // Head...), or the real 0 when it hands out none.
+    template <CTaggedValue* (T::*Slot)()>
+    static void SlotOrZero(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
+        if (T* container = DsArgs_Container(Table(), argc, args, 1)) DsResult_CopyOrZero(result, (container->*Slot)());
+    }
+};

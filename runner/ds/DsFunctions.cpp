@@ -1,5 +1,6 @@
 #include "ds/DsFunctions.h"
 
+#include "core/ArgReaders.h"
 #include "core/BuiltinFunctions.h"
 #include "core/TaggedValue.h"
 #include "ds/DsGrid.h"
@@ -8,6 +9,8 @@
 #include "ds/DsMap.h"
 #include "ds/DsPriority.h"
 #include "ds/DsStackQueue.h"
+
+#include <optional>
 
 namespace {
 
@@ -39,12 +42,8 @@ bool DsKind_HandleExists(int32_t kind, int32_t handle) {
 
 void F_DsSetPrecision(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
     if (argc < 1) return;
-    switch (args[0].Kind()) {
-        case KIND_REAL: DsPrecision_Set(args[0].real); break;
-        case KIND_INT32: DsPrecision_Set(args[0].i32); break;
-        case KIND_INT64: DsPrecision_Set(static_cast<double>(args[0].i64)); break;
-        default: break;  // not a number: the precision stays
-    }
+    // Not a number: the precision stays.
+    if (const std::optional<double> precision = Arg_NumberOf(args[0])) DsPrecision_Set(*precision);
 }
 
 void F_DsExists(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {

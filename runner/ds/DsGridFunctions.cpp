@@ -6,6 +6,7 @@
 #include "core/BuiltinFunctions.h"
 #include "core/NumberConversion.h"
 #include "core/RuntimeError.h"
+#include "core/StringResult.h"
 #include "core/TaggedValue.h"
 #include "ds/DsGrid.h"
 #include "ds/DsHandles.h"
@@ -28,26 +29,14 @@ void ReportTooManyCells(const char* action, int32_t width, int32_t height) {
     Code_Error_Report(message, false);
 }
 
-void SetOwnedText(CTaggedValue& result, char* text) {
-    TaggedValue_Release(&result);
-    result.kind = KIND_STRING;
-    result.str = text;
-}
-
 }  // namespace
 
 const CTaggedValue& DsGridArg_Value(int32_t argc, const CTaggedValue* args, int32_t index) {
     return index < argc ? args[index] : kMissingArgument;
 }
 
-double DsGridArg_Real(int32_t argc, const CTaggedValue* args, int32_t index) {
-    if (index >= argc) return 0.0;
-    if (args[index].Kind() == KIND_REAL) return args[index].real;
-    return Arg_ReadReal(args, index);
-}
-
 int32_t DsGridArg_Int(int32_t argc, const CTaggedValue* args, int32_t index) {
-    const double value = DsGridArg_Real(argc, args, index);
+    const double value = Arg_ReadRealOrZero(argc, args, index);
     // Saturated first: a coordinate far outside the grid must stay on its side.
     if (value >= 2147483647.0) return INT32_MAX;
     if (value <= -2147483648.0) return INT32_MIN;
@@ -104,7 +93,7 @@ void F_DsGridCopy(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, C
 void F_DsGridResize(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
     CDS_Array2D* grid = DsGridArg_Grid(argc, args, 0);
     if (grid == nullptr) return;
-    if (!(DsGridArg_Real(argc, args, 1) > 0.0 && DsGridArg_Real(argc, args, 2) > 0.0)) {
+    if (!(Arg_ReadRealOrZero(argc, args, 1) > 0.0 && Arg_ReadRealOrZero(argc, args, 2) > 0.0)) {
         Code_Error_Report(kResizeToNothingMessage, true);
         return;
     }
@@ -190,7 +179,7 @@ void F_DsGridWrite(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t
     if (grid == nullptr) return;
     char* text = nullptr;
     grid->WriteText(&text);
-    SetOwnedText(result, text);
+    StringResult_Take(result, text);
 }
 
 void F_DsGridRead(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
@@ -248,30 +237,30 @@ constexpr GridBuiltinEntry kGridBuiltins[] = {
     {"ds_grid_set_post", F_DsGridSetPost, 4},
     {"ds_grid_add", F_DsGridAdd, 4},
     {"ds_grid_multiply", F_DsGridMultiply, 4},
-    {"ds_grid_set_region", F_DsGridSetRegion, 6},
-    {"ds_grid_add_region", F_DsGridAddRegion, 6},
-    {"ds_grid_multiply_region", F_DsGridMultiplyRegion, 6},
-    {"ds_grid_set_disk", F_DsGridSetDisk, 5},
-    {"ds_grid_add_disk", F_DsGridAddDisk, 5},
-    {"ds_grid_multiply_disk", F_DsGridMultiplyDisk, 5},
-    {"ds_grid_set_grid_region", F_DsGridSetGridRegion, 8},
-    {"ds_grid_add_grid_region", F_DsGridAddGridRegion, 8},
-    {"ds_grid_multiply_grid_region", F_DsGridMultiplyGridRegion, 8},
+    {"ds_grid_set_region", F_DsGridCombine<DsGrid_CombineRegion, eDsCombine_Assign>, 6},
+    {"ds_grid_add_region", F_DsGridCombine<DsGrid_CombineRegion, eDsCombine_Add>, 6},
+    {"ds_grid_multiply_region", F_DsGridCombine<DsGrid_CombineRegion, eDsCombine_Multiply>, 6},
+    {"ds_grid_set_disk", F_DsGridCombine<DsGrid_CombineDisk, eDsCombine_Assign>, 5},
+    {"ds_grid_add_disk", F_DsGridCombine<DsGrid_CombineDisk, eDsCombine_Add>, 5},
+    {"ds_grid_multiply_disk", F_DsGridCombine<DsGrid_CombineDisk, eDsCombine_Multiply>, 5},
+    {"ds_grid_set_grid_region", F_DsGridCombine<DsGrid_CombineGridRegion, eDsCombine_Assign>, 8},
+    {"ds_grid_add_grid_region", F_DsGridCombine<DsGrid_CombineGridRegion, eDsCombine_Add>, 8},
+    {"ds_grid_multiply_grid_region", F_DsGridCombine<DsGrid_CombineGridRegion, eDsCombine_Multiply>, 8},
     {"ds_grid_get", F_DsGridGet, 3},
-    {"ds_grid_get_sum", F_DsGridGetSum, 5},
-    {"ds_grid_get_max", F_DsGridGetMax, 5},
-    {"ds_grid_get_min", F_DsGridGetMin, 5},
-    {"ds_grid_get_mean", F_DsGridGetMean, 5},
-    {"ds_grid_get_disk_sum", F_DsGridGetDiskSum, 4},
-    {"ds_grid_get_disk_max", F_DsGridGetDiskMax, 4},
-    {"ds_grid_get_disk_min", F_DsGridGetDiskMin, 4},
-    {"ds_grid_get_disk_mean", F_DsGridGetDiskMean, 4},
-    {"ds_grid_value_exists", F_DsGridValueExists, 6},
-    {"ds_grid_value_x", F_DsGridValueX, 6},
-    {"ds_grid_value_y", F_DsGridValueY, 6},
-    {"ds_grid_value_disk_exists", F_DsGridValueDiskExists, 5},
-    {"ds_grid_value_disk_x", F_DsGridValueDiskX, 5},
-    {"ds_grid_value_disk_y", F_DsGridValueDiskY, 5},
+    {"ds_grid_get_sum", F_DsGridStatistic<DsGridShape::Region, &CDS_Array2D::AreaSum>, 5},
+    {"ds_grid_get_max", F_DsGridStatistic<DsGridShape::Region, &CDS_Array2D::AreaMax>, 5},
+    {"ds_grid_get_min", F_DsGridStatistic<DsGridShape::Region, &CDS_Array2D::AreaMin>, 5},
+    {"ds_grid_get_mean", F_DsGridStatistic<DsGridShape::Region, &CDS_Array2D::AreaMean>, 5},
+    {"ds_grid_get_disk_sum", F_DsGridStatistic<DsGridShape::Disk, &CDS_Array2D::AreaSum>, 4},
+    {"ds_grid_get_disk_max", F_DsGridStatistic<DsGridShape::Disk, &CDS_Array2D::AreaMax>, 4},
+    {"ds_grid_get_disk_min", F_DsGridStatistic<DsGridShape::Disk, &CDS_Array2D::AreaMin>, 4},
+    {"ds_grid_get_disk_mean", F_DsGridStatistic<DsGridShape::Disk, &CDS_Array2D::AreaMean>, 4},
+    {"ds_grid_value_exists", F_DsGridSearch<DsGridShape::Region, DsGridFound::Exists>, 6},
+    {"ds_grid_value_x", F_DsGridSearch<DsGridShape::Region, DsGridFound::X>, 6},
+    {"ds_grid_value_y", F_DsGridSearch<DsGridShape::Region, DsGridFound::Y>, 6},
+    {"ds_grid_value_disk_exists", F_DsGridSearch<DsGridShape::Disk, DsGridFound::Exists>, 5},
+    {"ds_grid_value_disk_x", F_DsGridSearch<DsGridShape::Disk, DsGridFound::X>, 5},
+    {"ds_grid_value_disk_y", F_DsGridSearch<DsGridShape::Disk, DsGridFound::Y>, 5},
     {"ds_grid_shuffle", F_DsGridShuffle, 1},
     {"ds_grid_write", F_DsGridWrite, 1},
     {"ds_grid_read", F_DsGridRead, 2},

@@ -2,19 +2,21 @@
 // registration (RegisterDsGridFunctions, DsGrid.h) binds them to their names.
 #pragma once
 
+#include "core/ArgReaders.h"
+#include "ds/DsHandles.h"
+
 #include <cstdint>
 
-struct CTaggedValue;
-struct CLiveInstance;
 class CDS_Array2D;
+struct GridArea;
 
 // Arguments. An argument beyond the count reads as nothing (an undefined value,
 // the number 0, no handle), so a call with too few arguments never reads past
 // the array.
 const CTaggedValue& DsGridArg_Value(int32_t argc, const CTaggedValue* args, int32_t index);
-// A number: a real as it is, the integer kinds converted, any other kind through
-// the argument-type error (then 0).
-double DsGridArg_Real(int32_t argc, const CTaggedValue* args, int32_t index);
+// A number is read by Arg_ReadRealOrZero (ArgReaders.h): a real as it is, the
+// integer kinds converted, any other kind through the argument-type error (then
+// 0).
 // A number rounded to the nearest integer, halves to the even neighbour;
 // numbers beyond the 32-bit range stay at its ends.
 int32_t DsGridArg_Int(int32_t argc, const CTaggedValue* args, int32_t index);
@@ -22,54 +24,61 @@ int32_t DsGridArg_Int(int32_t argc, const CTaggedValue* args, int32_t index);
 // the missing-structure report.
 CDS_Array2D* DsGridArg_Grid(int32_t argc, const CTaggedValue* args, int32_t index);
 
-// The signature of every built-in routine (BuiltinFn without the pointer).
-using DsGridBuiltin = void(CTaggedValue& result, CLiveInstance* self, CLiveInstance* other, int32_t argc,
-                           CTaggedValue* args);
-
 // Lifetime, size, cells and text (DsGridFunctions.cpp).
-DsGridBuiltin F_DsGridCreate;
-DsGridBuiltin F_DsGridDestroy;
-DsGridBuiltin F_DsGridCopy;
-DsGridBuiltin F_DsGridResize;
-DsGridBuiltin F_DsGridWidth;
-DsGridBuiltin F_DsGridHeight;
-DsGridBuiltin F_DsGridClear;
-DsGridBuiltin F_DsGridSet;
-DsGridBuiltin F_DsGridSetQuiet;
-DsGridBuiltin F_DsGridSetPre;
-DsGridBuiltin F_DsGridSetPost;
-DsGridBuiltin F_DsGridAdd;
-DsGridBuiltin F_DsGridMultiply;
-DsGridBuiltin F_DsGridGet;
-DsGridBuiltin F_DsGridGetQuiet;
-DsGridBuiltin F_DsGridShuffle;
-DsGridBuiltin F_DsGridWrite;
-DsGridBuiltin F_DsGridRead;
-DsGridBuiltin F_DsGridSort;
+DsBuiltinRoutine F_DsGridCreate;
+DsBuiltinRoutine F_DsGridDestroy;
+DsBuiltinRoutine F_DsGridCopy;
+DsBuiltinRoutine F_DsGridResize;
+DsBuiltinRoutine F_DsGridWidth;
+DsBuiltinRoutine F_DsGridHeight;
+DsBuiltinRoutine F_DsGridClear;
+DsBuiltinRoutine F_DsGridSet;
+DsBuiltinRoutine F_DsGridSetQuiet;
+DsBuiltinRoutine F_DsGridSetPre;
+DsBuiltinRoutine F_DsGridSetPost;
+DsBuiltinRoutine F_DsGridAdd;
+DsBuiltinRoutine F_DsGridMultiply;
+DsBuiltinRoutine F_DsGridGet;
+DsBuiltinRoutine F_DsGridGetQuiet;
+DsBuiltinRoutine F_DsGridShuffle;
+DsBuiltinRoutine F_DsGridWrite;
+DsBuiltinRoutine F_DsGridRead;
+DsBuiltinRoutine F_DsGridSort;
 
-// Regions, disks and grid regions (DsGridAreaFunctions.cpp).
-DsGridBuiltin F_DsGridSetRegion;
-DsGridBuiltin F_DsGridAddRegion;
-DsGridBuiltin F_DsGridMultiplyRegion;
-DsGridBuiltin F_DsGridSetDisk;
-DsGridBuiltin F_DsGridAddDisk;
-DsGridBuiltin F_DsGridMultiplyDisk;
-DsGridBuiltin F_DsGridSetGridRegion;
-DsGridBuiltin F_DsGridAddGridRegion;
-DsGridBuiltin F_DsGridMultiplyGridRegion;
+// Regions, disks and grid regions (DsGridAreaFunctions.cpp): the value, or a
+// region of the source grid, combined into the grid by the operation
+// (DsCombineOp). Arguments: grid, x1, y1, x2, y2, value; grid, xm, ym, r,
+// value; grid, source, x1, y1, x2, y2, xpos, ypos.
+void DsGrid_CombineRegion(int32_t op, int32_t argc, CTaggedValue* args);
+void DsGrid_CombineDisk(int32_t op, int32_t argc, CTaggedValue* args);
+void DsGrid_CombineGridRegion(int32_t op, int32_t argc, CTaggedValue* args);
 
-// Statistics and searches (DsGridStatisticsFunctions.cpp).
-DsGridBuiltin F_DsGridGetSum;
-DsGridBuiltin F_DsGridGetMax;
-DsGridBuiltin F_DsGridGetMin;
-DsGridBuiltin F_DsGridGetMean;
-DsGridBuiltin F_DsGridGetDiskSum;
-DsGridBuiltin F_DsGridGetDiskMax;
-DsGridBuiltin F_DsGridGetDiskMin;
-DsGridBuiltin F_DsGridGetDiskMean;
-DsGridBuiltin F_DsGridValueExists;
-DsGridBuiltin F_DsGridValueX;
-DsGridBuiltin F_DsGridValueY;
-DsGridBuiltin F_DsGridValueDiskExists;
-DsGridBuiltin F_DsGridValueDiskX;
-DsGridBuiltin F_DsGridValueDiskY;
+// The built-in of one area shape and one operation.
+template <void (*Combine)(int32_t op, int32_t argc, CTaggedValue* args), int32_t Op>
+void F_DsGridCombine(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
+    Combine(Op, argc, args);
+}
+
+// Statistics and searches (DsGridStatisticsFunctions.cpp) read the grid and an
+// area: a region (x1, y1, x2, y2) or a disk (xm, ym, r). A search then reads the
+// value it looks for.
+enum class DsGridShape { Region, Disk };
+enum class DsGridFound { Exists, X, Y };
+using DsGridStatistic = void (CDS_Array2D::*)(CTaggedValue& result, const GridArea& area) const;
+
+void DsGrid_Statistic(DsGridShape shape, DsGridStatistic statistic, CTaggedValue& result, int32_t argc,
+                      const CTaggedValue* args);
+// The result is whether the value was found (1 or 0), or the x or y of the
+// first cell holding it (-1 when none does).
+void DsGrid_Search(DsGridShape shape, DsGridFound wanted, CTaggedValue& result, int32_t argc,
+                   const CTaggedValue* args);
+
+template <DsGridShape Shape, DsGridStatistic Statistic>
+void F_DsGridStatistic(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
+    DsGrid_Statistic(Shape, Statistic, result, argc, args);
+}
+
+template <DsGridShape Shape, DsGridFound Wanted>
+void F_DsGridSearch(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
+    DsGrid_Search(Shape, Wanted, result, argc, args);
+}

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+struct CLiveInstance;
+
 // The kind numbers of ds_exists.
 enum DsKind : int32_t {
     eDsKind_Map = 1,
@@ -19,6 +21,11 @@ enum DsKind : int32_t {
     eDsKind_Grid = 5,
     eDsKind_Priority = 6,
 };
+
+// The signature of every built-in routine (BuiltinFn without the pointer), for
+// declaring the ds_* routines that other parts and the tests call directly.
+using DsBuiltinRoutine = void(CTaggedValue& result, CLiveInstance* self, CLiveInstance* other, int32_t argc,
+                              CTaggedValue* args);
 
 inline constexpr char kDsMissingMessage[] = "Data structure with index does not exist.";
 inline constexpr int32_t kDsTableGrowth = 16;
@@ -93,6 +100,14 @@ struct DsHandleTable {
         T* container = items[handle];
         items[handle] = nullptr;
         return container;
+    }
+
+    // Destroys the container of a valid handle unless its own Clear is running:
+    // the nested destruction of maps and lists (see below).
+    void DestroyNested(int32_t handle) {
+        T* container = Find(handle);
+        if (container == nullptr || container->IsClearing()) return;
+        delete Take(handle);
     }
 
     // The item array with its count, as the debugger link and exporters page through it.

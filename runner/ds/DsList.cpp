@@ -1,6 +1,5 @@
 #include "ds/DsList.h"
 
-#include "core/DataStream.h"
 #include "core/Random.h"
 #include "ds/DsSlots.h"
 #include "ds/DsValues.h"
@@ -27,33 +26,26 @@ bool OutOfOrder(const CTaggedValue* left, const CTaggedValue* right, bool ascend
 
 }  // namespace
 
-CDS_List::~CDS_List() {
-    Clear();
-    DsSlots_Free(&m_items);
-}
-
-void CDS_List::GrowTo(int64_t slots) {
-    DsSlots_Grow(&m_items, slots);
-    m_capacity = static_cast<int32_t>(slots);
-}
+// The slot block then releases the elements' slots and frees itself.
+CDS_List::~CDS_List() { Clear(); }
 
 void CDS_List::Add(const CTaggedValue* value) {
-    if (m_count >= m_capacity) {
-        const int32_t growth = std::max(m_capacity / kAddGrowthDivisor, kSlotGrowth);
-        GrowTo(static_cast<int64_t>(m_count) + growth);
+    if (m_count >= m_slots.Capacity()) {
+        const int32_t growth = std::max(m_slots.Capacity() / kAddGrowthDivisor, kSlotGrowth);
+        m_slots.GrowTo(static_cast<int64_t>(m_count) + growth);
     }
-    TaggedValue_Copy(&m_items[m_count], value);
+    TaggedValue_Copy(&m_slots[m_count], value);
     ++m_count;
 }
 
 void CDS_List::Insert(int32_t index, const CTaggedValue* value) {
     if (index < 0 || index > m_count) return;
-    if (m_count >= m_capacity) GrowTo(static_cast<int64_t>(m_count) + kSlotGrowth);
+    if (m_count >= m_slots.Capacity()) m_slots.GrowTo(static_cast<int64_t>(m_count) + kSlotGrowth);
     // Moved, not copied: the values keep their texts and array references.
-    std::memmove(static_cast<void*>(&m_items[index + 1]), &m_items[index],
+    std::memmove(static_cast<void*>(&m_slots[index + 1]), &m_slots[index],
                  sizeof(CTaggedValue) * static_cast<size_t>(m_count - index));
-    m_items[index] = TaggedValue_Real(0.0);
-    TaggedValue_Copy(&m_items[index], value);
+    m_slots[index] = TaggedValue_Real(0.0);
+    TaggedValue_Copy(&m_slots[index], value);
     ++m_count;
 }
 
@@ -63,46 +55,46 @@ bool CDS_List::Set(int32_t index, const CTaggedValue* value, CTaggedValue* out) 
     // Grown (or refused as out of memory) before the count changes, so the
     // count always lies inside the block.
     const int64_t newCount = extends ? static_cast<int64_t>(index) + 1 : m_count;
-    if (newCount >= m_capacity) GrowTo(newCount + kSlotGrowth);
+    if (newCount >= m_slots.Capacity()) m_slots.GrowTo(newCount + kSlotGrowth);
     m_count = static_cast<int32_t>(newCount);
     if (out != nullptr) {
         if (extends) {
             TaggedValue_Release(out);
         } else {
-            TaggedValue_Copy(out, &m_items[index]);
+            TaggedValue_Copy(out, &m_slots[index]);
         }
     }
-    TaggedValue_Copy(&m_items[index], value);
+    TaggedValue_Copy(&m_slots[index], value);
     return true;
 }
 
 void CDS_List::Replace(int32_t index, const CTaggedValue* value) {
     if (index < 0 || index >= m_count) return;
-    TaggedValue_Copy(&m_items[index], value);
+    TaggedValue_Copy(&m_slots[index], value);
 }
 
 void CDS_List::Delete(int32_t index) {
     if (index < 0 || index >= m_count) return;
-    TaggedValue_Release(&m_items[index]);
-    std::memmove(static_cast<void*>(&m_items[index]), &m_items[index + 1],
+    TaggedValue_Release(&m_slots[index]);
+    std::memmove(static_cast<void*>(&m_slots[index]), &m_slots[index + 1],
                  sizeof(CTaggedValue) * static_cast<size_t>(m_count - index - 1));
     --m_count;
-    m_items[m_count] = TaggedValue_Real(0.0);
+    m_slots[m_count] = TaggedValue_Real(0.0);
 }
 
-CTaggedValue* CDS_List::At(int32_t index) { return index >= 0 && index < m_count ? &m_items[index] : nullptr; }
+CTaggedValue* CDS_List::At(int32_t index) { return index >= 0 && index < m_count ? &m_slots[index] : nullptr; }
 
 int32_t CDS_List::Find(const CTaggedValue* value) const {
     for (int32_t i = 0; i < m_count; ++i) {
-        if (DsValue_Compare(&m_items[i], value) == 0) return i;
+        if (DsValue_Compare(&m_slots[i], value) == 0) return i;
     }
     return -1;
 }
 
 void CDS_List::Sort(bool ascending) {
     for (int32_t i = 1; i < m_count; ++i) {
-        for (int32_t j = i; j > 0 && OutOfOrder(&m_items[j - 1], &m_items[j], ascending); --j) {
-            std::swap(m_items[j - 1], m_items[j]);
+        for (int32_t j = i; j > 0 && OutOfOrder(&m_slots[j - 1], &m_slots[j], ascending); --j) {
+            std::swap(m_slots[j - 1], m_slots[j]);
         }
     }
 }
@@ -113,7 +105,7 @@ void CDS_List::Shuffle() {
     for (int64_t n = 0; n < swaps; ++n) {
         const int32_t i = Random_Int(m_count);
         const int32_t j = Random_Int(m_count);
-        std::swap(m_items[i], m_items[j]);
+        std::swap(m_slots[i], m_slots[j]);
     }
 }
 
@@ -121,7 +113,7 @@ void CDS_List::Shuffle() {
 // a container destroyed earlier on the way has an empty slot and is skipped.
 void CDS_List::DestroyNestedContainers() {
     for (int32_t i = 0; i < m_count; ++i) {
-        const CTaggedValue& element = m_items[i];
+        const CTaggedValue& element = m_slots[i];
         if (DsValue_NamesMap(element)) {
             DsMap_DestroyNested(DsValue_NestedHandle(element));
         } else if (DsValue_NamesList(element)) {
@@ -134,50 +126,28 @@ void CDS_List::Clear() {
     if (m_clearing) return;
     m_clearing = true;
     DestroyNestedContainers();
-    DsSlots_Release(m_items, 0, m_count);
+    m_slots.Release(0, m_count);
     m_count = 0;
     m_clearing = false;
 }
 
 void CDS_List::Assign(const CDS_List* source) {
     if (source == this) return;
-    // Slots above the new capacity must own nothing, or their values would leak.
-    if (m_capacity > source->m_capacity) DsSlots_Release(m_items, source->m_capacity, m_capacity);
-    DsSlots_Grow(&m_items, source->m_capacity);
+    m_slots.AssignFrom(source->m_slots);
     m_count = source->m_count;
-    m_capacity = source->m_capacity;
-    DsSlots_CopyFrom(m_items, source->m_items, m_capacity);
 }
 
-void CDS_List::TakeContents(CDS_List* other) {
-    std::swap(m_count, other->m_count);
-    std::swap(m_capacity, other->m_capacity);
-    std::swap(m_items, other->m_items);
-}
+char* CDS_List::WriteText() const { return m_slots.WriteCountedText(kDsTextIdList, m_count); }
 
-char* CDS_List::WriteText() const {
-    CDataStream stream;
-    stream.WriteUInt32(kDsTextIdList);
-    stream.WriteUInt32(static_cast<uint32_t>(m_count));
-    for (int32_t i = 0; i < m_count; ++i) DsValue_Write(&stream, &m_items[i]);
-    return DsText_FromStream(stream);
-}
-
+// Parsed aside, so a malformed text changes nothing. The values read carry no
+// marks, so the parsed values name no container.
 bool CDS_List::ReadText(const char* text, bool legacy) {
-    CDataStream stream;
-    if (!DsText_OpenStream(&stream, text, kDsTextIdList)) return false;
-    const uint32_t count = stream.ReadUInt32();
-    if (!DsSlots_Fit(count) || !DsStream_CountFits(stream, count, DsValue_MinRecordBytes(legacy))) return false;
-    // Parsed aside, so a malformed text changes nothing. The values read carry
-    // no marks, so the parsed list names no container.
-    CDS_List parsed;
-    parsed.GrowTo(count);
-    for (uint32_t i = 0; i < count; ++i) {
-        if (!DsValue_Read(&parsed.m_items[i], &stream, legacy)) return false;
-        parsed.m_count = static_cast<int32_t>(i + 1);
-    }
+    DsSlotBlock parsed;
+    int32_t count = 0;
+    if (!parsed.ReadCountedText(text, kDsTextIdList, legacy, &count)) return false;
     Clear();
-    TakeContents(&parsed);
+    m_slots.Swap(parsed);
+    m_count = count;
     return true;
 }
 
@@ -191,8 +161,4 @@ void DsList_ResetForTests() { g_ListTable.DestroyAll(); }
 
 bool DsList_Exists(int32_t handle) { return g_ListTable.IsValid(handle); }
 
-void DsList_DestroyNested(int32_t handle) {
-    CDS_List* list = g_ListTable.Find(handle);
-    if (list == nullptr || list->IsClearing()) return;
-    delete g_ListTable.Take(handle);
-}
+void DsList_DestroyNested(int32_t handle) { g_ListTable.DestroyNested(handle); }

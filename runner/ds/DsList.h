@@ -5,6 +5,7 @@
 
 #include "core/TaggedValue.h"
 #include "ds/DsHandles.h"
+#include "ds/DsSlots.h"
 
 #include <cstdint>
 
@@ -48,7 +49,7 @@ public:
     void Assign(const CDS_List* source);
     int32_t Size() const { return m_count; }
     bool Empty() const { return m_count == 0; }
-    int32_t Capacity() const { return m_capacity; }
+    int32_t Capacity() const { return m_slots.Capacity(); }
     bool IsClearing() const { return m_clearing; }
 
     // The text of id 301: a new managed text.
@@ -59,13 +60,10 @@ public:
     bool ReadText(const char* text, bool legacy);
 
 private:
-    void GrowTo(int64_t slots);
     void DestroyNestedContainers();
-    void TakeContents(CDS_List* other);
 
     int32_t m_count = 0;
-    int32_t m_capacity = 0;
-    CTaggedValue* m_items = nullptr;
+    DsSlotBlock m_slots;
     bool m_clearing = false;
 };
 

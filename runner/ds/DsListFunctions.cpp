@@ -12,14 +12,9 @@ namespace {
 int32_t IndexArg(const CTaggedValue& argument) { return DsHandle_Read(argument); }
 
 // The direction argument of ds_list_sort: numbers by value, anything else 0.
-double NumberArg(const CTaggedValue& argument) {
-    switch (argument.Kind()) {
-        case KIND_REAL: return argument.real;
-        case KIND_INT32: return argument.i32;
-        case KIND_INT64: return static_cast<double>(argument.i64);
-        default: return 0.0;
-    }
-}
+double NumberArg(const CTaggedValue& argument) { return Arg_NumberOf(argument).value_or(0.0); }
+
+using ListBuiltins = DsCommonBuiltins<CDS_List, DsList_Table>;
 
 CDS_List* ListArg(int32_t argc, CTaggedValue* args, int32_t needed) {
     return DsArgs_Container(DsList_Table(), argc, args, needed);
@@ -40,10 +35,6 @@ void MarkElement(CTaggedValue& result, int32_t argc, CTaggedValue* args, uint32_
     result.kind &= kKindMask;
 }
 
-void F_DsListCreate(CTaggedValue& result, CLiveInstance* self, CLiveInstance* other, int32_t argc, CTaggedValue* args) {
-    DsBuiltin_Create(DsList_Table(), result);
-}
-
 // A handle outside the table is reported; an empty slot inside it is not.
 void F_DsListDestroy(CTaggedValue& result, CLiveInstance* self, CLiveInstance* other, int32_t argc,
                      CTaggedValue* args) {
@@ -54,22 +45,6 @@ void F_DsListDestroy(CTaggedValue& result, CLiveInstance* self, CLiveInstance* o
         return;
     }
     delete DsList_Table().Take(handle);
-}
-
-void F_DsListClear(CTaggedValue& result, CLiveInstance* self, CLiveInstance* other, int32_t argc, CTaggedValue* args) {
-    DsBuiltin_Clear(DsList_Table(), argc, args);
-}
-
-void F_DsListCopy(CTaggedValue& result, CLiveInstance* self, CLiveInstance* other, int32_t argc, CTaggedValue* args) {
-    DsBuiltin_Copy(DsList_Table(), argc, args);
-}
-
-void F_DsListSize(CTaggedValue& result, CLiveInstance* self, CLiveInstance* other, int32_t argc, CTaggedValue* args) {
-    DsBuiltin_Size(DsList_Table(), result, argc, args);
-}
-
-void F_DsListEmpty(CTaggedValue& result, CLiveInstance* self, CLiveInstance* other, int32_t argc, CTaggedValue* args) {
-    DsBuiltin_Empty(DsList_Table(), result, argc, args);
 }
 
 // With the handle alone nothing names a value: reported.
@@ -125,14 +100,6 @@ void F_DsListShuffle(CTaggedValue& result, CLiveInstance* self, CLiveInstance* o
     if (CDS_List* list = ListArg(argc, args, 1)) list->Shuffle();
 }
 
-void F_DsListWrite(CTaggedValue& result, CLiveInstance* self, CLiveInstance* other, int32_t argc, CTaggedValue* args) {
-    DsBuiltin_Write(DsList_Table(), result, argc, args);
-}
-
-void F_DsListRead(CTaggedValue& result, CLiveInstance* self, CLiveInstance* other, int32_t argc, CTaggedValue* args) {
-    DsBuiltin_Read(DsList_Table(), argc, args);
-}
-
 void F_DsListSet(CTaggedValue& result, CLiveInstance* self, CLiveInstance* other, int32_t argc, CTaggedValue* args) {
     if (CDS_List* list = ListArg(argc, args, 3)) list->Set(IndexArg(args[1]), &args[2]);
 }
@@ -154,12 +121,12 @@ void F_DsListSetPre(CTaggedValue& result, CLiveInstance* self, CLiveInstance* ot
 }  // namespace
 
 void RegisterDsListFunctions() {
-    Code_Function_Register("ds_list_create", F_DsListCreate, 0);
+    Code_Function_Register("ds_list_create", ListBuiltins::Create, 0);
     Code_Function_Register("ds_list_destroy", F_DsListDestroy, 1);
-    Code_Function_Register("ds_list_clear", F_DsListClear, 1);
-    Code_Function_Register("ds_list_copy", F_DsListCopy, 2);
-    Code_Function_Register("ds_list_size", F_DsListSize, 1);
-    Code_Function_Register("ds_list_empty", F_DsListEmpty, 1);
+    Code_Function_Register("ds_list_clear", ListBuiltins::Clear, 1);
+    Code_Function_Register("ds_list_copy", ListBuiltins::Copy, 2);
+    Code_Function_Register("ds_list_size", ListBuiltins::Size, 1);
+    Code_Function_Register("ds_list_empty", ListBuiltins::Empty, 1);
     Code_Function_Register("ds_list_add", F_DsListAdd, -1);
     Code_Function_Register("ds_list_insert", F_DsListInsert, 3);
     Code_Function_Register("ds_list_replace", F_DsListReplace, 3);
@@ -170,8 +137,8 @@ void RegisterDsListFunctions() {
     Code_Function_Register("ds_list_mark_as_map", F_DsListMarkAsMap, 2);
     Code_Function_Register("ds_list_sort", F_DsListSort, 2);
     Code_Function_Register("ds_list_shuffle", F_DsListShuffle, 1);
-    Code_Function_Register("ds_list_write", F_DsListWrite, 1);
-    Code_Function_Register("ds_list_read", F_DsListRead, 2);
+    Code_Function_Register("ds_list_write", ListBuiltins::Write, 1);
+    Code_Function_Register("ds_list_read", ListBuiltins::Read, 2);
     Code_Function_Register("ds_list_set", F_DsListSet, 3);
     Code_Function_Register("ds_list_set_post", F_DsListSetPost, 3);
     Code_Function_Register("ds_list_set_pre", F_DsListSetPre, 3);

@@ -317,8 +317,4 @@ void DsMap_ResetForTests() { g_MapTable.DestroyAll(); }
 
 bool DsMap_Exists(int32_t handle) { return g_MapTable.IsValid(handle); }
 
-void DsMap_DestroyNested(int32_t handle) {
-    CDS_Dictionary* map = g_MapTable.Find(handle);
-    if (map == nullptr || map->IsClearing()) return;
-    delete g_MapTable.Take(handle);
-}
+void DsMap_DestroyNested(int32_t handle) { g_MapTable.DestroyNested(handle); }

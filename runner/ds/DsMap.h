@@ -111,41 +111,32 @@ int32_t DsMap_NewIndex();
 void DsMap_ResetForTests();
 
 // Map built-ins, in registration order.
-void F_DsMapCreate(CTaggedValue& result, CLiveInstance* self, CLiveInstance* other, int32_t argc, CTaggedValue* args);
-void F_DsMapDestroy(CTaggedValue& result, CLiveInstance* self, CLiveInstance* other, int32_t argc, CTaggedValue* args);
-void F_DsMapClear(CTaggedValue& result, CLiveInstance* self, CLiveInstance* other, int32_t argc, CTaggedValue* args);
-void F_DsMapCopy(CTaggedValue& result, CLiveInstance* self, CLiveInstance* other, int32_t argc, CTaggedValue* args);
-void F_DsMapSize(CTaggedValue& result, CLiveInstance* self, CLiveInstance* other, int32_t argc, CTaggedValue* args);
-void F_DsMapEmpty(CTaggedValue& result, CLiveInstance* self, CLiveInstance* other, int32_t argc, CTaggedValue* args);
-void F_DsMapAdd(CTaggedValue& result, CLiveInstance* self, CLiveInstance* other, int32_t argc, CTaggedValue* args);
-void F_DsMapSet(CTaggedValue& result, CLiveInstance* self, CLiveInstance* other, int32_t argc, CTaggedValue* args);
-void F_DsMapSetPre(CTaggedValue& result, CLiveInstance* self, CLiveInstance* other, int32_t argc, CTaggedValue* args);
-void F_DsMapSetPost(CTaggedValue& result, CLiveInstance* self, CLiveInstance* other, int32_t argc, CTaggedValue* args);
-void F_DsMapAddList(CTaggedValue& result, CLiveInstance* self, CLiveInstance* other, int32_t argc, CTaggedValue* args);
-void F_DsMapAddMap(CTaggedValue& result, CLiveInstance* self, CLiveInstance* other, int32_t argc, CTaggedValue* args);
-void F_DsMapReplace(CTaggedValue& result, CLiveInstance* self, CLiveInstance* other, int32_t argc, CTaggedValue* args);
-void F_DsMapReplaceList(CTaggedValue& result, CLiveInstance* self, CLiveInstance* other, int32_t argc,
-                        CTaggedValue* args);
-void F_DsMapReplaceMap(CTaggedValue& result, CLiveInstance* self, CLiveInstance* other, int32_t argc,
-                       CTaggedValue* args);
-void F_DsMapDelete(CTaggedValue& result, CLiveInstance* self, CLiveInstance* other, int32_t argc, CTaggedValue* args);
-void F_DsMapExists(CTaggedValue& result, CLiveInstance* self, CLiveInstance* other, int32_t argc, CTaggedValue* args);
-void F_DsMapFindValue(CTaggedValue& result, CLiveInstance* self, CLiveInstance* other, int32_t argc,
-                      CTaggedValue* args);
-void F_DsMapFindPrevious(CTaggedValue& result, CLiveInstance* self, CLiveInstance* other, int32_t argc,
-                         CTaggedValue* args);
-void F_DsMapFindNext(CTaggedValue& result, CLiveInstance* self, CLiveInstance* other, int32_t argc,
-                     CTaggedValue* args);
-void F_DsMapFindFirst(CTaggedValue& result, CLiveInstance* self, CLiveInstance* other, int32_t argc,
-                      CTaggedValue* args);
-void F_DsMapFindLast(CTaggedValue& result, CLiveInstance* self, CLiveInstance* other, int32_t argc,
-                     CTaggedValue* args);
-void F_DsMapWrite(CTaggedValue& result, CLiveInstance* self, CLiveInstance* other, int32_t argc, CTaggedValue* args);
-void F_DsMapRead(CTaggedValue& result, CLiveInstance* self, CLiveInstance* other, int32_t argc, CTaggedValue* args);
-void F_DsMapSecureSave(CTaggedValue& result, CLiveInstance* self, CLiveInstance* other, int32_t argc,
-                       CTaggedValue* args);
-void F_DsMapSecureLoad(CTaggedValue& result, CLiveInstance* self, CLiveInstance* other, int32_t argc,
-                       CTaggedValue* args);
+DsBuiltinRoutine F_DsMapCreate;
+DsBuiltinRoutine F_DsMapDestroy;
+DsBuiltinRoutine F_DsMapClear;
+DsBuiltinRoutine F_DsMapCopy;
+DsBuiltinRoutine F_DsMapSize;
+DsBuiltinRoutine F_DsMapEmpty;
+DsBuiltinRoutine F_DsMapAdd;
+DsBuiltinRoutine F_DsMapSet;
+DsBuiltinRoutine F_DsMapSetPre;
+DsBuiltinRoutine F_DsMapSetPost;
+DsBuiltinRoutine F_DsMapAddList;
+DsBuiltinRoutine F_DsMapAddMap;
+DsBuiltinRoutine F_DsMapReplace;
+DsBuiltinRoutine F_DsMapReplaceList;
+DsBuiltinRoutine F_DsMapReplaceMap;
+DsBuiltinRoutine F_DsMapDelete;
+DsBuiltinRoutine F_DsMapExists;
+DsBuiltinRoutine F_DsMapFindValue;
+DsBuiltinRoutine F_DsMapFindPrevious;
+DsBuiltinRoutine F_DsMapFindNext;
+DsBuiltinRoutine F_DsMapFindFirst;
+DsBuiltinRoutine F_DsMapFindLast;
+DsBuiltinRoutine F_DsMapWrite;
+DsBuiltinRoutine F_DsMapRead;
+DsBuiltinRoutine F_DsMapSecureSave;
+DsBuiltinRoutine F_DsMapSecureLoad;
 
 // Secure map files: 80 characters of this machine's tag followed by the map's
 // JSON text in base64. The JSON codec and the save-path file access come from

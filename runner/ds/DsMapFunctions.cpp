@@ -176,7 +176,7 @@ void F_DsMapWrite(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t 
     if (map == nullptr) return;
     char* text = nullptr;
     map->WriteText(&text);
-    DsResult_AdoptText(result, text);
+    StringResult_Take(result, text);
 }
 
 // The legacy flag is read like the other read built-ins' but changes nothing:

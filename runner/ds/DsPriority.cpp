@@ -4,8 +4,6 @@
 #include "ds/DsSlots.h"
 #include "ds/DsValues.h"
 
-#include <algorithm>
-#include <utility>
 
 namespace {
 
@@ -15,28 +13,22 @@ constexpr int32_t kOrderLarger = 1;
 
 DsHandleTable<CDS_Priority> g_PriorityTable;
 
-// Grows one of the parallel arrays, releasing first what a shrinking capacity
-// would leave owned above it (the block itself never shrinks).
-void AssignSlots(CTaggedValue** items, int32_t* capacity, const CTaggedValue* source, int32_t sourceCapacity) {
-    if (*capacity > sourceCapacity) DsSlots_Release(*items, sourceCapacity, *capacity);
-    DsSlots_Grow(items, sourceCapacity);
-    *capacity = sourceCapacity;
-    DsSlots_CopyFrom(*items, source, sourceCapacity);
+// A block already longer keeps its capacity.
+void GrowToAtLeast(DsSlotBlock& block, int64_t slots) {
+    if (block.Capacity() < slots) block.GrowTo(slots);
 }
 
 }  // namespace
 
-CDS_Priority::~CDS_Priority() { Clear(); }
+CDS_Priority::~CDS_Priority() = default;
 
 void CDS_Priority::Add(const CTaggedValue* value, const CTaggedValue* priority) {
     // Both arrays always have room for slot count: their capacities only ever
     // differ after an Assign or a text read, which give them equal ones anyway.
-    if (m_count >= m_valueCapacity || m_count >= m_priorityCapacity) {
+    if (m_count >= m_values.Capacity() || m_count >= m_priorities.Capacity()) {
         const int64_t grown = static_cast<int64_t>(m_count) + kSlotGrowth;
-        DsSlots_Grow(&m_values, grown);
-        DsSlots_Grow(&m_priorities, grown);
-        m_valueCapacity = std::max(m_valueCapacity, static_cast<int32_t>(grown));
-        m_priorityCapacity = std::max(m_priorityCapacity, static_cast<int32_t>(grown));
+        GrowToAtLeast(m_values, grown);
+        GrowToAtLeast(m_priorities, grown);
     }
     TaggedValue_Copy(&m_values[m_count], value);
     TaggedValue_Copy(&m_priorities[m_count], priority);
@@ -110,36 +102,24 @@ void CDS_Priority::Remove(int32_t index) {
 }
 
 void CDS_Priority::Clear() {
-    DsSlots_Release(m_values, 0, m_valueCapacity);
-    DsSlots_Release(m_priorities, 0, m_priorityCapacity);
-    DsSlots_Free(&m_values);
-    DsSlots_Free(&m_priorities);
+    m_values.Free();
+    m_priorities.Free();
     m_count = 0;
-    m_valueCapacity = 0;
-    m_priorityCapacity = 0;
 }
 
 void CDS_Priority::Assign(const CDS_Priority* source) {
     if (source == this) return;
     m_count = source->m_count;
-    AssignSlots(&m_values, &m_valueCapacity, source->m_values, source->m_valueCapacity);
-    AssignSlots(&m_priorities, &m_priorityCapacity, source->m_priorities, source->m_priorityCapacity);
-}
-
-void CDS_Priority::TakeContents(CDS_Priority* other) {
-    std::swap(m_count, other->m_count);
-    std::swap(m_valueCapacity, other->m_valueCapacity);
-    std::swap(m_values, other->m_values);
-    std::swap(m_priorityCapacity, other->m_priorityCapacity);
-    std::swap(m_priorities, other->m_priorities);
+    m_values.AssignFrom(source->m_values);
+    m_priorities.AssignFrom(source->m_priorities);
 }
 
 char* CDS_Priority::WriteText() const {
     CDataStream stream;
     stream.WriteUInt32(kDsTextIdPriority);
     stream.WriteUInt32(static_cast<uint32_t>(m_count));
-    for (int32_t i = 0; i < m_count; ++i) DsValue_Write(&stream, &m_priorities[i]);
-    for (int32_t i = 0; i < m_count; ++i) DsValue_Write(&stream, &m_values[i]);
+    m_priorities.WriteRecords(&stream, m_count);
+    m_values.WriteRecords(&stream, m_count);
     return DsText_FromStream(stream);
 }
 
@@ -147,23 +127,15 @@ bool CDS_Priority::ReadText(const char* text, bool legacy) {
     CDataStream stream;
     if (!DsText_OpenStream(&stream, text, kDsTextIdPriority)) return false;
     const uint32_t count = stream.ReadUInt32();
-    // Two records per pair.
-    const uint64_t records = static_cast<uint64_t>(count) * 2;
-    if (!DsSlots_Fit(count) || !DsStream_CountFits(stream, records, DsValue_MinRecordBytes(legacy))) return false;
+    // The priorities, then the values: two records per pair.
+    if (!DsSlots_RecordsFit(stream, count, 2, legacy)) return false;
     // Parsed aside, so a malformed text changes nothing.
-    CDS_Priority parsed;
-    DsSlots_Grow(&parsed.m_priorities, count);
-    parsed.m_priorityCapacity = static_cast<int32_t>(count);
-    DsSlots_Grow(&parsed.m_values, count);
-    parsed.m_valueCapacity = static_cast<int32_t>(count);
-    for (uint32_t i = 0; i < count; ++i) {
-        if (!DsValue_Read(&parsed.m_priorities[i], &stream, legacy)) return false;
-    }
-    for (uint32_t i = 0; i < count; ++i) {
-        if (!DsValue_Read(&parsed.m_values[i], &stream, legacy)) return false;
-    }
-    parsed.m_count = static_cast<int32_t>(count);
-    TakeContents(&parsed);
+    DsSlotBlock priorities;
+    DsSlotBlock values;
+    if (!priorities.ReadRecords(count, &stream, legacy) || !values.ReadRecords(count, &stream, legacy)) return false;
+    m_priorities.Swap(priorities);
+    m_values.Swap(values);
+    m_count = static_cast<int32_t>(count);
     return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include "core/TaggedValue.h"
 #include "ds/DsHandles.h"
+#include "ds/DsSlots.h"
 
 #include <cstdint>
 
@@ -32,8 +33,8 @@ public:
     void DeleteMax(CTaggedValue* out);
     int32_t Size() const { return m_count; }
     bool Empty() const { return m_count == 0; }
-    int32_t ValueCapacity() const { return m_valueCapacity; }
-    int32_t PriorityCapacity() const { return m_priorityCapacity; }
+    int32_t ValueCapacity() const { return m_values.Capacity(); }
+    int32_t PriorityCapacity() const { return m_priorities.Capacity(); }
     // Every slot released, both arrays freed, count and capacities 0.
     void Clear();
     // Count, capacities and every slot copied. Assigning a queue to itself
@@ -52,13 +53,10 @@ private:
     int32_t IndexOfValue(const CTaggedValue* value) const;
     void Remove(int32_t index);
     void TakeOutChosen(int32_t index, CTaggedValue* out);
-    void TakeContents(CDS_Priority* other);
 
     int32_t m_count = 0;
-    int32_t m_valueCapacity = 0;
-    CTaggedValue* m_values = nullptr;
-    int32_t m_priorityCapacity = 0;
-    CTaggedValue* m_priorities = nullptr;
+    DsSlotBlock m_values;
+    DsSlotBlock m_priorities;
 };
 
 DsHandleTable<CDS_Priority>& DsPriority_Table();

@@ -6,6 +6,7 @@
 
 #include "core/TaggedValue.h"
 #include "ds/DsHandles.h"
+#include "ds/DsSlots.h"
 
 #include <cstdint>
 
@@ -23,7 +24,7 @@ public:
     CTaggedValue* Top();
     int32_t Size() const { return m_count; }
     bool Empty() const { return m_count == 0; }
-    int32_t Capacity() const { return m_capacity; }
+    int32_t Capacity() const { return m_slots.Capacity(); }
     // Every slot released; count and capacity 0, the block kept.
     void Clear();
     // Count, capacity and every slot below it (popped values included) copied.
@@ -36,12 +37,8 @@ public:
     bool ReadText(const char* text, bool legacy);
 
 private:
-    void ReleaseAll();
-    void TakeContents(CDS_Stack* other);
-
     int32_t m_count = 0;
-    int32_t m_capacity = 0;
-    CTaggedValue* m_items = nullptr;
+    DsSlotBlock m_slots;
 };
 
 class CDS_Queue {
@@ -61,7 +58,7 @@ public:
     bool Empty() const { return m_tail == m_head; }
     int32_t TailIndex() const { return m_tail; }
     int32_t HeadIndex() const { return m_head; }
-    int32_t Capacity() const { return m_capacity; }
+    int32_t Capacity() const { return m_slots.Capacity(); }
     // Every slot released; tail, head and capacity 0, the block kept.
     void Clear();
     // Tail, head, capacity and every slot below it copied. Assigning a queue to
@@ -75,13 +72,10 @@ public:
 
 private:
     void Compact();
-    void ReleaseAll();
-    void TakeContents(CDS_Queue* other);
 
     int32_t m_tail = 0;
     int32_t m_head = 0;
-    int32_t m_capacity = 0;
-    CTaggedValue* m_items = nullptr;
+    DsSlotBlock m_slots;
 };
 
 DsHandleTable<CDS_Stack>& DsStack_Table();

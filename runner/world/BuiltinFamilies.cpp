@@ -2,19 +2,27 @@
 // the rows of the built-in function table. Each family writes its label before
 // it registers; families whose subsystem is not part of the runner yet are
 // empty slots and write nothing.
-#include "world/Startup.h"
-
 #include "core/BuiltinFunctions.h"
 #include "core/Console.h"
 #include "core/MathFunctions.h"
 #include "ds/BufferFunctions.h"
 #include "ds/DsFunctions.h"
 #include "ds/DsGridFunctions.h"
+#include "world/InstanceFunctions.h"
+#include "world/RoomList.h"
+#include "world/Startup.h"
 #include "world/TimeLineFunctions.h"
 
 namespace {
 
 bool g_CheckedMode = true;
+
+// The resource family's parts that exist, in the family's order (time lines
+// come before rooms).
+void RegisterResourceFunctions() {
+    Function_TimeLine_Register();
+    Function_Room_Register();
+}
 
 struct BuiltinFamily {
     const char* label;
@@ -23,12 +31,12 @@ struct BuiltinFamily {
 
 constexpr BuiltinFamily kBuiltinFamilies[] = {
     {"HighScore..", nullptr},
-    {"Game..", nullptr},
+    {"Game..", &InitMotionFunctions},
     {"Math..", &InitMathFunctions},
-    {"Graphic..", nullptr},
+    {"Graphic..", &Function_Tile_Register},
     {"Action..", nullptr},
     {"File..", nullptr},
-    {"Resource..", &Function_TimeLine_Register},
+    {"Resource..", &RegisterResourceFunctions},
     {"Interaction..", nullptr},
     {"3D..", nullptr},
     {"Particle..", nullptr},

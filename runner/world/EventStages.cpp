@@ -4,6 +4,7 @@
 #include "core/NumberConversion.h"
 #include "resources/SpriteQueries.h"
 #include "world/EventDispatch.h"
+#include "world/Room.h"
 #include "world/StageInput.h"
 #include "world/StepServices.h"
 
@@ -97,8 +98,8 @@ bool WhollyWithin(CLiveInstance* instance, const Box& area) {
     return IsPoint(instance) ? PointInside(instance, area) : EntirelyInside(BoxOf(instance), area);
 }
 
-Box RoomArea() {
-    return Box{0.0, 0.0, static_cast<double>(g_CurrentRoom.width), static_cast<double>(g_CurrentRoom.height)};
+Box RoomArea(const CRoomData& room) {
+    return Box{0.0, 0.0, static_cast<double>(room.width), static_cast<double>(room.height)};
 }
 
 // The view's rectangle, each side rounded to the nearest integer (ties to even).
@@ -138,11 +139,11 @@ void RaiseIntersectBoundary(const Box& room) {
 // Raised on every step while the condition holds. `raises` tells whether an
 // instance raises the event for the view's area.
 template <class Raises>
-void RaiseViewEvents(int32_t firstSub, Raises raises) {
+void RaiseViewEvents(const CRoomData& room, int32_t firstSub, Raises raises) {
     const uint64_t stamp = Stage_Begin();
-    if (g_CurrentRoom.viewsEnabled == 0) return;
+    if (room.viewsEnabled == 0) return;
     for (int32_t v = 0; v < kRoomViewCount; ++v) {
-        const CRoomView& view = g_CurrentRoom.views[v];
+        const CRoomView& view = room.views[v];
         if (view.visible == 0) continue;
         const Box area = ViewArea(view);
         Stage_ForEachListedObject(ev_other, firstSub + v, [&](CObjectType* object) {
@@ -338,14 +339,17 @@ void HandleJoystickEvents() {
     }
 }
 
+// Without a current room no instance is inside or outside one: nothing is raised.
 void HandleOther() {
-    const Box room = RoomArea();
-    RaiseOutsideRoom(room);
-    RaiseIntersectBoundary(room);
-    RaiseViewEvents(kOtherFirstOutsideView, [](CLiveInstance* instance, const Box& view) {
+    if (Run_Room == nullptr) return;
+    const CRoomData& room = *Run_Room;
+    const Box area = RoomArea(room);
+    RaiseOutsideRoom(area);
+    RaiseIntersectBoundary(area);
+    RaiseViewEvents(room, kOtherFirstOutsideView, [](CLiveInstance* instance, const Box& view) {
         return !Touches(instance, view);
     });
-    RaiseViewEvents(kOtherFirstBoundaryView, [](CLiveInstance* instance, const Box& view) {
+    RaiseViewEvents(room, kOtherFirstBoundaryView, [](CLiveInstance* instance, const Box& view) {
         return !WhollyWithin(instance, view);
     });
 }

@@ -6,6 +6,7 @@
 #include "world/GameHeader.h"
 #include "world/GameOptions.h"
 #include "world/ObjectType.h"
+#include "world/RoomList.h"
 #include "world/TimeLine.h"
 
 namespace {
@@ -80,6 +81,7 @@ constexpr ChunkCheckRule kGameContainerRules[] = {
     {kTagSCPT, &CheckScripts},
     {kTagTMLN, &TimeLine_CheckChunk},
     {kTagOBJT, &Object_CheckChunk},
+    {kTagROOM, &Room_CheckChunk},
     {kTagTPAG, &CheckTexturePages},
     {kTagCODE, &Bytecode_CheckCodeChunk},
     {kTagVARI, &Bytecode_CheckReferenceChunk},

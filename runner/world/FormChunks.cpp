@@ -15,6 +15,7 @@
 #include "world/GameHeader.h"
 #include "world/GameOptions.h"
 #include "world/ObjectType.h"
+#include "world/RoomList.h"
 #include "world/TimeLine.h"
 
 #include <span>
@@ -65,6 +66,10 @@ bool ReadTimeLines(const ContainerView& view, const ContainerChunk& chunk) {
     return TimeLine_LoadChunk(view.Base() + chunk.bodyOffset, chunk.length, view);
 }
 
+bool ReadRooms(const ContainerView& view, const ContainerChunk& chunk) {
+    return Room_LoadChunk(view.Base() + chunk.bodyOffset, chunk.length, view);
+}
+
 bool PassOver(const ContainerView&, const ContainerChunk&) { return true; }
 
 constexpr ChunkReaderSlot kReaders[] = {
@@ -81,7 +86,7 @@ constexpr ChunkReaderSlot kReaders[] = {
     {kTagFONT, "Font_LoadChunk", nullptr},
     {kTagTMLN, "TimeLine_LoadChunk", &ReadTimeLines},
     {kTagOBJT, "Object_LoadChunk", &Object_LoadChunk, true},
-    {kTagROOM, "Room_LoadChunk", nullptr},
+    {kTagROOM, "Room_LoadChunk", &ReadRooms},
     {kTagTPAG, "TPAG", &RememberTexturePages},
     {kTagCODE, "Code_WalkChunk", &Code_WalkChunk},
     {kTagFUNC, "Code_BindFunctionRefs", &Code_BindFunctionRefs, true},
@@ -125,7 +130,7 @@ constexpr ListReset kListResets[] = {
     {"fonts", nullptr},
     {"time lines", &TimeLine_InitLists},
     {"objects", &Object_InitMap},
-    {"rooms", nullptr},
+    {"rooms", &Room_Reset},
     {"options", &Options_SetDefaults},
 };
 

@@ -8,6 +8,7 @@
 #include "world/DebugInfo.h"
 #include "world/GameHeader.h"
 #include "world/GameOptions.h"
+#include "world/RoomList.h"
 #include "world/TimeLine.h"
 
 namespace {
@@ -21,6 +22,7 @@ struct ListFree {
 constexpr ListFree kListFrees[] = {
     {"paths", nullptr},
     {"time lines", &TimeLine_FreeLists},
+    {"rooms", &Room_Reset},
 };
 
 }  // namespace

@@ -26,8 +26,8 @@ int64_t g_FramesRun = 0;
 // The current room's speed, a speed below 1 written back as 1; 60 without a room.
 int32_t RoomSpeed() {
     if (Run_Room == nullptr) return kSpeedWithoutRoom;
-    g_CurrentRoom.speed = FrameTiming_EffectiveSpeed(g_CurrentRoom.speed);
-    return g_CurrentRoom.speed;
+    Run_Room->speed = FrameTiming_EffectiveSpeed(Run_Room->speed);
+    return Run_Room->speed;
 }
 
 void RunOptional(void (*service)()) {

@@ -4,6 +4,7 @@
 #include "core/Console.h"
 #include "core/MemoryManager.h"
 #include "world/FormLinks.h"
+#include "world/RoomList.h"
 
 #include <cstring>
 
@@ -72,6 +73,13 @@ void LoadRoomOrder(const HeaderWords& words, uint32_t version) {
     const uint32_t count = words.Word(position.countWord);
     g_GameHeader.roomOrder.assign(count, 0);
     for (uint32_t i = 0; i < count; ++i) g_GameHeader.roomOrder[i] = words.Int(position.firstIndexWord + i);
+}
+
+// The rooms keep the order and continue the id counters from here.
+void HandOverToRooms() {
+    g_LastInstanceId = g_GameHeader.lastInstanceId;
+    g_LastTileId = g_GameHeader.lastTileId;
+    Room_LoadOrder(g_GameHeader.roomOrder);
 }
 
 }  // namespace
@@ -146,6 +154,7 @@ void Form_ReadHeader(const ContainerView& view, const ContainerChunk& chunk) {
     g_GameHeader.lastTileId = words.Int(kHeaderWordLastTileId);
     if (version >= kHeaderVersionWindow) TakeWindow(words);
     LoadRoomOrder(words, version);
+    HandOverToRooms();
     PublishForVariables();
 }
 

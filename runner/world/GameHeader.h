@@ -31,10 +31,11 @@ struct GameHeaderState {
     // The display size the graphics side starts from.
     int32_t displayStartWidth = 0;
     int32_t displayStartHeight = 0;
-    // The counters new instance and tile ids are taken from.
+    // The container's last instance and tile ids; the running counters
+    // (g_LastInstanceId, g_LastTileId in Room.h) start from them.
     int32_t lastInstanceId = 0;
     int32_t lastTileId = 0;
-    // The rooms in play order (room indices), until the room list takes them.
+    // The rooms in play order (room indices) as read; the room list takes a copy.
     std::vector<int32_t> roomOrder;
 };
 

@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 GameOptionsState g_GameOptions;
@@ -23,13 +24,41 @@ constexpr uint32_t kOldFormWords = kOldOptionsWordFirstConstant;
 constexpr uint32_t kNewFormWords = kOptionsWordFirstConstant;
 
 struct FormLayout {
+    bool newForm;
     uint32_t fixedWords;
     uint32_t countWord;
     uint32_t firstConstantWord;
 };
 
-constexpr FormLayout kNewForm = {kNewFormWords, kOptionsWordConstantCount, kOptionsWordFirstConstant};
-constexpr FormLayout kOldForm = {kOldFormWords, kOldOptionsWordConstantCount, kOldOptionsWordFirstConstant};
+constexpr FormLayout kNewForm = {true, kNewFormWords, kOptionsWordConstantCount, kOptionsWordFirstConstant};
+constexpr FormLayout kOldForm = {false, kOldFormWords, kOldOptionsWordConstantCount, kOldOptionsWordFirstConstant};
+
+// Stores a word in a field of the options: as it is, as a signed number, or as
+// a flag (non-zero).
+template <auto Field>
+void StoreWord(GameOptionsState& options, uint32_t word) {
+    using FieldType = std::remove_reference_t<decltype(options.*Field)>;
+    options.*Field = static_cast<FieldType>(word);
+}
+
+// The options both forms carry: where each form keeps the word, and its field.
+struct SharedOptionWord {
+    uint32_t newFormWord;
+    uint32_t oldFormWord;
+    void (*store)(GameOptionsState& options, uint32_t word);
+};
+
+constexpr SharedOptionWord kSharedOptionWords[] = {
+    {kOptionsWordValue4, kOldOptionsWordValue4, StoreWord<&GameOptionsState::value4>},
+    {kOptionsWordWindowColour, kOldOptionsWordWindowColour, StoreWord<&GameOptionsState::windowColour>},
+    {kOptionsWordColourDepth, kOldOptionsWordColourDepth, StoreWord<&GameOptionsState::colourDepthCode>},
+    {kOptionsWordResolution, kOldOptionsWordResolution, StoreWord<&GameOptionsState::resolutionCode>},
+    {kOptionsWordFrequency, kOldOptionsWordFrequency, StoreWord<&GameOptionsState::frequencyCode>},
+    {kOptionsWordValue9, kOldOptionsWordValue9, StoreWord<&GameOptionsState::value9>},
+    {kOptionsWordValue10, kOldOptionsWordValue10, StoreWord<&GameOptionsState::value10>},
+    {kOptionsWordReference13, kOldOptionsWordReference13, StoreWord<&GameOptionsState::reference13>},
+    {kOptionsWordValue14, kOldOptionsWordValue14, StoreWord<&GameOptionsState::value14>},
+};
 
 bool IsNewForm(uint32_t firstWord) { return static_cast<int32_t>(firstWord) < 0; }
 
@@ -37,7 +66,6 @@ class OptionWords {
 public:
     OptionWords(const ContainerView& view, const ContainerChunk& chunk) : m_view(view), m_body(chunk.bodyOffset) {}
     uint32_t Word(uint32_t index) const { return m_view.WordUnchecked(m_body + uint64_t{index} * kWordBytes); }
-    int32_t Int(uint32_t index) const { return static_cast<int32_t>(Word(index)); }
     bool Flag(uint32_t index) const { return Word(index) != 0; }
     const ContainerView& View() const { return m_view; }
 
@@ -53,22 +81,12 @@ uint32_t FlagsReadMask() {
     return mask;
 }
 
-void ReadNewForm(const OptionWords& words) {
-    GameOptionsState& options = g_GameOptions;
+void ReadNewFormFlags(const OptionWords& words) {
     const uint32_t mask = FlagsReadMask();
-    options.flags = (options.flags & ~mask) | (words.Word(kOptionsWordFlags) & mask);
-    options.value4 = words.Word(kOptionsWordValue4);
-    options.windowColour = words.Word(kOptionsWordWindowColour);
-    options.colourDepthCode = words.Int(kOptionsWordColourDepth);
-    options.resolutionCode = words.Int(kOptionsWordResolution);
-    options.frequencyCode = words.Int(kOptionsWordFrequency);
-    options.value9 = words.Word(kOptionsWordValue9);
-    options.value10 = words.Word(kOptionsWordValue10);
-    options.reference13 = words.Word(kOptionsWordReference13);
-    options.value14 = words.Flag(kOptionsWordValue14);
+    g_GameOptions.flags = (g_GameOptions.flags & ~mask) | (words.Word(kOptionsWordFlags) & mask);
 }
 
-void ReadOldForm(const OptionWords& words) {
+void ReadOldFormFlags(const OptionWords& words) {
     GameOptionsState& options = g_GameOptions;
     uint32_t flags = options.flags & kOptionNotRead0x80000;
     for (const OldOptionsFlagWord& entry : kOldOptionsFlagWords) {
@@ -80,15 +98,12 @@ void ReadOldForm(const OptionWords& words) {
         flags |= options.flags & kOptionStored0x800000;
     }
     options.flags = flags;
-    options.value4 = words.Word(kOldOptionsWordValue4);
-    options.windowColour = words.Word(kOldOptionsWordWindowColour);
-    options.colourDepthCode = words.Int(kOldOptionsWordColourDepth);
-    options.resolutionCode = words.Int(kOldOptionsWordResolution);
-    options.frequencyCode = words.Int(kOldOptionsWordFrequency);
-    options.value9 = words.Word(kOldOptionsWordValue9);
-    options.value10 = words.Word(kOldOptionsWordValue10);
-    options.reference13 = words.Word(kOldOptionsWordReference13);
-    options.value14 = words.Flag(kOldOptionsWordValue14);
+}
+
+void ReadSharedOptions(const OptionWords& words, const FormLayout& form) {
+    for (const SharedOptionWord& option : kSharedOptionWords) {
+        option.store(g_GameOptions, words.Word(form.newForm ? option.newFormWord : option.oldFormWord));
+    }
 }
 
 char* CopyText(const char* text) {
@@ -172,11 +187,8 @@ bool Options_CheckChunk(const ChunkCheck& check) {
         form = kNewForm;
     }
     if (!check.HasWords(form.fixedWords, "the options of this form")) return false;
-    if (!check.InsideReference(check.BodyWord(IsNewForm(check.BodyWord(0)) ? kOptionsWordReference13
-                                                                            : kOldOptionsWordReference13),
-                               "the stored reference")) {
-        return false;
-    }
+    const uint32_t referenceWord = form.newForm ? kOptionsWordReference13 : kOldOptionsWordReference13;
+    if (!check.InsideReference(check.BodyWord(referenceWord), "the stored reference")) return false;
     const uint32_t count = check.BodyWord(form.countWord);
     const uint64_t wordsLeft = check.chunk.length / kWordBytes - form.firstConstantWord;
     if (uint64_t{count} * kOptionsConstantPairWords > wordsLeft) {
@@ -195,14 +207,16 @@ bool Options_CheckChunk(const ChunkCheck& check) {
 
 bool ReadOptionsChunk(const ContainerView& view, const ContainerChunk& chunk) {
     const OptionWords words(view, chunk);
-    if (IsNewForm(words.Word(kOptionsWordMarker))) {
-        if (words.Word(kOptionsWordFormVersion) != kOptionsNewFormVersion) return false;
-        ReadNewForm(words);
-        ReadConstants(words, kNewForm);
+    const bool newForm = IsNewForm(words.Word(kOptionsWordMarker));
+    if (newForm && words.Word(kOptionsWordFormVersion) != kOptionsNewFormVersion) return false;
+    if (newForm) {
+        ReadNewFormFlags(words);
     } else {
-        ReadOldForm(words);
-        ReadConstants(words, kOldForm);
+        ReadOldFormFlags(words);
     }
+    const FormLayout& form = newForm ? kNewForm : kOldForm;
+    ReadSharedOptions(words, form);
+    ReadConstants(words, form);
     if (g_FormLinks.inAWindow) g_GameOptions.flags &= ~kOptionFullScreen;
     if (g_FormLinks.setWindowColour != nullptr) g_FormLinks.setWindowColour(g_GameOptions.windowColour);
     ApplyToRunner();

@@ -3,17 +3,53 @@
 #include "core/Console.h"
 #include "core/GameGlobals.h"
 #include "core/MemoryManager.h"
+#include "world/InstanceLifecycle.h"
 #include "world/ObjectLists.h"
+#include "world/Room.h"
+#include "world/RoomList.h"
+#include "world/RoomTransition.h"
+#include "world/Step.h"
 
+namespace {
+
+// A game without a room order has no room to start in: it ends instead of
+// reading past the order.
+void EnterFirstRoom() {
+    if (Room_OrderCount() == 0) {
+        g_ErrorConsole->Output("The room order is empty: the game has no room to start in and ends\n");
+        RequestGameEnd();
+        return;
+    }
+    EnterRoom(Room_First(), true);
+}
+
+}  // namespace
+
+// The action libraries' initialisation code, the extensions' initialisation
+// and the window cursor join here with their subsystems.
 void StartGame() {
     g_NormalConsole->Output("StartGame()\n");
+    InstanceLifecycle_InstallServices();
+    RoomTransition_InstallServices();
+    ObjectLists_Build();
     g_Score = 0;
     g_Lives = -1;
     g_CursorSprite = -1;
+    Step_SetCounter(0);
     g_TransitionKind = 0;
-    ObjectLists_Build();
+    RoomArray_SetLength(0);
+    RoomArray_SetLength(Room_Count());
+    CarriedInstances_Free();
+    EnterFirstRoom();
     g_NormalConsole->Output("StartGame() - DONE\n");
     MemoryManager_ReportTotal();
 }
 
-void EndGame() {}
+// The persistent instances carried out of the last room have no room to go
+// to: they are deleted with the rooms. The extensions' finalisation, the
+// cursor and the audio engine's stop join here with their subsystems.
+void EndGame() {
+    LeaveRoom(true);
+    RoomArray_SetLength(0);
+    CarriedInstances_Free();
+}

@@ -27,12 +27,15 @@ void LinkAtEnd(InstanceChain& chain, CLiveInstance* instance) {
 }  // namespace
 
 // Before the first instance that is strictly deeper, so equal depths keep the
-// order in which they came.
+// order in which they came. The chain is sorted, so that place is found walking
+// back from the end: right after the last instance that is not deeper. New
+// instances mostly go at or near the end, which makes the walk short.
 void InstanceChain::Insert(CLiveInstance* instance) {
     ++count;
     instance->sort_depth = instance->depth;
-    CLiveInstance* successor = first;
-    while (successor != nullptr && !(successor->sort_depth > instance->depth)) successor = successor->chain_next;
+    CLiveInstance* predecessor = last;
+    while (predecessor != nullptr && predecessor->sort_depth > instance->depth) predecessor = predecessor->chain_prev;
+    CLiveInstance* successor = predecessor != nullptr ? predecessor->chain_next : first;
     if (successor != nullptr) {
         LinkBefore(*this, instance, successor);
     } else {

@@ -1,23 +1,24 @@
 #include "world/ProcessEntry.h"
 
+#include "core/BuiltinVariables.h"
 #include "core/CompiledGameBinding.h"
 #include "core/Console.h"
 #include "core/ErrorState.h"
 #include "core/GameGlobals.h"
-#include "core/BuiltinVariables.h"
 #include "core/VariableNames.h"
+#include "ds/BufferAsync.h"
+#include "ds/BufferHandles.h"
 #include "files/SaveArea.h"
 #include "platform/PlatformAudio.h"
 #include "platform/PlatformInput.h"
 #include "platform/PlatformWindow.h"
 #include "world/CommandLine.h"
 #include "world/FormLinks.h"
+#include "world/FrameLoop.h"
 #include "world/GameStart.h"
 #include "world/ProcessPaths.h"
 #include "world/Room.h"
 #include "world/Startup.h"
-#include "ds/BufferAsync.h"
-#include "ds/BufferHandles.h"
 
 #include <cstdio>
 #include <cstring>
@@ -52,7 +53,7 @@ struct ProcessState {
 };
 
 ProcessState g_Process;
-RunnerFrameFn g_Frame = nullptr;
+RunnerFrameFn g_Frame = &RunFrame;
 
 bool CanOpenForReading(const std::string& path) {
     std::FILE* file = std::fopen(path.c_str(), "rb");

@@ -46,15 +46,17 @@ void DrawTheRoom() {
     Room_PerformDrawEvent(kDrawEnd);
 }
 
+// Without a room the picture is drawn once as if views were off (it holds no
+// instances then).
 void DrawViews() {
-    if (g_CurrentRoom.viewsEnabled == 0) {
+    if (Run_Room == nullptr || Run_Room->viewsEnabled == 0) {
         g_GraphicsVariables.viewCurrent = 0;
         DrawTheRoom();
         return;
     }
     for (int32_t v = 0; v < kRoomViewCount; ++v) {
         g_GraphicsVariables.viewCurrent = v;
-        if (g_CurrentRoom.views[v].visible != 0) DrawTheRoom();
+        if (Run_Room->views[v].visible != 0) DrawTheRoom();
     }
 }
 

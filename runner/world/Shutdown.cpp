@@ -1,20 +1,23 @@
 // The shutdown list of a pass, in the order the runner takes itself down.
 // Finalisers of subsystems that are not part of the runner yet are empty slots.
-#include "world/ObjectLists.h"
-#include "world/TimeLine.h"
-#include "world/Startup.h"
-
 #include "core/BuiltinFunctions.h"
+#include "core/BuiltinVariableServices.h"
 #include "core/BuiltinVariables.h"
 #include "core/Constants.h"
 #include "core/Script.h"
 #include "core/VariableAccess.h"
 #include "platform/PlatformGraphics.h"
 #include "platform/PlatformWindow.h"
+#include "world/AsyncRequests.h"
 #include "world/FormLoader.h"
 #include "world/LiveInstance.h"
+#include "world/ObjectLists.h"
 #include "world/ObjectType.h"
 #include "world/ProcessEntry.h"
+#include "world/RoomList.h"
+#include "world/RoomTransition.h"
+#include "world/Startup.h"
+#include "world/TimeLine.h"
 
 namespace {
 
@@ -22,6 +25,13 @@ struct Finaliser {
     const char* name;
     void (*run)();
 };
+
+// The live rooms and definitions go, and so does what the stand-in room read
+// before the first room kept (a caption set by game code, for one).
+void ShutDownRooms() {
+    Room_Shutdown();
+    CurrentRoom_Reset();
+}
 
 void FreeGameData() {
     Form_Free();
@@ -45,9 +55,9 @@ constexpr Finaliser kFinalisers[] = {
     {"compiler shutdown", nullptr},
     {"variable-name table", nullptr},
     {"motion-planning grids", nullptr},
-    {"Room_Shutdown", nullptr},
+    {"Room_Shutdown", &ShutDownRooms},
     {"DeleteAllInstances", &DeleteAllInstances},
-    {"CarriedInstances_Free", nullptr},
+    {"CarriedInstances_Free", &CarriedInstances_Free},
     {"ObjectLists_Free", &ObjectLists_Free},
     {"Object_FreeAll", &Object_FreeAll},
     {"object classes", nullptr},
@@ -63,7 +73,7 @@ constexpr Finaliser kFinalisers[] = {
     {"Font_Shutdown", nullptr},
     {"Text_Reset", nullptr},
     {"action library code", nullptr},
-    {"file slots", nullptr},
+    {"file slots", &RequestList_FreeAll},
     {"time-line lists", &TimeLine_FreeLists},
     {"Form_Free", &FreeGameData},
     {"legacy sound list", nullptr},

@@ -2,8 +2,6 @@
 // is not part of the runner yet are empty slots in the tables below; the
 // order of the tables is the order the runner brings itself up in.
 #include "world/Startup.h"
-#include "world/ObjectType.h"
-#include "world/TimeLine.h"
 
 #include "core/BuiltinVariables.h"
 #include "core/Console.h"
@@ -18,11 +16,16 @@
 #include "platform/PlatformInput.h"
 #include "platform/PlatformWindow.h"
 #include "world/FormLoader.h"
+#include "world/FrameLoop.h"
 #include "world/GameHeader.h"
 #include "world/GameOptions.h"
 #include "world/GameStart.h"
+#include "world/ObjectType.h"
 #include "world/PendingLists.h"
 #include "world/ProcessEntry.h"
+#include "world/RoomList.h"
+#include "world/TestControls.h"
+#include "world/TimeLine.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -80,7 +83,7 @@ constexpr PrepareStep kPrepareSteps[] = {
     {"Script_Prepare() \n", &Script_Prepare, "Failed to compile the scripts."},
     {"TimeLine_Prepare() \n", &TimeLine_Prepare, "Failed to compile the actions in the time lines."},
     {"Object_Prepare() \n", &Object_Prepare, "Failed to compile the actions in the objects."},
-    {"Room_Prepare() \n", nullptr, "Failed to compile the actions in the objects."},
+    {"Room_Prepare() \n", &Room_Prepare, "Failed to compile the actions in the objects."},
     {"Sound_Prepare() \n", nullptr, "Failed to prepare the sounds."},
 };
 
@@ -195,7 +198,9 @@ bool PrepareGame() {
 void Run_Start() {
     if (!Run_IsRunning()) {
         Run_SetRunning(true);
+        TestControls_ApplyRandomSeed();
         StartGame();
+        EnterMainLoop();
     }
     Run_SetRunning(true);
     Run_SetPausedForDebugger(false);

@@ -14,7 +14,6 @@
 #include "world/TimeLine.h"
 
 #include <unordered_set>
-#include <vector>
 
 bool g_DrawEventEnabled = true;
 bool g_WindowResized = false;
@@ -117,13 +116,12 @@ void DrawTheFrame() {
 }
 
 void ScrollBackgrounds() {
-    for (CRoomBackdrop& backdrop : g_CurrentRoom.backgrounds) {
-        backdrop.x += backdrop.hspeed;
-        backdrop.y += backdrop.vspeed;
-    }
+    if (Run_Room != nullptr) Run_Room->ScrollBackgrounds();
 }
 
-int32_t CurrentRoomSpeed() { return FrameTiming_EffectiveSpeed(g_CurrentRoom.speed); }
+int32_t CurrentRoomSpeed() {
+    return Run_Room != nullptr ? FrameTiming_EffectiveSpeed(Run_Room->speed) : kSpeedWithoutRoom;
+}
 
 void ApplyObjectChanges() {
     // Read afresh each time round: applying a change must not find the list moved.
@@ -148,7 +146,8 @@ void ApplyDepthChanges() {
         }
         std::unordered_set<CLiveInstance*> unlinked;
         CLiveInstance* next = nullptr;
-        for (CLiveInstance* instance = Run_Room->active.first; instance != nullptr && !listed.empty(); instance = next) {
+        for (CLiveInstance* instance = Run_Room->active.first; instance != nullptr && !listed.empty();
+             instance = next) {
             next = instance->chain_next;
             if (listed.erase(instance) == 0) continue;
             Run_Room->active.Remove(instance);

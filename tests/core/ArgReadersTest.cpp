@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -64,6 +65,27 @@ TEST_F(ArgReadersTest, ReadRealConvertsIntegers) {
     EXPECT_EQ(Arg_ReadReal(args.data(), 0), -2.5);
     EXPECT_EQ(Arg_ReadReal(args.data(), 1), 9007199254740992.0);  // nearest double
     EXPECT_EQ(Arg_ReadReal(args.data(), 2), -12.0);
+    EXPECT_TRUE(errors.Quiet()) << errors.Text();
+}
+
+TEST_F(ArgReadersTest, ReadRealOrZeroReadsAMissingArgumentAsZero) {
+    ArgList args;
+    args.Real(-2.5).Int32(7).Str("x");
+    EXPECT_EQ(Arg_ReadRealOrZero(2, args.data(), 0), -2.5);
+    EXPECT_EQ(Arg_ReadRealOrZero(2, args.data(), 1), 7.0);
+    // Beyond the count: 0, without looking at what lies there.
+    EXPECT_EQ(Arg_ReadRealOrZero(2, args.data(), 2), 0.0);
+    EXPECT_TRUE(errors.Quiet()) << errors.Text();
+    EXPECT_EQ(Arg_ReadRealOrZero(3, args.data(), 2), 0.0);
+    EXPECT_EQ(errors.Occurrences("ds_list_read argument 3 incorrect type expecting a Number"), 1) << errors.Text();
+}
+
+TEST_F(ArgReadersTest, NumberOfTakesTheNumberKindsAndNothingElseQuietly) {
+    ArgList args;
+    args.Real(-0.5).Int64(-9007199254740993LL).Int32(-12).Str("1").Undefined().Pointer(&args).RawKind(KIND_VECTOR);
+    const std::optional<double> expected[] = {-0.5, -9007199254740992.0, -12.0, std::nullopt,
+                                              std::nullopt, std::nullopt, std::nullopt};
+    for (int32_t i = 0; i < args.count(); ++i) EXPECT_EQ(Arg_NumberOf(args[i]), expected[i]) << "argument " << i;
     EXPECT_TRUE(errors.Quiet()) << errors.Text();
 }
 

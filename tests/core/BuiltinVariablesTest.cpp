@@ -415,7 +415,8 @@ TEST_F(BuiltinVariablesTest, RoomSpeedRefusesValuesOfZeroOrLess) {
 
 TEST_F(BuiltinVariablesTest, RoomIsChangedThroughTheRoomRequest) {
     g_BuiltinVariableServices.requestRoomGoto = [](int32_t room) { g_log.roomRequests.push_back(room); };
-    g_CurrentRoom.index = 2;
+    EXPECT_EQ(Get("room"), -1.0);  // no room yet
+    g_BuiltinVariableServices.roomCurrent = [] { return int32_t{2}; };
     EXPECT_EQ(Get("room"), 2.0);
     EXPECT_TRUE(Set("room", 4.5));
     EXPECT_EQ(g_log.roomRequests, std::vector<int32_t>{4});

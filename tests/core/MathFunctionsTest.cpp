@@ -60,6 +60,13 @@ CTaggedValue Text(const char* text) {
 
 std::string LastError() { return Code_Error_LastText() != nullptr ? Code_Error_LastText() : ""; }
 
+// A call whose arguments the built-in refuses, and the message it reports.
+struct RefusedCall {
+    const char* name;
+    std::vector<CTaggedValue> args;
+    const char* message;
+};
+
 class MathFunctionsTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -118,6 +125,21 @@ protected:
         EXPECT_NE(LastError().find(message), std::string::npos) << LastError();
         EXPECT_EQ(LastError().find("FATAL ERROR") != std::string::npos, fatal) << LastError();
         EXPECT_EQ(Code_Aborting, fatal);
+    }
+
+    // Each call reports its message and gives a real: 0 after a report the game
+    // goes on from; after a fatal one the process is asked once to end.
+    static void ExpectEachRefused(const std::vector<RefusedCall>& cases, bool fatal) {
+        for (const RefusedCall& c : cases) {
+            ResetErrors();
+            const CTaggedValue result = Call(c.name, c.args);
+            EXPECT_EQ(result.kind, KIND_REAL) << c.name;
+            if (!fatal) {
+                EXPECT_EQ(result.real, 0.0) << c.name;
+            }
+            ExpectError(c.message, fatal);
+            EXPECT_EQ(g_exitCalls, fatal ? 1 : 0) << c.name;
+        }
     }
 };
 
@@ -425,25 +447,15 @@ TEST_F(MathFunctionsTest, MinAndMaxWalkLeftToRightKeepingTheEarliest) {
 }
 
 TEST_F(MathFunctionsTest, MinAndMaxRefuseAnyArgumentThatIsNotAPlainReal) {
-    struct Case {
-        const char* name;
-        std::vector<CTaggedValue> args;
-        const char* message;
-    };
-    const Case cases[] = {
-        {"max", {R(1.0), Text("x"), R(9.0)}, "Error max(): illegal argument; strings not permitted"},
-        {"min", {Text("x")}, "Error min(): illegal argument; strings not permitted"},
-        {"min", {R(1.0), Int32(0)}, "Error min(): illegal argument; strings not permitted"},
-        {"max3", {R(1.0), R(2.0), Int64(3)}, "Error max(): illegal argument; strings not permitted"},
-        {"min3", {TaggedValue_Undefined(), R(2.0), R(3.0)}, "Error min(): illegal argument; strings not permitted"},
-    };
-    for (const Case& c : cases) {
-        ResetErrors();
-        const CTaggedValue result = Call(c.name, c.args);
-        EXPECT_EQ(result.kind, KIND_REAL) << c.name;
-        EXPECT_EQ(result.real, 0.0) << c.name;
-        ExpectError(c.message, false);
-    }
+    ExpectEachRefused(
+        {
+            {"max", {R(1.0), Text("x"), R(9.0)}, "Error max(): illegal argument; strings not permitted"},
+            {"min", {Text("x")}, "Error min(): illegal argument; strings not permitted"},
+            {"min", {R(1.0), Int32(0)}, "Error min(): illegal argument; strings not permitted"},
+            {"max3", {R(1.0), R(2.0), Int64(3)}, "Error max(): illegal argument; strings not permitted"},
+            {"min3", {TaggedValue_Undefined(), R(2.0), R(3.0)}, "Error min(): illegal argument; strings not permitted"},
+        },
+        false);
 }
 
 TEST_F(MathFunctionsTest, MeanAndMedian) {
@@ -671,25 +683,15 @@ TEST_F(MathFunctionsTest, IntegerKindsAreReadAsTheirNumbers) {
 }
 
 TEST_F(MathFunctionsTest, OtherArgumentKindsAreReportedWithTheBuiltinsName) {
-    struct Case {
-        const char* name;
-        std::vector<CTaggedValue> args;
-        const char* message;
-    };
-    const Case cases[] = {
-        {"sqrt", {Text("4")}, "sqrt argument 1 incorrect type expecting a Number"},
-        {"power", {R(2.0), TaggedValue_Undefined()}, "power argument 2 incorrect type expecting a Number"},
-        {"dsin", {Text("x")}, "dsin argument 1 incorrect type expecting a Number"},
-        {"lengthdir_x", {R(1.0), Text("x")}, "lengthdir_x argument 2 incorrect type expecting a Number"},
-        {"median", {R(1.0), R(2.0), Text("x")}, "median argument 3 incorrect type expecting a Number"},
-    };
-    for (const Case& c : cases) {
-        ResetErrors();
-        const CTaggedValue result = Call(c.name, c.args);
-        EXPECT_EQ(result.kind, KIND_REAL) << c.name;
-        ExpectError(c.message, true);
-        EXPECT_EQ(g_exitCalls, 1) << c.name;
-    }
+    ExpectEachRefused(
+        {
+            {"sqrt", {Text("4")}, "sqrt argument 1 incorrect type expecting a Number"},
+            {"power", {R(2.0), TaggedValue_Undefined()}, "power argument 2 incorrect type expecting a Number"},
+            {"dsin", {Text("x")}, "dsin argument 1 incorrect type expecting a Number"},
+            {"lengthdir_x", {R(1.0), Text("x")}, "lengthdir_x argument 2 incorrect type expecting a Number"},
+            {"median", {R(1.0), R(2.0), Text("x")}, "median argument 3 incorrect type expecting a Number"},
+        },
+        true);
 }
 
 TEST_F(MathFunctionsTest, ArgumentsMissingFromTheCountReadAsZero) {

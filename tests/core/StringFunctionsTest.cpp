@@ -2,6 +2,7 @@
 // family (empty and null texts, positions out of range, multi-byte characters,
 // negative and huge numbers, arguments of other kinds), then the errors.
 #include "core/BuiltinCallTestSupport.h"
+#include "support/RegisteredRows.h"
 #include "core/CompiledGameTestSupport.h"
 #include "core/MemoryManager.h"
 #include "core/StringFunctions.h"
@@ -146,11 +147,7 @@ constexpr double kHuge = 1e20;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 TEST_F(StringFunctionsTest, RegistersTwentyFiveNamesInOrderWithTheirCounts) {
-    struct Row {
-        const char* name;
-        int32_t args;
-    };
-    const Row expected[] = {
+    const RegisteredRow expected[] = {
         {"real", 1},           {"string", 1},
         {"string_format", 3},  {"chr", 1},
         {"ansi_char", 1},      {"ord", 1},
@@ -165,12 +162,8 @@ TEST_F(StringFunctionsTest, RegistersTwentyFiveNamesInOrderWithTheirCounts) {
         {"string_replace", 3}, {"string_replace_all", 3},
         {"string_count", 2},
     };
-    ASSERT_EQ(Code_Function_Count(), 25);
-    for (int32_t i = 0; i < 25; ++i) {
-        const CBuiltinFunction* row = Code_Function_Row(i);
-        EXPECT_STREQ(row->name, expected[i].name) << i;
-        EXPECT_EQ(row->argCount, expected[i].args) << expected[i].name;
-    }
+    ASSERT_EQ(std::size(expected), 25u);
+    ExpectRegisteredRows(expected);
 }
 
 TEST_F(StringFunctionsTest, RealReadsTheDecimalNumberAtTheStartOfTheText) {

@@ -1,5 +1,6 @@
 // The type tests and the array built-ins, called through the built-in table.
 #include "core/BuiltinCallTestSupport.h"
+#include "support/RegisteredRows.h"
 #include "core/CompiledGameTestSupport.h"
 #include "core/TypeAndArrayFunctions.h"
 #include "gtest/gtest.h"
@@ -42,11 +43,7 @@ protected:
 constexpr double kPrepared = -4242;  // a result the built-in should leave alone
 
 TEST_F(TypeAndArrayFunctionsTest, RegistersTwentyOneNamesInOrderWithTheirCounts) {
-    struct Row {
-        const char* name;
-        int32_t args;
-    };
-    const Row expected[] = {
+    const RegisteredRow expected[] = {
         {"is_real", 1},           {"is_string", 1},    {"is_array", 1},        {"is_undefined", 1},
         {"is_int32", 1},          {"is_int64", 1},     {"is_ptr", 1},          {"is_vec3", 1},
         {"is_vec4", 1},           {"is_matrix", 1},    {"array_length_1d", 1}, {"array_length_2d", 2},
@@ -54,13 +51,8 @@ TEST_F(TypeAndArrayFunctionsTest, RegistersTwentyOneNamesInOrderWithTheirCounts)
         {"array_set_post", 3},    {"array_get_2D", 3}, {"array_set_2D", 4},    {"array_set_2D_pre", 4},
         {"array_set_2D_post", 4},
     };
-    ASSERT_EQ(Code_Function_Count(), 21);
-    for (int32_t i = 0; i < 21; ++i) {
-        const CBuiltinFunction* row = Code_Function_Row(i);
-        EXPECT_STREQ(row->name, expected[i].name) << i;
-        EXPECT_EQ(row->argCount, expected[i].args) << expected[i].name;
-        EXPECT_NE(row->routine, nullptr) << expected[i].name;
-    }
+    ASSERT_EQ(std::size(expected), 21u);
+    ExpectRegisteredRows(expected);
 }
 
 TEST_F(TypeAndArrayFunctionsTest, EachTypeTestAcceptsExactlyItsKindWord) {

@@ -16,6 +16,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -33,34 +34,13 @@
 #include "files/GameFiles.h"
 #include "files/SaveArea.h"
 #include "gtest/gtest.h"
+#include "support/BuiltinCallByName.h"
 #include "support/CapturingConsole.h"
 #include "world/AsyncRequests.h"
 
 namespace buffer_builtin_test {
 
-// One argument of a call, owned: a real or a text.
-class BufArg {
-public:
-    BufArg(double real) : m_value(TaggedValue_Real(real)) {}  // NOLINT: implicit on purpose
-    BufArg(int real) : m_value(TaggedValue_Real(real)) {}     // NOLINT
-    BufArg(const char* text) : m_value(TaggedValue_Undefined()) { TaggedValue_SetString(&m_value, text); }  // NOLINT
-    BufArg(const std::string& text) : BufArg(text.c_str()) {}  // NOLINT
-    BufArg(const BufArg& other) : m_value(TaggedValue_Undefined()) { TaggedValue_Copy(&m_value, &other.m_value); }
-    BufArg& operator=(const BufArg&) = delete;
-    ~BufArg() { TaggedValue_Release(&m_value); }
-
-    static BufArg Raw(uint32_t kind, int64_t payload = 0) {
-        BufArg arg(0.0);
-        arg.m_value.kind = kind;
-        arg.m_value.i64 = payload;
-        return arg;
-    }
-
-    const CTaggedValue& value() const { return m_value; }
-
-private:
-    CTaggedValue m_value;
-};
+using BufArg = CallArg;
 
 // A result owned by the test.
 struct BufResult {
@@ -171,25 +151,15 @@ protected:
         EXPECT_EQ(MemoryManager_LiveBlocks(), m_blocksAtStart) << "blocks leaked by the test";
     }
 
-    BufResult Call(const char* name, std::initializer_list<BufArg> arguments) {
-        std::vector<CTaggedValue> args;
-        for (const BufArg& argument : arguments) {
-            CTaggedValue value = TaggedValue_Undefined();
-            TaggedValue_Copy(&value, &argument.value());
-            args.push_back(value);
-        }
+    // The result starts as the real 77: every built-in sets its result first.
+    BufResult Call(const char* name, std::span<const BufArg> arguments) {
         BufResult result;
-        result.v = TaggedValue_Real(77.0);  // every built-in sets its result first
-        int32_t id = kNoCallableId;
-        if (Code_Function_Lookup(name, &id)) {
-            Builtin_SetBeingCalled(id);
-            Code_Function_Row(id)->routine(result.v, nullptr, nullptr, static_cast<int32_t>(args.size()),
-                                           args.data());
-        } else {
-            ADD_FAILURE() << name << " is not registered";
-        }
-        for (CTaggedValue& value : args) TaggedValue_Release(&value);
+        result.v = TaggedValue_Real(77.0);
+        CallBuiltinByName(name, arguments, result.v);
         return result;
+    }
+    BufResult Call(const char* name, std::initializer_list<BufArg> arguments) {
+        return Call(name, std::span<const BufArg>(arguments.begin(), arguments.size()));
     }
 
     int32_t Create(int32_t size, int32_t kind, int32_t alignment) {

@@ -6,17 +6,13 @@
 
 #include "BufferBuiltinTestSupport.h"
 #include "ds/BufferVertexSource.h"
+#include "support/RegisteredRows.h"
 
 using namespace buffer_builtin_test;
 
 namespace {
 
 constexpr char kIllegalIndex[] = "Illegal Buffer Index";
-
-struct RegisteredRow {
-    const char* name;
-    int32_t argCount;
-};
 
 constexpr RegisteredRow kRegisteredRows[] = {
     {"buffer_create", 3},
@@ -59,15 +55,7 @@ using BufferFunctionsTest = BufferBuiltinFixture;
 
 TEST_F(BufferFunctionsTest, RegistersEveryBuiltinInOrderWithItsArgumentCount) {
     ASSERT_EQ(std::size(kRegisteredRows), 34u);
-    int32_t previousId = -1;
-    for (const RegisteredRow& row : kRegisteredRows) {
-        int32_t id = kNoCallableId;
-        ASSERT_TRUE(Code_Function_Lookup(row.name, &id)) << row.name;
-        EXPECT_EQ(Code_Function_Row(id)->argCount, row.argCount) << row.name;
-        EXPECT_EQ(id, previousId + 1) << row.name << " is registered out of order";
-        previousId = id;
-    }
-    EXPECT_EQ(Code_Function_Count(), 34);
+    ExpectRegisteredRows(kRegisteredRows);
 }
 
 // ---------------------------------------------------------------- handles
@@ -139,12 +127,9 @@ TEST_F(BufferFunctionsTest, CreateRefusesBadArgumentsWithItsOwnMessages) {
         {{16, "grow", 1}, "buffer_create: Illegal argument type"},
     };
     for (const CreateErrorCase& c : cases) {
-        std::vector<CTaggedValue> args;
-        for (const BufArg& arg : c.args) args.push_back(arg.value());
-        CTaggedValue result = TaggedValue_Real(77.0);
-        F_BufferCreate(result, nullptr, nullptr, static_cast<int32_t>(args.size()), args.data());
-        EXPECT_EQ(result.kind, static_cast<uint32_t>(KIND_REAL));
-        EXPECT_EQ(result.real, -1.0) << c.message;
+        const BufResult result = Call("buffer_create", c.args);
+        EXPECT_EQ(result.v.kind, static_cast<uint32_t>(KIND_REAL));
+        EXPECT_EQ(result.v.real, -1.0) << c.message;
         EXPECT_NE(TakeErrors().find(c.message), std::string::npos) << c.message;
     }
     EXPECT_EQ(Buffer_TableSize(), 0) << "nothing was created";
@@ -396,14 +381,9 @@ TEST_F(BufferFunctionsTest, EveryBuiltinReportsAHandleThatNamesNoBuffer) {
             {"buffer_load_partial", {handle, "x.bin", 0, 4, 0}, 0},
         };
         for (const BadHandleCase& c : cases) {
-            std::vector<CTaggedValue> args;
-            for (const BufArg& arg : c.args) args.push_back(arg.value());
-            int32_t id = kNoCallableId;
-            ASSERT_TRUE(Code_Function_Lookup(c.name, &id));
-            CTaggedValue result = TaggedValue_Real(77.0);
-            Code_Function_Row(id)->routine(result, nullptr, nullptr, static_cast<int32_t>(args.size()), args.data());
-            EXPECT_EQ(result.kind, static_cast<uint32_t>(KIND_REAL)) << c.name;
-            EXPECT_EQ(result.real, c.result) << c.name << " with handle " << handle;
+            const BufResult result = Call(c.name, c.args);
+            EXPECT_EQ(result.v.kind, static_cast<uint32_t>(KIND_REAL)) << c.name;
+            EXPECT_EQ(result.v.real, c.result) << c.name << " with handle " << handle;
             EXPECT_NE(TakeErrors().find(kIllegalIndex), std::string::npos) << c.name << " with handle " << handle;
         }
     }
@@ -723,13 +703,8 @@ TEST_F(BufferVertexFunctionsTest, VertexBuiltinsReportEachRefusalWithTheirName) 
         {"buffer_copy_from_vertex_buffer", {0, 0, 1, "0", 0}, "buffer_copy_from_vertex_buffer: Illegal argument type", 0},
     };
     for (const VertexErrorCase& c : cases) {
-        std::vector<CTaggedValue> args;
-        for (const BufArg& arg : c.args) args.push_back(arg.value());
-        int32_t id = kNoCallableId;
-        ASSERT_TRUE(Code_Function_Lookup(c.name, &id));
-        CTaggedValue result = TaggedValue_Real(77.0);
-        Code_Function_Row(id)->routine(result, nullptr, nullptr, static_cast<int32_t>(args.size()), args.data());
-        EXPECT_EQ(result.real, c.result) << c.message;
+        const BufResult result = Call(c.name, c.args);
+        EXPECT_EQ(result.v.real, c.result) << c.message;
         EXPECT_NE(TakeErrors().find(c.message), std::string::npos) << c.message;
     }
     EXPECT_EQ(Buffer_Get(destination + 1), nullptr) << "no buffer was made by a refused call";

@@ -19,6 +19,7 @@
 #include "ds/DsPriority.h"
 #include "ds/DsStackQueue.h"
 #include "ds/DsValues.h"
+#include "support/BuiltinCallByName.h"
 #include "support/CapturingConsole.h"
 
 #include "gtest/gtest.h"
@@ -29,41 +30,7 @@
 #include <string>
 #include <vector>
 
-// One argument of a call, owned: a real, a text, or any prepared value.
-class DsArg {
-public:
-    DsArg(double real) : m_value(TaggedValue_Real(real)) {}  // NOLINT: implicit on purpose
-    DsArg(int real) : m_value(TaggedValue_Real(real)) {}     // NOLINT
-    DsArg(const char* text) : m_value(TaggedValue_Undefined()) { TaggedValue_SetString(&m_value, text); }  // NOLINT
-    DsArg(const DsArg& other) : m_value(TaggedValue_Undefined()) { TaggedValue_Copy(&m_value, &other.m_value); }
-    DsArg& operator=(const DsArg&) = delete;
-    ~DsArg() { TaggedValue_Release(&m_value); }
-
-    // A value of any kind word with the given 64-bit payload (no text or array).
-    static DsArg Raw(uint32_t kind, int64_t payload = 0) {
-        DsArg arg(0.0);
-        arg.m_value.kind = kind;
-        arg.m_value.i64 = payload;
-        return arg;
-    }
-    // A real carrying a mark in its kind word.
-    static DsArg Marked(double real, uint32_t mark) {
-        DsArg arg(real);
-        arg.m_value.kind |= mark;
-        return arg;
-    }
-    // A copy of a value (an array shared).
-    static DsArg Of(const CTaggedValue& value) {
-        DsArg arg(0.0);
-        TaggedValue_Copy(&arg.m_value, &value);
-        return arg;
-    }
-
-    const CTaggedValue& value() const { return m_value; }
-
-private:
-    CTaggedValue m_value;
-};
+using DsArg = CallArg;
 
 // A value owned by the test and released at scope end.
 class HeldValue {
@@ -149,22 +116,8 @@ protected:
     // (undefined unless given).
     HeldValue Call(const char* name, std::initializer_list<DsArg> arguments,
                    const CTaggedValue& prepared = TaggedValue_Undefined()) {
-        std::vector<CTaggedValue> args;
-        for (const DsArg& argument : arguments) {
-            CTaggedValue value = TaggedValue_Undefined();
-            TaggedValue_Copy(&value, &argument.value());
-            args.push_back(value);
-        }
         HeldValue result(prepared);
-        int32_t id = kNoCallableId;
-        if (Code_Function_Lookup(name, &id)) {
-            Builtin_SetBeingCalled(id);
-            Code_Function_Row(id)->routine(result.v, nullptr, nullptr, static_cast<int32_t>(args.size()),
-                                           args.data());
-        } else {
-            ADD_FAILURE() << name << " is not registered";
-        }
-        for (CTaggedValue& value : args) TaggedValue_Release(&value);
+        CallBuiltinByName(name, arguments, result.v);
         return result;
     }
 

@@ -1,6 +1,7 @@
 // The ds_grid_* built-ins called through the function table: registration,
 // handles, the checking and quiet cell access, errors, and the argument forms.
 #include "DsGridTestSupport.h"
+#include "support/RegisteredRows.h"
 
 #include <string>
 #include <vector>
@@ -12,11 +13,7 @@ using DsGridBuiltinsTest = DsGridFixture;
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 TEST_F(DsGridBuiltinsTest, RegistersTheFamilyInOrderWithItsArgumentCounts) {
-    struct Expected {
-        const char* name;
-        int32_t argCount;
-    };
-    const Expected expected[] = {
+    const RegisteredRow expected[] = {
         {"ds_grid_create", 2},
         {"ds_grid_destroy", 1},
         {"ds_grid_copy", 2},
@@ -58,13 +55,7 @@ TEST_F(DsGridBuiltinsTest, RegistersTheFamilyInOrderWithItsArgumentCounts) {
         {"ds_grid_read", 2},
         {"ds_grid_sort", 3},
     };
-    ASSERT_EQ(Code_Function_Count(), static_cast<int32_t>(std::size(expected)));
-    for (int32_t i = 0; i < Code_Function_Count(); ++i) {
-        const CBuiltinFunction* row = Code_Function_Row(i);
-        EXPECT_STREQ(row->name, expected[i].name) << "row " << i;
-        EXPECT_EQ(row->argCount, expected[i].argCount) << row->name;
-        EXPECT_NE(row->routine, nullptr) << row->name;
-    }
+    ExpectRegisteredRows(expected);
 }
 
 TEST_F(DsGridBuiltinsTest, CreateTakesFirstFreeSlotAndDestroyFreesIt) {
@@ -135,15 +126,7 @@ TEST_F(DsGridBuiltinsTest, BadHandleIsReportedNotFatalAndChangesNothing) {
     };
     for (const Case& c : cases) {
         ForgetReports();
-        std::vector<CTaggedValue> args;
-        for (const GridArg& a : c.args) {
-            CTaggedValue value = TaggedValue_Undefined();
-            if (std::holds_alternative<double>(a))
-                value = TaggedValue_Real(std::get<double>(a));
-            else
-                TaggedValue_SetString(&value, std::get<const char*>(a));
-            args.push_back(value);
-        }
+        std::vector<CTaggedValue> args = ArgValues(c.args);
         OwnedValue result = CallWith(c.name, args);
         for (CTaggedValue& value : args) TaggedValue_Release(&value);
         EXPECT_TRUE(Contains(LastError(), kMissing)) << c.name;

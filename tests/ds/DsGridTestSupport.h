@@ -63,6 +63,21 @@ inline ::testing::AssertionResult ValueIsText(const CTaggedValue* value, const c
     return ::testing::AssertionSuccess();
 }
 
+// The values of call arguments; the caller releases each.
+template <class Arguments>
+std::vector<CTaggedValue> ArgValues(const Arguments& arguments) {
+    std::vector<CTaggedValue> values;
+    for (const GridArg& argument : arguments) {
+        CTaggedValue value = TaggedValue_Undefined();
+        if (std::holds_alternative<double>(argument))
+            value = TaggedValue_Real(std::get<double>(argument));
+        else
+            TaggedValue_SetString(&value, std::get<const char*>(argument));
+        values.push_back(value);
+    }
+    return values;
+}
+
 class DsGridFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -85,15 +100,7 @@ protected:
 
     // Calls a registered built-in by name; the result starts undefined.
     OwnedValue Call(const char* name, std::initializer_list<GridArg> arguments) {
-        std::vector<CTaggedValue> args;
-        for (const GridArg& argument : arguments) {
-            CTaggedValue value = TaggedValue_Undefined();
-            if (std::holds_alternative<double>(argument))
-                value = TaggedValue_Real(std::get<double>(argument));
-            else
-                TaggedValue_SetString(&value, std::get<const char*>(argument));
-            args.push_back(value);
-        }
+        std::vector<CTaggedValue> args = ArgValues(arguments);
         OwnedValue result = CallWith(name, args);
         for (CTaggedValue& value : args) TaggedValue_Release(&value);
         return result;

@@ -6,6 +6,7 @@
 #include "ds/DsStackQueue.h"
 #include "ds/DsValues.h"
 #include "DsMapTestSupport.h"
+#include "support/RegisteredRows.h"
 
 #include "gtest/gtest.h"
 
@@ -171,13 +172,8 @@ TEST_F(DsHandlesTest, ExistsAsksTheTableOfTheKind) {
     EXPECT_TRUE(NoErrors()) << ErrorText();
 }
 
-struct Registration {
-    const char* name;
-    int32_t argCount;
-};
-
 // The family in registration order with the counts it is registered with.
-const Registration kDsRegistrations[] = {
+const RegisteredRow kDsRegistrations[] = {
     {"ds_set_precision", 1}, {"ds_exists", 2},
     {"ds_stack_create", 0}, {"ds_stack_destroy", 1}, {"ds_stack_clear", 1}, {"ds_stack_copy", 2},
     {"ds_stack_size", 1}, {"ds_stack_empty", 1}, {"ds_stack_push", -1}, {"ds_stack_pop", 1}, {"ds_stack_top", 1},
@@ -217,13 +213,7 @@ TEST_F(DsHandlesTest, RegistrationListsTheWholeFamilyInOrder) {
     static_assert(std::size(kDsRegistrations) == 128);
     Code_Function_FreeTable();
     RegisterDsFunctions();
-    ASSERT_EQ(Code_Function_Count(), 128);
-    for (int32_t i = 0; i < 128; ++i) {
-        const CBuiltinFunction* row = Code_Function_Row(i);
-        EXPECT_STREQ(row->name, kDsRegistrations[i].name) << "row " << i;
-        EXPECT_EQ(row->argCount, kDsRegistrations[i].argCount) << row->name;
-        EXPECT_NE(row->routine, nullptr) << row->name;
-    }
+    ExpectRegisteredRows(kDsRegistrations);
     int32_t id = -1;
     ASSERT_TRUE(Code_Function_Lookup("ds_map_add", &id));
     EXPECT_EQ(Code_Function_Row(id)->routine, &F_DsMapAdd);

@@ -33,6 +33,31 @@ void Load(CDataStream& stream, const char* hex) {
     stream.SetPosition(0);
 }
 
+// A record and what reading it gives: its kind, and the real (reals) or the
+// text (texts) it holds; other kinds hold 0.
+struct RecordCase {
+    const char* hex;
+    uint32_t kind;
+    double real;
+    const char* text;
+};
+
+// Reads the record into a value that held a text (released by the read).
+void ExpectRecordReadsAs(const RecordCase& c, bool legacy) {
+    CDataStream stream;
+    Load(stream, c.hex);
+    Value value = "previous";
+    ASSERT_TRUE(DsValue_Read(&value.v, &stream, legacy)) << c.hex;
+    EXPECT_EQ(value.v.kind, c.kind) << c.hex;
+    if (c.text != nullptr) {
+        EXPECT_TRUE(IsText(value.v, c.text)) << c.hex;
+    } else if (c.kind == KIND_REAL) {
+        EXPECT_EQ(value.v.real, c.real) << c.hex;
+    } else {
+        EXPECT_EQ(value.v.i64, 0) << c.hex;
+    }
+}
+
 struct CompareCase {
     const char* name;
     Value a;
@@ -109,13 +134,7 @@ TEST_F(DsValuesTest, ArrayRecordHoldsRowsOfRecords) {
 }
 
 TEST_F(DsValuesTest, ReadingGivesBackWhatTheRecordHolds) {
-    struct Case {
-        const char* hex;
-        uint32_t kind;
-        double real;
-        const char* text;
-    };
-    const Case cases[] = {
+    const RecordCase cases[] = {
         {"000000000000000000000840", KIND_REAL, 3.0, nullptr},
         {"010000000200000061" "62", KIND_STRING, 0, "ab"},
         {"0300000000000000", KIND_INT64, 0, nullptr},  // the payload is not written: 0
@@ -124,20 +143,7 @@ TEST_F(DsValuesTest, ReadingGivesBackWhatTheRecordHolds) {
         {"05000000", KIND_UNDEFINED, 0, nullptr},
         {"0000000000000000F0", KIND_REAL, 0, nullptr},  // a real cut short reads as 0
     };
-    for (const Case& c : cases) {
-        CDataStream stream;
-        Load(stream, c.hex);
-        Value value = "previous";
-        ASSERT_TRUE(DsValue_Read(&value.v, &stream, false)) << c.hex;
-        EXPECT_EQ(value.v.kind, c.kind) << c.hex;
-        if (c.text != nullptr) {
-            EXPECT_TRUE(IsText(value.v, c.text)) << c.hex;
-        } else if (c.kind == KIND_REAL) {
-            EXPECT_EQ(value.v.real, c.real) << c.hex;
-        } else {
-            EXPECT_EQ(value.v.i64, 0) << c.hex;
-        }
-    }
+    for (const RecordCase& c : cases) ExpectRecordReadsAs(c, false);
 }
 
 TEST_F(DsValuesTest, EmptyTextReadsAsAbsentText) {
@@ -191,33 +197,14 @@ TEST_F(DsValuesTest, ArraysNestedTooDeepAreRefused) {
 }
 
 TEST_F(DsValuesTest, LegacyRecordsCarryEveryField) {
-    struct Case {
-        const char* hex;
-        uint32_t kind;
-        double real;
-        const char* text;
-    };
     // kind word, real 2.5 (0x4004000000000000), text "hi"
-    const Case cases[] = {
+    const RecordCase cases[] = {
         {"00000000" "0000000000000440" "02000000" "6869", KIND_REAL, 2.5, nullptr},
         {"01000000" "0000000000000440" "02000000" "6869", KIND_STRING, 0, "hi"},
         {"00000080" "0000000000000440" "00000000", KIND_REAL, 2.5, nullptr},  // the mark goes
         {"03000000" "0000000000000440" "02000000" "6869", KIND_INT64, 0, nullptr},
     };
-    for (const Case& c : cases) {
-        CDataStream stream;
-        Load(stream, c.hex);
-        Value value;
-        ASSERT_TRUE(DsValue_Read(&value.v, &stream, true)) << c.hex;
-        EXPECT_EQ(value.v.kind, c.kind) << c.hex;
-        if (c.text != nullptr) {
-            EXPECT_TRUE(IsText(value.v, c.text)) << c.hex;
-        } else if (c.kind == KIND_REAL) {
-            EXPECT_EQ(value.v.real, c.real) << c.hex;
-        } else {
-            EXPECT_EQ(value.v.i64, 0) << c.hex;
-        }
-    }
+    for (const RecordCase& c : cases) ExpectRecordReadsAs(c, true);
     CDataStream truncated;
     Load(truncated, "01000000" "0000000000000440" "09000000" "6869");
     Value value;

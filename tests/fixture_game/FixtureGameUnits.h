@@ -9,7 +9,10 @@
 //   Greeting()         the script's result is kFixtureGreeting
 //   Probe Create       global slot kFixtureCreateCountSlot += 1
 //   Probe Step         global slot kFixtureStepCountSlot += 1
+//   Probe Room End, Probe Game End  nothing more
 //   room start Create  global slot kFixtureRoomCreatedSlot = 1
+// Each event unit also prints kFixtureTracePrefix and its name on a line of
+// the normal console. The one room, "start", holds one Probe.
 #pragma once
 
 #include "core/CompiledGame.h"
@@ -22,6 +25,7 @@ inline constexpr int32_t kFixtureCreateCountSlot = 0;
 inline constexpr int32_t kFixtureStepCountSlot = 1;
 inline constexpr int32_t kFixtureRoomCreatedSlot = 2;
 inline constexpr const char* kFixtureGreeting = "hello from the fixture game";
+inline constexpr const char* kFixtureTracePrefix = "fixture: ";
 
 extern const ScriptTableEntry g_FixtureUnitTable[];
 extern const int32_t g_FixtureUnitTableCount;

@@ -2,9 +2,13 @@
 #include "FixtureGameUnits.h"
 
 #include "core/CompiledGameBinding.h"
+#include "core/Console.h"
 #include "core/TaggedValue.h"
 
 namespace {
+
+// Every event unit leaves a line, so a run's event order can be read back.
+void Trace(const char* event) { g_NormalConsole->Output("%s%s\n", kFixtureTracePrefix, event); }
 
 void AddToGlobalSlot(int32_t slot, double amount) {
     // The global slots exist once the game data is loaded; units run after that.
@@ -32,11 +36,22 @@ CTaggedValue* fwl_Script_Greeting(CLiveInstance*, CLiveInstance*, CTaggedValue* 
     return result;
 }
 
-void fwl_Object_Probe_Create_0(CLiveInstance*, CLiveInstance*) { AddToGlobalSlot(kFixtureCreateCountSlot, 1); }
+void fwl_Object_Probe_Create_0(CLiveInstance*, CLiveInstance*) {
+    Trace("Probe Create");
+    AddToGlobalSlot(kFixtureCreateCountSlot, 1);
+}
 
-void fwl_Object_Probe_Step_0(CLiveInstance*, CLiveInstance*) { AddToGlobalSlot(kFixtureStepCountSlot, 1); }
+void fwl_Object_Probe_Step_0(CLiveInstance*, CLiveInstance*) {
+    Trace("Probe Step");
+    AddToGlobalSlot(kFixtureStepCountSlot, 1);
+}
+
+void fwl_Object_Probe_Other_5(CLiveInstance*, CLiveInstance*) { Trace("Probe Room End"); }
+
+void fwl_Object_Probe_Other_3(CLiveInstance*, CLiveInstance*) { Trace("Probe Game End"); }
 
 void fwl_Room_start_Create(CLiveInstance*, CLiveInstance*) {
+    Trace("room start Create");
     if (g_GlobalSlots != nullptr) TaggedValue_SetReal(&g_GlobalSlots[kFixtureRoomCreatedSlot], 1);
 }
 

@@ -2,6 +2,7 @@
 // and the fixture game's manifest packed and loaded by the runner.
 #include "FixtureGameUnits.h"
 #include "LoadedContainer.h"
+#include "ManifestTestSupport.h"
 #include "core/BuiltinFunctions.h"
 #include "core/TaggedValue.h"
 #include "packer/ContainerPacker.h"
@@ -18,13 +19,6 @@ namespace {
 
 using packer::Manifest;
 using packer::UnitList;
-
-UnitList Units(const char* text) {
-    UnitList units;
-    std::string error;
-    EXPECT_TRUE(units.Parse(text, &error)) << error;
-    return units;
-}
 
 // A fresh folder for the files of one test, removed afterwards.
 class TempFolder {
@@ -55,7 +49,7 @@ private:
 };
 
 TEST(Manifest, ReadsEveryFieldWithCodeIdsFromTheUnitList) {
-    UnitList units = Units("fwl_Object_O_Create_0\nfwl_Script_Late\nfwl_Script_Early\n");
+    UnitList units = ParsedUnits("fwl_Object_O_Create_0\nfwl_Script_Late\nfwl_Script_Early\n");
     const char* json = R"({
         "header": { "debug": true, "version": 13, "file_name": "F", "configuration_name": null,
                     "last_instance_id": 100661, "last_tile_id": 10009864, "game_id": 5,
@@ -144,11 +138,7 @@ TEST(Manifest, AnEmptyManifestIsTheFixtureDefaultsAndNullOptionsLeaveOptnOut) {
 }
 
 TEST(Manifest, RefusesWhatItCannotTakeAndNamesTheField) {
-    struct Case {
-        const char* json;
-        const char* message;
-    };
-    const Case cases[] = {
+    const ManifestRefusal cases[] = {
         {"", "manifest: the JSON text ends before its value does"},
         {"{\"header\": {", "manifest: the JSON text ends before its value does"},
         {"{,}", "manifest: "},
@@ -178,14 +168,7 @@ TEST(Manifest, RefusesWhatItCannotTakeAndNamesTheField) {
         {R"({"texture_regions": [{"bounding": [1, 40000]}]})", "texture_regions[0].bounding[1]: expected an integer"},
         {R"({"texture_regions": [{"page": 32768}]})", "texture_regions[0].page: expected an integer"},
     };
-    UnitList units = Units("fwl_Script_Known\n");
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.json);
-        Manifest manifest;
-        std::string error;
-        EXPECT_FALSE(packer::Manifest_Parse(c.json, ".", &units, &manifest, &error));
-        EXPECT_NE(error.find(c.message), std::string::npos) << error;
-    }
+    ExpectManifestsRefused(cases, ParsedUnits("fwl_Script_Known\n"));
 }
 
 TEST(Manifest, ReadsItsUnitListAndPageImagesBesideItAndListsThemAsInputs) {
@@ -294,9 +277,16 @@ TEST_F(FixtureGameLoad, LoadsBindsAndRunsItsCompiledUnits) {
 
     // The events reach the compiled globals that the load created.
     ASSERT_NE(g_GlobalSlots, nullptr);
-    g_FixtureUnitTable[2].function.event(nullptr, nullptr);
-    g_FixtureUnitTable[2].function.event(nullptr, nullptr);
-    g_FixtureUnitTable[4].function.event(nullptr, nullptr);
+    const auto unit = [](const char* name) {
+        for (int32_t i = 0; i < g_FixtureUnitTableCount; ++i) {
+            if (std::strcmp(g_FixtureUnitTable[i].name, name) == 0) return g_FixtureUnitTable[i].function.event;
+        }
+        ADD_FAILURE() << "no unit " << name;
+        return static_cast<EventFn>(nullptr);
+    };
+    unit("fwl_Object_Probe_Create_0")(nullptr, nullptr);
+    unit("fwl_Object_Probe_Create_0")(nullptr, nullptr);
+    unit("fwl_Room_start_Create")(nullptr, nullptr);
     EXPECT_DOUBLE_EQ(g_GlobalSlots[kFixtureCreateCountSlot].real, 2);
     EXPECT_DOUBLE_EQ(g_GlobalSlots[kFixtureRoomCreatedSlot].real, 1);
 }

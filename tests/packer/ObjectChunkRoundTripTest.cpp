@@ -2,6 +2,7 @@
 // read back by the runner's loader at every format version, the manifest's
 // "objects" with code ids from the unit list, and the event names of units.
 #include "LoadedContainer.h"
+#include "ManifestTestSupport.h"
 
 #include "core/Code.h"
 #include "core/EventCode.h"
@@ -196,15 +197,8 @@ TEST_F(ObjectChunkRoundTrip, SourceTextEventsComeBackWithTheirText) {
 
 // --- The manifest ------------------------------------------------------------
 
-packer::UnitList Units(const char* text) {
-    packer::UnitList units;
-    std::string error;
-    EXPECT_TRUE(units.Parse(text, &error)) << error;
-    return units;
-}
-
 TEST_F(ObjectChunkRoundTrip, ManifestObjectsArePackedAndLoadedWithCodeIdsFromTheUnitList) {
-    packer::UnitList units = Units(
+    packer::UnitList units = ParsedUnits(
         "fwl_Script_s\nfwl_Object_Probe_Create_0\nfwl_Object_Probe_Step_0\nfwl_Object_Kid_Collision_0\n"
         "fwl_Object_Kid_KeyPress_65\n");
     const char* json = R"({
@@ -263,11 +257,7 @@ TEST_F(ObjectChunkRoundTrip, ManifestObjectsArePackedAndLoadedWithCodeIdsFromThe
 }
 
 TEST(ObjectManifest, RefusesWhatItCannotTakeAndNamesTheField) {
-    struct Case {
-        const char* json;
-        const char* message;
-    };
-    const Case cases[] = {
+    const ManifestRefusal cases[] = {
         {R"({"objects": {}})", "objects: expected an array"},
         {R"({"objects": [3]})", "objects[0]: expected an object"},
         {R"({"objects": [{"events": []}]})", "objects[0].name: expected the object's name"},
@@ -288,14 +278,7 @@ TEST(ObjectManifest, RefusesWhatItCannotTakeAndNamesTheField) {
         {R"({"objects": [{"name": "O", "physics": {"points": [[1]]}}]})",
          "objects[0].physics.points[0]: expected [x, y]"},
     };
-    packer::UnitList units = Units("fwl_Object_O_Step_0\n");
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.json);
-        packer::Manifest manifest;
-        std::string error;
-        EXPECT_FALSE(packer::Manifest_Parse(c.json, ".", &units, &manifest, &error));
-        EXPECT_NE(error.find(c.message), std::string::npos) << error;
-    }
+    ExpectManifestsRefused(cases, ParsedUnits("fwl_Object_O_Step_0\n"));
 }
 
 TEST(ObjectEventNames, NamesAndUnitNamesOfEvents) {

@@ -1,6 +1,7 @@
 // The TMLN chunk the packer writes, read back by the runner's time-line
 // reader, and time lines described in a manifest.
 #include "LoadedContainer.h"
+#include "ManifestTestSupport.h"
 #include "core/Code.h"
 #include "core/EventCode.h"
 #include "packer/ContainerBytes.h"
@@ -117,11 +118,7 @@ TEST_F(TimeLineRoundTrip, AGameWithoutTimeLinesHasNoTmlnChunk) {
 // The manifest
 
 packer::UnitList Units() {
-    packer::UnitList units;
-    std::string error;
-    EXPECT_TRUE(units.Parse("fwl_Script_tween\nfwl_Object_Ctl_Other_10\nfwl_Object_Ctl_Other_11\n", &error))
-        << error;
-    return units;
+    return ParsedUnits("fwl_Script_tween\nfwl_Object_Ctl_Other_10\nfwl_Object_Ctl_Other_11\n");
 }
 
 TEST_F(TimeLineRoundTrip, ManifestTimeLinesArePackedAndLoaded) {
@@ -152,10 +149,7 @@ TEST_F(TimeLineRoundTrip, ManifestTimeLinesArePackedAndLoaded) {
 }
 
 TEST(TimeLineManifest, RefusesTimeLinesItCannotPackAndNamesTheField) {
-    const struct {
-        const char* json;
-        const char* message;
-    } cases[] = {
+    const ManifestRefusal cases[] = {
         {R"({"time_lines": {}})", "time_lines: expected an array"},
         {R"({"time_lines": [ { "moments": [] } ]})", "time_lines[0].name: expected the time line's name"},
         {R"({"time_lines": [ { "name": "t", "speed": 1 } ]})", "speed"},
@@ -177,14 +171,7 @@ TEST(TimeLineManifest, RefusesTimeLinesItCannotPackAndNamesTheField) {
                                "moments": [ { "step": 3000000000, "unit": "fwl_Object_Ctl_Other_10" } ] } ]})",
          "time_lines[0].moments[0].step"},
     };
-    packer::UnitList units = Units();
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.json);
-        packer::Manifest manifest;
-        std::string error;
-        EXPECT_FALSE(packer::Manifest_Parse(c.json, ".", &units, &manifest, &error));
-        EXPECT_NE(error.find(c.message), std::string::npos) << error;
-    }
+    ExpectManifestsRefused(cases, Units());
 }
 
 }  // namespace

@@ -11,7 +11,8 @@
 
 #include <algorithm>
 #include <functional>
-#include <set>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -23,46 +24,61 @@ const char* const kPathLabelBeginnings[] = {
     "Reading File ",    "Loaded File ",        "FAILED to load File ",
 };
 
-// Every fixed start-up label, whether a run is expected to print it or not.
-const std::set<std::string> kFixedLabels = {
+// The banner every run begins with.
+const std::vector<std::string> kBanner = {
     "***************************************",
     "trv2 runner 99999.99998(99997) r99996",
-    "IFF wad found",
-    "Get Resolution",
-    "InitFWLFunctions",
-    "Math..Resource..DS..Buffers..Fini",
-    "Create Window",
-    "Init Graphics",
-    "GR_D3D_Init()",
-    "IO Init",
-    "Process Messages",
-    "Start Frame",
-    "Part Create Textures",
-    "Debug Init Remote Interface",
-    "VM Init",
-    "Create Score Form",
-    "Create Load Form",
-    "Create Error Form",
-    "Do The Work",
-    "LoadGameData()",
-    "Failed to load the game",
-    "PrepareGame()",
-    "Extension_Prepare() ",
-    "Code_Constant_Prepare() ",
-    "Script_Prepare() ",
-    "TimeLine_Prepare() ",
-    "Object_Prepare() ",
-    "Room_Prepare() ",
-    "Sound_Prepare() ",
-    "InitGraphics() ",
-    "Finished PrepareGame() ",
-    "Run_Start",
-    "StartGame()",
-    "StartGame() - DONE",
+    "***************************************",
+};
+
+// The fixed labels after the game file's, in the order a run prints them;
+// `inFixtureRun` is false for those of a failure and of parts the fixture game
+// has none of.
+struct LaterLabel {
+    const char* text;
+    bool inFixtureRun;
+};
+const LaterLabel kLaterLabels[] = {
+    {"IFF wad found", true},
+    {"Get Resolution", true},
+    {"InitFWLFunctions", true},
+    {"Game..Math..Graphic..Resource..DS..Buffers..Fini", true},
+    {"Create Window", true},
+    {"Init Graphics", true},
+    {"GR_D3D_Init()", true},
+    {"IO Init", true},
+    {"Process Messages", true},
+    {"Start Frame", true},
+    {"Part Create Textures", true},
+    {"Debug Init Remote Interface", true},
+    {"VM Init", true},
+    {"Create Score Form", true},
+    {"Create Load Form", true},
+    {"Create Error Form", true},
+    {"Do The Work", true},
+    {"LoadGameData()", true},
+    {"Failed to load the game", false},
+    {"PrepareGame()", true},
+    {"Extension_Prepare() ", false},
+    {"Code_Constant_Prepare() ", true},
+    {"Script_Prepare() ", true},
+    {"TimeLine_Prepare() ", true},
+    {"Object_Prepare() ", true},
+    {"Room_Prepare() ", true},
+    {"Sound_Prepare() ", false},
+    {"InitGraphics() ", true},
+    {"Finished PrepareGame() ", true},
+    {"Run_Start", true},
+    {"StartGame()", true},
+    {"StartGame() - DONE", true},
 };
 
 bool IsStartupLabel(const std::string& line) {
-    if (kFixedLabels.count(line) != 0) return true;
+    if (std::find(kBanner.begin(), kBanner.end(), line) != kBanner.end()) return true;
+    if (std::any_of(std::begin(kLaterLabels), std::end(kLaterLabels),
+                    [&](const LaterLabel& label) { return line == label.text; })) {
+        return true;
+    }
     return std::any_of(std::begin(kPathLabelBeginnings), std::end(kPathLabelBeginnings),
                        [&](const char* beginning) { return line.starts_with(beginning); });
 }
@@ -83,45 +99,19 @@ TEST_F(BootTest, TheFixtureGameStartsWithTheLabelsInOrderAndShutsDownClean) {
     EXPECT_EQ(Run({"-game", path}, &FixtureGame_FillCompiledGameInfo), 0);
 
     const std::string ini = games.Path() + "/options.ini";
-    const std::vector<std::string> expected = {
-        "***************************************",
-        "trv2 runner 99999.99998(99997) r99996",
-        "***************************************",
+    const std::vector<std::string> fileLabels = {
         "RunnerLoadGame: " + path,
         "RunnerLoadGame() - " + path,
         "Checking if INIFile " + ini + " Exists",
         "!!!!No INI File " + ini,
         "Reading File " + path,
         "Loaded File " + path + "(" + std::to_string(container.size()) + ")",
-        "IFF wad found",
-        "Get Resolution",
-        "InitFWLFunctions",
-        "Math..Resource..DS..Buffers..Fini",
-        "Create Window",
-        "Init Graphics",
-        "GR_D3D_Init()",
-        "IO Init",
-        "Process Messages",
-        "Start Frame",
-        "Part Create Textures",
-        "Debug Init Remote Interface",
-        "VM Init",
-        "Create Score Form",
-        "Create Load Form",
-        "Create Error Form",
-        "Do The Work",
-        "LoadGameData()",
-        "PrepareGame()",
-        "Code_Constant_Prepare() ",
-        "Script_Prepare() ",
-        "TimeLine_Prepare() ",
-        "Object_Prepare() ",
-        "InitGraphics() ",
-        "Finished PrepareGame() ",
-        "Run_Start",
-        "StartGame()",
-        "StartGame() - DONE",
     };
+    std::vector<std::string> expected = kBanner;
+    expected.insert(expected.end(), fileLabels.begin(), fileLabels.end());
+    for (const LaterLabel& label : kLaterLabels) {
+        if (label.inFixtureRun) expected.emplace_back(label.text);
+    }
     EXPECT_EQ(StartupLabels(normal.Lines()), expected);
     EXPECT_EQ(errors.Text(), "");
     ExpectMemoryBackToStart();

@@ -11,9 +11,9 @@
 #include "gtest/gtest.h"
 #include "packer/ContainerPacker.h"
 #include "packer/Manifest.h"
+#include "support/CapturingConsole.h"
 #include "world/ProcessEntry.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -43,39 +43,18 @@ struct UnmanagedAllocator {
 };
 using UnmanagedText = std::basic_string<char, std::char_traits<char>, UnmanagedAllocator<char>>;
 
-// Stands in a console slot until destroyed and keeps everything written to it.
-class UnmanagedCapture : public tagIConsole {
+// Stands in a console slot until destroyed and keeps everything written to it,
+// outside the memory manager.
+class UnmanagedCapture : public BasicCapturingConsole<UnmanagedText> {
 public:
-    explicit UnmanagedCapture(tagIConsole*& slot) : m_slot(slot), m_previous(slot) {
-        m_text.reserve(1 << 16);
-        slot = this;
-    }
-    ~UnmanagedCapture() override { m_slot = m_previous; }
-    UnmanagedCapture(const UnmanagedCapture&) = delete;
-    UnmanagedCapture& operator=(const UnmanagedCapture&) = delete;
+    explicit UnmanagedCapture(tagIConsole*& slot) : BasicCapturingConsole(slot) { text.reserve(1 << 16); }
 
-    __attribute__((format(printf, 2, 3))) void Output(const char* format, ...) override {
-        va_list args;
-        va_start(args, format);
-        va_list again;
-        va_copy(again, args);
-        const int length = std::vsnprintf(nullptr, 0, format, args);
-        if (length > 0) {
-            const size_t start = m_text.size();
-            m_text.resize(start + static_cast<size_t>(length) + 1);
-            std::vsnprintf(m_text.data() + start, static_cast<size_t>(length) + 1, format, again);
-            m_text.resize(start + static_cast<size_t>(length));
-        }
-        va_end(again);
-        va_end(args);
-    }
-
-    std::string Text() const { return std::string(m_text.begin(), m_text.end()); }
+    std::string Text() const { return std::string(text.begin(), text.end()); }
     bool Says(const std::string& part) const { return Text().find(part) != std::string::npos; }
     std::vector<std::string> Lines() const {
         std::vector<std::string> lines;
         std::string line;
-        for (char c : m_text) {
+        for (char c : text) {
             if (c == '\n') {
                 lines.push_back(line);
                 line.clear();
@@ -86,11 +65,6 @@ public:
         if (!line.empty()) lines.push_back(line);
         return lines;
     }
-
-private:
-    tagIConsole*& m_slot;
-    tagIConsole* m_previous;
-    UnmanagedText m_text;
 };
 
 // A fresh folder, removed with everything in it afterwards.

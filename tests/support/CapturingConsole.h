@@ -1,6 +1,7 @@
 // A console that collects everything written to it as one text. Given one of
 // the process console slots (g_NormalConsole, g_ErrorConsole) it stands in that
-// slot until it is destroyed.
+// slot until it is destroyed. The text type decides where the text is stored
+// (std::string: through the memory manager, as every allocation of the process).
 #pragma once
 
 #include "core/Console.h"
@@ -9,15 +10,16 @@
 #include <cstdio>
 #include <string>
 
-class CapturingConsole : public tagIConsole {
+template <class TextType>
+class BasicCapturingConsole : public tagIConsole {
 public:
-    CapturingConsole() = default;
-    explicit CapturingConsole(tagIConsole*& slot) : m_slot(&slot), m_previous(slot) { slot = this; }
-    ~CapturingConsole() override {
+    BasicCapturingConsole() = default;
+    explicit BasicCapturingConsole(tagIConsole*& slot) : m_slot(&slot), m_previous(slot) { slot = this; }
+    ~BasicCapturingConsole() override {
         if (m_slot != nullptr) *m_slot = m_previous;
     }
-    CapturingConsole(const CapturingConsole&) = delete;
-    CapturingConsole& operator=(const CapturingConsole&) = delete;
+    BasicCapturingConsole(const BasicCapturingConsole&) = delete;
+    BasicCapturingConsole& operator=(const BasicCapturingConsole&) = delete;
 
     // Measured first, then formatted straight onto the end of the text: no length
     // limit and no allocation beyond the text's own growth.
@@ -37,9 +39,11 @@ public:
         va_end(args);
     }
 
-    std::string text;
+    TextType text;
 
 private:
     tagIConsole** m_slot = nullptr;
     tagIConsole* m_previous = nullptr;
 };
+
+using CapturingConsole = BasicCapturingConsole<std::string>;

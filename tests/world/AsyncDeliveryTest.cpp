@@ -116,7 +116,9 @@ TEST_F(AsyncDeliveryTest, TwoResultsOfOneFrameAreDeliveredInListOrderWithTheirMa
     const int32_t newer = DsMap_CreateFromPairs(1, "event_type", 0.0, "newer");
     AsyncEvent_Post(older, kAsyncDialog);
     AsyncEvent_Post(newer, kAsyncDedov);
-    Action() = [&](CLiveInstance*, CLiveInstance*) { g_Seen.push_back({g_AsyncLoad, MapText(g_AsyncLoad, "event_type")}); };
+    Action() = [&](CLiveInstance*, CLiveInstance*) {
+        g_Seen.push_back({g_AsyncLoad, MapText(g_AsyncLoad, "event_type")});
+    };
 
     EXPECT_EQ(g_AsyncLoad, -1);
     ProcessAsyncEvents();

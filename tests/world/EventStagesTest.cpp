@@ -319,14 +319,14 @@ TEST_F(EventStagesTest, ViewEventsUseTheVisibleViewsRoundedToEven) {
     CObjectType* logger = AddObject(0);
     for (int32_t sub : {40, 41, 50, 51}) Handle(logger, ev_other, sub);
     BuildLists();
-    g_CurrentRoom.viewsEnabled = 1;
-    CRoomView& view = g_CurrentRoom.views[0];
+    room.viewsEnabled = 1;
+    CRoomView& view = room.views[0];
     view.visible = 1;
     view.xview = 2.5f;  // left 2 (ties to even), right 2.5 + 97.5 = 100
     view.yview = 0;
     view.wview = 97.5f;
     view.hview = 50;
-    g_CurrentRoom.views[1].visible = 0;  // view 1 never raises anything
+    room.views[1].visible = 0;  // view 1 never raises anything
 
     CLiveInstance* pointInside = Place(1, 0, 2.7f, 10);
     CLiveInstance* pointOutside = Place(2, 0, 100.25f, 10);
@@ -339,7 +339,34 @@ TEST_F(EventStagesTest, ViewEventsUseTheVisibleViewsRoundedToEven) {
     EXPECT_EQ(pointInside->outside_room, 0);
     EXPECT_EQ(pointOutside->x, 100.25f);
 
-    g_CurrentRoom.viewsEnabled = 0;
+    room.viewsEnabled = 0;
+    HandleOther();
+    EXPECT_TRUE(TakeTrace().empty());
+}
+
+// The room's size is read from the live room at each stage, so a size that
+// game code changes counts from the next stage on. Without a room nothing is
+// inside or outside one.
+TEST_F(EventStagesTest, RoomEventsFollowTheLiveRoomsSizeAndNeedARoom) {
+    CObjectType* logger = AddObject(0);
+    for (int32_t sub : {0, 1, 40}) Handle(logger, ev_other, sub);
+    BuildLists();
+    Place(1, 0, 300, 10);
+    HandleOther();
+    EXPECT_EQ(TakeTrace(), (Lines{"1 Other0", "1 Other1"}));
+    room.width = 400;
+    HandleOther();
+    EXPECT_TRUE(TakeTrace().empty());
+    room.width = 250;
+    HandleOther();
+    EXPECT_EQ(TakeTrace(), (Lines{"1 Other0", "1 Other1"}));
+
+    room.viewsEnabled = 1;
+    room.views[0].visible = 1;
+    room.views[0].xview = 1000;  // the view lies right of the instance
+    HandleOther();
+    EXPECT_EQ(TakeTrace(), (Lines{"1 Other1", "1 Other40"}));
+    Run_Room = nullptr;
     HandleOther();
     EXPECT_TRUE(TakeTrace().empty());
 }

@@ -15,7 +15,7 @@
 #include "packer/ContainerBytes.h"
 #include "packer/FixtureGame.h"
 #include "platform/null/NullTextures.h"
-#include "support/CapturingConsole.h"
+#include "support/ContainerLoadFixture.h"
 #include "world/FormLinks.h"
 #include "world/FormLoader.h"
 #include "world/GameHeader.h"
@@ -53,62 +53,26 @@ struct LoaderTestGame {
     }
 };
 
-class FormLoaderTest : public ::testing::Test {
+class FormLoaderTest : public ContainerLoadFixture {
 protected:
+    FormLoaderTest() : ContainerLoadFixture(kFirstTestTextureId) {}
+
     void SetUp() override {
-        m_savedSlotCount = g_InstanceSlotCount;
-        Form_Free();
-        g_FormLinks = FormLoaderLinks{};
-        NullTextures_Reset(kFirstTestTextureId);
-        NullTextures_Record(true);
+        ContainerLoadFixture::SetUp();
         LoaderTestGame::variables = nullptr;
         LoaderTestGame::functions = nullptr;
         ASSERT_TRUE(CompiledGame_Load(&LoaderTestGame::Fill));
     }
 
-    void TearDown() override {
-        Form_Free();
-        Script_DeleteAll();
-        Object_FreeAll();
-        NullTextures_Reset();
-        g_FormLinks = FormLoaderLinks{};
-        Options_SetDefaults();
-        Code_Error_ResetState();
-        g_UnsetVariablesAreErrors = false;
-        g_InstanceSlotCount = m_savedSlotCount;
-    }
-
-    // The container bytes, in a block of exactly their size so that a read past
-    // the end is caught by the address sanitizer.
-    void Use(const std::vector<uint8_t>& bytes) {
-        m_size = static_cast<uint32_t>(bytes.size());
-        m_bytes = std::make_unique<uint8_t[]>(bytes.size() > 0 ? bytes.size() : 1);
-        if (!bytes.empty()) std::memcpy(m_bytes.get(), bytes.data(), bytes.size());
-    }
+    using ContainerLoadFixture::Use;
     void Use(const packer::FixtureGame& game) {
         std::vector<uint8_t> bytes = game.Build();
         ASSERT_FALSE(bytes.empty());
         Use(bytes);
     }
 
-    bool PreScan() { return Form_PreScan(m_bytes.get(), m_size); }
-    bool Load() { return PreScan() && LoadGameData(); }
-
-    uint8_t* Bytes() { return m_bytes.get(); }
-    uint32_t Size() const { return m_size; }
-    std::span<const uint8_t> Span() const { return {m_bytes.get(), m_size}; }
-    uint32_t WordAt(uint64_t offset) const { return static_cast<uint32_t>(LoadLittleEndian(m_bytes.get() + offset, 4)); }
-
-    bool NormalSays(const std::string& text) const { return normal.text.find(text) != std::string::npos; }
-    bool ErrorSays(const std::string& text) const { return errors.text.find(text) != std::string::npos; }
-
-    CapturingConsole normal{g_NormalConsole};
-    CapturingConsole errors{g_ErrorConsole};
-
-private:
-    std::unique_ptr<uint8_t[]> m_bytes;
-    uint32_t m_size = 0;
-    int32_t m_savedSlotCount = 0;
+    std::span<const uint8_t> Span() const { return {Bytes(), Size()}; }
+    uint32_t WordAt(uint64_t offset) const { return static_cast<uint32_t>(LoadLittleEndian(Bytes() + offset, 4)); }
 };
 
 // A texture region whose only meaningful field is its page.

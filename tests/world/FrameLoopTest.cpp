@@ -3,8 +3,16 @@
 // requests carried out at the end of a frame.
 #include "StepTestSupport.h"
 
+#include "core/BuiltinVariableTable.h"
+#include "core/BuiltinVariables.h"
+#include "core/VariableAccess.h"
 #include "world/FrameLoop.h"
+#include "world/GameStart.h"
 #include "world/ProcessEntry.h"
+#include "world/RoomList.h"
+#include "world/RoomTransition.h"
+
+#include <array>
 
 #include <string>
 #include <vector>
@@ -35,7 +43,7 @@ protected:
         g_DeviceRestores = 0;
         g_ResizeCountdown = 0;
         g_FramePacing = true;
-        g_CurrentRoom.speed = 30;
+        room.speed = 30;
         Run_SetRunning(true);
         Run_SetPausedForDebugger(false);
         logger = AddObject(0);
@@ -44,6 +52,10 @@ protected:
     void TearDown() override {
         Run_SetRunning(false);
         Run_SetPausedForDebugger(false);
+        // What a game start made: the live rooms, the room list, the services.
+        RoomArray_SetLength(0);
+        Room_Shutdown();
+        g_BuiltinVariableServices = BuiltinVariableServices{};
         g_FrameLoopServices = FrameLoopServices{};
         TestControls_Forget();
         StepWorldTest::TearDown();
@@ -103,11 +115,11 @@ TEST_F(FrameLoopTest, TheFrameLimitEndsTheGameThroughTheEndOfGameRequest) {
 TEST_F(FrameLoopTest, AFrameAnswersTheRoomSpeedItUsed) {
     BuildLists();
     EnterMainLoop();
-    g_CurrentRoom.speed = 0;
+    room.speed = 0;
     EXPECT_EQ(RunFrame(), 1);
-    EXPECT_EQ(g_CurrentRoom.speed, 1);  // written back
+    EXPECT_EQ(room.speed, 1);  // written back
     EXPECT_EQ(FrameClock_Now(), 1000000);
-    g_CurrentRoom.speed = 50;
+    room.speed = 50;
     EXPECT_EQ(RunFrame(), 50);
     Run_Room = nullptr;
     EXPECT_EQ(RunFrame(), 60);
@@ -116,7 +128,7 @@ TEST_F(FrameLoopTest, AFrameAnswersTheRoomSpeedItUsed) {
 
 TEST_F(FrameLoopTest, FramesPerSecondAreCountedOnTheFrameClock) {
     BuildLists();
-    g_CurrentRoom.speed = 10;
+    room.speed = 10;
     EnterMainLoop();
     // Frames are counted by their planned starts: the loop's first frame is
     // planned at 100,000, so the first second holds nine.
@@ -171,19 +183,55 @@ TEST_F(FrameLoopTest, TheEndAndAbortRequestsStopTheLoop) {
     }
 }
 
+// The restart leaves the running room and starts again in the first room of
+// the room order, whose live copy then times the frames.
 TEST_F(FrameLoopTest, ARestartEndsAndStartsTheGameInTheSameFrame) {
     BuildLists();
+    Room_Reset();
+    ASSERT_EQ(Room_Add(), 0);
+    Room_Get(0)->speed = 20;
+    const std::array<int32_t, 1> order = {0};
+    ASSERT_TRUE(Room_LoadOrder(order));
     EnterMainLoop();
     CapturingConsole console(g_NormalConsole);
     New_Room = kNewRoomRestart;
-    RunFrame();
+    EXPECT_EQ(RunFrame(), 20);
     EXPECT_NE(console.text.find("StartGame()"), std::string::npos) << console.text;
     EXPECT_EQ(New_Room, kNewRoomNone);  // not restarted again in the next frame
     EXPECT_EQ(g_Presented, (std::vector<bool>{true}));  // presented before the restart
+    ASSERT_NE(Run_Room, nullptr);
+    EXPECT_NE(Run_Room, &room);
+    EXPECT_EQ(Run_Room, RoomArray_Get(0));
+    EXPECT_EQ(Room_CurrentIndex(), 0);
     console.text.clear();
+    const int64_t before = FrameClock_Now();
     RunFrame();
     EXPECT_EQ(console.text.find("StartGame()"), std::string::npos);
+    EXPECT_EQ(FrameClock_Now() - before, 50000);  // one frame at the new room's speed
     EXPECT_TRUE(Run_IsRunning());
+}
+
+// room_speed written by game code is the live room's speed: the frame that
+// follows is timed by it and the frame answers it.
+TEST_F(FrameLoopTest, ARoomSpeedSetByGameCodeTimesTheFollowingFrames) {
+    Variable_BuiltIn_RegisterAll();
+    const int32_t roomSpeed = Variable_BuiltInFind("room_speed");
+    ASSERT_GE(roomSpeed, 0);
+    Handle(logger, ev_step, 0, kUnitLogAndAct);
+    BuildLists();
+    Place(1, 0);
+    Action() = [roomSpeed](CLiveInstance* self, CLiveInstance*) {
+        CTaggedValue speed = TaggedValue_Real(10);
+        EXPECT_TRUE(Variable_SetOnInstance(self, roomSpeed, kNoIndex, &speed));
+    };
+    EnterMainLoop();
+    EXPECT_EQ(RunFrame(), 10);
+    EXPECT_EQ(FrameClock_Now(), 33333);  // this frame was timed before the step
+    EXPECT_EQ(room.speed, 10);
+    EXPECT_EQ(g_CurrentRoom.speed, 30);  // the stand-in is not the room
+    RunFrame();
+    EXPECT_EQ(FrameClock_Now(), 33333 + 100000);
+    Variable_Shutdown();
 }
 
 TEST_F(FrameLoopTest, APausedGameWaitsAndCountsButRunsNoStep) {

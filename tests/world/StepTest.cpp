@@ -4,7 +4,9 @@
 // the pending lists applied after each stage.
 #include "StepTestSupport.h"
 
+#include "world/EventDispatch.h"
 #include "world/FrameTiming.h"
+#include "world/TimeLine.h"
 
 #include <string>
 #include <vector>
@@ -160,6 +162,57 @@ TEST_F(StepTest, TheStagesRunInTheirOrderFrameByFrame) {
     EXPECT_EQ(RequestList_Count(), 0);
 }
 
+// The time-line stage runs after Begin Step and before the alarms, only while
+// some instance runs a time line.
+TEST_F(StepTest, TimeLineMomentsRunBetweenBeginStepAndTheAlarms) {
+    CObjectType* logger = AddObject(kLogger);
+    Handle(logger, ev_step, 1);
+    Handle(logger, ev_alarm, 0);
+    BuildLists();
+    TimeLine_InitLists();
+    TimeLine_SizeList(1);
+    auto* timeLine = new CTimeLine();
+    for (int32_t step : {0, 2}) {
+        auto* moment = new CEvent();
+        moment->code = new CCode(kUnitLog, 0);
+        ASSERT_TRUE(timeLine->AddEvent(step, moment));
+    }
+    TimeLine_SetSlot(0, timeLine, "moments");
+    CLiveInstance* runner = Place(1, kLogger);
+    runner->timeline_index = 0;
+    runner->timeline_running = 1;
+    runner->SetAlarm(0, 1);
+
+    GameStep();
+    EXPECT_EQ(TakeTrace(), (std::vector<std::string>{"1 BeginStep", "1 Moment0", "1 Alarm0"}));
+    GameStep();
+    EXPECT_EQ(TakeTrace(), (std::vector<std::string>{"1 BeginStep"}));
+    runner->timeline_running = 0;  // stopped: the stage does not run
+    GameStep();
+    EXPECT_EQ(TakeTrace(), (std::vector<std::string>{"1 BeginStep"}));
+    runner->timeline_running = 1;
+    GameStep();
+    EXPECT_EQ(TakeTrace(), (std::vector<std::string>{"1 BeginStep", "1 Moment2"}));
+    TimeLine_FreeLists();
+}
+
+TEST_F(StepTest, ARunawayEventStopsWithTheRecursionFailureAtDepth33) {
+    CObjectType* logger = AddObject(kLogger);
+    Handle(logger, ev_step, 0, kUnitLogAndAct);
+    BuildLists();
+    Place(1, kLogger);
+    Action() = [](CLiveInstance* self, CLiveInstance*) {
+        PerformEvent(self, self, self->object_index, ev_step, 0);
+    };
+    FatalErrorWatch errors;
+    GameStep();
+    EXPECT_EQ(TakeTrace().size(), 32u);  // 32 nested performs ran; the 33rd was refused
+    EXPECT_TRUE(errors.FatalReported());
+    EXPECT_TRUE(errors.Reported(
+        "PerformEvent recursion depth failure - check for infinite loops, check objects for parenting"));
+    EXPECT_EQ(Event_NestingDepth(), 0);
+}
+
 // room_goto in Begin Step: no alarms, input, step events or drawing in that
 // frame, and the other instances' Begin Step handlers are skipped too.
 TEST_F(StepTest, ARoomRequestInBeginStepEndsTheStepAfterIt) {
@@ -289,7 +342,7 @@ TEST_F(StepTest, InAPhysicsRoomTheWorldStepReplacesMotionAndCollisions) {
     Place(2, kLogger, 10, 10);
     a->SetHSpeed(3);
     a->path_index = 0;
-    g_CurrentRoom.speed = 0;  // counts as 1
+    room.speed = 0;  // counts as 1
     g_StepServices.collisionInstance = &SamePlace;
     g_StepServices.roomHasPhysicsWorld = [] { return true; };
     g_StepServices.physicsWorldUpdate = [](int32_t speed, bool anyOnPath) {
@@ -463,17 +516,42 @@ TEST_F(StepTest, AResizedWindowRaisesTheWindowResizedDrawEventOnAll) {
     EXPECT_EQ(g_MarkedSweeps, 4);
 }
 
-TEST_F(StepTest, TheStepScrollsTheBackgroundsAndCountsItself) {
+// The live room's backgrounds move; the stand-in record of the built-in
+// variables is not the room and stays where it is.
+TEST_F(StepTest, TheStepScrollsTheLiveRoomsBackgroundsAndCountsItself) {
     AddObject(kLogger);
     BuildLists();
-    g_CurrentRoom.backgrounds[0].hspeed = 1.5f;
-    g_CurrentRoom.backgrounds[7].vspeed = -2.0f;
+    room.backgrounds[0].hspeed = 1.5f;
+    room.backgrounds[7].x = 10.0f;
+    room.backgrounds[7].vspeed = -2.0f;
+    g_CurrentRoom.backgrounds[0].hspeed = 1.0f;
     GameStep();
     GameStep();
-    EXPECT_EQ(g_CurrentRoom.backgrounds[0].x, 3.0f);
-    EXPECT_EQ(g_CurrentRoom.backgrounds[0].y, 0.0f);
-    EXPECT_EQ(g_CurrentRoom.backgrounds[7].y, -4.0f);
+    EXPECT_EQ(room.backgrounds[0].x, 3.0f);
+    EXPECT_EQ(room.backgrounds[0].y, 0.0f);
+    EXPECT_EQ(room.backgrounds[7].x, 10.0f);
+    EXPECT_EQ(room.backgrounds[7].y, -4.0f);
+    EXPECT_EQ(g_CurrentRoom.backgrounds[0].x, 0.0f);
     EXPECT_EQ(Step_Counter(), 2);
+}
+
+// A background scrolled by game code's speed during the step moves in the
+// same step's scroll, which comes after the drawing.
+TEST_F(StepTest, ABackgroundSpeedSetDuringTheStepScrollsAtTheEndOfThatStep) {
+    CObjectType* logger = AddObject(kLogger);
+    Handle(logger, ev_step, 0, kUnitLogAndAct);
+    Handle(logger, ev_draw, 0, kUnitLogAndAct);
+    BuildLists();
+    Place(1, kLogger);
+    std::vector<float> drawnAt;
+    Action() = [&](CLiveInstance*, CLiveInstance*) {
+        if (g_EventContext.type == ev_step) Run_Room->backgrounds[2].hspeed = 4.0f;
+        if (g_EventContext.type == ev_draw) drawnAt.push_back(Run_Room->backgrounds[2].x);
+    };
+    GameStep();
+    GameStep();
+    EXPECT_EQ(drawnAt, (std::vector<float>{0.0f, 4.0f}));  // drawn before each scroll
+    EXPECT_EQ(room.backgrounds[2].x, 8.0f);
 }
 
 TEST_F(StepTest, WithDrawingDisabledNoDrawEventIsRaised) {
@@ -509,8 +587,36 @@ TEST_F(StepTest, WithoutARoomTheStepStillRunsTheObjectStages) {
     BuildLists();
     Place(1, kLogger);
     Run_Room = nullptr;
+    g_CurrentRoom.backgrounds[0].hspeed = 1.0f;  // not a room: nothing scrolls
     GameStep();
     EXPECT_EQ(TakeTrace(), (std::vector<std::string>{"1 Step"}));
+    EXPECT_EQ(g_CurrentRoom.backgrounds[0].x, 0.0f);
+    EXPECT_EQ(Step_Counter(), 1);
+}
+
+// With views on, the room's picture (Draw Begin, Draw, Draw End) is drawn
+// once per visible view of the live room, with view_current naming the view.
+TEST_F(StepTest, TheDrawWalkRunsOncePerVisibleViewOfTheLiveRoom) {
+    CObjectType* logger = AddObject(kLogger);
+    Handle(logger, ev_draw, 72, kUnitLogAndAct);
+    Handle(logger, ev_draw, 0);
+    BuildLists();
+    Place(1, kLogger);
+    std::vector<int32_t> views;
+    Action() = [&](CLiveInstance*, CLiveInstance*) { views.push_back(g_GraphicsVariables.viewCurrent); };
+    room.viewsEnabled = 1;
+    room.views[1].visible = 1;
+    room.views[3].visible = 1;
+    GameStep();
+    EXPECT_EQ(TakeTrace(), (std::vector<std::string>{"1 Draw72", "1 Draw0", "1 Draw72", "1 Draw0"}));
+    EXPECT_EQ(views, (std::vector<int32_t>{1, 3}));
+    EXPECT_EQ(g_GraphicsVariables.viewCurrent, 0);
+
+    room.viewsEnabled = 0;  // views off: drawn once
+    views.clear();
+    GameStep();
+    EXPECT_EQ(TakeTrace(), (std::vector<std::string>{"1 Draw72", "1 Draw0"}));
+    EXPECT_EQ(views, (std::vector<int32_t>{0}));
 }
 
 }  // namespace

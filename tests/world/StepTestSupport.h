@@ -34,7 +34,8 @@ namespace steptest {
 
 // "<self id> <event>", and " (other <id>)" when other is not self. Events:
 // Create, Destroy, Alarm<n>, BeginStep, Step, EndStep, Collision<object>,
-// Key<code>, Mouse<sub>, Other<sub>, Draw<sub>, Press<code>, Release<code>.
+// Key<code>, Mouse<sub>, Other<sub>, Draw<sub>, Press<code>, Release<code>,
+// Moment<step> (a time line's moment).
 inline std::string EventTag(int32_t type, int32_t sub) {
     const std::string n = std::to_string(sub);
     switch (type) {
@@ -49,6 +50,7 @@ inline std::string EventTag(int32_t type, int32_t sub) {
         case ev_draw: return "Draw" + n;
         case ev_keypress: return "Press" + n;
         case ev_keyrelease: return "Release" + n;
+        case kTimeLineEventType: return "Moment" + n;
         default: return "Type" + std::to_string(type) + "." + n;
     }
 }
@@ -146,8 +148,8 @@ protected:
         StageInput_Set(&input);
         EventStages_Reset();
         CurrentRoom_Reset();
-        g_CurrentRoom.width = 200;
-        g_CurrentRoom.height = 200;
+        room.width = 200;
+        room.height = 200;
         g_GameOptions.flags = kOptionDefaultFlags;
         g_DrawEventEnabled = true;
         g_WindowResized = false;

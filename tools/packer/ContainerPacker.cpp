@@ -3,6 +3,7 @@
 #include "packer/HeaderChunk.h"
 #include "packer/ObjectChunk.h"
 #include "packer/OptionsChunk.h"
+#include "packer/RoomChunk.h"
 #include "packer/ScriptChunk.h"
 #include "packer/TextureChunks.h"
 #include "packer/TimeLineChunk.h"
@@ -17,6 +18,7 @@ void Packer_SetChunks(ContainerWriter& writer, const GameDescription& game) {
         writer.SetChunk(kTagTMLN, [&game](ChunkOut& out) { WriteTimeLineChunk(out, game.timeLines); });
     if (!game.objects.empty())
         writer.SetChunk(kTagOBJT, [&game](ChunkOut& out) { WriteObjectChunk(out, game.objects, game.header.version); });
+    if (!game.rooms.empty()) writer.SetChunk(kTagROOM, [&game](ChunkOut& out) { WriteRoomChunk(out, game.rooms); });
     writer.SetEmptyChunk(kTagDAFL);
     writer.SetChunk(kTagTPAG, [&game](ChunkOut& out) { WriteTextureRegionChunk(out, game.textureRegions); });
     writer.SetEmptyChunk(kTagCODE);

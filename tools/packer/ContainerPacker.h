@@ -13,8 +13,8 @@
 namespace packer {
 
 // Sets GEN8, OPTN (when the description has options), SCPT, TMLN (when it has
-// time lines), OBJT (when it has objects), DAFL, TPAG, CODE, VARI, FUNC, STRG
-// and TXTR. The writer refers to `game` until it is finished.
+// time lines), OBJT (when it has objects), ROOM (when it has rooms), DAFL,
+// TPAG, CODE, VARI, FUNC, STRG and TXTR. The writer refers to `game` until it is finished.
 void Packer_SetChunks(ContainerWriter& writer, const GameDescription& game);
 
 // The whole container in the container's chunk order.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "world/ContainerFormat.h"
+#include "packer/RoomRecords.h"
 
 #include <array>
 #include <cstdint>
@@ -146,6 +147,8 @@ struct GameDescription {
     std::vector<std::optional<ObjectRecord>> objects;            // nullopt: no object at that index
     // Written as TMLN when not empty; nullopt: an empty slot.
     std::vector<std::optional<TimeLineRecord>> timeLines;
+    // Written as ROOM when not empty; nullopt: an empty room slot.
+    std::vector<std::optional<RoomRecord>> rooms;
 };
 
 }  // namespace packer

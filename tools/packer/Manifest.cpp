@@ -2,6 +2,7 @@
 
 #include "packer/JsonFields.h"
 #include "packer/ObjectChunk.h"
+#include "packer/RoomChunk.h"
 #include "packer/TextFile.h"
 
 #include <json-c/json.h>
@@ -428,7 +429,7 @@ bool Manifest_Parse(std::string_view json, const std::string& baseDir, const Uni
     if (!root) return false;
     JsonFields fields(root.get(), "", error);
     if (!fields.Check({"unit_list", "header", "options", "scripts", "texture_pages", "texture_regions", "objects",
-                       "time_lines"}))
+                       "time_lines", "rooms"}))
         return false;
     UnitList readUnits;
     const UnitList* codeIds = nullptr;
@@ -441,7 +442,7 @@ bool Manifest_Parse(std::string_view json, const std::string& baseDir, const Uni
     if (options != nullptr && !ReadOptions(options, error, &*game.options)) return false;
     return ReadScripts(fields, *codeIds, &game) && ReadTexturePages(fields, baseDir, manifest) &&
            ReadTextureRegions(fields, &game) && ReadObjects(fields, *codeIds, &game) &&
-           ReadTimeLines(fields, *codeIds, &game);
+           ReadTimeLines(fields, *codeIds, &game) && Manifest_ReadRooms(fields, *codeIds, &game);
 }
 
 bool Manifest_Load(const std::string& path, const std::string& unitListPath, Manifest* manifest, std::string* error) {

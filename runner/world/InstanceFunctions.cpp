@@ -1,0 +1,217 @@
+#include "world/InstanceFunctions.h"
+
+#include "core/BuiltinFunctions.h"
+#include "core/NumberConversion.h"
+#include "core/RuntimeError.h"
+#include "core/TaggedValue.h"
+#include "world/InstanceLifecycle.h"
+#include "world/RoomList.h"
+#include "world/RoomTransition.h"
+
+#include <span>
+
+namespace {
+
+// A number argument: a real as it is, the integer kinds converted; any other
+// kind reads as 0 rather than as the bits of its payload.
+double Number(int32_t argc, const CTaggedValue* args, int32_t index) {
+    if (index >= argc) return 0.0;
+    const CTaggedValue& arg = args[index];
+    switch (arg.Kind()) {
+        case KIND_REAL: return arg.real;
+        case KIND_INT32: return arg.i32;
+        case KIND_INT64: return static_cast<double>(arg.i64);
+        default: return 0.0;
+    }
+}
+
+float Coordinate(int32_t argc, const CTaggedValue* args, int32_t index) {
+    return static_cast<float>(Number(argc, args, index));
+}
+
+int32_t Nearest(int32_t argc, const CTaggedValue* args, int32_t index) {
+    return DoubleToInt32Round(Number(argc, args, index));
+}
+
+int32_t Truncated(int32_t argc, const CTaggedValue* args, int32_t index) {
+    return DoubleToInt32(Number(argc, args, index));
+}
+
+bool Flag(int32_t argc, const CTaggedValue* args, int32_t index) { return Number(argc, args, index) >= 0.5; }
+
+void SetReal(CTaggedValue& result, double value) { TaggedValue_SetReal(&result, value); }
+
+// Instances ----------------------------------------------------------------
+
+void F_InstanceFind(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
+    SetReal(result, FindInstance(Truncated(argc, args, 0), Truncated(argc, args, 1)));
+}
+
+void F_InstanceExists(CTaggedValue& result, CLiveInstance* self, CLiveInstance* other, int32_t argc,
+                      CTaggedValue* args) {
+    SetReal(result, InstanceExists(self, other, Truncated(argc, args, 0)) ? 1.0 : 0.0);
+}
+
+void F_InstanceNumber(CTaggedValue& result, CLiveInstance* self, CLiveInstance* other, int32_t argc,
+                      CTaggedValue* args) {
+    const int32_t value = Nearest(argc, args, 0);
+    if (value == kInstanceSelf || value == kInstanceOther) {
+        const CLiveInstance* instance = value == kInstanceSelf ? self : other;
+        SetReal(result, instance != nullptr && Instance_IsAlive(instance) ? 1.0 : 0.0);
+        return;
+    }
+    SetReal(result, CountInstances(value));
+}
+
+void F_InstanceCreate(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
+    for (int32_t index = 0; index < argc && index < 3; ++index) {
+        if (args[index].Kind() != KIND_STRING) continue;
+        Code_Error_Report("instance_create( ) error: Illegal type", false);
+        SetReal(result, -1.0);
+        return;
+    }
+    SetReal(result, instance_create_direct(Coordinate(argc, args, 0), Coordinate(argc, args, 1),
+                                           Truncated(argc, args, 2)));
+}
+
+void F_InstanceCopy(CTaggedValue& result, CLiveInstance* self, CLiveInstance*, int32_t argc, CTaggedValue* args) {
+    SetReal(result, CopyInstance(self, Flag(argc, args, 0)));
+}
+
+void F_InstanceChange(CTaggedValue&, CLiveInstance* self, CLiveInstance*, int32_t argc, CTaggedValue* args) {
+    ChangeInstance(self, Truncated(argc, args, 0), Flag(argc, args, 1));
+}
+
+void F_InstanceDestroy(CTaggedValue&, CLiveInstance* self, CLiveInstance*, int32_t, CTaggedValue*) {
+    DestroyInstance(self);
+}
+
+void F_PositionDestroy(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
+    DestroyAtPosition(Coordinate(argc, args, 0), Coordinate(argc, args, 1));
+}
+
+void F_PositionChange(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
+    ChangeAtPosition(Coordinate(argc, args, 0), Coordinate(argc, args, 1), Truncated(argc, args, 2),
+                     Flag(argc, args, 3));
+}
+
+void F_InstanceDeactivateAll(CTaggedValue&, CLiveInstance* self, CLiveInstance*, int32_t argc, CTaggedValue* args) {
+    Instance_DeactivateAll(self, Flag(argc, args, 0));
+}
+
+void F_InstanceDeactivateObject(CTaggedValue&, CLiveInstance* self, CLiveInstance* other, int32_t argc,
+                                CTaggedValue* args) {
+    Instance_DeactivateObject(self, other, Nearest(argc, args, 0));
+}
+
+void F_InstanceDeactivateRegion(CTaggedValue&, CLiveInstance* self, CLiveInstance*, int32_t argc,
+                                CTaggedValue* args) {
+    Instance_DeactivateRegion(self, Coordinate(argc, args, 0), Coordinate(argc, args, 1), Coordinate(argc, args, 2),
+                              Coordinate(argc, args, 3), Flag(argc, args, 4), Flag(argc, args, 5));
+}
+
+void F_InstanceActivateAll(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t, CTaggedValue*) {
+    Instance_ActivateAll();
+}
+
+void F_InstanceActivateObject(CTaggedValue&, CLiveInstance* self, CLiveInstance* other, int32_t argc,
+                              CTaggedValue* args) {
+    Instance_ActivateObject(self, other, Nearest(argc, args, 0));
+}
+
+void F_InstanceActivateRegion(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
+    Instance_ActivateRegion(Coordinate(argc, args, 0), Coordinate(argc, args, 1), Coordinate(argc, args, 2),
+                            Coordinate(argc, args, 3), Flag(argc, args, 4));
+}
+
+// Rooms and game -------------------------------------------------------------
+
+void F_RoomGoto(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
+    RequestRoomGoto(Nearest(argc, args, 0));
+}
+
+void F_RoomGotoPrevious(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t, CTaggedValue*) {
+    RequestRoomPrevious();
+}
+
+void F_RoomGotoNext(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t, CTaggedValue*) { RequestRoomNext(); }
+
+void F_RoomPrevious(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
+    const int32_t room = Nearest(argc, args, 0);
+    SetReal(result, Room_IsValid(room) && room != Room_First() ? Room_Previous(room) : -1);
+}
+
+void F_RoomNext(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
+    const int32_t room = Nearest(argc, args, 0);
+    SetReal(result, Room_IsValid(room) && room != Room_Last() ? Room_Next(room) : -1);
+}
+
+void F_RoomRestart(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t, CTaggedValue*) {
+    RequestRoomGoto(Room_CurrentIndex());
+}
+
+void F_GameEnd(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t, CTaggedValue*) { RequestGameEnd(); }
+
+void F_GameRestart(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t, CTaggedValue*) { RequestGameRestart(); }
+
+struct Registration {
+    const char* name;
+    BuiltinFn routine;
+    int32_t argCount;
+};
+
+// Motion, paths, motion planning and collision queries join this family
+// before the instance rows when their subsystems arrive.
+constexpr Registration kInstanceFunctions[] = {
+    {"instance_find", F_InstanceFind, 2},
+    {"instance_exists", F_InstanceExists, 1},
+    {"instance_number", F_InstanceNumber, 1},
+    {"instance_create", F_InstanceCreate, 3},
+    {"instance_copy", F_InstanceCopy, 1},
+    {"instance_change", F_InstanceChange, 2},
+    {"instance_destroy", F_InstanceDestroy, 0},
+    {"position_destroy", F_PositionDestroy, 2},
+    {"position_change", F_PositionChange, 4},
+    {"instance_deactivate_all", F_InstanceDeactivateAll, 1},
+    {"instance_deactivate_object", F_InstanceDeactivateObject, 1},
+    {"instance_deactivate_region", F_InstanceDeactivateRegion, 6},
+    {"instance_activate_all", F_InstanceActivateAll, 0},
+    {"instance_activate_object", F_InstanceActivateObject, 1},
+    {"instance_activate_region", F_InstanceActivateRegion, 5},
+};
+
+// Saved games, transitions and sleep join after these rows.
+constexpr Registration kRoomFunctions[] = {
+    {"room_goto", F_RoomGoto, 1},
+    {"room_goto_previous", F_RoomGotoPrevious, 0},
+    {"room_goto_next", F_RoomGotoNext, 0},
+    {"room_previous", F_RoomPrevious, 1},
+    {"room_next", F_RoomNext, 1},
+    {"room_restart", F_RoomRestart, 0},
+    {"game_end", F_GameEnd, 0},
+    {"game_restart", F_GameRestart, 0},
+};
+
+void RegisterAll(std::span<const Registration> registrations) {
+    for (const Registration& entry : registrations) Code_Function_Register(entry.name, entry.routine, entry.argCount);
+}
+
+}  // namespace
+
+void InitMotionFunctions() {
+    RegisterAll(kInstanceFunctions);
+    RegisterAll(kRoomFunctions);
+}
+
+int32_t instance_create_direct(float x, float y, int32_t objectIndex) {
+    const CLiveInstance* instance = CreateInstance(objectIndex, x, y);
+    return instance != nullptr ? instance->id : -1;
+}
+
+void instance_destroy_direct(CLiveInstance* instance) { DestroyInstance(instance); }
+
+bool instance_exists_direct(CLiveInstance* self, CLiveInstance* other, int32_t value) {
+    return InstanceExists(self, other, value);
+}
+
+void game_end_direct() { RequestGameEnd(); }

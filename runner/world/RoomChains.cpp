@@ -1,0 +1,142 @@
+// A room's two instance chains: making instances (one at a time, from the
+// definitions, or as copies of another room's), deleting them, the sweep of
+// marked instances and the application of pending (de)activations.
+#include "world/Room.h"
+
+#include "core/Code.h"
+#include "world/ObjectType.h"
+#include "world/PendingLists.h"
+
+#include <vector>
+
+namespace {
+
+// Takes the map entry that holds this very instance: another instance may carry
+// the same id (a room assigned from the current one), and it keeps its entry.
+void ForgetInMap(CLiveInstance* instance) {
+    Hash<CLiveInstance>& map = InstanceMap();
+    const HashBucket<CLiveInstance>& bucket = map.Bucket(static_cast<uint32_t>(instance->id) & map.Mask());
+    for (HashEntry<CLiveInstance>* entry = bucket.first; entry != nullptr; entry = entry->next) {
+        if (entry->key == instance->id && entry->value == instance) {
+            map.DeleteEntry(entry, ContainerDisposal::Keep);
+            return;
+        }
+    }
+}
+
+void ClearChain(InstanceChain& chain) {
+    while (CLiveInstance* instance = chain.first) {
+        ForgetInMap(instance);
+        chain.Remove(instance);
+        delete instance;
+    }
+    chain = InstanceChain{};
+}
+
+// The pending depth changes without `instance`, in their order.
+void DropDepthChange(CLiveInstance* instance) {
+    std::vector<CLiveInstance*> kept;
+    bool found = false;
+    for (int32_t i = 0; i < DepthChangeList.Count(); ++i) {
+        CLiveInstance* pending = DepthChangeList.Get(i);
+        if (pending == instance) {
+            found = true;
+        } else {
+            kept.push_back(pending);
+        }
+    }
+    if (!found) return;
+    DepthChangeList.Reset();
+    for (CLiveInstance* pending : kept) PtrArray_AddUnique(&DepthChangeList, pending);
+}
+
+uint32_t BlendOf(uint32_t colour) { return colour & 0xFFFFFFu; }
+
+float AlphaOf(uint32_t colour) { return static_cast<float>(static_cast<double>(colour >> 24) / 255.0); }
+
+}  // namespace
+
+// No event runs here: the callers run Create. Bodies come with the physics
+// subsystem; until then no room has a world to make them in.
+CLiveInstance* CRoomData::CreateInstance(float x, float y, int32_t objectIndex) {
+    const int32_t id = ++g_LastInstanceId;
+    auto* instance = new CLiveInstance(x, y, id, objectIndex, true);
+    active.Insert(instance);
+    InstanceMap_Insert(id, instance);
+    return instance;
+}
+
+void CRoomData::DeleteInstance(CLiveInstance* instance) {
+    if (instance == nullptr) return;
+    ForgetInMap(instance);
+    (instance->deactivated != 0 ? deactivated : active).Remove(instance);
+    delete instance;
+}
+
+void CRoomData::RemoveMarkedInstances() {
+    CLiveInstance* next = nullptr;
+    for (CLiveInstance* instance = active.first; instance != nullptr; instance = next) {
+        next = instance->chain_next;
+        if (instance->marked == 0) continue;
+        DropDepthChange(instance);
+        DeleteInstance(instance);
+    }
+}
+
+void CRoomData::ApplyActivation() {
+    CLiveInstance* next = nullptr;
+    for (CLiveInstance* instance = deactivated.first; instance != nullptr; instance = next) {
+        next = instance->chain_next;
+        if (instance->deactivated != 0) continue;
+        deactivated.Remove(instance);
+        active.Insert(instance);
+        if (instance->object != nullptr) instance->object->AddInstance(instance);
+    }
+    for (CLiveInstance* instance = active.first; instance != nullptr; instance = next) {
+        next = instance->chain_next;
+        if (instance->deactivated == 0) continue;
+        active.Remove(instance);
+        deactivated.Append(instance);
+        if (instance->object != nullptr) instance->object->RemoveInstance(instance);
+    }
+}
+
+void CRoomData::ClearActiveInstances() { ClearChain(active); }
+
+void CRoomData::ClearDeactivatedInstances() { ClearChain(deactivated); }
+
+void CRoomData::MakeInstancesFrom(const CRoomData& source) {
+    if (!source.hasInstanceDefinitions || !source.EntryHasInstanceList()) return;
+    newInstanceIds.clear();
+    newInstanceIds.reserve(static_cast<size_t>(source.instanceDefinitions.Count()));
+    for (const RoomInstanceDef* definition : source.instanceDefinitions.Items()) {
+        if (definition->objectIndex < 0) continue;
+        auto* instance = new CLiveInstance(static_cast<float>(definition->x), static_cast<float>(definition->y),
+                                           definition->id, definition->objectIndex, true);
+        instance->creation_code = Code_GetByIndex(static_cast<int32_t>(definition->creationCode));
+        instance->SetImageXScale(definition->xscale);
+        instance->SetImageYScale(definition->yscale);
+        instance->SetImageAngle(definition->angle);
+        instance->image_blend = BlendOf(definition->colour);
+        instance->image_alpha = AlphaOf(definition->colour);
+        active.Insert(instance);
+        InstanceMap_Insert(instance->id, instance);
+        newInstanceIds.push_back(instance->id);
+    }
+}
+
+void CRoomData::CopyChainsFrom(const CRoomData& source) {
+    for (const CLiveInstance* original = source.active.first; original != nullptr; original = original->chain_next) {
+        auto* copy = new CLiveInstance(original->x, original->y, original->id, original->object_index, false);
+        copy->CopyFrom(original, true);
+        active.Insert(copy);
+        InstanceMap_Insert(copy->id, copy);
+    }
+    for (const CLiveInstance* original = source.deactivated.first; original != nullptr;
+         original = original->chain_next) {
+        auto* copy = new CLiveInstance(original->x, original->y, original->id, original->object_index, false);
+        copy->CopyFrom(original, false);
+        deactivated.Append(copy);
+        InstanceMap_Insert(copy->id, copy);
+    }
+}

@@ -1,0 +1,76 @@
+// Calls of registered built-ins by name, as the interpreter's call instruction
+// makes them, with arguments the test owns.
+#pragma once
+
+#include "core/ArgReaders.h"
+#include "core/BuiltinFunctions.h"
+#include "core/TaggedValue.h"
+
+#include "gtest/gtest.h"
+
+#include <cstdint>
+#include <initializer_list>
+#include <span>
+#include <string>
+#include <vector>
+
+// One argument of a call, owned: a real, a text, or any prepared value.
+class CallArg {
+public:
+    CallArg(double real) : m_value(TaggedValue_Real(real)) {}  // NOLINT: implicit on purpose
+    CallArg(int real) : m_value(TaggedValue_Real(real)) {}     // NOLINT
+    CallArg(const char* text) : m_value(TaggedValue_Undefined()) { TaggedValue_SetString(&m_value, text); }  // NOLINT
+    CallArg(const std::string& text) : CallArg(text.c_str()) {}  // NOLINT
+    CallArg(const CallArg& other) : m_value(TaggedValue_Undefined()) { TaggedValue_Copy(&m_value, &other.m_value); }
+    CallArg& operator=(const CallArg&) = delete;
+    ~CallArg() { TaggedValue_Release(&m_value); }
+
+    // A value of any kind word with the given 64-bit payload (no text or array).
+    static CallArg Raw(uint32_t kind, int64_t payload = 0) {
+        CallArg arg(0.0);
+        arg.m_value.kind = kind;
+        arg.m_value.i64 = payload;
+        return arg;
+    }
+    // A real carrying a mark in its kind word.
+    static CallArg Marked(double real, uint32_t mark) {
+        CallArg arg(real);
+        arg.m_value.kind |= mark;
+        return arg;
+    }
+    // A copy of a value (an array shared).
+    static CallArg Of(const CTaggedValue& value) {
+        CallArg arg(0.0);
+        TaggedValue_Copy(&arg.m_value, &value);
+        return arg;
+    }
+
+    const CTaggedValue& value() const { return m_value; }
+
+private:
+    CTaggedValue m_value;
+};
+
+// Calls the registered built-in with copies of the arguments; the row is
+// remembered as the one being called, and `result` is the result as the caller
+// prepared it. A name that is not registered fails the test.
+inline void CallBuiltinByName(const char* name, std::span<const CallArg> arguments, CTaggedValue& result) {
+    std::vector<CTaggedValue> args;
+    for (const CallArg& argument : arguments) {
+        CTaggedValue value = TaggedValue_Undefined();
+        TaggedValue_Copy(&value, &argument.value());
+        args.push_back(value);
+    }
+    int32_t id = kNoCallableId;
+    if (Code_Function_Lookup(name, &id)) {
+        Builtin_SetBeingCalled(id);
+        Code_Function_Row(id)->routine(result, nullptr, nullptr, static_cast<int32_t>(args.size()), args.data());
+    } else {
+        ADD_FAILURE() << name << " is not registered";
+    }
+    for (CTaggedValue& value : args) TaggedValue_Release(&value);
+}
+
+inline void CallBuiltinByName(const char* name, std::initializer_list<CallArg> arguments, CTaggedValue& result) {
+    CallBuiltinByName(name, std::span<const CallArg>(arguments.begin(), arguments.size()), result);
+}

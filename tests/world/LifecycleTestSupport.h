@@ -1,0 +1,235 @@
+// Helpers of the instance lifecycle, activation and room transition tests: a
+// current room whose instances the room itself makes and owns, objects whose
+// handlers log every event they receive (compiled units written here), and
+// clean pending lists, id counter and services around each test.
+#pragma once
+
+#include "WorldTestSupport.h"
+
+#include "core/BuiltinFunctions.h"
+#include "core/BuiltinVariableServices.h"
+#include "core/Code.h"
+#include "core/CompiledGame.h"
+#include "core/CompiledGameBinding.h"
+#include "core/EventCode.h"
+#include "core/TaggedValue.h"
+#include "resources/SpriteQueries.h"
+#include "world/EventContext.h"
+#include "world/InstanceLifecycle.h"
+#include "world/ObjectLists.h"
+#include "world/PendingLists.h"
+#include "world/Room.h"
+#include "world/Step.h"
+#include "world/StepServices.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace lifecycle {
+
+inline std::string EventTag(int32_t type, int32_t sub) {
+    const std::string n = std::to_string(sub);
+    switch (type) {
+        case ev_create: return "Create";
+        case ev_destroy: return "Destroy";
+        case ev_step: return sub == 1 ? "BeginStep" : sub == 2 ? "EndStep" : "Step";
+        case ev_other:
+            switch (sub) {
+                case 2: return "GameStart";
+                case 3: return "GameEnd";
+                case 4: return "RoomStart";
+                case 5: return "RoomEnd";
+                default: return "Other" + n;
+            }
+        case ev_draw: return "Draw" + n;
+        default: return "Type" + std::to_string(type) + "." + n;
+    }
+}
+
+inline std::vector<std::string>& Trace() {
+    static std::vector<std::string> trace;
+    return trace;
+}
+
+// What a handler does after logging, by the event it runs for (null: nothing).
+using Reaction = std::function<void(CLiveInstance* self, CLiveInstance* other)>;
+inline std::vector<std::pair<std::pair<int32_t, int32_t>, Reaction>>& Reactions() {
+    static std::vector<std::pair<std::pair<int32_t, int32_t>, Reaction>> reactions;
+    return reactions;
+}
+
+inline void React(int32_t type, int32_t sub, Reaction reaction) {
+    Reactions().emplace_back(std::make_pair(type, sub), std::move(reaction));
+}
+
+// "<self id> <event>"; the Create event of an object other than self's own
+// adds "@<object>".
+inline void UnitLog(CLiveInstance* self, CLiveInstance* other) {
+    std::string line = std::to_string(self != nullptr ? self->id : -1) + " " +
+                       EventTag(g_EventContext.type, g_EventContext.number);
+    if (other != self) line += " (other " + std::to_string(other != nullptr ? other->id : -1) + ")";
+    Trace().push_back(line);
+    for (const auto& [event, reaction] : Reactions()) {
+        if (event.first == g_EventContext.type && event.second == g_EventContext.number) reaction(self, other);
+    }
+}
+
+// Instance creation code: "<self id> InstanceCode".
+inline void UnitInstanceCode(CLiveInstance* self, CLiveInstance*) {
+    Trace().push_back(std::to_string(self->id) + " InstanceCode");
+}
+
+// Room creation code: runs with a stand-in instance of id 0.
+inline void UnitRoomCode(CLiveInstance* self, CLiveInstance*) {
+    Trace().push_back("RoomCode (self " + std::to_string(self->id) + ")");
+    for (const auto& [event, reaction] : Reactions()) {
+        if (event.first == -1) reaction(self, self);
+    }
+}
+
+enum Unit : int32_t { kUnitLog, kUnitInstanceCode, kUnitRoomCode, kUnitCount };
+
+inline const ScriptTableEntry kUnits[kUnitCount] = {
+    {"fwl_Object_lifecycle_Log", {.event = &UnitLog}},
+    {"fwl_Object_lifecycle_InstanceCode", {.event = &UnitInstanceCode}},
+    {"fwl_Object_lifecycle_RoomCode", {.event = &UnitRoomCode}},
+};
+
+inline void FillGame(CompiledGameInfo* out) {
+    out->unitCount = kUnitCount;
+    out->unitTable = kUnits;
+}
+
+// A point-sized hit test: an instance contains the points of the 10 x 10
+// square from its position.
+inline bool SquareContains(CLiveInstance* instance, int32_t x, int32_t y, bool) {
+    return instance->marked == 0 && x >= instance->x && x < instance->x + 10 && y >= instance->y &&
+           y < instance->y + 10;
+}
+
+// The registered built-in of that name, or null.
+inline const CBuiltinFunction* FindBuiltin(const char* name) {
+    for (int32_t row = 0; row < Code_Function_Count(); ++row) {
+        const CBuiltinFunction* function = Code_Function_Row(row);
+        if (std::strcmp(function->name, name) == 0) return function;
+    }
+    return nullptr;
+}
+
+inline CTaggedValue Real(double value) { return TaggedValue_Real(value); }
+
+// Calls a registered built-in as game code would, with the registered number
+// of arguments; the result starts as undefined.
+inline CTaggedValue CallBuiltin(const char* name, CLiveInstance* self, CLiveInstance* other,
+                                std::vector<CTaggedValue> args = {}) {
+    const CBuiltinFunction* function = FindBuiltin(name);
+    CTaggedValue result = TaggedValue_Undefined();
+    EXPECT_NE(function, nullptr) << name;
+    if (function == nullptr) return result;
+    EXPECT_EQ(function->argCount, static_cast<int32_t>(args.size())) << name;
+    function->routine(result, self, other, static_cast<int32_t>(args.size()), args.data());
+    for (CTaggedValue& arg : args) TaggedValue_Release(&arg);
+    return result;
+}
+
+class LifecycleTest : public WorldTest {
+protected:
+    static constexpr int32_t kLastContainerId = 100000;
+
+    void SetUp() override {
+        WorldTest::SetUp();
+        ASSERT_TRUE(CompiledGame_Load(&FillGame));
+        g_InstanceSlotCount = 2;
+        Trace().clear();
+        Reactions().clear();
+        g_EventContext = EventContext{};
+        New_Room = kNewRoomNone;
+        g_StepServices = StepServices{};
+        g_StepServices.containsPoint = &SquareContains;
+        InstanceLifecycle_InstallServices();
+        ClearPendingLists();
+        g_LastInstanceId = kLastContainerId;
+        room = new CRoomData();
+        Run_Room = room;
+    }
+
+    void TearDown() override {
+        Run_Room = nullptr;
+        if (room != nullptr) {
+            room->Free();
+            delete room;
+        }
+        ClearPendingLists();
+        DeleteAllInstances();
+        ObjectLists_Free();
+        WorldTest::TearDown();
+        g_InstanceSlotCount = 0;
+        CompiledGame_Free();
+        g_StepServices = StepServices{};
+        g_BuiltinVariableServices.computeBoundingBox = nullptr;
+        Sprite_SetQueryForTests(nullptr);
+        Reactions().clear();
+        New_Room = kNewRoomNone;
+    }
+
+    static void ClearPendingLists() {
+        ObjectChangeList.Reset();
+        DepthChangeList.Reset();
+        ActivationList.Reset();
+    }
+
+    // A handler of the object that logs (the unit runs compiled).
+    static void Handle(CObjectType* object, int32_t type, int32_t sub, Unit unit = kUnitLog) {
+        auto* event = new CEvent();
+        event->code = new CCode(static_cast<int32_t>(unit), 0);
+        ASSERT_TRUE(event->code->HasCompiledFunction());
+        object->SetEvent(type, sub, event);
+    }
+
+    // An object with logging Create and Destroy handlers.
+    static CObjectType* LoggingObject(int32_t index, int32_t parent = -1, int32_t depth = 0) {
+        CObjectType* object = AddObject(index, parent);
+        object->depth = depth;
+        Handle(object, ev_create, 0);
+        Handle(object, ev_destroy, 0);
+        return object;
+    }
+
+    static std::vector<std::string> TakeTrace() {
+        std::vector<std::string> trace = std::move(Trace());
+        Trace().clear();
+        return trace;
+    }
+
+    static std::vector<int32_t> Ids(const InstanceChain& chain) {
+        std::vector<int32_t> ids;
+        for (const CLiveInstance* i = chain.first; i != nullptr; i = i->chain_next) ids.push_back(i->id);
+        return ids;
+    }
+
+    static std::vector<int32_t> Ids(const SLinkedList<CLiveInstance>& list) {
+        std::vector<int32_t> ids;
+        for (const auto* node = list.First(); node != nullptr; node = node->next) ids.push_back(node->item->id);
+        return ids;
+    }
+
+    static std::vector<int32_t> Ids(const List<CLiveInstance>& list) {
+        std::vector<int32_t> ids;
+        for (int32_t i = 0; i < list.Count(); ++i) ids.push_back(list.Get(i)->id);
+        return ids;
+    }
+
+    static bool ContainsInChain(const InstanceChain& chain, const CLiveInstance* instance) {
+        for (const CLiveInstance* i = chain.first; i != nullptr; i = i->chain_next) {
+            if (i == instance) return true;
+        }
+        return false;
+    }
+
+    CRoomData* room = nullptr;
+};
+
+}  // namespace lifecycle
