@@ -107,9 +107,9 @@ bool InAllowedSaveFolder(const std::string& path) {
     return false;
 }
 
-}  // namespace
-
-char* GameFiles_ResolveRead(const char* name) {
+// The name with its separators made forward slashes, in a block the caller frees;
+// null for an empty name or one that climbs out with "..".
+char* CopyAcceptedName(const char* name) {
     if (name == nullptr || name[0] == '\0') return nullptr;
     char* path = CopyWithSlashes(name);
     if (HasParentComponent(path)) {
@@ -117,6 +117,14 @@ char* GameFiles_ResolveRead(const char* name) {
         MemoryManager_FreeBlock(path);
         return nullptr;
     }
+    return path;
+}
+
+}  // namespace
+
+char* GameFiles_ResolveRead(const char* name) {
+    char* path = CopyAcceptedName(name);
+    if (path == nullptr) return nullptr;
     if (!IsReadableFile(path)) {
         MemoryManager_FreeBlock(path);
         return nullptr;
@@ -125,13 +133,8 @@ char* GameFiles_ResolveRead(const char* name) {
 }
 
 char* GameFiles_ResolveWrite(const char* name) {
-    if (name == nullptr || name[0] == '\0') return nullptr;
-    char* path = CopyWithSlashes(name);
-    if (HasParentComponent(path)) {
-        g_NormalConsole->Output("File name refused (\"..\" is not allowed): %s\n", path);
-        MemoryManager_FreeBlock(path);
-        return nullptr;
-    }
+    char* path = CopyAcceptedName(name);
+    if (path == nullptr) return nullptr;
     const char* saveArea = SavePrePend();
     std::string resolved = saveArea != nullptr ? SavePathFor(path, saveArea) : std::string();
     // A folder opened up for writing keeps the names inside it where they are.

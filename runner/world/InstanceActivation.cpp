@@ -43,6 +43,21 @@ bool IsOrDescendsFrom(const CLiveInstance* instance, int32_t objectIndex) {
     return instance->object != nullptr && instance->object->IsDescendantOf(objectIndex);
 }
 
+// A value from the id range names one instance; a smaller one an object, which
+// takes in the instances of its descendants. Only the instances `eligible`
+// accepts have their flag changed.
+void SetDeactivatedByIdOrObject(int32_t value, bool deactivated, bool (*eligible)(const CLiveInstance*)) {
+    if (value < 0) return;
+    if (value >= kFirstInstanceId) {
+        CLiveInstance* instance = Instance_FindById(value);
+        if (instance != nullptr && eligible(instance)) SetDeactivated(instance, deactivated);
+        return;
+    }
+    ForEachInstance([value, deactivated, eligible](CLiveInstance* instance) {
+        if (eligible(instance) && IsOrDescendsFrom(instance, value)) SetDeactivated(instance, deactivated);
+    });
+}
+
 void SetRegion(float left, float top, float width, float height, bool inside) {
     g_Region.inside = inside;
     g_Region.left = left;
@@ -95,16 +110,8 @@ void Instance_DeactivateObject(CLiveInstance* self, CLiveInstance* other, int32_
         default:
             break;
     }
-    if (value < 0) return;
-    if (value >= kFirstInstanceId) {
-        CLiveInstance* instance = Instance_FindById(value);
-        if (instance != nullptr && Instance_IsAlive(instance)) SetDeactivated(instance, true);
-        return;
-    }
-    if (Object_FindByIndex(value) == nullptr) return;
-    ForEachInstance([value](CLiveInstance* instance) {
-        if (Instance_IsAlive(instance) && IsOrDescendsFrom(instance, value)) SetDeactivated(instance, true);
-    });
+    if (value >= 0 && value < kFirstInstanceId && Object_FindByIndex(value) == nullptr) return;
+    SetDeactivatedByIdOrObject(value, true, Instance_IsAlive);
 }
 
 void Instance_DeactivateRegion(CLiveInstance* self, float left, float top, float width, float height, bool inside,
@@ -136,15 +143,7 @@ void Instance_ActivateObject(CLiveInstance* self, CLiveInstance* other, int32_t 
         default:
             break;
     }
-    if (value < 0) return;
-    if (value >= kFirstInstanceId) {
-        CLiveInstance* instance = Instance_FindById(value);
-        if (instance != nullptr && IsDeactivatedUnmarked(instance)) SetDeactivated(instance, false);
-        return;
-    }
-    ForEachInstance([value](CLiveInstance* instance) {
-        if (IsDeactivatedUnmarked(instance) && IsOrDescendsFrom(instance, value)) SetDeactivated(instance, false);
-    });
+    SetDeactivatedByIdOrObject(value, false, IsDeactivatedUnmarked);
 }
 
 void Instance_ActivateRegion(float left, float top, float width, float height, bool inside) {

@@ -7,54 +7,30 @@
 #include "world/InstanceLifecycle.h"
 #include "world/RoomList.h"
 #include "world/RoomTransition.h"
+#include "world/WorldBuiltinArgs.h"
 
 #include <span>
 
 namespace {
 
-// A number argument: a real as it is, the integer kinds converted; any other
-// kind reads as 0 rather than as the bits of its payload.
-double Number(int32_t argc, const CTaggedValue* args, int32_t index) {
-    if (index >= argc) return 0.0;
-    const CTaggedValue& arg = args[index];
-    switch (arg.Kind()) {
-        case KIND_REAL: return arg.real;
-        case KIND_INT32: return arg.i32;
-        case KIND_INT64: return static_cast<double>(arg.i64);
-        default: return 0.0;
-    }
-}
-
-float Coordinate(int32_t argc, const CTaggedValue* args, int32_t index) {
-    return static_cast<float>(Number(argc, args, index));
-}
-
-int32_t Nearest(int32_t argc, const CTaggedValue* args, int32_t index) {
-    return DoubleToInt32Round(Number(argc, args, index));
-}
-
-int32_t Truncated(int32_t argc, const CTaggedValue* args, int32_t index) {
-    return DoubleToInt32(Number(argc, args, index));
-}
-
-bool Flag(int32_t argc, const CTaggedValue* args, int32_t index) { return Number(argc, args, index) >= 0.5; }
+bool Flag(int32_t argc, const CTaggedValue* args, int32_t index) { return WorldArg_Number(argc, args, index) >= 0.5; }
 
 void SetReal(CTaggedValue& result, double value) { TaggedValue_SetReal(&result, value); }
 
 // Instances ----------------------------------------------------------------
 
 void F_InstanceFind(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
-    SetReal(result, FindInstance(Truncated(argc, args, 0), Truncated(argc, args, 1)));
+    SetReal(result, FindInstance(WorldArg_Truncated(argc, args, 0), WorldArg_Truncated(argc, args, 1)));
 }
 
 void F_InstanceExists(CTaggedValue& result, CLiveInstance* self, CLiveInstance* other, int32_t argc,
                       CTaggedValue* args) {
-    SetReal(result, InstanceExists(self, other, Truncated(argc, args, 0)) ? 1.0 : 0.0);
+    SetReal(result, InstanceExists(self, other, WorldArg_Truncated(argc, args, 0)) ? 1.0 : 0.0);
 }
 
 void F_InstanceNumber(CTaggedValue& result, CLiveInstance* self, CLiveInstance* other, int32_t argc,
                       CTaggedValue* args) {
-    const int32_t value = Nearest(argc, args, 0);
+    const int32_t value = WorldArg_Rounded(argc, args, 0);
     if (value == kInstanceSelf || value == kInstanceOther) {
         const CLiveInstance* instance = value == kInstanceSelf ? self : other;
         SetReal(result, instance != nullptr && Instance_IsAlive(instance) ? 1.0 : 0.0);
@@ -70,8 +46,8 @@ void F_InstanceCreate(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int3
         SetReal(result, -1.0);
         return;
     }
-    SetReal(result, instance_create_direct(Coordinate(argc, args, 0), Coordinate(argc, args, 1),
-                                           Truncated(argc, args, 2)));
+    SetReal(result, instance_create_direct(WorldArg_Float(argc, args, 0), WorldArg_Float(argc, args, 1),
+                                           WorldArg_Truncated(argc, args, 2)));
 }
 
 void F_InstanceCopy(CTaggedValue& result, CLiveInstance* self, CLiveInstance*, int32_t argc, CTaggedValue* args) {
@@ -79,7 +55,7 @@ void F_InstanceCopy(CTaggedValue& result, CLiveInstance* self, CLiveInstance*, i
 }
 
 void F_InstanceChange(CTaggedValue&, CLiveInstance* self, CLiveInstance*, int32_t argc, CTaggedValue* args) {
-    ChangeInstance(self, Truncated(argc, args, 0), Flag(argc, args, 1));
+    ChangeInstance(self, WorldArg_Truncated(argc, args, 0), Flag(argc, args, 1));
 }
 
 void F_InstanceDestroy(CTaggedValue&, CLiveInstance* self, CLiveInstance*, int32_t, CTaggedValue*) {
@@ -87,11 +63,11 @@ void F_InstanceDestroy(CTaggedValue&, CLiveInstance* self, CLiveInstance*, int32
 }
 
 void F_PositionDestroy(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
-    DestroyAtPosition(Coordinate(argc, args, 0), Coordinate(argc, args, 1));
+    DestroyAtPosition(WorldArg_Float(argc, args, 0), WorldArg_Float(argc, args, 1));
 }
 
 void F_PositionChange(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
-    ChangeAtPosition(Coordinate(argc, args, 0), Coordinate(argc, args, 1), Truncated(argc, args, 2),
+    ChangeAtPosition(WorldArg_Float(argc, args, 0), WorldArg_Float(argc, args, 1), WorldArg_Truncated(argc, args, 2),
                      Flag(argc, args, 3));
 }
 
@@ -101,13 +77,14 @@ void F_InstanceDeactivateAll(CTaggedValue&, CLiveInstance* self, CLiveInstance*,
 
 void F_InstanceDeactivateObject(CTaggedValue&, CLiveInstance* self, CLiveInstance* other, int32_t argc,
                                 CTaggedValue* args) {
-    Instance_DeactivateObject(self, other, Nearest(argc, args, 0));
+    Instance_DeactivateObject(self, other, WorldArg_Rounded(argc, args, 0));
 }
 
 void F_InstanceDeactivateRegion(CTaggedValue&, CLiveInstance* self, CLiveInstance*, int32_t argc,
                                 CTaggedValue* args) {
-    Instance_DeactivateRegion(self, Coordinate(argc, args, 0), Coordinate(argc, args, 1), Coordinate(argc, args, 2),
-                              Coordinate(argc, args, 3), Flag(argc, args, 4), Flag(argc, args, 5));
+    Instance_DeactivateRegion(self, WorldArg_Float(argc, args, 0), WorldArg_Float(argc, args, 1),
+                              WorldArg_Float(argc, args, 2), WorldArg_Float(argc, args, 3), Flag(argc, args, 4),
+                              Flag(argc, args, 5));
 }
 
 void F_InstanceActivateAll(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t, CTaggedValue*) {
@@ -116,18 +93,18 @@ void F_InstanceActivateAll(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_
 
 void F_InstanceActivateObject(CTaggedValue&, CLiveInstance* self, CLiveInstance* other, int32_t argc,
                               CTaggedValue* args) {
-    Instance_ActivateObject(self, other, Nearest(argc, args, 0));
+    Instance_ActivateObject(self, other, WorldArg_Rounded(argc, args, 0));
 }
 
 void F_InstanceActivateRegion(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
-    Instance_ActivateRegion(Coordinate(argc, args, 0), Coordinate(argc, args, 1), Coordinate(argc, args, 2),
-                            Coordinate(argc, args, 3), Flag(argc, args, 4));
+    Instance_ActivateRegion(WorldArg_Float(argc, args, 0), WorldArg_Float(argc, args, 1), WorldArg_Float(argc, args, 2),
+                            WorldArg_Float(argc, args, 3), Flag(argc, args, 4));
 }
 
 // Rooms and game -------------------------------------------------------------
 
 void F_RoomGoto(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
-    RequestRoomGoto(Nearest(argc, args, 0));
+    RequestRoomGoto(WorldArg_Rounded(argc, args, 0));
 }
 
 void F_RoomGotoPrevious(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t, CTaggedValue*) {
@@ -137,12 +114,12 @@ void F_RoomGotoPrevious(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t, 
 void F_RoomGotoNext(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t, CTaggedValue*) { RequestRoomNext(); }
 
 void F_RoomPrevious(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
-    const int32_t room = Nearest(argc, args, 0);
+    const int32_t room = WorldArg_Rounded(argc, args, 0);
     SetReal(result, Room_IsValid(room) && room != Room_First() ? Room_Previous(room) : -1);
 }
 
 void F_RoomNext(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
-    const int32_t room = Nearest(argc, args, 0);
+    const int32_t room = WorldArg_Rounded(argc, args, 0);
     SetReal(result, Room_IsValid(room) && room != Room_Last() ? Room_Next(room) : -1);
 }
 

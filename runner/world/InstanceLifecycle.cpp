@@ -84,6 +84,7 @@ CLiveInstance* CreateInstance(int32_t objectIndex, float x, float y) {
     }
     if (Run_Room == nullptr) return nullptr;
     CLiveInstance* instance = Run_Room->CreateInstance(x, y, objectIndex);
+    instance->CreatePhysicsBody(Run_Room);
     RaiseCreate(instance);
     instance->created = 1;
     return instance;
@@ -107,8 +108,7 @@ void ChangeInstance(CLiveInstance* instance, int32_t objectIndex, bool performEv
     if (performEvents) RaiseCreate(instance);
 }
 
-// Physics bodies join the runner with the physics world; until then no
-// instance carries one, so there is no body to rebuild for the new object.
+// The body is rebuilt at once so that it has the new object's shape.
 void Instance_ChangeObject(CLiveInstance* instance, int32_t objectIndex) {
     PtrArray_AddUnique(&ObjectChangeList, instance);
     if (instance->pending_object == nullptr) instance->pending_object = instance->object;
@@ -116,6 +116,7 @@ void Instance_ChangeObject(CLiveInstance* instance, int32_t objectIndex) {
     instance->object = Object_FindByIndex(objectIndex);
     if (instance->object != nullptr) TakeObjectFields(instance, instance->object);
     PtrArray_AddUnique(&DepthChangeList, instance);
+    instance->RebuildPhysicsBody(Run_Room);
     instance->bbox_dirty = 1;
 }
 
@@ -142,6 +143,7 @@ void Instance_ApplyObjectChange(CLiveInstance* instance) {
 int32_t CopyInstance(CLiveInstance* self, bool performCreate) {
     if (self == nullptr || Run_Room == nullptr) return kInstanceNoone;
     CLiveInstance* copy = Run_Room->CreateInstance(self->x, self->y, self->object_index);
+    copy->CreatePhysicsBody(Run_Room);
     const int32_t newId = copy->id;
     copy->CopyFrom(self, true);
     copy->id = newId;

@@ -6,6 +6,7 @@
 #include "core/VariableList.h"
 #include "resources/SpriteQueries.h"
 #include "world/ObjectType.h"
+#include "world/Room.h"
 
 #include <algorithm>
 #include <iterator>
@@ -29,6 +30,15 @@ void ReleaseSlots(CTaggedValue* slots, int32_t count) {
 
 void LeaveObjectLists(CLiveInstance* instance) {
     if (instance->object != nullptr) instance->object->RemoveInstance(instance);
+}
+
+// A body exists only when the physics hooks made it, so they are there to
+// destroy it.
+void DestroyBody(CLiveInstance* instance) {
+    if (instance->physics_body != nullptr && g_RoomPhysicsHooks.destroyBody != nullptr) {
+        g_RoomPhysicsHooks.destroyBody(instance->physics_body);
+    }
+    instance->physics_body = nullptr;
 }
 
 float ClampToUnit(float value) {
@@ -56,11 +66,12 @@ CLiveInstance::CLiveInstance(float startX, float startY, int32_t instanceId, int
 }
 
 // The caller has already taken the instance out of its chain and the id map.
-// The physics body and skeleton state come with their subsystems; until then an
-// instance never carries either.
+// The skeleton state comes with its subsystem; until then an instance never
+// carries one.
 CLiveInstance::~CLiveInstance() {
     LeaveObjectLists(this);
     object = nullptr;
+    DestroyBody(this);
     delete variables;
     variables = nullptr;
     ReleaseSlots(slots, g_InstanceSlotCount);

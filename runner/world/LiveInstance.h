@@ -10,6 +10,7 @@
 class CObjectType;
 class CVariableList;
 class CCode;
+class CRoomData;
 struct CInstanceBody;
 struct CInstanceSkeleton;
 
@@ -43,6 +44,11 @@ struct CLiveInstance {
     void SetVSpeed(float value);
     void ComputeHVSpeed();
     void ComputeDirectionSpeed();
+
+    // The instance's body in the room's physics world, made from its object's
+    // physics shape when the object uses physics (InstancePhysics.cpp).
+    void CreatePhysicsBody(CRoomData* room);
+    void RebuildPhysicsBody(CRoomData* room);
 
     CTaggedValue* slots = nullptr;  // compiled variable cells, or null
     uint8_t bbox_dirty = 1;

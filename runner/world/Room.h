@@ -13,6 +13,7 @@
 
 class CCode;
 struct CRoomPhysicsWorld;
+struct CPhysicsFixtureDef;
 
 inline constexpr int32_t kRoomBackgroundSlots = 8;
 inline constexpr int32_t kRoomViewCount = 8;
@@ -252,11 +253,19 @@ extern int32_t New_Room;
 extern int32_t g_LastInstanceId;
 extern int32_t g_LastTileId;
 
-// The physics subsystem's hooks for a room's world; left null, rooms make no
-// physics world.
+// The physics subsystem's hooks for a room's world and the instances' bodies;
+// left null, rooms make no physics world and instances no body.
 struct RoomPhysicsHooks {
     CRoomPhysicsWorld* (*create)(float pixelsToMetres, int32_t speed, float gravityX, float gravityY) = nullptr;
     CRoomPhysicsWorld* (*copy)(const CRoomPhysicsWorld* source) = nullptr;
     void (*destroy)(CRoomPhysicsWorld* world) = nullptr;
+    // The world's scale: metres per room pixel.
+    float (*pixelToMetreScale)(const CRoomPhysicsWorld* world) = nullptr;
+    // Makes the instance's body in the world with one fixture whose shape lies
+    // at (offsetX, offsetY) pixels from the instance; null when none was made.
+    CInstanceBody* (*createBody)(CRoomPhysicsWorld* world, CLiveInstance* instance, const CPhysicsFixtureDef& fixture,
+                                 float offsetX, float offsetY) = nullptr;
+    // Destroys a body made by createBody, in whatever world holds it.
+    void (*destroyBody)(CInstanceBody* body) = nullptr;
 };
 extern RoomPhysicsHooks g_RoomPhysicsHooks;

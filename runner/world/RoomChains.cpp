@@ -119,6 +119,7 @@ void CRoomData::MakeInstancesFrom(const CRoomData& source) {
         instance->SetImageAngle(definition->angle);
         instance->image_blend = BlendOf(definition->colour);
         instance->image_alpha = AlphaOf(definition->colour);
+        instance->CreatePhysicsBody(this);
         active.Insert(instance);
         InstanceMap_Insert(instance->id, instance);
         newInstanceIds.push_back(instance->id);

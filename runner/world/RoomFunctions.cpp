@@ -8,35 +8,11 @@
 #include "core/NumberConversion.h"
 #include "core/RuntimeError.h"
 #include "core/TaggedValue.h"
+#include "world/WorldBuiltinArgs.h"
 
 namespace {
 
 using Args = CTaggedValue*;
-
-// Arguments are taken as numbers without a kind check: a real as it is, the
-// integer kinds converted, anything else 0.
-double NumberArg(int32_t argc, const CTaggedValue* args, int32_t index) {
-    if (index >= argc) return 0.0;
-    const CTaggedValue& arg = args[index];
-    switch (arg.Kind()) {
-        case KIND_REAL: return arg.real;
-        case KIND_INT32: return arg.i32;
-        case KIND_INT64: return static_cast<double>(arg.i64);
-        default: return 0.0;
-    }
-}
-
-int32_t RoundedArg(int32_t argc, const CTaggedValue* args, int32_t index) {
-    return DoubleToInt32Round(NumberArg(argc, args, index));
-}
-
-int32_t TruncatedArg(int32_t argc, const CTaggedValue* args, int32_t index) {
-    return DoubleToInt32(NumberArg(argc, args, index));
-}
-
-float FloatArg(int32_t argc, const CTaggedValue* args, int32_t index) {
-    return static_cast<float>(NumberArg(argc, args, index));
-}
 
 bool IsRealArg(int32_t argc, const CTaggedValue* args, int32_t index) {
     return index < argc && args[index].Kind() == KIND_REAL;
@@ -59,7 +35,7 @@ void F_RoomAdd(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t, Ar
 
 void F_RoomDuplicate(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, Args args) {
     SetReal(result, 0);
-    const int32_t room = RoundedArg(argc, args, 0);
+    const int32_t room = WorldArg_Rounded(argc, args, 0);
     if (!Room_IsValid(room)) {
         Code_Error_Report("Trying to duplicate non-existing room.", false);
         return;
@@ -68,50 +44,51 @@ void F_RoomDuplicate(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32
 }
 
 void F_RoomAssign(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, Args args) {
-    if (!Room_Assign(RoundedArg(argc, args, 0), RoundedArg(argc, args, 1))) {
+    if (!Room_Assign(WorldArg_Rounded(argc, args, 0), WorldArg_Rounded(argc, args, 1))) {
         Code_Error_Report("Error assigning a room.", false);
     }
 }
 
 void F_RoomInstanceAdd(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, Args args) {
     SetReal(result, -1);
-    CRoomData* room = Room_Get(TruncatedArg(argc, args, 0));
+    CRoomData* room = Room_Get(WorldArg_Truncated(argc, args, 0));
     if (room == nullptr) return;
-    SetReal(result, room->AddInstanceDefinition(FloatArg(argc, args, 1), FloatArg(argc, args, 2),
-                                                TruncatedArg(argc, args, 3)));
+    SetReal(result, room->AddInstanceDefinition(WorldArg_Float(argc, args, 1), WorldArg_Float(argc, args, 2),
+                                                WorldArg_Truncated(argc, args, 3)));
 }
 
 void F_RoomInstanceClear(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, Args args) {
-    if (CRoomData* room = Room_Get(RoundedArg(argc, args, 0))) room->ClearInstanceDefinitions();
+    if (CRoomData* room = Room_Get(WorldArg_Rounded(argc, args, 0))) room->ClearInstanceDefinitions();
 }
 
 // (room, background, left, top, width, height, x, y, depth) and, with `ext`,
 // xscale, yscale and alpha.
 void AddTileDefinition(CTaggedValue& result, int32_t argc, Args args, bool ext) {
     SetReal(result, -1);
-    const int32_t background = RoundedArg(argc, args, 1);
+    const int32_t background = WorldArg_Rounded(argc, args, 1);
     if (!BackgroundExists(background)) {
         Code_Error_Report("Background does not exist.", false);
         return;
     }
-    CRoomData* room = Room_Get(RoundedArg(argc, args, 0));
+    CRoomData* room = Room_Get(WorldArg_Rounded(argc, args, 0));
     if (room == nullptr) return;
     float xscale = 1;
     float yscale = 1;
     uint32_t colour = 0xFFFFFFFFu;
     if (ext) {
-        xscale = FloatArg(argc, args, 9);
-        yscale = FloatArg(argc, args, 10);
-        float alpha = FloatArg(argc, args, 11);
+        xscale = WorldArg_Float(argc, args, 9);
+        yscale = WorldArg_Float(argc, args, 10);
+        float alpha = WorldArg_Float(argc, args, 11);
         if (alpha < 0) alpha = 0;
         if (alpha > 1) alpha = 1;
         const auto alphaByte = static_cast<uint32_t>(DoubleToInt32(alpha * 255.0));
         colour = (alphaByte << 24) | 0xFFFFFFu;
     }
-    SetReal(result, room->AddTileDefinition(background, RoundedArg(argc, args, 2), RoundedArg(argc, args, 3),
-                                            RoundedArg(argc, args, 4), RoundedArg(argc, args, 5),
-                                            RoundedArg(argc, args, 6), RoundedArg(argc, args, 7),
-                                            RoundedArg(argc, args, 8), xscale, yscale, colour));
+    SetReal(result, room->AddTileDefinition(background, WorldArg_Rounded(argc, args, 2),
+                                            WorldArg_Rounded(argc, args, 3), WorldArg_Rounded(argc, args, 4),
+                                            WorldArg_Rounded(argc, args, 5),
+                                            WorldArg_Rounded(argc, args, 6), WorldArg_Rounded(argc, args, 7),
+                                            WorldArg_Rounded(argc, args, 8), xscale, yscale, colour));
 }
 
 void F_RoomTileAdd(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, Args args) {
@@ -123,7 +100,7 @@ void F_RoomTileAddExt(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int3
 }
 
 void F_RoomTileClear(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, Args args) {
-    if (CRoomData* room = Room_Get(RoundedArg(argc, args, 0))) room->ClearTileDefinitions();
+    if (CRoomData* room = Room_Get(WorldArg_Rounded(argc, args, 0))) room->ClearTileDefinitions();
 }
 
 // ---------------------------------------------------------------------------
@@ -132,7 +109,7 @@ void F_RoomTileClear(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc
 // The tile named by the first argument, or null after "Tile does not exist.".
 CRoomTile* TileArg(int32_t argc, Args args) {
     CRoomData& room = Room_Current();
-    const int32_t index = room.FindTileIndex(RoundedArg(argc, args, 0));
+    const int32_t index = room.FindTileIndex(WorldArg_Rounded(argc, args, 0));
     if (index < 0) {
         Code_Error_Report("Tile does not exist.", false);
         return nullptr;
@@ -148,75 +125,75 @@ void F_TileGet(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t arg
 
 void F_TileSetPosition(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, Args args) {
     if (CRoomTile* tile = TileArg(argc, args)) {
-        tile->x = FloatArg(argc, args, 1);
-        tile->y = FloatArg(argc, args, 2);
+        tile->x = WorldArg_Float(argc, args, 1);
+        tile->y = WorldArg_Float(argc, args, 2);
     }
 }
 
 void F_TileSetVisible(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, Args args) {
-    if (CRoomTile* tile = TileArg(argc, args)) tile->visible = NumberArg(argc, args, 1) >= 0.5 ? 1 : 0;
+    if (CRoomTile* tile = TileArg(argc, args)) tile->visible = WorldArg_Number(argc, args, 1) >= 0.5 ? 1 : 0;
 }
 
 void F_TileSetBackground(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, Args args) {
-    if (CRoomTile* tile = TileArg(argc, args)) tile->background = RoundedArg(argc, args, 1);
+    if (CRoomTile* tile = TileArg(argc, args)) tile->background = WorldArg_Rounded(argc, args, 1);
 }
 
 void F_TileSetRegion(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, Args args) {
     if (CRoomTile* tile = TileArg(argc, args)) {
-        tile->left = RoundedArg(argc, args, 1);
-        tile->top = RoundedArg(argc, args, 2);
-        tile->width = RoundedArg(argc, args, 3);
-        tile->height = RoundedArg(argc, args, 4);
+        tile->left = WorldArg_Rounded(argc, args, 1);
+        tile->top = WorldArg_Rounded(argc, args, 2);
+        tile->width = WorldArg_Rounded(argc, args, 3);
+        tile->height = WorldArg_Rounded(argc, args, 4);
     }
 }
 
 void F_TileSetDepth(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, Args args) {
-    if (CRoomTile* tile = TileArg(argc, args)) tile->depth = FloatArg(argc, args, 1);
+    if (CRoomTile* tile = TileArg(argc, args)) tile->depth = WorldArg_Float(argc, args, 1);
 }
 
 void F_TileSetScale(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, Args args) {
     if (CRoomTile* tile = TileArg(argc, args)) {
-        tile->xscale = FloatArg(argc, args, 1);
-        tile->yscale = FloatArg(argc, args, 2);
+        tile->xscale = WorldArg_Float(argc, args, 1);
+        tile->yscale = WorldArg_Float(argc, args, 2);
     }
 }
 
 void F_TileSetBlend(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, Args args) {
-    if (CRoomTile* tile = TileArg(argc, args)) tile->blend = static_cast<uint32_t>(RoundedArg(argc, args, 1));
+    if (CRoomTile* tile = TileArg(argc, args)) tile->blend = static_cast<uint32_t>(WorldArg_Rounded(argc, args, 1));
 }
 
 void F_TileSetAlpha(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, Args args) {
-    if (CRoomTile* tile = TileArg(argc, args)) tile->alpha = FloatArg(argc, args, 1);
+    if (CRoomTile* tile = TileArg(argc, args)) tile->alpha = WorldArg_Float(argc, args, 1);
 }
 
 void F_TileAdd(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, Args args) {
     SetReal(result, -1);
-    const int32_t background = RoundedArg(argc, args, 0);
+    const int32_t background = WorldArg_Rounded(argc, args, 0);
     if (!BackgroundExists(background)) {
         Code_Error_Report("Background does not exist.", false);
         return;
     }
     CRoomTile tile;
     tile.background = background;
-    tile.left = RoundedArg(argc, args, 1);
-    tile.top = RoundedArg(argc, args, 2);
-    tile.width = RoundedArg(argc, args, 3);
-    tile.height = RoundedArg(argc, args, 4);
-    tile.x = FloatArg(argc, args, 5);
-    tile.y = FloatArg(argc, args, 6);
-    tile.depth = FloatArg(argc, args, 7);
+    tile.left = WorldArg_Rounded(argc, args, 1);
+    tile.top = WorldArg_Rounded(argc, args, 2);
+    tile.width = WorldArg_Rounded(argc, args, 3);
+    tile.height = WorldArg_Rounded(argc, args, 4);
+    tile.x = WorldArg_Float(argc, args, 5);
+    tile.y = WorldArg_Float(argc, args, 6);
+    tile.depth = WorldArg_Float(argc, args, 7);
     CRoomData& room = Room_Current();
     const int32_t index = room.AddTile(tile);  // the array may move
     SetReal(result, room.tiles[index].id);
 }
 
 void F_TileExists(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, Args args) {
-    SetReal(result, Room_Current().FindTileIndex(RoundedArg(argc, args, 0)) >= 0 ? 1 : 0);
+    SetReal(result, Room_Current().FindTileIndex(WorldArg_Rounded(argc, args, 0)) >= 0 ? 1 : 0);
 }
 
 void F_TileDelete(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, Args args) {
     CRoomData& room = Room_Current();
-    const int32_t index = room.FindTileIndex(RoundedArg(argc, args, 0));
+    const int32_t index = room.FindTileIndex(WorldArg_Rounded(argc, args, 0));
     if (index < 0) {
         Code_Error_Report("Tile does not exist.", false);
         return;
@@ -273,34 +250,36 @@ void F_TileGetIdsAtDepth(CTaggedValue& result, CLiveInstance*, CLiveInstance*, i
 }
 
 void F_TileLayerHide(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, Args args) {
-    Room_Current().HideTileLayer(FloatArg(argc, args, 0));
+    Room_Current().HideTileLayer(WorldArg_Float(argc, args, 0));
 }
 
 void F_TileLayerShow(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, Args args) {
-    Room_Current().ShowTileLayer(FloatArg(argc, args, 0));
+    Room_Current().ShowTileLayer(WorldArg_Float(argc, args, 0));
 }
 
 void F_TileLayerDelete(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, Args args) {
-    Room_Current().DeleteTileLayer(FloatArg(argc, args, 0));
+    Room_Current().DeleteTileLayer(WorldArg_Float(argc, args, 0));
 }
 
 void F_TileLayerShift(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, Args args) {
-    Room_Current().ShiftTileLayer(FloatArg(argc, args, 0), FloatArg(argc, args, 1), FloatArg(argc, args, 2));
+    Room_Current().ShiftTileLayer(WorldArg_Float(argc, args, 0), WorldArg_Float(argc, args, 1),
+                                  WorldArg_Float(argc, args, 2));
 }
 
 void F_TileLayerFind(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, Args args) {
     const CRoomData& room = Room_Current();
-    const int32_t index =
-        room.FindTileInLayerAt(FloatArg(argc, args, 0), FloatArg(argc, args, 1), FloatArg(argc, args, 2));
+    const int32_t index = room.FindTileInLayerAt(WorldArg_Float(argc, args, 0), WorldArg_Float(argc, args, 1),
+                                                 WorldArg_Float(argc, args, 2));
     SetReal(result, index >= 0 ? room.tiles[index].id : -1);
 }
 
 void F_TileLayerDeleteAt(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, Args args) {
-    Room_Current().DeleteTilesInLayerAt(FloatArg(argc, args, 0), FloatArg(argc, args, 1), FloatArg(argc, args, 2));
+    Room_Current().DeleteTilesInLayerAt(WorldArg_Float(argc, args, 0), WorldArg_Float(argc, args, 1),
+                                        WorldArg_Float(argc, args, 2));
 }
 
 void F_TileLayerDepth(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, Args args) {
-    Room_Current().SetTileLayerDepth(FloatArg(argc, args, 0), FloatArg(argc, args, 1));
+    Room_Current().SetTileLayerDepth(WorldArg_Float(argc, args, 0), WorldArg_Float(argc, args, 1));
 }
 
 }  // namespace

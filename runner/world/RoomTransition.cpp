@@ -113,16 +113,17 @@ CLiveInstance* FindInChain(const InstanceChain& chain, int32_t id) {
     return nullptr;
 }
 
-// Physics bodies join the runner with the physics world; until then there is
-// no body to rebuild for an arriving instance.
+// An arriving instance gets a body in the new room's physics world.
 void BringInCarriedInstances(CRoomData* room) {
     for (CLiveInstance*& carried : g_Carried) {
         CLiveInstance* target = FindInChain(room->active, carried->id);
         if (target != nullptr) {
             target->CopyFrom(carried, true);
+            target->RebuildPhysicsBody(room);
         } else {
             target = new CLiveInstance(carried->x, carried->y, carried->id, carried->object_index, false);
             target->CopyFrom(carried, true);
+            target->RebuildPhysicsBody(room);
             room->active.Insert(target);
             InstanceMap_Insert(target->id, target);
         }

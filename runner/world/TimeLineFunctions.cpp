@@ -6,36 +6,19 @@
 #include "core/RuntimeError.h"
 #include "core/TaggedValue.h"
 #include "world/TimeLine.h"
+#include "world/WorldBuiltinArgs.h"
 
 namespace {
 
-// Arguments are taken as numbers without a kind check: a real as it is, the
-// integer kinds converted, anything else 0.
-double NumberArg(int32_t argc, const CTaggedValue* args, int32_t index) {
-    if (index >= argc) return 0.0;
-    const CTaggedValue& arg = args[index];
-    switch (arg.Kind()) {
-        case KIND_REAL: return arg.real;
-        case KIND_INT32: return arg.i32;
-        case KIND_INT64: return static_cast<double>(arg.i64);
-        default: return 0.0;
-    }
-}
-
-// The nearest integer, halves to even.
-int32_t IntegerArg(int32_t argc, const CTaggedValue* args, int32_t index) {
-    return DoubleToInt32Round(NumberArg(argc, args, index));
-}
-
 // The time line named by the first argument, or null.
-CTimeLine* TimeLineArg(int32_t argc, const CTaggedValue* args) { return TimeLine_Get(IntegerArg(argc, args, 0)); }
+CTimeLine* TimeLineArg(int32_t argc, const CTaggedValue* args) { return TimeLine_Get(WorldArg_Rounded(argc, args, 0)); }
 
 void F_TimelineExists(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
-    TaggedValue_SetReal(&result, TimeLine_IsValid(IntegerArg(argc, args, 0)) ? 1.0 : 0.0);
+    TaggedValue_SetReal(&result, TimeLine_IsValid(WorldArg_Rounded(argc, args, 0)) ? 1.0 : 0.0);
 }
 
 void F_TimelineGetName(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
-    TaggedValue_SetString(&result, TimeLine_GetName(IntegerArg(argc, args, 0)));
+    TaggedValue_SetString(&result, TimeLine_GetName(WorldArg_Rounded(argc, args, 0)));
 }
 
 void F_TimelineAdd(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t, CTaggedValue*) {
@@ -44,7 +27,7 @@ void F_TimelineAdd(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t
 
 void F_TimelineDelete(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
     TaggedValue_SetReal(&result, 0.0);
-    const int32_t index = IntegerArg(argc, args, 0);
+    const int32_t index = WorldArg_Rounded(argc, args, 0);
     if (!TimeLine_IsValid(index)) {
         Code_Error_Report("Trying to delete non-existing timeline.", false);
         return;
@@ -53,7 +36,7 @@ void F_TimelineDelete(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int3
 }
 
 void F_TimelineMomentClear(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
-    if (CTimeLine* timeLine = TimeLineArg(argc, args)) timeLine->ClearMoment(IntegerArg(argc, args, 1));
+    if (CTimeLine* timeLine = TimeLineArg(argc, args)) timeLine->ClearMoment(WorldArg_Rounded(argc, args, 1));
 }
 
 void F_TimelineClear(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
@@ -66,7 +49,7 @@ void F_TimelineMomentAdd(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t,
 
 void F_TimelineMomentAddScript(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
     if (CTimeLine* timeLine = TimeLineArg(argc, args)) {
-        timeLine->AddScript(IntegerArg(argc, args, 1), IntegerArg(argc, args, 2));
+        timeLine->AddScript(WorldArg_Rounded(argc, args, 1), WorldArg_Rounded(argc, args, 2));
     }
 }
 

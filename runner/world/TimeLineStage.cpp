@@ -38,6 +38,13 @@ bool LastMomentStep(int32_t index, int32_t* step) {
     return true;
 }
 
+// After a moving run: the position goes to the target unless a moment's code
+// moved it, and the previous position is where the run started.
+void SettlePosition(CLiveInstance* instance, float position, float target) {
+    if (!PositionChanged(instance, position)) instance->timeline_position = target;
+    instance->timeline_positionprevious = position;
+}
+
 // Speed 0: the moments between the previous position and the position (game
 // code moved it); the position stays.
 void HoldPosition(CLiveInstance* instance, const CTimeLine* timeLine, int32_t index) {
@@ -51,8 +58,7 @@ void MoveForward(CLiveInstance* instance, const CTimeLine* timeLine, int32_t ind
     const float position = instance->timeline_position;
     const float target = position + instance->timeline_speed;
     PerformIncreasing(instance, index, timeLine->FirstAtOrAfter(position), timeLine->FirstAtOrAfter(target));
-    if (!PositionChanged(instance, position)) instance->timeline_position = target;
-    instance->timeline_positionprevious = position;
+    SettlePosition(instance, position, target);
     int32_t lastStep = 0;
     if (instance->timeline_loop && LastMomentStep(index, &lastStep) && instance->timeline_position > lastStep) {
         instance->timeline_position = 0;
@@ -65,8 +71,7 @@ void MoveBackward(CLiveInstance* instance, const CTimeLine* timeLine, int32_t in
     const float position = instance->timeline_position;
     const float target = position + instance->timeline_speed;
     PerformDecreasing(instance, index, timeLine->LastAtOrBefore(position), timeLine->LastAtOrBefore(target));
-    if (!PositionChanged(instance, position)) instance->timeline_position = target;
-    instance->timeline_positionprevious = position;
+    SettlePosition(instance, position, target);
     int32_t lastStep = 0;
     if (instance->timeline_loop && instance->timeline_position < 0 && LastMomentStep(index, &lastStep)) {
         instance->timeline_position = static_cast<float>(lastStep);

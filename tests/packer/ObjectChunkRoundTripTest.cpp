@@ -11,6 +11,7 @@
 #include "packer/FixtureGame.h"
 #include "packer/Manifest.h"
 #include "packer/ObjectChunk.h"
+#include "support/ObjectEventRecords.h"
 
 #include <bit>
 #include <string>
@@ -18,17 +19,8 @@
 
 namespace {
 
-using packer::ObjectEventRecord;
 using packer::ObjectRecord;
 using packer::ReadWord;
-
-ObjectEventRecord Event(int32_t type, uint32_t sub, int32_t codeId) {
-    ObjectEventRecord event;
-    event.type = type;
-    event.sub = sub;
-    event.codeId = codeId;
-    return event;
-}
 
 // An object with every field away from its default.
 ObjectRecord FullObject(const char* name, int32_t parent) {
@@ -53,8 +45,8 @@ ObjectRecord FullObject(const char* name, int32_t parent) {
     object.awake = false;
     object.kinematic = true;
     object.points = {{-1.0f, 2.0f}, {8.5f, 0.0f}, {3.0f, -7.25f}};
-    object.events = {Event(ev_create, 0, 4), Event(ev_alarm, 11, 5), Event(ev_collision, 1, 6),
-                     Event(ev_other, 72, 7), Event(ev_draw, 64, 8), Event(ev_keyrelease, 255, 9)};
+    object.events = {EventRecord(ev_create, 0, 4), EventRecord(ev_alarm, 11, 5), EventRecord(ev_collision, 1, 6),
+                     EventRecord(ev_other, 72, 7), EventRecord(ev_draw, 64, 8), EventRecord(ev_keyrelease, 255, 9)};
     return object;
 }
 
@@ -63,7 +55,7 @@ uint32_t F32Bits(float value) { return std::bit_cast<uint32_t>(value); }
 TEST(ObjectChunkWriter, AnEntryHasTheWordsOfTheContainersTable) {
     packer::FixtureGame game;
     ObjectRecord object = FullObject("Walker", 3);
-    object.events = {Event(ev_step, 2, 77)};
+    object.events = {EventRecord(ev_step, 2, 77)};
     game.game.objects = {std::nullopt, object};
     const std::vector<uint8_t> bytes = game.Build();
     ASSERT_FALSE(bytes.empty());
@@ -184,7 +176,7 @@ TEST_F(ObjectChunkRoundTrip, SourceTextEventsComeBackWithTheirText) {
     CompiledGame_Free();
     ObjectRecord object;
     object.name = std::string("Texty");
-    object.events = {Event(ev_step, 0, 0)};
+    object.events = {EventRecord(ev_step, 0, 0)};
     object.events[0].sourceText = std::string("x += 1;");
     packer::FixtureGame game;
     game.game.objects = {object};

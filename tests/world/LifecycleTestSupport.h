@@ -4,6 +4,7 @@
 // clean pending lists, id counter and services around each test.
 #pragma once
 
+#include "EventTraceTestSupport.h"
 #include "WorldTestSupport.h"
 
 #include "core/BuiltinFunctions.h"
@@ -30,28 +31,21 @@
 
 namespace lifecycle {
 
-inline std::string EventTag(int32_t type, int32_t sub) {
-    const std::string n = std::to_string(sub);
-    switch (type) {
-        case ev_create: return "Create";
-        case ev_destroy: return "Destroy";
-        case ev_step: return sub == 1 ? "BeginStep" : sub == 2 ? "EndStep" : "Step";
-        case ev_other:
-            switch (sub) {
-                case 2: return "GameStart";
-                case 3: return "GameEnd";
-                case 4: return "RoomStart";
-                case 5: return "RoomEnd";
-                default: return "Other" + n;
-            }
-        case ev_draw: return "Draw" + n;
-        default: return "Type" + std::to_string(type) + "." + n;
-    }
-}
+using eventtrace::TakeTrace;
+using eventtrace::Trace;
 
-inline std::vector<std::string>& Trace() {
-    static std::vector<std::string> trace;
-    return trace;
+// The trace's event names, with the game and room events of ev_other named.
+inline std::string EventTag(int32_t type, int32_t sub) {
+    if (type == ev_other) {
+        switch (sub) {
+            case 2: return "GameStart";
+            case 3: return "GameEnd";
+            case 4: return "RoomStart";
+            case 5: return "RoomEnd";
+            default: break;
+        }
+    }
+    return eventtrace::EventTag(type, sub);
 }
 
 // What a handler does after logging, by the event it runs for (null: nothing).
@@ -68,10 +62,7 @@ inline void React(int32_t type, int32_t sub, Reaction reaction) {
 // "<self id> <event>"; the Create event of an object other than self's own
 // adds "@<object>".
 inline void UnitLog(CLiveInstance* self, CLiveInstance* other) {
-    std::string line = std::to_string(self != nullptr ? self->id : -1) + " " +
-                       EventTag(g_EventContext.type, g_EventContext.number);
-    if (other != self) line += " (other " + std::to_string(other != nullptr ? other->id : -1) + ")";
-    Trace().push_back(line);
+    eventtrace::LogEvent(self, other, EventTag(g_EventContext.type, g_EventContext.number));
     for (const auto& [event, reaction] : Reactions()) {
         if (event.first == g_EventContext.type && event.second == g_EventContext.number) reaction(self, other);
     }
@@ -183,10 +174,7 @@ protected:
 
     // A handler of the object that logs (the unit runs compiled).
     static void Handle(CObjectType* object, int32_t type, int32_t sub, Unit unit = kUnitLog) {
-        auto* event = new CEvent();
-        event->code = new CCode(static_cast<int32_t>(unit), 0);
-        ASSERT_TRUE(event->code->HasCompiledFunction());
-        object->SetEvent(type, sub, event);
+        eventtrace::HandleWithUnit(object, type, sub, unit);
     }
 
     // An object with logging Create and Destroy handlers.
@@ -196,12 +184,6 @@ protected:
         Handle(object, ev_create, 0);
         Handle(object, ev_destroy, 0);
         return object;
-    }
-
-    static std::vector<std::string> TakeTrace() {
-        std::vector<std::string> trace = std::move(Trace());
-        Trace().clear();
-        return trace;
     }
 
     static std::vector<int32_t> Ids(const InstanceChain& chain) {

@@ -6,6 +6,7 @@
 
 #include "core/Code.h"
 #include "core/EventCode.h"
+#include "support/ObjectEventRecords.h"
 #include "world/EventContext.h"
 
 #include <functional>
@@ -13,7 +14,6 @@
 namespace {
 
 using packer::FindChunk;
-using packer::ObjectEventRecord;
 using packer::ObjectRecord;
 using packer::ReadWord;
 using packer::WriteWord;
@@ -23,14 +23,6 @@ ObjectRecord Object(const char* name) {
     ObjectRecord object;
     object.name = std::string(name);
     return object;
-}
-
-ObjectEventRecord Event(int32_t type, uint32_t sub, int32_t codeId) {
-    ObjectEventRecord event;
-    event.type = type;
-    event.sub = sub;
-    event.codeId = codeId;
-    return event;
 }
 
 class ObjectChunk : public FormLoaderTest {
@@ -91,10 +83,11 @@ TEST_F(ObjectChunk, ObjectsKeepTheirFieldsAndIndicesAndAZeroReferenceLeavesAFree
 TEST_F(ObjectChunk, EventsLandInTheirTablesWithTheCodeOfTheirCodeIds) {
     packer::FixtureGame game;
     ObjectRecord parent = Object("Parent");
-    parent.events = {Event(ev_step, 0, 3)};
+    parent.events = {EventRecord(ev_step, 0, 3)};
     ObjectRecord child = Object("Child");
     child.parent = 0;
-    child.events = {Event(ev_create, 0, 1), Event(ev_alarm, 3, 2), Event(ev_keyboard, 300, 0), Event(ev_step, 0, 0)};
+    child.events = {EventRecord(ev_create, 0, 1), EventRecord(ev_alarm, 3, 2), EventRecord(ev_keyboard, 300, 0),
+                    EventRecord(ev_step, 0, 0)};
     child.events.back().hasAction = false;  // an event without actions: no code
     game.game.objects = {parent, child};
     Use(game);
@@ -142,7 +135,7 @@ TEST_F(ObjectChunk, ThePhysicsBlockFollowsTheFormatVersion) {
     physics.awake = false;
     physics.kinematic = true;
     physics.points = {{1.5f, -2.0f}, {3.0f, 4.25f}};
-    physics.events = {Event(ev_step, 2, 1), Event(ev_other, 10, 3)};  // read after the block
+    physics.events = {EventRecord(ev_step, 2, 1), EventRecord(ev_other, 10, 3)};  // read after the block
 
     struct Case {
         uint8_t version;
@@ -237,7 +230,7 @@ TEST_F(ObjectChunk, AnObjectAddedAfterLoadingTakesTheNextIndex) {
 TEST_F(ObjectChunk, AnEventTypeListLongerThanTwelveIsReadUpToTheTwelfthType) {
     ObjectRecord object = Object("Long");
     object.eventTypeCount = 14;
-    object.events = {Event(ev_trigger, 1, 2), Event(12, 0, 1), Event(13, 4, 1)};
+    object.events = {EventRecord(ev_trigger, 1, 2), EventRecord(12, 0, 1), EventRecord(13, 4, 1)};
     packer::FixtureGame game;
     game.game.objects = {object};
     Use(game);
@@ -283,7 +276,7 @@ ObjectParts PartsOf(const ByteList& bytes) {
 ByteList DamageableGame() {
     packer::FixtureGame game;
     ObjectRecord object = Object("Victim");
-    object.events = {Event(ev_step, 0, 1)};
+    object.events = {EventRecord(ev_step, 0, 1)};
     game.game.objects = {object};
     return game.Build();
 }
@@ -347,7 +340,7 @@ TEST_F(ObjectChunk, PrepareLogsEveryObjectInMapOrderAndLinksParents) {
     packer::FixtureGame game;
     ObjectRecord child = Object("Child");
     child.parent = 2;
-    child.events = {Event(ev_create, 0, 1)};
+    child.events = {EventRecord(ev_create, 0, 1)};
     game.game.objects = {child, std::nullopt, Object("Parent")};
     Use(game);
     ASSERT_TRUE(Load()) << errors.text;
@@ -378,11 +371,11 @@ protected:
 
     void UseGame() {
         ObjectRecord control = Object("Control");
-        control.events = {Event(ev_alarm, 2, 0), Event(ev_step, 0, 0)};
+        control.events = {EventRecord(ev_alarm, 2, 0), EventRecord(ev_step, 0, 0)};
         control.events[0].sourceText = std::string("alarm_text");
         control.events[1].sourceText = std::string("step_text");
         ObjectRecord silent = Object("Silent");
-        silent.events = {Event(ev_draw, 0, 0)};  // no text: reference 0
+        silent.events = {EventRecord(ev_draw, 0, 0)};  // no text: reference 0
         packer::FixtureGame game;
         game.game.objects = {control, silent};
         Use(game);

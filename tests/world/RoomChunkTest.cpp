@@ -2,6 +2,7 @@
 // physics by format version, instance and tile definitions read in place, the
 // damage rule; and the live copy made from a definition.
 #include "world/FormTestSupport.h"
+#include "world/RoomLoaderTestSupport.h"
 #include "world/WorldTestSupport.h"
 
 #include "core/BuiltinVariableServices.h"
@@ -18,12 +19,6 @@ using packer::RoomInstanceRecord;
 using packer::RoomRecord;
 using packer::RoomTileRecord;
 using packer::WriteWord;
-
-RoomRecord Room(const char* name) {
-    RoomRecord room;
-    room.name = std::string(name);
-    return room;
-}
 
 packer::ObjectRecord Object(const char* name, int32_t depth = 0) {
     packer::ObjectRecord object;
@@ -57,13 +52,10 @@ RoomTileRecord Tile(int32_t x, int32_t y, int32_t depth, int32_t id, uint32_t co
     return tile;
 }
 
-class RoomChunk : public FormLoaderTest {
+class RoomChunk : public RoomLoaderTest {
 protected:
     void TearDown() override {
-        for (CRoomData* live : liveRooms) {
-            live->Free();
-            delete live;
-        }
+        FreeLiveRooms();
         g_BuiltinVariableServices = BuiltinVariableServices{};
         FormLoaderTest::TearDown();
     }
@@ -71,23 +63,12 @@ protected:
     void LoadRooms(std::vector<std::optional<RoomRecord>> rooms, uint8_t version = kHeaderCurrentVersion) {
         game.game.header.version = version;
         game.game.rooms = std::move(rooms);
-        Use(game);
-        ASSERT_TRUE(Load()) << errors.text;
+        LoadGame();
     }
-
-    CRoomData* LiveCopyOf(int32_t room) {
-        auto* live = new CRoomData();
-        liveRooms.push_back(live);
-        live->CopyFrom(Room_Get(room), true);
-        return live;
-    }
-
-    packer::FixtureGame game;
-    std::vector<CRoomData*> liveRooms;
 };
 
 TEST_F(RoomChunk, SettingsNamesAndFreeSlotsAreRead) {
-    RoomRecord city = Room("city");
+    RoomRecord city = NamedRoom("city");
     city.caption = std::string("The City");
     city.width = 15000;
     city.height = 720;
@@ -98,7 +79,7 @@ TEST_F(RoomChunk, SettingsNamesAndFreeSlotsAreRead) {
     city.viewsEnabled = true;
     city.clearBeforeViews = true;
     city.clearDisplay = false;
-    RoomRecord plain = Room("plain");
+    RoomRecord plain = NamedRoom("plain");
     plain.clearDisplay = true;
     LoadRooms({city, std::nullopt, plain});
 
@@ -126,7 +107,7 @@ TEST_F(RoomChunk, SettingsNamesAndFreeSlotsAreRead) {
 }
 
 TEST_F(RoomChunk, BackgroundsAndViewsAreReadSlotBySlot) {
-    RoomRecord room = Room("r");
+    RoomRecord room = NamedRoom("r");
     packer::RoomBackgroundRecord& back = room.backgrounds[3];
     back = {true, true, 5, -20, 40, false, true, 2, -3, false};
     packer::RoomViewRecord& view = room.views[1];
@@ -174,7 +155,7 @@ TEST_F(RoomChunk, AStretchedBackgroundIsScaledToTheRoomWhenItsBackgroundExists) 
         *height = 128;
         return true;
     };
-    RoomRecord room = Room("r");
+    RoomRecord room = NamedRoom("r");
     room.width = 1024;
     room.height = 768;
     room.backgrounds[0] = {true, false, 1, 0, 0, true, true, 0, 0, true};
@@ -191,7 +172,7 @@ TEST_F(RoomChunk, AStretchedBackgroundIsScaledToTheRoomWhenItsBackgroundExists) 
 }
 
 TEST_F(RoomChunk, PhysicsWordsAreReadFromVersionSixWithGravityTruncated) {
-    RoomRecord room = Room("r");
+    RoomRecord room = NamedRoom("r");
     room.physics = true;
     room.gravityX = -2.7f;
     room.gravityY = 9.8f;
@@ -206,7 +187,7 @@ TEST_F(RoomChunk, PhysicsWordsAreReadFromVersionSixWithGravityTruncated) {
 }
 
 TEST_F(RoomChunk, BeforeVersionSixThePhysicsWordsAreNotRead) {
-    RoomRecord room = Room("r");
+    RoomRecord room = NamedRoom("r");
     room.physics = true;
     room.gravityY = 9.8f;
     LoadRooms({room}, 5);
@@ -215,9 +196,9 @@ TEST_F(RoomChunk, BeforeVersionSixThePhysicsWordsAreNotRead) {
 }
 
 TEST_F(RoomChunk, CreationCodeInCodeIndexModeIsAUnitOfThatIdOrNone) {
-    RoomRecord with = Room("with");
+    RoomRecord with = NamedRoom("with");
     with.codeId = 2;
-    RoomRecord without = Room("without");
+    RoomRecord without = NamedRoom("without");
     LoadRooms({with, without});
     ASSERT_NE(Room_Get(0)->creationCode, nullptr);
     EXPECT_EQ(Room_Get(0)->creationCode->index, 2);
@@ -227,9 +208,9 @@ TEST_F(RoomChunk, CreationCodeInCodeIndexModeIsAUnitOfThatIdOrNone) {
 
 TEST_F(RoomChunk, InstanceDefinitionsAreReadInPlaceEachTakingACodeTableSlot) {
     game.game.objects = {Object("a"), Object("b")};
-    RoomRecord first = Room("first");
+    RoomRecord first = NamedRoom("first");
     first.instances = {Instance(10, 20, 1, 100001, 3), Instance(0, 0, -1, 100002), Instance(5, 6, 0, 100003, 1)};
-    RoomRecord empty = Room("empty");
+    RoomRecord empty = NamedRoom("empty");
     LoadRooms({first, empty});
 
     const CRoomData* room = Room_Get(0);
@@ -256,7 +237,7 @@ TEST_F(RoomChunk, InstanceDefinitionsAreReadInPlaceEachTakingACodeTableSlot) {
 
 TEST_F(RoomChunk, ALiveCopyMakesTheInstancesAndTilesOfTheDefinitions) {
     game.game.objects = {Object("low", 5), Object("high", -5)};
-    RoomRecord room = Room("r");
+    RoomRecord room = NamedRoom("r");
     RoomInstanceRecord red = Instance(10, 20, 0, 100001, 2);
     red.colour = 0x80FF0000u;  // alpha byte 128, pure red
     red.xscale = 2;
@@ -312,7 +293,7 @@ TEST_F(RoomChunk, ALiveCopyMakesTheInstancesAndTilesOfTheDefinitions) {
 
 TEST_F(RoomChunk, CopyingKeepsDeactivatedInstancesDeactivatedAndInOrder) {
     game.game.objects = {Object("a")};
-    LoadRooms({Room("r")});
+    LoadRooms({NamedRoom("r")});
     CRoomData source;
     for (int32_t id : {7, 5, 9}) {
         CLiveInstance* instance = source.CreateInstance(0, 0, 0);
@@ -394,7 +375,7 @@ TEST_F(RoomChunk, DamagedChunksAreRefusedWithAMessage) {
          [](auto& b, auto& c) { WriteWord(b, EntryWord(b, c, kRoomWordTiles) + 4, 0xFFFFFFF0u); }, "tile 0"},
     };
     game.game.objects = {Object("a")};
-    RoomRecord room = Room("r");
+    RoomRecord room = NamedRoom("r");
     room.caption = std::string("caption");
     room.instances = {Instance(0, 0, 0, 100001)};
     room.tiles = {Tile(0, 0, 0, 10000001)};
@@ -420,7 +401,7 @@ TEST_F(RoomChunk, DamagedChunksAreRefusedWithAMessage) {
 
 TEST_F(RoomChunk, SourceTextCreationCodeIsKeptForPreparation) {
     CompiledGame_Free();  // no compiled code and no bytecode: code comes as source text
-    RoomRecord room = Room("r");
+    RoomRecord room = NamedRoom("r");
     room.sourceText = std::string("room_text");
     room.instances = {Instance(0, 0, -1, 100001), Instance(0, 0, -1, 100002)};
     room.instances[0].codeId = 0;  // no text

@@ -2,6 +2,7 @@
 // assigned), definitions added at run time, preparing creation code given as
 // source text, and shutdown.
 #include "world/FormTestSupport.h"
+#include "world/RoomLoaderTestSupport.h"
 #include "world/WorldTestSupport.h"
 
 #include "core/Code.h"
@@ -17,12 +18,6 @@ namespace {
 using packer::RoomInstanceRecord;
 using packer::RoomRecord;
 
-RoomRecord Room(const std::string& name) {
-    RoomRecord room;
-    room.name = name;
-    return room;
-}
-
 RoomInstanceRecord Instance(int32_t object, int32_t id, uint32_t code = kRoomCodeNone) {
     RoomInstanceRecord instance;
     instance.object = object;
@@ -31,13 +26,10 @@ RoomInstanceRecord Instance(int32_t object, int32_t id, uint32_t code = kRoomCod
     return instance;
 }
 
-class RoomList : public FormLoaderTest {
+class RoomList : public RoomLoaderTest {
 protected:
     void TearDown() override {
-        for (CRoomData* live : liveRooms) {
-            live->Free();
-            delete live;
-        }
+        FreeLiveRooms();
         Code_SetCompiler(nullptr);
         Room_Reset();
         FormLoaderTest::TearDown();
@@ -50,24 +42,13 @@ protected:
             object->name = "object" + std::to_string(&object - game.game.objects.data());
         }
         game.game.rooms = std::move(rooms);
-        Use(game);
-        ASSERT_TRUE(Load()) << errors.text;
+        LoadGame();
     }
-
-    CRoomData* LiveCopyOf(int32_t room) {
-        auto* live = new CRoomData();
-        liveRooms.push_back(live);
-        live->CopyFrom(Room_Get(room), true);
-        return live;
-    }
-
-    packer::FixtureGame game;
-    std::vector<CRoomData*> liveRooms;
 };
 
 TEST_F(RoomList, NewAndDuplicatedRoomsTakeTheNextIndicesAndNames) {
     std::vector<std::optional<RoomRecord>> rooms;
-    for (int i = 0; i < 16; ++i) rooms.push_back(Room("room" + std::to_string(i)));
+    for (int i = 0; i < 16; ++i) rooms.push_back(NamedRoom("room" + std::to_string(i)));
     rooms[3]->speed = 45;
     rooms[3]->instances = {Instance(1, 100001)};
     LoadRooms(rooms);
@@ -94,7 +75,7 @@ TEST_F(RoomList, NewAndDuplicatedRoomsTakeTheNextIndicesAndNames) {
 }
 
 TEST_F(RoomList, ADuplicateOwnsItsDefinitionsSoEditingItLeavesTheSourceAlone) {
-    LoadRooms({Room("source")});
+    LoadRooms({NamedRoom("source")});
     Room_Get(0)->AddInstanceDefinition(1, 2, 0);
     const int32_t copy = Room_Duplicate(0);
     Room_Get(copy)->AddInstanceDefinition(3, 4, 1);
@@ -108,7 +89,7 @@ TEST_F(RoomList, ADuplicateOwnsItsDefinitionsSoEditingItLeavesTheSourceAlone) {
 
 TEST_F(RoomList, NamesOfInvalidRoomsAndLookupsByName) {
     EXPECT_EQ(Room_IndexOfName("city"), -1) << "empty list";
-    LoadRooms({Room("city"), std::nullopt, Room("jungle"), Room("city")});
+    LoadRooms({NamedRoom("city"), std::nullopt, NamedRoom("jungle"), NamedRoom("city")});
     EXPECT_STREQ(Room_GetName(-1), "<undefined>");
     EXPECT_STREQ(Room_GetName(1), "<undefined>");
     EXPECT_STREQ(Room_GetName(4), "<undefined>");
@@ -124,7 +105,7 @@ TEST_F(RoomList, TheHeaderGivesTheOrderAndTheIdCounters) {
     game.game.header.roomOrder = {2, 0, 1};
     game.game.header.lastInstanceId = 100661;
     game.game.header.lastTileId = 10009864;
-    LoadRooms({Room("a"), Room("b"), Room("c")});
+    LoadRooms({NamedRoom("a"), NamedRoom("b"), NamedRoom("c")});
     EXPECT_EQ(Room_OrderCount(), 3);
     EXPECT_EQ(Room_First(), 2);
     EXPECT_EQ(Room_Last(), 1);
@@ -164,7 +145,7 @@ TEST_F(RoomList, PreviousAndNextFollowTheOrder) {
 }
 
 TEST_F(RoomList, InstanceDefinitionsAddedAtRunTime) {
-    LoadRooms({Room("r")});
+    LoadRooms({NamedRoom("r")});
     g_LastInstanceId = 100010;
     CRoomData* room = Room_Get(0);
     EXPECT_FALSE(room->hasInstanceDefinitions);
@@ -192,7 +173,7 @@ TEST_F(RoomList, InstanceDefinitionsAddedAtRunTime) {
 }
 
 TEST_F(RoomList, ADefinitionAddedAtRunTimeDoesNotRunTheFirstContainerInstancesCode) {
-    RoomRecord room = Room("r");
+    RoomRecord room = NamedRoom("r");
     room.instances = {Instance(0, 100001, 2)};  // its unit takes code-table index 0
     game.game.header.lastInstanceId = 100001;
     LoadRooms({room});
@@ -206,7 +187,7 @@ TEST_F(RoomList, ADefinitionAddedAtRunTimeDoesNotRunTheFirstContainerInstancesCo
 }
 
 TEST_F(RoomList, TileDefinitionsAddedAndClearedAtRunTime) {
-    LoadRooms({Room("r")});
+    LoadRooms({NamedRoom("r")});
     g_LastTileId = 10000005;
     CRoomData* room = Room_Get(0);
     EXPECT_EQ(room->AddTileDefinition(3, 1, 2, 16, 8, 100, 200, 1000, 2, 0.5f, 0x7FFFFFFFu), 10000006);
@@ -235,10 +216,10 @@ TEST_F(RoomList, TileDefinitionsAddedAndClearedAtRunTime) {
 }
 
 TEST_F(RoomList, AssignmentReplacesTheTargetWithALiveCopyOfTheSource) {
-    RoomRecord source = Room("source");
+    RoomRecord source = NamedRoom("source");
     source.width = 1234;
     source.instances = {Instance(1, 100001)};
-    LoadRooms({Room("target"), source});
+    LoadRooms({NamedRoom("target"), source});
     EXPECT_FALSE(Room_Assign(0, 5));
     EXPECT_FALSE(Room_Assign(-1, 1));
     const CRoomData* before = Room_Get(0);
@@ -277,7 +258,7 @@ protected:
     }
 
     static RoomRecord WithCode(const std::string& name, const char* roomText, std::vector<const char*> instanceTexts) {
-        RoomRecord room = Room(name);
+        RoomRecord room = NamedRoom(name);
         if (roomText != nullptr) room.sourceText = std::string(roomText);
         else room.codeId = 0;
         for (const char* text : instanceTexts) {
@@ -315,7 +296,7 @@ TEST_F(SourceTextRooms, AFailingRoomCodeStopsAtOnce) {
 }
 
 TEST_F(RoomList, InCodeIndexModeNothingIsCompiled) {
-    RoomRecord room = Room("r");
+    RoomRecord room = NamedRoom("r");
     room.codeId = 1;
     room.instances = {Instance(0, 100001, 2)};
     LoadRooms({room});
@@ -327,7 +308,7 @@ TEST_F(RoomList, InCodeIndexModeNothingIsCompiled) {
 
 TEST_F(RoomList, ShutdownEmptiesEverything) {
     game.game.header.roomOrder = {0, 1};
-    LoadRooms({Room("a"), Room("b")});
+    LoadRooms({NamedRoom("a"), NamedRoom("b")});
     CRoomData* live = LiveCopyOf(0);
     Run_Room = live;
     Step_SetCounter(12);

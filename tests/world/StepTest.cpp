@@ -8,6 +8,7 @@
 #include "world/FrameTiming.h"
 #include "world/TimeLine.h"
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,19 @@ int32_t TwoTestSprites(int32_t index) { return index == 5 ? 2 : index == 6 ? 4 :
 
 bool SamePlace(CLiveInstance* a, CLiveInstance* b, bool) {
     return a != b && a->marked == 0 && b->marked == 0 && a->x == b->x && a->y == b->y;
+}
+
+// "<id> <event>" for each id, in the order given.
+std::vector<std::string> EachOf(const std::string& event, std::initializer_list<int32_t> ids) {
+    std::vector<std::string> lines;
+    for (int32_t id : ids) lines.push_back(std::to_string(id) + " " + event);
+    return lines;
+}
+
+std::vector<std::string> Joined(std::initializer_list<std::vector<std::string>> parts) {
+    std::vector<std::string> lines;
+    for (const std::vector<std::string>& part : parts) lines.insert(lines.end(), part.begin(), part.end());
+    return lines;
 }
 
 // Two loggers A (100001, depth 0) and B (100002, depth -10, outside the room),
@@ -65,62 +79,34 @@ TEST_F(StepTest, TheStagesRunInTheirOrderFrameByFrame) {
         Place(100004, kLogger, 10, 10, 0);
     };
 
+    // Every frame ends alike: A and C touch W, the End Step, and the three
+    // draw events in depth order.
+    const std::vector<std::string> endOfFrame = Joined({
+        {"100001 Collision1 (other 100003)", "100004 Collision1 (other 100003)"},
+        EachOf("EndStep", {100001, 100002, 100004}),
+        EachOf("Draw76", {100004, 100001, 100002}),
+        EachOf("Draw0", {100004, 100001, 100002}),
+        EachOf("Draw64", {100004, 100001, 100002}),
+    });
+
     GameStep();
-    EXPECT_EQ(TakeTrace(), (std::vector<std::string>{
-                               "100001 BeginStep",
-                               "100002 BeginStep",
-                               "100001 Step",
-                               "100002 Step",
-                               "100003 Step",
-                               "100002 Other0",
-                               "100001 Collision1 (other 100003)",
-                               "100004 Collision1 (other 100003)",
-                               "100001 EndStep",
-                               "100002 EndStep",
-                               "100004 EndStep",
-                               "100004 Draw76",
-                               "100001 Draw76",
-                               "100002 Draw76",
-                               "100004 Draw0",
-                               "100001 Draw0",
-                               "100002 Draw0",
-                               "100004 Draw64",
-                               "100001 Draw64",
-                               "100002 Draw64",
+    EXPECT_EQ(TakeTrace(), Joined({
+                               EachOf("BeginStep", {100001, 100002}),
+                               EachOf("Step", {100001, 100002, 100003}),
+                               {"100002 Other0"},
+                               endOfFrame,
                            }));
 
     input.held = {65};
     input.pressed = {65};
     GameStep();
-    EXPECT_EQ(TakeTrace(), (std::vector<std::string>{
-                               "100001 BeginStep",
-                               "100002 BeginStep",
-                               "100004 BeginStep",
-                               "100001 Alarm0",
-                               "100001 Key65",
-                               "100002 Key65",
-                               "100004 Key65",
-                               "100001 Press65",
-                               "100002 Press65",
-                               "100004 Press65",
-                               "100001 Step",
-                               "100002 Step",
-                               "100004 Step",
-                               "100003 Step",
-                               "100001 Collision1 (other 100003)",
-                               "100004 Collision1 (other 100003)",
-                               "100001 EndStep",
-                               "100002 EndStep",
-                               "100004 EndStep",
-                               "100004 Draw76",
-                               "100001 Draw76",
-                               "100002 Draw76",
-                               "100004 Draw0",
-                               "100001 Draw0",
-                               "100002 Draw0",
-                               "100004 Draw64",
-                               "100001 Draw64",
-                               "100002 Draw64",
+    EXPECT_EQ(TakeTrace(), Joined({
+                               EachOf("BeginStep", {100001, 100002, 100004}),
+                               {"100001 Alarm0"},
+                               EachOf("Key65", {100001, 100002, 100004}),
+                               EachOf("Press65", {100001, 100002, 100004}),
+                               EachOf("Step", {100001, 100002, 100004, 100003}),
+                               endOfFrame,
                            }));
 
     input.NextStep();
@@ -128,34 +114,12 @@ TEST_F(StepTest, TheStagesRunInTheirOrderFrameByFrame) {
     input.released = {65};
     AsyncEvent_Post(DsMap_Create(), kAsyncDialog);
     GameStep();
-    EXPECT_EQ(TakeTrace(), (std::vector<std::string>{
-                               "100001 BeginStep",
-                               "100002 BeginStep",
-                               "100004 BeginStep",
-                               "100001 Release65",
-                               "100002 Release65",
-                               "100004 Release65",
-                               "100001 Step",
-                               "100002 Step",
-                               "100004 Step",
-                               "100003 Step",
-                               "100001 Other63",
-                               "100002 Other63",
-                               "100004 Other63",
-                               "100001 Collision1 (other 100003)",
-                               "100004 Collision1 (other 100003)",
-                               "100001 EndStep",
-                               "100002 EndStep",
-                               "100004 EndStep",
-                               "100004 Draw76",
-                               "100001 Draw76",
-                               "100002 Draw76",
-                               "100004 Draw0",
-                               "100001 Draw0",
-                               "100002 Draw0",
-                               "100004 Draw64",
-                               "100001 Draw64",
-                               "100002 Draw64",
+    EXPECT_EQ(TakeTrace(), Joined({
+                               EachOf("BeginStep", {100001, 100002, 100004}),
+                               EachOf("Release65", {100001, 100002, 100004}),
+                               EachOf("Step", {100001, 100002, 100004, 100003}),
+                               EachOf("Other63", {100001, 100002, 100004}),
+                               endOfFrame,
                            }));
     EXPECT_EQ(a->GetAlarm(0), -1);
     EXPECT_EQ(Step_Counter(), 3);

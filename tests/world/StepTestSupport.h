@@ -3,6 +3,7 @@
 // scripted input source, and clean step state around each test.
 #pragma once
 
+#include "EventTraceTestSupport.h"
 #include "WorldTestSupport.h"
 
 #include "core/BuiltinVariableServices.h"
@@ -32,39 +33,12 @@
 
 namespace steptest {
 
-// "<self id> <event>", and " (other <id>)" when other is not self. Events:
-// Create, Destroy, Alarm<n>, BeginStep, Step, EndStep, Collision<object>,
-// Key<code>, Mouse<sub>, Other<sub>, Draw<sub>, Press<code>, Release<code>,
-// Moment<step> (a time line's moment).
-inline std::string EventTag(int32_t type, int32_t sub) {
-    const std::string n = std::to_string(sub);
-    switch (type) {
-        case ev_create: return "Create";
-        case ev_destroy: return "Destroy";
-        case ev_alarm: return "Alarm" + n;
-        case ev_step: return sub == 1 ? "BeginStep" : sub == 2 ? "EndStep" : "Step";
-        case ev_collision: return "Collision" + n;
-        case ev_keyboard: return "Key" + n;
-        case ev_mouse: return "Mouse" + n;
-        case ev_other: return "Other" + n;
-        case ev_draw: return "Draw" + n;
-        case ev_keypress: return "Press" + n;
-        case ev_keyrelease: return "Release" + n;
-        case kTimeLineEventType: return "Moment" + n;
-        default: return "Type" + std::to_string(type) + "." + n;
-    }
-}
-
-inline std::vector<std::string>& Trace() {
-    static std::vector<std::string> trace;
-    return trace;
-}
+using eventtrace::EventTag;
+using eventtrace::TakeTrace;
+using eventtrace::Trace;
 
 inline void Log(CLiveInstance* self, CLiveInstance* other) {
-    std::string line = std::to_string(self != nullptr ? self->id : -1) + " " +
-                       EventTag(g_EventContext.type, g_EventContext.number);
-    if (other != self) line += " (other " + std::to_string(other != nullptr ? other->id : -1) + ")";
-    Trace().push_back(line);
+    eventtrace::LogEvent(self, other, EventTag(g_EventContext.type, g_EventContext.number));
 }
 
 // What a handler does besides logging, set by the test (null: nothing).
@@ -189,10 +163,7 @@ protected:
 
     // A handler of the object that runs the unit.
     static void Handle(CObjectType* object, int32_t type, int32_t sub, Unit unit = kUnitLog) {
-        auto* event = new CEvent();
-        event->code = new CCode(static_cast<int32_t>(unit), 0);
-        ASSERT_TRUE(event->code->HasCompiledFunction());
-        object->SetEvent(type, sub, event);
+        eventtrace::HandleWithUnit(object, type, sub, unit);
     }
 
     // Parents linked, then the per-event lists built (as at game start).
@@ -216,12 +187,6 @@ protected:
         std::vector<int32_t> ids;
         for (CLiveInstance* i = room.active.first; i != nullptr; i = i->chain_next) ids.push_back(i->id);
         return ids;
-    }
-
-    static std::vector<std::string> TakeTrace() {
-        std::vector<std::string> trace = std::move(Trace());
-        Trace().clear();
-        return trace;
     }
 
     CRoom room;
