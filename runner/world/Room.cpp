@@ -141,9 +141,8 @@ void CRoomData::ResetSettings() {
     pixelsToMetres = 0;
 }
 
-// The spec'd reset clears references on the understanding that nothing is held
-// any more; releasing them here as well makes a reset of a used record safe.
-// The own name and the owns-definition flag survive a reset.
+// A reset releases what the record still holds, so resetting a record that was
+// in use leaks nothing. The own name and the owns-definition flag survive it.
 void CRoomData::Reset() {
     char* keptName = std::exchange(name, nullptr);
     ClearActiveInstances();
