@@ -7,6 +7,7 @@
 #include "core/RuntimeError.h"
 #include "core/Script.h"
 #include "core/TaggedValue.h"
+#include "world/InstanceLifecycle.h"
 #include "world/LiveInstance.h"
 #include "world/ObjectType.h"
 #include "world/PendingLists.h"
@@ -58,7 +59,7 @@ private:
 };
 
 bool IsUsable(const CLiveInstance* instance) {
-    return instance != nullptr && instance->marked == 0 && instance->deactivated == 0;
+    return instance != nullptr && Instance_IsAlive(instance);
 }
 
 CLiveInstance** AllocateInstanceSlots(int32_t count) {

@@ -2,15 +2,11 @@
 
 #include "core/CompiledGameBinding.h"
 #include "core/LittleEndian.h"
+#include "world/ContainerView.h"
 
 #include <cstring>
 
 namespace {
-
-struct ContainerView {
-    const uint8_t* data = nullptr;
-    uint32_t size = 0;
-};
 
 struct BytecodeEntries {
     bool present = false;
@@ -24,18 +20,14 @@ bool g_LegacyExecution = false;
 
 constexpr uint32_t kEntryHeadBytes = 8;
 
-bool RangeFits(uint64_t offset, uint64_t length) {
-    return g_Container.data != nullptr && offset <= g_Container.size && length <= g_Container.size - offset;
-}
-
 }  // namespace
 
+// The view hands out mutable pointers; this module only ever reads through it.
 void GameCode_SetContainer(const uint8_t* data, uint32_t size) {
-    g_Container.data = data;
-    g_Container.size = data != nullptr ? size : 0;
+    g_Container = ContainerView(const_cast<uint8_t*>(data), size);
 }
 
-std::span<const uint8_t> GameCode_Container() { return {g_Container.data, g_Container.size}; }
+std::span<const uint8_t> GameCode_Container() { return {g_Container.Base(), g_Container.Size()}; }
 
 void GameCode_SetBytecodeEntries(bool present, uint32_t count, const uint8_t* offsetList) {
     g_Bytecode.present = present;
@@ -56,16 +48,12 @@ int32_t GameCode_CodeIdCount() {
     return g_Bytecode.count > INT32_MAX ? INT32_MAX : static_cast<int32_t>(g_Bytecode.count);
 }
 
-bool GameCode_ReadWord(uint32_t offset, uint32_t* value) {
-    if (!RangeFits(offset, 4)) return false;
-    *value = static_cast<uint32_t>(LoadLittleEndian(g_Container.data + offset, 4));
-    return true;
-}
+bool GameCode_ReadWord(uint32_t offset, uint32_t* value) { return g_Container.Word(offset, value); }
 
 const char* GameCode_TextAt(uint32_t offset) {
-    if (offset == 0 || !RangeFits(offset, 1)) return nullptr;
-    const void* end = std::memchr(g_Container.data + offset, '\0', g_Container.size - offset);
-    return end != nullptr ? reinterpret_cast<const char*>(g_Container.data + offset) : nullptr;
+    const uint8_t* text = offset != 0 ? g_Container.At(offset, 1) : nullptr;
+    if (text == nullptr || std::memchr(text, '\0', g_Container.Size() - offset) == nullptr) return nullptr;
+    return reinterpret_cast<const char*>(text);
 }
 
 bool GameCode_GetBytecodeEntry(int32_t index, BytecodeEntry* entry) {
@@ -74,11 +62,12 @@ bool GameCode_GetBytecodeEntry(int32_t index, BytecodeEntry* entry) {
     uint32_t nameOffset = 0;
     uint32_t length = 0;
     if (!GameCode_ReadWord(entryOffset, &nameOffset) || !GameCode_ReadWord(entryOffset + 4u, &length)) return false;
-    if (!RangeFits(uint64_t{entryOffset} + kEntryHeadBytes, length) || length > INT32_MAX) return false;
+    const uint8_t* code = g_Container.At(uint64_t{entryOffset} + kEntryHeadBytes, length);
+    if (code == nullptr || length > INT32_MAX) return false;
     const char* name = GameCode_TextAt(nameOffset);
     if (nameOffset != 0 && name == nullptr) return false;
     entry->name = name;
-    entry->code = g_Container.data + entryOffset + kEntryHeadBytes;
+    entry->code = code;
     entry->size = length;
     return true;
 }

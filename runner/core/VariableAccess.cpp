@@ -8,20 +8,18 @@
 #include "core/VariableList.h"
 #include "core/VariableNames.h"
 #include "ds/Buffer.h"
+#include "world/InstanceLifecycle.h"
 #include "world/LiveInstance.h"
 #include "world/ObjectType.h"
 #include "world/PendingLists.h"
 #include "world/Room.h"
 
-namespace {
+#include <memory>
 
-constexpr int32_t kTargetAll = -3;
-constexpr int32_t kFirstInstanceId = 100000;
+namespace {
 
 CVariableList* g_globalList = nullptr;
 cARRAY_STRUCTURE<uint8_t> g_declaredGlobalFlags;
-
-bool IsAlive(const CLiveInstance* instance) { return instance->marked == 0 && instance->deactivated == 0; }
 
 // The instance of an id unless it is missing or marked for deletion.
 CLiveInstance* FindUnmarkedInstance(int32_t instanceId) {
@@ -31,7 +29,7 @@ CLiveInstance* FindUnmarkedInstance(int32_t instanceId) {
 
 CLiveInstance* FirstAliveInChain(const InstanceChain& chain) {
     for (CLiveInstance* instance = chain.first; instance != nullptr; instance = instance->chain_next)
-        if (IsAlive(instance)) return instance;
+        if (Instance_IsAlive(instance)) return instance;
     return nullptr;
 }
 
@@ -41,14 +39,14 @@ CLiveInstance* FirstAliveOfObjectTree(int32_t objectIndex) {
     const CObjectType* object = Object_FindByIndex(objectIndex);
     if (object == nullptr) return nullptr;
     for (auto* node = object->tree_instances.First(); node != nullptr; node = node->next)
-        if (IsAlive(node->item)) return node->item;
+        if (Instance_IsAlive(node->item)) return node->item;
     return nullptr;
 }
 
 CLiveInstance* FirstAliveOfPendingList(const List<CLiveInstance>& list, int32_t objectIndex) {
     for (int32_t i = 0; i < list.Count(); ++i) {
         CLiveInstance* instance = list.Get(i);
-        if (instance != nullptr && instance->object_index == objectIndex && IsAlive(instance)) return instance;
+        if (instance != nullptr && instance->object_index == objectIndex && Instance_IsAlive(instance)) return instance;
     }
     return nullptr;
 }
@@ -64,7 +62,7 @@ CLiveInstance* FirstAliveOfObject(int32_t objectIndex) {
 
 // The instance a read by target uses; null for a target that names none.
 CLiveInstance* InstanceForRead(int32_t target) {
-    if (target == kTargetAll) return FirstAliveOfActiveChain();
+    if (target == kInstanceAll) return FirstAliveOfActiveChain();
     if (target < 0) return nullptr;
     if (target >= kFirstInstanceId) return FindUnmarkedInstance(target);
     return FirstAliveOfObject(target);
@@ -78,13 +76,13 @@ void ForEachAliveOfObject(int32_t objectIndex, Visit visit) {
     if (const CObjectType* object = Object_FindByIndex(objectIndex)) {
         for (auto* node = object->tree_instances.First(); node != nullptr;) {
             auto* next = node->next;
-            if (IsAlive(node->item)) visit(node->item);
+            if (Instance_IsAlive(node->item)) visit(node->item);
             node = next;
         }
     }
     for (int32_t i = 0; i < ObjectChangeList.Count(); ++i) {
         CLiveInstance* instance = ObjectChangeList.Get(i);
-        if (instance != nullptr && instance->object_index == objectIndex && IsAlive(instance)) visit(instance);
+        if (instance != nullptr && instance->object_index == objectIndex && Instance_IsAlive(instance)) visit(instance);
     }
 }
 
@@ -93,7 +91,7 @@ void ForEachAliveOfActiveChain(Visit visit) {
     if (Run_Room == nullptr) return;
     for (CLiveInstance* instance = Run_Room->active.first; instance != nullptr;) {
         CLiveInstance* next = instance->chain_next;
-        if (IsAlive(instance)) visit(instance);
+        if (Instance_IsAlive(instance)) visit(instance);
         instance = next;
     }
 }
@@ -103,7 +101,7 @@ void ForEachAliveOfActiveChain(Visit visit) {
 // Answers false for a target that names nothing at all (other negatives).
 template <class Visit>
 bool ForEachInstanceForWrite(int32_t target, Visit visit) {
-    if (target == kTargetAll) {
+    if (target == kInstanceAll) {
         ForEachAliveOfActiveChain(visit);
         return true;
     }
@@ -262,29 +260,20 @@ void Variable_SaveGlobals(IBuffer* buffer) {
 bool Variable_LoadGlobals(IBuffer* buffer) {
     // Everything is read aside first and taken over only when the whole record
     // is sound.
-    auto* loaded = new CVariableList();
-    if (!loaded->ReadFromBuffer(buffer)) {
-        delete loaded;
-        return false;
-    }
+    auto loaded = std::make_unique<CVariableList>();
+    if (!loaded->ReadFromBuffer(buffer)) return false;
     CRecordReader reader(buffer);
     int32_t count = 0;
-    if (!reader.ReadInt32(&count) || count < 0 || !reader.CountFits(count, kFlagRecordBytes)) {
-        delete loaded;
-        return false;
-    }
+    if (!reader.ReadInt32(&count) || count < 0 || !reader.CountFits(count, kFlagRecordBytes)) return false;
     cARRAY_STRUCTURE<uint8_t> flags;
     flags.SetLength(count);
     for (int32_t i = 0; i < count; ++i) {
         int32_t flag = 0;
-        if (!reader.ReadInt32(&flag)) {
-            delete loaded;
-            return false;
-        }
+        if (!reader.ReadInt32(&flag)) return false;
         *flags.Get(i) = flag != 0 ? 1 : 0;
     }
     delete g_globalList;
-    g_globalList = loaded;
+    g_globalList = loaded.release();
     g_declaredGlobalFlags.SetLength(0);
     g_declaredGlobalFlags.SetLength(count);
     for (int32_t i = 0; i < count; ++i) *g_declaredGlobalFlags.Get(i) = *flags.Get(i);

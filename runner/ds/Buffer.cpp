@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "core/MemoryManager.h"
+#include "core/StringResult.h"
 #include "ds/BufferValueCodec.h"
 
 namespace {
@@ -22,11 +23,6 @@ int32_t NormaliseAlignment(int32_t requested) {
 int64_t FloorDiv(int64_t a, int64_t b) {
     int64_t q = a / b;
     return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
-}
-
-int64_t FloorMod(int64_t a, int64_t b) {
-    int64_t r = a % b;
-    return r < 0 ? r + b : r;
 }
 
 int32_t ClampToInt32(int64_t v) {
@@ -64,13 +60,6 @@ int64_t CopyOutOfRing(const uint8_t* ring, int64_t size, int64_t offset, uint8_t
         count -= chunk;
     }
     return offset;
-}
-
-char* CopyToManagedText(const uint8_t* bytes, int64_t length) {
-    auto* text = static_cast<char*>(MM_ALLOC(static_cast<uint32_t>(length + 1), false));
-    if (length > 0) std::memcpy(text, bytes, static_cast<size_t>(length));
-    text[length] = '\0';
-    return text;
 }
 
 // The byte count of a block transfer; 0 for a missing block or a count or size below 1.
@@ -147,8 +136,8 @@ void IBuffer::AdoptFreshBlock(int32_t size) {
 
 void IBuffer::AdvanceWrapOffset(int64_t laps) {
     int64_t alignment = m_Alignment;
-    int64_t advance = FloorMod(laps, alignment) * (m_Size % alignment);
-    m_WrapOffset = static_cast<int32_t>(FloorMod(m_WrapOffset + advance, alignment));
+    int64_t advance = Buffer_FloorMod(laps, alignment) * (m_Size % alignment);
+    m_WrapOffset = static_cast<int32_t>(Buffer_FloorMod(m_WrapOffset + advance, alignment));
 }
 
 // Brings a position of a wrap buffer (size > 0) into [0, size), keeping the
@@ -227,9 +216,7 @@ void IBuffer::ReadTextAtPosition(CTaggedValue* out) {
     const uint8_t* first = m_pData + start;
     const void* zero = limit > start ? std::memchr(first, 0, static_cast<size_t>(limit - start)) : nullptr;
     int64_t length = zero != nullptr ? static_cast<const uint8_t*>(zero) - first : limit - start;
-    out->str = CopyToManagedText(first, length);
-    out->flags = 0;
-    out->kind = KIND_STRING;
+    StringResult_SetBytes(*out, reinterpret_cast<const char*>(first), static_cast<size_t>(length));
     m_Position = static_cast<int32_t>(start + length + 1);
 }
 

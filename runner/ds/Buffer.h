@@ -17,6 +17,12 @@ enum BufferStatus : int32_t { eBufferOk = 0, eBufferBadType = -1, eBufferNoRoom 
 // Bytes one value of the type occupies; 0 for strings, texts and unknown types.
 int32_t Buffer_TypeSize(int32_t type);
 
+// a modulo b (b > 0) in [0, b) whatever the sign of a: an offset taken round a ring.
+constexpr int64_t Buffer_FloorMod(int64_t a, int64_t b) {
+    const int64_t r = a % b;
+    return r < 0 ? r + b : r;
+}
+
 class IBuffer {
 public:
     IBuffer();  // size 0, alignment 1, grow

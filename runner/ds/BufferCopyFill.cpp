@@ -14,11 +14,6 @@ struct ManagedFree {
 };
 using ManagedBlock = std::unique_ptr<uint8_t, ManagedFree>;
 
-int64_t FloorMod(int64_t a, int64_t b) {
-    int64_t r = a % b;
-    return r < 0 ? r + b : r;
-}
-
 bool Overlaps(const uint8_t* a, int64_t aSize, const uint8_t* b, int64_t bSize) {
     auto first = reinterpret_cast<uintptr_t>(a);
     auto second = reinterpret_cast<uintptr_t>(b);
@@ -44,7 +39,7 @@ struct SourceRange {
 SourceRange PlanSource(int64_t srcSize, int64_t offset, int64_t count, bool wrap) {
     if (count < 0) count = srcSize;
     if (wrap) {
-        offset = FloorMod(offset, srcSize);
+        offset = Buffer_FloorMod(offset, srcSize);
         return {offset, count, offset + count > srcSize};
     }
     offset = std::clamp<int64_t>(offset, 0, srcSize - 1);
@@ -62,7 +57,7 @@ CopyResult CopyRange(uint8_t* dst, int64_t dstSize, const uint8_t* src, int64_t 
     if (dst == nullptr || dstSize < 1) return {-1, false};
     int64_t count = source.count;
     if (wrapDst) {
-        dstOffset = FloorMod(dstOffset, dstSize);
+        dstOffset = Buffer_FloorMod(dstOffset, dstSize);
         wrapDst = dstOffset + count > dstSize;
     } else {
         dstOffset = std::max<int64_t>(dstOffset, 0);
@@ -77,8 +72,8 @@ CopyResult CopyRange(uint8_t* dst, int64_t dstSize, const uint8_t* src, int64_t 
     if (wrapDst && count > dstSize) {
         // Only the last lap round the destination survives: skip straight to it.
         int64_t skip = count - dstSize;
-        srcOffset = source.wrap ? FloorMod(srcOffset + skip, srcSize) : srcOffset + skip;
-        dstOffset = FloorMod(dstOffset + skip, dstSize);
+        srcOffset = source.wrap ? Buffer_FloorMod(srcOffset + skip, srcSize) : srcOffset + skip;
+        dstOffset = Buffer_FloorMod(dstOffset + skip, dstSize);
         count = dstSize;
     }
     ManagedBlock copy;
@@ -189,7 +184,7 @@ void IBuffer::Fill(int32_t offset, int32_t count, int32_t type, const void* payl
     int64_t length = count < 0 ? size : count;
     int64_t start;
     if (IsWrap()) {
-        start = FloorMod(offset, size);
+        start = Buffer_FloorMod(offset, size);
     } else {
         if (offset < 0 || offset >= size) return;
         start = offset;

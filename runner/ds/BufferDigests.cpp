@@ -12,11 +12,6 @@
 
 namespace {
 
-int64_t FloorMod(int64_t a, int64_t b) {
-    int64_t r = a % b;
-    return r < 0 ? r + b : r;
-}
-
 // Feeds the digest range of a buffer (size > 0) to `consume` chunk by chunk: a
 // wrap buffer runs round its end as often as the count asks, any other kind
 // clamps the offset into the buffer and clips the count at its end.
@@ -29,7 +24,7 @@ void ForEachDigestChunk(const uint8_t* data, int64_t size, bool wrap, int32_t of
         consume(data + start, std::min(remaining, size - start));
         return;
     }
-    int64_t at = FloorMod(offset, size);
+    int64_t at = Buffer_FloorMod(offset, size);
     do {
         int64_t chunk = std::min(remaining, size - at);
         consume(data + at, chunk);

@@ -1,25 +1,13 @@
-#include <cstring>
-
 #include "ds/Buffer.h"
 #include "ds/BufferValueCodec.h"
 
 // Fast buffers hold unsigned bytes only: one bounds test, no alignment, and the
 // used size is left as it was.
 
-namespace {
-
-double PayloadReal(const void* payload) {
-    double value;
-    std::memcpy(&value, payload, sizeof value);
-    return value;
-}
-
-}  // namespace
-
 int32_t Buffer_Fast::Write(int32_t type, const void* payload) {
     if (type != eType_U8) return eBufferFastTypeOnly;
     if (m_Position < 0 || m_Position >= m_Size) return eBufferNoRoom;
-    m_pData[m_Position++] = Buffer_ByteOf(PayloadReal(payload));
+    m_pData[m_Position++] = Buffer_ByteOf(Buffer_PayloadReal(payload));
     return eBufferOk;
 }
 
@@ -37,5 +25,5 @@ void Buffer_Fast::Peek(int32_t offset, int32_t type, CTaggedValue* out) {
 }
 
 void Buffer_Fast::Poke(int32_t offset, int32_t type, const void* payload) {
-    if (type == eType_U8 && offset >= 0 && offset < m_Size) m_pData[offset] = Buffer_ByteOf(PayloadReal(payload));
+    if (type == eType_U8 && offset >= 0 && offset < m_Size) m_pData[offset] = Buffer_ByteOf(Buffer_PayloadReal(payload));
 }

@@ -9,12 +9,6 @@
 
 namespace {
 
-double PayloadReal(const void* payload) {
-    double value;
-    std::memcpy(&value, payload, sizeof value);
-    return value;
-}
-
 const char* PayloadText(const void* payload) {
     const char* text;
     std::memcpy(&text, payload, sizeof text);
@@ -34,6 +28,12 @@ void EncodeText(BufferEncodedValue* out, const char* text, bool terminated) {
 
 }  // namespace
 
+double Buffer_PayloadReal(const void* payload) {
+    double value;
+    std::memcpy(&value, payload, sizeof value);
+    return value;
+}
+
 uint8_t Buffer_ByteOf(double value) {
     return static_cast<uint8_t>(static_cast<uint64_t>(DoubleToInt64(value)));
 }
@@ -44,16 +44,16 @@ bool Buffer_EncodeValue(int32_t type, const void* payload, BufferEncodedValue* o
         case eType_S8:
         case eType_U16:
         case eType_S16:
-            EncodeInteger(out, static_cast<uint64_t>(DoubleToInt64(PayloadReal(payload))), Buffer_TypeSize(type));
+            EncodeInteger(out, static_cast<uint64_t>(DoubleToInt64(Buffer_PayloadReal(payload))), Buffer_TypeSize(type));
             return true;
         case eType_U32:
-            EncodeInteger(out, static_cast<uint64_t>(DoubleToInt64(PayloadReal(payload))), 4);
+            EncodeInteger(out, static_cast<uint64_t>(DoubleToInt64(Buffer_PayloadReal(payload))), 4);
             return true;
         case eType_S32:
-            EncodeInteger(out, static_cast<uint32_t>(DoubleToInt32(PayloadReal(payload))), 4);
+            EncodeInteger(out, static_cast<uint32_t>(DoubleToInt32(Buffer_PayloadReal(payload))), 4);
             return true;
         case eType_F32:
-            EncodeInteger(out, std::bit_cast<uint32_t>(static_cast<float>(PayloadReal(payload))), 4);
+            EncodeInteger(out, std::bit_cast<uint32_t>(static_cast<float>(Buffer_PayloadReal(payload))), 4);
             return true;
         case eType_F64:
         case eType_U64: {
@@ -63,7 +63,7 @@ bool Buffer_EncodeValue(int32_t type, const void* payload, BufferEncodedValue* o
             return true;
         }
         case eType_Bool:
-            EncodeInteger(out, PayloadReal(payload) > 0.5 ? 1 : 0, 1);
+            EncodeInteger(out, Buffer_PayloadReal(payload) > 0.5 ? 1 : 0, 1);
             return true;
         case eType_String:
             EncodeText(out, PayloadText(payload), true);

@@ -20,5 +20,8 @@ bool Buffer_EncodeValue(int32_t type, const void* payload, BufferEncodedValue* o
 // texts and unknown types; `out` is left alone then.
 bool Buffer_DecodeValue(int32_t type, const uint8_t* bytes, CTaggedValue* out);
 
+// The real held in the 8 payload bytes of a value.
+double Buffer_PayloadReal(const void* payload);
+
 // The low 8 bits of a real truncated toward zero: the byte of the u8, s8 and fast types.
 uint8_t Buffer_ByteOf(double value);

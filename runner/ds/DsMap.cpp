@@ -183,20 +183,12 @@ bool CDS_Dictionary::Replace(const CTaggedValue* key, const CTaggedValue* value)
     return true;
 }
 
-// The hash removes the oldest entry with a given stored hash; entries of the
-// same hash in front of this one (keys that collide but differ) are set aside
-// for that moment so that exactly this entry goes and every other keeps its place.
-void CDS_Dictionary::RemoveEntry(uint32_t /*hash*/, HashEntry<KeyValuePair>* entry) {
-    KeyValuePair* pair = entry->value;
-    m_hash->DeleteEntry(entry, ContainerDisposal::Keep);
-    delete pair;
-}
-
 bool CDS_Dictionary::Delete(const CTaggedValue* key) {
     const uint32_t hash = DsMap_HashKey(key);
     HashEntry<KeyValuePair>* entry = FindEntry(hash, key);
     if (entry == nullptr) return false;
-    RemoveEntry(hash, entry);
+    // Exactly the found entry goes: keys that collide on the hash keep their places.
+    m_hash->DeleteEntry(entry, ContainerDisposal::DeleteObject);
     return true;
 }
 

@@ -91,7 +91,6 @@ public:
 private:
     HashEntry<KeyValuePair>* FindEntry(uint32_t hash, const CTaggedValue* key) const;
     void Append(uint32_t hash, KeyValuePair* pair);
-    void RemoveEntry(uint32_t hash, HashEntry<KeyValuePair>* entry);
     void RemoveAllEntries();
     void DestroyNestedContainers() const;
 

@@ -2,6 +2,7 @@
 
 #include "core/Console.h"
 #include "core/MemoryManager.h"
+#include "core/TaggedValue.h"
 #include "files/SaveArea.h"
 
 #include <cstring>
@@ -52,12 +53,6 @@ const char* RemainderInside(const char* path, const std::string& folder) {
     if (folder.back() != '/' && *rest != '/' && *rest != '\0') return nullptr;
     while (*rest == '/') ++rest;
     return rest;
-}
-
-char* CopyToManaged(const std::string& text) {
-    char* copy = static_cast<char*>(MM_ALLOC(static_cast<uint32_t>(text.size() + 1), false));
-    std::memcpy(copy, text.c_str(), text.size() + 1);
-    return copy;
 }
 
 // The save-area path for `path` (slashes only, no ".." component), or empty when refused.
@@ -145,7 +140,7 @@ char* GameFiles_ResolveWrite(const char* name) {
         return nullptr;
     }
     MemoryManager_FreeBlock(path);
-    return CopyToManaged(resolved);
+    return VM_CopyString(resolved.c_str());
 }
 
 void GameFiles_AllowSaveFolder(const char* folder) {

@@ -1,6 +1,7 @@
 #include "world/AsyncRequests.h"
 
 #include "core/MemoryManager.h"
+#include "core/TaggedValue.h"
 #include "ds/DsResultMaps.h"
 
 #include <cstring>
@@ -11,14 +12,6 @@ HTTP_REQ_CONTEXT* g_Head = nullptr;
 int32_t g_NextId = 0;
 AsyncBufferReleaseFn g_BufferRelease = nullptr;
 
-char* CopyName(const char* name) {
-    if (name == nullptr) return nullptr;
-    const size_t size = std::strlen(name) + 1;
-    auto* copy = static_cast<char*>(MM_ALLOC(static_cast<uint32_t>(size), false));
-    std::memcpy(copy, name, size);
-    return copy;
-}
-
 // Game code may have destroyed the map already; an empty slot is no error.
 void DestroyMapIfPresent(int32_t map) {
     if (map >= 0 && DsMap_Exists(map)) DsMap_DestroyIndex(map);
@@ -28,7 +21,7 @@ void DestroyMapIfPresent(int32_t map) {
 
 HTTP_REQ_CONTEXT::HTTP_REQ_CONTEXT(const char* requestName, int32_t size, AsyncProcessFn processFn,
                                    AsyncCleanupFn cleanupFn, void* user)
-    : process(processFn), cleanup(cleanupFn), userData(user), name(CopyName(requestName)), id(g_NextId++) {
+    : process(processFn), cleanup(cleanupFn), userData(user), name(VM_CopyString(requestName)), id(g_NextId++) {
     if (size > 0) {
         data = static_cast<uint8_t*>(MM_ALLOC(static_cast<uint32_t>(size), false));
         std::memset(data, 0xFF, static_cast<size_t>(size));

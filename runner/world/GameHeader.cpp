@@ -3,6 +3,7 @@
 #include "core/BuiltinVariableServices.h"
 #include "core/Console.h"
 #include "core/MemoryManager.h"
+#include "core/TaggedValue.h"
 #include "world/FormLinks.h"
 #include "world/RoomList.h"
 
@@ -43,16 +44,9 @@ private:
     uint32_t m_body;
 };
 
-char* CopyText(const char* text) {
-    const size_t length = std::strlen(text);
-    char* copy = static_cast<char*>(MM_ALLOC(static_cast<uint32_t>(length + 1), false));
-    std::memcpy(copy, text, length + 1);
-    return copy;
-}
-
 void ReplaceText(char** slot, const char* text) {
     MemoryManager_FreeBlock(*slot);
-    *slot = CopyText(text);
+    *slot = VM_CopyString(text);
 }
 
 void TakeWindow(const HeaderWords& words) {
@@ -128,7 +122,7 @@ void GameHeader_PreScan(const ContainerView& view, const ContainerChunk& chunk) 
     if (version >= kHeaderVersionDisplayName) {
         ReplaceText(&g_GameHeader.displayName, words.Text(kHeaderWordDisplayName));
     } else if (g_GameHeader.displayName == nullptr) {
-        g_GameHeader.displayName = CopyText("");
+        g_GameHeader.displayName = VM_CopyString("");
     }
     if (version >= kHeaderVersionValue11) g_GameHeader.version11Value = words.Long(kHeaderWordVersion11Value);
     g_GameHeader.optionFlags =

@@ -2,6 +2,7 @@
 
 #include "core/ErrorState.h"
 #include "core/MemoryManager.h"
+#include "core/TaggedValue.h"
 #include "core/VariableOptions.h"
 #include "world/FormLinks.h"
 #include "world/GameHeader.h"
@@ -106,14 +107,6 @@ void ReadSharedOptions(const OptionWords& words, const FormLayout& form) {
     }
 }
 
-char* CopyText(const char* text) {
-    if (text == nullptr) return nullptr;
-    const size_t length = std::strlen(text);
-    char* copy = static_cast<char*>(MM_ALLOC(static_cast<uint32_t>(length + 1), false));
-    std::memcpy(copy, text, length + 1);
-    return copy;
-}
-
 void FreeConstants() {
     GameOptionsState& options = g_GameOptions;
     for (int32_t i = 0; i < options.constantCount; ++i) {
@@ -151,8 +144,8 @@ void ReadConstants(const OptionWords& words, const FormLayout& form) {
     g_ConstantTexts.resize(count);
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t pair = form.firstConstantWord + i * kOptionsConstantPairWords;
-        char* name = CopyText(words.View().String(words.Word(pair)));
-        char* value = CopyText(words.View().String(words.Word(pair + 1)));
+        char* name = VM_CopyString(words.View().String(words.Word(pair)));
+        char* value = VM_CopyString(words.View().String(words.Word(pair + 1)));
         options.constantNames[i] = name;
         options.constantValues[i] = value;
         g_ConstantTexts[i] = {name, value};

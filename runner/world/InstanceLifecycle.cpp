@@ -11,7 +11,6 @@
 #include <cmath>
 #include <cstdio>
 #include <unordered_set>
-#include <vector>
 
 namespace {
 
@@ -60,19 +59,6 @@ void ForEachInChain(const InstanceChain& chain, Visit visit) {
         next = instance->chain_next;
         visit(instance);
     }
-}
-
-// Drops the instances `keep` refuses, keeping the order of the others.
-template <class Keep>
-void CompactList(List<CLiveInstance>& list, Keep keep) {
-    std::vector<CLiveInstance*> survivors;
-    for (int32_t index = 0; index < list.Count(); ++index) {
-        CLiveInstance* instance = list.Get(index);
-        if (keep(instance)) survivors.push_back(instance);
-    }
-    if (static_cast<int32_t>(survivors.size()) == list.Count()) return;
-    list.Reset();
-    for (CLiveInstance* instance : survivors) PtrArray_AddUnique(&list, instance);
 }
 
 }  // namespace
@@ -291,9 +277,9 @@ void Room_SweepMarkedInstances() {
         instance->pending_object->RemoveInstance(instance);
         instance->pending_object = nullptr;
     }
-    CompactList(ObjectChangeList, survives);
-    CompactList(DepthChangeList, survives);
-    CompactList(ActivationList, survives);
+    PendingList_Compact(ObjectChangeList, survives);
+    PendingList_Compact(ActivationList, survives);
+    // The room drops the depth changes of the instances it deletes.
     Run_Room->RemoveMarkedInstances();
 }
 

@@ -5,9 +5,10 @@
 #include "world/Room.h"
 
 #include "core/Code.h"
+#include "core/LittleEndian.h"
 #include "core/MemoryManager.h"
+#include "core/TaggedValue.h"
 
-#include <cstring>
 #include <utility>
 
 CRoomData* Run_Room = nullptr;
@@ -18,23 +19,13 @@ RoomPhysicsHooks g_RoomPhysicsHooks;
 
 namespace {
 
-char* CopyText(const char* text) {
-    if (text == nullptr) return nullptr;
-    const size_t length = std::strlen(text);
-    auto* copy = static_cast<char*>(MM_ALLOC(static_cast<uint32_t>(length + 1), false));
-    std::memcpy(copy, text, length + 1);
-    return copy;
-}
-
 void FreeText(char*& text) {
     MemoryManager_FreeBlock(text);
     text = nullptr;
 }
 
 uint32_t EntryWord(const uint8_t* entry, uint32_t word) {
-    uint32_t value;
-    std::memcpy(&value, entry + word * kWordBytes, sizeof value);
-    return value;
+    return static_cast<uint32_t>(LoadLittleEndian(entry + word * kWordBytes, kWordBytes));
 }
 
 void DestroyPhysicsWorld(CRoomPhysicsWorld*& world) {
@@ -155,7 +146,7 @@ void CRoomData::Reset() {
 
 void CRoomData::SetName(const char* text) {
     FreeText(name);
-    name = CopyText(text);
+    name = VM_CopyString(text);
 }
 
 void CRoomData::Free() {
@@ -188,7 +179,7 @@ void CRoomData::GivePrivateEntry(int32_t entrySpeed) {
     const uint32_t words[][2] = {{kRoomWordSpeed, static_cast<uint32_t>(entrySpeed)},
                                  {kRoomWordInstances, kRoomEntryByteCount},
                                  {kRoomWordTiles, kRoomEntryByteCount + kWordBytes}};
-    for (const auto& [word, value] : words) std::memcpy(m_privateEntry + word * kWordBytes, &value, sizeof value);
+    for (const auto& [word, value] : words) StoreLittleEndian(m_privateEntry + word * kWordBytes, value, kWordBytes);
     entry = m_privateEntry;
     offsetBase = m_privateEntry;
 }
@@ -196,14 +187,14 @@ void CRoomData::GivePrivateEntry(int32_t entrySpeed) {
 void CRoomData::CopyFrom(const CRoomData* source, bool withInstances) {
     Reset();
     if (source == nullptr) return;
-    caption = CopyText(source->caption);
+    caption = VM_CopyString(source->caption);
     width = source->width;
     height = source->height;
     speed = source->speed;
     persistent = source->persistent;
     colour = source->colour;
     showColour = source->showColour;
-    creationCodeText = CopyText(source->creationCodeText);
+    creationCodeText = VM_CopyString(source->creationCodeText);
     creationCode = source->creationCode;  // shared: the definition keeps it
     physics = source->physics;
     gravityX = source->gravityX;

@@ -7,7 +7,7 @@
 #include "world/ObjectType.h"
 #include "world/PendingLists.h"
 
-#include <vector>
+#include <unordered_set>
 
 namespace {
 
@@ -33,21 +33,16 @@ void ClearChain(InstanceChain& chain) {
     chain = InstanceChain{};
 }
 
-// The pending depth changes without `instance`, in their order.
-void DropDepthChange(CLiveInstance* instance) {
-    std::vector<CLiveInstance*> kept;
-    bool found = false;
-    for (int32_t i = 0; i < DepthChangeList.Count(); ++i) {
-        CLiveInstance* pending = DepthChangeList.Get(i);
-        if (pending == instance) {
-            found = true;
-        } else {
-            kept.push_back(pending);
-        }
+// The pending depth changes go with the marked instances of `chain`, in one
+// pass over the list.
+void DropDepthChangesOfMarked(const InstanceChain& chain) {
+    if (DepthChangeList.Count() == 0) return;
+    std::unordered_set<const CLiveInstance*> doomed;
+    for (const CLiveInstance* instance = chain.first; instance != nullptr; instance = instance->chain_next) {
+        if (instance->marked != 0) doomed.insert(instance);
     }
-    if (!found) return;
-    DepthChangeList.Reset();
-    for (CLiveInstance* pending : kept) PtrArray_AddUnique(&DepthChangeList, pending);
+    if (doomed.empty()) return;
+    PendingList_Compact(DepthChangeList, [&](const CLiveInstance* instance) { return doomed.count(instance) == 0; });
 }
 
 uint32_t BlendOf(uint32_t colour) { return colour & 0xFFFFFFu; }
@@ -74,12 +69,11 @@ void CRoomData::DeleteInstance(CLiveInstance* instance) {
 }
 
 void CRoomData::RemoveMarkedInstances() {
+    DropDepthChangesOfMarked(active);
     CLiveInstance* next = nullptr;
     for (CLiveInstance* instance = active.first; instance != nullptr; instance = next) {
         next = instance->chain_next;
-        if (instance->marked == 0) continue;
-        DropDepthChange(instance);
-        DeleteInstance(instance);
+        if (instance->marked != 0) DeleteInstance(instance);
     }
 }
 

@@ -6,13 +6,14 @@
 #include "core/BuiltinVariableServices.h"
 #include "core/Code.h"
 #include "core/GameCode.h"
+#include "core/LittleEndian.h"
 #include "core/NumberConversion.h"
+#include "core/TaggedValue.h"
 #include "world/ContainerCheck.h"
 #include "world/ContainerView.h"
 #include "world/GameHeader.h"
 
 #include <bit>
-#include <cstring>
 
 namespace {
 
@@ -20,11 +21,7 @@ namespace {
 struct EntryReader {
     uint8_t* base;
 
-    uint32_t Word(uint64_t offset) const {
-        uint32_t value;
-        std::memcpy(&value, base + offset, sizeof value);
-        return value;
-    }
+    uint32_t Word(uint64_t offset) const { return static_cast<uint32_t>(LoadLittleEndian(base + offset, kWordBytes)); }
     int32_t Int(uint64_t offset) const { return static_cast<int32_t>(Word(offset)); }
     float Float(uint64_t offset) const { return std::bit_cast<float>(Word(offset)); }
     uint32_t ListCount(uint32_t list) const { return Word(list); }
@@ -34,14 +31,6 @@ struct EntryReader {
 uint64_t WordAt(uint32_t record, uint32_t word) { return uint64_t{record} + uint64_t{word} * kWordBytes; }
 
 uint32_t ReadCount(uint32_t count, uint32_t slots) { return count < slots ? count : slots; }
-
-char* CopyText(const char* text) {
-    if (text == nullptr) return nullptr;
-    const size_t size = std::strlen(text) + 1;
-    auto* copy = static_cast<char*>(MM_ALLOC(static_cast<uint32_t>(size), false));
-    std::memcpy(copy, text, size);
-    return copy;
-}
 
 // The text of a string reference into the container (0: none).
 const char* TextAt(const EntryReader& reader, uint32_t reference) {
@@ -181,7 +170,7 @@ bool Room_LoadChunk(const uint8_t* body, uint32_t length, const ContainerView& v
         }
         auto* room = new CRoomData();
         room->LoadFromEntry(view.Base() + offset, view.Base());
-        char* name = CopyText(TextAt(reader, reader.Word(WordAt(offset, kRoomWordName))));
+        char* name = VM_CopyString(TextAt(reader, reader.Word(WordAt(offset, kRoomWordName))));
         Room_InsertAt(static_cast<int32_t>(i), room, name);
     }
     return true;
@@ -196,7 +185,7 @@ bool CRoomData::LoadFromEntry(uint8_t* roomEntry, uint8_t* base) {
     const auto word = [&](uint32_t index) { return reader.Word(WordAt(at, index)); };
 
     SetName(TextAt(reader, word(kRoomWordName)));
-    caption = CopyText(TextAt(reader, word(kRoomWordCaption)));
+    caption = VM_CopyString(TextAt(reader, word(kRoomWordCaption)));
     width = static_cast<int32_t>(word(kRoomWordWidth));
     height = static_cast<int32_t>(word(kRoomWordHeight));
     speed = static_cast<int32_t>(word(kRoomWordSpeed));
@@ -206,12 +195,12 @@ bool CRoomData::LoadFromEntry(uint8_t* roomEntry, uint8_t* base) {
 
     const uint32_t code = word(kRoomWordCreationCode);
     if (!GameCode_IsSourceTextMode()) {
-        creationCodeText = CopyText("");
+        creationCodeText = VM_CopyString("");
         if (code != kRoomCodeNone) creationCode = new CCode(static_cast<int32_t>(code), 0);
     } else {
         // The unit reads the container's text, which outlives every room record.
         const char* text = TextAt(reader, code);
-        creationCodeText = CopyText(text);
+        creationCodeText = VM_CopyString(text);
         creationCode = new CCode(text, 0);
     }
     Room_KeepCreationCode(creationCode);

@@ -9,6 +9,7 @@
 #include "core/MemoryManager.h"
 #include "core/NumberConversion.h"
 #include "core/RuntimeError.h"
+#include "core/TaggedValue.h"
 #include "world/Step.h"
 
 #include <cstdio>
@@ -29,13 +30,6 @@ struct RoomLists {
 RoomLists& Lists() {
     static RoomLists lists;
     return lists;
-}
-
-char* CopyText(const char* text) {
-    const size_t size = std::strlen(text) + 1;
-    auto* copy = static_cast<char*>(MM_ALLOC(static_cast<uint32_t>(size), false));
-    std::memcpy(copy, text, size);
-    return copy;
 }
 
 void DeleteRoom(CRoomData* room) {
@@ -209,7 +203,7 @@ constexpr size_t kNewRoomNameSize = 128;
 char* NewRoomName(int32_t index) {
     char name[kNewRoomNameSize];
     std::snprintf(name, sizeof name, "__newroom%d", index);
-    return CopyText(name);
+    return VM_CopyString(name);
 }
 
 }  // namespace

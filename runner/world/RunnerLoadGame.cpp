@@ -10,6 +10,7 @@
 #include "files/GameFiles.h"
 #include "platform/PlatformWindow.h"
 #include "world/CommandLine.h"
+#include "world/ContainerFormat.h"
 #include "world/DebugInfo.h"
 #include "world/ProcessEntry.h"
 #include "world/ProcessPaths.h"
@@ -27,8 +28,7 @@ FillCompiledGameInfoFn g_Fill = nullptr;
 uint8_t* g_Container = nullptr;
 uint32_t g_ContainerSize = 0;
 
-constexpr uint32_t kFormWord = 0x4D524F46u;          // "FORM" read as a little-endian word
-constexpr uint32_t kFormWordReversed = 0x464F524Du;  // the same, byte-reversed
+constexpr uint32_t kFormWordReversed = ChunkTag("MROF");  // "FORM" byte-reversed
 constexpr char kDebugInfoExtension[] = ".qldebug";
 constexpr char kOptionsFileName[] = "options.ini";
 // The largest container the loader's 32-bit offsets and the memory manager take.
@@ -161,9 +161,9 @@ void LoadGameFile(const std::string& gamePath) {
 }
 
 bool StartsWithForm(const uint8_t* data, uint32_t size) {
-    if (size < 4) return false;
-    const auto word = static_cast<uint32_t>(LoadLittleEndian(data, 4));
-    return word == kFormWord || word == kFormWordReversed;
+    if (size < kWordBytes) return false;
+    const auto word = static_cast<uint32_t>(LoadLittleEndian(data, kWordBytes));
+    return word == kTagFORM || word == kFormWordReversed;
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "world/PendingLists.h"
 #include "world/ProcessEntry.h"
 #include "world/RoomList.h"
+#include "world/Step.h"
 #include "world/TestControls.h"
 #include "world/TimeLine.h"
 
@@ -40,9 +41,10 @@ struct InitStep {
     void (*run)();
 };
 
+// The start of a pass also forgets pending activations, which the step's own
+// clearing keeps.
 void ClearPendingLists() {
-    ObjectChangeList.Reset();
-    DepthChangeList.Reset();
+    PendingLists_Clear();
     ActivationList.Reset();
 }
 

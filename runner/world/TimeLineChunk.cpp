@@ -3,7 +3,7 @@
 #include "core/EventCode.h"
 #include "world/ContainerCheck.h"
 #include "world/TimeLine.h"
-#include "world/TimeLineFormat.h"
+#include "world/ContainerFormat.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "core/ErrorState.h"
 #include "core/MemoryManager.h"
 #include "core/TaggedValue.h"
+#include "core/ValueTestSupport.h"
 #include "gtest/gtest.h"
 
 #include <cmath>
@@ -12,16 +13,7 @@
 
 namespace {
 
-struct Value {
-    Value() = default;
-    explicit Value(double real) : v(TaggedValue_Real(real)) {}
-    explicit Value(const char* text) { TaggedValue_SetString(&v, text); }
-    ~Value() { TaggedValue_Release(&v); }
-    Value(const Value&) = delete;
-    Value& operator=(const Value&) = delete;
-    CTaggedValue* operator->() { return &v; }
-    CTaggedValue v{};
-};
+using Value = ScopedValue;
 
 struct UndefinedValue : Value {
     UndefinedValue() { v.kind = KIND_UNDEFINED; }

@@ -21,6 +21,7 @@
 #include "ds/DsValues.h"
 #include "support/BuiltinCallByName.h"
 #include "support/CapturingConsole.h"
+#include "DsValueAssertions.h"
 
 #include "gtest/gtest.h"
 
@@ -56,18 +57,10 @@ public:
 };
 
 inline ::testing::AssertionResult IsReal(const CTaggedValue* value, double expected) {
-    if (value == nullptr) return ::testing::AssertionFailure() << "no value";
-    if (value->kind != KIND_REAL) return ::testing::AssertionFailure() << "kind word 0x" << std::hex << value->kind;
-    if (value->real != expected) return ::testing::AssertionFailure() << "real " << value->real;
-    return ::testing::AssertionSuccess();
+    return DsTest_IsReal(value, expected);
 }
-
 inline ::testing::AssertionResult IsText(const CTaggedValue* value, const char* expected) {
-    if (value == nullptr) return ::testing::AssertionFailure() << "no value";
-    if (value->kind != KIND_STRING) return ::testing::AssertionFailure() << "kind word 0x" << std::hex << value->kind;
-    if (value->str == nullptr) return ::testing::AssertionFailure() << "absent text";
-    if (std::strcmp(value->str, expected) != 0) return ::testing::AssertionFailure() << "text \"" << value->str << '"';
-    return ::testing::AssertionSuccess();
+    return DsTest_IsText(value, expected);
 }
 
 inline ::testing::AssertionResult IsReal(const HeldValue& value, double expected) { return IsReal(&value.v, expected); }

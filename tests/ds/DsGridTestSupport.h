@@ -13,6 +13,7 @@
 #include "ds/DsGrid.h"
 #include "ds/DsHandles.h"
 #include "support/CapturingConsole.h"
+#include "DsValueAssertions.h"
 
 #include "gtest/gtest.h"
 
@@ -49,18 +50,10 @@ public:
 };
 
 inline ::testing::AssertionResult ValueIsReal(const CTaggedValue* value, double expected) {
-    if (value == nullptr) return ::testing::AssertionFailure() << "no value";
-    if (value->kind != KIND_REAL) return ::testing::AssertionFailure() << "kind word " << value->kind;
-    if (value->real != expected) return ::testing::AssertionFailure() << "real " << value->real;
-    return ::testing::AssertionSuccess();
+    return DsTest_IsReal(value, expected);
 }
-
 inline ::testing::AssertionResult ValueIsText(const CTaggedValue* value, const char* expected) {
-    if (value == nullptr) return ::testing::AssertionFailure() << "no value";
-    if (value->kind != KIND_STRING) return ::testing::AssertionFailure() << "kind word " << value->kind;
-    if (value->str == nullptr) return ::testing::AssertionFailure() << "absent text";
-    if (std::strcmp(value->str, expected) != 0) return ::testing::AssertionFailure() << "text \"" << value->str << '"';
-    return ::testing::AssertionSuccess();
+    return DsTest_IsText(value, expected);
 }
 
 // The values of call arguments; the caller releases each.

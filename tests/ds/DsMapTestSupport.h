@@ -14,6 +14,7 @@
 #include "ds/DsList.h"
 #include "ds/DsMap.h"
 #include "support/CapturingConsole.h"
+#include "DsValueAssertions.h"
 
 #include "gtest/gtest.h"
 
@@ -67,16 +68,10 @@ public:
 };
 
 inline ::testing::AssertionResult IsReal(const CTaggedValue& value, double expected) {
-    if (value.kind != KIND_REAL) return ::testing::AssertionFailure() << "kind word 0x" << std::hex << value.kind;
-    if (value.real != expected) return ::testing::AssertionFailure() << "real " << value.real;
-    return ::testing::AssertionSuccess();
+    return DsTest_IsReal(&value, expected);
 }
-
 inline ::testing::AssertionResult IsText(const CTaggedValue& value, const char* expected) {
-    if (value.kind != KIND_STRING) return ::testing::AssertionFailure() << "kind word 0x" << std::hex << value.kind;
-    if (value.str == nullptr) return ::testing::AssertionFailure() << "absent text";
-    if (std::strcmp(value.str, expected) != 0) return ::testing::AssertionFailure() << "text \"" << value.str << '"';
-    return ::testing::AssertionSuccess();
+    return DsTest_IsText(&value, expected);
 }
 
 inline bool IsUndefined(const CTaggedValue& value) { return value.kind == KIND_UNDEFINED; }

@@ -9,9 +9,9 @@
 #include "packer/FixtureGame.h"
 #include "packer/Manifest.h"
 #include "packer/TextFile.h"
+#include "support/TempFolder.h"
 #include "world/GameHeader.h"
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,34 +19,6 @@ namespace {
 
 using packer::Manifest;
 using packer::UnitList;
-
-// A fresh folder for the files of one test, removed afterwards.
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "packer-test-XXXXXX").string();
-        m_path = mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        if (!m_path.empty()) std::filesystem::remove_all(m_path, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    std::string Write(const std::string& name, const std::string& text) const {
-        std::string path = m_path + "/" + name;
-        std::string error;
-        EXPECT_TRUE(packer::BinaryFile_Write(path, text.data(), text.size(), &error)) << error;
-        return path;
-    }
-    std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) const {
-        return Write(name, std::string(bytes.begin(), bytes.end()));
-    }
-    const std::string& Path() const { return m_path; }
-
-private:
-    std::string m_path;
-};
 
 TEST(Manifest, ReadsEveryFieldWithCodeIdsFromTheUnitList) {
     UnitList units = ParsedUnits("fwl_Object_O_Create_0\nfwl_Script_Late\nfwl_Script_Early\n");
@@ -172,7 +144,7 @@ TEST(Manifest, RefusesWhatItCannotTakeAndNamesTheField) {
 }
 
 TEST(Manifest, ReadsItsUnitListAndPageImagesBesideItAndListsThemAsInputs) {
-    TempFolder folder;
+    TempFolder folder("packer-test");
     ASSERT_FALSE(folder.Path().empty());
     folder.Write("units.list", "fwl_Script_Zero\nfwl_Script_One\n");
     std::string png = folder.Write("page.png", packer::TinyPng());
@@ -196,7 +168,7 @@ TEST(Manifest, ReadsItsUnitListAndPageImagesBesideItAndListsThemAsInputs) {
 }
 
 TEST(Manifest, RefusesMissingFilesAndPagesThatAreNotPng) {
-    TempFolder folder;
+    TempFolder folder("packer-test");
     folder.Write("units.list", "fwl_Script_Zero\n");
     folder.Write("page.txt", "not an image at all");
     const struct {

@@ -316,6 +316,9 @@ TEST(RoomManifest, RefusesWhatItCannotTakeAndNamesTheField) {
         {R"({"rooms": [{"name": "r", "tiles": [{"source": [0, 0]}]}]})",
          "rooms[0].tiles[0].source: expected an array of 4 integers"},
         {R"({"rooms": [{"name": "r", "physics": {"gravity": 3}}]})", "rooms[0].physics.gravity: expected [x, y]"},
+        // Beyond the float range: refused rather than converted.
+        {R"({"rooms": [{"name": "r", "physics": {"gravity": [0, 1e300]}}]})",
+         "rooms[0].physics.gravity: expected [x, y]"},
     };
     ExpectManifestsRefused(cases, ParsedUnits("fwl_Script_s\nfwl_Room_r_Create\n"));
 }

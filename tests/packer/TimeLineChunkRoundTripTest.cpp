@@ -9,7 +9,7 @@
 #include "packer/FixtureGame.h"
 #include "packer/Manifest.h"
 #include "world/TimeLine.h"
-#include "world/TimeLineFormat.h"
+#include "world/ContainerFormat.h"
 
 #include <optional>
 #include <string>

@@ -12,6 +12,7 @@
 #include "packer/ContainerPacker.h"
 #include "packer/Manifest.h"
 #include "support/CapturingConsole.h"
+#include "support/TempFolder.h"
 #include "world/ProcessEntry.h"
 
 #include <cstdio>
@@ -65,38 +66,6 @@ public:
         if (!line.empty()) lines.push_back(line);
         return lines;
     }
-};
-
-// A fresh folder, removed with everything in it afterwards.
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "startup-test-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) m_path = pattern;
-        EXPECT_FALSE(m_path.empty());
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        if (!m_path.empty()) std::filesystem::remove_all(m_path, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::string& Path() const { return m_path; }
-    std::string PathOf(const std::string& name) const { return m_path + "/" + name; }
-    std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) const {
-        const std::string path = PathOf(name);
-        std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        EXPECT_TRUE(out.good()) << path;
-        return path;
-    }
-    std::string Write(const std::string& name, const std::string& text) const {
-        return Write(name, std::vector<uint8_t>(text.begin(), text.end()));
-    }
-
-private:
-    std::string m_path;
 };
 
 // An environment variable set (or unset, for nullopt) until destroyed.

@@ -1,5 +1,6 @@
 // Binding the bytecode's variable and function references in place.
 #include "world/FormTestSupport.h"
+#include "world/WordBytesTestSupport.h"
 
 #include "core/VariableNames.h"
 
@@ -9,16 +10,6 @@ using packer::FindChunk;
 using packer::ReadWord;
 using packer::WriteWord;
 using ByteList = std::vector<uint8_t>;
-
-ByteList Words(std::initializer_list<uint32_t> words) {
-    ByteList bytes(words.size() * 4);
-    size_t at = 0;
-    for (uint32_t word : words) {
-        StoreLittleEndian(&bytes[at], word, 4);
-        at += 4;
-    }
-    return bytes;
-}
 
 constexpr uint32_t kWithOperand = 0x40020000u;  // bit 30 and operand type 2: a 4-byte operand
 

@@ -2,6 +2,7 @@
 // by the first pass and by the chunk walk, and nothing of it is read (the
 // sanitizer build catches any read outside the container's block).
 #include "world/FormTestSupport.h"
+#include "world/WordBytesTestSupport.h"
 
 #include <functional>
 
@@ -23,16 +24,6 @@ packer::FixtureGame BaseGame() {
     game.AddTexturePage(packer::TinyPng());
     game.AddTextureRegion(RegionOnPage(0));
     return game;
-}
-
-ByteList Words(std::initializer_list<uint32_t> words) {
-    ByteList bytes(words.size() * 4);
-    size_t at = 0;
-    for (uint32_t word : words) {
-        StoreLittleEndian(&bytes[at], word, 4);
-        at += 4;
-    }
-    return bytes;
 }
 
 uint32_t BodyOf(const ByteList& bytes, uint32_t tag) {

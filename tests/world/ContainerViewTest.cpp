@@ -1,3 +1,4 @@
+#include "WordBytesTestSupport.h"
 #include "core/LittleEndian.h"
 #include "world/ContainerFormat.h"
 #include "world/ContainerView.h"
@@ -24,16 +25,6 @@ private:
     std::unique_ptr<uint8_t[]> m_data;
     uint32_t m_size;
 };
-
-std::vector<uint8_t> Words(std::initializer_list<uint32_t> words) {
-    std::vector<uint8_t> bytes(words.size() * 4);
-    size_t at = 0;
-    for (uint32_t word : words) {
-        StoreLittleEndian(&bytes[at], word, 4);
-        at += 4;
-    }
-    return bytes;
-}
 
 TEST(ContainerFormat, TagsAreTheLittleEndianWordsOfTheirCharacters) {
     EXPECT_EQ(kTagGEN8, 0x384E4547u);

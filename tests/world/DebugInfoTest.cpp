@@ -5,6 +5,7 @@
 #include "packer/ContainerBytes.h"
 #include "packer/ContainerWriter.h"
 #include "support/CapturingConsole.h"
+#include "world/WordBytesTestSupport.h"
 
 #include "gtest/gtest.h"
 
@@ -14,16 +15,6 @@
 namespace {
 
 using ByteList = std::vector<uint8_t>;
-
-ByteList Words(std::initializer_list<uint32_t> words) {
-    ByteList bytes(words.size() * 4);
-    size_t at = 0;
-    for (uint32_t word : words) {
-        StoreLittleEndian(&bytes[at], word, 4);
-        at += 4;
-    }
-    return bytes;
-}
 
 struct Chunk {
     uint32_t tag;

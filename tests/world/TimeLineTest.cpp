@@ -12,7 +12,7 @@
 #include "core/TaggedValue.h"
 #include "world/EventContext.h"
 #include "world/TimeLine.h"
-#include "world/TimeLineFormat.h"
+#include "world/ContainerFormat.h"
 #include "world/TimeLineFunctions.h"
 
 #include <memory>

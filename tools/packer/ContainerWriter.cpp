@@ -67,6 +67,11 @@ void ChunkOut::RefAt(uint32_t offset, Label target, int32_t addend) {
 
 void ChunkOut::StringRef(std::string_view text) { Ref(m_writer.m_strings.Intern(text)); }
 
+void ChunkOut::OptionalStringRef(const std::optional<std::string>& text) {
+    if (text) StringRef(*text);
+    else U32(kNoReference);
+}
+
 void ChunkOut::Place(Label label) {
     if (label.IsNone() || label.id >= m_writer.m_labelOffsets.size()) {
         Fail("a record label that this container never made was placed");

@@ -8,9 +8,11 @@
 #include "packer/Label.h"
 #include "packer/StringPool.h"
 
+#include <bit>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -32,6 +34,10 @@ public:
     void U32(uint32_t value);
     void I32(int32_t value) { U32(static_cast<uint32_t>(value)); }
     void U64(uint64_t value);
+    // The float's bits as a u32.
+    void F32(float value) { U32(std::bit_cast<uint32_t>(value)); }
+    // A boolean word: 1 or 0.
+    void Flag(bool value) { U32(value ? 1 : 0); }
     void Bytes(std::span<const uint8_t> bytes);
     // Zero bytes up to the next multiple of `boundary` (absolute).
     void AlignTo(uint32_t boundary);
@@ -42,6 +48,8 @@ public:
     void RefAt(uint32_t offset, Label target, int32_t addend = 0);
     // A u32 reference to the characters of `text` in the string table.
     void StringRef(std::string_view text);
+    // The same, or kNoReference when there is no text.
+    void OptionalStringRef(const std::optional<std::string>& text);
     // `label` now stands for the current position.
     void Place(Label label);
     Label NewLabel();

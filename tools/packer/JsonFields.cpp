@@ -1,6 +1,7 @@
 #include "packer/JsonFields.h"
 
 #include <cerrno>
+#include <cfloat>
 #include <cstring>
 #include <limits>
 
@@ -49,6 +50,25 @@ bool Json_ReadSigned(json_object* value, int64_t min, int64_t max, int64_t* out)
     if (errno != 0 || number < min || number > max) return false;
     *out = number;
     return true;
+}
+
+bool Json_ReadI32(json_object* value, int32_t* out) {
+    int64_t number;
+    if (!Json_ReadSigned(value, INT32_MIN, INT32_MAX, &number)) return false;
+    *out = static_cast<int32_t>(number);
+    return true;
+}
+
+bool Json_ReadFloat(json_object* value, float* out) {
+    if (!json_object_is_type(value, json_type_double) && !json_object_is_type(value, json_type_int)) return false;
+    const double number = json_object_get_double(value);
+    if (!(number >= -FLT_MAX && number <= FLT_MAX)) return false;
+    *out = static_cast<float>(number);
+    return true;
+}
+
+std::string Json_IndexPath(const std::string& path, size_t index) {
+    return path + "[" + std::to_string(index) + "]";
 }
 
 bool JsonFields::Fail(const std::string& where, const std::string& what) {
@@ -115,6 +135,24 @@ bool JsonFields::Int16(const char* key, int16_t* out) {
         return Fail(PathOf(key), "expected an integer from -32768 to 32767");
     *out = static_cast<int16_t>(number);
     return true;
+}
+
+bool JsonFields::I32(const char* key, int32_t* out) {
+    json_object* value = Child(key);
+    if (value == nullptr || Json_ReadI32(value, out)) return true;
+    return Fail(PathOf(key), "expected an integer from -2147483648 to 2147483647");
+}
+
+bool JsonFields::Float(const char* key, float* out) {
+    json_object* value = Child(key);
+    if (value == nullptr || Json_ReadFloat(value, out)) return true;
+    return Fail(PathOf(key), "expected a number in the 32-bit float range");
+}
+
+bool JsonFields::Array(const char* key, json_object** array) {
+    *array = Child(key);
+    if (*array == nullptr || json_object_is_type(*array, json_type_array)) return true;
+    return Fail(PathOf(key), "expected an array");
 }
 
 bool JsonFields::String(const char* key, std::string* out) {

@@ -6,9 +6,12 @@
 
 #include <json-c/json.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace packer {
 
@@ -27,8 +30,12 @@ public:
     bool U32(const char* key, uint32_t* out);
     bool U64(const char* key, uint64_t* out);
     bool Int16(const char* key, int16_t* out);
+    bool I32(const char* key, int32_t* out);
+    bool Float(const char* key, float* out);  // in the 32-bit float range
     bool String(const char* key, std::string* out);
     bool Text(const char* key, OptionalText* out);  // a string or null
+    // The array under `key`, or null when absent; false when it is not an array.
+    bool Array(const char* key, json_object** array);
     // The value of `key`, or null when absent.
     json_object* Child(const char* key) const;
     std::string PathOf(const char* key) const { return m_path.empty() ? key : m_path + "." + key; }
@@ -48,5 +55,32 @@ private:
 // `max`. False when the value is neither or out of range.
 bool Json_ReadUnsigned(json_object* value, uint64_t max, uint64_t* out);
 bool Json_ReadSigned(json_object* value, int64_t min, int64_t max, int64_t* out);
+bool Json_ReadI32(json_object* value, int32_t* out);
+// A JSON number within the 32-bit float range.
+bool Json_ReadFloat(json_object* value, float* out);
+// "path[index]", the path of an array element in messages.
+std::string Json_IndexPath(const std::string& path, size_t index);
+
+// The resource array under `key`: a null element is an empty slot, any other
+// is read by `readEntry(JsonFields&, Record*)` with its "key[i]" path.
+template <typename Record, typename ReadEntry>
+bool Json_ReadResourceArray(JsonFields& root, const char* key, std::vector<std::optional<Record>>* records,
+                            ReadEntry&& readEntry) {
+    json_object* array;
+    if (!root.Array(key, &array)) return false;
+    if (array == nullptr) return true;
+    for (size_t i = 0; i < json_object_array_length(array); ++i) {
+        json_object* value = json_object_array_get_idx(array, i);
+        if (value == nullptr) {
+            records->push_back(std::nullopt);
+            continue;
+        }
+        JsonFields fields = root.Nested(value, Json_IndexPath(root.PathOf(key), i));
+        Record record{};
+        if (!readEntry(fields, &record)) return false;
+        records->push_back(std::move(record));
+    }
+    return true;
+}
 
 }  // namespace packer

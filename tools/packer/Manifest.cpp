@@ -8,7 +8,6 @@
 #include <json-c/json.h>
 
 #include <algorithm>
-#include <cfloat>
 #include <memory>
 
 namespace packer {
@@ -26,15 +25,6 @@ std::string DirectoryOf(const std::string& path) {
     size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string IndexPath(const std::string& path, size_t index) { return path + "[" + std::to_string(index) + "]"; }
-
-// The array under `key`, or null when absent; false when it is not an array.
-bool ArrayField(JsonFields& fields, const char* key, json_object** array) {
-    *array = fields.Child(key);
-    if (*array == nullptr || json_object_is_type(*array, json_type_array)) return true;
-    return fields.Fail(fields.PathOf(key), "expected an array");
 }
 
 bool ReadGuid(JsonFields& fields, HeaderFields* header) {
@@ -55,13 +45,13 @@ bool ReadGuid(JsonFields& fields, HeaderFields* header) {
 
 bool ReadRoomOrder(JsonFields& fields, HeaderFields* header) {
     json_object* array;
-    if (!ArrayField(fields, "room_order", &array)) return false;
+    if (!fields.Array("room_order", &array)) return false;
     if (array == nullptr) return true;
     header->roomOrder.clear();
     for (size_t i = 0; i < json_object_array_length(array); ++i) {
         uint64_t index;
         if (!Json_ReadUnsigned(json_object_array_get_idx(array, i), UINT32_MAX, &index))
-            return fields.Fail(IndexPath(fields.PathOf("room_order"), i), "expected a room index");
+            return fields.Fail(Json_IndexPath(fields.PathOf("room_order"), i), "expected a room index");
         header->roomOrder.push_back(static_cast<uint32_t>(index));
     }
     return true;
@@ -97,11 +87,11 @@ bool ReadOptionsForm(JsonFields& fields, OptionsFields* options) {
 
 bool ReadConstants(JsonFields& fields, OptionsFields* options) {
     json_object* array;
-    if (!ArrayField(fields, "constants", &array)) return false;
+    if (!fields.Array("constants", &array)) return false;
     if (array == nullptr) return true;
     options->constants.clear();
     for (size_t i = 0; i < json_object_array_length(array); ++i) {
-        JsonFields pair = fields.Nested(json_object_array_get_idx(array, i), IndexPath(fields.PathOf("constants"), i));
+        JsonFields pair = fields.Nested(json_object_array_get_idx(array, i), Json_IndexPath(fields.PathOf("constants"), i));
         ConstantPair constant;
         if (!pair.Check({"name", "value"}) || !pair.Text("name", &constant.name) || !pair.Text("value", &constant.value))
             return false;
@@ -125,11 +115,11 @@ bool ReadOptions(json_object* object, std::string* error, OptionsFields* options
 
 bool ReadScripts(JsonFields& root, const UnitList& units, GameDescription* game) {
     json_object* array;
-    if (!ArrayField(root, "scripts", &array)) return false;
+    if (!root.Array("scripts", &array)) return false;
     if (array == nullptr) return true;
     for (size_t i = 0; i < json_object_array_length(array); ++i) {
         json_object* value = json_object_array_get_idx(array, i);
-        std::string where = IndexPath("scripts", i);
+        std::string where = Json_IndexPath("scripts", i);
         if (value == nullptr) {
             game->scripts.push_back(std::nullopt);
             continue;
@@ -146,10 +136,10 @@ bool ReadScripts(JsonFields& root, const UnitList& units, GameDescription* game)
 
 bool ReadTexturePages(JsonFields& root, const std::string& baseDir, Manifest* manifest) {
     json_object* array;
-    if (!ArrayField(root, "texture_pages", &array)) return false;
+    if (!root.Array("texture_pages", &array)) return false;
     if (array == nullptr) return true;
     for (size_t i = 0; i < json_object_array_length(array); ++i) {
-        JsonFields page = root.Nested(json_object_array_get_idx(array, i), IndexPath("texture_pages", i));
+        JsonFields page = root.Nested(json_object_array_get_idx(array, i), Json_IndexPath("texture_pages", i));
         TexturePage texturePage;
         std::string image;
         if (!page.Check({"image", "flags"}) || !page.String("image", &image) || !page.U32("flags", &texturePage.flags))
@@ -171,7 +161,7 @@ bool ReadTexturePages(JsonFields& root, const std::string& baseDir, Manifest* ma
 // An array of exactly `count` 16-bit values into `fields`.
 bool ReadInt16Array(JsonFields& region, const char* key, std::initializer_list<int16_t*> fields) {
     json_object* array;
-    if (!ArrayField(region, key, &array)) return false;
+    if (!region.Array(key, &array)) return false;
     if (array == nullptr) return true;
     std::string where = region.PathOf(key);
     if (json_object_array_length(array) != fields.size())
@@ -180,7 +170,7 @@ bool ReadInt16Array(JsonFields& region, const char* key, std::initializer_list<i
     for (int16_t* field : fields) {
         int64_t value;
         if (!Json_ReadSigned(json_object_array_get_idx(array, i), INT16_MIN, INT16_MAX, &value))
-            return region.Fail(IndexPath(where, i), "expected an integer from -32768 to 32767");
+            return region.Fail(Json_IndexPath(where, i), "expected an integer from -32768 to 32767");
         *field = static_cast<int16_t>(value);
         ++i;
     }
@@ -188,65 +178,28 @@ bool ReadInt16Array(JsonFields& region, const char* key, std::initializer_list<i
 }
 
 bool ReadTextureRegions(JsonFields& root, GameDescription* game) {
-    json_object* array;
-    if (!ArrayField(root, "texture_regions", &array)) return false;
-    if (array == nullptr) return true;
-    for (size_t i = 0; i < json_object_array_length(array); ++i) {
-        json_object* value = json_object_array_get_idx(array, i);
-        if (value == nullptr) {
-            game->textureRegions.push_back(std::nullopt);
-            continue;
-        }
-        JsonFields region = root.Nested(value, IndexPath("texture_regions", i));
-        CTextureRegion r{};
-        if (!region.Check({"source", "target", "bounding", "page"}) ||
-            !ReadInt16Array(region, "source", {&r.sourceX, &r.sourceY, &r.sourceWidth, &r.sourceHeight}) ||
-            !ReadInt16Array(region, "target", {&r.targetX, &r.targetY, &r.targetWidth, &r.targetHeight}) ||
-            !ReadInt16Array(region, "bounding", {&r.boundingWidth, &r.boundingHeight}) || !region.Int16("page", &r.page))
-            return false;
-        game->textureRegions.push_back(r);
-    }
-    return true;
-}
-
-// A signed 32-bit integer under `key`, left alone when absent.
-bool ReadI32(JsonFields& fields, const char* key, int32_t* out) {
-    json_object* value = fields.Child(key);
-    if (value == nullptr) return true;
-    int64_t number;
-    if (!Json_ReadSigned(value, INT32_MIN, INT32_MAX, &number))
-        return fields.Fail(fields.PathOf(key), "expected an integer from -2147483648 to 2147483647");
-    *out = static_cast<int32_t>(number);
-    return true;
-}
-
-bool ReadFloatValue(json_object* value, float* out) {
-    if (!json_object_is_type(value, json_type_double) && !json_object_is_type(value, json_type_int)) return false;
-    const double number = json_object_get_double(value);
-    if (!(number >= -FLT_MAX && number <= FLT_MAX)) return false;
-    *out = static_cast<float>(number);
-    return true;
-}
-
-// A 32-bit float under `key`, left alone when absent.
-bool ReadFloat(JsonFields& fields, const char* key, float* out) {
-    json_object* value = fields.Child(key);
-    if (value == nullptr || ReadFloatValue(value, out)) return true;
-    return fields.Fail(fields.PathOf(key), "expected a number in the 32-bit float range");
+    return Json_ReadResourceArray(root, "texture_regions", &game->textureRegions,
+                                  [](JsonFields& region, CTextureRegion* r) {
+        return region.Check({"source", "target", "bounding", "page"}) &&
+               ReadInt16Array(region, "source", {&r->sourceX, &r->sourceY, &r->sourceWidth, &r->sourceHeight}) &&
+               ReadInt16Array(region, "target", {&r->targetX, &r->targetY, &r->targetWidth, &r->targetHeight}) &&
+               ReadInt16Array(region, "bounding", {&r->boundingWidth, &r->boundingHeight}) &&
+               region.Int16("page", &r->page);
+    });
 }
 
 bool ReadShapePoints(JsonFields& physics, ObjectRecord* object) {
     json_object* array;
-    if (!ArrayField(physics, "points", &array)) return false;
+    if (!physics.Array("points", &array)) return false;
     if (array == nullptr) return true;
     object->points.clear();
     for (size_t i = 0; i < json_object_array_length(array); ++i) {
         json_object* pair = json_object_array_get_idx(array, i);
         ShapePoint point;
         if (!json_object_is_type(pair, json_type_array) || json_object_array_length(pair) != 2 ||
-            !ReadFloatValue(json_object_array_get_idx(pair, 0), &point.x) ||
-            !ReadFloatValue(json_object_array_get_idx(pair, 1), &point.y))
-            return physics.Fail(IndexPath(physics.PathOf("points"), i), "expected [x, y]");
+            !Json_ReadFloat(json_object_array_get_idx(pair, 0), &point.x) ||
+            !Json_ReadFloat(json_object_array_get_idx(pair, 1), &point.y))
+            return physics.Fail(Json_IndexPath(physics.PathOf("points"), i), "expected [x, y]");
         object->points.push_back(point);
     }
     return true;
@@ -261,12 +214,12 @@ bool ReadPhysics(JsonFields& fields, ObjectRecord* object) {
     return physics.Check({"uses_physics", "sensor", "shape", "density", "restitution", "group", "linear_damping",
                           "angular_damping", "friction", "awake", "kinematic", "points"}) &&
            physics.Bool("uses_physics", &object->usesPhysics) && physics.Bool("sensor", &object->sensor) &&
-           ReadI32(physics, "shape", &object->shapeKind) && ReadFloat(physics, "density", &object->density) &&
-           ReadFloat(physics, "restitution", &object->restitution) &&
-           ReadI32(physics, "group", &object->collisionGroup) &&
-           ReadFloat(physics, "linear_damping", &object->linearDamping) &&
-           ReadFloat(physics, "angular_damping", &object->angularDamping) &&
-           ReadFloat(physics, "friction", &object->friction) && physics.Bool("awake", &object->awake) &&
+           physics.I32("shape", &object->shapeKind) && physics.Float("density", &object->density) &&
+           physics.Float("restitution", &object->restitution) &&
+           physics.I32("group", &object->collisionGroup) &&
+           physics.Float("linear_damping", &object->linearDamping) &&
+           physics.Float("angular_damping", &object->angularDamping) &&
+           physics.Float("friction", &object->friction) && physics.Bool("awake", &object->awake) &&
            physics.Bool("kinematic", &object->kinematic) && ReadShapePoints(physics, object);
 }
 
@@ -274,11 +227,11 @@ bool ReadPhysics(JsonFields& fields, ObjectRecord* object) {
 // fwl_Object_<object>_<event> in the unit list.
 bool ReadObjectEvents(JsonFields& fields, const UnitList& units, ObjectRecord* object) {
     json_object* array;
-    if (!ArrayField(fields, "events", &array)) return false;
+    if (!fields.Array("events", &array)) return false;
     if (array == nullptr) return true;
     for (size_t i = 0; i < json_object_array_length(array); ++i) {
         json_object* value = json_object_array_get_idx(array, i);
-        std::string where = IndexPath(fields.PathOf("events"), i);
+        std::string where = Json_IndexPath(fields.PathOf("events"), i);
         ObjectEventRecord event;
         if (value == nullptr || !json_object_is_type(value, json_type_string) ||
             !ObjectEvent_ParseName(json_object_get_string(value), &event.type, &event.sub))
@@ -301,36 +254,24 @@ bool ReadObject(JsonFields& fields, const UnitList& units, ObjectRecord* object)
     if (!fields.String("name", &name)) return false;
     if (name.empty()) return fields.Fail(fields.PathOf("name"), "expected the object's name");
     object->name = name;
-    return ReadI32(fields, "sprite", &object->sprite) && fields.Bool("sprite_marker", &object->spriteMarker) &&
+    return fields.I32("sprite", &object->sprite) && fields.Bool("sprite_marker", &object->spriteMarker) &&
            fields.Bool("visible", &object->visible) && fields.Bool("solid", &object->solid) &&
-           ReadI32(fields, "depth", &object->depth) && fields.Bool("persistent", &object->persistent) &&
-           ReadI32(fields, "parent", &object->parent) && ReadI32(fields, "mask", &object->mask) &&
+           fields.I32("depth", &object->depth) && fields.Bool("persistent", &object->persistent) &&
+           fields.I32("parent", &object->parent) && fields.I32("mask", &object->mask) &&
            ReadPhysics(fields, object) && ReadObjectEvents(fields, units, object);
 }
 
 bool ReadObjects(JsonFields& root, const UnitList& units, GameDescription* game) {
-    json_object* array;
-    if (!ArrayField(root, "objects", &array)) return false;
-    if (array == nullptr) return true;
-    for (size_t i = 0; i < json_object_array_length(array); ++i) {
-        json_object* value = json_object_array_get_idx(array, i);
-        if (value == nullptr) {
-            game->objects.push_back(std::nullopt);
-            continue;
-        }
-        JsonFields fields = root.Nested(value, IndexPath("objects", i));
-        ObjectRecord object;
-        if (!ReadObject(fields, units, &object)) return false;
-        game->objects.push_back(std::move(object));
-    }
-    return true;
+    return Json_ReadResourceArray(root, "objects", &game->objects, [&](JsonFields& fields, ObjectRecord* object) {
+        return ReadObject(fields, units, object);
+    });
 }
 
 // A moment {"step": n, "unit": "fwl_..."}: the unit's code id, from the unit
 // list; it runs as an event, so a script unit cannot be a moment.
 bool ReadMoment(JsonFields& fields, const UnitList& units, TimeLineMomentRecord* moment) {
     std::string unit;
-    if (!fields.Check({"step", "unit"}) || !ReadI32(fields, "step", &moment->step) || !fields.String("unit", &unit))
+    if (!fields.Check({"step", "unit"}) || !fields.I32("step", &moment->step) || !fields.String("unit", &unit))
         return false;
     if (fields.Child("step") == nullptr) return fields.Fail(fields.PathOf("step"), "expected the moment's step");
     if (unit.empty()) return fields.Fail(fields.PathOf("unit"), "expected the name of the moment's unit");
@@ -345,10 +286,11 @@ bool ReadMoment(JsonFields& fields, const UnitList& units, TimeLineMomentRecord*
 // moments by step in that order).
 bool ReadMoments(JsonFields& fields, const UnitList& units, TimeLineRecord* timeLine) {
     json_object* array;
-    if (!ArrayField(fields, "moments", &array)) return false;
+    if (!fields.Array("moments", &array)) return false;
     if (array == nullptr) return true;
     for (size_t i = 0; i < json_object_array_length(array); ++i) {
-        JsonFields entry = fields.Nested(json_object_array_get_idx(array, i), IndexPath(fields.PathOf("moments"), i));
+        JsonFields entry =
+            fields.Nested(json_object_array_get_idx(array, i), Json_IndexPath(fields.PathOf("moments"), i));
         TimeLineMomentRecord moment;
         if (!ReadMoment(entry, units, &moment)) return false;
         if (!timeLine->moments.empty() && moment.step <= timeLine->moments.back().step)
@@ -358,26 +300,18 @@ bool ReadMoments(JsonFields& fields, const UnitList& units, TimeLineRecord* time
     return true;
 }
 
+bool ReadTimeLine(JsonFields& fields, const UnitList& units, TimeLineRecord* timeLine) {
+    std::string name;
+    if (!fields.Check({"name", "moments"}) || !fields.String("name", &name)) return false;
+    if (name.empty()) return fields.Fail(fields.PathOf("name"), "expected the time line's name");
+    timeLine->name = name;
+    return ReadMoments(fields, units, timeLine);
+}
+
 bool ReadTimeLines(JsonFields& root, const UnitList& units, GameDescription* game) {
-    json_object* array;
-    if (!ArrayField(root, "time_lines", &array)) return false;
-    if (array == nullptr) return true;
-    for (size_t i = 0; i < json_object_array_length(array); ++i) {
-        json_object* value = json_object_array_get_idx(array, i);
-        if (value == nullptr) {
-            game->timeLines.push_back(std::nullopt);
-            continue;
-        }
-        JsonFields fields = root.Nested(value, IndexPath("time_lines", i));
-        TimeLineRecord timeLine;
-        std::string name;
-        if (!fields.Check({"name", "moments"}) || !fields.String("name", &name)) return false;
-        if (name.empty()) return fields.Fail(fields.PathOf("name"), "expected the time line's name");
-        timeLine.name = name;
-        if (!ReadMoments(fields, units, &timeLine)) return false;
-        game->timeLines.push_back(std::move(timeLine));
-    }
-    return true;
+    return Json_ReadResourceArray(root, "time_lines", &game->timeLines, [&](JsonFields& fields, TimeLineRecord* t) {
+        return ReadTimeLine(fields, units, t);
+    });
 }
 
 bool ReadUnits(JsonFields& root, const std::string& baseDir, const UnitList* given, UnitList* read,

@@ -1,10 +1,10 @@
 #include "packer/ObjectChunk.h"
 
+#include "packer/ChunkLists.h"
 #include "packer/UnitList.h"
 #include "world/ContainerFormat.h"
 
 #include <array>
-#include <bit>
 #include <charconv>
 
 namespace packer {
@@ -23,49 +23,32 @@ uint32_t SpriteWord(const ObjectRecord& object) {
     return word;
 }
 
-void F32(ChunkOut& out, float value) { out.U32(std::bit_cast<uint32_t>(value)); }
-
 void WritePhysics(ChunkOut& out, const ObjectRecord& object, uint32_t version) {
     if (version < kObjectVersionPhysics) return;
-    out.U32(object.usesPhysics ? 1 : 0);  // kObjectWordUsesPhysics
-    out.U32(object.sensor ? 1 : 0);
+    out.Flag(object.usesPhysics);  // kObjectWordUsesPhysics
+    out.Flag(object.sensor);
     out.I32(object.shapeKind);
-    F32(out, object.density);
-    F32(out, object.restitution);
+    out.F32(object.density);
+    out.F32(object.restitution);
     out.I32(object.collisionGroup);
-    F32(out, object.linearDamping);
-    F32(out, object.angularDamping);
+    out.F32(object.linearDamping);
+    out.F32(object.angularDamping);
     out.U32(static_cast<uint32_t>(object.points.size()));  // kObjectWordPointCount
     if (version >= kObjectVersionFriction) {
-        F32(out, object.friction);
-        out.U32(object.awake ? 1 : 0);
-        out.U32(object.kinematic ? 1 : 0);
+        out.F32(object.friction);
+        out.Flag(object.awake);
+        out.Flag(object.kinematic);
     }
     for (const ShapePoint& point : object.points) {
-        F32(out, point.x);
-        F32(out, point.y);
-    }
-}
-
-void WriteActionRecord(ChunkOut& out, const ObjectEventRecord& event) {
-    for (uint32_t word = 0; word < kActionRecordWords; ++word) {
-        if (word == kActionRecordWordCodeId) out.I32(event.codeId);
-        else if (word == kActionRecordWordSourceText && event.sourceText) out.StringRef(*event.sourceText);
-        else out.U32(0);
+        out.F32(point.x);
+        out.F32(point.y);
     }
 }
 
 void WriteEventEntry(ChunkOut& out, const ObjectEventRecord& event) {
     out.U32(event.sub);  // kEventEntryWordSub
-    if (!event.hasAction) {
-        out.U32(0);
-        return;
-    }
-    Label action = out.NewLabel();
-    out.U32(1);
-    out.Ref(action);
-    out.Place(action);
-    WriteActionRecord(out, event);
+    if (event.hasAction) WriteSingleActionList(out, event.codeId, event.sourceText);
+    else out.U32(0);
 }
 
 // The list of one event type: references, then the entries.
@@ -73,55 +56,27 @@ void WriteEventList(ChunkOut& out, const ObjectRecord& object, int32_t type) {
     std::vector<const ObjectEventRecord*> events;
     for (const ObjectEventRecord& event : object.events)
         if (event.type == type) events.push_back(&event);
-    std::vector<Label> entries;
-    out.U32(static_cast<uint32_t>(events.size()));
-    for (size_t i = 0; i < events.size(); ++i) {
-        entries.push_back(out.NewLabel());
-        out.Ref(entries.back());
-    }
-    for (size_t i = 0; i < events.size(); ++i) {
-        out.Place(entries[i]);
-        WriteEventEntry(out, *events[i]);
-    }
+    WriteRefList(out, events.size(), [&](size_t i) { WriteEventEntry(out, *events[i]); });
 }
 
 void WriteObjectEntry(ChunkOut& out, const ObjectRecord& object, uint32_t version) {
-    if (object.name) out.StringRef(*object.name);  // kObjectWordName
-    else out.U32(kNoReference);
+    out.OptionalStringRef(object.name);  // kObjectWordName
     out.U32(SpriteWord(object));
-    out.U32(object.visible ? 1 : 0);
-    out.U32(object.solid ? 1 : 0);
+    out.Flag(object.visible);
+    out.Flag(object.solid);
     out.I32(object.depth);
-    out.U32(object.persistent ? 1 : 0);
+    out.Flag(object.persistent);
     out.I32(object.parent);
     out.I32(object.mask);
     WritePhysics(out, object, version);
-    std::vector<Label> types;
-    out.U32(object.eventTypeCount);
-    for (uint32_t type = 0; type < object.eventTypeCount; ++type) {
-        types.push_back(out.NewLabel());
-        out.Ref(types.back());
-    }
-    for (uint32_t type = 0; type < object.eventTypeCount; ++type) {
-        out.Place(types[type]);
-        WriteEventList(out, object, static_cast<int32_t>(type));
-    }
+    WriteRefList(out, object.eventTypeCount,
+                 [&](size_t type) { WriteEventList(out, object, static_cast<int32_t>(type)); });
 }
 
 }  // namespace
 
 void WriteObjectChunk(ChunkOut& out, const std::vector<std::optional<ObjectRecord>>& objects, uint32_t version) {
-    std::vector<Label> entries;
-    out.U32(static_cast<uint32_t>(objects.size()));
-    for (const auto& object : objects) {
-        entries.push_back(object ? out.NewLabel() : Label{});
-        out.Ref(entries.back());
-    }
-    for (size_t i = 0; i < objects.size(); ++i) {
-        if (!objects[i]) continue;
-        out.Place(entries[i]);
-        WriteObjectEntry(out, *objects[i], version);
-    }
+    WriteResourceList(out, objects, [&](const ObjectRecord& object) { WriteObjectEntry(out, object, version); });
 }
 
 bool ObjectEvent_ParseName(std::string_view text, int32_t* type, uint32_t* sub) {

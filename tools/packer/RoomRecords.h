@@ -2,7 +2,7 @@
 // background slots, eight views, placed instances and tiles.
 #pragma once
 
-#include "world/RoomFormat.h"
+#include "world/ContainerFormat.h"
 
 #include <array>
 #include <cstdint>
