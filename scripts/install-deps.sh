@@ -14,6 +14,26 @@ PACKAGES=(
   libbenchmark-dev
   zlib1g-dev
   libjson-c-dev
+  # window, render device, headless OpenGL (SDL offscreen over EGL, Mesa llvmpipe)
+  libsdl2-dev
+  libepoxy-dev
+  libegl-dev
+  libgl1-mesa-dri
+  libegl-mesa0
+  # audio: OpenAL Soft, ALUT, Tremor, Ogg; libvorbisenc makes the test fixtures
+  libopenal-dev
+  libalut-dev
+  libvorbisidec-dev
+  libogg-dev
+  libvorbis-dev
+  # images, fonts, archives, HTTP, physics
+  libpng-dev
+  libjpeg62-turbo-dev
+  libgif-dev
+  libfreetype-dev
+  libzip-dev
+  libcurl4-openssl-dev
+  libbox2d-dev
 )
 
 missing=()
@@ -31,5 +51,7 @@ echo "Installing missing packages: ${missing[*]}"
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# Several builds may install at once: wait for the package lock instead of failing.
+APT=(apt-get -o DPkg::Lock::Timeout=600)
+$SUDO "${APT[@]}" update -qq
+$SUDO "${APT[@]}" install -y -qq --no-install-recommends "${missing[@]}"
