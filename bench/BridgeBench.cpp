@@ -1,9 +1,9 @@
 // The hot entries of compiled code: built-in calls through the table with
 // their argument copies, and the value addition on reals.
 #include "benchmark/benchmark.h"
-#include "core/BuiltinFunctions.h"
-#include "core/CompiledCodeBridge.h"
-#include "core/CompiledValueOperators.h"
+#include "code/BuiltinFunctions.h"
+#include "world/CompiledCodeBridge.h"
+#include "code/CompiledValueOperators.h"
 #include "core/TaggedValue.h"
 
 namespace {

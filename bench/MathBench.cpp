@@ -1,11 +1,11 @@
 // The hot math and random entries of compiled code: the native-argument
 // entries against the same built-ins called through the table.
 #include "benchmark/benchmark.h"
-#include "core/BuiltinFunctions.h"
-#include "core/CompiledCodeBridge.h"
-#include "core/MathFunctions.h"
+#include "code/BuiltinFunctions.h"
+#include "world/CompiledCodeBridge.h"
+#include "code/MathFunctions.h"
 #include "core/Random.h"
-#include "core/RandomFunctions.h"
+#include "code/RandomFunctions.h"
 #include "core/TaggedValue.h"
 
 namespace {

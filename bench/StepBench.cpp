@@ -2,10 +2,10 @@
 // object has Step and Draw handlers that do nothing, with the null graphics
 // layer (the draw walk raises the Draw events, nothing is drawn).
 #include "benchmark/benchmark.h"
-#include "core/Code.h"
-#include "core/CompiledGame.h"
-#include "core/CompiledGameBinding.h"
-#include "core/EventCode.h"
+#include "code/Code.h"
+#include "code/CompiledGame.h"
+#include "code/CompiledGameBinding.h"
+#include "world/EventCode.h"
 #include "world/LiveInstance.h"
 #include "world/ObjectLists.h"
 #include "world/ObjectType.h"

@@ -2,9 +2,9 @@
 // to a growing text, as loops building a line do) and string_char_at over long
 // texts, ASCII and mixed with multi-byte characters.
 #include "benchmark/benchmark.h"
-#include "core/BuiltinFunctions.h"
-#include "core/CompiledValueOperators.h"
-#include "core/StringFunctions.h"
+#include "code/BuiltinFunctions.h"
+#include "code/CompiledValueOperators.h"
+#include "code/StringFunctions.h"
 #include "core/TaggedValue.h"
 
 #include <string>

@@ -2,7 +2,7 @@
 // write, cell reads, and variable lists of growing size.
 #include "benchmark/benchmark.h"
 #include "core/TaggedValue.h"
-#include "core/VariableList.h"
+#include "code/VariableList.h"
 
 #include <string>
 

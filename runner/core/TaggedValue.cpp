@@ -2,7 +2,7 @@
 
 #include "core/MemoryManager.h"
 #include "core/OutOfMemory.h"
-#include "core/RuntimeError.h"
+#include "core/CoreHooks.h"
 
 #include <cmath>
 #include <cstring>
@@ -225,7 +225,7 @@ void TaggedValue_SetReal(CTaggedValue* value, double real) {
 
 bool TaggedValue_ReadIndexed(CTaggedValue* out, CTaggedValue* source, int32_t flatIndex) {
     if (!HoldsArray(source)) {
-        if (flatIndex != kNoIndex) VM_Error("trying to index a variable which is not an array");
+        if (flatIndex != kNoIndex) Core_RaiseError("trying to index a variable which is not an array");
         TaggedValue_Copy(out, source);
         return true;
     }

@@ -6,7 +6,6 @@
 #include <cstdint>
 
 struct tagIConsole;
-class IBuffer;
 struct CSharedArray;
 
 enum ValueKind : uint32_t {
@@ -104,10 +103,6 @@ bool TaggedValue_Equals(const CTaggedValue* a, const CTaggedValue* b);
 void TaggedValue_AppendText(char** position, char** buffer, int32_t* capacity, const CTaggedValue* value);
 // The debug text of variable dumps, printed piece by piece on the console.
 void TaggedValue_DebugText(tagIConsole* console, const CTaggedValue* value);
-// The value record of saved games.
-void TaggedValue_WriteToBuffer(const CTaggedValue* value, IBuffer* buffer);
-// False for a malformed or truncated record; the value is then left unchanged.
-bool TaggedValue_ReadFromBuffer(CTaggedValue* value, IBuffer* buffer);
 
 // The process-wide epsilon of real equality (1e-10 until math_set_epsilon).
 extern double g_MathEpsilon;

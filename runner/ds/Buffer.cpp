@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "core/MemoryManager.h"
-#include "core/StringResult.h"
+#include "code/StringResult.h"
 #include "ds/BufferValueCodec.h"
 
 namespace {

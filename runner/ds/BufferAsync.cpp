@@ -6,10 +6,10 @@
 #include <string>
 #include <system_error>
 
-#include "core/ArgReaders.h"
+#include "code/ArgReaders.h"
 #include "core/Console.h"
 #include "core/MemoryManager.h"
-#include "core/RuntimeError.h"
+#include "code/RuntimeError.h"
 #include "core/TaggedValue.h"
 #include "ds/BufferBuiltinArgs.h"
 #include "ds/BufferFunctions.h"

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "world/AsyncRequests.h"
+#include "ds/AsyncRequests.h"
 
 inline constexpr int32_t kSaveLoadAsyncEvent = 72;
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "core/NumberConversion.h"
-#include "core/RuntimeError.h"
+#include "code/RuntimeError.h"
 #include "core/TaggedValue.h"
 #include "ds/BufferHandles.h"
 

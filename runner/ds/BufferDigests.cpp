@@ -7,7 +7,7 @@
 #include "core/Md5.h"
 #include "core/MemoryManager.h"
 #include "core/Sha1.h"
-#include "core/StringResult.h"
+#include "code/StringResult.h"
 #include "ds/Buffer.h"
 
 namespace {

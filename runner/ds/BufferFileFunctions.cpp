@@ -3,7 +3,7 @@
 // save-area rules of the buffer's range operations.
 #include "ds/BufferFunctions.h"
 
-#include "core/RuntimeError.h"
+#include "code/RuntimeError.h"
 #include "core/TaggedValue.h"
 #include "ds/BufferBuiltinArgs.h"
 

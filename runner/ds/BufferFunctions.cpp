@@ -1,9 +1,9 @@
 #include "ds/BufferFunctions.h"
 
-#include "core/RuntimeError.h"
+#include "code/RuntimeError.h"
 #include "core/TaggedValue.h"
 #include "ds/BufferBuiltinArgs.h"
-#include "world/AsyncRequests.h"
+#include "ds/AsyncRequests.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "core/BuiltinFunctions.h"
+#include "code/BuiltinFunctions.h"
 
 void RegisterBufferFunctions();
 

@@ -2,7 +2,7 @@
 
 #include "core/MemoryManager.h"
 #include "core/OutOfMemory.h"
-#include "core/RuntimeError.h"
+#include "code/RuntimeError.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 // digests, base64 text and surface read-back.
 #include "ds/BufferFunctions.h"
 
-#include "core/RuntimeError.h"
-#include "core/StringResult.h"
+#include "code/RuntimeError.h"
+#include "code/StringResult.h"
 #include "core/TaggedValue.h"
 #include "ds/BufferBuiltinArgs.h"
-#include "graphics/SurfaceReadback.h"
+#include "ds/SurfaceReadback.h"
 
 namespace {
 

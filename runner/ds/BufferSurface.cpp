@@ -3,7 +3,7 @@
 
 #include "core/MemoryManager.h"
 #include "ds/Buffer.h"
-#include "graphics/SurfaceReadback.h"
+#include "ds/SurfaceReadback.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <string>
 
-#include "core/RuntimeError.h"
+#include "code/RuntimeError.h"
 #include "core/TaggedValue.h"
 #include "ds/BufferBuiltinArgs.h"
 #include "ds/BufferFunctions.h"

@@ -3,8 +3,8 @@
 // size, empty, write and read built-ins, which differ only in the table.
 #pragma once
 
-#include "core/ArgReaders.h"
-#include "core/StringResult.h"
+#include "code/ArgReaders.h"
+#include "code/StringResult.h"
 #include "core/TaggedValue.h"
 #include "ds/DsHandles.h"
 

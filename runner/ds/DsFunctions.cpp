@@ -1,7 +1,7 @@
 #include "ds/DsFunctions.h"
 
-#include "core/ArgReaders.h"
-#include "core/BuiltinFunctions.h"
+#include "code/ArgReaders.h"
+#include "code/BuiltinFunctions.h"
 #include "core/TaggedValue.h"
 #include "ds/DsGrid.h"
 #include "ds/DsHandles.h"

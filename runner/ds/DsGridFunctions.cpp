@@ -2,11 +2,11 @@
 // registration, and the switch between the checking and the quiet cell access.
 #include "ds/DsGridFunctions.h"
 
-#include "core/ArgReaders.h"
-#include "core/BuiltinFunctions.h"
+#include "code/ArgReaders.h"
+#include "code/BuiltinFunctions.h"
 #include "core/NumberConversion.h"
-#include "core/RuntimeError.h"
-#include "core/StringResult.h"
+#include "code/RuntimeError.h"
+#include "code/StringResult.h"
 #include "core/TaggedValue.h"
 #include "ds/DsGrid.h"
 #include "ds/DsHandles.h"

@@ -2,7 +2,7 @@
 // registration (RegisterDsGridFunctions, DsGrid.h) binds them to their names.
 #pragma once
 
-#include "core/ArgReaders.h"
+#include "code/ArgReaders.h"
 #include "ds/DsHandles.h"
 
 #include <cstdint>

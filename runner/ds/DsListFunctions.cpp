@@ -1,5 +1,5 @@
 // The ds_list_* built-ins.
-#include "core/BuiltinFunctions.h"
+#include "code/BuiltinFunctions.h"
 #include "ds/DsBuiltinCommon.h"
 #include "ds/DsList.h"
 #include "ds/DsValues.h"

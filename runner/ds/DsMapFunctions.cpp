@@ -1,8 +1,8 @@
 // The ds_map_* built-ins: each reads its map handle (rounded, checked against the
 // map table) and drives CDS_Dictionary.
-#include "core/ArgReaders.h"
-#include "core/BuiltinFunctions.h"
-#include "core/RuntimeError.h"
+#include "code/ArgReaders.h"
+#include "code/BuiltinFunctions.h"
+#include "code/RuntimeError.h"
 #include "ds/DsBuiltinCommon.h"
 #include "ds/DsMap.h"
 #include "ds/DsValues.h"

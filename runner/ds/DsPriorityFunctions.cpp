@@ -1,5 +1,5 @@
 // The ds_priority_* built-ins.
-#include "core/BuiltinFunctions.h"
+#include "code/BuiltinFunctions.h"
 #include "ds/DsBuiltinCommon.h"
 #include "ds/DsPriority.h"
 

@@ -1,6 +1,6 @@
 #include "ds/DsResultMaps.h"
 
-#include "core/BuiltinFunctions.h"
+#include "code/BuiltinFunctions.h"
 #include "ds/DsList.h"
 #include "ds/DsValues.h"
 

@@ -1,7 +1,7 @@
 #include "files/SaveArea.h"
 
 #include "core/Console.h"
-#include "world/ContainerFormat.h"
+#include "core/ContainerFormat.h"
 #include "world/GameHeader.h"
 
 #include <cstdlib>

@@ -1,8 +1,8 @@
 #include "world/AsyncDelivery.h"
 
-#include "core/GameGlobals.h"
+#include "world/GameGlobals.h"
 #include "ds/DsResultMaps.h"
-#include "world/AsyncRequests.h"
+#include "ds/AsyncRequests.h"
 #include "world/EventDispatch.h"
 #include "world/EventStages.h"
 

@@ -2,9 +2,9 @@
 // the rows of the built-in function table. Each family writes its label before
 // it registers; families whose subsystem is not part of the runner yet are
 // empty slots and write nothing.
-#include "core/BuiltinFunctions.h"
+#include "code/BuiltinFunctions.h"
 #include "core/Console.h"
-#include "core/MathFunctions.h"
+#include "code/MathFunctions.h"
 #include "ds/BufferFunctions.h"
 #include "ds/DsFunctions.h"
 #include "ds/DsGridFunctions.h"

@@ -1,9 +1,9 @@
 #include "world/BytecodeBinding.h"
 
-#include "core/BuiltinFunctions.h"
+#include "code/BuiltinFunctions.h"
 #include "core/Console.h"
 #include "core/LittleEndian.h"
-#include "core/VariableNames.h"
+#include "code/VariableNames.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "world/ContainerCheck.h"
-#include "world/ContainerView.h"
+#include "core/ContainerView.h"
 
 // Steps through every entry's instructions by the operand-size rule; nothing
 // is changed. True.

@@ -1,8 +1,8 @@
 #include "world/CommandLine.h"
 
 #include "core/Console.h"
-#include "core/ErrorState.h"
-#include "core/GameCode.h"
+#include "code/ErrorState.h"
+#include "code/GameCode.h"
 #include "world/FormLinks.h"
 #include "world/GameQuit.h"
 

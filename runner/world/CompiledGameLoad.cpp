@@ -1,5 +1,5 @@
 #include "world/CompiledGameLoad.h"
 
-#include "core/CompiledGameBinding.h"
+#include "code/CompiledGameBinding.h"
 
 bool Compiled_BindReferences() { return CompiledGame_BindNames(); }

@@ -1,7 +1,7 @@
 #include "world/ContainerCheck.h"
 
 #include "core/Console.h"
-#include "core/GameCode.h"
+#include "code/GameCode.h"
 
 #include <cstdarg>
 #include <cstdio>

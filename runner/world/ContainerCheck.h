@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <span>
 
-#include "world/ContainerView.h"
+#include "core/ContainerView.h"
 
 // What a chunk checker is given; Fail and the helpers print the refusal.
 struct ChunkCheck {

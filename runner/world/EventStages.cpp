@@ -1,6 +1,6 @@
 #include "world/EventStages.h"
 
-#include "core/BuiltinVariableServices.h"
+#include "world/BuiltinVariableServices.h"
 #include "core/NumberConversion.h"
 #include "resources/SpriteQueries.h"
 #include "world/EventDispatch.h"

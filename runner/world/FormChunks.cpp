@@ -4,11 +4,11 @@
 // one console line naming the reader.
 #include "world/FormLoader.h"
 
-#include "core/CompiledGameBinding.h"
+#include "code/CompiledGameBinding.h"
 #include "core/Console.h"
-#include "core/GameCode.h"
+#include "code/GameCode.h"
 #include "core/MemoryManager.h"
-#include "core/Script.h"
+#include "code/Script.h"
 #include "world/BytecodeBinding.h"
 #include "world/CompiledGameLoad.h"
 #include "world/ContainerCheck.h"

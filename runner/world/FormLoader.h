@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "world/ContainerView.h"
+#include "core/ContainerView.h"
 
 inline constexpr int32_t kHeaderGeneration700 = 700;
 inline constexpr int32_t kHeaderGeneration800 = 800;

@@ -4,7 +4,7 @@
 #include "world/FormLoader.h"
 
 #include "core/Console.h"
-#include "core/GameCode.h"
+#include "code/GameCode.h"
 #include "world/BytecodeBinding.h"
 #include "world/ContainerCheck.h"
 #include "world/FormLinks.h"

@@ -2,8 +2,8 @@
 // loader's (it belongs to the executable or to start-up's file block).
 #include "world/FormLoader.h"
 
-#include "core/CompiledGameBinding.h"
-#include "core/GameCode.h"
+#include "code/CompiledGameBinding.h"
+#include "code/GameCode.h"
 #include "core/MemoryManager.h"
 #include "world/DebugInfo.h"
 #include "world/GameHeader.h"

@@ -1,6 +1,6 @@
 #include "world/FrameLoop.h"
 
-#include "core/BuiltinVariableServices.h"
+#include "world/BuiltinVariableServices.h"
 #include "core/Console.h"
 #include "platform/PlatformGraphics.h"
 #include "world/GameStart.h"

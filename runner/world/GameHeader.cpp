@@ -1,6 +1,6 @@
 #include "world/GameHeader.h"
 
-#include "core/BuiltinVariableServices.h"
+#include "world/BuiltinVariableServices.h"
 #include "core/Console.h"
 #include "core/MemoryManager.h"
 #include "core/TaggedValue.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "world/ContainerCheck.h"
-#include "world/ContainerView.h"
+#include "core/ContainerView.h"
 
 struct GameHeaderState {
     const uint8_t* header = nullptr;  // the chunk body, in the container

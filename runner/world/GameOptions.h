@@ -7,9 +7,9 @@
 #include <optional>
 #include <span>
 
-#include "core/Constants.h"
+#include "code/Constants.h"
 #include "world/ContainerCheck.h"
-#include "world/ContainerView.h"
+#include "core/ContainerView.h"
 
 struct GameOptionsState {
     uint32_t flags = kOptionDefaultFlags;  // the flag bits of the new form (kOption*)

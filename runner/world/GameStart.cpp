@@ -1,7 +1,7 @@
 #include "world/GameStart.h"
 
 #include "core/Console.h"
-#include "core/GameGlobals.h"
+#include "world/GameGlobals.h"
 #include "core/MemoryManager.h"
 #include "world/InstanceLifecycle.h"
 #include "world/ObjectLists.h"

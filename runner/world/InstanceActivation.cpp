@@ -5,7 +5,7 @@
 // decides.
 #include "world/InstanceLifecycle.h"
 
-#include "core/BuiltinVariableServices.h"
+#include "world/BuiltinVariableServices.h"
 #include "resources/SpriteQueries.h"
 #include "world/ObjectType.h"
 #include "world/PendingLists.h"

@@ -1,8 +1,8 @@
 #include "world/InstanceFunctions.h"
 
-#include "core/BuiltinFunctions.h"
+#include "code/BuiltinFunctions.h"
 #include "core/NumberConversion.h"
-#include "core/RuntimeError.h"
+#include "code/RuntimeError.h"
 #include "core/TaggedValue.h"
 #include "world/InstanceLifecycle.h"
 #include "world/RoomList.h"

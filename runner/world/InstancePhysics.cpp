@@ -3,7 +3,7 @@
 // replace the instance's body.
 #include "world/LiveInstance.h"
 
-#include "core/RuntimeError.h"
+#include "code/RuntimeError.h"
 #include "resources/SpriteQueries.h"
 #include "world/ObjectType.h"
 #include "world/PhysicsFixtureDef.h"

@@ -3,7 +3,7 @@
 #include "core/MemoryManager.h"
 #include "core/NumberConversion.h"
 #include "core/OutOfMemory.h"
-#include "core/VariableList.h"
+#include "code/VariableList.h"
 #include "resources/SpriteQueries.h"
 #include "world/ObjectType.h"
 #include "world/Room.h"
@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <iterator>
 
-int32_t g_InstanceSlotCount = 0;
 uint64_t g_EventStageCounter = 0;
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "code/CompiledGameBinding.h"
 #include "core/Hash.h"
 #include "core/TaggedValue.h"
 
@@ -123,10 +124,6 @@ struct InstanceChain {
     void Append(CLiveInstance* instance);  // at the end (the deactivated chain)
     void Remove(CLiveInstance* instance);
 };
-
-// The number of compiled cells each instance carries (0: instances use a
-// variable list). Set from the compiled game's descriptor when it is bound.
-extern int32_t g_InstanceSlotCount;
 
 // The global event-stage counter that stamps new instances.
 extern uint64_t g_EventStageCounter;

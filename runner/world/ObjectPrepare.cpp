@@ -1,7 +1,7 @@
 // Preparing the objects at start-up: every event is compiled (a game that
 // carries its code as source text), with the event named for error reports.
 #include "core/Console.h"
-#include "core/EventCode.h"
+#include "world/EventCode.h"
 #include "world/EventContext.h"
 #include "world/ObjectType.h"
 

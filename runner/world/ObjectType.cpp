@@ -1,9 +1,9 @@
 #include "world/ObjectType.h"
 
-#include "core/EventCode.h"
+#include "world/EventCode.h"
 #include "core/MemoryManager.h"
 #include "core/OutOfMemory.h"
-#include "core/RuntimeError.h"
+#include "code/RuntimeError.h"
 #include "core/TaggedValue.h"
 #include "world/EventFind.h"
 #include "world/LiveInstance.h"

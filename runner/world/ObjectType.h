@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "code/EventNumbers.h"
 #include "core/Hash.h"
 #include "core/LinkedList.h"
 
@@ -12,26 +13,6 @@ class CEvent;
 class ContainerView;
 struct ContainerChunk;
 struct ChunkCheck;
-
-inline constexpr int32_t kEventTypeCount = 12;
-
-enum EventType : int32_t {
-    ev_create = 0,
-    ev_destroy = 1,
-    ev_alarm = 2,
-    ev_step = 3,
-    ev_collision = 4,
-    ev_keyboard = 5,
-    ev_mouse = 6,
-    ev_other = 7,
-    ev_draw = 8,
-    ev_keypress = 9,
-    ev_keyrelease = 10,
-    ev_trigger = 11,
-};
-
-// A time line moment runs with this event type.
-inline constexpr int32_t kTimeLineEventType = 100000;
 
 struct CEventTable {
     int32_t count = 0;

@@ -5,7 +5,7 @@
 // command line named a game to return to).
 #pragma once
 
-#include "core/CompiledGame.h"
+#include "code/CompiledGame.h"
 
 #include <cstdint>
 #include <string>

@@ -4,7 +4,7 @@
 // tiles in RoomTiles.cpp and run-time editing in RoomList.cpp.
 #include "world/Room.h"
 
-#include "core/Code.h"
+#include "code/Code.h"
 #include "core/LittleEndian.h"
 #include "core/MemoryManager.h"
 #include "core/TaggedValue.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "world/LiveInstance.h"
-#include "world/ContainerFormat.h"
+#include "core/ContainerFormat.h"
 
 class CCode;
 struct CRoomPhysicsWorld;

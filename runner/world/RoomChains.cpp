@@ -3,7 +3,7 @@
 // marked instances and the application of pending (de)activations.
 #include "world/Room.h"
 
-#include "core/Code.h"
+#include "code/Code.h"
 #include "world/ObjectType.h"
 #include "world/PendingLists.h"
 

@@ -3,14 +3,14 @@
 // used in place; only the lists of pointers to them are allocated.
 #include "world/RoomList.h"
 
-#include "core/BuiltinVariableServices.h"
-#include "core/Code.h"
-#include "core/GameCode.h"
+#include "world/BuiltinVariableServices.h"
+#include "code/Code.h"
+#include "code/GameCode.h"
 #include "core/LittleEndian.h"
 #include "core/NumberConversion.h"
 #include "core/TaggedValue.h"
 #include "world/ContainerCheck.h"
-#include "world/ContainerView.h"
+#include "core/ContainerView.h"
 #include "world/GameHeader.h"
 
 #include <bit>

@@ -1,6 +1,6 @@
 #include "world/RoomDrawEvents.h"
 
-#include "core/BuiltinVariableServices.h"
+#include "world/BuiltinVariableServices.h"
 #include "world/EventDispatch.h"
 #include "world/ObjectType.h"
 #include "world/Room.h"

@@ -3,10 +3,10 @@
 // which act on the live tiles of the current room.
 #include "world/RoomList.h"
 
-#include "core/BuiltinFunctions.h"
-#include "core/BuiltinVariableServices.h"
+#include "code/BuiltinFunctions.h"
+#include "world/BuiltinVariableServices.h"
 #include "core/NumberConversion.h"
-#include "core/RuntimeError.h"
+#include "code/RuntimeError.h"
 #include "core/TaggedValue.h"
 #include "world/WorldBuiltinArgs.h"
 

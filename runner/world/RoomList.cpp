@@ -3,12 +3,12 @@
 // time (new rooms, duplicates, assignment, added definitions).
 #include "world/RoomList.h"
 
-#include "core/Code.h"
-#include "core/ErrorState.h"
-#include "core/GameCode.h"
+#include "code/Code.h"
+#include "code/ErrorState.h"
+#include "code/GameCode.h"
 #include "core/MemoryManager.h"
 #include "core/NumberConversion.h"
-#include "core/RuntimeError.h"
+#include "code/RuntimeError.h"
 #include "core/TaggedValue.h"
 #include "world/Step.h"
 

@@ -1,9 +1,9 @@
 #include "world/RoomTransition.h"
 
-#include "core/BuiltinVariableServices.h"
-#include "core/CodeRun.h"
-#include "core/GameGlobals.h"
-#include "core/RuntimeError.h"
+#include "world/BuiltinVariableServices.h"
+#include "code/CodeRun.h"
+#include "world/GameGlobals.h"
+#include "code/RuntimeError.h"
 #include "core/TaggedValue.h"
 #include "world/EventDispatch.h"
 #include "world/FrameLoop.h"

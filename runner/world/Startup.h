@@ -6,7 +6,7 @@
 // console, so the log shows how far start-up got.
 #pragma once
 
-#include "core/CompiledGame.h"
+#include "code/CompiledGame.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "world/Step.h"
 
-#include "core/BuiltinVariableServices.h"
+#include "world/BuiltinVariableServices.h"
 #include "core/NumberConversion.h"
 #include "world/AsyncDelivery.h"
 #include "world/EventDispatch.h"

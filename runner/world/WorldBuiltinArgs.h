@@ -4,7 +4,7 @@
 // rather than as the bits of its payload.
 #pragma once
 
-#include "core/ArgReaders.h"
+#include "code/ArgReaders.h"
 #include "core/NumberConversion.h"
 #include "core/TaggedValue.h"
 

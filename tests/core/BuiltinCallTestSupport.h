@@ -3,8 +3,8 @@
 // interpreter's call instruction makes them.
 #pragma once
 
-#include "core/ArgReaders.h"
-#include "core/BuiltinFunctions.h"
+#include "code/ArgReaders.h"
+#include "code/BuiltinFunctions.h"
 #include "core/MemoryManager.h"
 #include "core/TaggedValue.h"
 #include "gtest/gtest.h"

@@ -1,6 +1,6 @@
 // The built-in function table: registration and growth, lookup precedence over
 // scripts and script_execute, argument counts by callable id, argument checks.
-#include "core/BuiltinFunctions.h"
+#include "code/BuiltinFunctions.h"
 #include "core/CompiledGameTestSupport.h"
 #include "core/TaggedValue.h"
 #include "gtest/gtest.h"

@@ -4,11 +4,11 @@
 // around every test.
 #pragma once
 
-#include "core/Code.h"
-#include "core/CompiledGameBinding.h"
-#include "core/ErrorState.h"
-#include "core/GameCode.h"
-#include "core/RuntimeError.h"
+#include "code/Code.h"
+#include "code/CompiledGameBinding.h"
+#include "code/ErrorState.h"
+#include "code/GameCode.h"
+#include "code/RuntimeError.h"
 #include "world/GameQuit.h"
 #include "world/Room.h"
 

@@ -1,10 +1,10 @@
 // The entry points of compiled code: built-in calls on argument copies, script
 // calls by index, and the with-statement over every kind of target.
-#include "core/BuiltinFunctions.h"
-#include "core/CompiledCodeBridge.h"
+#include "code/BuiltinFunctions.h"
+#include "world/CompiledCodeBridge.h"
 #include "core/CompiledGameTestSupport.h"
 #include "core/MemoryManager.h"
-#include "core/Script.h"
+#include "code/Script.h"
 #include "core/TaggedValue.h"
 #include "gtest/gtest.h"
 #include "world/LiveInstance.h"

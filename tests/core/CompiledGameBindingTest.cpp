@@ -1,12 +1,12 @@
 // The compiled game's descriptor on the runner's side: allocation and fill, the
 // global slot array, and the binding of variable and function names.
-#include "core/BuiltinFunctions.h"
-#include "core/BuiltinVariableTable.h"
-#include "core/CompiledGameBinding.h"
+#include "code/BuiltinFunctions.h"
+#include "code/BuiltinVariableTable.h"
+#include "code/CompiledGameBinding.h"
 #include "core/CompiledGameTestSupport.h"
 #include "core/MemoryManager.h"
 #include "core/TaggedValue.h"
-#include "core/VariableNames.h"
+#include "code/VariableNames.h"
 #include "gtest/gtest.h"
 #include "world/LiveInstance.h"
 

@@ -3,12 +3,12 @@
 // the test fills in.
 #pragma once
 
-#include "core/CompiledGame.h"
-#include "core/CompiledGameBinding.h"
+#include "code/CompiledGame.h"
+#include "code/CompiledGameBinding.h"
 #include "core/Console.h"
-#include "core/ErrorState.h"
+#include "code/ErrorState.h"
 #include "core/ProcessExit.h"
-#include "core/Script.h"
+#include "code/Script.h"
 #include "support/CapturingConsole.h"
 #include "world/LiveInstance.h"
 

@@ -1,5 +1,5 @@
-#include "core/Constants.h"
-#include "core/ServiceConstants.h"
+#include "code/Constants.h"
+#include "code/ServiceConstants.h"
 #include "support/CapturingConsole.h"
 #include "world/ObjectType.h"
 

@@ -1,8 +1,8 @@
-#include "core/EventCode.h"
+#include "world/EventCode.h"
 
-#include "core/Code.h"
+#include "code/Code.h"
 #include "core/CodeTestSupport.h"
-#include "core/CompiledGame.h"
+#include "code/CompiledGame.h"
 #include "support/CapturingConsole.h"
 #include "world/EventContext.h"
 #include "world/ObjectType.h"

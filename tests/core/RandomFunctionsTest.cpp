@@ -1,9 +1,9 @@
-#include "core/RandomFunctions.h"
+#include "code/RandomFunctions.h"
 
-#include "core/ArgReaders.h"
-#include "core/ErrorState.h"
+#include "code/ArgReaders.h"
+#include "code/ErrorState.h"
 #include "core/Random.h"
-#include "core/RuntimeError.h"
+#include "code/RuntimeError.h"
 #include "ValueTestSupport.h"
 #include "world/GameQuit.h"
 #include "world/Room.h"

@@ -1,12 +1,12 @@
-#include "core/Script.h"
+#include "code/Script.h"
 
-#include "core/Code.h"
+#include "code/Code.h"
 #include "core/CodeTestSupport.h"
-#include "core/CompiledGame.h"
+#include "code/CompiledGame.h"
 #include "core/DataStream.h"
 #include "core/MemoryManager.h"
 #include "core/Scramble.h"
-#include "core/ScriptArguments.h"
+#include "code/ScriptArguments.h"
 #include "core/TaggedValue.h"
 #include "support/CapturingConsole.h"
 

@@ -5,8 +5,8 @@
 #include "support/RegisteredRows.h"
 #include "core/CompiledGameTestSupport.h"
 #include "core/MemoryManager.h"
-#include "core/StringFunctions.h"
-#include "core/StringResult.h"
+#include "code/StringFunctions.h"
+#include "code/StringResult.h"
 #include "core/Utf8.h"
 #include "gtest/gtest.h"
 

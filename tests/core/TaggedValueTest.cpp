@@ -1,8 +1,9 @@
-#include "core/ErrorState.h"
+#include "code/ErrorState.h"
 #include "core/TaggedValue.h"
 
 #include "core/MemoryManager.h"
-#include "core/RecordReader.h"
+#include "ds/RecordReader.h"
+#include "ds/TaggedValueRecord.h"
 #include "core/ValueTestSupport.h"
 #include "ds/Buffer.h"
 #include "gtest/gtest.h"

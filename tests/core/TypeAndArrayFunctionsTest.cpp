@@ -2,7 +2,7 @@
 #include "core/BuiltinCallTestSupport.h"
 #include "support/RegisteredRows.h"
 #include "core/CompiledGameTestSupport.h"
-#include "core/TypeAndArrayFunctions.h"
+#include "code/TypeAndArrayFunctions.h"
 #include "gtest/gtest.h"
 
 #include <cmath>

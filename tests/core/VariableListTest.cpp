@@ -1,10 +1,10 @@
-#include "core/VariableList.h"
+#include "code/VariableList.h"
 
-#include "core/BuiltinVariableTable.h"
+#include "code/BuiltinVariableTable.h"
 #include "core/MemoryManager.h"
 #include "core/ValueTestSupport.h"
-#include "core/VariableNames.h"
-#include "core/VariableOptions.h"
+#include "code/VariableNames.h"
+#include "code/VariableOptions.h"
 #include "ds/Buffer.h"
 #include "gtest/gtest.h"
 

@@ -1,6 +1,6 @@
-#include "core/VariableNames.h"
+#include "code/VariableNames.h"
 
-#include "core/BuiltinVariableTable.h"
+#include "code/BuiltinVariableTable.h"
 #include "core/MemoryManager.h"
 #include "core/ValueTestSupport.h"
 #include "gtest/gtest.h"

@@ -20,10 +20,10 @@
 #include <string>
 #include <vector>
 
-#include "core/ArgReaders.h"
-#include "core/BuiltinFunctions.h"
+#include "code/ArgReaders.h"
+#include "code/BuiltinFunctions.h"
 #include "core/Console.h"
-#include "core/ErrorState.h"
+#include "code/ErrorState.h"
 #include "core/MemoryManager.h"
 #include "core/ProcessExit.h"
 #include "core/TaggedValue.h"
@@ -36,7 +36,7 @@
 #include "gtest/gtest.h"
 #include "support/BuiltinCallByName.h"
 #include "support/CapturingConsole.h"
-#include "world/AsyncRequests.h"
+#include "ds/AsyncRequests.h"
 
 namespace buffer_builtin_test {
 

@@ -10,7 +10,7 @@
 #include "core/MemoryManager.h"
 #include "ds/Buffer.h"
 #include "files/SaveArea.h"
-#include "graphics/SurfaceReadback.h"
+#include "ds/SurfaceReadback.h"
 #include "gtest/gtest.h"
 #include "support/CapturingConsole.h"
 

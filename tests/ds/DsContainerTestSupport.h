@@ -5,10 +5,10 @@
 // calls of the built-ins by name; and value helpers.
 #pragma once
 
-#include "core/ArgReaders.h"
-#include "core/BuiltinFunctions.h"
+#include "code/ArgReaders.h"
+#include "code/BuiltinFunctions.h"
 #include "core/Console.h"
-#include "core/ErrorState.h"
+#include "code/ErrorState.h"
 #include "core/MemoryManager.h"
 #include "core/ProcessExit.h"
 #include "core/Random.h"

@@ -4,8 +4,8 @@
 // built-ins by name; and small value helpers.
 #pragma once
 
-#include "core/BuiltinFunctions.h"
-#include "core/ErrorState.h"
+#include "code/BuiltinFunctions.h"
+#include "code/ErrorState.h"
 #include "core/MemoryManager.h"
 #include "core/ProcessExit.h"
 #include "core/Random.h"

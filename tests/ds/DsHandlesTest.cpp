@@ -1,4 +1,4 @@
-#include "core/BuiltinFunctions.h"
+#include "code/BuiltinFunctions.h"
 #include "ds/DsFunctions.h"
 #include "ds/DsGrid.h"
 #include "ds/DsHandles.h"

@@ -1,4 +1,4 @@
-#include "core/ArgReaders.h"
+#include "code/ArgReaders.h"
 #include "core/Base64.h"
 #include "ds/DsList.h"
 #include "ds/DsMap.h"

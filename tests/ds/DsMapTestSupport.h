@@ -4,8 +4,8 @@
 // list tables afterwards.
 #pragma once
 
-#include "core/BuiltinFunctions.h"
-#include "core/ErrorState.h"
+#include "code/BuiltinFunctions.h"
+#include "code/ErrorState.h"
 #include "core/MemoryManager.h"
 #include "core/NumberConversion.h"
 #include "core/ProcessExit.h"

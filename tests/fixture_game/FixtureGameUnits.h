@@ -15,7 +15,7 @@
 // the normal console. The one room, "start", holds one Probe.
 #pragma once
 
-#include "core/CompiledGame.h"
+#include "code/CompiledGame.h"
 
 #include <cstdint>
 

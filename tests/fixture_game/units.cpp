@@ -1,7 +1,7 @@
 // The fixture game's compiled units and its descriptor routine.
 #include "FixtureGameUnits.h"
 
-#include "core/CompiledGameBinding.h"
+#include "code/CompiledGameBinding.h"
 #include "core/Console.h"
 #include "core/TaggedValue.h"
 

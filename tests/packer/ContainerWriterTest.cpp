@@ -3,7 +3,7 @@
 #include "gtest/gtest.h"
 #include "packer/ContainerBytes.h"
 #include "packer/ContainerWriter.h"
-#include "world/ContainerFormat.h"
+#include "core/ContainerFormat.h"
 
 #include <string>
 #include <vector>

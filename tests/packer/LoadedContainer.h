@@ -2,7 +2,7 @@
 // a compiled game of plain units standing in for the real one.
 #pragma once
 
-#include "core/CompiledGameBinding.h"
+#include "code/CompiledGameBinding.h"
 #include "support/ContainerLoadFixture.h"
 
 #include <cstdint>

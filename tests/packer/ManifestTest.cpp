@@ -3,7 +3,7 @@
 #include "FixtureGameUnits.h"
 #include "LoadedContainer.h"
 #include "ManifestTestSupport.h"
-#include "core/BuiltinFunctions.h"
+#include "code/BuiltinFunctions.h"
 #include "core/TaggedValue.h"
 #include "packer/ContainerPacker.h"
 #include "packer/FixtureGame.h"

@@ -4,8 +4,8 @@
 #include "LoadedContainer.h"
 #include "ManifestTestSupport.h"
 
-#include "core/Code.h"
-#include "core/EventCode.h"
+#include "code/Code.h"
+#include "world/EventCode.h"
 #include "packer/ContainerBytes.h"
 #include "packer/ContainerPacker.h"
 #include "packer/FixtureGame.h"

@@ -5,7 +5,7 @@
 #include "LoadedContainer.h"
 #include "ManifestTestSupport.h"
 
-#include "core/Code.h"
+#include "code/Code.h"
 #include "packer/ContainerBytes.h"
 #include "packer/ContainerPacker.h"
 #include "packer/FixtureGame.h"

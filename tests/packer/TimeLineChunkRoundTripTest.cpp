@@ -2,14 +2,14 @@
 // reader, and time lines described in a manifest.
 #include "LoadedContainer.h"
 #include "ManifestTestSupport.h"
-#include "core/Code.h"
-#include "core/EventCode.h"
+#include "code/Code.h"
+#include "world/EventCode.h"
 #include "packer/ContainerBytes.h"
 #include "packer/ContainerPacker.h"
 #include "packer/FixtureGame.h"
 #include "packer/Manifest.h"
 #include "world/TimeLine.h"
-#include "world/ContainerFormat.h"
+#include "core/ContainerFormat.h"
 
 #include <optional>
 #include <string>

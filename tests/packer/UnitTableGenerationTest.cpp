@@ -1,7 +1,7 @@
 // The unit table generated at build time from tiny_units.list: its rows follow
 // the list's code-id order, name the units, and call the functions defined here
 // with the calling convention of their kind.
-#include "core/CompiledGame.h"
+#include "code/CompiledGame.h"
 #include "core/TaggedValue.h"
 #include "gtest/gtest.h"
 

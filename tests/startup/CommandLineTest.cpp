@@ -1,7 +1,7 @@
 // The command line: tokens, their bounds, the kept argument list and the options.
 #include "StartupTestSupport.h"
-#include "core/ErrorState.h"
-#include "core/GameCode.h"
+#include "code/ErrorState.h"
+#include "code/GameCode.h"
 #include "world/CommandLine.h"
 #include "world/FormLinks.h"
 #include "world/GameQuit.h"

@@ -5,9 +5,9 @@
 #pragma once
 
 #include "StartupTestSupport.h"
-#include "core/CompiledGameBinding.h"
-#include "core/ErrorState.h"
-#include "core/VariableNames.h"
+#include "code/CompiledGameBinding.h"
+#include "code/ErrorState.h"
+#include "code/VariableNames.h"
 #include "files/SaveArea.h"
 #include "world/CommandLine.h"
 #include "world/ProcessPaths.h"

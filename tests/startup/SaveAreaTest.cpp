@@ -2,7 +2,7 @@
 // prefix built once per pass.
 #include "StartupTestSupport.h"
 #include "files/SaveArea.h"
-#include "world/ContainerFormat.h"
+#include "core/ContainerFormat.h"
 #include "world/GameHeader.h"
 
 namespace {

@@ -2,12 +2,12 @@
 // executable, the debug-information file beside the game, failed preparation
 // steps, and the built-in function families with the checked mode.
 #include "RunnerRunSupport.h"
-#include "core/BuiltinFunctions.h"
+#include "code/BuiltinFunctions.h"
 #include "ds/DsGridFunctions.h"
 #include "packer/ContainerBytes.h"
 #include "packer/FixtureGame.h"
 #include "platform/null/NullTextures.h"
-#include "world/ContainerFormat.h"
+#include "core/ContainerFormat.h"
 #include "world/ProcessPaths.h"
 #include "world/Startup.h"
 

@@ -2,8 +2,8 @@
 // makes them, with arguments the test owns.
 #pragma once
 
-#include "core/ArgReaders.h"
-#include "core/BuiltinFunctions.h"
+#include "code/ArgReaders.h"
+#include "code/BuiltinFunctions.h"
 #include "core/TaggedValue.h"
 
 #include "gtest/gtest.h"

@@ -3,10 +3,10 @@
 // layer recording, and everything the loader set up torn down afterwards.
 #pragma once
 
-#include "core/CompiledGameBinding.h"
-#include "core/ErrorState.h"
-#include "core/Script.h"
-#include "core/VariableOptions.h"
+#include "code/CompiledGameBinding.h"
+#include "code/ErrorState.h"
+#include "code/Script.h"
+#include "code/VariableOptions.h"
 #include "gtest/gtest.h"
 #include "platform/null/NullTextures.h"
 #include "support/CapturingConsole.h"

@@ -1,7 +1,7 @@
 // Checks of what a family registers in the built-in function table.
 #pragma once
 
-#include "core/BuiltinFunctions.h"
+#include "code/BuiltinFunctions.h"
 
 #include "gtest/gtest.h"
 

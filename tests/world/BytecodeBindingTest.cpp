@@ -2,7 +2,7 @@
 #include "world/FormTestSupport.h"
 #include "world/WordBytesTestSupport.h"
 
-#include "core/VariableNames.h"
+#include "code/VariableNames.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "WordBytesTestSupport.h"
 #include "core/LittleEndian.h"
-#include "world/ContainerFormat.h"
-#include "world/ContainerView.h"
+#include "core/ContainerFormat.h"
+#include "core/ContainerView.h"
 
 #include "gtest/gtest.h"
 

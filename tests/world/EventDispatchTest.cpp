@@ -4,8 +4,8 @@
 // the per-event object lists with the collision pairs.
 #include "WorldTestSupport.h"
 
-#include "core/CompiledGame.h"
-#include "core/CompiledGameBinding.h"
+#include "code/CompiledGame.h"
+#include "code/CompiledGameBinding.h"
 #include "world/EventContext.h"
 #include "world/EventDispatch.h"
 #include "world/ObjectLists.h"

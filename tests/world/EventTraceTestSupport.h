@@ -3,8 +3,8 @@
 // other is not self; and handlers that run a compiled unit.
 #pragma once
 
-#include "core/Code.h"
-#include "core/EventCode.h"
+#include "code/Code.h"
+#include "world/EventCode.h"
 #include "world/LiveInstance.h"
 #include "world/ObjectType.h"
 

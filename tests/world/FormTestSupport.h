@@ -3,15 +3,15 @@
 // layer recording, and a small compiled game standing in for the real one.
 #pragma once
 
-#include "core/BuiltinFunctions.h"
-#include "core/CompiledGame.h"
-#include "core/CompiledGameBinding.h"
-#include "core/ErrorState.h"
-#include "core/GameCode.h"
+#include "code/BuiltinFunctions.h"
+#include "code/CompiledGame.h"
+#include "code/CompiledGameBinding.h"
+#include "code/ErrorState.h"
+#include "code/GameCode.h"
 #include "core/LittleEndian.h"
-#include "core/Script.h"
-#include "core/VariableNames.h"
-#include "core/VariableOptions.h"
+#include "code/Script.h"
+#include "code/VariableNames.h"
+#include "code/VariableOptions.h"
 #include "packer/ContainerBytes.h"
 #include "packer/FixtureGame.h"
 #include "platform/null/NullTextures.h"

@@ -3,9 +3,9 @@
 // requests carried out at the end of a frame.
 #include "StepTestSupport.h"
 
-#include "core/BuiltinVariableTable.h"
-#include "core/BuiltinVariables.h"
-#include "core/VariableAccess.h"
+#include "code/BuiltinVariableTable.h"
+#include "world/BuiltinVariables.h"
+#include "world/VariableAccess.h"
 #include "world/FrameLoop.h"
 #include "world/GameStart.h"
 #include "world/ProcessEntry.h"

@@ -1,7 +1,7 @@
 // The game header as the first pass and the chunk walk take it.
 #include "world/FormTestSupport.h"
 
-#include "core/BuiltinVariableServices.h"
+#include "world/BuiltinVariableServices.h"
 
 namespace {
 

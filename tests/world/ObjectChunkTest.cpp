@@ -4,8 +4,8 @@
 #include "world/FormTestSupport.h"
 #include "world/WorldTestSupport.h"
 
-#include "core/Code.h"
-#include "core/EventCode.h"
+#include "code/Code.h"
+#include "world/EventCode.h"
 #include "support/ObjectEventRecords.h"
 #include "world/EventContext.h"
 

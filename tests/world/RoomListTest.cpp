@@ -5,8 +5,8 @@
 #include "world/RoomLoaderTestSupport.h"
 #include "world/WorldTestSupport.h"
 
-#include "core/Code.h"
-#include "core/RuntimeError.h"
+#include "code/Code.h"
+#include "code/RuntimeError.h"
 #include "world/RoomList.h"
 #include "world/Step.h"
 

@@ -3,7 +3,7 @@
 // per-frame sort, and the tile and room-editing built-ins.
 #include "world/WorldTestSupport.h"
 
-#include "core/BuiltinVariableServices.h"
+#include "world/BuiltinVariableServices.h"
 #include "support/BuiltinCallByName.h"
 #include "world/RoomList.h"
 

@@ -3,8 +3,8 @@
 // game end, the room requests, and the frame carrying a request out.
 #include "LifecycleTestSupport.h"
 
-#include "core/ErrorState.h"
-#include "core/GameGlobals.h"
+#include "code/ErrorState.h"
+#include "world/GameGlobals.h"
 #include "world/FrameLoop.h"
 #include "world/GameStart.h"
 #include "world/InstanceFunctions.h"

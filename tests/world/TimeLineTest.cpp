@@ -3,16 +3,16 @@
 #include "FormTestSupport.h"
 #include "WorldTestSupport.h"
 
-#include "core/BuiltinFunctions.h"
-#include "core/Code.h"
-#include "core/CompiledGame.h"
-#include "core/EventCode.h"
-#include "core/RuntimeError.h"
-#include "core/Script.h"
+#include "code/BuiltinFunctions.h"
+#include "code/Code.h"
+#include "code/CompiledGame.h"
+#include "world/EventCode.h"
+#include "code/RuntimeError.h"
+#include "code/Script.h"
 #include "core/TaggedValue.h"
 #include "world/EventContext.h"
 #include "world/TimeLine.h"
-#include "world/ContainerFormat.h"
+#include "core/ContainerFormat.h"
 #include "world/TimeLineFunctions.h"
 
 #include <memory>

@@ -2,9 +2,9 @@
 // events with code, and a recorder for fatal exits.
 #pragma once
 
-#include "core/Code.h"
-#include "core/ErrorState.h"
-#include "core/EventCode.h"
+#include "code/Code.h"
+#include "code/ErrorState.h"
+#include "world/EventCode.h"
 #include "core/ProcessExit.h"
 #include "support/CapturingConsole.h"
 #include "world/Room.h"

@@ -1,6 +1,6 @@
 #include "packer/ChunkLists.h"
 
-#include "world/ContainerFormat.h"
+#include "core/ContainerFormat.h"
 
 namespace packer {
 

@@ -2,7 +2,7 @@
 // written or damage a container on purpose.
 #pragma once
 
-#include "world/ContainerView.h"
+#include "core/ContainerView.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,7 +1,7 @@
 #include "packer/ContainerWriter.h"
 
 #include "core/LittleEndian.h"
-#include "world/ContainerFormat.h"
+#include "core/ContainerFormat.h"
 
 #include <algorithm>
 #include <limits>

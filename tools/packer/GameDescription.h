@@ -3,7 +3,7 @@
 // and the tests' fixture builder both fill one; the chunk writers read it.
 #pragma once
 
-#include "world/ContainerFormat.h"
+#include "core/ContainerFormat.h"
 #include "packer/RoomRecords.h"
 
 #include <array>

@@ -2,7 +2,7 @@
 
 #include "packer/ChunkLists.h"
 #include "packer/UnitList.h"
-#include "world/ContainerFormat.h"
+#include "core/ContainerFormat.h"
 
 #include <array>
 #include <charconv>

@@ -2,7 +2,7 @@
 // background slots, eight views, placed instances and tiles.
 #pragma once
 
-#include "world/ContainerFormat.h"
+#include "core/ContainerFormat.h"
 
 #include <array>
 #include <cstdint>

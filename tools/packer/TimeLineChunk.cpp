@@ -1,7 +1,7 @@
 #include "packer/TimeLineChunk.h"
 
 #include "packer/ChunkLists.h"
-#include "world/ContainerFormat.h"
+#include "core/ContainerFormat.h"
 
 namespace packer {
 

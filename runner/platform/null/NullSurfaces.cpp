@@ -1,5 +1,5 @@
 // The headless graphics layer keeps no surfaces: none exists, so nothing is read back.
-#include "graphics/SurfaceReadback.h"
+#include "ds/SurfaceReadback.h"
 
 bool Surface_Exists(int32_t) { return false; }
 

@@ -1,0 +1,128 @@
+#include "code/BuiltinFunctions.h"
+
+#include "code/CompiledGameBinding.h"
+#include "code/ExtensionFunctions.h"
+#include "core/MemoryManager.h"
+#include "code/RuntimeError.h"
+#include "code/Script.h"
+#include "core/TaggedValue.h"
+
+#include <cstdarg>
+#include <cstring>
+
+namespace {
+
+struct BuiltinTable {
+    CBuiltinFunction* rows = nullptr;
+    int32_t count = 0;
+    int32_t capacity = 0;
+};
+
+BuiltinTable g_Table;
+
+constexpr char kScriptExecuteName[] = "script_execute";
+
+void GrowTableWhenFull() {
+    if (g_Table.count < g_Table.capacity) return;
+    const int32_t capacity = g_Table.capacity + kBuiltinTableGrowth;
+    MM_RESIZE_SLOT(&g_Table.rows, static_cast<uint32_t>(capacity) * uint32_t{sizeof(CBuiltinFunction)});
+    g_Table.capacity = capacity;
+}
+
+// The name is cut to the row's field; every registered name is shorter.
+void CopyNameIntoRow(CBuiltinFunction& row, const char* name) {
+    std::memset(row.name, 0, sizeof row.name);
+    if (name != nullptr) std::strncpy(row.name, name, sizeof row.name - 1);
+}
+
+int32_t FindRow(const char* name) {
+    for (int32_t index = 0; index < g_Table.count; ++index) {
+        if (std::strcmp(g_Table.rows[index].name, name) == 0) return index;
+    }
+    return -1;
+}
+
+}  // namespace
+
+void Code_Function_Register(const char* name, BuiltinFn routine, int32_t argCount) {
+    GrowTableWhenFull();
+    CBuiltinFunction& row = g_Table.rows[g_Table.count];
+    CopyNameIntoRow(row, name);
+    row.routine = routine;
+    row.argCount = argCount;
+    row.callCount = -1;
+    ++g_Table.count;
+}
+
+void Code_Function_Replace(const char* name, BuiltinFn routine) {
+    if (name == nullptr) return;
+    const int32_t index = FindRow(name);
+    if (index >= 0) g_Table.rows[index].routine = routine;
+}
+
+bool Code_Function_Lookup(const char* name, int32_t* outId) {
+    *outId = kNoCallableId;
+    if (name == nullptr || name[0] == '\0') return false;
+
+    const int32_t script = Script_FindByName(name);
+    if (script >= 0) {
+        *outId = kScriptIdBase + script;
+        return true;
+    }
+    const int32_t extension = Extension_FindFunctionByName(name);
+    if (extension >= 0) {
+        *outId = kExtensionIdBase + extension;
+        return true;
+    }
+    if (CompiledGame_Get() == nullptr && std::strcmp(name, kScriptExecuteName) == 0) {
+        *outId = kScriptExecuteId;
+        return true;
+    }
+    const int32_t row = FindRow(name);
+    if (row >= 0) {
+        *outId = row;
+        return true;
+    }
+    return false;
+}
+
+int32_t Code_Function_ArgCount(int32_t callableId) {
+    if (callableId >= kExtensionIdBase) return Extension_GetArgCount(callableId - kExtensionIdBase);
+    if (callableId >= kScriptIdBase) return -1;
+    if (callableId < 0 || callableId >= g_Table.count) return kUnknownCallableArgCount;
+    return g_Table.rows[callableId].argCount;
+}
+
+void Code_Function_FreeTable() {
+    MemoryManager_FreeBlock(g_Table.rows);
+    g_Table = BuiltinTable{};
+}
+
+int32_t Code_Function_Count() { return g_Table.count; }
+
+int32_t Code_Function_Capacity() { return g_Table.capacity; }
+
+CBuiltinFunction* Code_Function_Row(int32_t index) {
+    if (index < 0 || index >= g_Table.count) return nullptr;
+    return &g_Table.rows[index];
+}
+
+bool Function_CheckArgs(int32_t argc, const CTaggedValue* args, int32_t expectedCount, ...) {
+    if (argc != expectedCount) {
+        Code_Error_Report("Illegal argument count", false);
+        return false;
+    }
+    va_list kinds;
+    va_start(kinds, expectedCount);
+    bool matches = true;
+    for (int32_t i = 0; i < expectedCount; ++i) {
+        const uint32_t expectedKind = va_arg(kinds, uint32_t);
+        if (args[i].kind != expectedKind) {
+            matches = false;
+            break;
+        }
+    }
+    va_end(kinds);
+    if (!matches) Code_Error_Report("Illegal argument type", false);
+    return matches;
+}

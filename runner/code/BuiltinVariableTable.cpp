@@ -1,0 +1,73 @@
+#include "code/BuiltinVariableTable.h"
+
+#include "core/Console.h"
+#include "core/MemoryManager.h"
+
+#include <cstring>
+
+uint8_t Variable_InstanceNotFound = 0;
+
+namespace {
+
+CBuiltinVariable g_builtinVariables[kMaxBuiltinVariables];
+int32_t g_builtinVariableCount = 0;
+
+// Keeps the row's old name block when it is large enough.
+void StoreName(CBuiltinVariable& row, const char* name) {
+    if (name == nullptr) {
+        MemoryManager_FreeBlock(row.name);
+        row.name = nullptr;
+        return;
+    }
+    const size_t size = std::strlen(name) + 1;
+    if (row.name == nullptr || MemoryManager_BlockSize(row.name) < size) {
+        MemoryManager_FreeBlock(row.name);
+        row.name = static_cast<char*>(MM_ALLOC(static_cast<uint32_t>(size), false));
+    }
+    std::memcpy(row.name, name, size);
+}
+
+}  // namespace
+
+void Variable_RegisterBuiltIn(const char* name, BuiltinVariableGetter getter, BuiltinVariableSetter setter) {
+    if (g_builtinVariableCount >= kMaxBuiltinVariables) {
+        g_ErrorConsole->Output("%s\n", "INTERNAL ERROR: Adding too many variables");
+        return;
+    }
+    CBuiltinVariable& row = g_builtinVariables[g_builtinVariableCount];
+    StoreName(row, name);
+    row.getter = getter;
+    row.setter = setter;
+    row.canSet = setter != nullptr ? 1 : 0;
+    ++g_builtinVariableCount;
+}
+
+int32_t Variable_BuiltInFind(const char* name) {
+    if (name == nullptr) return -1;
+    for (int32_t i = 0; i < g_builtinVariableCount; ++i) {
+        const char* rowName = g_builtinVariables[i].name;
+        if (rowName != nullptr && std::strcmp(rowName, name) == 0) return i;
+    }
+    return -1;
+}
+
+const char* Variable_BuiltInName(int32_t index) {
+    const CBuiltinVariable* row = Variable_BuiltInRow(index);
+    if (row == nullptr || row->name == nullptr) return "<unknown built-in variable>";
+    return row->name;
+}
+
+int32_t Variable_BuiltInCount() { return g_builtinVariableCount; }
+
+const CBuiltinVariable* Variable_BuiltInRow(int32_t index) {
+    if (index < 0 || index >= g_builtinVariableCount) return nullptr;
+    return &g_builtinVariables[index];
+}
+
+void Variable_BuiltInClear() {
+    for (CBuiltinVariable& row : g_builtinVariables) {
+        MemoryManager_FreeBlock(row.name);
+        row = CBuiltinVariable{};
+    }
+    g_builtinVariableCount = 0;
+}

@@ -1,0 +1,86 @@
+#include "code/CodeRun.h"
+
+#include "code/Code.h"
+#include "code/CompiledGame.h"
+#include "code/GameCode.h"
+#include "code/RuntimeError.h"
+#include "core/TaggedValue.h"
+
+namespace {
+
+bool RunConstant(const CCode* code, CTaggedValue* result) {
+    TaggedValue_Copy(result, &code->constant);
+    return true;
+}
+
+// Bytecode and tree units need an interpreter; until one is built in, their
+// runs fail with a message instead of being skipped as if they had succeeded.
+bool RunBytecode(const CCode*) {
+    Code_RecordRunError("Bytecode cannot be run: this runner has no bytecode interpreter.");
+    return false;
+}
+
+bool RunTree(const CCode*) {
+    Code_RecordRunError("Code cannot be run: this runner has no code tree interpreter.");
+    return false;
+}
+
+bool RunDefault(CLiveInstance* self, CLiveInstance* other, CCode* code, CTaggedValue* result) {
+    switch (code->kind) {
+        case kCodeProgram:
+        case kCodeExpression:
+            if (code->compiledEntry != nullptr && code->compiledEntry->function.event != nullptr) {
+                code->compiledEntry->function.event(self, other);
+                return true;
+            }
+            if (code->HasBytecode()) return RunBytecode(code);
+            return true;
+        case kCodeConstant:
+            return RunConstant(code, result);
+        default:
+            return true;  // below 1: nothing to run
+    }
+}
+
+bool RunLegacy(CLiveInstance* self, CLiveInstance* other, CCode* code, CTaggedValue* result) {
+    if (code->compiled != 1) {
+        Code_Error_FormatCompile(code, 0, "Internal Error: Executing non-compiled code->");
+        return false;
+    }
+    if (code->kind == kCodeConstant) return RunConstant(code, result);
+    if (self == nullptr || other == nullptr) {
+        Code_Error_FormatCompile(code, 0, "Internal Error: Executing code for nil instance.");
+        return false;
+    }
+    TaggedValue_Release(result);
+    return RunTree(code);
+}
+
+}  // namespace
+
+void Code_RecordRunError(const char* text) {
+    Code_Error_SetErrorText(text != nullptr ? text : "");
+    Code_ErrorFlag = true;
+}
+
+bool Code_Run(CLiveInstance* self, CLiveInstance* other, CCode* code, CTaggedValue* result) {
+    Code_ErrorFlag = false;
+    if (code == nullptr) return true;
+    if (GameCode_LegacyExecution()) return RunLegacy(self, other, code, result);
+    return RunDefault(self, other, code, result);
+}
+
+bool Code_RunReportingErrors(CLiveInstance* self, CLiveInstance* other, CCode* code, CTaggedValue* result) {
+    bool ok = Code_Run(self, other, code, result);
+    if (!ok) {
+        Code_Error_Report(Code_ErrorText, false);
+        Code_ErrorFlag = false;
+    }
+    return ok;
+}
+
+bool Code_RunWithErrorText(CLiveInstance* self, CLiveInstance* other, CCode* code, CTaggedValue* result) {
+    bool ok = Code_Run(self, other, code, result);
+    if (!ok) TaggedValue_SetString(result, "ERROR");
+    return ok;
+}

@@ -1,0 +1,134 @@
+#include "code/VariableList.h"
+
+#include "code/BuiltinVariableTable.h"
+#include "core/Console.h"
+#include "core/MemoryManager.h"
+#include "code/VariableNames.h"
+#include "code/VariableOptions.h"
+
+#include <cstring>
+
+namespace {
+
+// Entries cleared from any list wait here for reuse, so that local-variable
+// lists made and cleared all the time do not reach the heap.
+CVariableEntry* g_freeEntries = nullptr;
+int32_t g_freeEntryCount = 0;
+
+int32_t BucketOf(int32_t id) { return id & (CVariableList::kBucketCount - 1); }
+
+void RecycleEntry(CVariableEntry* entry) {
+    entry->nextInBucket = nullptr;
+    entry->nextInList = g_freeEntries;
+    g_freeEntries = entry;
+    ++g_freeEntryCount;
+}
+
+}  // namespace
+
+CVariableEntry* CVariableList_NewEntry(int32_t id) {
+    CVariableEntry* entry = g_freeEntries;
+    if (entry != nullptr) {
+        g_freeEntries = entry->nextInList;
+        --g_freeEntryCount;
+    } else {
+        entry = static_cast<CVariableEntry*>(MM_ALLOC(sizeof(CVariableEntry), true));
+    }
+    entry->nextInBucket = nullptr;
+    entry->nextInList = nullptr;
+    entry->value = TaggedValue_Real(0.0);
+    entry->id = id;
+    return entry;
+}
+
+int32_t CVariableList_FreeEntryCount() { return g_freeEntryCount; }
+
+CVariableList::CVariableList() : m_Buckets{}, m_pFirst(nullptr), m_Count(0) {}
+
+CVariableList::~CVariableList() { Clear(); }
+
+void CVariableList::Clear() {
+    CVariableEntry* entry = m_pFirst;
+    while (entry != nullptr) {
+        CVariableEntry* next = entry->nextInList;
+        TaggedValue_Release(&entry->value);
+        RecycleEntry(entry);
+        entry = next;
+    }
+    for (CVariableEntry*& head : m_Buckets) head = nullptr;
+    m_pFirst = nullptr;
+    m_Count = 0;
+}
+
+void CVariableList::Insert(CVariableEntry* entry) {
+    CVariableEntry*& head = m_Buckets[BucketOf(entry->id)];
+    entry->nextInBucket = head;
+    head = entry;
+    entry->nextInList = m_pFirst;
+    m_pFirst = entry;
+    ++m_Count;
+}
+
+CVariableEntry* CVariableList::Find(int32_t id) const {
+    for (CVariableEntry* entry = m_Buckets[BucketOf(id)]; entry != nullptr; entry = entry->nextInBucket)
+        if (entry->id == id) return entry;
+    return nullptr;
+}
+
+bool CVariableList::Contains(int32_t id) const { return Find(id) != nullptr; }
+
+CVariableEntry* CVariableList::FindOrCreate(int32_t id) {
+    CVariableEntry* entry = Find(id);
+    if (entry == nullptr) {
+        entry = CVariableList_NewEntry(id);
+        Insert(entry);
+    }
+    return entry;
+}
+
+bool CVariableList::Get(int32_t id, int32_t flatIndex, CTaggedValue* out) {
+    ArrayIndexError.failed = 0;
+    Variable_InstanceNotFound = 0;
+    if (CVariableEntry* entry = Find(id)) return TaggedValue_ReadIndexed(out, &entry->value, flatIndex);
+    if (!g_UnsetVariablesAreErrors) {
+        TaggedValue_SetReal(out, 0.0);
+        return true;
+    }
+    TaggedValue_SetReal(out, kUnsetVariableValue);
+    return false;
+}
+
+void CVariableList::Set(int32_t id, int32_t flatIndex, const CTaggedValue* value) {
+    ArrayIndexError.failed = 0;
+    TaggedValue_WriteIndexed(&FindOrCreate(id)->value, value, flatIndex);
+}
+
+void CVariableList::Declare(int32_t id) { FindOrCreate(id); }
+
+void CVariableList::CopyFrom(const CVariableList* source) {
+    if (source == this) return;
+    Clear();
+    if (source == nullptr) return;
+    source->ForEachInBucketOrder([this](const CVariableEntry* from) {
+        CVariableEntry* entry = CVariableList_NewEntry(from->id);
+        TaggedValue_CopyDeep(&entry->value, &from->value);
+        Insert(entry);
+    });
+}
+
+void CVariableList::TakeContentsOf(CVariableList& other) {
+    std::memcpy(m_Buckets, other.m_Buckets, sizeof m_Buckets);
+    m_pFirst = other.m_pFirst;
+    m_Count = other.m_Count;
+    for (CVariableEntry*& head : other.m_Buckets) head = nullptr;
+    other.m_pFirst = nullptr;
+    other.m_Count = 0;
+}
+
+void CVariableList::DumpToConsole(tagIConsole* console) const {
+    ForEachInBucketOrder([console](const CVariableEntry* entry) {
+        console->Output("%s(%d) = ", Code_Variable_GetName(entry->id), entry->id);
+        TaggedValue_DebugText(console, &entry->value);
+        console->Output("\n");
+    });
+}

@@ -1,0 +1,21 @@
+#include "core/CoreHooks.h"
+
+#include "core/Console.h"
+
+namespace {
+
+constinit CoreHooks g_hooks{};
+
+}  // namespace
+
+void Core_InstallHooks(const CoreHooks& hooks) {
+    if (hooks.raiseError != nullptr) g_hooks.raiseError = hooks.raiseError;
+}
+
+void Core_RaiseError(const char* message) {
+    if (g_hooks.raiseError != nullptr) {
+        g_hooks.raiseError(message);
+        return;
+    }
+    g_ErrorConsole->Output("ERROR!!! :: %s\n", message != nullptr ? message : "");
+}

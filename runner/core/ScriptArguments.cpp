@@ -1,5 +1,0 @@
-#include "core/ScriptArguments.h"
-
-// Zero-filled cells are reals of value 0.
-CTaggedValue g_ScriptArguments[kScriptArgumentSlots] = {};
-int32_t g_ScriptArgumentCount = 0;

@@ -1,6 +1,0 @@
-#include "core/TypeAndArrayFunctions.h"
-
-void Math_RegisterTypeAndArrayFunctions() {
-    Math_RegisterTypeFunctions();
-    Math_RegisterArrayFunctions();
-}

@@ -1,0 +1,47 @@
+// The world's wiring: the routines it installs into the areas below it. Built
+// into every program that links the runner (not archived), so the hooks are in
+// place before main runs.
+#include "code/CodeHooks.h"
+#include "code/Constants.h"
+#include "world/EventContext.h"
+#include "world/EventNames.h"
+#include "world/GameQuit.h"
+#include "world/ObjectType.h"
+#include "world/Room.h"
+#include "world/TimeLineNames.h"
+#include "world/VariableAccess.h"
+
+namespace {
+
+CodeErrorPlace RunningEvent() {
+    return {.eventType = g_EventContext.type,
+            .eventNumber = g_EventContext.number,
+            .owner = g_EventContext.object,
+            .action = g_EventContext.action};
+}
+
+void EndGameAtFrameEnd() { New_Room = kNewRoomEndGame; }
+
+void AbortGame() {
+    New_Room = kNewRoomAbort;
+    Game_RequestQuit();
+}
+
+const CVariableList* GlobalVariables() { return Variable_GlobalList(); }
+
+const bool g_wired = [] {
+    Code_InstallHooks(CodeHooks{
+        .errorPlace = &RunningEvent,
+        .eventDescription = &Event_Describe,
+        .objectName = &Object_GetName,
+        .timeLineName = &TimeLine_GetName,
+        .hasGameToReturnTo = &Game_HasGameToReturnTo,
+        .endGameAtFrameEnd = &EndGameAtFrameEnd,
+        .abortGame = &AbortGame,
+        .globalVariables = &GlobalVariables,
+    });
+    Code_Constant_SetResolver(ResourceNameKind::Object, &Object_IndexOfName);
+    return true;
+}();
+
+}  // namespace
