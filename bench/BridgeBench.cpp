@@ -2,9 +2,9 @@
 // their argument copies, and the value addition on reals.
 #include "benchmark/benchmark.h"
 #include "code/BuiltinFunctions.h"
-#include "world/CompiledCodeBridge.h"
 #include "code/CompiledValueOperators.h"
 #include "core/TaggedValue.h"
+#include "world/CompiledCodeBridge.h"
 
 namespace {
 

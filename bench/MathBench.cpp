@@ -2,11 +2,11 @@
 // entries against the same built-ins called through the table.
 #include "benchmark/benchmark.h"
 #include "code/BuiltinFunctions.h"
-#include "world/CompiledCodeBridge.h"
 #include "code/MathFunctions.h"
-#include "core/Random.h"
 #include "code/RandomFunctions.h"
+#include "core/Random.h"
 #include "core/TaggedValue.h"
+#include "world/CompiledCodeBridge.h"
 
 namespace {
 

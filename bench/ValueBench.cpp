@@ -1,8 +1,8 @@
 // The value model: string copies, array cell writes in place and by copy on
 // write, cell reads, and variable lists of growing size.
 #include "benchmark/benchmark.h"
-#include "core/TaggedValue.h"
 #include "code/VariableList.h"
+#include "core/TaggedValue.h"
 
 #include <string>
 

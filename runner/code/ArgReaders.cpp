@@ -1,8 +1,8 @@
 #include "code/ArgReaders.h"
 
 #include "code/BuiltinFunctions.h"
-#include "core/NumberConversion.h"
 #include "code/RuntimeError.h"
+#include "core/NumberConversion.h"
 #include "core/TaggedValue.h"
 
 namespace {

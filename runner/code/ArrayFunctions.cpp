@@ -4,9 +4,9 @@
 // that array sees them.
 #include "code/ArgReaders.h"
 #include "code/BuiltinFunctions.h"
+#include "code/TypeAndArrayFunctions.h"
 #include "core/NumberConversion.h"
 #include "core/TaggedValue.h"
-#include "code/TypeAndArrayFunctions.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include "code/CompiledGameBinding.h"
 #include "code/ExtensionFunctions.h"
-#include "core/MemoryManager.h"
 #include "code/RuntimeError.h"
 #include "code/Script.h"
+#include "core/MemoryManager.h"
 #include "core/TaggedValue.h"
 
 #include <cstdarg>

@@ -3,8 +3,8 @@
 #include "code/CompiledGame.h"
 #include "code/CompiledGameBinding.h"
 #include "code/GameCode.h"
-#include "core/MemoryManager.h"
 #include "code/RuntimeError.h"
+#include "core/MemoryManager.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,11 +1,11 @@
 #include "code/CompiledGameBinding.h"
 
 #include "code/BuiltinFunctions.h"
+#include "code/VariableNames.h"
 #include "core/Console.h"
 #include "core/MemoryManager.h"
 #include "core/OutOfMemory.h"
 #include "core/TaggedValue.h"
-#include "code/VariableNames.h"
 
 int32_t g_InstanceSlotCount = 0;
 CTaggedValue* g_GlobalSlots = nullptr;

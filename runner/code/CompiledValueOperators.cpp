@@ -1,7 +1,7 @@
 #include "code/CompiledValueOperators.h"
 
-#include "core/MemoryManager.h"
 #include "code/RuntimeError.h"
+#include "core/MemoryManager.h"
 #include "core/TaggedValue.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "code/GameCode.h"
 
 #include "code/CompiledGameBinding.h"
-#include "core/LittleEndian.h"
 #include "core/ContainerView.h"
+#include "core/LittleEndian.h"
 
 #include <cstring>
 

@@ -3,11 +3,11 @@
 #include "code/Code.h"
 #include "code/CodeHooks.h"
 #include "code/EventNumbers.h"
+#include "code/VariableList.h"
 #include "core/Console.h"
 #include "core/ErrStreamConsole.h"
 #include "core/FormattedText.h"
 #include "core/ProcessExit.h"
-#include "code/VariableList.h"
 
 #include <algorithm>
 #include <array>
@@ -25,8 +25,6 @@ constexpr size_t kHeaderMaxLength = 32767;
 constexpr size_t kReportRuleLength = 92;
 constexpr size_t kFormRuleLength = 43;
 constexpr const char* kFormTabText = "       ";
-// event_type while a shader's compile error is reported.
-constexpr int32_t kShaderEventType = -1;
 
 const ErrorPresentation* g_presentation = nullptr;
 VMContextStopFn g_contextStopper = nullptr;

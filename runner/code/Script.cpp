@@ -4,13 +4,13 @@
 #include "code/CodeRun.h"
 #include "code/CompiledGame.h"
 #include "code/CompiledGameBinding.h"
-#include "core/Console.h"
-#include "core/DataStream.h"
 #include "code/GameCode.h"
-#include "core/LittleEndian.h"
-#include "core/MemoryManager.h"
 #include "code/RuntimeError.h"
 #include "code/ScriptArguments.h"
+#include "core/Console.h"
+#include "core/DataStream.h"
+#include "core/LittleEndian.h"
+#include "core/MemoryManager.h"
 #include "core/TaggedValue.h"
 
 #include <cstdio>

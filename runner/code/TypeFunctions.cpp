@@ -1,8 +1,8 @@
 // The type tests is_real .. is_matrix: each compares its argument's whole kind
 // word with one kind and gives a real 1 or 0.
 #include "code/BuiltinFunctions.h"
-#include "core/TaggedValue.h"
 #include "code/TypeAndArrayFunctions.h"
+#include "core/TaggedValue.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include "code/VariableList.h"
 
 #include "code/BuiltinVariableTable.h"
-#include "core/Console.h"
-#include "core/MemoryManager.h"
 #include "code/VariableNames.h"
 #include "code/VariableOptions.h"
+#include "core/Console.h"
+#include "core/MemoryManager.h"
 
 #include <cstring>
 

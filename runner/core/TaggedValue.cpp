@@ -1,8 +1,8 @@
 #include "core/TaggedValue.h"
 
+#include "core/CoreHooks.h"
 #include "core/MemoryManager.h"
 #include "core/OutOfMemory.h"
-#include "core/CoreHooks.h"
 
 #include <cmath>
 #include <cstring>

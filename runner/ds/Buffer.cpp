@@ -4,8 +4,8 @@
 #include <cstring>
 #include <limits>
 
-#include "core/MemoryManager.h"
 #include "code/StringResult.h"
+#include "core/MemoryManager.h"
 #include "ds/BufferValueCodec.h"
 
 namespace {

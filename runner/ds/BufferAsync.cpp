@@ -7,9 +7,9 @@
 #include <system_error>
 
 #include "code/ArgReaders.h"
+#include "code/RuntimeError.h"
 #include "core/Console.h"
 #include "core/MemoryManager.h"
-#include "code/RuntimeError.h"
 #include "core/TaggedValue.h"
 #include "ds/BufferBuiltinArgs.h"
 #include "ds/BufferFunctions.h"

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "core/NumberConversion.h"
 #include "code/RuntimeError.h"
+#include "core/NumberConversion.h"
 #include "core/TaggedValue.h"
 #include "ds/BufferHandles.h"
 

@@ -3,11 +3,11 @@
 #include <cstring>
 #include <limits>
 
+#include "code/StringResult.h"
 #include "core/Base64.h"
 #include "core/Md5.h"
 #include "core/MemoryManager.h"
 #include "core/Sha1.h"
-#include "code/StringResult.h"
 #include "ds/Buffer.h"
 
 namespace {

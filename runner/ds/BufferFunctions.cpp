@@ -2,8 +2,8 @@
 
 #include "code/RuntimeError.h"
 #include "core/TaggedValue.h"
-#include "ds/BufferBuiltinArgs.h"
 #include "ds/AsyncRequests.h"
+#include "ds/BufferBuiltinArgs.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "ds/BufferHandles.h"
 
+#include "code/RuntimeError.h"
 #include "core/MemoryManager.h"
 #include "core/OutOfMemory.h"
-#include "code/RuntimeError.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include "code/ArgReaders.h"
 #include "code/BuiltinFunctions.h"
-#include "core/NumberConversion.h"
 #include "code/RuntimeError.h"
 #include "code/StringResult.h"
+#include "core/NumberConversion.h"
 #include "core/TaggedValue.h"
 #include "ds/DsGrid.h"
 #include "ds/DsHandles.h"

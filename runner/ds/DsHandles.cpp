@@ -1,7 +1,7 @@
 #include "ds/DsHandles.h"
 
-#include "core/NumberConversion.h"
 #include "code/RuntimeError.h"
+#include "core/NumberConversion.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 // ds_map_secure_save / ds_map_secure_load: a map's JSON text in base64 behind a
 // tag that binds the file to the machine that wrote it.
-#include "core/Base64.h"
 #include "code/BuiltinFunctions.h"
+#include "core/Base64.h"
 #include "core/Console.h"
 #include "core/MemoryManager.h"
 #include "core/Sha1.h"

@@ -3,9 +3,9 @@
 // count and, per row, its length and that many value records.
 #include "ds/TaggedValueRecord.h"
 
-#include "ds/RecordReader.h"
 #include "core/TaggedValue.h"
 #include "ds/Buffer.h"
+#include "ds/RecordReader.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include "world/AsyncDelivery.h"
 
-#include "world/GameGlobals.h"
-#include "ds/DsResultMaps.h"
 #include "ds/AsyncRequests.h"
+#include "ds/DsResultMaps.h"
 #include "world/EventDispatch.h"
 #include "world/EventStages.h"
+#include "world/GameGlobals.h"
 
 #include <unordered_set>
 

@@ -6,22 +6,9 @@
 
 #include <cstdint>
 
-struct HTTP_REQ_CONTEXT;
+#include "code/EventNumbers.h"
 
-// Async sub-numbers (ev_other).
-inline constexpr int32_t kAsyncImageLoaded = 60;
-inline constexpr int32_t kAsyncSoundLoaded = 61;
-inline constexpr int32_t kAsyncHttp = 62;
-inline constexpr int32_t kAsyncDialog = 63;
-inline constexpr int32_t kAsyncCloud = 67;
-inline constexpr int32_t kAsyncNetworking = 68;
-inline constexpr int32_t kAsyncDedov = 69;
-inline constexpr int32_t kAsyncSocial = 70;
-inline constexpr int32_t kAsyncPushNotification = 71;
-inline constexpr int32_t kAsyncSaveLoad = 72;
-inline constexpr int32_t kAsyncAudioRecording = 73;
-inline constexpr int32_t kAsyncAudioPlayback = 74;
-inline constexpr int32_t kAsyncSystemEvent = 75;
+struct HTTP_REQ_CONTEXT;
 
 // The per-frame work of the producers, run before the list is walked: the
 // push notifications and the HTTP thread reaper (which completes the records

@@ -3,8 +3,8 @@
 // it registers; families whose subsystem is not part of the runner yet are
 // empty slots and write nothing.
 #include "code/BuiltinFunctions.h"
-#include "core/Console.h"
 #include "code/MathFunctions.h"
+#include "core/Console.h"
 #include "ds/BufferFunctions.h"
 #include "ds/DsFunctions.h"
 #include "ds/DsGridFunctions.h"

@@ -2,9 +2,9 @@
 
 #include "code/BuiltinVariableRules.h"
 #include "code/BuiltinVariableTable.h"
+#include "code/ScriptArguments.h"
 #include "core/Console.h"
 #include "core/MemoryManager.h"
-#include "code/ScriptArguments.h"
 #include "core/TaggedValue.h"
 
 #include <cstring>

@@ -2,18 +2,19 @@
 // information, the room and its instances, input, time, the running event and
 // the error state. The room's own settings are registered by the room family.
 #include "code/BuiltinVariableRules.h"
-#include "world/BuiltinVariableServices.h"
 #include "code/BuiltinVariableTable.h"
-#include "world/BuiltinVariables.h"
-#include "core/Console.h"
 #include "code/ErrorState.h"
-#include "world/GameGlobals.h"
-#include "core/MemoryManager.h"
+#include "code/EventNumbers.h"
 #include "code/RuntimeError.h"
 #include "code/ScriptArguments.h"
+#include "core/Console.h"
+#include "core/MemoryManager.h"
 #include "core/Timer.h"
 #include "core/Utf8.h"
+#include "world/BuiltinVariableServices.h"
+#include "world/BuiltinVariables.h"
 #include "world/EventContext.h"
+#include "world/GameGlobals.h"
 #include "world/ObjectType.h"
 #include "world/Room.h"
 
@@ -27,8 +28,6 @@ using namespace builtin_variable_rules;
 namespace {
 
 constexpr int32_t kNoOne = -4;
-constexpr int32_t kNoMoreLivesEvent = 6;
-constexpr int32_t kNoMoreHealthEvent = 9;
 
 const BuiltinVariableServices& Services() { return g_BuiltinVariableServices; }
 
@@ -154,14 +153,14 @@ void RunEventOnAll(int32_t type, int32_t number) {
 bool SetLives(CLiveInstance*, int32_t, const CTaggedValue* value) {
     const int32_t old = g_Lives;
     g_Lives = RoundedInt(value);
-    if (old >= 1 && g_Lives <= 0) RunEventOnAll(ev_other, kNoMoreLivesEvent);
+    if (old >= 1 && g_Lives <= 0) RunEventOnAll(ev_other, kOtherNoMoreLives);
     return true;
 }
 bool GetHealth(CLiveInstance*, int32_t, CTaggedValue* out) { return ReturnReal(out, g_Health); }
 bool SetHealth(CLiveInstance*, int32_t, const CTaggedValue* value) {
     const double old = g_Health;
     g_Health = PayloadReal(value);
-    if (old > 0 && g_Health <= 0) RunEventOnAll(ev_other, kNoMoreHealthEvent);
+    if (old > 0 && g_Health <= 0) RunEventOnAll(ev_other, kOtherNoMoreHealth);
     return true;
 }
 

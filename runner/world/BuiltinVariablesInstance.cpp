@@ -1,7 +1,7 @@
 // The instance variables: the own fields of the instance the code runs for.
 #include "code/BuiltinVariableRules.h"
-#include "world/BuiltinVariableServices.h"
 #include "code/BuiltinVariableTable.h"
+#include "world/BuiltinVariableServices.h"
 #include "world/GameGlobals.h"
 #include "world/LiveInstance.h"
 #include "world/PendingLists.h"

@@ -2,10 +2,10 @@
 // background colour, the eight background slots and the eight views. They act
 // on the live room (a stand-in with a reset room's values before the first room).
 #include "code/BuiltinVariableRules.h"
-#include "world/BuiltinVariableServices.h"
 #include "code/BuiltinVariableTable.h"
-#include "core/MemoryManager.h"
 #include "code/RuntimeError.h"
+#include "core/MemoryManager.h"
+#include "world/BuiltinVariableServices.h"
 
 #include <cstring>
 

@@ -1,9 +1,9 @@
 #include "world/BytecodeBinding.h"
 
 #include "code/BuiltinFunctions.h"
+#include "code/VariableNames.h"
 #include "core/Console.h"
 #include "core/LittleEndian.h"
-#include "code/VariableNames.h"
 
 namespace {
 

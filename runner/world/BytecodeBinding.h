@@ -4,8 +4,8 @@
 // bytecode in place, following each name's chain of occurrences.
 #pragma once
 
-#include "world/ContainerCheck.h"
 #include "core/ContainerView.h"
+#include "world/ContainerCheck.h"
 
 // Steps through every entry's instructions by the operand-size rule; nothing
 // is changed. True.

@@ -1,8 +1,8 @@
 #include "world/CommandLine.h"
 
-#include "core/Console.h"
 #include "code/ErrorState.h"
 #include "code/GameCode.h"
+#include "core/Console.h"
 #include "world/FormLinks.h"
 #include "world/GameQuit.h"
 

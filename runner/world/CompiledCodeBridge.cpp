@@ -2,10 +2,10 @@
 
 #include "code/BuiltinFunctions.h"
 #include "code/CompiledGame.h"
-#include "core/MemoryManager.h"
-#include "core/OutOfMemory.h"
 #include "code/RuntimeError.h"
 #include "code/Script.h"
+#include "core/MemoryManager.h"
+#include "core/OutOfMemory.h"
 #include "core/TaggedValue.h"
 #include "world/InstanceLifecycle.h"
 #include "world/LiveInstance.h"

@@ -1,7 +1,7 @@
 #include "world/ContainerCheck.h"
 
-#include "core/Console.h"
 #include "code/GameCode.h"
+#include "core/Console.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -2,9 +2,9 @@
 
 #include "code/Code.h"
 #include "code/CodeRun.h"
-#include "core/Console.h"
 #include "code/GameCode.h"
 #include "code/RuntimeError.h"
+#include "core/Console.h"
 #include "core/TaggedValue.h"
 #include "world/EventContext.h"
 #include "world/EventNames.h"

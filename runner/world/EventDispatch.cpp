@@ -1,7 +1,7 @@
 #include "world/EventDispatch.h"
 
-#include "world/EventCode.h"
 #include "code/RuntimeError.h"
+#include "world/EventCode.h"
 #include "world/EventContext.h"
 #include "world/EventFind.h"
 #include "world/LiveInstance.h"

@@ -1,5 +1,6 @@
 #include "world/EventNames.h"
 
+#include "code/EventNumbers.h"
 #include "world/ObjectType.h"
 
 #include <cstdarg>
@@ -15,8 +16,6 @@ struct NumberedName {
 
 constexpr const char* kUnknownName = "<unknown>";
 constexpr const char* kUnknownEvent = "<Unknown Event>";
-// Sub-events from this number on belong to the asynchronous events.
-constexpr int32_t kFirstAsyncSub = 60;
 
 constexpr NumberedName kKeyNames[] = {
     {0, "<no key>"},   {1, "<any key>"},    {8, "<Backspace>"}, {9, "<Tab>"},      {13, "<Enter>"},
@@ -131,7 +130,7 @@ const char* Event_Describe(int32_t type, int32_t sub) {
         case ev_mouse:
             return FormatEventText("%s%s", "Mouse Event for ", Event_MouseName(sub));
         case ev_other:
-            if (sub >= kFirstAsyncSub) return FormatEventText("Async Event: %s", Event_AsyncName(sub));
+            if (sub >= kOtherFirstAsync) return FormatEventText("Async Event: %s", Event_AsyncName(sub));
             return FormatEventText("%s%s", "Other Event: ", Event_OtherName(sub));
         case ev_draw:
             return "Draw Event";
@@ -161,7 +160,7 @@ const char* Event_ShortName(int32_t type, int32_t sub) {
         case ev_mouse:
             return Event_MouseName(sub);
         case ev_other:
-            return sub >= kFirstAsyncSub ? Event_AsyncName(sub) : Event_OtherName(sub);
+            return sub >= kOtherFirstAsync ? Event_AsyncName(sub) : Event_OtherName(sub);
         case ev_draw:
             return "Draw";
         case ev_keypress:

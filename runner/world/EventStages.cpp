@@ -1,8 +1,9 @@
 #include "world/EventStages.h"
 
-#include "world/BuiltinVariableServices.h"
+#include "code/EventNumbers.h"
 #include "core/NumberConversion.h"
 #include "resources/SpriteQueries.h"
+#include "world/BuiltinVariableServices.h"
 #include "world/EventDispatch.h"
 #include "world/Room.h"
 #include "world/StageInput.h"
@@ -10,19 +11,6 @@
 
 namespace {
 
-// Mouse sub-events (ev_mouse).
-constexpr int32_t kMouseNoButton = 3;
-constexpr int32_t kMouseFirstPressed = 4;   // + button - 1
-constexpr int32_t kMouseFirstReleased = 7;  // + button - 1
-constexpr int32_t kMouseEnter = 10;
-constexpr int32_t kMouseLeave = 11;
-constexpr int32_t kMouseGlobalPress = 12;
-constexpr int32_t kMouseGlobalRelease = 13;
-constexpr int32_t kMouseGlobalFirstButton = 50;    // + button - 1
-constexpr int32_t kMouseGlobalFirstPressed = 53;   // + button - 1
-constexpr int32_t kMouseGlobalFirstReleased = 56;  // + button - 1
-constexpr int32_t kMouseWheelUp = 60;
-constexpr int32_t kMouseWheelDown = 61;
 
 // Joystick sub-events (ev_mouse): left, right, up, down, then buttons 1..8 from
 // the fifth place after the first.
@@ -32,11 +20,6 @@ constexpr int32_t kJoystickButtons = 8;
 constexpr int32_t kJoystickLow = 20000;
 constexpr int32_t kJoystickHigh = 44000;
 
-// Other sub-events (ev_other).
-constexpr int32_t kOtherOutsideRoom = 0;
-constexpr int32_t kOtherIntersectBoundary = 1;
-constexpr int32_t kOtherFirstOutsideView = 40;
-constexpr int32_t kOtherFirstBoundaryView = 50;
 
 constexpr int32_t kAnyKey = 1;
 constexpr int32_t kNoKey = 0;

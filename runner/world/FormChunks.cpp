@@ -5,10 +5,10 @@
 #include "world/FormLoader.h"
 
 #include "code/CompiledGameBinding.h"
-#include "core/Console.h"
 #include "code/GameCode.h"
-#include "core/MemoryManager.h"
 #include "code/Script.h"
+#include "core/Console.h"
+#include "core/MemoryManager.h"
 #include "world/BytecodeBinding.h"
 #include "world/CompiledGameLoad.h"
 #include "world/ContainerCheck.h"

@@ -3,8 +3,8 @@
 // entries and the binding of the bytecode's variable references.
 #include "world/FormLoader.h"
 
-#include "core/Console.h"
 #include "code/GameCode.h"
+#include "core/Console.h"
 #include "world/BytecodeBinding.h"
 #include "world/ContainerCheck.h"
 #include "world/FormLinks.h"

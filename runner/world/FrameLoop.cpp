@@ -1,8 +1,8 @@
 #include "world/FrameLoop.h"
 
-#include "world/BuiltinVariableServices.h"
 #include "core/Console.h"
 #include "platform/PlatformGraphics.h"
+#include "world/BuiltinVariableServices.h"
 #include "world/GameStart.h"
 #include "world/ProcessEntry.h"
 #include "world/Room.h"

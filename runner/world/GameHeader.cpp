@@ -1,9 +1,9 @@
 #include "world/GameHeader.h"
 
-#include "world/BuiltinVariableServices.h"
 #include "core/Console.h"
 #include "core/MemoryManager.h"
 #include "core/TaggedValue.h"
+#include "world/BuiltinVariableServices.h"
 #include "world/FormLinks.h"
 #include "world/RoomList.h"
 

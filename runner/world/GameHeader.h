@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "world/ContainerCheck.h"
 #include "core/ContainerView.h"
+#include "world/ContainerCheck.h"
 
 struct GameHeaderState {
     const uint8_t* header = nullptr;  // the chunk body, in the container

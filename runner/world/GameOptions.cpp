@@ -1,9 +1,9 @@
 #include "world/GameOptions.h"
 
 #include "code/ErrorState.h"
+#include "code/VariableOptions.h"
 #include "core/MemoryManager.h"
 #include "core/TaggedValue.h"
-#include "code/VariableOptions.h"
 #include "world/FormLinks.h"
 #include "world/GameHeader.h"
 

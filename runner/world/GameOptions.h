@@ -8,8 +8,8 @@
 #include <span>
 
 #include "code/Constants.h"
-#include "world/ContainerCheck.h"
 #include "core/ContainerView.h"
+#include "world/ContainerCheck.h"
 
 struct GameOptionsState {
     uint32_t flags = kOptionDefaultFlags;  // the flag bits of the new form (kOption*)

@@ -1,8 +1,8 @@
 #include "world/GameStart.h"
 
 #include "core/Console.h"
-#include "world/GameGlobals.h"
 #include "core/MemoryManager.h"
+#include "world/GameGlobals.h"
 #include "world/InstanceLifecycle.h"
 #include "world/ObjectLists.h"
 #include "world/Room.h"

@@ -5,8 +5,8 @@
 // decides.
 #include "world/InstanceLifecycle.h"
 
-#include "world/BuiltinVariableServices.h"
 #include "resources/SpriteQueries.h"
+#include "world/BuiltinVariableServices.h"
 #include "world/ObjectType.h"
 #include "world/PendingLists.h"
 #include "world/Room.h"

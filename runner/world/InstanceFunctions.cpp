@@ -1,8 +1,8 @@
 #include "world/InstanceFunctions.h"
 
 #include "code/BuiltinFunctions.h"
-#include "core/NumberConversion.h"
 #include "code/RuntimeError.h"
+#include "core/NumberConversion.h"
 #include "core/TaggedValue.h"
 #include "world/InstanceLifecycle.h"
 #include "world/RoomList.h"

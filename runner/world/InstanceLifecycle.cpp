@@ -1,7 +1,7 @@
 #include "world/InstanceLifecycle.h"
 
-#include "core/NumberConversion.h"
 #include "code/RuntimeError.h"
+#include "core/NumberConversion.h"
 #include "world/EventDispatch.h"
 #include "world/ObjectType.h"
 #include "world/PendingLists.h"

@@ -1,9 +1,9 @@
 #include "world/LiveInstance.h"
 
+#include "code/VariableList.h"
 #include "core/MemoryManager.h"
 #include "core/NumberConversion.h"
 #include "core/OutOfMemory.h"
-#include "code/VariableList.h"
 #include "resources/SpriteQueries.h"
 #include "world/ObjectType.h"
 #include "world/Room.h"

@@ -2,11 +2,11 @@
 // and their event tables. The walk over an entry is shared by the chunk check
 // and the reader, so both see the same layout, every part bounds-checked.
 #include "core/Console.h"
-#include "world/EventCode.h"
+#include "core/ContainerView.h"
 #include "core/MemoryManager.h"
 #include "core/OutOfMemory.h"
 #include "world/ContainerCheck.h"
-#include "core/ContainerView.h"
+#include "world/EventCode.h"
 #include "world/GameHeader.h"
 #include "world/ObjectType.h"
 

@@ -1,10 +1,10 @@
 #include "world/ObjectType.h"
 
-#include "world/EventCode.h"
+#include "code/RuntimeError.h"
 #include "core/MemoryManager.h"
 #include "core/OutOfMemory.h"
-#include "code/RuntimeError.h"
 #include "core/TaggedValue.h"
+#include "world/EventCode.h"
 #include "world/EventFind.h"
 #include "world/LiveInstance.h"
 

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "world/LiveInstance.h"
 #include "core/ContainerFormat.h"
+#include "world/LiveInstance.h"
 
 class CCode;
 struct CRoomPhysicsWorld;

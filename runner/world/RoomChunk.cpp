@@ -3,14 +3,14 @@
 // used in place; only the lists of pointers to them are allocated.
 #include "world/RoomList.h"
 
-#include "world/BuiltinVariableServices.h"
 #include "code/Code.h"
 #include "code/GameCode.h"
+#include "core/ContainerView.h"
 #include "core/LittleEndian.h"
 #include "core/NumberConversion.h"
 #include "core/TaggedValue.h"
+#include "world/BuiltinVariableServices.h"
 #include "world/ContainerCheck.h"
-#include "core/ContainerView.h"
 #include "world/GameHeader.h"
 
 #include <bit>

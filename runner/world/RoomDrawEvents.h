@@ -7,15 +7,8 @@
 
 #include <cstdint>
 
-// Draw sub-events (ev_draw).
-inline constexpr int32_t kDrawNormal = 0;
-inline constexpr int32_t kDrawGui = 64;
-inline constexpr int32_t kDrawBegin = 72;
-inline constexpr int32_t kDrawEnd = 73;
-inline constexpr int32_t kDrawGuiBegin = 74;
-inline constexpr int32_t kDrawGuiEnd = 75;
-inline constexpr int32_t kDrawPre = 76;
-inline constexpr int32_t kDrawPost = 77;
+#include "code/EventNumbers.h"
+
 
 // The room's draw events of one frame, without drawing.
 void Room_RaiseDrawEvents();

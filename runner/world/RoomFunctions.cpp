@@ -4,10 +4,10 @@
 #include "world/RoomList.h"
 
 #include "code/BuiltinFunctions.h"
-#include "world/BuiltinVariableServices.h"
-#include "core/NumberConversion.h"
 #include "code/RuntimeError.h"
+#include "core/NumberConversion.h"
 #include "core/TaggedValue.h"
+#include "world/BuiltinVariableServices.h"
 #include "world/WorldBuiltinArgs.h"
 
 namespace {

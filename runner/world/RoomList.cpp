@@ -6,9 +6,9 @@
 #include "code/Code.h"
 #include "code/ErrorState.h"
 #include "code/GameCode.h"
+#include "code/RuntimeError.h"
 #include "core/MemoryManager.h"
 #include "core/NumberConversion.h"
-#include "code/RuntimeError.h"
 #include "core/TaggedValue.h"
 #include "world/Step.h"
 

@@ -1,12 +1,13 @@
 #include "world/RoomTransition.h"
 
-#include "world/BuiltinVariableServices.h"
 #include "code/CodeRun.h"
-#include "world/GameGlobals.h"
+#include "code/EventNumbers.h"
 #include "code/RuntimeError.h"
 #include "core/TaggedValue.h"
+#include "world/BuiltinVariableServices.h"
 #include "world/EventDispatch.h"
 #include "world/FrameLoop.h"
+#include "world/GameGlobals.h"
 #include "world/InstanceLifecycle.h"
 #include "world/ObjectType.h"
 #include "world/Room.h"
@@ -19,10 +20,6 @@
 
 namespace {
 
-constexpr int32_t kOtherGameStart = 2;
-constexpr int32_t kOtherGameEnd = 3;
-constexpr int32_t kOtherRoomStart = 4;
-constexpr int32_t kOtherRoomEnd = 5;
 constexpr size_t kCarriedInitialSlots = 10;
 constexpr int32_t kMessageSize = 128;
 

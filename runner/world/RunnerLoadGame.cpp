@@ -2,15 +2,15 @@
 // the game file; beside it "options.ini" and the debug-information file.
 #include "world/Startup.h"
 
-#include "world/BuiltinVariables.h"
 #include "code/CompiledGameBinding.h"
 #include "core/Console.h"
+#include "core/ContainerFormat.h"
 #include "core/LittleEndian.h"
 #include "core/MemoryManager.h"
 #include "files/GameFiles.h"
 #include "platform/PlatformWindow.h"
+#include "world/BuiltinVariables.h"
 #include "world/CommandLine.h"
-#include "core/ContainerFormat.h"
 #include "world/DebugInfo.h"
 #include "world/ProcessEntry.h"
 #include "world/ProcessPaths.h"

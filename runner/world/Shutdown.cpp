@@ -1,14 +1,13 @@
 // The shutdown list of a pass, in the order the runner takes itself down.
 // Finalisers of subsystems that are not part of the runner yet are empty slots.
 #include "code/BuiltinFunctions.h"
-#include "world/BuiltinVariableServices.h"
-#include "world/BuiltinVariables.h"
 #include "code/Constants.h"
 #include "code/Script.h"
-#include "world/VariableAccess.h"
+#include "ds/AsyncRequests.h"
 #include "platform/PlatformGraphics.h"
 #include "platform/PlatformWindow.h"
-#include "ds/AsyncRequests.h"
+#include "world/BuiltinVariableServices.h"
+#include "world/BuiltinVariables.h"
 #include "world/FormLoader.h"
 #include "world/LiveInstance.h"
 #include "world/ObjectLists.h"
@@ -18,6 +17,7 @@
 #include "world/RoomTransition.h"
 #include "world/Startup.h"
 #include "world/TimeLine.h"
+#include "world/VariableAccess.h"
 
 namespace {
 

@@ -3,20 +3,19 @@
 // order of the tables is the order the runner brings itself up in.
 #include "world/Startup.h"
 
-#include "world/BuiltinVariables.h"
-#include "core/Console.h"
 #include "code/Constants.h"
-#include "core/Crc32.h"
-#include "world/GameGlobals.h"
 #include "code/Script.h"
+#include "core/Console.h"
+#include "core/Crc32.h"
 #include "core/Timer.h"
-#include "world/VariableAccess.h"
 #include "platform/PlatformAudio.h"
 #include "platform/PlatformGraphics.h"
 #include "platform/PlatformInput.h"
 #include "platform/PlatformWindow.h"
+#include "world/BuiltinVariables.h"
 #include "world/FormLoader.h"
 #include "world/FrameLoop.h"
+#include "world/GameGlobals.h"
 #include "world/GameHeader.h"
 #include "world/GameOptions.h"
 #include "world/GameStart.h"
@@ -27,6 +26,7 @@
 #include "world/Step.h"
 #include "world/TestControls.h"
 #include "world/TimeLine.h"
+#include "world/VariableAccess.h"
 
 #include <cstdlib>
 #include <ctime>

@@ -1,8 +1,9 @@
 #include "world/Step.h"
 
-#include "world/BuiltinVariableServices.h"
+#include "code/EventNumbers.h"
 #include "core/NumberConversion.h"
 #include "world/AsyncDelivery.h"
+#include "world/BuiltinVariableServices.h"
 #include "world/EventDispatch.h"
 #include "world/EventStages.h"
 #include "world/FrameTiming.h"
@@ -20,9 +21,6 @@ bool g_WindowResized = false;
 
 namespace {
 
-constexpr int32_t kOtherAnimationEnd = 7;
-constexpr int32_t kOtherEndOfPath = 8;
-constexpr int32_t kDrawWindowResized = 65;
 
 int32_t g_StepCounter = 0;
 int64_t g_LastStepTime = 0;

@@ -1,11 +1,11 @@
 #include "world/TimeLine.h"
 
 #include "code/ErrorState.h"
-#include "world/EventCode.h"
-#include "core/MemoryManager.h"
 #include "code/RuntimeError.h"
 #include "code/Script.h"
+#include "core/MemoryManager.h"
 #include "core/TaggedValue.h"
+#include "world/EventCode.h"
 #include "world/EventContext.h"
 #include "world/ObjectType.h"
 #include "world/Room.h"

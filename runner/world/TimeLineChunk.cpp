@@ -1,9 +1,9 @@
 // The TMLN chunk: its check before anything is read, and its reader.
 #include "core/Console.h"
-#include "world/EventCode.h"
-#include "world/ContainerCheck.h"
-#include "world/TimeLine.h"
 #include "core/ContainerFormat.h"
+#include "world/ContainerCheck.h"
+#include "world/EventCode.h"
+#include "world/TimeLine.h"
 
 namespace {
 

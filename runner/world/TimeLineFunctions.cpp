@@ -1,9 +1,9 @@
 #include "world/TimeLineFunctions.h"
 
 #include "code/BuiltinFunctions.h"
+#include "code/RuntimeError.h"
 #include "core/Console.h"
 #include "core/NumberConversion.h"
-#include "code/RuntimeError.h"
 #include "core/TaggedValue.h"
 #include "world/TimeLine.h"
 #include "world/WorldBuiltinArgs.h"

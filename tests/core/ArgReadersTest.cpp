@@ -1,9 +1,9 @@
 // The argument readers: accepted kinds and their conversions, and the uniform
 // type error naming the built-in being called and the argument's number.
 #include "code/ArgReaders.h"
+#include "code/ErrorState.h"
 #include "core/BuiltinCallTestSupport.h"
 #include "core/CompiledGameTestSupport.h"
-#include "code/ErrorState.h"
 #include "gtest/gtest.h"
 
 #include <cmath>

@@ -1,21 +1,21 @@
 #include "world/BuiltinVariables.h"
 
-#include "world/BuiltinVariableServices.h"
 #include "code/BuiltinVariableTable.h"
 #include "code/ErrorState.h"
-#include "world/GameGlobals.h"
-#include "core/MemoryManager.h"
 #include "code/ScriptArguments.h"
-#include "core/ValueTestSupport.h"
-#include "world/VariableAccess.h"
 #include "code/VariableNames.h"
+#include "core/MemoryManager.h"
+#include "core/ValueTestSupport.h"
 #include "gtest/gtest.h"
+#include "world/BuiltinVariableServices.h"
 #include "world/EventContext.h"
+#include "world/GameGlobals.h"
 #include "world/GameQuit.h"
 #include "world/LiveInstance.h"
 #include "world/ObjectType.h"
 #include "world/PendingLists.h"
 #include "world/Room.h"
+#include "world/VariableAccess.h"
 
 #include <cmath>
 #include <memory>

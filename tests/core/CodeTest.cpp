@@ -1,7 +1,7 @@
 #include "code/Code.h"
 #include "code/CodeRun.h"
-#include "core/CodeTestSupport.h"
 #include "code/CompiledGame.h"
+#include "core/CodeTestSupport.h"
 #include "core/MemoryManager.h"
 #include "core/TaggedValue.h"
 #include "support/CapturingConsole.h"

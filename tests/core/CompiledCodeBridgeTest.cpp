@@ -1,12 +1,12 @@
 // The entry points of compiled code: built-in calls on argument copies, script
 // calls by index, and the with-statement over every kind of target.
 #include "code/BuiltinFunctions.h"
-#include "world/CompiledCodeBridge.h"
+#include "code/Script.h"
 #include "core/CompiledGameTestSupport.h"
 #include "core/MemoryManager.h"
-#include "code/Script.h"
 #include "core/TaggedValue.h"
 #include "gtest/gtest.h"
+#include "world/CompiledCodeBridge.h"
 #include "world/LiveInstance.h"
 #include "world/ObjectType.h"
 #include "world/PendingLists.h"

@@ -3,10 +3,10 @@
 #include "code/BuiltinFunctions.h"
 #include "code/BuiltinVariableTable.h"
 #include "code/CompiledGameBinding.h"
+#include "code/VariableNames.h"
 #include "core/CompiledGameTestSupport.h"
 #include "core/MemoryManager.h"
 #include "core/TaggedValue.h"
-#include "code/VariableNames.h"
 #include "gtest/gtest.h"
 #include "world/LiveInstance.h"
 

@@ -5,10 +5,10 @@
 
 #include "code/CompiledGame.h"
 #include "code/CompiledGameBinding.h"
-#include "core/Console.h"
 #include "code/ErrorState.h"
-#include "core/ProcessExit.h"
 #include "code/Script.h"
+#include "core/Console.h"
+#include "core/ProcessExit.h"
 #include "support/CapturingConsole.h"
 #include "world/LiveInstance.h"
 

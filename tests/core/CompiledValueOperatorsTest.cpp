@@ -1,8 +1,8 @@
 // The value operators of compiled code: the arithmetic forms with their type
 // errors, the release of temporaries and the array element reads.
-#include "core/CompiledGameTestSupport.h"
 #include "code/CompiledValueOperators.h"
 #include "code/ErrorState.h"
+#include "core/CompiledGameTestSupport.h"
 #include "core/MemoryManager.h"
 #include "core/TaggedValue.h"
 #include "core/ValueTestSupport.h"

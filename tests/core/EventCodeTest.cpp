@@ -1,8 +1,8 @@
 #include "world/EventCode.h"
 
 #include "code/Code.h"
-#include "core/CodeTestSupport.h"
 #include "code/CompiledGame.h"
+#include "core/CodeTestSupport.h"
 #include "support/CapturingConsole.h"
 #include "world/EventContext.h"
 #include "world/ObjectType.h"

@@ -1,10 +1,10 @@
 #include "code/RandomFunctions.h"
 
+#include "ValueTestSupport.h"
 #include "code/ArgReaders.h"
 #include "code/ErrorState.h"
-#include "core/Random.h"
 #include "code/RuntimeError.h"
-#include "ValueTestSupport.h"
+#include "core/Random.h"
 #include "world/GameQuit.h"
 #include "world/Room.h"
 

@@ -1,13 +1,13 @@
 #include "code/Code.h"
 #include "code/RuntimeError.h"
-#include "core/ProcessExit.h"
-#include "world/VariableAccess.h"
 #include "code/VariableNames.h"
+#include "core/ProcessExit.h"
 #include "support/CapturingConsole.h"
 #include "world/EventContext.h"
 #include "world/GameQuit.h"
 #include "world/ObjectType.h"
 #include "world/Room.h"
+#include "world/VariableAccess.h"
 
 #include "gtest/gtest.h"
 

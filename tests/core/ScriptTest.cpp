@@ -1,12 +1,12 @@
 #include "code/Script.h"
 
 #include "code/Code.h"
-#include "core/CodeTestSupport.h"
 #include "code/CompiledGame.h"
+#include "code/ScriptArguments.h"
+#include "core/CodeTestSupport.h"
 #include "core/DataStream.h"
 #include "core/MemoryManager.h"
 #include "core/Scramble.h"
-#include "code/ScriptArguments.h"
 #include "core/TaggedValue.h"
 #include "support/CapturingConsole.h"
 

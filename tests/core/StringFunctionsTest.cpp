@@ -1,14 +1,14 @@
 // The text built-ins, called through the built-in table: one table of cases per
 // family (empty and null texts, positions out of range, multi-byte characters,
 // negative and huge numbers, arguments of other kinds), then the errors.
-#include "core/BuiltinCallTestSupport.h"
-#include "support/RegisteredRows.h"
-#include "core/CompiledGameTestSupport.h"
-#include "core/MemoryManager.h"
 #include "code/StringFunctions.h"
 #include "code/StringResult.h"
+#include "core/BuiltinCallTestSupport.h"
+#include "core/CompiledGameTestSupport.h"
+#include "core/MemoryManager.h"
 #include "core/Utf8.h"
 #include "gtest/gtest.h"
+#include "support/RegisteredRows.h"
 
 #include <cmath>
 #include <limits>

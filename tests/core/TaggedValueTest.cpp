@@ -2,10 +2,10 @@
 #include "core/TaggedValue.h"
 
 #include "core/MemoryManager.h"
-#include "ds/RecordReader.h"
-#include "ds/TaggedValueRecord.h"
 #include "core/ValueTestSupport.h"
 #include "ds/Buffer.h"
+#include "ds/RecordReader.h"
+#include "ds/TaggedValueRecord.h"
 #include "gtest/gtest.h"
 
 #include <cmath>

@@ -1,9 +1,9 @@
 // The type tests and the array built-ins, called through the built-in table.
-#include "core/BuiltinCallTestSupport.h"
-#include "support/RegisteredRows.h"
-#include "core/CompiledGameTestSupport.h"
 #include "code/TypeAndArrayFunctions.h"
+#include "core/BuiltinCallTestSupport.h"
+#include "core/CompiledGameTestSupport.h"
 #include "gtest/gtest.h"
+#include "support/RegisteredRows.h"
 
 #include <cmath>
 #include <string>

@@ -1,10 +1,10 @@
 #include "code/VariableList.h"
 
 #include "code/BuiltinVariableTable.h"
-#include "core/MemoryManager.h"
-#include "core/ValueTestSupport.h"
 #include "code/VariableNames.h"
 #include "code/VariableOptions.h"
+#include "core/MemoryManager.h"
+#include "core/ValueTestSupport.h"
 #include "ds/Buffer.h"
 #include "gtest/gtest.h"
 

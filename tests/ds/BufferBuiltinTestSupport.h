@@ -22,11 +22,12 @@
 
 #include "code/ArgReaders.h"
 #include "code/BuiltinFunctions.h"
-#include "core/Console.h"
 #include "code/ErrorState.h"
+#include "core/Console.h"
 #include "core/MemoryManager.h"
 #include "core/ProcessExit.h"
 #include "core/TaggedValue.h"
+#include "ds/AsyncRequests.h"
 #include "ds/BufferAsync.h"
 #include "ds/BufferFunctions.h"
 #include "ds/BufferHandles.h"
@@ -36,7 +37,6 @@
 #include "gtest/gtest.h"
 #include "support/BuiltinCallByName.h"
 #include "support/CapturingConsole.h"
-#include "ds/AsyncRequests.h"
 
 namespace buffer_builtin_test {
 

@@ -9,8 +9,8 @@
 
 #include "core/MemoryManager.h"
 #include "ds/Buffer.h"
-#include "files/SaveArea.h"
 #include "ds/SurfaceReadback.h"
+#include "files/SaveArea.h"
 #include "gtest/gtest.h"
 #include "support/CapturingConsole.h"
 

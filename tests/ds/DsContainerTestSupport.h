@@ -5,10 +5,11 @@
 // calls of the built-ins by name; and value helpers.
 #pragma once
 
+#include "DsValueAssertions.h"
 #include "code/ArgReaders.h"
 #include "code/BuiltinFunctions.h"
-#include "core/Console.h"
 #include "code/ErrorState.h"
+#include "core/Console.h"
 #include "core/MemoryManager.h"
 #include "core/ProcessExit.h"
 #include "core/Random.h"
@@ -21,7 +22,6 @@
 #include "ds/DsValues.h"
 #include "support/BuiltinCallByName.h"
 #include "support/CapturingConsole.h"
-#include "DsValueAssertions.h"
 
 #include "gtest/gtest.h"
 

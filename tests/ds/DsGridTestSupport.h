@@ -4,6 +4,7 @@
 // built-ins by name; and small value helpers.
 #pragma once
 
+#include "DsValueAssertions.h"
 #include "code/BuiltinFunctions.h"
 #include "code/ErrorState.h"
 #include "core/MemoryManager.h"
@@ -13,7 +14,6 @@
 #include "ds/DsGrid.h"
 #include "ds/DsHandles.h"
 #include "support/CapturingConsole.h"
-#include "DsValueAssertions.h"
 
 #include "gtest/gtest.h"
 

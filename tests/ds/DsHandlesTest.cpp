@@ -1,3 +1,4 @@
+#include "DsMapTestSupport.h"
 #include "code/BuiltinFunctions.h"
 #include "ds/DsFunctions.h"
 #include "ds/DsGrid.h"
@@ -5,7 +6,6 @@
 #include "ds/DsPriority.h"
 #include "ds/DsStackQueue.h"
 #include "ds/DsValues.h"
-#include "DsMapTestSupport.h"
 #include "support/RegisteredRows.h"
 
 #include "gtest/gtest.h"

@@ -1,9 +1,9 @@
+#include "DsMapTestSupport.h"
 #include "code/ArgReaders.h"
 #include "core/Base64.h"
 #include "ds/DsList.h"
 #include "ds/DsMap.h"
 #include "ds/DsValues.h"
-#include "DsMapTestSupport.h"
 
 #include "gtest/gtest.h"
 

@@ -4,6 +4,7 @@
 // list tables afterwards.
 #pragma once
 
+#include "DsValueAssertions.h"
 #include "code/BuiltinFunctions.h"
 #include "code/ErrorState.h"
 #include "core/MemoryManager.h"
@@ -14,7 +15,6 @@
 #include "ds/DsList.h"
 #include "ds/DsMap.h"
 #include "support/CapturingConsole.h"
-#include "DsValueAssertions.h"
 
 #include "gtest/gtest.h"
 

@@ -1,7 +1,7 @@
+#include "DsMapTestSupport.h"
 #include "ds/DsList.h"
 #include "ds/DsResultMaps.h"
 #include "ds/DsValues.h"
-#include "DsMapTestSupport.h"
 
 #include "gtest/gtest.h"
 

@@ -1,7 +1,7 @@
+#include "DsMapTestSupport.h"
 #include "core/DataStream.h"
 #include "ds/DsHandles.h"
 #include "ds/DsValues.h"
-#include "DsMapTestSupport.h"
 
 #include "gtest/gtest.h"
 

@@ -1,9 +1,9 @@
 // The container writer: the outer frame, the chunk order, references fixed up
 // across chunks, the string table's layout, absolute alignment and its refusals.
+#include "core/ContainerFormat.h"
 #include "gtest/gtest.h"
 #include "packer/ContainerBytes.h"
 #include "packer/ContainerWriter.h"
-#include "core/ContainerFormat.h"
 
 #include <string>
 #include <vector>

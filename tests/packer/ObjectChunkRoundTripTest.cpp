@@ -5,13 +5,13 @@
 #include "ManifestTestSupport.h"
 
 #include "code/Code.h"
-#include "world/EventCode.h"
 #include "packer/ContainerBytes.h"
 #include "packer/ContainerPacker.h"
 #include "packer/FixtureGame.h"
 #include "packer/Manifest.h"
 #include "packer/ObjectChunk.h"
 #include "support/ObjectEventRecords.h"
+#include "world/EventCode.h"
 
 #include <bit>
 #include <string>

@@ -3,13 +3,13 @@
 #include "LoadedContainer.h"
 #include "ManifestTestSupport.h"
 #include "code/Code.h"
-#include "world/EventCode.h"
+#include "core/ContainerFormat.h"
 #include "packer/ContainerBytes.h"
 #include "packer/ContainerPacker.h"
 #include "packer/FixtureGame.h"
 #include "packer/Manifest.h"
+#include "world/EventCode.h"
 #include "world/TimeLine.h"
-#include "core/ContainerFormat.h"
 
 #include <optional>
 #include <string>

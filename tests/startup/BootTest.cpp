@@ -3,11 +3,11 @@
 // back where they started; damaged and missing games refused with a clear
 // message and a failure status; trv2 itself as a subprocess.
 #include "RunnerRunSupport.h"
-#include "world/GameGlobals.h"
+#include "core/ContainerFormat.h"
 #include "packer/ContainerBytes.h"
 #include "packer/FixtureGame.h"
 #include "world/CommandLine.h"
-#include "core/ContainerFormat.h"
+#include "world/GameGlobals.h"
 
 #include <algorithm>
 #include <functional>

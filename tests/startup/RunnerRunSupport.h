@@ -10,8 +10,8 @@
 #include "code/VariableNames.h"
 #include "files/SaveArea.h"
 #include "world/CommandLine.h"
-#include "world/ProcessPaths.h"
 #include "world/LiveInstance.h"
+#include "world/ProcessPaths.h"
 
 #include <unistd.h>
 

@@ -1,8 +1,8 @@
 // The save area: XDG folders, the game name as one safe folder name, the
 // prefix built once per pass.
 #include "StartupTestSupport.h"
-#include "files/SaveArea.h"
 #include "core/ContainerFormat.h"
+#include "files/SaveArea.h"
 #include "world/GameHeader.h"
 
 namespace {

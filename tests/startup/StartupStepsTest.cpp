@@ -3,11 +3,11 @@
 // steps, and the built-in function families with the checked mode.
 #include "RunnerRunSupport.h"
 #include "code/BuiltinFunctions.h"
+#include "core/ContainerFormat.h"
 #include "ds/DsGridFunctions.h"
 #include "packer/ContainerBytes.h"
 #include "packer/FixtureGame.h"
 #include "platform/null/NullTextures.h"
-#include "core/ContainerFormat.h"
 #include "world/ProcessPaths.h"
 #include "world/Startup.h"
 

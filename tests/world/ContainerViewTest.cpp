@@ -1,7 +1,7 @@
 #include "WordBytesTestSupport.h"
-#include "core/LittleEndian.h"
 #include "core/ContainerFormat.h"
 #include "core/ContainerView.h"
+#include "core/LittleEndian.h"
 
 #include "gtest/gtest.h"
 

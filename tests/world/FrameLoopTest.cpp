@@ -5,12 +5,12 @@
 
 #include "code/BuiltinVariableTable.h"
 #include "world/BuiltinVariables.h"
-#include "world/VariableAccess.h"
 #include "world/FrameLoop.h"
 #include "world/GameStart.h"
 #include "world/ProcessEntry.h"
 #include "world/RoomList.h"
 #include "world/RoomTransition.h"
+#include "world/VariableAccess.h"
 
 #include <array>
 

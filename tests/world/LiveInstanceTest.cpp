@@ -1,7 +1,7 @@
 #include "WorldTestSupport.h"
 
-#include "core/MemoryManager.h"
 #include "code/VariableList.h"
+#include "core/MemoryManager.h"
 #include "resources/SpriteQueries.h"
 
 #include <cstring>

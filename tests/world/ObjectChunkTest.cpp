@@ -5,8 +5,8 @@
 #include "world/WorldTestSupport.h"
 
 #include "code/Code.h"
-#include "world/EventCode.h"
 #include "support/ObjectEventRecords.h"
+#include "world/EventCode.h"
 #include "world/EventContext.h"
 
 #include <functional>

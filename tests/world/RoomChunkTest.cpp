@@ -5,8 +5,8 @@
 #include "world/RoomLoaderTestSupport.h"
 #include "world/WorldTestSupport.h"
 
-#include "world/BuiltinVariableServices.h"
 #include "code/Code.h"
+#include "world/BuiltinVariableServices.h"
 #include "world/RoomList.h"
 
 #include <functional>

@@ -3,8 +3,8 @@
 // per-frame sort, and the tile and room-editing built-ins.
 #include "world/WorldTestSupport.h"
 
-#include "world/BuiltinVariableServices.h"
 #include "support/BuiltinCallByName.h"
+#include "world/BuiltinVariableServices.h"
 #include "world/RoomList.h"
 
 #include <vector>

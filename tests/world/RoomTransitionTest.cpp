@@ -4,8 +4,8 @@
 #include "LifecycleTestSupport.h"
 
 #include "code/ErrorState.h"
-#include "world/GameGlobals.h"
 #include "world/FrameLoop.h"
+#include "world/GameGlobals.h"
 #include "world/GameStart.h"
 #include "world/InstanceFunctions.h"
 #include "world/ProcessEntry.h"

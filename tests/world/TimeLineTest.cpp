@@ -6,13 +6,13 @@
 #include "code/BuiltinFunctions.h"
 #include "code/Code.h"
 #include "code/CompiledGame.h"
-#include "world/EventCode.h"
 #include "code/RuntimeError.h"
 #include "code/Script.h"
+#include "core/ContainerFormat.h"
 #include "core/TaggedValue.h"
+#include "world/EventCode.h"
 #include "world/EventContext.h"
 #include "world/TimeLine.h"
-#include "core/ContainerFormat.h"
 #include "world/TimeLineFunctions.h"
 
 #include <memory>

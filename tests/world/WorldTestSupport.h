@@ -4,12 +4,12 @@
 
 #include "code/Code.h"
 #include "code/ErrorState.h"
-#include "world/EventCode.h"
 #include "core/ProcessExit.h"
 #include "support/CapturingConsole.h"
-#include "world/Room.h"
+#include "world/EventCode.h"
 #include "world/LiveInstance.h"
 #include "world/ObjectType.h"
+#include "world/Room.h"
 
 #include "gtest/gtest.h"
 

@@ -1,7 +1,7 @@
 #include "packer/ContainerWriter.h"
 
-#include "core/LittleEndian.h"
 #include "core/ContainerFormat.h"
+#include "core/LittleEndian.h"
 
 #include <algorithm>
 #include <limits>

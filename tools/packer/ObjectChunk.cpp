@@ -1,8 +1,8 @@
 #include "packer/ObjectChunk.h"
 
+#include "core/ContainerFormat.h"
 #include "packer/ChunkLists.h"
 #include "packer/UnitList.h"
-#include "core/ContainerFormat.h"
 
 #include <array>
 #include <charconv>

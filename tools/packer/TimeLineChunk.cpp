@@ -1,7 +1,7 @@
 #include "packer/TimeLineChunk.h"
 
-#include "packer/ChunkLists.h"
 #include "core/ContainerFormat.h"
+#include "packer/ChunkLists.h"
 
 namespace packer {
 
