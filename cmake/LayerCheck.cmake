@@ -1,0 +1,63 @@
+# Fails when an area's library calls into an area that is not below it: every
+# symbol an area's archive leaves undefined must not be defined (strongly) by a
+# higher area or by another area of the same layer.
+#   cmake -DNM=<nm> -DAREAS=<name:layer:archive;...> -DPENDING=<name:symbol;...> -DSTAMP=<file> -P LayerCheck.cmake
+# PENDING lists calls that are known to go upward until the work that moves them
+# lands; they are allowed.
+
+function(read_symbols archive kind out)
+  execute_process(COMMAND ${NM} -g ${kind} ${archive} OUTPUT_VARIABLE text RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "layer check: ${NM} failed on ${archive}")
+  endif()
+  string(REPLACE "\n" ";" lines "${text}")
+  set(symbols "")
+  foreach(line IN LISTS lines)
+    if(kind STREQUAL "--undefined-only")
+      if(line MATCHES "^ +U ([^ ]+)$")
+        list(APPEND symbols ${CMAKE_MATCH_1})
+      endif()
+    elseif(line MATCHES "^[0-9a-f]+ [TDBR] ([^ ]+)$")
+      list(APPEND symbols ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES symbols)
+  set(${out} "${symbols}" PARENT_SCOPE)
+endfunction()
+
+foreach(entry IN LISTS AREAS)
+  string(REPLACE ":" ";" parts "${entry}")
+  list(GET parts 0 name)
+  list(GET parts 1 layer)
+  list(GET parts 2 archive)
+  list(APPEND names ${name})
+  set(layer_${name} ${layer})
+  read_symbols(${archive} --defined-only defined)
+  foreach(symbol IN LISTS defined)
+    set("owner_${symbol}" ${name})
+  endforeach()
+  read_symbols(${archive} --undefined-only undefined_${name})
+endforeach()
+
+set(violations "")
+foreach(user IN LISTS names)
+  foreach(symbol IN LISTS undefined_${user})
+    if(NOT DEFINED "owner_${symbol}")
+      continue()
+    endif()
+    set(owner "${owner_${symbol}}")
+    if(owner STREQUAL user OR layer_${owner} LESS layer_${user})
+      continue()
+    endif()
+    list(FIND PENDING "${user}:${symbol}" allowed)
+    if(allowed EQUAL -1)
+      string(APPEND violations "  ${user} calls ${owner}: ${symbol}\n")
+    endif()
+  endforeach()
+endforeach()
+
+if(violations)
+  message(FATAL_ERROR "Areas must depend downward only; upward calls found:\n${violations}"
+                      "Install a hook from the higher area's wiring file instead.")
+endif()
+file(TOUCH ${STAMP})
