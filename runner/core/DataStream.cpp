@@ -4,7 +4,7 @@
 #include "core/LittleEndian.h"
 #include "core/MemoryManager.h"
 #include "core/Scramble.h"
-#include "files/GameFiles.h"
+#include "core/GameFiles.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -14,7 +14,7 @@
 #include "ds/BufferBuiltinArgs.h"
 #include "ds/BufferFunctions.h"
 #include "ds/DsResultMaps.h"
-#include "files/GameFiles.h"
+#include "core/GameFiles.h"
 
 namespace {
 

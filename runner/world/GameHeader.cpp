@@ -2,6 +2,7 @@
 
 #include "core/Console.h"
 #include "core/MemoryManager.h"
+#include "core/SaveArea.h"
 #include "core/TaggedValue.h"
 #include "world/BuiltinVariableServices.h"
 #include "world/FormLinks.h"
@@ -135,6 +136,7 @@ void GameHeader_PreScan(const ContainerView& view, const ContainerChunk& chunk) 
         g_GameHeader.displayStartHeight = g_GameHeader.windowHeight;
     }
     PublishForVariables();
+    SaveArea_SetGame(g_GameHeader.gameName, (g_GameHeader.windowFlags & kWindowFlagRoamingSaveArea) != 0);
 }
 
 void Form_ReadHeader(const ContainerView& view, const ContainerChunk& chunk) {

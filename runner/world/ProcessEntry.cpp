@@ -4,9 +4,10 @@
 #include "code/ErrorState.h"
 #include "code/VariableNames.h"
 #include "core/Console.h"
+#include "core/GameFiles.h"
+#include "core/SaveArea.h"
 #include "ds/BufferAsync.h"
 #include "ds/BufferHandles.h"
-#include "files/SaveArea.h"
 #include "platform/PlatformAudio.h"
 #include "platform/PlatformInput.h"
 #include "platform/PlatformWindow.h"
@@ -233,6 +234,7 @@ void Runner_ResetGameSettings() {
     g_CommandLine.gameFilePath.shrink_to_fit();
     Variable_BuiltIn_FreeWorkingDirectory();
     ProcessPaths_ResetGameDirectory();
+    GameFiles_Reset();
     New_Room = kNewRoomNone;
     // The error texts and flags of this game (an abort included) are not the next one's.
     Code_Error_ResetState();

@@ -6,8 +6,8 @@
 #include "core/Console.h"
 #include "core/ContainerFormat.h"
 #include "core/LittleEndian.h"
+#include "core/GameFiles.h"
 #include "core/MemoryManager.h"
-#include "files/GameFiles.h"
 #include "platform/PlatformWindow.h"
 #include "world/BuiltinVariables.h"
 #include "world/CommandLine.h"
@@ -93,10 +93,19 @@ std::string WithDebugInfoExtension(const std::string& gamePath) {
     return gamePath.substr(0, dot) + kDebugInfoExtension;
 }
 
+// The game file's folder is both the game folder and `working_directory`; the
+// path rules learn them here.
+void UseGameFolders(const std::string& gamePath) {
+    Variable_BuiltIn_InitWorkingDirectory(gamePath.c_str());
+    const std::string folder = ProcessPaths_FolderOf(gamePath);
+    GameFiles_SetFolders(folder.c_str(), Variable_BuiltIn_WorkingDirectory());
+}
+
 // The loader rewrites records in place: it works on a copy. A size beyond what
 // the loader takes leaves no container.
 void TakeEmbeddedContainer(const CompiledGameInfo& info) {
     g_CommandLine.gameFilePath = GetExecutablePath();
+    UseGameFolders(g_CommandLine.gameFilePath);
     if (info.containerSize > kMaxContainerBytes) return;
     g_ContainerSize = info.containerSize;
     g_Container = ContainerBlock(g_ContainerSize);
@@ -116,7 +125,7 @@ bool ResolveGameFile() {
         path = chosen;
         MemoryManager_FreeBlock(chosen);
     }
-    Variable_BuiltIn_InitWorkingDirectory(path.c_str());
+    UseGameFolders(path);
     if (char* resolved = GameFiles_ResolveRead(path.c_str())) {
         path = resolved;
         MemoryManager_FreeBlock(resolved);

@@ -2,7 +2,7 @@
 #include "core/DataStream.h"
 #include "core/MemoryManager.h"
 #include "core/Scramble.h"
-#include "files/GameFiles.h"
+#include "core/GameFiles.h"
 
 #include "gtest/gtest.h"
 #include "support/CapturingConsole.h"
@@ -401,8 +401,11 @@ protected:
         ASSERT_NE(f, nullptr);
         std::fputs("hello world", f);
         std::fclose(f);
+        // The folder is the game's: the read rules let its files through.
+        GameFiles_SetFolders(m_folder.c_str(), (m_folder + "/").c_str());
     }
     void TearDown() override {
+        GameFiles_Reset();
         std::remove(m_file.c_str());
         rmdir((m_folder + "/sub").c_str());
         rmdir(m_folder.c_str());
@@ -455,21 +458,16 @@ TEST_F(DataStreamFileTest, LoadFileReplacesAViewWithoutFreeingItsOwner) {
     EXPECT_EQ(Bytes(source, 5), (std::vector<uint8_t>{1, 2, 3, 4, 5}));
 }
 
-TEST_F(DataStreamFileTest, ResolveReadAcceptsBackslashesAndRefusesParentFolders) {
+TEST_F(DataStreamFileTest, ResolveReadFollowsTheReadRules) {
     std::string backslashed = m_folder + "\\sub\\data.bin";
-    char* path = GameFiles_ResolveRead(backslashed.c_str());
-    EXPECT_EQ(TakeText(path), m_file);
-
-    CapturingConsole console(g_NormalConsole);
-    const std::string refused[] = {m_folder + "/sub/../sub/data.bin", m_folder + "\\sub\\..\\sub\\data.bin", ".."};
-    for (const std::string& name : refused) {
-        EXPECT_EQ(GameFiles_ResolveRead(name.c_str()), nullptr) << name;
-    }
-    EXPECT_NE(console.text.find(".."), std::string::npos);
-    EXPECT_EQ(std::count(console.text.begin(), console.text.end(), '\n'), 3);
-    // A ".." inside a longer component is an ordinary name.
+    EXPECT_EQ(TakeText(GameFiles_ResolveRead(backslashed.c_str())), m_file);
+    // ".." folds away lexically; a name that stays in the game folder is read.
+    const std::string folded = m_folder + "\\sub\\..\\sub\\data.bin";
+    EXPECT_EQ(TakeText(GameFiles_ResolveRead(folded.c_str())), m_file);
+    const std::string refused[] = {m_folder + "/../" + m_folder.substr(5) + "x/sub/data.bin", "/etc/passwd"};
+    for (const std::string& name : refused) EXPECT_EQ(GameFiles_ResolveRead(name.c_str()), nullptr) << name;
+    // A ".." inside a longer component is an ordinary (here missing) name.
     EXPECT_EQ(GameFiles_ResolveRead((m_folder + "/sub/..data.bin").c_str()), nullptr);
-    EXPECT_EQ(std::count(console.text.begin(), console.text.end(), '\n'), 3);
 }
 
 TEST_F(DataStreamFileTest, ResolveReadAcceptsNamesRelativeToTheWorkingFolder) {
@@ -480,7 +478,7 @@ TEST_F(DataStreamFileTest, ResolveReadAcceptsNamesRelativeToTheWorkingFolder) {
     CDataStream s(0);
     s.LoadFile("sub/data.bin", 0);
     ASSERT_EQ(chdir(previous), 0);
-    EXPECT_EQ(TakeText(path), "sub/data.bin");
+    EXPECT_EQ(TakeText(path), m_file);
     EXPECT_EQ(s.GetSize(), 11);
 }
 

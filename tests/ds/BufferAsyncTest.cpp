@@ -216,10 +216,13 @@ TEST_F(BufferAsyncTest, MissingOrRefusedFilesCompleteWithStatusZero) {
     EXPECT_EQ(delivered.status, 0);
     EXPECT_EQ(BytesOf(Buffer_Get(handle)), (std::vector<uint8_t>{'o', 'k', 0, 0})) << "the other file still loads";
 
-    Call("buffer_save_async", {handle, "../escape.bin", 0, 2});
+    // ".." folds lexically; climbing above the root of the machine ends there.
+    std::string name;
+    for (int i = 0; i < 40; ++i) name += "../";
+    Call("buffer_save_async", {handle, name + "escape.bin", 0, 2});
     EXPECT_EQ(DeliverNewest().status, 0);
-    EXPECT_EQ(ReadWholeFile(SavePath("escape.bin")), std::nullopt);
-    EXPECT_NE(TakeOutput().find("\"..\" is not allowed"), std::string::npos);
+    EXPECT_EQ(ReadWholeFile("/escape.bin"), std::nullopt);
+    EXPECT_NE(TakeOutput().find("Error! not allowing save with filename '/escape.bin'"), std::string::npos);
 }
 
 TEST_F(BufferAsyncTest, GroupEndNeedsAnOpenGroupWithContent) {

@@ -598,7 +598,7 @@ TEST_F(BufferFunctionsTest, SaveRefusesNamesThatLeaveTheSaveArea) {
     Call("buffer_save", {handle, "..\\" + escapeName});
     const std::string parent = m_saveArea.substr(0, m_saveArea.rfind('/'));
     EXPECT_EQ(ReadWholeFile(parent + "/" + escapeName), std::nullopt);
-    EXPECT_NE(TakeOutput().find("\"..\" is not allowed"), std::string::npos);
+    EXPECT_NE(TakeOutput().find("Error! not allowing save with filename"), std::string::npos);
     Call("buffer_save", {handle, "/etc/" + escapeName});
     EXPECT_EQ(ReadWholeFile("/etc/" + escapeName), std::nullopt);
     EXPECT_NE(TakeOutput().find("Error! not allowing save with filename"), std::string::npos);

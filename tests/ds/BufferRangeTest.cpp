@@ -9,8 +9,8 @@
 
 #include "core/MemoryManager.h"
 #include "ds/Buffer.h"
+#include "core/SaveArea.h"
 #include "ds/SurfaceReadback.h"
-#include "files/SaveArea.h"
 #include "gtest/gtest.h"
 #include "support/CapturingConsole.h"
 
@@ -576,7 +576,7 @@ TEST_F(BufferFilesTest, SaveRefusesNamesThatLeaveTheSaveArea) {
     EXPECT_FALSE(filled.buffer.Save("../escaped.bin", 0, -1));
     EXPECT_FALSE(filled.buffer.Save("a\\..\\..\\escaped.bin", 0, -1));
     EXPECT_FALSE(std::filesystem::exists(m_root + "/escaped.bin"));
-    EXPECT_NE(console.text.find("\"..\" is not allowed"), std::string::npos) << console.text;
+    EXPECT_NE(console.text.find("Error! not allowing save with filename"), std::string::npos) << console.text;
 
     const std::string outside = m_root + "/outside.bin";
     EXPECT_FALSE(filled.buffer.Save(outside.c_str(), 0, -1));

@@ -2,7 +2,7 @@
 // with a rebuilt command line (kept as tokens, so a quote in a path stays in the
 // path), chained to the first; when that game ends, a third pass returns to it.
 #include "RunnerRunSupport.h"
-#include "files/SaveArea.h"
+#include "core/SaveArea.h"
 #include "world/CommandLine.h"
 
 namespace {

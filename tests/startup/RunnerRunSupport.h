@@ -8,7 +8,7 @@
 #include "code/CompiledGameBinding.h"
 #include "code/ErrorState.h"
 #include "code/VariableNames.h"
-#include "files/SaveArea.h"
+#include "core/SaveArea.h"
 #include "world/CommandLine.h"
 #include "world/LiveInstance.h"
 #include "world/ProcessPaths.h"

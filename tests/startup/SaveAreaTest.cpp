@@ -1,40 +1,22 @@
 // The save area: XDG folders, the game name as one safe folder name, the
 // prefix built once per pass.
 #include "StartupTestSupport.h"
-#include "core/ContainerFormat.h"
-#include "files/SaveArea.h"
-#include "world/GameHeader.h"
+#include "core/SaveArea.h"
 
 namespace {
 
 class SaveAreaTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        SaveArea_Reset();
-        m_savedName = g_GameHeader.gameName;
-        m_savedFlags = g_GameHeader.windowFlags;
-    }
-    void TearDown() override {
-        SaveArea_Reset();
-        g_GameHeader.gameName = m_savedName;
-        g_GameHeader.windowFlags = m_savedFlags;
-    }
+    void SetUp() override { SaveArea_Reset(); }
+    void TearDown() override { SaveArea_Reset(); }
 
-    void UseGameName(const char* name) {
-        m_name = name;
-        g_GameHeader.gameName = m_name.data();
-    }
+    void UseGameName(const char* name, bool roaming = false) { SaveArea_SetGame(name, roaming); }
 
     UnmanagedCapture quiet{g_NormalConsole};
     TempFolder home;
     ScopedEnv homeVariable{"HOME", home.Path()};
     ScopedEnv dataHome{"XDG_DATA_HOME", home.Path() + "/data"};
     ScopedEnv configHome{"XDG_CONFIG_HOME", home.Path() + "/config/"};
-
-private:
-    std::string m_name;
-    char* m_savedName = nullptr;
-    uint32_t m_savedFlags = 0;
 };
 
 TEST_F(SaveAreaTest, TheXdgVariablesGiveTheBaseFolders) {
@@ -67,7 +49,6 @@ TEST_F(SaveAreaTest, WithoutAnyFolderThereIsNoPrefix) {
 TEST_F(SaveAreaTest, ThePrefixIsTheLocalFolderAndTheGameName) {
     UnmanagedCapture normal(g_NormalConsole);
     UseGameName("FixtureGame");
-    g_GameHeader.windowFlags = 0;
     const std::string expected = home.Path() + "/data/FixtureGame/";
     ASSERT_NE(SavePrePend(), nullptr);
     EXPECT_EQ(std::string(SavePrePend()), expected);
@@ -75,19 +56,22 @@ TEST_F(SaveAreaTest, ThePrefixIsTheLocalFolderAndTheGameName) {
 }
 
 TEST_F(SaveAreaTest, TheRoamingFlagChoosesTheConfigurationFolder) {
-    UseGameName("FixtureGame");
-    g_GameHeader.windowFlags = kWindowFlagRoamingSaveArea;
+    UseGameName("FixtureGame", true);
     ASSERT_NE(SavePrePend(), nullptr);
     EXPECT_EQ(std::string(SavePrePend()), home.Path() + "/config/FixtureGame/");
 }
 
-TEST_F(SaveAreaTest, ThePrefixIsBuiltOncePerPass) {
+TEST_F(SaveAreaTest, ThePrefixIsBuiltOnceAndAgainForANewGame) {
+    EXPECT_EQ(SavePrePend(), nullptr) << "no game handed over yet";
     UseGameName("First");
     const std::string first = SavePrePend();
+    EXPECT_EQ(first, home.Path() + "/data/First/");
+    ScopedEnv otherData("XDG_DATA_HOME", home.Path() + "/other");
+    EXPECT_EQ(std::string(SavePrePend()), first) << "kept for the pass";
     UseGameName("Second");
-    EXPECT_EQ(std::string(SavePrePend()), first);
+    EXPECT_EQ(std::string(SavePrePend()), home.Path() + "/other/Second/");
     SaveArea_Reset();
-    EXPECT_EQ(std::string(SavePrePend()), home.Path() + "/data/Second/");
+    EXPECT_EQ(SavePrePend(), nullptr);
 }
 
 TEST_F(SaveAreaTest, UnsafeGameNamesAreReplacedByTheFallback) {
@@ -112,6 +96,8 @@ TEST_F(SaveAreaTest, AFolderGivenForTheNextGameIsThePrefix) {
     EXPECT_STREQ(SavePrePend(), "/saves/next/");
     SaveArea_UseFolder("/saves/other/");
     EXPECT_STREQ(SavePrePend(), "/saves/other/");
+    UseGameName("Header read later");
+    EXPECT_STREQ(SavePrePend(), "/saves/other/") << "the given folder outlasts the header";
 }
 
 }  // namespace

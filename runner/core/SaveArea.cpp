@@ -1,8 +1,6 @@
-#include "files/SaveArea.h"
+#include "core/SaveArea.h"
 
 #include "core/Console.h"
-#include "core/ContainerFormat.h"
-#include "world/GameHeader.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -10,8 +8,14 @@
 
 namespace {
 
-// Built once per pass; nullopt until then. An empty text means "no prefix".
-std::optional<std::string> g_Prefix;
+struct SaveAreaState {
+    std::optional<std::string> gameName;  // none until the loader hands it over
+    bool roaming = false;
+    std::optional<std::string> givenFolder;  // SaveArea_UseFolder
+    // Built once per pass; nullopt until then. An empty text means "no prefix".
+    std::optional<std::string> prefix;
+};
+SaveAreaState g_SaveArea;
 
 // An XDG variable counts only when it holds an absolute path.
 std::optional<std::string> AbsoluteVariable(const char* name) {
@@ -26,10 +30,11 @@ std::string WithoutTrailingSlashes(std::string path) {
 }
 
 std::string BuildPrefix() {
-    const bool roaming = (g_GameHeader.windowFlags & kWindowFlagRoamingSaveArea) != 0;
-    const std::string base = SaveArea_BaseFolder(roaming);
+    if (g_SaveArea.givenFolder) return *g_SaveArea.givenFolder;
+    if (!g_SaveArea.gameName) return std::string();
+    const std::string base = SaveArea_BaseFolder(g_SaveArea.roaming);
     if (base.empty()) return std::string();
-    return base + "/" + SaveArea_FolderName(g_GameHeader.gameName) + "/";
+    return base + "/" + SaveArea_FolderName(g_SaveArea.gameName->c_str()) + "/";
 }
 
 }  // namespace
@@ -54,19 +59,24 @@ std::string SaveArea_FolderName(const char* gameName) {
     return gameName;
 }
 
-const char* SavePrePend() {
-    if (!g_Prefix) {
-        g_Prefix = BuildPrefix();
-        if (!g_Prefix->empty()) g_NormalConsole->Output("SavePrePend = %s\n", g_Prefix->c_str());
-    }
-    return g_Prefix->empty() ? nullptr : g_Prefix->c_str();
+void SaveArea_SetGame(const char* gameName, bool roaming) {
+    g_SaveArea.gameName = gameName != nullptr ? gameName : "";
+    g_SaveArea.roaming = roaming;
+    g_SaveArea.prefix.reset();
 }
 
-void SaveArea_Reset() {
-    g_Prefix.reset();
+const char* SavePrePend() {
+    if (!g_SaveArea.prefix) {
+        g_SaveArea.prefix = BuildPrefix();
+        if (!g_SaveArea.prefix->empty()) g_NormalConsole->Output("SavePrePend = %s\n", g_SaveArea.prefix->c_str());
+    }
+    return g_SaveArea.prefix->empty() ? nullptr : g_SaveArea.prefix->c_str();
 }
+
+void SaveArea_Reset() { g_SaveArea = SaveAreaState{}; }
 
 void SaveArea_UseFolder(const std::string& folder) {
-    g_Prefix = folder;
-    if (!folder.empty() && folder.back() != '/') g_Prefix->push_back('/');
+    g_SaveArea.givenFolder = folder;
+    if (!folder.empty() && folder.back() != '/') g_SaveArea.givenFolder->push_back('/');
+    g_SaveArea.prefix.reset();
 }

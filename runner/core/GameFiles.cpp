@@ -1,0 +1,272 @@
+#include "core/GameFiles.h"
+
+#include "core/Console.h"
+#include "core/Folders.h"
+#include "core/FullPath.h"
+#include "core/MemoryManager.h"
+#include "core/SaveArea.h"
+#include "core/TaggedValue.h"
+
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <sys/stat.h>
+
+AllowedName* ReadAllowList = nullptr;
+AllowedName* SaveAllowList = nullptr;
+
+namespace {
+
+// Full names ending in '/'; empty until the loader hands them over.
+std::string g_GameFolder;
+std::string g_WorkingFolder;
+
+constexpr size_t kNotInside = std::string_view::npos;
+
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+    }
+    return true;
+}
+
+bool EntryMatches(const AllowedName& entry, std::string_view fullName) {
+    const std::string_view text(entry.text);
+    if (entry.prefix == 0) return EqualIgnoringAsciiCase(fullName, text);
+    return fullName.size() >= text.size() && EqualIgnoringAsciiCase(fullName.substr(0, text.size()), text);
+}
+
+// The game folder for reading: the one handed over, else the current folder
+// (a game file without a folder lies there).
+std::string GameFolderOr(const std::string& currentFolder) {
+    return g_GameFolder.empty() ? FullPath_AsFolder(currentFolder) : g_GameFolder;
+}
+
+// `folder` (ending in '/') joined with a remainder; the folder alone without its
+// last '/' when the remainder is empty.
+std::string Join(const std::string& folder, std::string_view remainder) {
+    if (remainder.empty()) return folder.size() > 1 ? folder.substr(0, folder.size() - 1) : folder;
+    return folder + std::string(remainder);
+}
+
+// Writes the result when it fits (with its terminator); else refuses.
+bool Deliver(char* out, size_t capacity, const std::string& result) {
+    if (out == nullptr || capacity == 0) return false;
+    if (result.empty() || result.size() + 1 > capacity) {
+        out[0] = '\0';
+        return false;
+    }
+    std::memcpy(out, result.c_str(), result.size() + 1);
+    return true;
+}
+
+bool Refuse(char* out, size_t capacity) {
+    if (out != nullptr && capacity > 0) out[0] = '\0';
+    return false;
+}
+
+// The save rules; the empty text when refused.
+std::string SaveResultFor(const std::string& full, const std::string& currentFolder) {
+    const bool listed = AllowList_Contains(SaveAllowList, full.c_str());
+    const char* prefix = SavePrePend();
+    std::string result;
+    if (prefix != nullptr) {
+        const std::string saveArea(prefix);
+        size_t rest;
+        // A name already in the save area is kept first: the current folder often
+        // lies above the save area (the home folder), and moving such a name
+        // again would nest the save area in itself.
+        if ((rest = FullPath_RemainderOffset(full, saveArea)) != kNotInside) {
+            result = Join(saveArea, std::string_view(full).substr(rest));
+        } else if ((rest = FullPath_RemainderOffset(full, currentFolder)) != kNotInside) {
+            result = Join(saveArea, std::string_view(full).substr(rest));
+        } else if ((rest = FullPath_RemainderOffset(full, g_WorkingFolder)) != kNotInside) {
+            result = Join(saveArea, std::string_view(full).substr(rest));
+        }
+        if (!result.empty()) {
+            if (listed) g_NormalConsole->Output("Warning! Save location - redirected to: '%s'\n", result.c_str());
+            return result;
+        }
+    }
+    if (listed) return full;
+    return std::string();
+}
+
+std::string ReadResultFor(const std::string& full, const std::string& currentFolder) {
+    const std::string gameFolder = GameFolderOr(currentFolder);
+    size_t rest;
+    if ((rest = FullPath_RemainderOffset(full, currentFolder)) != kNotInside) {
+        if (FullPath_RemainderOffset(full, gameFolder) != kNotInside) return full;
+        return Join(gameFolder, std::string_view(full).substr(rest));
+    }
+    if ((rest = FullPath_RemainderOffset(full, g_WorkingFolder)) != kNotInside) {
+        return Join(gameFolder, std::string_view(full).substr(rest));
+    }
+    if (AllowList_Contains(ReadAllowList, full.c_str())) return full;
+    return std::string();
+}
+
+bool IsRegularFile(FILE* file) {
+    struct stat info;
+    return fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+char* CopyOrNull(const char* text) { return text[0] != '\0' ? VM_CopyString(text) : nullptr; }
+
+}  // namespace
+
+void GameFiles_SetFolders(const char* gameFolder, const char* workingFolder) {
+    const std::string current = FullPath_CurrentFolder();
+    const auto fullFolder = [&](const char* folder) {
+        return folder != nullptr && folder[0] != '\0' ? FullPath_AsFolder(FullPath_Of(folder, current)) : std::string();
+    };
+    g_GameFolder = fullFolder(gameFolder);
+    g_WorkingFolder = fullFolder(workingFolder);
+}
+
+void GameFiles_Reset() {
+    // Released, not only emptied: the run ends with the memory totals it began with.
+    std::string().swap(g_GameFolder);
+    std::string().swap(g_WorkingFolder);
+    GameFiles_ForgetSaveFolders();
+}
+
+bool ResolveSavePath(char* out, size_t capacity, const char* name) {
+    if (name == nullptr || name[0] == '\0') return Refuse(out, capacity);
+    const std::string current = FullPath_CurrentFolder();
+    const std::string full = FullPath_Of(name, current);
+    const std::string result = SaveResultFor(full, current);
+    if (result.empty() || result.size() + 1 > capacity) {
+        g_NormalConsole->Output("Error! not allowing save with filename '%s'\n", full.c_str());
+        return Refuse(out, capacity);
+    }
+    return Deliver(out, capacity, result);
+}
+
+bool ResolveReadPath(char* out, size_t capacity, const char* name) {
+    if (name == nullptr || name[0] == '\0') return Refuse(out, capacity);
+    const std::string current = FullPath_CurrentFolder();
+    return Deliver(out, capacity, ReadResultFor(FullPath_Of(name, current), current));
+}
+
+bool AllowList_Contains(const AllowedName* list, const char* fullName) {
+    if (fullName == nullptr) return false;
+    for (const AllowedName* entry = list; entry != nullptr; entry = entry->next) {
+        if (EntryMatches(*entry, fullName)) return true;
+    }
+    return false;
+}
+
+bool AllowList_ContainsPrefix(const AllowedName* list, const char* fullName) {
+    if (fullName == nullptr) return false;
+    for (const AllowedName* entry = list; entry != nullptr; entry = entry->next) {
+        if (entry->prefix != 0 && EntryMatches(*entry, fullName)) return true;
+    }
+    return false;
+}
+
+void AllowList_Add(AllowedName** head, const char* text, bool prefix) {
+    if (head == nullptr || text == nullptr) return;
+    *head = new AllowedName{*head, VM_CopyString(text), static_cast<uint8_t>(prefix ? 1 : 0)};
+}
+
+void AllowList_Free(AllowedName** head) {
+    while (*head != nullptr) {
+        AllowedName* entry = *head;
+        *head = entry->next;
+        MemoryManager_FreeBlock(entry->text);
+        delete entry;
+    }
+}
+
+uint8_t* LoadFile(const char* path, int32_t* size) {
+    if (path == nullptr || path[0] == '\0') return nullptr;
+    FILE* file = std::fopen(path, "rb");
+    if (file == nullptr) return nullptr;
+    uint8_t* block = nullptr;
+    int64_t length = -1;
+    if (IsRegularFile(file) && std::fseek(file, 0, SEEK_END) == 0) length = std::ftell(file);
+    // Files a 31-bit size cannot describe are refused rather than cut.
+    if (length >= 0 && length <= std::numeric_limits<int32_t>::max() && std::fseek(file, 0, SEEK_SET) == 0) {
+        block = static_cast<uint8_t*>(MM_ALLOC(static_cast<uint32_t>(length > 0 ? length : 1), false));
+        if (std::fread(block, 1, static_cast<size_t>(length), file) != static_cast<size_t>(length)) {
+            MemoryManager_FreeBlock(block);
+            block = nullptr;
+        } else if (size != nullptr) {
+            *size = static_cast<int32_t>(length);
+        }
+    }
+    std::fclose(file);
+    return block;
+}
+
+bool FileCanOpen(const char* path) {
+    if (path == nullptr || path[0] == '\0') return false;
+    FILE* file = std::fopen(path, "rb");
+    if (file == nullptr) return false;
+    const bool regular = IsRegularFile(file);
+    std::fclose(file);
+    return regular;
+}
+
+bool SavePathWriteFile(const char* name, const void* data, int64_t count) {
+    char path[kResolvedPathCapacity];
+    if (count < 0 || (data == nullptr && count > 0) || !ResolveSavePath(path, sizeof path, name)) return false;
+    CreateDirectoryForFile(path);
+    FILE* file = std::fopen(path, "wb");
+    if (file == nullptr) return false;
+    const bool written = count == 0 || std::fwrite(data, 1, static_cast<size_t>(count), file) == static_cast<size_t>(count);
+    // A failed close can lose buffered bytes: it counts as a failed write.
+    const bool closed = std::fclose(file) == 0;
+    return written && closed;
+}
+
+uint8_t* SavePathLoadFile(const char* name, int32_t* size) {
+    char path[kResolvedPathCapacity];
+    return ResolveSavePath(path, sizeof path, name) ? LoadFile(path, size) : nullptr;
+}
+
+uint8_t* ReadPathLoadFile(const char* name, int32_t* size) {
+    char path[kResolvedPathCapacity];
+    return ResolveReadPath(path, sizeof path, name) ? LoadFile(path, size) : nullptr;
+}
+
+bool SavePathFileExists(const char* name) {
+    char path[kResolvedPathCapacity];
+    return ResolveSavePath(path, sizeof path, name) && FileCanOpen(path);
+}
+
+bool ReadPathFileExists(const char* name) {
+    char path[kResolvedPathCapacity];
+    return ResolveReadPath(path, sizeof path, name) && FileCanOpen(path);
+}
+
+char* GameFiles_ResolveRead(const char* name) {
+    char path[kResolvedPathCapacity];
+    if (!ResolveReadPath(path, sizeof path, name) || !FileCanOpen(path)) return nullptr;
+    return CopyOrNull(path);
+}
+
+char* GameFiles_ResolveWrite(const char* name) {
+    char path[kResolvedPathCapacity];
+    if (!ResolveSavePath(path, sizeof path, name)) return nullptr;
+    return CopyOrNull(path);
+}
+
+void GameFiles_AllowSaveFolder(const char* folder) {
+    if (folder == nullptr || (folder[0] != '/' && folder[0] != '\\')) return;
+    const std::string full = FullPath_Of(folder, "/");
+    // The root would open every file of the machine.
+    if (full == "/") return;
+    AllowList_Add(&SaveAllowList, FullPath_AsFolder(full).c_str(), true);
+}
+
+void GameFiles_ForgetSaveFolders() {
+    AllowList_Free(&ReadAllowList);
+    AllowList_Free(&SaveAllowList);
+}

@@ -1,0 +1,71 @@
+// The path rules: every name the game gives for a file goes through one of two
+// resolvers before it reaches the file system. Writes (and creations, deletions,
+// renames) land in the save area; reads come from the game's folder; anything
+// else is refused unless the player picked it in a file dialog or another
+// feature opened its folder up. Names are made full lexically (FullPath.h), so
+// '\' counts as a separator and ".." never leaves the folder a result names.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// The folders of the game file, handed over by the loader once the game file is
+// known: the game folder (where the game's own files are read from) and the
+// working folder (the game path's folder as `working_directory` shows it;
+// empty when the path has none, and then it matches no name). Relative folders
+// are taken against the current folder of that moment.
+void GameFiles_SetFolders(const char* gameFolder, const char* workingFolder);
+// Forgets both folders, the allow lists included (end of a pass, tests).
+void GameFiles_Reset();
+
+// Resolved names are written into the caller's buffer; an empty result means the
+// name was refused, and so is a result that does not fit the capacity. True when
+// a name was written.
+inline constexpr size_t kResolvedPathCapacity = 2048;
+bool ResolveSavePath(char* out, size_t capacity, const char* name);
+bool ResolveReadPath(char* out, size_t capacity, const char* name);
+
+// Names picked in file dialogs (exact entries) and folders opened up by other
+// features (prefix entries). Entries are pushed at the front and kept for the
+// run. Matching ignores ASCII case.
+struct AllowedName {
+    AllowedName* next;
+    char* text;
+    uint8_t prefix;
+};
+extern AllowedName* ReadAllowList;
+extern AllowedName* SaveAllowList;
+bool AllowList_Contains(const AllowedName* list, const char* fullName);
+bool AllowList_ContainsPrefix(const AllowedName* list, const char* fullName);
+void AllowList_Add(AllowedName** head, const char* text, bool prefix);
+void AllowList_Free(AllowedName** head);
+
+// Resolve for saving, create the missing folders, write all bytes (truncating).
+// False when the name is refused or the file cannot be written completely.
+bool SavePathWriteFile(const char* name, const void* data, int64_t count);
+// Resolve (save or read rules), then LoadFile.
+uint8_t* SavePathLoadFile(const char* name, int32_t* size);
+uint8_t* ReadPathLoadFile(const char* name, int32_t* size);
+// Resolve (save or read rules), then FileCanOpen.
+bool SavePathFileExists(const char* name);
+bool ReadPathFileExists(const char* name);
+
+// A whole regular file in a managed block (one byte for an empty file; the
+// caller frees it), its size through `size` when given. Null, with the size
+// untouched, when it cannot be opened or read or does not fit 31 bits.
+uint8_t* LoadFile(const char* path, int32_t* size);
+// The path is a regular file that can be opened for reading.
+bool FileCanOpen(const char* path);
+
+// A managed copy of the name to read `name` from (read rules), or null when it
+// is refused or no such file can be opened.
+char* GameFiles_ResolveRead(const char* name);
+// A managed copy of the name to write `name` to (save rules), or null when it is
+// refused (a console line says so). The folders are not created.
+char* GameFiles_ResolveWrite(const char* name);
+
+// Opens an absolute folder (and everything below it) for writing: a prefix entry
+// of the save list. The root, and folders that are not absolute, are refused.
+void GameFiles_AllowSaveFolder(const char* folder);
+// Empties both allow lists (tests, a new pass).
+void GameFiles_ForgetSaveFolders();
