@@ -235,6 +235,7 @@ void Runner_ResetGameSettings() {
     Variable_BuiltIn_FreeWorkingDirectory();
     ProcessPaths_ResetGameDirectory();
     GameFiles_Reset();
+    Runner_FreeOptionsIni();
     New_Room = kNewRoomNone;
     // The error texts and flags of this game (an abort included) are not the next one's.
     Code_Error_ResetState();

@@ -8,10 +8,12 @@
 #include "core/LittleEndian.h"
 #include "core/GameFiles.h"
 #include "core/MemoryManager.h"
+#include "files/IniFile.h"
 #include "platform/PlatformWindow.h"
 #include "world/BuiltinVariables.h"
 #include "world/CommandLine.h"
 #include "world/DebugInfo.h"
+#include "world/GameOptions.h"
 #include "world/ProcessEntry.h"
 #include "world/ProcessPaths.h"
 #include "world/Room.h"
@@ -19,12 +21,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 
 namespace {
 
 FillCompiledGameInfoFn g_Fill = nullptr;
+// "options.ini" of this pass, kept for the settings read later (virtual keys).
+std::unique_ptr<IniFile> g_OptionsIni;
 uint8_t* g_Container = nullptr;
 uint32_t g_ContainerSize = 0;
 
@@ -135,13 +140,38 @@ bool ResolveGameFile() {
     return true;
 }
 
+// What the options file is asked, answered from the INI read at start-up.
+class OptionsIni final : public IOptionsIniSource {
+public:
+    explicit OptionsIni(const IniFile& ini) : m_ini(ini) {}
+    bool FindInteger(const char* section, const char* key, int32_t* value) const override {
+        if (m_ini.FindKey(section, key) == nullptr) return false;
+        *value = m_ini.ReadInt(section, key, 0);
+        return true;
+    }
+
+private:
+    const IniFile& m_ini;
+};
+
+// The desktop has no orientation lock: the orientations are not applied.
+void ApplyOptionsIni(const IniFile& ini) {
+    const OptionsIniSettings settings = Options_ReadIni(OptionsIni(ini));
+    if (settings.debug) {
+        g_CommandLine.debugMode = true;
+        g_CommandLine.debugOverlay |= kDebugOverlayFrameRate;
+    }
+    if (settings.trace) g_CommandLine.trace = *settings.trace;
+}
+
 void CheckOptionsFile(const std::string& gamePath) {
     const std::string iniPath = BesideGameFile(gamePath, kOptionsFileName);
+    g_OptionsIni.reset();
     if (iniPath.empty()) return;
     g_NormalConsole->Output("Checking if INIFile %s Exists\n", iniPath.c_str());
     if (FileExists(iniPath)) {
-        // The INI reader comes with the file built-ins; until then the file is not read.
-        g_NormalConsole->Output("INI file %s is not read: this runner has no INI reader yet\n", iniPath.c_str());
+        g_OptionsIni = std::make_unique<IniFile>(iniPath.c_str(), true);
+        ApplyOptionsIni(*g_OptionsIni);
     } else {
         g_NormalConsole->Output("!!!!No INI File %s\n", iniPath.c_str());
     }
@@ -205,6 +235,10 @@ bool RunnerLoadGame() {
     if (Runner_CurrentGamePath() == nullptr) Runner_SetCurrentGamePath(gamePath.c_str());
     return true;
 }
+
+const IniFile* Runner_OptionsIni() { return g_OptionsIni.get(); }
+
+void Runner_FreeOptionsIni() { g_OptionsIni.reset(); }
 
 uint8_t* Runner_Container() { return g_Container; }
 

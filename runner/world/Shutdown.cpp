@@ -4,6 +4,9 @@
 #include "code/Constants.h"
 #include "code/Script.h"
 #include "ds/AsyncRequests.h"
+#include "files/FileFunctions.h"
+#include "files/ProgramLaunch.h"
+#include "files/TempDirectory.h"
 #include "platform/PlatformGraphics.h"
 #include "platform/PlatformWindow.h"
 #include "world/BuiltinVariableServices.h"
@@ -39,6 +42,13 @@ void FreeGameData() {
     Runner_FreeContainer();
 }
 
+// Open files are dropped unwritten; pending requests go with them.
+void CloseAllFiles() {
+    FileFunctions_CloseAll();
+    RequestList_FreeAll();
+    Launch_ReapChildren();
+}
+
 void CloseWindowAndPlatform() {
     Window_Destroy();
     Platform_ShutDown();
@@ -63,7 +73,7 @@ constexpr Finaliser kFinalisers[] = {
     {"object classes", nullptr},
     {"ParticleModule_Shutdown", nullptr},
     {"Sprite_Shutdown", nullptr},
-    {"temporary folder", nullptr},
+    {"TempDirectory_Remove", &TempDirectory_Remove},
     {"vertex formats", nullptr},
     {"frame statistics", nullptr},
     {"Background_Shutdown", nullptr},
@@ -73,7 +83,7 @@ constexpr Finaliser kFinalisers[] = {
     {"Font_Shutdown", nullptr},
     {"Text_Reset", nullptr},
     {"action library code", nullptr},
-    {"file slots", &RequestList_FreeAll},
+    {"FileFunctions_CloseAll", &CloseAllFiles},
     {"time-line lists", &TimeLine_FreeLists},
     {"Form_Free", &FreeGameData},
     {"legacy sound list", nullptr},

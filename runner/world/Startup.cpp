@@ -7,11 +7,14 @@
 #include "code/Script.h"
 #include "core/Console.h"
 #include "core/Crc32.h"
+#include "core/SaveArea.h"
 #include "core/Timer.h"
+#include "files/TempDirectory.h"
 #include "platform/PlatformAudio.h"
 #include "platform/PlatformGraphics.h"
 #include "platform/PlatformInput.h"
 #include "platform/PlatformWindow.h"
+#include "world/BuiltinVariableServices.h"
 #include "world/BuiltinVariables.h"
 #include "world/FormLoader.h"
 #include "world/FrameLoop.h"
@@ -50,12 +53,19 @@ void ClearPendingLists() {
 
 void PumpMessages() { Game_PumpMessages(); }
 
+// The temporary folder, and the variables that report it and the save area.
+void InitFolders() {
+    Directories_Init();
+    g_BuiltinVariableServices.tempDirectory = &GetTempDirectory;
+    g_BuiltinVariableServices.savePrePend = &SavePrePend;
+}
+
 constexpr InitStep kSubsystemInitialisers[] = {
     {"BuiltinImages_SetTable", nullptr},
     {"Timer_Init", &Timer_Init},
     {"Platform_StartUp", &Platform_StartUp},
     {"Crc32_InitTable", &Crc32_InitTable},
-    {"temporary folder", nullptr},
+    {"Directories_Init", &InitFolders},
     {"Draw_Init", nullptr},
     {"Code_Constant_RegisterAll", &Code_Constant_RegisterAll},
     {"ViewTransform_ClearAll", nullptr},

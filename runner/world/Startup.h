@@ -53,3 +53,8 @@ uint8_t* Runner_Container();
 uint32_t Runner_ContainerSize();
 // Frees the container (shutdown, after the loader let go of it).
 void Runner_FreeContainer();
+// "options.ini" beside the game file as read at start-up, or null without one;
+// kept until the end of the pass.
+class IniFile;
+const IniFile* Runner_OptionsIni();
+void Runner_FreeOptionsIni();

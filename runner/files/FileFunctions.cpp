@@ -1,0 +1,39 @@
+#include "files/FileFunctions.h"
+
+#include "core/GameFiles.h"
+#include "ds/DsMap.h"
+#include "files/FileSlots.h"
+
+#include <cstdint>
+
+namespace {
+
+bool SaveSecureMapFile(const char* name, const void* data, int32_t size) { return SavePathWriteFile(name, data, size); }
+
+uint8_t* LoadSecureMapFile(const char* name, int32_t* size) { return SavePathLoadFile(name, size); }
+
+// The secure map files go through the save rules; the JSON codec is added by
+// its own family.
+DsSecureMapServices g_SecureMapServices{nullptr, nullptr, &SaveSecureMapFile, &LoadSecureMapFile};
+
+}  // namespace
+
+void FileFunctions_CloseAll() {
+    FileSlots_InitBinary();
+    FileSlots_InitText();
+    FileFind_Reset();
+    IniFunctions_Discard();
+}
+
+void InitFileFunctions() {
+    FileSlots_InitBinary();
+    FileSlots_InitText();
+    FileFind_Reset();
+    RegisterFileBinaryFunctions();
+    RegisterFileTextFunctions();
+    RegisterFileLegacyFunctions();
+    RegisterFileManagementFunctions();
+    RegisterLaunchFunctions();
+    RegisterIniFunctions();
+    DsSecureMap_SetServices(&g_SecureMapServices);
+}

@@ -1,0 +1,145 @@
+// The legacy single-file built-ins: one standard I/O stream in text slot 0.
+// Names go through the path rules like every other file name: writes through
+// the save rules, reads from the save area first, then the game folder.
+#include "code/BuiltinFunctions.h"
+#include "core/Folders.h"
+#include "core/GameFiles.h"
+#include "code/StringResult.h"
+#include "files/FileBuiltinArgs.h"
+#include "files/FileFunctions.h"
+#include "files/FileSlots.h"
+#include "files/FileSupport.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+#define FILE_BUILTIN(name) void name(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args)
+
+constexpr size_t kLegacyLineLimit = 1023;
+
+void CloseLegacyFile() {
+    if (g_LegacyFile != nullptr) std::fclose(g_LegacyFile);
+    g_LegacyFile = nullptr;
+    g_TextFileState[0] = kTextClosed;
+}
+
+bool LegacyState(int32_t state, const char* message) {
+    if (g_LegacyFile != nullptr && g_TextFileState[0] == state) return true;
+    Code_Error_Report(message, false);
+    return false;
+}
+
+// Opens the save-resolved name with `mode`; the state is set only when the
+// stream opened.
+void OpenForWriting(int32_t argc, CTaggedValue* args, const char* mode, const char* message) {
+    const char* name = argc >= 1 ? FileArgs_Text(args[0]) : nullptr;
+    if (name == nullptr) {
+        Code_Error_Report(message, false);
+        return;
+    }
+    CloseLegacyFile();
+    char path[kResolvedFilePathCapacity];
+    if (!ResolveSavePath(path, sizeof path, name)) return;
+    CreateDirectoryForFile(path);
+    g_LegacyFile = std::fopen(path, mode);
+    if (g_LegacyFile != nullptr) g_TextFileState[0] = kTextWriting;
+}
+
+FILE_BUILTIN(F_FileOpenRead) {
+    CloseLegacyFile();
+    const char* name = argc >= 1 ? FileArgs_Text(args[0]) : nullptr;
+    if (name == nullptr) return;
+    char path[kResolvedFilePathCapacity];
+    const bool resolved = SavePathFileExists(name) ? ResolveSavePath(path, sizeof path, name)
+                                                   : ResolveReadPath(path, sizeof path, name);
+    if (!resolved || !FileExistsA(path)) return;
+    g_LegacyFile = std::fopen(path, "r");
+    if (g_LegacyFile != nullptr) g_TextFileState[0] = kTextReading;
+}
+
+FILE_BUILTIN(F_FileOpenWrite) { OpenForWriting(argc, args, "w+", "Error opening file for writing."); }
+
+FILE_BUILTIN(F_FileOpenAppend) { OpenForWriting(argc, args, "a+", "Error opening file for appending."); }
+
+FILE_BUILTIN(F_FileClose) { CloseLegacyFile(); }
+
+FILE_BUILTIN(F_FileEof) {
+    if (!LegacyState(kTextReading, "File is not opened for reading.")) return;
+    const int c = std::fgetc(g_LegacyFile);
+    if (c != EOF) std::ungetc(c, g_LegacyFile);
+    TaggedValue_SetReal(&result, c == EOF ? 1.0 : 0.0);
+}
+
+FILE_BUILTIN(F_FileReadString) {
+    if (!LegacyState(kTextReading, "File not opened for reading.")) return;
+    std::string text;
+    int c;
+    while (text.size() < kLegacyLineLimit && (c = std::fgetc(g_LegacyFile)) != EOF) {
+        if (c == '\r' || c == '\n') {
+            // A CR LF pair is one line end.
+            if (c == '\r') {
+                const int next = std::fgetc(g_LegacyFile);
+                if (next != '\n' && next != EOF) std::ungetc(next, g_LegacyFile);
+            }
+            break;
+        }
+        text.push_back(static_cast<char>(c));
+    }
+    StringResult_SetBytes(result, text.data(), text.size());
+}
+
+FILE_BUILTIN(F_FileReadReal) {
+    if (!LegacyState(kTextReading, "File not opened for reading.")) return;
+    double value = 0.0;
+    if (std::fscanf(g_LegacyFile, "%lf", &value) != 1) value = 0.0;
+    TaggedValue_SetReal(&result, value);
+}
+
+FILE_BUILTIN(F_FileReadln) {
+    if (!LegacyState(kTextReading, "File not opened for reading.")) return;
+    std::string line;
+    int c;
+    while (line.size() < kLegacyLineLimit && (c = std::fgetc(g_LegacyFile)) != EOF) {
+        line.push_back(static_cast<char>(c));
+        if (c == '\n') break;
+    }
+    StringResult_SetBytes(result, line.data(), line.size());
+}
+
+FILE_BUILTIN(F_FileWriteString) {
+    if (!LegacyState(kTextWriting, "File not opened for writing.")) return;
+    const char* text = argc >= 1 ? FileArgs_Text(args[0]) : nullptr;
+    if (text != nullptr) std::fputs(text, g_LegacyFile);
+}
+
+FILE_BUILTIN(F_FileWriteReal) {
+    if (!LegacyState(kTextWriting, "File not opened for writing.")) return;
+    if (argc < 1 || args[0].Kind() != KIND_REAL) {
+        Code_Error_Report("Illegal argument type", false);
+        return;
+    }
+    std::fprintf(g_LegacyFile, "%10.4f", args[0].real);
+}
+
+FILE_BUILTIN(F_FileWriteln) {
+    if (!LegacyState(kTextWriting, "File not opened for writing.")) return;
+    std::fputs("\r\n", g_LegacyFile);
+}
+
+}  // namespace
+
+void RegisterFileLegacyFunctions() {
+    Code_Function_Register("file_open_read", &F_FileOpenRead, 1);
+    Code_Function_Register("file_open_write", &F_FileOpenWrite, 1);
+    Code_Function_Register("file_open_append", &F_FileOpenAppend, 1);
+    Code_Function_Register("file_close", &F_FileClose, 0);
+    Code_Function_Register("file_eof", &F_FileEof, 0);
+    Code_Function_Register("file_read_string", &F_FileReadString, 0);
+    Code_Function_Register("file_read_real", &F_FileReadReal, 0);
+    Code_Function_Register("file_readln", &F_FileReadln, 0);
+    Code_Function_Register("file_write_string", &F_FileWriteString, 1);
+    Code_Function_Register("file_write_real", &F_FileWriteReal, 1);
+    Code_Function_Register("file_writeln", &F_FileWriteln, 0);
+}
