@@ -3,12 +3,12 @@
 // registered; errors and console lines captured.
 #pragma once
 
-#include "core/BuiltinFunctions.h"
-#include "core/ErrorState.h"
+#include "code/BuiltinFunctions.h"
+#include "code/ErrorState.h"
 #include "core/GameFiles.h"
 #include "core/MemoryManager.h"
 #include "core/ProcessExit.h"
-#include "core/RuntimeError.h"
+#include "code/RuntimeError.h"
 #include "core/SaveArea.h"
 #include "core/TaggedValue.h"
 #include "files/FileFunctions.h"
