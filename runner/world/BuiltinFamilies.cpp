@@ -9,9 +9,6 @@
 #include "ds/DsFunctions.h"
 #include "ds/DsGridFunctions.h"
 #include "files/FileFunctions.h"
-#include "files/ProgramLaunch.h"
-#include "world/CommandLine.h"
-#include "world/ProcessEntry.h"
 #include "world/InstanceFunctions.h"
 #include "world/RoomList.h"
 #include "world/Startup.h"
@@ -28,14 +25,6 @@ void RegisterResourceFunctions() {
     Function_Room_Register();
 }
 
-// The file family reads the command line kept here and pumps the window's
-// messages while a launched program runs.
-void RegisterFileFamily() {
-    Launch_SetCommandLineSource(CommandLineSource{&CommandLine_ParameterCount, &CommandLine_Parameter});
-    Launch_SetMessagePump(&Game_PumpMessages);
-    InitFileFunctions();
-}
-
 struct BuiltinFamily {
     const char* label;
     void (*registerAll)();
@@ -47,7 +36,7 @@ constexpr BuiltinFamily kBuiltinFamilies[] = {
     {"Math..", &InitMathFunctions},
     {"Graphic..", &Function_Tile_Register},
     {"Action..", nullptr},
-    {"File..", &RegisterFileFamily},
+    {"File..", &InitFileFunctions},
     {"Resource..", &RegisterResourceFunctions},
     {"Interaction..", nullptr},
     {"3D..", nullptr},

@@ -3,10 +3,14 @@
 // place before main runs.
 #include "code/CodeHooks.h"
 #include "code/Constants.h"
+#include "files/FileFunctions.h"
+#include "files/ProgramLaunch.h"
+#include "world/CommandLine.h"
 #include "world/EventContext.h"
 #include "world/EventNames.h"
 #include "world/GameQuit.h"
 #include "world/ObjectType.h"
+#include "world/ProcessEntry.h"
 #include "world/Room.h"
 #include "world/TimeLineNames.h"
 #include "world/VariableAccess.h"
@@ -41,6 +45,10 @@ const bool g_wired = [] {
         .globalVariables = &GlobalVariables,
     });
     Code_Constant_SetResolver(ResourceNameKind::Object, &Object_IndexOfName);
+    // parameter_count and parameter_string read the command line kept here; a
+    // waiting execute_program keeps the window's messages flowing.
+    Launch_SetCommandLineSource(CommandLineSource{&CommandLine_ParameterCount, &CommandLine_Parameter});
+    Launch_SetMessagePump(&Game_PumpMessages);
     return true;
 }();
 

@@ -4,6 +4,7 @@
 #include "files/ProgramLaunch.h"
 #include "files/TempDirectory.h"
 #include "support/RegisteredRows.h"
+#include "world/CommandLine.h"
 
 #include <cstdlib>
 #include <sys/stat.h>
@@ -72,6 +73,7 @@ TEST_F(LaunchTest, ParametersComeFromTheCommandLine) {
     EXPECT_EQ(Call("parameter_string", {3}).Text(), "");
     Launch_SetCommandLineSource(CommandLineSource{nullptr, nullptr});
     EXPECT_EQ(Call("parameter_count", {}).Real(), 0.0);
+    Launch_SetCommandLineSource(CommandLineSource{&CommandLine_ParameterCount, &CommandLine_Parameter});
 }
 
 TEST_F(LaunchTest, TheTemporaryFolderIsPrivateUniqueAndRemovedWithoutFollowingLinks) {
