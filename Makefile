@@ -1,10 +1,12 @@
 # Top-level commands. `make run` plays the game, `make test` runs every test.
 BUILD_DIR     ?= build
 SANITIZE_DIR  ?= build-sanitize
+FUZZ_DIR      ?= build-fuzz
+FUZZ_SECONDS  ?= 60
 BUILD_TYPE    ?= RelWithDebInfo
 JOBS          ?= $(shell nproc)
 
-.PHONY: all deps configure build run test test-sanitize bench clean
+.PHONY: all deps configure build run test test-sanitize bench fuzz clean
 
 all: build
 
@@ -31,5 +33,12 @@ test-sanitize: deps
 bench: build
 	./$(BUILD_DIR)/bench/runner_bench
 
+# Fuzz targets, built with clang; each runs for FUZZ_SECONDS.
+fuzz: deps
+	@cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+		-DTRV2_FUZZ=ON -DTRV2_BENCH=OFF > /dev/null
+	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target ini_fuzz -- --no-print-directory
+	./$(FUZZ_DIR)/fuzz/ini_fuzz -max_total_time=$(FUZZ_SECONDS)
+
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR)
