@@ -12,8 +12,6 @@
 
 namespace {
 
-#define FILE_BUILTIN(name) void name(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args)
-
 // The binary id of the first argument when that slot is open; else the error
 // `message` and -1.
 int32_t OpenBinaryId(int32_t argc, CTaggedValue* args, const char* message = "File is not opened.") {

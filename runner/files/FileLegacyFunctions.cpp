@@ -2,9 +2,9 @@
 // Names go through the path rules like every other file name: writes through
 // the save rules, reads from the save area first, then the game folder.
 #include "code/BuiltinFunctions.h"
+#include "code/StringResult.h"
 #include "core/Folders.h"
 #include "core/GameFiles.h"
-#include "code/StringResult.h"
 #include "files/FileBuiltinArgs.h"
 #include "files/FileFunctions.h"
 #include "files/FileSlots.h"
@@ -14,8 +14,6 @@
 #include <string>
 
 namespace {
-
-#define FILE_BUILTIN(name) void name(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args)
 
 constexpr size_t kLegacyLineLimit = 1023;
 

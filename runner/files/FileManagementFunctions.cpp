@@ -2,11 +2,11 @@
 // file search, attributes and file-name splitting. Everything that changes the
 // file system goes through the save rules; the game folder is never changed.
 #include "code/BuiltinFunctions.h"
+#include "code/StringResult.h"
 #include "core/Console.h"
 #include "core/Folders.h"
 #include "core/GameFiles.h"
 #include "core/MemoryManager.h"
-#include "code/StringResult.h"
 #include "files/FileBuiltinArgs.h"
 #include "files/FileFunctions.h"
 #include "files/FileSupport.h"
@@ -16,8 +16,6 @@
 #include <vector>
 
 namespace {
-
-#define FILE_BUILTIN(name) void name(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args)
 
 constexpr size_t kCopyChunk = 4096;
 

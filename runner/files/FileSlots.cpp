@@ -1,7 +1,7 @@
 #include "files/FileSlots.h"
 
-#include "core/MemoryManager.h"
 #include "code/RuntimeError.h"
+#include "core/MemoryManager.h"
 #include "files/BufferedFile.h"
 
 BinaryFileSlot g_BinaryFiles[kFileSlotCount];

@@ -3,7 +3,6 @@
 #include "core/FullPath.h"
 #include "core/TaggedValue.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -11,6 +10,7 @@
 #include <fnmatch.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_set>
 
 namespace {
 
@@ -68,7 +68,8 @@ bool Taken(int32_t entryBits, int32_t requested) {
     return (requested & ~kAttrFolder) == 0 || (requested & entryBits) != 0;
 }
 
-void CollectMask(std::vector<std::string>& names, const char* mask, int32_t requested) {
+void CollectMask(std::vector<std::string>& names, std::unordered_set<std::string>& listed, const char* mask,
+                 int32_t requested) {
     if (mask == nullptr || mask[0] == '\0') return;
     const std::string full(mask);
     const size_t slash = full.rfind('/');
@@ -82,7 +83,7 @@ void CollectMask(std::vector<std::string>& names, const char* mask, int32_t requ
         struct stat info;
         if (fstatat(folderFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
         if (!Taken(AttributesOf(info, entry->d_name) & kAttrMask, requested)) continue;
-        if (std::find(names.begin(), names.end(), entry->d_name) == names.end()) names.emplace_back(entry->d_name);
+        if (listed.insert(entry->d_name).second) names.emplace_back(entry->d_name);
     }
     closedir(listing);
 }
@@ -137,6 +138,7 @@ std::string FileName_GetExtension(const std::string& path) {
 char* GetWorkingDirectoryCopy() { return VM_CopyString(FullPath_CurrentFolder().c_str()); }
 
 void FileFind_Collect(std::vector<std::string>& names, const char* saveMask, const char* readMask, int32_t attributes) {
-    CollectMask(names, saveMask, attributes);
-    CollectMask(names, readMask, attributes);
+    std::unordered_set<std::string> listed(names.begin(), names.end());
+    CollectMask(names, listed, saveMask, attributes);
+    CollectMask(names, listed, readMask, attributes);
 }

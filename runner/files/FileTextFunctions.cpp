@@ -1,11 +1,11 @@
 // The file_text_ built-ins: line-oriented text files held in memory while open
 // and written whole, through the save rules, when closed.
 #include "code/BuiltinFunctions.h"
+#include "code/StringResult.h"
 #include "core/Console.h"
 #include "core/Folders.h"
 #include "core/GameFiles.h"
 #include "core/MemoryManager.h"
-#include "code/StringResult.h"
 #include "files/BufferedFile.h"
 #include "files/FileBuiltinArgs.h"
 #include "files/FileFunctions.h"
@@ -15,8 +15,6 @@
 #include <string>
 
 namespace {
-
-#define FILE_BUILTIN(name) void name(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args)
 
 constexpr char kFromStringName[] = "FileFromString";
 

@@ -1,8 +1,8 @@
 // The ini_ built-ins: one INI file open for game code at a time. Changes reach
 // the disk when it is closed, when another is opened, or on the flush command.
 #include "code/BuiltinFunctions.h"
-#include "core/MemoryManager.h"
 #include "code/StringResult.h"
+#include "core/MemoryManager.h"
 #include "files/DecimalNumber.h"
 #include "files/FileBuiltinArgs.h"
 #include "files/FileFunctions.h"
@@ -12,8 +12,6 @@
 #include <string>
 
 namespace {
-
-#define FILE_BUILTIN(name) void name(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args)
 
 constexpr char kUndefinedForReading[] = "Trying to read from undefined INI file";
 constexpr char kUndefinedForChange[] = "Trying to change undefined INI file";

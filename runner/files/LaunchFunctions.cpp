@@ -2,9 +2,9 @@
 // environment and the runner's own command line.
 #include "code/ArgReaders.h"
 #include "code/BuiltinFunctions.h"
+#include "code/StringResult.h"
 #include "core/Console.h"
 #include "core/FullPath.h"
-#include "code/StringResult.h"
 #include "files/FileBuiltinArgs.h"
 #include "files/FileFunctions.h"
 #include "files/ProgramLaunch.h"
@@ -12,8 +12,6 @@
 #include <cstdlib>
 
 namespace {
-
-#define FILE_BUILTIN(name) void name(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args)
 
 CommandLineSource g_CommandLine{nullptr, nullptr};
 

@@ -5,10 +5,10 @@
 
 #include "code/BuiltinFunctions.h"
 #include "code/ErrorState.h"
+#include "code/RuntimeError.h"
 #include "core/GameFiles.h"
 #include "core/MemoryManager.h"
 #include "core/ProcessExit.h"
-#include "code/RuntimeError.h"
 #include "core/SaveArea.h"
 #include "core/TaggedValue.h"
 #include "files/FileFunctions.h"

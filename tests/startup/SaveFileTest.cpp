@@ -2,8 +2,8 @@
 // file built-ins to working_directory + "\trv2.dat", found again in the save
 // area on the next run. "options.ini" beside the game is read at start-up.
 #include "RunnerRunSupport.h"
-#include "world/BuiltinVariables.h"
 #include "support/BuiltinCallByName.h"
+#include "world/BuiltinVariables.h"
 
 #include <filesystem>
 #include <optional>
