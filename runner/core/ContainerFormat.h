@@ -458,3 +458,49 @@ inline constexpr uint32_t kRoomTileBytes = 48;
 // Instance ids start here, tile ids at the second value.
 inline constexpr int32_t kRoomFirstInstanceId = 100000;
 inline constexpr int32_t kRoomFirstTileId = 10000000;
+
+// ---------------------------------------------------------------------------
+// SPRT: a list of references to sprite entries (0: an empty slot). An entry:
+// 15 words {name ref, width, height, box left, right, bottom, top, transparent,
+// smooth, preload, box mode, precise, origin x, origin y, frame count N}, then N
+// TPAG references (0: no entry), the mask count M and M masks of height rows of
+// ceil(width / 8) bytes (the first pixel in the top bit), the entry padded to a
+// word. A frame count of -1 is the extended form: word 16 is the sprite kind and
+// the kind's data starts at word 18.
+
+inline constexpr uint32_t kSpriteEntryWordName = 0;
+inline constexpr uint32_t kSpriteEntryWordWidth = 1;
+inline constexpr uint32_t kSpriteEntryWordHeight = 2;
+inline constexpr uint32_t kSpriteEntryWordBoxLeft = 3;
+inline constexpr uint32_t kSpriteEntryWordBoxRight = 4;
+inline constexpr uint32_t kSpriteEntryWordBoxBottom = 5;
+inline constexpr uint32_t kSpriteEntryWordBoxTop = 6;
+inline constexpr uint32_t kSpriteEntryWordTransparent = 7;
+inline constexpr uint32_t kSpriteEntryWordSmooth = 8;
+inline constexpr uint32_t kSpriteEntryWordPreload = 9;
+inline constexpr uint32_t kSpriteEntryWordBoxMode = 10;
+inline constexpr uint32_t kSpriteEntryWordPrecise = 11;
+inline constexpr uint32_t kSpriteEntryWordOriginX = 12;
+inline constexpr uint32_t kSpriteEntryWordOriginY = 13;
+inline constexpr uint32_t kSpriteEntryWordFrameCount = 14;
+inline constexpr uint32_t kSpriteEntryWordFirstFrame = 15;
+inline constexpr uint32_t kSpriteEntryWordExtendedKind = 16;
+inline constexpr uint32_t kSpriteEntryWordExtendedData = 18;
+inline constexpr int32_t kSpriteExtendedFrameCount = -1;
+inline constexpr uint32_t kSpriteEntryHeadBytes = kSpriteEntryWordFirstFrame * kWordBytes;
+
+// Bytes of one stored mask row.
+constexpr uint32_t SpriteMaskRowBytes(uint32_t width) { return (width + 7) / 8; }
+
+// ---------------------------------------------------------------------------
+// PATH: a list of references to path entries (0: an empty slot). An entry:
+// {name ref, kind, closed, precision, point count P}, then P points of three
+// floats {x, y, speed}.
+
+inline constexpr uint32_t kPathEntryWordName = 0;
+inline constexpr uint32_t kPathEntryWordKind = 1;
+inline constexpr uint32_t kPathEntryWordClosed = 2;
+inline constexpr uint32_t kPathEntryWordPrecision = 3;
+inline constexpr uint32_t kPathEntryWordPointCount = 4;
+inline constexpr uint32_t kPathEntryHeadBytes = 20;
+inline constexpr uint32_t kPathPointBytes = 12;

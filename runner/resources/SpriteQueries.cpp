@@ -1,18 +1,10 @@
 #include "resources/SpriteQueries.h"
 
-namespace {
+#include "resources/Sprite.h"
 
-int32_t NoSprite(int32_t) { return -1; }
-
-SpriteFrameCountQuery g_FrameCountQuery = NoSprite;
-
-}  // namespace
-
-bool Sprite_Exists(int32_t index) { return g_FrameCountQuery(index) >= 0; }
+bool Sprite_Exists(int32_t index) { return Sprite_IsValid(index); }
 
 int32_t Sprite_GetFrameCount(int32_t index) {
-    const int32_t frames = g_FrameCountQuery(index);
-    return frames > 0 ? frames : 0;
+    const CSprite* sprite = Sprite_Get(index);
+    return sprite != nullptr && sprite->frameCount > 0 ? sprite->frameCount : 0;
 }
-
-void Sprite_SetQueryForTests(SpriteFrameCountQuery query) { g_FrameCountQuery = query != nullptr ? query : NoSprite; }

@@ -10,6 +10,7 @@
 #include "ds/DsGridFunctions.h"
 #include "files/FileFunctions.h"
 #include "world/InstanceFunctions.h"
+#include "world/PathFunctions.h"
 #include "world/RoomList.h"
 #include "world/Startup.h"
 #include "world/TimeLineFunctions.h"
@@ -18,9 +19,10 @@ namespace {
 
 bool g_CheckedMode = true;
 
-// The resource family's parts that exist, in the family's order (time lines
-// come before rooms).
+// The resource family's parts that exist, in the family's order (paths, then
+// time lines, then rooms).
 void RegisterResourceFunctions() {
+    Function_Path_Register();
     Function_TimeLine_Register();
     Function_Room_Register();
 }

@@ -1,11 +1,13 @@
 // The checks of the chunks the game loader reads, and the game container's
 // table of them. Chunks of subsystems that bring their own reader add their
 // check here with it.
+#include "resources/Sprite.h"
 #include "world/BytecodeBinding.h"
 #include "world/ContainerCheck.h"
 #include "world/GameHeader.h"
 #include "world/GameOptions.h"
 #include "world/ObjectType.h"
+#include "world/Path.h"
 #include "world/RoomList.h"
 #include "world/TimeLine.h"
 
@@ -73,11 +75,30 @@ bool CheckTextures(const ChunkCheck& check) {
     return true;
 }
 
+// SPRT: references to sprite entries whose frames and masks lie inside.
+bool CheckSprites(const ChunkCheck& check) {
+    ContainerList sprites;
+    if (!check.BodyList("sprite list", &sprites)) return false;
+    const std::span<const uint8_t> container{check.view.Base(), check.view.Size()};
+    for (uint32_t i = 0; i < sprites.count; ++i) {
+        uint32_t entry = 0;
+        if (!check.ListRecord(sprites, i, kSpriteEntryHeadBytes, "sprite", &entry)) return false;
+        if (entry == kNoReference) continue;
+        if (!check.StringReference(check.view.WordUnchecked(entry), true, "a sprite")) return false;
+        if (Sprite_EntryBytes(container, entry) == 0) {
+            return check.Fail("sprite %u: its frames or masks run past the end of the container.", i);
+        }
+    }
+    return true;
+}
+
 constexpr ChunkCheckRule kGameContainerRules[] = {
     {kTagGEN7, &GameHeader_CheckChunk},
     {kTagGEN8, &GameHeader_CheckChunk},
     {kTagGENL, &GameHeader_CheckChunk},
     {kTagOPTN, &Options_CheckChunk},
+    {kTagSPRT, &CheckSprites},
+    {kTagPATH, &Path_CheckChunk},
     {kTagSCPT, &CheckScripts},
     {kTagTMLN, &TimeLine_CheckChunk},
     {kTagOBJT, &Object_CheckChunk},

@@ -9,12 +9,14 @@
 #include "code/Script.h"
 #include "core/Console.h"
 #include "core/MemoryManager.h"
+#include "resources/Sprite.h"
 #include "world/BytecodeBinding.h"
 #include "world/CompiledGameLoad.h"
 #include "world/ContainerCheck.h"
 #include "world/GameHeader.h"
 #include "world/GameOptions.h"
 #include "world/ObjectType.h"
+#include "world/Path.h"
 #include "world/RoomList.h"
 #include "world/TimeLine.h"
 
@@ -70,6 +72,14 @@ bool ReadRooms(const ContainerView& view, const ContainerChunk& chunk) {
     return Room_LoadChunk(view.Base() + chunk.bodyOffset, chunk.length, view);
 }
 
+bool ReadSprites(const ContainerView& view, const ContainerChunk& chunk) {
+    return Sprite_LoadChunk({view.Base() + chunk.bodyOffset, chunk.length}, {view.Base(), view.Size()});
+}
+
+bool ReadPaths(const ContainerView& view, const ContainerChunk& chunk) {
+    return Path_LoadChunk(view, chunk.bodyOffset);
+}
+
 bool PassOver(const ContainerView&, const ContainerChunk&) { return true; }
 
 constexpr ChunkReaderSlot kReaders[] = {
@@ -78,9 +88,9 @@ constexpr ChunkReaderSlot kReaders[] = {
     {kTagGENL, "Form_ReadHeader", &ReadOldHeader},
     {kTagOPTN, "ReadOptionsChunk", &ReadOptions},
     {kTagEXTN, "Extension_Load", nullptr},
-    {kTagSPRT, "Sprite_LoadChunk", nullptr},
+    {kTagSPRT, "Sprite_LoadChunk", &ReadSprites},
     {kTagBGND, "Background_LoadChunk", nullptr},
-    {kTagPATH, "Path_LoadChunk", nullptr},
+    {kTagPATH, "Path_LoadChunk", &ReadPaths},
     {kTagSCPT, "Script_Load", &ReadScripts},
     {kTagSHDR, "ReadShaderChunk", nullptr},
     {kTagFONT, "Font_LoadChunk", nullptr},
@@ -123,9 +133,9 @@ struct ListReset {
 
 constexpr ListReset kListResets[] = {
     {"legacy sounds", nullptr},
-    {"sprites", nullptr},
+    {"sprites", &Sprite_ResetList},
     {"backgrounds", nullptr},
-    {"paths", nullptr},
+    {"paths", &Path_FreeAll},
     {"scripts", &Script_DeleteAll},
     {"fonts", nullptr},
     {"time lines", &TimeLine_InitLists},

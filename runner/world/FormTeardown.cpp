@@ -5,9 +5,11 @@
 #include "code/CompiledGameBinding.h"
 #include "code/GameCode.h"
 #include "core/MemoryManager.h"
+#include "resources/Sprite.h"
 #include "world/DebugInfo.h"
 #include "world/GameHeader.h"
 #include "world/GameOptions.h"
+#include "world/Path.h"
 #include "world/RoomList.h"
 #include "world/TimeLine.h"
 
@@ -20,7 +22,9 @@ struct ListFree {
 };
 
 constexpr ListFree kListFrees[] = {
-    {"paths", nullptr},
+    // Container sprites point into the container's texture-page records.
+    {"sprites", &Sprite_FreeAll},
+    {"paths", &Path_FreeAll},
     {"time lines", &TimeLine_FreeLists},
     {"rooms", &Room_Reset},
 };

@@ -1,9 +1,12 @@
 #include "world/GameStart.h"
 
+
 #include "core/Console.h"
 #include "core/MemoryManager.h"
 #include "world/GameGlobals.h"
+#include "world/Collision.h"
 #include "world/InstanceLifecycle.h"
+#include "world/MotionCommands.h"
 #include "world/ObjectLists.h"
 #include "world/Room.h"
 #include "world/RoomList.h"
@@ -31,6 +34,8 @@ void StartGame() {
     g_NormalConsole->Output("StartGame()\n");
     InstanceLifecycle_InstallServices();
     RoomTransition_InstallServices();
+    Motion_InstallServices();
+    Collision_InstallServices();
     ObjectLists_Build();
     g_Score = 0;
     g_Lives = -1;

@@ -4,11 +4,16 @@
 #include "code/RuntimeError.h"
 #include "core/NumberConversion.h"
 #include "core/TaggedValue.h"
+#include "core/Timer.h"
+#include "resources/SpriteQueries.h"
 #include "world/InstanceLifecycle.h"
+#include "world/MotionFunctionRows.h"
 #include "world/RoomList.h"
 #include "world/RoomTransition.h"
 #include "world/WorldBuiltinArgs.h"
 
+#include <cmath>
+#include <cstdio>
 #include <span>
 
 namespace {
@@ -60,6 +65,10 @@ void F_InstanceChange(CTaggedValue&, CLiveInstance* self, CLiveInstance*, int32_
 
 void F_InstanceDestroy(CTaggedValue&, CLiveInstance* self, CLiveInstance*, int32_t, CTaggedValue*) {
     DestroyInstance(self);
+}
+
+void F_InstanceSprite(CTaggedValue&, CLiveInstance* self, CLiveInstance*, int32_t argc, CTaggedValue* args) {
+    SetInstanceSprite(self, WorldArg_Truncated(argc, args, 0));
 }
 
 void F_PositionDestroy(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
@@ -131,14 +140,28 @@ void F_GameEnd(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t, CTaggedVa
 
 void F_GameRestart(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t, CTaggedValue*) { RequestGameRestart(); }
 
-struct Registration {
-    const char* name;
-    BuiltinFn routine;
-    int32_t argCount;
-};
+// Saved games: one argument of the right kind, handed to the saved-game work
+// when it is installed; the result is -1 whatever happens.
+template <bool (*SavedGameServices::*Routine)(const CTaggedValue&), ValueKind Kind>
+void F_SavedGame(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
+    SetReal(result, -1.0);
+    if (argc != 1 || args[0].Kind() != Kind) return;
+    if (g_SavedGameServices.*Routine != nullptr) (g_SavedGameServices.*Routine)(args[0]);
+}
 
-// Motion, paths, motion planning and collision queries join this family
-// before the instance rows when their subsystems arrive.
+void F_NoTransition(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t, CTaggedValue*) {
+    SetReal(result, -1.0);
+}
+
+void F_Sleep(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
+    const double microseconds = std::nearbyint(WorldArg_Number(argc, args, 0) * 1000.0);
+    if (microseconds > 0) Timer_Wait(static_cast<int64_t>(std::fmin(microseconds, kTimerMaxWaitMicroseconds)));
+}
+
+using Registration = BuiltinRow;
+
+// Motion planning joins this family between the motion and the collision
+// rows when its subsystem arrives.
 constexpr Registration kInstanceFunctions[] = {
     {"instance_find", F_InstanceFind, 2},
     {"instance_exists", F_InstanceExists, 1},
@@ -147,6 +170,7 @@ constexpr Registration kInstanceFunctions[] = {
     {"instance_copy", F_InstanceCopy, 1},
     {"instance_change", F_InstanceChange, 2},
     {"instance_destroy", F_InstanceDestroy, 0},
+    {"instance_sprite", F_InstanceSprite, 1},
     {"position_destroy", F_PositionDestroy, 2},
     {"position_change", F_PositionChange, 4},
     {"instance_deactivate_all", F_InstanceDeactivateAll, 1},
@@ -157,7 +181,6 @@ constexpr Registration kInstanceFunctions[] = {
     {"instance_activate_region", F_InstanceActivateRegion, 5},
 };
 
-// Saved games, transitions and sleep join after these rows.
 constexpr Registration kRoomFunctions[] = {
     {"room_goto", F_RoomGoto, 1},
     {"room_goto_previous", F_RoomGotoPrevious, 0},
@@ -167,6 +190,13 @@ constexpr Registration kRoomFunctions[] = {
     {"room_restart", F_RoomRestart, 0},
     {"game_end", F_GameEnd, 0},
     {"game_restart", F_GameRestart, 0},
+    {"game_save", F_SavedGame<&SavedGameServices::saveToFile, KIND_STRING>, 1},
+    {"game_load", F_SavedGame<&SavedGameServices::loadFromFile, KIND_STRING>, 1},
+    {"game_save_buffer", F_SavedGame<&SavedGameServices::saveToBuffer, KIND_REAL>, 1},
+    {"game_load_buffer", F_SavedGame<&SavedGameServices::loadFromBuffer, KIND_REAL>, 1},
+    {"transition_define", F_NoTransition, 2},
+    {"transition_exists", F_NoTransition, 1},
+    {"sleep", F_Sleep, 1},
 };
 
 void RegisterAll(std::span<const Registration> registrations) {
@@ -175,9 +205,25 @@ void RegisterAll(std::span<const Registration> registrations) {
 
 }  // namespace
 
+SavedGameServices g_SavedGameServices;
+
+void SetInstanceSprite(CLiveInstance* instance, int32_t sprite) {
+    if (instance == nullptr) return;
+    if (Sprite_Exists(sprite)) {
+        instance->SetSpriteIndex(sprite);
+        return;
+    }
+    char message[96];
+    std::snprintf(message, sizeof message, "Setting instance to non-existing sprite: %d", sprite);
+    Code_Error_Report(message, false);
+}
+
 void InitMotionFunctions() {
+    RegisterAll(MotionFunctionRows());
+    RegisterAll(CollisionFunctionRows());
     RegisterAll(kInstanceFunctions);
     RegisterAll(kRoomFunctions);
+    RegisterAll(GeometricTestFunctionRows());
 }
 
 int32_t instance_create_direct(float x, float y, int32_t objectIndex) {

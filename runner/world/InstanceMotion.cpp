@@ -91,3 +91,25 @@ void CLiveInstance::ComputeDirectionSpeed() {
     speed = Snap(static_cast<float>(std::sqrt(static_cast<double>(static_cast<float>(v * v + h * h)))));
     bbox_dirty = 1;
 }
+
+void CLiveInstance::AddMotion(float dir, float amount) {
+    const double r = Radians(dir);
+    hspeed = static_cast<float>(static_cast<double>(static_cast<float>(std::cos(r))) * amount + hspeed);
+    vspeed = static_cast<float>(vspeed - static_cast<double>(static_cast<float>(std::sin(r))) * amount);
+    ComputeDirectionSpeed();
+}
+
+void CLiveInstance::ApplyFrictionGravity() {
+    if (friction != 0.0f) {
+        const float slowed = static_cast<float>(speed > 0.0f ? static_cast<double>(speed) - friction
+                                                             : static_cast<double>(speed) + friction);
+        if ((speed > 0.0f && slowed < 0.0f) || (speed < 0.0f && slowed > 0.0f)) {
+            speed = 0.0f;
+            ComputeHVSpeed();
+        } else if (speed != 0.0f && speed != slowed) {
+            speed = slowed;
+            ComputeHVSpeed();
+        }
+    }
+    if (gravity != 0.0f) AddMotion(gravity_direction, gravity);
+}

@@ -45,6 +45,14 @@ struct CLiveInstance {
     void SetVSpeed(float value);
     void ComputeHVSpeed();
     void ComputeDirectionSpeed();
+    // Adds a motion of speed `amount` at angle `dir` to the speeds (InstanceMotion.cpp).
+    void AddMotion(float dir, float amount);
+    // Once per step: friction slows the speed, gravity adds its motion.
+    void ApplyFrictionGravity();
+    // Path following (InstancePath.cpp); AdvancePath answers whether the end was reached.
+    void StartPath(int32_t pathIndex, float pathSpeed, float scale, float orientation, bool relative,
+                   int32_t endAction);
+    bool AdvancePath();
 
     // The instance's body in the room's physics world, made from its object's
     // physics shape when the object uses physics (InstancePhysics.cpp).
@@ -52,6 +60,11 @@ struct CLiveInstance {
     void RebuildPhysicsBody(CRoomData* room);
 
     CTaggedValue* slots = nullptr;  // compiled variable cells, or null
+    // What a walk over the chain reads of every instance comes first, in one
+    // cache line: the links, the flags and the box.
+    CLiveInstance* chain_next = nullptr;
+    CLiveInstance* chain_prev = nullptr;
+    int32_t bbox_left = 0, bbox_top = 0, bbox_right = 0, bbox_bottom = 0;
     uint8_t bbox_dirty = 1;
     uint8_t visible = 0;
     uint8_t solid = 0;
@@ -86,7 +99,6 @@ struct CLiveInstance {
     float gravity_direction = 270;
     float gravity = 0;
     float hspeed = 0, vspeed = 0;
-    int32_t bbox_left = 0, bbox_top = 0, bbox_right = 0, bbox_bottom = 0;
     int32_t alarm[kAlarmCount];
     CVariableList* variables = nullptr;  // own variables when there are no slots
     int32_t path_index = -1;
@@ -107,8 +119,6 @@ struct CLiveInstance {
     CCode* creation_code = nullptr;
     CObjectType* pending_object = nullptr;
     uint8_t mouse_over = 0;
-    CLiveInstance* chain_next = nullptr;
-    CLiveInstance* chain_prev = nullptr;
     float depth = 0;
     float sort_depth = 0;
 };

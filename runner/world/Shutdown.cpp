@@ -9,6 +9,7 @@
 #include "files/TempDirectory.h"
 #include "platform/PlatformGraphics.h"
 #include "platform/PlatformWindow.h"
+#include "resources/Sprite.h"
 #include "world/BuiltinVariableServices.h"
 #include "world/BuiltinVariables.h"
 #include "world/FormLoader.h"
@@ -49,6 +50,11 @@ void CloseAllFiles() {
     Launch_ReapChildren();
 }
 
+void ShutDownSprites() {
+    Sprite_PreShutdown();
+    Sprite_Shutdown();
+}
+
 void CloseWindowAndPlatform() {
     Window_Destroy();
     Platform_ShutDown();
@@ -72,7 +78,7 @@ constexpr Finaliser kFinalisers[] = {
     {"Object_FreeAll", &Object_FreeAll},
     {"object classes", nullptr},
     {"ParticleModule_Shutdown", nullptr},
-    {"Sprite_Shutdown", nullptr},
+    {"Sprite_Shutdown", &ShutDownSprites},
     {"TempDirectory_Remove", &TempDirectory_Remove},
     {"vertex formats", nullptr},
     {"frame statistics", nullptr},

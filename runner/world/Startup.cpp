@@ -1,6 +1,7 @@
 // The initialisers of a pass and the start-up sequence. Steps whose subsystem
 // is not part of the runner yet are empty slots in the tables below; the
 // order of the tables is the order the runner brings itself up in.
+#include "world/Path.h"
 #include "world/Startup.h"
 
 #include "code/Constants.h"
@@ -73,7 +74,7 @@ constexpr InitStep kSubsystemInitialisers[] = {
     {"Run_InitGlobals", &Run_InitGlobals},
     {"sound start-up hook", nullptr},
     {"Variable_BuiltIn_RegisterAll", &Variable_BuiltIn_RegisterAll},
-    {"path list", nullptr},
+    {"path list", &Path_Init},
     {"HighScore_Reset", nullptr},
     {"PendingLists_Clear", &ClearPendingLists},
     {"Game_PumpMessages", &PumpMessages},

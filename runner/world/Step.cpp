@@ -193,7 +193,8 @@ bool HandleInstanceMovement(bool anyInstanceOnPath) {
         if (pathEnded && instance->creation_stamp <= stamp) {
             Event_RunOnInstance(instance, instance, ev_other, kOtherEndOfPath);
         }
-        instance->SetPosition(instance->x + instance->hspeed, instance->y + instance->vspeed);
+        instance->SetPosition(static_cast<float>(static_cast<double>(instance->x) + instance->hspeed),
+                              static_cast<float>(static_cast<double>(instance->y) + instance->vspeed));
     }
     return false;
 }

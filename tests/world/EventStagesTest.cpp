@@ -1,5 +1,6 @@
 // The event stages: which instances each stage visits and in what order,
 // alarms, keyboard, mouse, joystick, room and view boundaries, and collisions.
+#include "support/TestSprites.h"
 #include "StepTestSupport.h"
 
 #include <cmath>
@@ -261,7 +262,6 @@ TEST_F(EventStagesTest, WithoutAJoystickNoJoystickEventIsRaised) {
 }
 
 // Sprite 5 exists: instances with it are boxes, the others points.
-int32_t OneSprite(int32_t index) { return index == 5 ? 1 : -1; }
 
 void GiveBox(CLiveInstance* instance, int32_t left, int32_t top, int32_t right, int32_t bottom) {
     instance->SetSpriteIndex(5);
@@ -293,7 +293,7 @@ TEST_F(EventStagesTest, OutsideRoomIsRaisedOncePerExit) {
 }
 
 TEST_F(EventStagesTest, IntersectBoundaryIsRaisedOnEveryStepAcrossTheEdge) {
-    Sprite_SetQueryForTests(&OneSprite);
+    PlaceTestSprites({{5, 1}});
     CObjectType* logger = AddObject(0);
     Handle(logger, ev_other, 0);
     Handle(logger, ev_other, 1);
@@ -315,7 +315,7 @@ TEST_F(EventStagesTest, IntersectBoundaryIsRaisedOnEveryStepAcrossTheEdge) {
 }
 
 TEST_F(EventStagesTest, ViewEventsUseTheVisibleViewsRoundedToEven) {
-    Sprite_SetQueryForTests(&OneSprite);
+    PlaceTestSprites({{5, 1}});
     CObjectType* logger = AddObject(0);
     for (int32_t sub : {40, 41, 50, 51}) Handle(logger, ev_other, sub);
     BuildLists();

@@ -64,15 +64,17 @@ TEST_F(FormChunks, UnknownChunkIsReportedAndTheOthersAreStillRead) {
 
 TEST_F(FormChunks, ChunksOfSubsystemsNotBuiltArePassedOverWithOneLine) {
     packer::FixtureGame game;
-    for (uint32_t tag : {kTagEXTN, kTagSPRT, kTagBGND, kTagPATH, kTagSHDR, kTagFONT})
+    for (uint32_t tag : {kTagEXTN, kTagBGND, kTagSHDR, kTagFONT})
         game.AddRawChunk(tag, {0, 0, 0, 0});
     Use(game);
     ASSERT_TRUE(Load()) << "an empty reader slot is not an unknown chunk";
     const struct {
         const char* tag;
         const char* reader;
-    } expected[] = {{"EXTN", "Extension_Load"}, {"SPRT", "Sprite_LoadChunk"}, {"BGND", "Background_LoadChunk"},
-                    {"PATH", "Path_LoadChunk"},   {"SHDR", "ReadShaderChunk"},  {"FONT", "Font_LoadChunk"}};
+    } expected[] = {{"EXTN", "Extension_Load"},
+                    {"BGND", "Background_LoadChunk"},
+                    {"SHDR", "ReadShaderChunk"},
+                    {"FONT", "Font_LoadChunk"}};
     for (const auto& row : expected) {
         const std::string line = std::string(row.tag) + " passed over: its reader " + row.reader;
         EXPECT_EQ(Count(normal.text, line), 1u) << line;

@@ -1,5 +1,6 @@
 // Deactivation and activation: flags at once, chains and object lists when the
 // pending lists are applied, and the region test.
+#include "support/TestSprites.h"
 #include "LifecycleTestSupport.h"
 
 #include <cmath>
@@ -13,7 +14,6 @@ using IdList = std::vector<int32_t>;
 constexpr int32_t kBoxSprite = 4;
 
 // Sprite 4 exists; every instance that has it is a 10 x 10 box from its position.
-int32_t OneSprite(int32_t index) { return index == kBoxSprite ? 1 : -1; }
 
 int g_BoxComputations = 0;
 
@@ -30,7 +30,7 @@ class InstanceActivationTest : public LifecycleTest {
 protected:
     void SetUp() override {
         LifecycleTest::SetUp();
-        Sprite_SetQueryForTests(&OneSprite);
+        PlaceTestSprites({{kBoxSprite, 1}});
         g_BuiltinVariableServices.computeBoundingBox = &TenByTenBox;
         g_BoxComputations = 0;
         parent = LoggingObject(0);

@@ -330,6 +330,7 @@ class InstanceBuiltinsTest : public LifecycleTest {
 protected:
     void SetUp() override {
         LifecycleTest::SetUp();
+        Code_Function_FreeTable();  // rows another test left behind
         InitMotionFunctions();
     }
     void TearDown() override {
@@ -343,19 +344,28 @@ TEST_F(InstanceBuiltinsTest, TheFamilyRegistersItsRowsInTheirFixedOrder) {
         const char* name;
         int32_t argCount;
     };
+    // Motion planning's rows join between the motion and the collision rows
+    // with their subsystem.
     const Row expected[] = {
-        {"instance_find", 2},           {"instance_exists", 1},
-        {"instance_number", 1},         {"instance_create", 3},
-        {"instance_copy", 1},           {"instance_change", 2},
-        {"instance_destroy", 0},        {"position_destroy", 2},
-        {"position_change", 4},         {"instance_deactivate_all", 1},
-        {"instance_deactivate_object", 1}, {"instance_deactivate_region", 6},
-        {"instance_activate_all", 0},   {"instance_activate_object", 1},
-        {"instance_activate_region", 5}, {"room_goto", 1},
-        {"room_goto_previous", 0},      {"room_goto_next", 0},
-        {"room_previous", 1},           {"room_next", 1},
-        {"room_restart", 0},            {"game_end", 0},
-        {"game_restart", 0},
+        {"move_random", 2}, {"place_free", 2}, {"place_empty", 2}, {"place_meeting", 3}, {"place_snapped", 2},
+        {"move_snap", 2}, {"move_towards_point", 3}, {"move_contact", 1}, {"move_contact_solid", 2},
+        {"move_contact_all", 2}, {"move_outside_solid", 2}, {"move_outside_all", 2}, {"move_bounce", 1},
+        {"move_bounce_solid", 1}, {"move_bounce_all", 1}, {"move_wrap", 3}, {"motion_set", 2}, {"motion_add", 2},
+        {"distance_to_point", 2}, {"distance_to_object", 1}, {"path_start", 4}, {"path_end", 0},
+        {"collision_point", 5}, {"collision_rectangle", 7}, {"collision_circle", 6}, {"collision_ellipse", 7},
+        {"collision_line", 7}, {"instance_position", 3}, {"instance_nearest", 3}, {"instance_furthest", 3},
+        {"instance_place", 3}, {"position_empty", 2}, {"position_meeting", 3},
+        {"instance_find", 2}, {"instance_exists", 1}, {"instance_number", 1}, {"instance_create", 3},
+        {"instance_copy", 1}, {"instance_change", 2}, {"instance_destroy", 0}, {"instance_sprite", 1},
+        {"position_destroy", 2}, {"position_change", 4}, {"instance_deactivate_all", 1},
+        {"instance_deactivate_object", 1}, {"instance_deactivate_region", 6}, {"instance_activate_all", 0},
+        {"instance_activate_object", 1}, {"instance_activate_region", 5},
+        {"room_goto", 1}, {"room_goto_previous", 0}, {"room_goto_next", 0}, {"room_previous", 1}, {"room_next", 1},
+        {"room_restart", 0}, {"game_end", 0}, {"game_restart", 0}, {"game_save", 1}, {"game_load", 1},
+        {"game_save_buffer", 1}, {"game_load_buffer", 1}, {"transition_define", 2}, {"transition_exists", 1},
+        {"sleep", 1},
+        {"point_in_rectangle", 6}, {"point_in_triangle", 8}, {"point_in_circle", 5}, {"rectangle_in_rectangle", 8},
+        {"rectangle_in_triangle", 10}, {"rectangle_in_circle", 7},
     };
     ASSERT_EQ(Code_Function_Count(), static_cast<int32_t>(std::size(expected)));
     for (int32_t row = 0; row < Code_Function_Count(); ++row) {

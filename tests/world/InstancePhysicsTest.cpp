@@ -1,6 +1,6 @@
 #include "WorldTestSupport.h"
 
-#include "resources/SpriteQueries.h"
+#include "support/TestSprites.h"
 #include "world/InstanceLifecycle.h"
 #include "world/PendingLists.h"
 #include "world/PhysicsFixtureDef.h"
@@ -14,7 +14,6 @@ constexpr int32_t kSprite = 4;
 constexpr int32_t kMaskOnlySprite = 5;  // a mask index that names a sprite
 constexpr float kMetresPerPixel = 0.1f;
 
-int32_t FakeSpriteFrames(int32_t index) { return index == kSprite || index == kMaskOnlySprite ? 1 : -1; }
 
 struct MadeBody {
     CRoomPhysicsWorld* world = nullptr;
@@ -47,7 +46,7 @@ class InstancePhysicsTest : public WorldTest {
 protected:
     void SetUp() override {
         WorldTest::SetUp();
-        Sprite_SetQueryForTests(&FakeSpriteFrames);
+        PlaceTestSprites({{kSprite, 1}, {kMaskOnlySprite, 1}});
         g_record = &record;
         savedHooks = std::exchange(g_RoomPhysicsHooks, RoomPhysicsHooks{});
         g_RoomPhysicsHooks.pixelToMetreScale = &FakeScale;
@@ -62,7 +61,7 @@ protected:
         DepthChangeList.Reset();
         g_RoomPhysicsHooks = savedHooks;
         g_record = nullptr;
-        Sprite_SetQueryForTests(nullptr);
+        Sprite_FreeAll();
         WorldTest::TearDown();
     }
 

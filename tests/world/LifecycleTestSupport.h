@@ -12,7 +12,7 @@
 #include "code/CompiledGame.h"
 #include "code/CompiledGameBinding.h"
 #include "core/TaggedValue.h"
-#include "resources/SpriteQueries.h"
+#include "resources/Sprite.h"
 #include "world/BuiltinVariableServices.h"
 #include "world/EventCode.h"
 #include "world/EventContext.h"
@@ -161,7 +161,7 @@ protected:
         CompiledGame_Free();
         g_StepServices = StepServices{};
         g_BuiltinVariableServices.computeBoundingBox = nullptr;
-        Sprite_SetQueryForTests(nullptr);
+        Sprite_FreeAll();
         Reactions().clear();
         New_Room = kNewRoomNone;
     }

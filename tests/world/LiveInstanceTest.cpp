@@ -2,7 +2,7 @@
 
 #include "code/VariableList.h"
 #include "core/MemoryManager.h"
-#include "resources/SpriteQueries.h"
+#include "support/TestSprites.h"
 
 #include <cstring>
 
@@ -11,22 +11,15 @@ namespace {
 constexpr int32_t kThreeFrameSprite = 10;
 constexpr int32_t kOneFrameSprite = 11;
 
-int32_t FakeSpriteFrames(int32_t index) {
-    switch (index) {
-        case kThreeFrameSprite: return 3;
-        case kOneFrameSprite: return 1;
-        default: return -1;
-    }
-}
 
 class LiveInstanceTest : public WorldTest {
 protected:
     void SetUp() override {
         WorldTest::SetUp();
-        Sprite_SetQueryForTests(&FakeSpriteFrames);
+        PlaceTestSprites({{kThreeFrameSprite, 3}, {kOneFrameSprite, 1}});
     }
     void TearDown() override {
-        Sprite_SetQueryForTests(nullptr);
+        Sprite_FreeAll();
         g_InstanceSlotCount = 0;
         WorldTest::TearDown();
     }

@@ -2,6 +2,7 @@
 // whose objects log every event), the early end after a room request, the
 // animation, freezing in the background, physics rooms, the end of paths, and
 // the pending lists applied after each stage.
+#include "support/TestSprites.h"
 #include "StepTestSupport.h"
 
 #include "world/EventDispatch.h"
@@ -22,7 +23,6 @@ constexpr int32_t kWall = 1;
 class StepTest : public StepWorldTest {};
 
 // Sprite 5 has 2 frames, sprite 6 has 4; no other sprite exists.
-int32_t TwoTestSprites(int32_t index) { return index == 5 ? 2 : index == 6 ? 4 : -1; }
 
 bool SamePlace(CLiveInstance* a, CLiveInstance* b, bool) {
     return a != b && a->marked == 0 && b->marked == 0 && a->x == b->x && a->y == b->y;
@@ -226,7 +226,7 @@ TEST_F(StepTest, TheImageIndexAdvancesAndWrapsByOneFrameCount) {
         {"reaching the frame count wraps to 0", 5, 1.0f, 1.0f, 0.0f, true},
         {"without a sprite every step ends the animation", -1, 1.0f, 0.0f, 1.0f, true},
     };
-    Sprite_SetQueryForTests(&TwoTestSprites);
+    PlaceTestSprites({{5, 2}, {6, 4}});
     CObjectType* logger = AddObject(kLogger);
     Handle(logger, ev_other, 7);
     BuildLists();

@@ -11,7 +11,7 @@
 #include "ds/AsyncRequests.h"
 #include "ds/DsMap.h"
 #include "ds/DsResultMaps.h"
-#include "resources/SpriteQueries.h"
+#include "resources/Sprite.h"
 #include "world/AsyncDelivery.h"
 #include "world/BuiltinVariableServices.h"
 #include "world/EventContext.h"
@@ -151,7 +151,7 @@ protected:
         DsMap_ResetForTests();
         CurrentRoom_Reset();
         g_GameOptions.flags = kOptionDefaultFlags;
-        Sprite_SetQueryForTests(nullptr);
+        Sprite_FreeAll();
         Current() = nullptr;
     }
 

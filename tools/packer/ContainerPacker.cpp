@@ -3,16 +3,28 @@
 #include "packer/HeaderChunk.h"
 #include "packer/ObjectChunk.h"
 #include "packer/OptionsChunk.h"
+#include "packer/PathChunk.h"
 #include "packer/RoomChunk.h"
 #include "packer/ScriptChunk.h"
+#include "packer/SpriteChunk.h"
 #include "packer/TextureChunks.h"
 #include "packer/TimeLineChunk.h"
+
+#include <memory>
 
 namespace packer {
 
 void Packer_SetChunks(ContainerWriter& writer, const GameDescription& game) {
     writer.SetChunk(kTagGEN8, [&game](ChunkOut& out) { WriteHeaderChunk(out, game.header); });
     if (game.options) writer.SetChunk(kTagOPTN, [&game](ChunkOut& out) { WriteOptionsChunk(out, *game.options); });
+    // Sprite frames refer to the texture regions' records.
+    auto regionLabels = std::make_shared<std::vector<Label>>();
+    for (size_t i = 0; i < game.textureRegions.size(); ++i) regionLabels->push_back(writer.NewLabel());
+    if (!game.sprites.empty()) {
+        writer.SetChunk(kTagSPRT,
+                        [&game, regionLabels](ChunkOut& out) { WriteSpriteChunk(out, game.sprites, *regionLabels); });
+    }
+    if (!game.paths.empty()) writer.SetChunk(kTagPATH, [&game](ChunkOut& out) { WritePathChunk(out, game.paths); });
     writer.SetChunk(kTagSCPT, [&game](ChunkOut& out) { WriteScriptChunk(out, game.scripts); });
     if (!game.timeLines.empty())
         writer.SetChunk(kTagTMLN, [&game](ChunkOut& out) { WriteTimeLineChunk(out, game.timeLines); });
@@ -20,7 +32,9 @@ void Packer_SetChunks(ContainerWriter& writer, const GameDescription& game) {
         writer.SetChunk(kTagOBJT, [&game](ChunkOut& out) { WriteObjectChunk(out, game.objects, game.header.version); });
     if (!game.rooms.empty()) writer.SetChunk(kTagROOM, [&game](ChunkOut& out) { WriteRoomChunk(out, game.rooms); });
     writer.SetEmptyChunk(kTagDAFL);
-    writer.SetChunk(kTagTPAG, [&game](ChunkOut& out) { WriteTextureRegionChunk(out, game.textureRegions); });
+    writer.SetChunk(kTagTPAG, [&game, regionLabels](ChunkOut& out) {
+        WriteTextureRegionChunk(out, game.textureRegions, regionLabels.get());
+    });
     writer.SetEmptyChunk(kTagCODE);
     writer.SetEmptyChunk(kTagVARI);
     writer.SetEmptyChunk(kTagFUNC);

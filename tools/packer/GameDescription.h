@@ -138,6 +138,38 @@ struct TimeLineRecord {
     std::vector<TimeLineMomentRecord> moments;
 };
 
+// A sprite entry. Frames name texture regions by index (-1: no region); each
+// mask is width x height bytes, 1 solid. With an extended kind the entry takes
+// the extended form (frame count -1) and carries no frames or masks.
+struct SpriteRecord {
+    OptionalText name = "sprite";
+    int32_t width = 1;
+    int32_t height = 1;
+    int32_t boxLeft = 0, boxTop = 0, boxRight = 0, boxBottom = 0;
+    bool transparent = true;
+    bool smooth = false;
+    bool preload = true;
+    int32_t boxMode = 0;
+    bool precise = true;
+    int32_t xorigin = 0;
+    int32_t yorigin = 0;
+    std::vector<int32_t> frames;
+    std::vector<std::vector<uint8_t>> masks;
+    std::optional<int32_t> extendedKind;
+};
+
+struct PathPointRecord {
+    float x = 0, y = 0, speed = 100;
+};
+
+struct PathRecord {
+    OptionalText name = "path";
+    uint32_t kind = 0;  // 0 straight, 1 smooth
+    bool closed = false;
+    uint32_t precision = 4;
+    std::vector<PathPointRecord> points;
+};
+
 struct GameDescription {
     HeaderFields header;
     std::optional<OptionsFields> options = OptionsFields{};
@@ -147,6 +179,9 @@ struct GameDescription {
     std::vector<std::optional<ObjectRecord>> objects;            // nullopt: no object at that index
     // Written as TMLN when not empty; nullopt: an empty slot.
     std::vector<std::optional<TimeLineRecord>> timeLines;
+    // Written as SPRT and PATH when not empty; nullopt: an empty slot.
+    std::vector<std::optional<SpriteRecord>> sprites;
+    std::vector<std::optional<PathRecord>> paths;
     // Written as ROOM when not empty; nullopt: an empty room slot.
     std::vector<std::optional<RoomRecord>> rooms;
 };

@@ -1,6 +1,7 @@
 #include "packer/Manifest.h"
 
 #include "packer/JsonFields.h"
+#include "packer/ManifestResources.h"
 #include "packer/ObjectChunk.h"
 #include "packer/RoomChunk.h"
 #include "packer/TextFile.h"
@@ -363,7 +364,7 @@ bool Manifest_Parse(std::string_view json, const std::string& baseDir, const Uni
     if (!root) return false;
     JsonFields fields(root.get(), "", error);
     if (!fields.Check({"unit_list", "header", "options", "scripts", "texture_pages", "texture_regions", "objects",
-                       "time_lines", "rooms"}))
+                       "time_lines", "rooms", "sprites", "paths"}))
         return false;
     UnitList readUnits;
     const UnitList* codeIds = nullptr;
@@ -375,7 +376,8 @@ bool Manifest_Parse(std::string_view json, const std::string& baseDir, const Uni
     if (json_object_object_get_ex(root.get(), "options", &options) && options == nullptr) game.options.reset();
     if (options != nullptr && !ReadOptions(options, error, &*game.options)) return false;
     return ReadScripts(fields, *codeIds, &game) && ReadTexturePages(fields, baseDir, manifest) &&
-           ReadTextureRegions(fields, &game) && ReadObjects(fields, *codeIds, &game) &&
+           ReadTextureRegions(fields, &game) && Manifest_ReadSprites(fields, &game) &&
+           Manifest_ReadPaths(fields, &game) && ReadObjects(fields, *codeIds, &game) &&
            ReadTimeLines(fields, *codeIds, &game) && Manifest_ReadRooms(fields, *codeIds, &game);
 }
 

@@ -1,0 +1,266 @@
+// The sprite record, the SPRT entry reader and the sprite list.
+#include "resources/Sprite.h"
+
+#include "core/LittleEndian.h"
+#include "world/ContainerFormat.h"
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+struct SpriteList {
+    std::vector<CSprite*> sprites;
+    std::vector<std::unique_ptr<std::string>> names;  // null: no name
+};
+
+SpriteList& List() {
+    static SpriteList list;
+    return list;
+}
+
+uint32_t WordAt(std::span<const uint8_t> container, uint64_t offset) {
+    return static_cast<uint32_t>(LoadLittleEndian(container.data() + offset, kWordBytes));
+}
+
+int32_t EntryInt(std::span<const uint8_t> container, uint32_t entry, uint32_t word) {
+    return static_cast<int32_t>(WordAt(container, uint64_t{entry} + uint64_t{word} * kWordBytes));
+}
+
+bool Fits(std::span<const uint8_t> container, uint64_t offset, uint64_t length) {
+    return offset <= container.size() && length <= container.size() - offset;
+}
+
+// Bytes of one stored mask, for sizes already known to be positive.
+uint64_t StoredMaskBytes(int32_t width, int32_t height) {
+    return uint64_t{SpriteMaskRowBytes(static_cast<uint32_t>(width))} * static_cast<uint32_t>(height);
+}
+
+void UnpackMask(const uint8_t* stored, int32_t width, int32_t height, SpriteMask& mask) {
+    const uint32_t rowBytes = SpriteMaskRowBytes(static_cast<uint32_t>(width));
+    mask.bytes.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+    for (int32_t y = 0; y < height; ++y) {
+        const uint8_t* row = stored + static_cast<size_t>(y) * rowBytes;
+        for (int32_t x = 0; x < width; ++x) {
+            mask.bytes[static_cast<size_t>(y) * width + x] = (row[x / 8] >> (7 - x % 8)) & 1;
+        }
+    }
+}
+
+void DeleteSlot(size_t slot) {
+    SpriteList& list = List();
+    delete list.sprites[slot];
+    list.sprites[slot] = nullptr;
+    list.names[slot].reset();
+}
+
+}  // namespace
+
+CSprite::CSprite() { ResetFields(); }
+
+CSprite::~CSprite() { Clear(); }
+
+void CSprite::ResetFields() {
+    boxMode = kBoxModeAutomatic;
+    box = {};
+    frameCount = 0;
+    width = 1;
+    height = 1;
+    xorigin = 0;
+    yorigin = 0;
+    boundsRadius = 0;
+    precise = true;
+    hasMasks = false;
+    transparent = true;
+    smooth = false;
+    preload = true;
+    name = nullptr;
+    index = 0;
+    kind = kSpriteKindBitmap;
+}
+
+void CSprite::Clear() {
+    // Skeleton and vector data come with their own subsystems; a sprite here
+    // never holds them, so there is nothing of theirs to release.
+    pageEntries.clear();
+    pageEntries.shrink_to_fit();
+    ownsPageEntries = false;
+    frameBitmaps.clear();
+    frameBitmaps.shrink_to_fit();
+    FreeMasks();
+    ResetFields();
+}
+
+void CSprite::AddFrameBitmap(std::span<const uint32_t> pixels) {
+    frameBitmaps.emplace_back(pixels.begin(), pixels.end());
+    frameBitmaps.back().resize(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+    frameCount = static_cast<int32_t>(frameBitmaps.size());
+}
+
+void CSprite::ComputeBoundsRadius() {
+    const int32_t corners[4][2] = {
+        {xorigin, yorigin}, {width - xorigin, yorigin}, {xorigin, height - yorigin}, {width - xorigin, height - yorigin}};
+    int32_t radius = 0;
+    for (const auto& corner : corners) {
+        const float dx2 = static_cast<float>(static_cast<int64_t>(corner[0]) * corner[0]);
+        const float dy2 = static_cast<float>(static_cast<int64_t>(corner[1]) * corner[1]);
+        const float length = static_cast<float>(std::sqrt(static_cast<double>(dx2 + dy2)));
+        radius = std::max(radius, static_cast<int32_t>(std::ceil(length)));
+    }
+    boundsRadius = radius;
+}
+
+bool CSprite::LoadFromEntry(std::span<uint8_t> container, uint32_t entry) {
+    Clear();
+    auto word = [&](uint32_t index) { return EntryInt(container, entry, index); };
+    width = word(kSpriteEntryWordWidth);
+    height = word(kSpriteEntryWordHeight);
+    box = {word(kSpriteEntryWordBoxLeft), word(kSpriteEntryWordBoxTop), word(kSpriteEntryWordBoxRight),
+           word(kSpriteEntryWordBoxBottom)};
+    transparent = word(kSpriteEntryWordTransparent) != 0;
+    smooth = word(kSpriteEntryWordSmooth) != 0;
+    preload = word(kSpriteEntryWordPreload) != 0;
+    boxMode = word(kSpriteEntryWordBoxMode);
+    precise = word(kSpriteEntryWordPrecise) != 0;
+    xorigin = word(kSpriteEntryWordOriginX);
+    yorigin = word(kSpriteEntryWordOriginY);
+
+    const int32_t frames = word(kSpriteEntryWordFrameCount);
+    if (frames == kSpriteExtendedFrameCount) {
+        // Vector and skeleton data are read by their own subsystems; until they
+        // exist such a sprite has its kind and no frames.
+        kind = word(kSpriteEntryWordExtendedKind);
+        if (kind == kSpriteKindSkeleton) frameCount = kSpriteSkeletonFrameCount;
+        if (kind == kSpriteKindVector) vectorFromContainer = true;
+        return true;
+    }
+    kind = kSpriteKindBitmap;
+    frameCount = frames;
+    pageEntries.resize(static_cast<size_t>(frames));
+    for (int32_t f = 0; f < frames; ++f) {
+        const uint32_t reference = static_cast<uint32_t>(word(kSpriteEntryWordFirstFrame + f));
+        pageEntries[f] = reference == kNoReference
+                             ? nullptr
+                             : reinterpret_cast<const CTextureRegion*>(container.data() + reference);
+    }
+    const uint32_t maskCountWord = kSpriteEntryWordFirstFrame + static_cast<uint32_t>(frames);
+    const int32_t maskCount = word(maskCountWord);
+    if (maskCount < 1) return true;
+
+    separateMasks = maskCount == frames;
+    masks.resize(static_cast<size_t>(maskCount));
+    const uint8_t* stored = container.data() + entry + uint64_t{maskCountWord + 1} * kWordBytes;
+    for (SpriteMask& mask : masks) {
+        UnpackMask(stored, width, height, mask);
+        stored += StoredMaskBytes(width, height);
+    }
+    hasMasks = true;
+    ComputeBoundsRadius();
+    return true;
+}
+
+uint64_t Sprite_EntryBytes(std::span<const uint8_t> container, uint32_t entry) {
+    if (!Fits(container, entry, kSpriteEntryHeadBytes)) return 0;
+    const int32_t frames = EntryInt(container, entry, kSpriteEntryWordFrameCount);
+    if (frames == kSpriteExtendedFrameCount) {
+        const uint64_t head = uint64_t{kSpriteEntryWordExtendedData} * kWordBytes;
+        return Fits(container, entry, head) ? head : 0;
+    }
+    if (frames < 0) return 0;
+    const uint64_t maskCountOffset = kSpriteEntryHeadBytes + uint64_t{static_cast<uint32_t>(frames)} * kWordBytes;
+    if (!Fits(container, entry, maskCountOffset + kWordBytes)) return 0;
+    for (int32_t f = 0; f < frames; ++f) {
+        const uint32_t reference = WordAt(container, entry + kSpriteEntryHeadBytes + uint64_t(f) * kWordBytes);
+        if (reference != kNoReference && !Fits(container, reference, kTextureRegionBytes)) return 0;
+    }
+    const int32_t maskCount = static_cast<int32_t>(WordAt(container, entry + maskCountOffset));
+    uint64_t bytes = maskCountOffset + kWordBytes;
+    if (maskCount > 0) {
+        const int32_t width = EntryInt(container, entry, kSpriteEntryWordWidth);
+        const int32_t height = EntryInt(container, entry, kSpriteEntryWordHeight);
+        if (width <= 0 || height <= 0) return 0;
+        bytes += StoredMaskBytes(width, height) * static_cast<uint32_t>(maskCount);
+    }
+    return Fits(container, entry, bytes) ? bytes : 0;
+}
+
+// The list -------------------------------------------------------------------
+
+void Sprite_ResetList() { Sprite_FreeAll(); }
+
+bool Sprite_LoadChunk(std::span<uint8_t> body, std::span<uint8_t> container) {
+    Sprite_FreeAll();
+    const uint32_t count = WordAt(body, 0);
+    SpriteList& list = List();
+    list.sprites.assign(count, nullptr);
+    list.names.resize(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t entry = WordAt(body, uint64_t{i + 1} * kWordBytes);
+        if (entry == kNoReference) continue;
+        auto* sprite = new CSprite();
+        sprite->LoadFromEntry(container, entry);
+        const uint32_t nameRef = WordAt(container, entry);
+        const char* text = nameRef != kNoReference ? reinterpret_cast<const char*>(container.data() + nameRef) : "";
+        list.names[i] = std::make_unique<std::string>(text);
+        sprite->index = static_cast<int32_t>(i);
+        sprite->name = list.names[i]->c_str();
+        list.sprites[i] = sprite;
+    }
+    return true;
+}
+
+bool Sprite_IsValid(int32_t index) { return Sprite_Get(index) != nullptr; }
+
+CSprite* Sprite_Get(int32_t index) {
+    const SpriteList& list = List();
+    if (index < 0 || static_cast<size_t>(index) >= list.sprites.size()) return nullptr;
+    return list.sprites[static_cast<size_t>(index)];
+}
+
+const char* Sprite_GetName(int32_t index) {
+    const CSprite* sprite = Sprite_Get(index);
+    return sprite != nullptr && sprite->name != nullptr ? sprite->name : "<undefined>";
+}
+
+int32_t Sprite_IndexOfName(const char* name) {
+    const SpriteList& list = List();
+    for (size_t i = 0; i < list.sprites.size(); ++i) {
+        if (list.sprites[i] != nullptr && list.names[i] != nullptr && std::strcmp(list.names[i]->c_str(), name) == 0) {
+            return static_cast<int32_t>(i);
+        }
+    }
+    return -1;
+}
+
+int32_t Sprite_Count() { return static_cast<int32_t>(List().sprites.size()); }
+
+void Sprite_SetSlot(int32_t index, CSprite* sprite, const char* name) {
+    if (index < 0) return;
+    SpriteList& list = List();
+    const size_t slot = static_cast<size_t>(index);
+    if (slot >= list.sprites.size()) {
+        list.sprites.resize(slot + 1, nullptr);
+        list.names.resize(slot + 1);
+    }
+    DeleteSlot(slot);
+    if (sprite == nullptr) return;
+    list.names[slot] = std::make_unique<std::string>(name != nullptr ? name : "");
+    sprite->index = index;
+    sprite->name = list.names[slot]->c_str();
+    list.sprites[slot] = sprite;
+}
+
+void Sprite_PreShutdown() {}
+
+void Sprite_Shutdown() { Sprite_FreeAll(); }
+
+void Sprite_FreeAll() {
+    SpriteList& list = List();
+    for (size_t i = 0; i < list.sprites.size(); ++i) DeleteSlot(i);
+    list.sprites.clear();
+    list.sprites.shrink_to_fit();
+    list.names.clear();
+    list.names.shrink_to_fit();
+}

@@ -1,0 +1,18 @@
+// The rows of the "Game.." family's parts, in their registration order;
+// InitMotionFunctions registers them (InstanceFunctions.cpp).
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "core/BuiltinFunctions.h"
+
+struct BuiltinRow {
+    const char* name;
+    BuiltinFn routine;
+    int32_t argCount;
+};
+
+std::span<const BuiltinRow> MotionFunctionRows();
+std::span<const BuiltinRow> CollisionFunctionRows();
+std::span<const BuiltinRow> GeometricTestFunctionRows();
