@@ -2,7 +2,7 @@
 #include "resources/Sprite.h"
 
 #include "core/LittleEndian.h"
-#include "world/ContainerFormat.h"
+#include "core/ContainerFormat.h"
 
 #include <cmath>
 #include <cstring>

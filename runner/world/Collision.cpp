@@ -1,7 +1,7 @@
 // Bounding boxes and the instance shape and pair tests.
 #include "world/Collision.h"
 
-#include "core/BuiltinVariableServices.h"
+#include "world/BuiltinVariableServices.h"
 #include "core/NumberConversion.h"
 #include "resources/Sprite.h"
 #include "world/StepServices.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "core/BuiltinFunctions.h"
+#include "code/BuiltinFunctions.h"
 
 struct BuiltinRow {
     const char* name;

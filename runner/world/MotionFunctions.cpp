@@ -1,7 +1,7 @@
 // The motion, path-starting and collision-query rows of the "Game.." family.
 #include "world/MotionFunctionRows.h"
 
-#include "core/BuiltinFunctions.h"
+#include "code/BuiltinFunctions.h"
 #include "core/TaggedValue.h"
 #include "world/Collision.h"
 #include "world/InstanceLifecycle.h"

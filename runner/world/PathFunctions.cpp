@@ -1,9 +1,9 @@
 // The path built-ins of game code, over the path table.
 #include "world/PathFunctions.h"
 
-#include "core/BuiltinFunctions.h"
-#include "core/RuntimeError.h"
-#include "core/StringResult.h"
+#include "code/BuiltinFunctions.h"
+#include "code/RuntimeError.h"
+#include "code/StringResult.h"
 #include "core/TaggedValue.h"
 #include "world/MotionFunctionRows.h"
 #include "world/Path.h"

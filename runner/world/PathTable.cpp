@@ -1,9 +1,9 @@
 // The game's table of paths and the PATH chunk.
 #include "world/Path.h"
 
-#include "core/RuntimeError.h"
+#include "code/RuntimeError.h"
 #include "world/ContainerCheck.h"
-#include "world/ContainerView.h"
+#include "core/ContainerView.h"
 
 #include <bit>
 #include <cstring>

@@ -4,7 +4,7 @@
 #include "packer/ContainerBytes.h"
 #include "packer/FixtureGame.h"
 #include "packer/Manifest.h"
-#include "world/ContainerFormat.h"
+#include "core/ContainerFormat.h"
 #include "world/Path.h"
 
 #include <optional>

@@ -8,7 +8,7 @@
 #include "packer/SpriteChunk.h"
 #include "resources/Sprite.h"
 #include "world/Collision.h"
-#include "world/ContainerFormat.h"
+#include "core/ContainerFormat.h"
 
 #include <memory>
 #include <optional>

@@ -6,7 +6,7 @@
 #include "world/PathFunctions.h"
 
 #include "core/Console.h"
-#include "core/ErrorState.h"
+#include "code/ErrorState.h"
 #include "gtest/gtest.h"
 
 #include <cmath>

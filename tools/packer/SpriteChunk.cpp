@@ -2,7 +2,7 @@
 
 #include "packer/ChunkLists.h"
 #include "resources/Sprite.h"
-#include "world/ContainerFormat.h"
+#include "core/ContainerFormat.h"
 
 namespace packer {
 
