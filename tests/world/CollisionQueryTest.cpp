@@ -8,6 +8,7 @@
 #include "world/InstanceFunctions.h"
 #include "world/MotionCommands.h"
 #include "world/ObjectType.h"
+#include "world/Path.h"
 
 #include <cmath>
 
@@ -273,13 +274,45 @@ TEST_F(CollisionQueryTest, SnapWrapAndTowards) {
     EXPECT_EQ(mover->speed, 0.0f);
 }
 
+TEST_F(CollisionQueryTest, TheWrapActionUsesTheScaledSpriteAndTheWayOfTravel) {
+    CLiveInstance* mover = Boxed(kMover, -5, 20);
+    mover->image_xscale = 2;
+    mover->SetHSpeed(-1);
+    WrapBySprite(mover, true, true);
+    EXPECT_EQ(mover->x, 699.0f) << "640 - 5 + 32 x 2";
+    WrapBySprite(mover, true, false);
+    EXPECT_EQ(mover->x, 699.0f) << "moving left, past the right edge: no wrap";
+    mover->SetHSpeed(3);
+    WrapBySprite(mover, true, false);
+    EXPECT_EQ(mover->x, -5.0f);
+    EXPECT_EQ(mover->y, 20.0f) << "no vertical motion, no vertical wrap";
+}
+
 TEST_F(CollisionQueryTest, TheMovementStageAppliesFrictionPathsAndSpeed) {
     CLiveInstance* mover = CreateInstance(kMover, 10, 10);
     mover->SetHSpeed(4);
     mover->friction = 1;
+    Path_Init();
+    const int32_t path = Path_Add();
+    Path_Get(path)->SetClosed(false);
+    Path_Get(path)->AddPoint(0, 0, 100);
+    Path_Get(path)->AddPoint(0, 10, 100);
+    CLiveInstance* follower = CreateInstance(kMover, 50, 50);
+    follower->StartPath(path, 6, 1, 0, true, 0);
+    Handle(Object_FindByIndex(kMover), ev_other, kOtherEndOfPath);
+    TakeTrace();
+
     HandleInstanceMovement(false);
     EXPECT_EQ(mover->x, 13.0f) << "friction first, then the move";
     EXPECT_EQ(mover->hspeed, 3.0f);
+    EXPECT_EQ(follower->y, 56.0f);
+    EXPECT_EQ(follower->vspeed, 0.0f) << "the path placed it; the move adds nothing";
+    EXPECT_TRUE(TakeTrace().empty());
+    HandleInstanceMovement(false);
+    EXPECT_EQ(follower->y, 60.0f) << "stopped at the end";
+    EXPECT_EQ(follower->path_index, -1);
+    EXPECT_EQ(TakeTrace().size(), 1u) << "End of Path, once";
+    Path_FreeAll();
 }
 
 TEST_F(CollisionQueryTest, SavedGameAndTransitionRowsAnswerMinusOne) {
