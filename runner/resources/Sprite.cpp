@@ -1,8 +1,9 @@
 // The sprite record, the SPRT entry reader and the sprite list.
 #include "resources/Sprite.h"
 
-#include "core/LittleEndian.h"
 #include "core/ContainerFormat.h"
+#include "core/LittleEndian.h"
+#include "core/NumberConversion.h"
 
 #include <cmath>
 #include <cstring>
@@ -107,7 +108,7 @@ void CSprite::ComputeBoundsRadius() {
         const float dx2 = static_cast<float>(static_cast<int64_t>(corner[0]) * corner[0]);
         const float dy2 = static_cast<float>(static_cast<int64_t>(corner[1]) * corner[1]);
         const float length = static_cast<float>(std::sqrt(static_cast<double>(dx2 + dy2)));
-        radius = std::max(radius, static_cast<int32_t>(std::ceil(length)));
+        radius = std::max(radius, DoubleToInt32(std::ceil(length)));
     }
     boundsRadius = radius;
 }

@@ -1,6 +1,8 @@
 // Pixel tests of placed sprites against each other and against shapes.
 #include "resources/Sprite.h"
 
+#include "core/NumberConversion.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -47,8 +49,8 @@ public:
             lx = static_cast<float>(dy) * m_rotation.s + static_cast<float>(dx) * m_rotation.k;
             ly = static_cast<float>(dy) * m_rotation.k - static_cast<float>(dx) * m_rotation.s;
         }
-        *px = static_cast<int32_t>(std::trunc(lx * m_xinv + static_cast<float>(m_sprite.xorigin)));
-        *py = static_cast<int32_t>(std::trunc(ly * m_yinv + static_cast<float>(m_sprite.yorigin)));
+        *px = DoubleToInt32(lx * m_xinv + static_cast<float>(m_sprite.xorigin));
+        *py = DoubleToInt32(ly * m_yinv + static_cast<float>(m_sprite.yorigin));
     }
 
 private:
@@ -72,9 +74,9 @@ struct ShapeMapping {
     }
     void Rotated(float x, float y, int32_t* px, int32_t* py) const {
         const float dx = x - static_cast<float>(at.x), dy = y - static_cast<float>(at.y);
-        *px = static_cast<int32_t>(
+        *px = DoubleToInt32(
             std::floor((dy * rotation.s + dx * rotation.k) / at.xscale + static_cast<float>(sprite.xorigin)));
-        *py = static_cast<int32_t>(
+        *py = DoubleToInt32(
             std::floor((dy * rotation.k - dx * rotation.s) / at.yscale + static_cast<float>(sprite.yorigin)));
     }
 };
@@ -127,8 +129,8 @@ bool CSprite::CollidePoint(const SpritePlacement& at, int32_t x, int32_t y) cons
     const uint8_t* mask = MaskForFrame(at.frame);
     int32_t px = 0, py = 0;
     if (std::fabs(at.angle) < kUnrotated) {
-        px = static_cast<int32_t>(std::floor(static_cast<float>(x - at.x) / at.xscale + static_cast<float>(xorigin)));
-        py = static_cast<int32_t>(std::floor(static_cast<float>(y - at.y) / at.yscale + static_cast<float>(yorigin)));
+        px = DoubleToInt32(std::floor(static_cast<float>(x - at.x) / at.xscale + static_cast<float>(xorigin)));
+        py = DoubleToInt32(std::floor(static_cast<float>(y - at.y) / at.yscale + static_cast<float>(yorigin)));
     } else {
         ShapeMapping{*this, at, RotationOf(at.angle)}.Rotated(static_cast<float>(x), static_cast<float>(y), &px, &py);
     }

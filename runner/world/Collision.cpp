@@ -19,7 +19,7 @@ float Product(float a, float b) { return static_cast<float>(static_cast<double>(
 
 SpritePlacement PlacementOf(const CLiveInstance* instance) {
     SpritePlacement at;
-    at.frame = static_cast<int32_t>(std::trunc(instance->image_index));
+    at.frame = DoubleToInt32(instance->image_index);
     at.box = {instance->bbox_left, instance->bbox_top, instance->bbox_right, instance->bbox_bottom};
     at.x = Nearest(instance->x);
     at.y = Nearest(instance->y);
