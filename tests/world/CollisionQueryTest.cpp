@@ -112,6 +112,42 @@ TEST_F(CollisionQueryTest, PointsOnTheRightEdgePlusOneMiss) {
     EXPECT_EQ(Call("position_meeting", box, {110, 60, kInstanceSelf}), 1.0);
 }
 
+TEST_F(CollisionQueryTest, ObjectArgumentsAreRoundedOrTruncatedByRow) {
+    // Object 0.6 is the mover (1) where a row rounds, the wall (0) where it truncates.
+    CLiveInstance* mover = Boxed(kMover, 0, 0);
+    CLiveInstance* wall = Boxed(kWall, 100, 0);
+    struct Case {
+        const char* name;
+        std::vector<double> args;
+        double result;
+    };
+    const double m = mover->id, w = wall->id;
+    const Case cases[] = {
+        {"collision_point", {10, 10, 0.6, 0, 0}, m},
+        {"collision_rectangle", {5, 5, 10, 10, 0.6, 0, 0}, m},
+        {"collision_circle", {10, 10, 3, 0.6, 0, 0}, m},
+        {"collision_ellipse", {5, 5, 15, 15, 0.6, 0, 0}, m},
+        {"collision_line", {0, 5, 20, 5, 0.6, 0, 0}, m},
+        {"instance_position", {10, 10, 0.6}, kInstanceNoone},
+        {"instance_position", {110, 10, 0.6}, w},
+        {"position_meeting", {10, 10, 0.6}, 0},
+        {"instance_nearest", {10, 10, 0.6}, w},
+        {"instance_furthest", {500, 10, 1.4}, m},
+        {"instance_number", {0.6}, 1},
+        {"instance_find", {0.6, 0}, w},
+        {"instance_exists", {1.9}, 1},
+        {"collision_point", {10, 10, kInstanceAll, 0.5, 0.49}, m},  // flags from 0.5
+        {"collision_point", {10, 10, kInstanceAll, 0.5, 0.5}, kInstanceNoone},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name << " " << testing::PrintToString(c.args));
+        EXPECT_EQ(Call(c.name, mover, c.args), c.result);
+    }
+    EXPECT_EQ(Call("place_meeting", mover, {90, 0, 0.4}), 1.0) << "place_meeting rounds: the wall";
+    EXPECT_EQ(Call("instance_place", mover, {90, 0, 0.6}), w) << "instance_place truncates: the wall";
+    EXPECT_EQ(Call("distance_to_object", mover, {0.9}), 69.0) << "truncated: the wall";
+}
+
 TEST_F(CollisionQueryTest, ShapesAgainstABox) {
     CLiveInstance* box = Boxed(kWall, 0, 0);  // pixels 0..31
     struct Case {
