@@ -44,7 +44,10 @@ int32_t FindRow(const char* name) {
 
 }  // namespace
 
+// A name already in the table keeps its row: lookups find the first row anyway,
+// and a family registered twice must not grow the table or move any id.
 void Code_Function_Register(const char* name, BuiltinFn routine, int32_t argCount) {
+    if (name != nullptr && FindRow(name) >= 0) return;
     GrowTableWhenFull();
     CBuiltinFunction& row = g_Table.rows[g_Table.count];
     CopyNameIntoRow(row, name);

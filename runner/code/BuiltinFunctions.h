@@ -30,6 +30,7 @@ inline constexpr int32_t kUnknownCallableArgCount = -100;
 
 inline constexpr int32_t kBuiltinTableGrowth = 500;
 
+// Appends a row; a name already registered is left as it is (no second row).
 void Code_Function_Register(const char* name, BuiltinFn routine, int32_t argCount);
 void Code_Function_Replace(const char* name, BuiltinFn routine);
 bool Code_Function_Lookup(const char* name, int32_t* outId);

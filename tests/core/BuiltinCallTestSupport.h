@@ -8,6 +8,7 @@
 #include "core/MemoryManager.h"
 #include "core/TaggedValue.h"
 #include "gtest/gtest.h"
+#include "support/BuiltinCallByName.h"
 
 #include <cstdint>
 #include <cstring>
@@ -122,14 +123,8 @@ public:
     // remembered as the one being called and the result starts as prepared
     // (undefined unless given).
     static CallResult Call(const char* name, ArgList& args, const CTaggedValue& prepared = TaggedValue_Undefined()) {
-        int32_t id = kNoCallableId;
         CallResult result(prepared);
-        if (!Code_Function_Lookup(name, &id)) {
-            ADD_FAILURE() << "no built-in " << name;
-            return result;
-        }
-        Builtin_SetBeingCalled(id);
-        Code_Function_Row(id)->routine(result.v, nullptr, nullptr, args.count(), args.data());
+        CallBuiltinByName(name, std::span<CTaggedValue>(args.data(), static_cast<size_t>(args.count())), result.v);
         return result;
     }
 };

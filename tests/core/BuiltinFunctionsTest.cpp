@@ -39,17 +39,20 @@ TEST_F(BuiltinFunctionsTest, RegistrationAppendsRowsInOrder) {
     EXPECT_EQ(Code_Function_Row(-1), nullptr);
 }
 
-TEST_F(BuiltinFunctionsTest, DuplicateNamesFindTheFirstRowAndReplaceChangesIt) {
+TEST_F(BuiltinFunctionsTest, ASecondRegistrationOfANameKeepsTheFirstRowAndReplaceChangesIt) {
     Code_Function_Register("other", &RoutineA, 0);
     Code_Function_Register("ds_grid_get", &RoutineA, 3);
-    Code_Function_Register("ds_grid_get", &RoutineB, 3);
+    Code_Function_Register("ds_grid_get", &RoutineB, 2);
     EXPECT_EQ(Lookup("ds_grid_get"), 1);
+    ASSERT_EQ(Code_Function_Count(), 2) << "the second registration adds no row";
+    EXPECT_EQ(Code_Function_Row(1)->routine, &RoutineA);
+    EXPECT_EQ(Code_Function_Row(1)->argCount, 3);
 
     Code_Function_Replace("ds_grid_get", &RoutineB);
     EXPECT_EQ(Code_Function_Row(1)->routine, &RoutineB);
     EXPECT_EQ(Code_Function_Row(0)->routine, &RoutineA);
     Code_Function_Replace("no_such_function", &RoutineB);  // nothing happens
-    EXPECT_EQ(Code_Function_Count(), 3);
+    EXPECT_EQ(Code_Function_Count(), 2);
 }
 
 TEST_F(BuiltinFunctionsTest, The501stRegistrationGrowsTheTableKeepingIndices) {

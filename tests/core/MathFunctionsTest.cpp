@@ -5,6 +5,7 @@
 #include "code/RuntimeError.h"
 #include "core/ProcessExit.h"
 #include "core/TaggedValue.h"
+#include "support/BuiltinCallByName.h"
 #include "support/CapturingConsole.h"
 #include "world/GameQuit.h"
 #include "world/Room.h"
@@ -97,13 +98,8 @@ protected:
     // Calls the built-in registered under the name, as the interpreter does,
     // with the result prepared as `prepared`.
     static CTaggedValue Call(const char* name, std::vector<CTaggedValue> args, double prepared = kPrepared) {
-        int32_t id = kNoCallableId;
-        EXPECT_TRUE(Code_Function_Lookup(name, &id)) << name;
-        const CBuiltinFunction* row = Code_Function_Row(id);
         CTaggedValue result = TaggedValue_Real(prepared);
-        if (row == nullptr) return result;
-        Builtin_SetBeingCalled(id);
-        row->routine(result, nullptr, nullptr, static_cast<int32_t>(args.size()), args.empty() ? nullptr : args.data());
+        CallBuiltinByName(name, std::span<CTaggedValue>(args), result);
         return result;
     }
 
@@ -482,10 +478,8 @@ TEST_F(MathFunctionsTest, MedianLeavesItsArgumentsUnchangedAndSortsManyValues) {
     std::vector<CTaggedValue> args;
     for (int i = 0; i < 1001; ++i) args.push_back(R(static_cast<double>((i * 7919) % 1001)));
     std::vector<CTaggedValue> original = args;
-    int32_t id = kNoCallableId;
-    ASSERT_TRUE(Code_Function_Lookup("median", &id));
     CTaggedValue result = R(kPrepared);
-    Code_Function_Row(id)->routine(result, nullptr, nullptr, static_cast<int32_t>(args.size()), args.data());
+    ASSERT_NE(CallBuiltinByName("median", std::span<CTaggedValue>(args), result), nullptr);
     EXPECT_EQ(result.real, 500.0);
     for (size_t i = 0; i < args.size(); ++i) EXPECT_EQ(args[i].real, original[i].real) << i;
     // NaN arguments do not break the sort.

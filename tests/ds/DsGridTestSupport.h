@@ -13,6 +13,7 @@
 #include "core/TaggedValue.h"
 #include "ds/DsGrid.h"
 #include "ds/DsHandles.h"
+#include "support/BuiltinCallByName.h"
 #include "support/CapturingConsole.h"
 
 #include "gtest/gtest.h"
@@ -102,21 +103,8 @@ protected:
     // As Call, with values prepared by the test (kept by the caller).
     OwnedValue CallWith(const char* name, std::vector<CTaggedValue>& args) {
         OwnedValue result;
-        const CBuiltinFunction* row = Row(name);
-        if (row == nullptr) {
-            ADD_FAILURE() << name << " is not registered";
-            return result;
-        }
-        row->routine(result.v, nullptr, nullptr, static_cast<int32_t>(args.size()), args.data());
+        CallBuiltinByName(name, std::span<CTaggedValue>(args), result.v);
         return result;
-    }
-
-    static const CBuiltinFunction* Row(const char* name) {
-        for (int32_t i = 0; i < Code_Function_Count(); ++i) {
-            const CBuiltinFunction* row = Code_Function_Row(i);
-            if (std::strcmp(row->name, name) == 0) return row;
-        }
-        return nullptr;
     }
 
     // A new grid through ds_grid_create.

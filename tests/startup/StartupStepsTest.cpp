@@ -13,6 +13,8 @@
 
 #include <cstring>
 #include <functional>
+#include <set>
+#include <string>
 
 namespace {
 
@@ -130,6 +132,25 @@ TEST(BuiltinFamilies, TheFamiliesThatExistRegisterAfterTheirLabels) {
     EXPECT_TRUE(Code_Function_Lookup("string_length", &id));
     EXPECT_TRUE(Code_Function_Lookup("ds_list_create", &id));
     EXPECT_EQ(RoutineOf("ds_grid_get"), &F_DsGridGet);
+    Code_Function_FreeTable();
+}
+
+TEST(BuiltinFamilies, TheTableHoldsEveryNameOnceEvenWhenTheFamiliesRegisterAgain) {
+    UnmanagedCapture normal(g_NormalConsole);
+    Code_Function_FreeTable();
+    InitFWLFunctions();
+    const int32_t count = Code_Function_Count();
+    std::set<std::string> names;
+    for (int32_t row = 0; row < count; ++row) {
+        EXPECT_TRUE(names.insert(Code_Function_Row(row)->name).second) << Code_Function_Row(row)->name << " twice";
+    }
+    int32_t sinRow = kNoCallableId;
+    ASSERT_TRUE(Code_Function_Lookup("sin", &sinRow));
+    InitFWLFunctions();
+    EXPECT_EQ(Code_Function_Count(), count) << "a second registration adds no rows";
+    int32_t sinAgain = kNoCallableId;
+    EXPECT_TRUE(Code_Function_Lookup("sin", &sinAgain));
+    EXPECT_EQ(sinAgain, sinRow) << "and moves no id";
     Code_Function_FreeTable();
 }
 

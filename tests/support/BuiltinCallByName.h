@@ -51,9 +51,28 @@ private:
     CTaggedValue m_value;
 };
 
-// Calls the registered built-in with copies of the arguments; the row is
-// remembered as the one being called, and `result` is the result as the caller
-// prepared it. A name that is not registered fails the test.
+// The one way tests call a built-in: by its registered name, as the
+// interpreter's call instruction makes the call. The row is remembered as the one
+// being called for the length of the call; `result` is the result as the caller
+// prepared it; the arguments stay the caller's. A name that is not registered
+// fails the test and leaves the result as it is. Answers the row called, or null.
+inline const CBuiltinFunction* CallBuiltinByName(const char* name, std::span<CTaggedValue> args,
+                                                 CTaggedValue& result, CLiveInstance* self = nullptr,
+                                                 CLiveInstance* other = nullptr) {
+    int32_t id = kNoCallableId;
+    const CBuiltinFunction* row = Code_Function_Lookup(name, &id) ? Code_Function_Row(id) : nullptr;
+    if (row == nullptr) {
+        ADD_FAILURE() << name << " is not registered";
+        return nullptr;
+    }
+    const int32_t callerRow = Builtin_BeingCalled();
+    Builtin_SetBeingCalled(id);
+    row->routine(result, self, other, static_cast<int32_t>(args.size()), args.empty() ? nullptr : args.data());
+    Builtin_SetBeingCalled(callerRow);
+    return row;
+}
+
+// As above, with copies of the arguments, released after the call.
 inline void CallBuiltinByName(const char* name, std::span<const CallArg> arguments, CTaggedValue& result) {
     std::vector<CTaggedValue> args;
     for (const CallArg& argument : arguments) {
@@ -61,16 +80,27 @@ inline void CallBuiltinByName(const char* name, std::span<const CallArg> argumen
         TaggedValue_Copy(&value, &argument.value());
         args.push_back(value);
     }
-    int32_t id = kNoCallableId;
-    if (Code_Function_Lookup(name, &id)) {
-        Builtin_SetBeingCalled(id);
-        Code_Function_Row(id)->routine(result, nullptr, nullptr, static_cast<int32_t>(args.size()), args.data());
-    } else {
-        ADD_FAILURE() << name << " is not registered";
-    }
+    CallBuiltinByName(name, std::span<CTaggedValue>(args), result);
     for (CTaggedValue& value : args) TaggedValue_Release(&value);
 }
 
 inline void CallBuiltinByName(const char* name, std::initializer_list<CallArg> arguments, CTaggedValue& result) {
     CallBuiltinByName(name, std::span<const CallArg>(arguments.begin(), arguments.size()), result);
 }
+
+// The built-in function table holding exactly the given families for the life of
+// the object: the table is emptied before they register and after, so no row
+// leaks into a later test of the same process.
+class RegisteredFamilies {
+public:
+    RegisteredFamilies(std::initializer_list<void (*)()> families) {
+        Code_Function_FreeTable();
+        for (void (*registerFamily)() : families) registerFamily();
+    }
+    ~RegisteredFamilies() {
+        Builtin_SetBeingCalled(-1);
+        Code_Function_FreeTable();
+    }
+    RegisteredFamilies(const RegisteredFamilies&) = delete;
+    RegisteredFamilies& operator=(const RegisteredFamilies&) = delete;
+};

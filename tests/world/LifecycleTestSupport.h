@@ -21,6 +21,7 @@
 #include "world/PendingLists.h"
 #include "world/Room.h"
 #include "world/Step.h"
+#include "support/BuiltinCallByName.h"
 #include "world/StepServices.h"
 
 #include <algorithm>
@@ -101,27 +102,17 @@ inline bool SquareContains(CLiveInstance* instance, int32_t x, int32_t y, bool) 
            y < instance->y + 10;
 }
 
-// The registered built-in of that name, or null.
-inline const CBuiltinFunction* FindBuiltin(const char* name) {
-    for (int32_t row = 0; row < Code_Function_Count(); ++row) {
-        const CBuiltinFunction* function = Code_Function_Row(row);
-        if (std::strcmp(function->name, name) == 0) return function;
-    }
-    return nullptr;
-}
-
 inline CTaggedValue Real(double value) { return TaggedValue_Real(value); }
 
 // Calls a registered built-in as game code would, with the registered number
 // of arguments; the result starts as undefined.
 inline CTaggedValue CallBuiltin(const char* name, CLiveInstance* self, CLiveInstance* other,
                                 std::vector<CTaggedValue> args = {}) {
-    const CBuiltinFunction* function = FindBuiltin(name);
     CTaggedValue result = TaggedValue_Undefined();
-    EXPECT_NE(function, nullptr) << name;
-    if (function == nullptr) return result;
-    EXPECT_EQ(function->argCount, static_cast<int32_t>(args.size())) << name;
-    function->routine(result, self, other, static_cast<int32_t>(args.size()), args.data());
+    const CBuiltinFunction* function = CallBuiltinByName(name, std::span<CTaggedValue>(args), result, self, other);
+    if (function != nullptr) {
+        EXPECT_EQ(function->argCount, static_cast<int32_t>(args.size())) << name;
+    }
     for (CTaggedValue& arg : args) TaggedValue_Release(&arg);
     return result;
 }

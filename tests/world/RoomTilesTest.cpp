@@ -7,6 +7,7 @@
 #include "world/BuiltinVariableServices.h"
 #include "world/RoomList.h"
 
+#include <optional>
 #include <vector>
 
 namespace {
@@ -180,9 +181,7 @@ class TileBuiltins : public RoomTiles {
 protected:
     void SetUp() override {
         RoomTiles::SetUp();
-        int32_t id = kNoCallableId;
-        if (!Code_Function_Lookup("tile_layer_find", &id)) Function_Tile_Register();
-        if (!Code_Function_Lookup("room_add", &id)) Function_Room_Register();
+        families.emplace(std::initializer_list<void (*)()>{&Function_Tile_Register, &Function_Room_Register});
         Run_Room = &room;
         g_BuiltinVariableServices.backgroundSize = [](int32_t background, int32_t* width, int32_t* height) {
             *width = *height = 32;
@@ -194,6 +193,7 @@ protected:
         g_BuiltinVariableServices = BuiltinVariableServices{};
         TaggedValue_Release(&result);
         Room_Reset();
+        families.reset();
         RoomTiles::TearDown();
     }
 
@@ -223,6 +223,7 @@ protected:
 
     FatalErrorWatch watch;
     CTaggedValue result = TaggedValue_Real(0);
+    std::optional<RegisteredFamilies> families;
 };
 
 TEST_F(TileBuiltins, TheCaveWallsAreFoundByPositionAndShifted) {

@@ -10,12 +10,14 @@
 #include "code/Script.h"
 #include "core/ContainerFormat.h"
 #include "core/TaggedValue.h"
+#include "support/BuiltinCallByName.h"
 #include "world/EventCode.h"
 #include "world/EventContext.h"
 #include "world/TimeLine.h"
 #include "world/TimeLineFunctions.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -527,20 +529,24 @@ class TimeLineFunctionsTest : public TimeLineTest {
 protected:
     void SetUp() override {
         TimeLineTest::SetUp();
-        int32_t id = 0;
-        if (!Code_Function_Lookup("timeline_add", &id)) Function_TimeLine_Register();
+        families.emplace(std::initializer_list<void (*)()>{&Function_TimeLine_Register});
     }
+    void TearDown() override {
+        families.reset();
+        TimeLineTest::TearDown();
+    }
+
+    std::optional<RegisteredFamilies> families;
 
     // Calls the built-in; the result starts undefined, as the call mechanism
     // prepares it.
     static CTaggedValue Call(const char* name, std::vector<CTaggedValue> args = {}) {
-        int32_t id = -1;
-        EXPECT_TRUE(Code_Function_Lookup(name, &id)) << name;
-        CBuiltinFunction* row = Code_Function_Row(id);
-        EXPECT_NE(row, nullptr);
-        EXPECT_EQ(row->argCount, static_cast<int32_t>(args.size())) << name;
         CTaggedValue result = TaggedValue_Undefined();
-        row->routine(result, nullptr, nullptr, static_cast<int32_t>(args.size()), args.data());
+        const CBuiltinFunction* row = CallBuiltinByName(name, std::span<CTaggedValue>(args), result);
+        EXPECT_NE(row, nullptr);
+        if (row != nullptr) {
+            EXPECT_EQ(row->argCount, static_cast<int32_t>(args.size())) << name;
+        }
         return result;
     }
 
