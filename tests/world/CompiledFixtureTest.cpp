@@ -11,7 +11,7 @@
 #include "code/Script.h"
 #include "code/ScriptArguments.h"
 #include "code/VariableNames.h"
-#include "core/CompiledGameTestSupport.h"
+#include "code/CompiledGameTestSupport.h"
 #include "core/ContainerDisposal.h"
 #include "core/MemoryManager.h"
 #include "fixture/FixtureGame.h"

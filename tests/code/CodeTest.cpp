@@ -1,7 +1,7 @@
 #include "code/Code.h"
 #include "code/CodeRun.h"
 #include "code/CompiledGame.h"
-#include "core/CodeTestSupport.h"
+#include "code/CodeTestSupport.h"
 #include "core/MemoryManager.h"
 #include "core/TaggedValue.h"
 #include "support/CapturingConsole.h"
@@ -35,8 +35,8 @@ void SecondUnit(CLiveInstance* self, CLiveInstance* other) {
 }
 
 const ScriptTableEntry kUnits[] = {
-    {"gml_Object_first_Create_0", {.event = FirstUnit}},
-    {"gml_Object_second_Step_0", {.event = SecondUnit}},
+    {"fwl_Object_first_Create_0", {.event = FirstUnit}},
+    {"fwl_Object_second_Step_0", {.event = SecondUnit}},
 };
 
 void FillTwoUnits(CompiledGameInfo* info) {
@@ -146,7 +146,7 @@ TEST_F(CodeTest, CompiledUnitsAreCalledWithTheirSelfAndOther) {
     CCode second(1, 0);
     EXPECT_EQ(first.compiled, 1);
     EXPECT_STREQ(first.text, "");
-    EXPECT_STREQ(second.name, "gml_Object_second_Step_0");
+    EXPECT_STREQ(second.name, "fwl_Object_second_Step_0");
     EXPECT_EQ(second.compiledEntry, &kUnits[1]);
 
     CTaggedValue result = TaggedValue_Real(7.0);

@@ -3,8 +3,8 @@
 // negative and huge numbers, arguments of other kinds), then the errors.
 #include "code/StringFunctions.h"
 #include "code/StringResult.h"
-#include "core/BuiltinCallTestSupport.h"
-#include "core/CompiledGameTestSupport.h"
+#include "code/BuiltinCallTestSupport.h"
+#include "code/CompiledGameTestSupport.h"
 #include "core/MemoryManager.h"
 #include "core/Utf8.h"
 #include "gtest/gtest.h"

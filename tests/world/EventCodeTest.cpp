@@ -2,7 +2,7 @@
 
 #include "code/Code.h"
 #include "code/CompiledGame.h"
-#include "core/CodeTestSupport.h"
+#include "code/CodeTestSupport.h"
 #include "support/CapturingConsole.h"
 #include "world/EventContext.h"
 #include "world/ObjectType.h"
@@ -45,7 +45,7 @@ void RelativeSettingEvent(CLiveInstance* self, CLiveInstance* other) {
 }
 
 const ScriptTableEntry kUnits[] = {
-    {"gml_Object_ship_Create_0", {.event = RelativeSettingEvent}},
+    {"fwl_Object_ship_Create_0", {.event = RelativeSettingEvent}},
 };
 
 void FillOneUnit(CompiledGameInfo* info) {
@@ -83,7 +83,7 @@ TEST_F(EventCodeTest, WithCompiledCodeTheEventRunsItsUnit) {
     CCode* before = event.code;
     EXPECT_TRUE(event.Compile());
     EXPECT_EQ(event.code, before);
-    EXPECT_STREQ(event.code->name, "gml_Object_ship_Create_0");
+    EXPECT_STREQ(event.code->name, "fwl_Object_ship_Create_0");
 
     EXPECT_TRUE(event.Execute(self, other));
     EXPECT_EQ(g_Sight.calls, 1);
@@ -103,7 +103,7 @@ TEST_F(EventCodeTest, ExecuteStartsAbsoluteAndRestoresTheRelativeFlag) {
 }
 
 TEST_F(EventCodeTest, AFailedRunIsReportedAndStillRestoresTheRelativeFlag) {
-    uint32_t name = container.Text("gml_Object_ship_Step_0");
+    uint32_t name = container.Text("fwl_Object_ship_Step_0");
     uint32_t entry = container.Word(name);
     container.Word(4);
     container.Word(0xABCDEF01u);

@@ -2,7 +2,7 @@
 // calls by index, and the with-statement over every kind of target.
 #include "code/BuiltinFunctions.h"
 #include "code/Script.h"
-#include "core/CompiledGameTestSupport.h"
+#include "code/CompiledGameTestSupport.h"
 #include "core/MemoryManager.h"
 #include "core/TaggedValue.h"
 #include "gtest/gtest.h"

@@ -1,6 +1,6 @@
 #include "code/RandomFunctions.h"
 
-#include "ValueTestSupport.h"
+#include "core/ValueTestSupport.h"
 #include "code/ArgReaders.h"
 #include "code/ErrorState.h"
 #include "code/RuntimeError.h"

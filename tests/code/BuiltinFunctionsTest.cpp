@@ -1,7 +1,7 @@
 // The built-in function table: registration and growth, lookup precedence over
 // scripts and script_execute, argument counts by callable id, argument checks.
 #include "code/BuiltinFunctions.h"
-#include "core/CompiledGameTestSupport.h"
+#include "code/CompiledGameTestSupport.h"
 #include "core/TaggedValue.h"
 #include "gtest/gtest.h"
 

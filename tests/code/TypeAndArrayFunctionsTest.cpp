@@ -1,7 +1,7 @@
 // The type tests and the array built-ins, called through the built-in table.
 #include "code/TypeAndArrayFunctions.h"
-#include "core/BuiltinCallTestSupport.h"
-#include "core/CompiledGameTestSupport.h"
+#include "code/BuiltinCallTestSupport.h"
+#include "code/CompiledGameTestSupport.h"
 #include "gtest/gtest.h"
 #include "support/RegisteredRows.h"
 

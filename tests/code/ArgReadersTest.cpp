@@ -2,8 +2,8 @@
 // type error naming the built-in being called and the argument's number.
 #include "code/ArgReaders.h"
 #include "code/ErrorState.h"
-#include "core/BuiltinCallTestSupport.h"
-#include "core/CompiledGameTestSupport.h"
+#include "code/BuiltinCallTestSupport.h"
+#include "code/CompiledGameTestSupport.h"
 #include "gtest/gtest.h"
 
 #include <cmath>

@@ -3,7 +3,7 @@
 #include "code/Code.h"
 #include "code/CompiledGame.h"
 #include "code/ScriptArguments.h"
-#include "core/CodeTestSupport.h"
+#include "code/CodeTestSupport.h"
 #include "core/DataStream.h"
 #include "core/MemoryManager.h"
 #include "core/Scramble.h"
@@ -75,8 +75,8 @@ CTaggedValue* OuterScript(CLiveInstance* self, CLiveInstance* other, CTaggedValu
 }
 
 const ScriptTableEntry kUnits[] = {
-    {"gml_Script_recording", {.script = RecordingScript}},
-    {"gml_Script_outer", {.script = OuterScript}},
+    {"fwl_Script_recording", {.script = RecordingScript}},
+    {"fwl_Script_outer", {.script = OuterScript}},
 };
 
 void FillScriptUnits(CompiledGameInfo* info) {
@@ -325,7 +325,7 @@ TEST_F(ScriptTest, AnIndexWithoutAScriptFailsAndLeavesTheResult) {
 
 TEST_F(ScriptTest, AFailingScriptLeavesErrorAndNamesItself) {
     // Bytecode mode: the scripts bind to CODE entries, which cannot run yet.
-    uint32_t codeName = container.Text("gml_Script_scrB");
+    uint32_t codeName = container.Text("fwl_Script_scrB");
     uint32_t codeEntry = container.Word(codeName);
     container.Word(4);
     container.Word(0x12345678);

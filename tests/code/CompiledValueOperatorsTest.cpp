@@ -2,7 +2,7 @@
 // errors, the release of temporaries and the array element reads.
 #include "code/CompiledValueOperators.h"
 #include "code/ErrorState.h"
-#include "core/CompiledGameTestSupport.h"
+#include "code/CompiledGameTestSupport.h"
 #include "core/MemoryManager.h"
 #include "core/TaggedValue.h"
 #include "core/ValueTestSupport.h"

@@ -4,7 +4,7 @@
 #include "code/BuiltinVariableTable.h"
 #include "code/CompiledGameBinding.h"
 #include "code/VariableNames.h"
-#include "core/CompiledGameTestSupport.h"
+#include "code/CompiledGameTestSupport.h"
 #include "core/MemoryManager.h"
 #include "core/TaggedValue.h"
 #include "gtest/gtest.h"
