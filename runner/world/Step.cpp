@@ -13,6 +13,7 @@
 #include "world/RoomDrawEvents.h"
 #include "world/StepServices.h"
 #include "world/TimeLine.h"
+#include "world/WorldConsistency.h"
 
 #include <unordered_set>
 
@@ -36,8 +37,9 @@ void RemoveMarkedInstances() {
 
 // Applies the pending lists; true when the step is to go on (no room change
 // was requested).
-bool CheckAfterStage() {
+bool CheckAfterStage(const char* stage) {
     UpdateActiveLists();
+    World_CheckConsistencyAfter(stage);
     return New_Room == kNewRoomNone;
 }
 
@@ -213,39 +215,40 @@ void GameStep() {
     const ChainSurvey survey = RememberPreviousAndAnimate();
 
     HandleStep(1);
-    if (!CheckAfterStage()) return;
+    if (!CheckAfterStage("begin step")) return;
     RunOptional(g_StepServices.networkProcess);
     RunOptional(g_StepServices.dedovUpdate);
-    if (!CheckAfterStage()) return;
+    if (!CheckAfterStage("networking")) return;
     if (survey.anyTimeLineRunning) {
         HandleTimelines();
-        if (!CheckAfterStage()) return;
+        if (!CheckAfterStage("time lines")) return;
     }
     HandleAlarm();
-    if (!CheckAfterStage()) return;
+    if (!CheckAfterStage("alarms")) return;
     HandleKeyboardEvents();
-    if (!CheckAfterStage()) return;
+    if (!CheckAfterStage("keyboard")) return;
     HandleJoystickEvents();
-    if (!CheckAfterStage()) return;
+    if (!CheckAfterStage("joysticks")) return;
     HandleMouse();
-    if (!CheckAfterStage()) return;
+    if (!CheckAfterStage("mouse")) return;
     HandleStep(0);
-    if (!CheckAfterStage()) return;
+    if (!CheckAfterStage("step")) return;
     const bool physicsStepped = HandleInstanceMovement(survey.anyInstanceOnPath);
-    if (!CheckAfterStage()) return;
+    if (!CheckAfterStage("motion")) return;
     HandleOther();
-    if (!CheckAfterStage()) return;
+    if (!CheckAfterStage("other events")) return;
     ProcessAsyncEvents();
-    if (!CheckAfterStage()) return;
+    if (!CheckAfterStage("asynchronous events")) return;
     if (!physicsStepped) {
         HandleCollision();
-        if (!CheckAfterStage()) return;
+        if (!CheckAfterStage("collisions")) return;
     }
     HandleStep(2);
-    if (!CheckAfterStage()) return;
+    if (!CheckAfterStage("end step")) return;
     RunOptional(g_StepServices.updateParticleSystems);
 
     DrawTheFrame();
+    World_CheckConsistencyAfter("drawing");
 
     ScrollBackgrounds();
     UpdateActiveLists();

@@ -144,6 +144,7 @@ protected:
         PendingLists_Clear();
         ActivationList.Reset();
         room = CRoom{};  // the chains only link the instances
+        InstanceMap_Clear(ContainerDisposal::Keep);
         instances.clear();
         ObjectLists_Free();
         WorldTest::TearDown();
@@ -173,13 +174,19 @@ protected:
     }
 
     // A new instance of the object in the room's active chain (placed by depth)
-    // and in the instance map's stead, this test's list.
+    // and in the instance map; this test's list owns it.
     CLiveInstance* Place(int32_t id, int32_t objectIndex, float x = 0, float y = 0, float depth = 0) {
-        instances.push_back(std::make_unique<CLiveInstance>(x, y, id, objectIndex, true));
-        CLiveInstance* instance = instances.back().get();
+        CLiveInstance* instance = Make(id, objectIndex, x, y);
         instance->depth = depth;
         room.active.Insert(instance);
         return instance;
+    }
+
+    // A new instance of the object in the instance map and in no chain.
+    CLiveInstance* Make(int32_t id, int32_t objectIndex, float x = 0, float y = 0) {
+        instances.push_back(std::make_unique<CLiveInstance>(x, y, id, objectIndex, true));
+        InstanceMap_Insert(id, instances.back().get());
+        return instances.back().get();
     }
 
     // The instances of the active chain by id, first to last.
