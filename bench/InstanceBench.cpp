@@ -23,7 +23,6 @@ public:
             Object_Insert(object);
         }
         Object_LinkParents();
-        InstanceLifecycle_InstallServices();
         g_LastInstanceId = 100000;
         Run_Room = &room;
     }

@@ -5,7 +5,6 @@
 #include "core/MemoryManager.h"
 #include "world/GameGlobals.h"
 #include "world/Collision.h"
-#include "world/InstanceLifecycle.h"
 #include "world/MotionCommands.h"
 #include "world/ObjectLists.h"
 #include "world/Room.h"
@@ -32,7 +31,6 @@ void EnterFirstRoom() {
 // and the window cursor join here with their subsystems.
 void StartGame() {
     g_NormalConsole->Output("StartGame()\n");
-    InstanceLifecycle_InstallServices();
     RoomTransition_InstallServices();
     Motion_InstallServices();
     Collision_InstallServices();

@@ -286,9 +286,3 @@ void Room_SweepMarkedInstances() {
 void Room_ApplyPendingActivation() {
     if (Run_Room != nullptr) Run_Room->ApplyActivation();
 }
-
-void InstanceLifecycle_InstallServices() {
-    g_StepServices.removeMarkedInstances = &Room_SweepMarkedInstances;
-    g_StepServices.applyActivation = &Room_ApplyPendingActivation;
-    g_StepServices.applyObjectChange = &Instance_ApplyObjectChange;
-}

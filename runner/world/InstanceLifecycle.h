@@ -73,6 +73,3 @@ const InstanceRegion& Instance_LastRegion();
 void Room_SweepMarkedInstances();
 // Moves (de)activated instances of the current room between its chains.
 void Room_ApplyPendingActivation();
-
-// The step's services for the instance changes above.
-void InstanceLifecycle_InstallServices();

@@ -8,6 +8,7 @@
 #include "world/EventStages.h"
 #include "world/FrameTiming.h"
 #include "world/GameOptions.h"
+#include "world/InstanceLifecycle.h"
 #include "world/PendingLists.h"
 #include "world/Room.h"
 #include "world/RoomDrawEvents.h"
@@ -31,9 +32,7 @@ struct ChainSurvey {
     bool anyInstanceOnPath = false;
 };
 
-void RemoveMarkedInstances() {
-    if (g_StepServices.removeMarkedInstances != nullptr) g_StepServices.removeMarkedInstances();
-}
+void RemoveMarkedInstances() { Room_SweepMarkedInstances(); }
 
 // Applies the pending lists; true when the step is to go on (no room change
 // was requested).
@@ -127,9 +126,7 @@ void ApplyObjectChanges() {
     // Read afresh each time round: applying a change must not find the list moved.
     for (int32_t index = 0; index < ObjectChangeList.Count(); ++index) {
         CLiveInstance* instance = ObjectChangeList.Get(index);
-        if (instance != nullptr && g_StepServices.applyObjectChange != nullptr) {
-            g_StepServices.applyObjectChange(instance);
-        }
+        if (instance != nullptr) Instance_ApplyObjectChange(instance);
     }
     ObjectChangeList.Reset();
 }
@@ -167,7 +164,7 @@ void UpdateActiveLists() {
     if (ObjectChangeList.Count() != 0) ApplyObjectChanges();
     if (DepthChangeList.Count() != 0) ApplyDepthChanges();
     if (ActivationList.Count() != 0) {
-        if (g_StepServices.applyActivation != nullptr) g_StepServices.applyActivation();
+        Room_ApplyPendingActivation();
         ActivationList.Reset();
     }
 }

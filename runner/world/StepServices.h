@@ -1,5 +1,5 @@
 // What the step and its event stages ask of subsystems that join the runner
-// on their own: input, rooms, instance changes, motion along paths, physics,
+// on their own: input, saved games, motion along paths, physics,
 // collisions, particles, networking, drawing and saved games. Each subsystem
 // installs its routine when it starts; an entry left null is a subsystem that
 // is absent, and the step then does what that subsystem would do with nothing
@@ -20,13 +20,6 @@ struct StepServices {
     // Applies a game state that game code loaded from a buffer during the
     // previous frame; false when none was queued.
     bool (*applyQueuedLoad)() = nullptr;
-
-    // The current room: instances marked for deletion removed (and deleted);
-    // (de)activated instances moved between its chains and object lists.
-    void (*removeMarkedInstances)() = nullptr;
-    void (*applyActivation)() = nullptr;
-    // An instance whose object game code changed joins its new object's lists.
-    void (*applyObjectChange)(CLiveInstance* instance) = nullptr;
 
     // Motion: friction and gravity applied to the speed.
     void (*applyFrictionAndGravity)(CLiveInstance* instance) = nullptr;

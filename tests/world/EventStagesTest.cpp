@@ -399,8 +399,7 @@ TEST_F(EventStagesTest, SolidInstancesEndAtTheirPreviousPlacesUnlessTheirSpeedsP
     g_StepServices.collisionInstance = &SameXY;
     for (const SolidCase& c : cases) {
         SCOPED_TRACE(c.name);
-        instances.clear();
-        room = CRoom{};
+        ForgetInstances();
         CLiveInstance* first = Place(1, 0, 10, 0);
         CLiveInstance* second = Place(2, 1, 10, 0);
         first->solid = c.solidA;

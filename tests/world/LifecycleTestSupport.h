@@ -131,7 +131,6 @@ protected:
         New_Room = kNewRoomNone;
         g_StepServices = StepServices{};
         g_StepServices.containsPoint = &SquareContains;
-        InstanceLifecycle_InstallServices();
         ClearPendingLists();
         g_LastInstanceId = kLastContainerId;
         room = new CRoomData();

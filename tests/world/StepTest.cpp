@@ -7,6 +7,7 @@
 
 #include "world/EventDispatch.h"
 #include "world/FrameTiming.h"
+#include "world/InstanceLifecycle.h"
 #include "world/TimeLine.h"
 
 #include <initializer_list>
@@ -33,6 +34,12 @@ std::vector<std::string> EachOf(const std::string& event, std::initializer_list<
     std::vector<std::string> lines;
     for (int32_t id : ids) lines.push_back(std::to_string(id) + " " + event);
     return lines;
+}
+
+std::vector<int32_t> Ids(const SLinkedList<CLiveInstance>& list) {
+    std::vector<int32_t> ids;
+    for (const auto* node = list.First(); node != nullptr; node = node->next) ids.push_back(node->item->id);
+    return ids;
 }
 
 std::vector<std::string> Joined(std::initializer_list<std::vector<std::string>> parts) {
@@ -395,11 +402,9 @@ TEST_F(StepTest, ADepthChangeOfAnInstanceNotInTheActiveChainLeavesTheChainsWhole
     BuildLists();
     CLiveInstance* a = Place(1, kLogger, 0, 0, 0);
     CLiveInstance* b = Place(2, kLogger, 0, 0, 1);
-    instances.push_back(std::make_unique<CLiveInstance>(0.0f, 0.0f, 4, kLogger, true));
-    CLiveInstance* resting = instances.back().get();
+    CLiveInstance* resting = Make(4, kLogger);
     room.deactivated.Append(resting);
-    instances.push_back(std::make_unique<CLiveInstance>(0.0f, 0.0f, 3, kLogger, true));
-    CLiveInstance* waiting = instances.back().get();
+    CLiveInstance* waiting = Make(3, kLogger);
     room.deactivated.Append(waiting);
     waiting->deactivated = 0;  // instance_activate: pending until the activation list is applied
     waiting->depth = -5;
@@ -418,34 +423,32 @@ TEST_F(StepTest, ADepthChangeOfAnInstanceNotInTheActiveChainLeavesTheChainsWhole
     EXPECT_EQ(room.deactivated.last, waiting);
 }
 
-std::vector<int32_t> g_ObjectChanges;
-int g_Activations = 0;
-
-TEST_F(StepTest, ObjectChangesThenActivationsAreHandedToTheirSubsystems) {
-    AddObject(kLogger);
+// The object changes are applied first, in list order, then the activations:
+// a, switched off after its change, leaves its new object's list, not its old one's.
+TEST_F(StepTest, ObjectChangesThenActivationsAreAppliedToTheRoom) {
+    CObjectType* logger = AddObject(kLogger);
+    CObjectType* wall = AddObject(kWall);
     BuildLists();
     CLiveInstance* a = Place(1, kLogger);
     CLiveInstance* b = Place(2, kLogger);
-    g_ObjectChanges.clear();
-    g_Activations = 0;
-    g_StepServices.applyObjectChange = [](CLiveInstance* instance) {
-        EXPECT_EQ(g_Activations, 0);  // object changes come first
-        g_ObjectChanges.push_back(instance->id);
-    };
-    g_StepServices.applyActivation = [] {
-        EXPECT_EQ(ActivationList.Count(), 1);
-        ++g_Activations;
-    };
-    PtrArray_AddUnique(&ObjectChangeList, b);
-    PtrArray_AddUnique(&ObjectChangeList, a);
+    CLiveInstance* c = Place(3, kLogger);
+    Instance_ChangeObject(b, kWall);
+    Instance_ChangeObject(a, kWall);
+    Instance_ChangeObject(c, kWall);
+    a->deactivated = 1;
     PtrArray_AddUnique(&ActivationList, a);
     UpdateActiveLists();
-    EXPECT_EQ(g_ObjectChanges, (std::vector<int32_t>{2, 1}));
-    EXPECT_EQ(g_Activations, 1);
+    EXPECT_EQ(Ids(wall->own_instances), (std::vector<int32_t>{2, 3}));
+    EXPECT_EQ(logger->own_instances.Count(), 0);
+    EXPECT_EQ(ChainIds(), (std::vector<int32_t>{2, 3}));
+    EXPECT_EQ(room.deactivated.first, a);
+    EXPECT_EQ(room.deactivated.count, 1);
     EXPECT_EQ(ObjectChangeList.Count(), 0);
     EXPECT_EQ(ActivationList.Count(), 0);
-    UpdateActiveLists();  // nothing pending: nothing called
-    EXPECT_EQ(g_Activations, 1);
+    UpdateActiveLists();  // nothing pending: nothing moves
+    EXPECT_EQ(Ids(wall->own_instances), (std::vector<int32_t>{2, 3}));
+    EXPECT_EQ(ChainIds(), (std::vector<int32_t>{2, 3}));
+    EXPECT_EQ(room.deactivated.count, 1);
 }
 
 TEST_F(StepTest, PendingListsClearLeavesTheActivationList) {
@@ -460,24 +463,49 @@ TEST_F(StepTest, PendingListsClearLeavesTheActivationList) {
     EXPECT_EQ(ActivationList.Count(), 1);
 }
 
-int g_MarkedSweeps = 0;
-
+// Marked instances are swept before and after the event and before drawing: a
+// watcher (quiet, object kWall) sees each sweep's work at the next point of the step.
 TEST_F(StepTest, AResizedWindowRaisesTheWindowResizedDrawEventOnAll) {
     CObjectType* logger = AddObject(kLogger);
-    Handle(logger, ev_draw, 65);
+    Handle(logger, ev_draw, 65, kUnitLogAndAct);
+    CObjectType* watcher = AddObject(kWall);
+    Handle(watcher, ev_step, 1, kUnitAct);
+    Handle(watcher, ev_draw, 0, kUnitAct);
     BuildLists();
     Place(1, kLogger);
     Place(2, kLogger, 0, 0, 1);
-    g_MarkedSweeps = 0;
-    g_StepServices.removeMarkedInstances = [] { ++g_MarkedSweeps; };
+    Place(3, kWall)->marked = 1;
+    Place(4, kWall, 0, 0, 2);
+    Place(5, kWall, 0, 0, 3);
+    std::vector<std::string> seen;
+    Action() = [&seen](CLiveInstance* self, CLiveInstance*) {
+        auto gone = [](int32_t id) { return Instance_FindById(id) == nullptr ? "gone" : "there"; };
+        if (g_EventContext.type == ev_draw && g_EventContext.number == 65) {
+            if (self->id == 1) seen.push_back(std::string("3 at the event: ") + gone(3));
+            if (self->id == 2) Instance_FindById(1)->marked = 1;
+        } else if (g_EventContext.type == ev_step && self->id == 4) {
+            seen.push_back(std::string("1 at begin step: ") + gone(1));
+            seen.push_back(std::string("5 at begin step: ") + gone(5));
+            if (Instance_FindById(2) != nullptr) Instance_FindById(2)->marked = 1;
+        } else if (g_EventContext.type == ev_draw && self->id == 4) {
+            seen.push_back(std::string("2 at drawing: ") + gone(2));
+            seen.push_back(std::string("5 at drawing: ") + gone(5));
+        }
+    };
     g_WindowResized = true;
     GameStep();
     EXPECT_FALSE(g_WindowResized);
     EXPECT_EQ(TakeTrace(), (std::vector<std::string>{"1 Draw65", "2 Draw65"}));
-    EXPECT_EQ(g_MarkedSweeps, 3);  // before and after the event, and before drawing
+    EXPECT_EQ(seen, (std::vector<std::string>{"3 at the event: gone", "1 at begin step: gone", "5 at begin step: there",
+                                              "2 at drawing: gone", "5 at drawing: there"}));
+    seen.clear();
+    Instance_FindById(5)->marked = 1;
     GameStep();
     EXPECT_TRUE(TakeTrace().empty());
-    EXPECT_EQ(g_MarkedSweeps, 4);
+    // No window-resized sweeps this time: 5 is swept only before drawing.
+    EXPECT_EQ(seen, (std::vector<std::string>{"1 at begin step: gone", "5 at begin step: there", "2 at drawing: gone",
+                                              "5 at drawing: gone"}));
+    EXPECT_EQ(ChainIds(), (std::vector<int32_t>{4}));
 }
 
 // The live room's backgrounds move; the stand-in record of the built-in

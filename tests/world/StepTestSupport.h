@@ -53,12 +53,17 @@ inline void UnitLogAndAct(CLiveInstance* self, CLiveInstance* other) {
     Log(self, other);
     if (Action()) Action()(self, other);
 }
+// Acts without logging: a watcher whose events stay out of the trace.
+inline void UnitAct(CLiveInstance* self, CLiveInstance* other) {
+    if (Action()) Action()(self, other);
+}
 
-enum Unit : int32_t { kUnitLog, kUnitLogAndAct, kUnitCount };
+enum Unit : int32_t { kUnitLog, kUnitLogAndAct, kUnitAct, kUnitCount };
 
 inline const ScriptTableEntry kUnits[kUnitCount] = {
     {"fwl_Object_logger_Log", {.event = &UnitLog}},
     {"fwl_Object_logger_Act", {.event = &UnitLogAndAct}},
+    {"fwl_Object_watcher_Act", {.event = &UnitAct}},
 };
 
 inline void FillGame(CompiledGameInfo* out) {
@@ -143,9 +148,7 @@ protected:
         g_StepServices = StepServices{};
         PendingLists_Clear();
         ActivationList.Reset();
-        room = CRoom{};  // the chains only link the instances
-        InstanceMap_Clear(ContainerDisposal::Keep);
-        instances.clear();
+        ForgetInstances();
         ObjectLists_Free();
         WorldTest::TearDown();
         CompiledGame_Free();
@@ -174,7 +177,7 @@ protected:
     }
 
     // A new instance of the object in the room's active chain (placed by depth)
-    // and in the instance map; this test's list owns it.
+    // and in the instance map, which owns it (the step deletes what it sweeps).
     CLiveInstance* Place(int32_t id, int32_t objectIndex, float x = 0, float y = 0, float depth = 0) {
         CLiveInstance* instance = Make(id, objectIndex, x, y);
         instance->depth = depth;
@@ -184,9 +187,17 @@ protected:
 
     // A new instance of the object in the instance map and in no chain.
     CLiveInstance* Make(int32_t id, int32_t objectIndex, float x = 0, float y = 0) {
-        instances.push_back(std::make_unique<CLiveInstance>(x, y, id, objectIndex, true));
-        InstanceMap_Insert(id, instances.back().get());
-        return instances.back().get();
+        auto* instance = new CLiveInstance(x, y, id, objectIndex, true);
+        InstanceMap_Insert(id, instance);
+        instances.push_back(instance);
+        return instance;
+    }
+
+    // Every instance deleted and the room's chains emptied.
+    void ForgetInstances() {
+        room = CRoom{};  // the chains only link the instances
+        DeleteAllInstances();
+        instances.clear();
     }
 
     // The instances of the active chain by id, first to last.
@@ -198,7 +209,7 @@ protected:
 
     CRoom room;
     ScriptedInput input;
-    std::vector<std::unique_ptr<CLiveInstance>> instances;
+    std::vector<CLiveInstance*> instances;  // as placed; the map owns them
 };
 
 }  // namespace steptest
