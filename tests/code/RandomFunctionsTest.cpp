@@ -3,7 +3,9 @@
 #include "core/ValueTestSupport.h"
 #include "code/ArgReaders.h"
 #include "code/ErrorState.h"
+#include "code/MathFunctions.h"
 #include "code/RuntimeError.h"
+#include "support/BuiltinCallByName.h"
 #include "core/Random.h"
 #include "world/GameQuit.h"
 #include "world/Room.h"
@@ -35,7 +37,7 @@ CTaggedValue R(double v) { return TaggedValue_Real(v); }
 
 double CallReal(Builtin routine, std::vector<CTaggedValue> args) {
     CTaggedValue result = R(kPrepared);
-    routine(result, nullptr, nullptr, static_cast<int32_t>(args.size()), args.empty() ? nullptr : args.data());
+    CallBuiltinByName(RegisteredNameOf(routine), std::span<CTaggedValue>(args), result);
     EXPECT_EQ(result.kind, KIND_REAL);
     return result.real;
 }
@@ -53,6 +55,8 @@ class RandomFunctionsTest : public ::testing::Test {
 protected:
     void SetUp() override { Random_SetSeed(0); }
     void TearDown() override { Random_SetSeed(0); }
+
+    RegisteredFamilies families{&InitMathFunctions};
 };
 
 TEST_F(RandomFunctionsTest, RandomScalesTheUnitDraw) {
@@ -181,7 +185,7 @@ TEST_F(RandomFunctionsTest, ChooseCopiesTextsAndSharesArrays) {
 
     // Seed 0 draws 667285549, which is 1 modulo 3: the second argument.
     ScopedValue result(kPrepared);
-    F_Choose(result.v, nullptr, nullptr, 3, args);
+    CallBuiltinByName("choose", std::span<CTaggedValue>(args), result.v);
     ASSERT_EQ(result->kind, KIND_STRING);
     EXPECT_STREQ(result->str, "second");
     EXPECT_NE(result->str, b->str);
@@ -202,7 +206,7 @@ TEST_F(RandomFunctionsTest, ArgumentsOfOtherKindsAreReported) {
     ScopedValue text("5");
     CTaggedValue args[] = {text.v};
     CTaggedValue result = R(kPrepared);
-    F_Random(result, nullptr, nullptr, 1, args);
+    CallBuiltinByName("random", std::span<CTaggedValue>(args), result);
     EXPECT_EQ(ScopedExitHook::exitCalls, 1);
     EXPECT_NE(errors.text.find("argument 1 incorrect type expecting a Number"), std::string::npos) << errors.text;
     EXPECT_EQ(result.real, 0.0);  // the reader's 0 scales the draw

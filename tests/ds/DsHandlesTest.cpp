@@ -219,7 +219,6 @@ TEST_F(DsHandlesTest, RegistrationListsTheWholeFamilyInOrder) {
     EXPECT_EQ(Code_Function_Row(id)->routine, &F_DsMapAdd);
     ASSERT_TRUE(Code_Function_Lookup("ds_exists", &id));
     EXPECT_EQ(Code_Function_Row(id)->routine, &F_DsExists);
-    Code_Function_FreeTable();
 }
 
 }  // namespace

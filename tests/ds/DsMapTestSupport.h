@@ -14,6 +14,8 @@
 #include "ds/DsHandles.h"
 #include "ds/DsList.h"
 #include "ds/DsMap.h"
+#include "ds/DsFunctions.h"
+#include "support/BuiltinCallByName.h"
 #include "support/CapturingConsole.h"
 
 #include "gtest/gtest.h"
@@ -76,12 +78,13 @@ inline ::testing::AssertionResult IsText(const CTaggedValue& value, const char* 
 
 inline bool IsUndefined(const CTaggedValue& value) { return value.kind == KIND_UNDEFINED; }
 
-// Runs a built-in routine on the arguments; the result starts as `initial`.
+// Calls the built-in registered with this routine on the arguments; the result
+// starts as `initial`.
 inline Value Call(BuiltinFn routine, std::vector<Value> args, Value initial = Value()) {
     std::vector<CTaggedValue> raw;
     raw.reserve(args.size());
     for (Value& arg : args) raw.push_back(arg.v);
-    routine(initial.v, nullptr, nullptr, static_cast<int32_t>(raw.size()), raw.data());
+    CallBuiltinByName(RegisteredNameOf(routine), std::span<CTaggedValue>(raw), initial.v);
     // The routine may not change its arguments' ownership; the copies go back.
     for (size_t i = 0; i < args.size(); ++i) args[i].v = raw[i];
     return initial;
@@ -90,6 +93,7 @@ inline Value Call(BuiltinFn routine, std::vector<Value> args, Value initial = Va
 class DsFixture : public ::testing::Test {
 protected:
     void SetUp() override {
+        m_families.emplace(std::initializer_list<void (*)()>{&RegisterDsFunctions});
         Code_Error_ResetState();
         Code_ShowErrorDialogs = false;
         Process_SetExitHook([](int) {});
@@ -106,6 +110,7 @@ protected:
         Code_Error_ResetState();
         Process_SetExitHook(nullptr);
         EXPECT_EQ(MemoryManager_LiveBlocks(), m_blocksAtStart) << "blocks left behind by the test";
+        m_families.reset();
     }
 
     // How many reports carrying the text reached the error console since the
@@ -149,6 +154,7 @@ protected:
 
 private:
     std::optional<CapturingConsole> m_errors;
+    std::optional<RegisteredFamilies> m_families;
     int64_t m_blocksAtStart = 0;
 };
 

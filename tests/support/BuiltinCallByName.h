@@ -72,6 +72,16 @@ inline const CBuiltinFunction* CallBuiltinByName(const char* name, std::span<CTa
     return row;
 }
 
+// The name a routine is registered under, for tests written against the
+// routine; a routine that is not registered fails the test (and gives "").
+inline const char* RegisteredNameOf(BuiltinFn routine) {
+    for (int32_t row = 0; row < Code_Function_Count(); ++row) {
+        if (Code_Function_Row(row)->routine == routine) return Code_Function_Row(row)->name;
+    }
+    ADD_FAILURE() << "the routine is not registered";
+    return "";
+}
+
 // As above, with copies of the arguments, released after the call.
 inline void CallBuiltinByName(const char* name, std::span<const CallArg> arguments, CTaggedValue& result) {
     std::vector<CTaggedValue> args;
