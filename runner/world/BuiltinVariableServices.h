@@ -2,7 +2,7 @@
 // runtime core: small state records that those subsystems keep current (the
 // running room's settings, background slots and views; graphics ids; frame
 // statistics; the game header), and the services they install (bounding boxes,
-// sprite and background sizes, room changes, events on all instances, input,
+// sprite and background sizes, input,
 // dates, paths, physics). A service left null gives the answer of an absent
 // subsystem: getters read 0 (or the empty text), setters change nothing.
 #pragma once
@@ -71,14 +71,6 @@ struct BuiltinVariableServices {
     bool (*spriteSize)(int32_t sprite, SpriteSize* out);
     bool (*backgroundSize)(int32_t background, int32_t* width, int32_t* height);
 
-    // Rooms and events.
-    void (*requestRoomGoto)(int32_t room);
-    // The current room index; -1 without a current room (also while the room
-    // transitions have not installed it).
-    int32_t (*roomCurrent)();
-    int32_t (*roomFirst)();
-    int32_t (*roomLast)();
-    void (*runEventOnAll)(int32_t type, int32_t number);
 
     // Input (device 0 of the mouse).
     int32_t (*mouseRoomX)(int32_t device);

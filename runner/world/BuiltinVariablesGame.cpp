@@ -14,9 +14,12 @@
 #include "world/BuiltinVariableServices.h"
 #include "world/BuiltinVariables.h"
 #include "world/EventContext.h"
+#include "world/EventDispatch.h"
 #include "world/GameGlobals.h"
 #include "world/ObjectType.h"
 #include "world/Room.h"
+#include "world/RoomList.h"
+#include "world/RoomTransition.h"
 
 #include <cstring>
 #include <ctime>
@@ -120,19 +123,13 @@ bool GetUndefined(CLiveInstance*, int32_t, CTaggedValue* out) {
 }
 
 // The room change happens at the end of the frame.
-bool GetRoom(CLiveInstance*, int32_t, CTaggedValue* out) {
-    return ReturnReal(out, Services().roomCurrent != nullptr ? Services().roomCurrent() : -1);
-}
+bool GetRoom(CLiveInstance*, int32_t, CTaggedValue* out) { return ReturnReal(out, Room_CurrentIndex()); }
 bool SetRoom(CLiveInstance*, int32_t, const CTaggedValue* value) {
-    if (Services().requestRoomGoto != nullptr) Services().requestRoomGoto(RoundedInt(value));
+    RequestRoomGoto(RoundedInt(value));
     return true;
 }
-bool GetRoomFirst(CLiveInstance*, int32_t, CTaggedValue* out) {
-    return ReturnReal(out, Services().roomFirst != nullptr ? Services().roomFirst() : 0);
-}
-bool GetRoomLast(CLiveInstance*, int32_t, CTaggedValue* out) {
-    return ReturnReal(out, Services().roomLast != nullptr ? Services().roomLast() : 0);
-}
+bool GetRoomFirst(CLiveInstance*, int32_t, CTaggedValue* out) { return ReturnReal(out, Room_First()); }
+bool GetRoomLast(CLiveInstance*, int32_t, CTaggedValue* out) { return ReturnReal(out, Room_Last()); }
 
 // Room transitions are switched off: the kind is always put back to 0.
 bool SetTransitionKind(CLiveInstance*, int32_t, const CTaggedValue* value) {
@@ -146,21 +143,17 @@ bool SetTransitionKind(CLiveInstance*, int32_t, const CTaggedValue* value) {
 bool GetTransitionSteps(CLiveInstance*, int32_t, CTaggedValue* out) { return ReturnReal(out, 0.0); }
 bool SetTransitionSteps(CLiveInstance*, int32_t, const CTaggedValue*) { return true; }
 
-void RunEventOnAll(int32_t type, int32_t number) {
-    if (Services().runEventOnAll != nullptr) Services().runEventOnAll(type, number);
-}
-
 bool SetLives(CLiveInstance*, int32_t, const CTaggedValue* value) {
     const int32_t old = g_Lives;
     g_Lives = RoundedInt(value);
-    if (old >= 1 && g_Lives <= 0) RunEventOnAll(ev_other, kOtherNoMoreLives);
+    if (old >= 1 && g_Lives <= 0) Event_RunOnAll(ev_other, kOtherNoMoreLives);
     return true;
 }
 bool GetHealth(CLiveInstance*, int32_t, CTaggedValue* out) { return ReturnReal(out, g_Health); }
 bool SetHealth(CLiveInstance*, int32_t, const CTaggedValue* value) {
     const double old = g_Health;
     g_Health = PayloadReal(value);
-    if (old > 0 && g_Health <= 0) RunEventOnAll(ev_other, kOtherNoMoreHealth);
+    if (old > 0 && g_Health <= 0) Event_RunOnAll(ev_other, kOtherNoMoreHealth);
     return true;
 }
 

@@ -6,6 +6,8 @@
 #include "world/GameStart.h"
 #include "world/ProcessEntry.h"
 #include "world/Room.h"
+#include "world/RoomList.h"
+#include "world/RoomTransition.h"
 #include "world/Step.h"
 #include "world/TestControls.h"
 
@@ -50,13 +52,14 @@ bool FrameLimitReached() {
     return limit > 0 && g_FramesRun >= limit;
 }
 
-void ChangeRoom(int32_t room) {
-    if (g_FrameLoopServices.changeRoom != nullptr) {
-        g_FrameLoopServices.changeRoom(room);
+// The room requests check the index; one that comes another way and names no
+// room is dropped, since it would otherwise end every later step early.
+void CarryOutRoomRequest(int32_t room) {
+    if (Room_IsValid(room)) {
+        ChangeRoom(room);
         return;
     }
-    // Without room transitions the request would end every later step early.
-    g_ErrorConsole->Output("Room change to %d is not carried out: no room transitions\n", room);
+    g_ErrorConsole->Output("Room change to %d is not carried out: no such room\n", room);
     New_Room = kNewRoomNone;
 }
 
@@ -88,7 +91,7 @@ bool ActOnRoomRequest() {
             LoadQueuedGame();
             return true;
         default:
-            if (New_Room >= 0) ChangeRoom(New_Room);
+            if (New_Room >= 0) CarryOutRoomRequest(New_Room);
             return true;
     }
 }

@@ -27,9 +27,7 @@ struct FrameLoopServices {
     // Ends the graphics frame; `present` shows it.
     void (*endFrame)(bool present) = nullptr;
     void (*debugUpdate)() = nullptr;
-    // Room transitions: leave the current room and enter `room`; carry out the
-    // queued game load.
-    void (*changeRoom)(int32_t room) = nullptr;
+    // Saved games: carry out the queued game load.
     void (*loadQueuedGame)() = nullptr;
 };
 extern FrameLoopServices g_FrameLoopServices;

@@ -31,7 +31,6 @@ void EnterFirstRoom() {
 // and the window cursor join here with their subsystems.
 void StartGame() {
     g_NormalConsole->Output("StartGame()\n");
-    RoomTransition_InstallServices();
     Motion_InstallServices();
     Collision_InstallServices();
     ObjectLists_Build();

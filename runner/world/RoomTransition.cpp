@@ -4,9 +4,7 @@
 #include "code/EventNumbers.h"
 #include "code/RuntimeError.h"
 #include "core/TaggedValue.h"
-#include "world/BuiltinVariableServices.h"
 #include "world/EventDispatch.h"
-#include "world/FrameLoop.h"
 #include "world/GameGlobals.h"
 #include "world/InstanceLifecycle.h"
 #include "world/ObjectType.h"
@@ -279,12 +277,3 @@ void RequestRoomNext() {
 void RequestGameEnd() { New_Room = kNewRoomEndGame; }
 
 void RequestGameRestart() { New_Room = kNewRoomRestart; }
-
-void RoomTransition_InstallServices() {
-    g_FrameLoopServices.changeRoom = &ChangeRoom;
-    g_BuiltinVariableServices.requestRoomGoto = &RequestRoomGoto;
-    g_BuiltinVariableServices.roomCurrent = &Room_CurrentIndex;
-    g_BuiltinVariableServices.roomFirst = &Room_First;
-    g_BuiltinVariableServices.roomLast = &Room_Last;
-    g_BuiltinVariableServices.runEventOnAll = &Event_RunOnAll;
-}

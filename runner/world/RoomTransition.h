@@ -42,7 +42,3 @@ void RequestRoomPrevious();
 void RequestRoomNext();
 void RequestGameEnd();
 void RequestGameRestart();
-
-// The frame's room change, and the room request, room order and events on
-// all instances that built-in variables ask for.
-void RoomTransition_InstallServices();

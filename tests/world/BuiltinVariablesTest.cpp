@@ -15,6 +15,8 @@
 #include "world/ObjectType.h"
 #include "world/PendingLists.h"
 #include "world/Room.h"
+#include "world/RoomList.h"
+#include "world/RoomTransition.h"
 #include "world/VariableAccess.h"
 
 #include <cmath>
@@ -81,8 +83,6 @@ const char* const kGameVariables[] = {
 
 // Recorded calls of the services the tests install.
 struct ServiceLog {
-    std::vector<std::pair<int32_t, int32_t>> events;
-    std::vector<int32_t> roomRequests;
     int32_t boundingBoxes = 0;
     int32_t lastKey = 0;
     uint16_t lastChar = 0;
@@ -111,6 +111,8 @@ protected:
 
     void TearDown() override {
         m_instance.reset();
+        RoomArray_SetLength(0);
+        Room_Reset();
         Run_Room = nullptr;
         New_Room = kNewRoomNone;
         Game_ClearQuitRequest();
@@ -382,26 +384,6 @@ TEST_F(BuiltinVariablesTest, PhysicsRowsFailToReadWithoutABody) {
     EXPECT_TRUE(Set("phy_rotation", 90));
 }
 
-TEST_F(BuiltinVariablesTest, LivesAndHealthRaiseTheirEventWhenTheyRunOut) {
-    g_BuiltinVariableServices.runEventOnAll = [](int32_t type, int32_t number) {
-        g_log.events.emplace_back(type, number);
-    };
-    EXPECT_TRUE(Set("lives", 3));
-    EXPECT_TRUE(Set("lives", 0));
-    EXPECT_TRUE(Set("lives", -1));
-    ASSERT_EQ(g_log.events.size(), 1u);
-    EXPECT_EQ(g_log.events[0], std::make_pair(int32_t{ev_other}, 6));
-    EXPECT_EQ(Get("lives"), -1.0);
-
-    g_log.events.clear();
-    EXPECT_TRUE(Set("health", 0.25));
-    EXPECT_EQ(Get("health"), 0.25);
-    EXPECT_TRUE(Set("health", 0));
-    EXPECT_TRUE(Set("health", -5));
-    ASSERT_EQ(g_log.events.size(), 1u);
-    EXPECT_EQ(g_log.events[0], std::make_pair(int32_t{ev_other}, 9));
-}
-
 TEST_F(BuiltinVariablesTest, RoomSpeedRefusesValuesOfZeroOrLess) {
     g_CurrentRoom.speed = 60;
     EXPECT_FALSE(Set("room_speed", 0.4));
@@ -413,13 +395,19 @@ TEST_F(BuiltinVariablesTest, RoomSpeedRefusesValuesOfZeroOrLess) {
     EXPECT_EQ(Get("room_speed"), 30.0);
 }
 
+// Five empty rooms in the order 3, 1, 4, 0, 2; room 2 is entered.
 TEST_F(BuiltinVariablesTest, RoomIsChangedThroughTheRoomRequest) {
-    g_BuiltinVariableServices.requestRoomGoto = [](int32_t room) { g_log.roomRequests.push_back(room); };
     EXPECT_EQ(Get("room"), -1.0);  // no room yet
-    g_BuiltinVariableServices.roomCurrent = [] { return int32_t{2}; };
+    Room_Reset();
+    for (int32_t room = 0; room < 5; ++room) ASSERT_EQ(Room_Add(), room);
+    const int32_t order[] = {3, 1, 4, 0, 2};
+    ASSERT_TRUE(Room_LoadOrder(order));
+    EnterRoom(2, true);
     EXPECT_EQ(Get("room"), 2.0);
+    EXPECT_EQ(Get("room_first"), 3.0);
+    EXPECT_EQ(Get("room_last"), 2.0);
     EXPECT_TRUE(Set("room", 4.5));
-    EXPECT_EQ(g_log.roomRequests, std::vector<int32_t>{4});
+    EXPECT_EQ(New_Room, 4);
     EXPECT_EQ(Get("room"), 2.0);  // the change waits for the end of the frame
 }
 

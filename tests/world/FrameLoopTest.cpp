@@ -24,7 +24,6 @@ namespace {
 using Lines = std::vector<std::string>;
 
 std::vector<bool> g_Presented;
-std::vector<int32_t> g_RoomChanges;
 int g_DisplayChecks = 0;
 int g_DeviceRestores = 0;
 
@@ -38,7 +37,6 @@ protected:
         g_FrameLoopServices = FrameLoopServices{};
         g_FrameLoopServices.endFrame = [](bool present) { g_Presented.push_back(present); };
         g_Presented.clear();
-        g_RoomChanges.clear();
         g_DisplayChecks = 0;
         g_DeviceRestores = 0;
         g_ResizeCountdown = 0;
@@ -145,13 +143,13 @@ TEST_F(FrameLoopTest, ARoomIndexRequestIsCarriedOutAfterTheFrameWithoutPresentin
     BuildLists();
     Place(1, 0);
     Action() = [](CLiveInstance*, CLiveInstance*) { New_Room = 2; };
-    g_FrameLoopServices.changeRoom = [](int32_t room) {
-        g_RoomChanges.push_back(room);
-        New_Room = kNewRoomNone;
-    };
+    Room_Reset();
+    for (int32_t index = 0; index < 3; ++index) ASSERT_EQ(Room_Add(), index);
     EnterMainLoop();
     RunFrame();
-    EXPECT_EQ(g_RoomChanges, (std::vector<int32_t>{2}));
+    EXPECT_EQ(Room_CurrentIndex(), 2) << "the room transitions entered room 2";
+    EXPECT_EQ(Run_Room, RoomArray_Get(2));
+    EXPECT_EQ(New_Room, kNewRoomNone);
     EXPECT_EQ(g_Presented, (std::vector<bool>{false}));
     EXPECT_TRUE(Run_IsRunning());
 
@@ -161,7 +159,7 @@ TEST_F(FrameLoopTest, ARoomIndexRequestIsCarriedOutAfterTheFrameWithoutPresentin
     EXPECT_EQ(g_Presented, (std::vector<bool>{false, false}));
 }
 
-TEST_F(FrameLoopTest, WithoutRoomTransitionsARoomRequestIsDroppedWithAMessage) {
+TEST_F(FrameLoopTest, ARequestForARoomThatDoesNotExistIsDroppedWithAMessage) {
     BuildLists();
     EnterMainLoop();
     CapturingConsole errors(g_ErrorConsole);

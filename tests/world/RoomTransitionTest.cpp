@@ -70,11 +70,6 @@ protected:
         Code_FreeTable();
         LifecycleTest::TearDown();
         g_FrameLoopServices = FrameLoopServices{};
-        g_BuiltinVariableServices.requestRoomGoto = nullptr;
-        g_BuiltinVariableServices.roomCurrent = nullptr;
-        g_BuiltinVariableServices.roomFirst = nullptr;
-        g_BuiltinVariableServices.roomLast = nullptr;
-        g_BuiltinVariableServices.runEventOnAll = nullptr;
     }
 
     static CLiveInstance* Player() { return Instance_FindById(kPlayerId); }
