@@ -9,6 +9,7 @@
 #include "ds/DsFunctions.h"
 #include "ds/DsGridFunctions.h"
 #include "files/FileFunctions.h"
+#include "graphics/GraphicsFunctions.h"
 #include "world/InstanceFunctions.h"
 #include "world/PathFunctions.h"
 #include "world/RoomList.h"
@@ -27,6 +28,12 @@ void RegisterResourceFunctions() {
     Function_Room_Register();
 }
 
+// The graphics family, with the room's tile built-ins in their group.
+void RegisterGraphicFunctions() {
+    GraphicsFunctions_SetGroup(GraphicsFunctionGroup::Tiles, &Function_Tile_Register);
+    InitGraphicsFunctions();
+}
+
 struct BuiltinFamily {
     const char* label;
     void (*registerAll)();
@@ -36,7 +43,7 @@ constexpr BuiltinFamily kBuiltinFamilies[] = {
     {"HighScore..", nullptr},
     {"Game..", &InitMotionFunctions},
     {"Math..", &InitMathFunctions},
-    {"Graphic..", &Function_Tile_Register},
+    {"Graphic..", &RegisterGraphicFunctions},
     {"Action..", nullptr},
     {"File..", &InitFileFunctions},
     {"Resource..", &RegisterResourceFunctions},

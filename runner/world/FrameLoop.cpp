@@ -1,6 +1,7 @@
 #include "world/FrameLoop.h"
 
 #include "core/Console.h"
+#include "graphics/Display.h"
 #include "platform/PlatformGraphics.h"
 #include "world/BuiltinVariableServices.h"
 #include "world/GameStart.h"
@@ -15,7 +16,6 @@
 
 FrameLoopServices g_FrameLoopServices;
 bool g_FramePacing = true;
-int32_t g_ResizeCountdown = 0;
 
 namespace {
 

@@ -35,9 +35,10 @@ extern FrameLoopServices g_FrameLoopServices;
 // Frames wait for their time while this is set (the debugger link clears it
 // while connected).
 extern bool g_FramePacing;
-// Written by the window side when the window size changed: from 2 up the
-// display size is checked each frame, at 1 the device is restored.
-extern int32_t g_ResizeCountdown;
+// g_ResizeCountdown (platform/WindowState.h), written by the window side when
+// the window size changed: from 2 up the display size is checked each frame, at
+// 1 the device is restored.
+#include "platform/WindowState.h"
 
 // The system clock in seconds, stored at each frame for the date built-ins.
 int64_t FrameLoop_WallClock();

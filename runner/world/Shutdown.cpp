@@ -7,6 +7,7 @@
 #include "files/FileFunctions.h"
 #include "files/ProgramLaunch.h"
 #include "files/TempDirectory.h"
+#include "graphics/Display.h"
 #include "platform/PlatformGraphics.h"
 #include "platform/PlatformWindow.h"
 #include "resources/Sprite.h"

@@ -11,12 +11,17 @@
 #include "core/SaveArea.h"
 #include "core/Timer.h"
 #include "files/TempDirectory.h"
+#include "graphics/Colour.h"
+#include "graphics/Display.h"
+#include "graphics/Transforms.h"
+#include "input/WindowInput.h"
 #include "platform/PlatformAudio.h"
 #include "platform/PlatformGraphics.h"
 #include "platform/PlatformInput.h"
 #include "platform/PlatformWindow.h"
 #include "world/BuiltinVariableServices.h"
 #include "world/BuiltinVariables.h"
+#include "world/CommandLine.h"
 #include "world/FormLoader.h"
 #include "world/FrameLoop.h"
 #include "world/GameGlobals.h"
@@ -26,10 +31,13 @@
 #include "world/ObjectType.h"
 #include "world/PendingLists.h"
 #include "world/ProcessEntry.h"
+#include "world/RoomDrawEvents.h"
 #include "world/RoomList.h"
 #include "world/Step.h"
+#include "world/StepServices.h"
 #include "world/TestControls.h"
 #include "world/TimeLine.h"
+#include "world/WindowInputSource.h"
 #include "world/VariableAccess.h"
 
 #include <cstdlib>
@@ -117,6 +125,46 @@ void ChangeDisplayModeWhenAsked() {
     Display_ChangeMode(width, height, frequency != 0 ? frequency : -1, bits != 0 ? bits : -1);
 }
 
+// The window layer takes the header's flags and the options' cursor and
+// Alt+Enter settings; the frame loop gets the display's frame end and resets.
+void ConfigureWindow() {
+    WindowOptions options;
+    options.headerFlags = g_GameHeader.windowFlags;
+    options.showCursor = g_GameOptions.Has(kOptionShowCursor);
+    options.altEnterSwitch = g_GameOptions.Has(kOptionAltEnterFullScreen);
+    options.baseWidth = g_GameHeader.windowWidth;
+    options.baseHeight = g_GameHeader.windowHeight;
+    options.caption = g_GameHeader.displayName != nullptr ? g_GameHeader.displayName : "";
+    options.altF4EndsGame = !g_CommandLine.returnToPath.empty();
+    Window_SetOptions(options);
+}
+
+// Until room drawing joins the runner, each frame shows the window colour
+// under whatever the draw events draw.
+void DrawRoomStandIn() {
+    int32_t width = 0;
+    int32_t height = 0;
+    Display_GetScreenSize(&width, &height);
+    Graphics_SetViewport(0, 0, width, height);
+    ClearScreen(Colour_ToARGB(Window_GetColour(), 0xFF), 1.0f, 0, kClearTarget | kClearDepth | kClearStencil);
+    Room_RaiseDrawEvents();
+}
+
+void LinkDisplayToFrameLoop() {
+    if (g_StepServices.drawRoom == nullptr) g_StepServices.drawRoom = &DrawRoomStandIn;
+    // The window's keys and buttons reach the stages until the input subsystem joins.
+    if (g_StepServices.inputUpdate == nullptr) {
+        WindowInput_Clear();
+        g_StepServices.inputUpdate = &WindowInput_Update;
+        StageInput_Set(&WindowInputSource());
+    }
+    Display_SetCommandLineSwitches(g_CommandLine.graphicsWorkarounds, g_CommandLine.softwareVertexProcessing,
+                                   g_CommandLine.noAutomaticGraphicsWorkarounds);
+    g_FrameLoopServices.endFrame = [](bool present) { End_Frame(present); };
+    g_FrameLoopServices.checkDisplaySize = &Display_RestoreWindowSize;
+    g_FrameLoopServices.restoreDevice = [] { Graphics_RestoreDevice(); };
+}
+
 void PrintBanner() {
     g_NormalConsole->Output("%s\n", kRunnerBannerRule);
     g_NormalConsole->Output("%s\n", kRunnerBannerName);
@@ -147,6 +195,7 @@ bool Runner_StartUp() {
     // A damaged container is refused here, before anything of it is read.
     if (!Form_PreScan(Runner_Container(), Runner_ContainerSize())) return false;
     g_NormalConsole->Output("Create Window\n");
+    ConfigureWindow();
     if (!Window_Create(g_GameHeader.windowWidth, g_GameHeader.windowHeight)) return false;
     g_NormalConsole->Output("Init Graphics\n");
     if (!Runner_InitGraphics()) return false;
@@ -169,6 +218,7 @@ bool Runner_StartUp() {
 
 bool Runner_InitGraphics() {
     ChangeDisplayModeWhenAsked();
+    LinkDisplayToFrameLoop();
     g_NormalConsole->Output("GR_D3D_Init()\n");
     if (!GR_D3D_Init(g_GameHeader.windowWidth, g_GameHeader.windowHeight, g_GameHeader.windowFlags)) return false;
     for (const InitStep& step : kResourceTextureSteps) {

@@ -18,7 +18,6 @@
 
 #include <unordered_set>
 
-bool g_DrawEventEnabled = true;
 bool g_WindowResized = false;
 
 namespace {

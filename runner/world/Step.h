@@ -33,8 +33,8 @@ void Step_SetCounter(int32_t steps);
 // the last two steps.
 void Step_ResetClock(int64_t now);
 
-// Draw events are raised while this is set (draw_enable_drawevent).
-extern bool g_DrawEventEnabled;
+// Draw events are raised while g_DrawEventEnabled is set (draw_enable_drawevent).
+#include "graphics/DrawSwitches.h"
 
 // Set when the window was resized: the next step raises the Draw event's
 // window-resized sub-event on every instance.

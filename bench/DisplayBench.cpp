@@ -1,0 +1,72 @@
+// Frames per second of an empty 1080 x 720 room through the runner's main
+// routine on the SDL window and OpenGL device (llvmpipe under the offscreen
+// video driver), the present included, with no vertical sync. Only the main
+// loop's frames are timed, not start-up.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+
+#include "code/CompiledGame.h"
+#include "graphics/Colour.h"
+#include "graphics/Display.h"
+#include "platform/PlatformWindow.h"
+#include "world/ProcessEntry.h"
+#include "world/StepServices.h"
+#include "world/TestControls.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int64_t kFrames = 300;
+
+Clock::time_point g_FirstFrame;
+Clock::time_point g_LastFrame;
+int64_t g_FramesDrawn = 0;
+
+void FillNoUnits(CompiledGameInfo* out) { *out = CompiledGameInfo{}; }
+
+// The stand-in room drawing: the window colour over the whole screen.
+void DrawEmptyRoom() {
+    const Clock::time_point now = Clock::now();
+    if (g_FramesDrawn == 0) g_FirstFrame = now;
+    g_LastFrame = now;
+    ++g_FramesDrawn;
+    ClearScreen(Colour_ToARGB(Window_GetColour(), 0xFF), 1.0f, 0, kClearTarget | kClearDepth | kClearStencil);
+}
+
+void BM_EmptyRoomFrames(benchmark::State& state) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    TestControls controls;
+    controls.frameLimit = kFrames + 1;
+    controls.virtualClock = true;
+    TestControls_Set(controls);
+    std::string program = "trv2";
+    std::string game = "-game";
+    std::string path = TRV2_BENCH_EMPTY_ROOM_CONTAINER;
+    char* argv[] = {program.data(), game.data(), path.data(), nullptr};
+    double frames = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        g_FramesDrawn = 0;
+        g_StepServices.drawRoom = &DrawEmptyRoom;
+        if (Runner_Main(3, argv, &FillNoUnits) != 0) {
+            state.SkipWithError("the empty room did not run");
+            break;
+        }
+        // From the first frame's drawing to the last one's: kFrames whole frames.
+        const double elapsed = std::chrono::duration<double>(g_LastFrame - g_FirstFrame).count();
+        state.SetIterationTime(elapsed);
+        frames += static_cast<double>(g_FramesDrawn - 1);
+        seconds += elapsed;
+    }
+    g_StepServices = StepServices{};
+    TestControls_Forget();
+    if (seconds > 0) state.counters["fps"] = frames / seconds;
+}
+
+BENCHMARK(BM_EmptyRoomFrames)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,419 @@
+#include "graphics/Display.h"
+
+#include <algorithm>
+
+#include "core/Console.h"
+#include "core/ProcessExit.h"
+#include "core/Timer.h"
+#include "graphics/GraphicsDevice.h"
+#include "graphics/RenderStateCache.h"
+#include "graphics/Transforms.h"
+#include "platform/PlatformWindow.h"
+#include "platform/WindowState.h"
+#include "platform/WindowSystem.h"
+
+namespace {
+
+DisplayState g_Display;
+bool g_SwitchIntel = false;
+bool g_SwitchSoftware = false;
+
+// Our devices refuse a reset without a result code of their own.
+constexpr uint32_t kResetRefused = 1;
+
+constexpr char kColourDepthMessage[] =
+    "This program requires 16-bit (High Color) or 32-bit (Full Color) mode. Please change this in your display "
+    "properties and run again.";
+constexpr char kNoDeviceMessage[] =
+    "Failed to create Direct3D Device. Please check that your drivers are up-to-date. Alternatively try switching "
+    "your computer to a lower resolution to reduce graphics memory requirements.";
+
+IWindowSystem& System() { return Platform_WindowSystem(); }
+
+DevicePresentParams PresentParams(int32_t width, int32_t height) {
+    DevicePresentParams params;
+    params.backBufferWidth = width;
+    params.backBufferHeight = height;
+    params.windowed = !g_WindowDisplay.fullscreen;
+    params.vsync = g_Display.vsync;
+    params.multisample = g_Display.multisample;
+    return params;
+}
+
+void PrimaryDisplaySize(int32_t* width, int32_t* height) { System().ScreenSize(width, height); }
+
+void MeasureClientSize() {
+    int32_t width = 0;
+    int32_t height = 0;
+    if (System().ClientSize(&width, &height)) {
+        g_WindowDisplay.clientWidth = width;
+        g_WindowDisplay.clientHeight = height;
+    }
+}
+
+void MakeWhiteTexture() {
+    if (g_Display.whiteTexture != kNoDeviceTexture) return;
+    const DeviceTextureHandle texture = g_Display.device->CreateTexture(1, 1, false);
+    const uint32_t white = 0xFFFFFFFFu;
+    if (texture != kNoDeviceTexture && g_Display.device->UpdateTexture(texture, 0, 0, 1, 1, &white, 4)) {
+        g_Display.whiteTexture = texture;
+    }
+}
+
+bool CreateDisplayDevice(IRenderDevice* given, int32_t width, int32_t height, uint32_t flags) {
+    g_Display.vsync = (flags & kDisplayFlagVSync) != 0;
+    Graphics_DrawingFlags().startupInterpolation = (flags & kDisplayFlagInterpolate) != 0;
+    const bool software = (flags & kDisplayFlagSoftware) != 0 || g_SwitchSoftware;
+    g_NormalConsole->Output("Enumerate Adapters\n");
+    g_WindowDisplay.fullscreen = (flags & kDisplayFlagFullscreen) != 0;
+    int32_t sizeWidth = width;
+    int32_t sizeHeight = height;
+    if (g_WindowDisplay.fullscreen) PrimaryDisplaySize(&sizeWidth, &sizeHeight);
+    g_NormalConsole->Output("Selected Resolution: %dx%d\n", sizeWidth, sizeHeight);
+    g_NormalConsole->Output("Prepare to create device\n");
+    g_Display.multisample = 0;
+    g_SharedSection.fullscreen = g_WindowDisplay.fullscreen ? 1 : 0;
+    g_NormalConsole->Output("Creating OpenGL device - ARGB=32bit, D24S8, %s\n",
+                            software ? "Software vertex processing" : "Hardware vertex processing");
+    IRenderDevice* device = given;
+    if (device == nullptr) {
+        if (g_WindowDisplay.fullscreen) System().SetFullscreen(true);
+        device = System().CreateRenderDevice(PresentParams(sizeWidth, sizeHeight));
+        if (device == nullptr) {
+            Display_MessageBox(kNoDeviceMessage);
+            Process_Exit(-1);
+            return false;
+        }
+    }
+    g_Display.device = device;
+    g_Display.ownsDevice = given == nullptr;
+    Graphics_SetDevice(device);
+    g_NormalConsole->Output("Creating screen render target\n");
+    g_Display.backBufferWidth = sizeWidth;
+    g_Display.backBufferHeight = sizeHeight;
+    g_NormalConsole->Output("Get Device Caps\n");
+    const DeviceCaps caps = device->Caps();
+    g_Display.multisampleMask = 0;
+    for (uint32_t samples : {2u, 4u, 8u, 16u}) {
+        if (device->SupportsMultisample(samples)) g_Display.multisampleMask |= samples;
+    }
+    g_Display.maxTargets = std::min(4, caps.maxSimultaneousTargets);
+    g_WindowDisplay.wantedWidth = -1;
+    g_WindowDisplay.wantedHeight = -1;
+    g_NormalConsole->Output("Graphics initialisation end...\n");
+    return true;
+}
+
+bool InitWith(IRenderDevice* given, int32_t width, int32_t height, uint32_t flags) {
+    g_Display.flags = flags;
+    MeasureClientSize();
+    g_Display.screenWidth = std::min(width, g_WindowDisplay.clientWidth > 0 ? g_WindowDisplay.clientWidth : width);
+    g_Display.screenHeight = std::min(height, g_WindowDisplay.clientHeight > 0 ? g_WindowDisplay.clientHeight : height);
+    const int32_t depth = Display_GetColourDepth();
+    if (given == nullptr && depth != 16 && depth != 32) {
+        ShowMessageBox(kColourDepthMessage);
+        return false;
+    }
+    if (!CreateDisplayDevice(given, g_Display.screenWidth, g_Display.screenHeight, flags)) return false;
+    Transforms_Reset();
+    const Matrix4 identity = Matrix_Identity();
+    Graphics_SetMatrix(kMatrixWorld, identity.m);
+    RenderStateCache_Init();
+    Graphics_ReapplyStates();
+    ClearScreen(0, 1.0f, 0, kClearTarget | kClearDepth | kClearStencil);
+    Graphics_SetViewport(0, 0, g_Display.backBufferWidth, g_Display.backBufferHeight);
+    View_SetProjection(0.0f, 0.0f, static_cast<float>(g_Display.backBufferWidth),
+                       static_cast<float>(g_Display.backBufferHeight), 0.0f);
+    MakeWhiteTexture();
+    return true;
+}
+
+void CentreWindow() {
+    int32_t displayWidth = 0;
+    int32_t displayHeight = 0;
+    PrimaryDisplaySize(&displayWidth, &displayHeight);
+    const int32_t x = (displayWidth - g_Display.backBufferWidth) / 2;
+    const int32_t y = (displayHeight - g_Display.backBufferHeight) / 2;
+    System().SetClientSize(g_Display.backBufferWidth, g_Display.backBufferHeight);
+    System().SetClientPosition(x, y);
+}
+
+}  // namespace
+
+const DisplayState& Display_State() { return g_Display; }
+
+void Display_SetCommandLineSwitches(bool intel, bool software, bool) {
+    // The driver-name check is a work-around for one family of drivers of
+    // another graphics interface: it never triggers here, only the switch does.
+    g_SwitchIntel = intel;
+    g_SwitchSoftware = software;
+    g_Display.manualClears = g_Display.manualClearsBatching = intel;
+}
+
+bool GR_D3D_Init(int32_t width, int32_t height, uint32_t flags) { return InitWith(nullptr, width, height, flags); }
+
+bool GR_D3D_InitWithDevice(IRenderDevice* device, int32_t width, int32_t height, uint32_t flags) {
+    return InitWith(device, width, height, flags);
+}
+
+bool Start_Frame() {
+    IRenderDevice* device = g_Display.device;
+    if (device == nullptr) return false;
+    if (g_Display.openScenes == 0) {
+        device->BeginScene();
+        if (device->RenderTarget() != kNoDeviceTexture) device->SetRenderTarget(kNoDeviceTexture);
+        MeasureClientSize();
+        ++g_Display.openScenes;
+    }
+    return true;
+}
+
+bool End_Frame(bool present) {
+    IRenderDevice* device = g_Display.device;
+    if (device == nullptr) return false;
+    if (g_Display.openScenes == 1) {
+        GraphicsFlush();
+        --g_Display.openScenes;
+        if (device->RenderTarget() != kNoDeviceTexture) device->SetRenderTarget(kNoDeviceTexture);
+        device->EndScene();
+    }
+    if (present) {
+        const int64_t start = Timer_GetMicroseconds();
+        Display_Present();
+        g_Display.lastPresentMicroseconds = Timer_GetMicroseconds() - start;
+    }
+    return true;
+}
+
+bool Display_Present() {
+    Display_ShowWindowOnce();
+    return g_Display.device != nullptr && g_Display.device->Present();
+}
+
+bool Display_ShowWindowOnce() {
+    if (!g_Display.windowNotShown) return false;
+    // One show is enough here: the window system shows at once.
+    System().ShowMainWindow();
+    g_Display.windowNotShown = false;
+    return true;
+}
+
+bool ResetDisplayDevice() {
+    if (!g_WindowDisplay.fullscreen && g_WindowDisplay.restoreWidth > 0) {
+        if (g_WindowDisplay.wantedWidth < 0) {
+            g_WindowDisplay.wantedWidth = g_WindowDisplay.restoreWidth;
+            g_WindowDisplay.wantedHeight = g_WindowDisplay.restoreHeight;
+        }
+        g_WindowDisplay.restoreWidth = g_WindowDisplay.restoreHeight = -1;
+    }
+    IRenderDevice* device = g_Display.device;
+    if (device == nullptr) return false;
+    if (device->RenderTarget() != kNoDeviceTexture) device->SetRenderTarget(kNoDeviceTexture);
+    DeviceDisplayMode mode;
+    if (!device->DisplayMode(&mode)) return false;
+    if (g_Display.multisample != 0 && !device->SupportsMultisample(g_Display.multisample)) g_Display.multisample = 0;
+    const bool wanted = g_WindowDisplay.wantedWidth > 0 && g_WindowDisplay.wantedHeight > 0;
+    int32_t width = wanted ? g_WindowDisplay.wantedWidth : g_Display.backBufferWidth;
+    int32_t height = wanted ? g_WindowDisplay.wantedHeight : g_Display.backBufferHeight;
+    if (!g_WindowDisplay.fullscreen) {
+        g_SharedSection.fullscreen = 0;
+        System().SetFullscreen(false);
+        if (!wanted) {
+            width = g_WindowDisplay.baseWidth;
+            height = g_WindowDisplay.baseHeight;
+            g_WindowDisplay.clientWidth = width;
+            g_WindowDisplay.clientHeight = height;
+        }
+    } else {
+        g_SharedSection.fullscreen = 1;
+        System().SetFullscreen(true);
+        PrimaryDisplaySize(&width, &height);
+        g_Display.backBufferWidth = width;
+        g_Display.backBufferHeight = height;
+    }
+    if (!device->Reset(PresentParams(width, height))) {
+        g_NormalConsole->Output("Reset() Failed: %X\n", kResetRefused);
+        g_Display.multisample = 0;
+        g_NormalConsole->Output("Change SWAP+Multisample type effect, try Reset() again\n");
+        if (!device->Reset(PresentParams(width, height))) return false;
+    }
+    g_Display.backBufferWidth = width;
+    g_Display.backBufferHeight = height;
+    if (wanted && !g_WindowDisplay.fullscreen) {
+        g_Display.backBufferWidth = g_WindowDisplay.wantedWidth;
+        g_Display.backBufferHeight = g_WindowDisplay.wantedHeight;
+    }
+    Display_SetScreenSize(g_Display.backBufferWidth, g_Display.backBufferHeight);
+    if (!g_WindowDisplay.fullscreen) {
+        if (wanted) {
+            g_WindowDisplay.baseWidth = g_WindowDisplay.wantedWidth;
+            g_WindowDisplay.baseHeight = g_WindowDisplay.wantedHeight;
+        }
+        g_WindowDisplay.clientWidth = g_Display.backBufferWidth = g_WindowDisplay.baseWidth;
+        g_WindowDisplay.clientHeight = g_Display.backBufferHeight = g_WindowDisplay.baseHeight;
+        if (!g_WindowDisplay.userSized) {
+            CentreWindow();
+        } else {
+            System().SetClientSize(g_Display.backBufferWidth, g_Display.backBufferHeight);
+        }
+        Display_SetScreenSize(g_Display.backBufferWidth, g_Display.backBufferHeight);
+    } else if (wanted) {
+        g_WindowDisplay.baseWidth = g_WindowDisplay.wantedWidth;
+        g_WindowDisplay.baseHeight = g_WindowDisplay.wantedHeight;
+    }
+    g_WindowDisplay.userSized = false;
+    ClearScreen(0, 1.0f, 0, kClearTarget | kClearDepth | kClearStencil);
+    g_WindowDisplay.wantedWidth = g_WindowDisplay.wantedHeight = -1;
+    Graphics_ReapplyStates();
+    return true;
+}
+
+bool Graphics_RestoreDevice() {
+    // Surfaces are freed by their owner before a reset; none exist yet.
+    if (!ResetDisplayDevice()) return false;
+    ClearScreen(0, 1.0f, 0, kClearTarget | kClearDepth | kClearStencil);
+    Graphics_ReapplyStates();
+    return true;
+}
+
+void Display_ApplyWantedWindowSize() {
+    if (g_WindowDisplay.fullscreen || g_WindowDisplay.wantedWidth <= 0 || g_WindowDisplay.wantedHeight <= 0) return;
+    int32_t x = 0;
+    int32_t y = 0;
+    if (!System().ClientPosition(&x, &y)) return;
+    System().SetClientSize(g_WindowDisplay.wantedWidth, g_WindowDisplay.wantedHeight);
+    Display_SetScreenSize(g_WindowDisplay.wantedWidth, g_WindowDisplay.wantedHeight);
+}
+
+void Display_RestoreWindowSize() { Display_ApplyWantedWindowSize(); }
+
+void Display_PrepareForDialog() {
+    Display_ShowWindowOnce();
+    if (!g_WindowDisplay.fullscreen) return;
+    g_WindowDisplay.fullscreen = false;
+    const bool sceneOpen = g_Display.openScenes > 0;
+    if (sceneOpen) End_Frame(false);
+    ResetDisplayDevice();
+    if (sceneOpen) Start_Frame();
+}
+
+void Display_SetScreenSize(int32_t width, int32_t height) {
+    int32_t displayWidth = 0;
+    int32_t displayHeight = 0;
+    PrimaryDisplaySize(&displayWidth, &displayHeight);
+    width = std::min(width, displayWidth);
+    height = std::min(height, displayHeight);
+    if (width == g_Display.screenWidth && height == g_Display.screenHeight) return;
+    g_Display.screenWidth = width;
+    g_Display.screenHeight = height;
+    if (g_Display.device == nullptr) return;
+    Graphics_SetViewport(0, 0, width, height);
+    View_SetProjection(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height), 0.0f);
+}
+
+void Display_GetScreenSize(int32_t* width, int32_t* height) {
+    *width = g_Display.screenWidth;
+    *height = g_Display.screenHeight;
+}
+
+void Display_SetMultisample(int32_t level) {
+    g_Display.multisample = level == 2 || level == 4 || level == 8 || level == 16 ? static_cast<uint32_t>(level) : 0;
+}
+
+void Display_SetVSync(bool on) { g_Display.vsync = on; }
+
+bool Graphics_SupportsShaderModel2() {
+    if (g_Display.device == nullptr) return false;
+    const DeviceCaps caps = g_Display.device->Caps();
+    return (caps.vertexShaderVersion & 0xFFFF) >= 0x0200 && (caps.pixelShaderVersion & 0xFFFF) >= 0x0200;
+}
+
+void ClearScreen(uint32_t colour, float depth, uint32_t stencil, uint32_t flags) {
+    if (g_Display.device == nullptr) return;
+    GraphicsFlush();
+    g_Display.device->Clear(flags, colour, depth, stencil);
+}
+
+int32_t Display_GetWidth() {
+    int32_t width = 0;
+    int32_t height = 0;
+    PrimaryDisplaySize(&width, &height);
+    return width;
+}
+
+int32_t Display_GetHeight() {
+    int32_t width = 0;
+    int32_t height = 0;
+    PrimaryDisplaySize(&width, &height);
+    return height;
+}
+
+int32_t Display_GetFrequency() {
+    DeviceDisplayMode mode;
+    return System().DesktopMode(&mode) ? mode.refreshRate : -1;
+}
+
+int32_t Display_GetColourDepth() {
+    DeviceDisplayMode mode;
+    return System().DesktopMode(&mode) ? mode.bitsPerPixel : -1;
+}
+
+bool Display_TestMode(int32_t width, int32_t height, int32_t frequency, int32_t bits) {
+    return System().ChangeMode(width, height, frequency, bits, true);
+}
+
+bool Display_ChangeMode(int32_t width, int32_t height, int32_t frequency, int32_t bits) {
+    return System().ChangeMode(width, height, frequency, bits, false);
+}
+
+bool Display_ChangeSize(int32_t width, int32_t height) { return Display_ChangeMode(width, height, 0, 0); }
+
+bool Display_ChangeFrequency(int32_t frequency) { return frequency > 0 && Display_ChangeMode(0, 0, frequency, 0); }
+
+bool Display_ChangeColourDepth(int32_t bits) { return bits > 0 && Display_ChangeMode(0, 0, 0, bits); }
+
+int32_t Display_GetMouseX() {
+    int32_t x = 0;
+    int32_t y = 0;
+    System().GlobalMouse(&x, &y);
+    return x;
+}
+
+int32_t Display_GetMouseY() {
+    int32_t x = 0;
+    int32_t y = 0;
+    System().GlobalMouse(&x, &y);
+    return y;
+}
+
+void Display_SetMouse(int32_t x, int32_t y) {
+    if (g_SharedSection.focus != 0) System().WarpMouseGlobal(x, y);
+}
+
+void Display_MessageBox(const char* text) { System().MessageBox("", text != nullptr ? text : ""); }
+
+uint32_t Screen_GetPixel(int32_t x, int32_t y) {
+    IRenderDevice* device = g_Display.device;
+    if (device == nullptr || x < 0 || y < 0) return 0;
+    GraphicsFlush();
+    int32_t width = 0;
+    int32_t height = 0;
+    if (!device->TextureSize(device->RenderTarget(), &width, &height) || x >= width || y >= height) return 0;
+    uint8_t pixel[4] = {0, 0, 0, 0};
+    if (!device->ReadPixels(device->RenderTarget(), x, y, 1, 1, pixel)) return 0;
+    return static_cast<uint32_t>(pixel[2]) | (static_cast<uint32_t>(pixel[1]) << 8) |
+           (static_cast<uint32_t>(pixel[0]) << 16) | (static_cast<uint32_t>(pixel[3]) << 24);
+}
+
+void Graphics_Shutdown() {
+    IRenderDevice* device = g_Display.device;
+    if (device != nullptr && g_Display.whiteTexture != kNoDeviceTexture) device->ReleaseTexture(g_Display.whiteTexture);
+    Graphics_SetDevice(nullptr);
+    if (g_Display.ownsDevice) delete device;
+    g_WindowDisplay.restoreWidth = g_WindowDisplay.restoreHeight = -1;
+    const bool intel = g_SwitchIntel;
+    g_Display = DisplayState{};
+    g_Display.manualClears = g_Display.manualClearsBatching = intel;
+}
+
+void Graphics_InitHook() {}

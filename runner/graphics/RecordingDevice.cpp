@@ -1,0 +1,264 @@
+#include "graphics/RecordingDevice.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/DeviceTextureHandle.h"
+
+namespace {
+
+constexpr uint32_t kSamplerStatesPerStage = 16;
+constexpr uint32_t kStages = 8;
+
+}  // namespace
+
+RecordingDevice::RecordingDevice(int32_t backBufferWidth, int32_t backBufferHeight)
+    : m_states(kDeviceRenderStateLimit, 0), m_samplers(kStages * kSamplerStatesPerStage, 0) {
+    Image back;
+    back.width = backBufferWidth;
+    back.height = backBufferHeight;
+    back.alive = true;
+    back.pixels.assign(static_cast<size_t>(backBufferWidth) * static_cast<size_t>(backBufferHeight), 0);
+    m_targets.push_back(std::move(back));
+    m_viewport[2] = backBufferWidth;
+    m_viewport[3] = backBufferHeight;
+    m_caps.maxSimultaneousTargets = 4;
+    m_caps.rasterCaps = kRasterCapsFogTable | kRasterCapsFogVertex;
+    m_caps.vertexShaderVersion = 0xFFFE0300;
+    m_caps.pixelShaderVersion = 0xFFFF0300;
+    m_mode = {1920, 1080, 60, 32};
+}
+
+RecordingDevice::~RecordingDevice() = default;
+
+void RecordingDevice::Log(DeviceCallKind kind, uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
+    if (!m_logging) return;
+    m_calls.push_back(DeviceCall{kind, a, b, c, d, {}});
+}
+
+std::vector<DeviceCall> RecordingDevice::CallsOf(DeviceCallKind kind) const {
+    std::vector<DeviceCall> found;
+    for (const DeviceCall& call : m_calls) {
+        if (call.kind == kind) found.push_back(call);
+    }
+    return found;
+}
+
+uint32_t RecordingDevice::StateValue(DeviceRenderState state) const {
+    const uint32_t index = static_cast<uint32_t>(state);
+    return index < m_states.size() ? m_states[index] : 0;
+}
+
+uint32_t RecordingDevice::SamplerValue(uint32_t stage, DeviceSamplerState state) const {
+    const uint32_t index = stage * kSamplerStatesPerStage + static_cast<uint32_t>(state);
+    return index < m_samplers.size() ? m_samplers[index] : 0;
+}
+
+uint32_t RecordingDevice::BackBufferPixel(int32_t x, int32_t y) const {
+    const Image& back = m_targets[0];
+    if (x < 0 || y < 0 || x >= back.width || y >= back.height) return 0;
+    return back.pixels[static_cast<size_t>(y) * static_cast<size_t>(back.width) + static_cast<size_t>(x)];
+}
+
+RecordingDevice::Image* RecordingDevice::Find(DeviceTextureHandle handle) {
+    return const_cast<Image*>(static_cast<const RecordingDevice*>(this)->Find(handle));
+}
+
+const RecordingDevice::Image* RecordingDevice::Find(DeviceTextureHandle handle) const {
+    if (handle == kNoDeviceTexture) return &m_targets[0];
+    const uint32_t slot = TextureHandle_Slot(handle);
+    if (slot == 0 || slot >= m_targets.size()) return nullptr;
+    const Image& image = m_targets[slot];
+    if (!image.alive || image.generation != TextureHandle_Generation(handle)) return nullptr;
+    return &image;
+}
+
+bool RecordingDevice::DisplayMode(DeviceDisplayMode* mode) const {
+    if (!m_modeReadable) return false;
+    *mode = m_mode;
+    return true;
+}
+
+bool RecordingDevice::Reset(const DevicePresentParams& params) {
+    Log(DeviceCallKind::Reset, static_cast<uint32_t>(params.backBufferWidth),
+        static_cast<uint32_t>(params.backBufferHeight), params.windowed ? 1u : 0u, params.multisample);
+    if (m_failResets > 0) {
+        --m_failResets;
+        return false;
+    }
+    Image& back = m_targets[0];
+    back.width = params.backBufferWidth;
+    back.height = params.backBufferHeight;
+    back.pixels.assign(static_cast<size_t>(std::max(0, back.width)) * static_cast<size_t>(std::max(0, back.height)), 0);
+    m_target = kNoDeviceTexture;
+    return true;
+}
+
+void RecordingDevice::BeginScene() { Log(DeviceCallKind::BeginScene); }
+
+void RecordingDevice::EndScene() { Log(DeviceCallKind::EndScene); }
+
+bool RecordingDevice::Present() {
+    Log(DeviceCallKind::Present);
+    return true;
+}
+
+void RecordingDevice::Clear(uint32_t flags, uint32_t colour, float depth, uint32_t stencil) {
+    uint32_t depthBits = 0;
+    std::memcpy(&depthBits, &depth, sizeof depthBits);
+    Log(DeviceCallKind::Clear, flags, colour, depthBits, stencil);
+    if ((flags & kClearTarget) == 0) return;
+    Image* target = Find(m_target);
+    if (target == nullptr) return;
+    const int32_t left = std::max(0, m_viewport[0]);
+    const int32_t top = std::max(0, m_viewport[1]);
+    const int32_t right = std::min(target->width, m_viewport[0] + m_viewport[2]);
+    const int32_t bottom = std::min(target->height, m_viewport[1] + m_viewport[3]);
+    for (int32_t y = top; y < bottom; ++y) {
+        for (int32_t x = left; x < right; ++x) {
+            target->pixels[static_cast<size_t>(y) * static_cast<size_t>(target->width) + static_cast<size_t>(x)] = colour;
+        }
+    }
+}
+
+void RecordingDevice::SetRenderState(DeviceRenderState state, uint32_t value) {
+    Log(DeviceCallKind::RenderState, static_cast<uint32_t>(state), value);
+    const uint32_t index = static_cast<uint32_t>(state);
+    if (index < m_states.size()) m_states[index] = value;
+}
+
+void RecordingDevice::SetSamplerState(uint32_t stage, DeviceSamplerState state, uint32_t value) {
+    Log(DeviceCallKind::SamplerState, stage, static_cast<uint32_t>(state), value);
+    const uint32_t index = stage * kSamplerStatesPerStage + static_cast<uint32_t>(state);
+    if (index < m_samplers.size()) m_samplers[index] = value;
+}
+
+void RecordingDevice::SetTextureBlend(uint32_t stage, TextureBlend blend) {
+    Log(DeviceCallKind::TextureBlend, stage, static_cast<uint32_t>(blend));
+}
+
+void RecordingDevice::SetTransform(TransformSlot slot, const float matrix[16]) {
+    Log(DeviceCallKind::Transform, static_cast<uint32_t>(slot));
+    if (!m_logging) return;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(matrix);
+    m_calls.back().bytes.assign(bytes, bytes + 16 * sizeof(float));
+}
+
+void RecordingDevice::SetViewport(int32_t x, int32_t y, int32_t width, int32_t height, float, float) {
+    Log(DeviceCallKind::Viewport, static_cast<uint32_t>(x), static_cast<uint32_t>(y), static_cast<uint32_t>(width),
+        static_cast<uint32_t>(height));
+    m_viewport[0] = x;
+    m_viewport[1] = y;
+    m_viewport[2] = width;
+    m_viewport[3] = height;
+}
+
+void RecordingDevice::DrawPrimitive(PrimitiveKind kind, uint32_t formatCode, const void* vertices, uint32_t count) {
+    Log(DeviceCallKind::Draw, static_cast<uint32_t>(kind), formatCode, count);
+    if (!m_logging) return;
+    const auto* bytes = static_cast<const uint8_t*>(vertices);
+    m_calls.back().bytes.assign(bytes, bytes + static_cast<size_t>(count) * VertexFormat_FixedByteSize(formatCode));
+}
+
+DeviceTextureHandle RecordingDevice::CreateTexture(int32_t width, int32_t height, bool renderTarget) {
+    if (width <= 0 || height <= 0) return kNoDeviceTexture;
+    size_t slot = 1;
+    while (slot < m_targets.size() && m_targets[slot].alive) ++slot;
+    if (slot == m_targets.size()) m_targets.emplace_back();
+    Image& image = m_targets[slot];
+    image.generation = TextureHandle_NextGeneration(image.generation);
+    image.width = width;
+    image.height = height;
+    image.alive = true;
+    image.pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+    const DeviceTextureHandle handle = TextureHandle_Make(static_cast<uint32_t>(slot), image.generation);
+    Log(DeviceCallKind::CreateTexture, handle, static_cast<uint32_t>(width), static_cast<uint32_t>(height),
+        renderTarget ? 1u : 0u);
+    return handle;
+}
+
+bool RecordingDevice::TextureSize(DeviceTextureHandle texture, int32_t* width, int32_t* height) const {
+    const Image* image = Find(texture);
+    if (image == nullptr) return false;
+    *width = image->width;
+    *height = image->height;
+    return true;
+}
+
+bool RecordingDevice::UpdateTexture(DeviceTextureHandle texture, int32_t x, int32_t y, int32_t width, int32_t height,
+                                    const void* pixels, int32_t pitch) {
+    Log(DeviceCallKind::UpdateTexture, texture, static_cast<uint32_t>(width), static_cast<uint32_t>(height));
+    Image* image = texture == kNoDeviceTexture ? nullptr : Find(texture);
+    if (image == nullptr || x < 0 || y < 0 || width < 0 || height < 0 || x + width > image->width ||
+        y + height > image->height) {
+        return false;
+    }
+    const auto* source = static_cast<const uint8_t*>(pixels);
+    for (int32_t row = 0; row < height; ++row) {
+        std::memcpy(&image->pixels[static_cast<size_t>(y + row) * static_cast<size_t>(image->width) + static_cast<size_t>(x)],
+                    source + static_cast<size_t>(row) * static_cast<size_t>(pitch), static_cast<size_t>(width) * 4);
+    }
+    return true;
+}
+
+void RecordingDevice::ReleaseTexture(DeviceTextureHandle texture) {
+    Log(DeviceCallKind::ReleaseTexture, texture);
+    if (texture == kNoDeviceTexture) return;
+    Image* image = Find(texture);
+    if (image == nullptr) return;
+    image->alive = false;
+    image->pixels.clear();
+    if (m_target == texture) m_target = kNoDeviceTexture;
+}
+
+void RecordingDevice::SetTexture(uint32_t stage, DeviceTextureHandle texture) {
+    Log(DeviceCallKind::SetTexture, stage, texture);
+}
+
+bool RecordingDevice::SetRenderTarget(DeviceTextureHandle texture) {
+    Log(DeviceCallKind::SetRenderTarget, texture);
+    if (Find(texture) == nullptr) return false;
+    m_target = texture;
+    return true;
+}
+
+bool RecordingDevice::StretchRect(DeviceTextureHandle source, int32_t sx, int32_t sy, int32_t sw, int32_t sh,
+                                  DeviceTextureHandle destination, int32_t dx, int32_t dy, int32_t dw, int32_t dh) {
+    Log(DeviceCallKind::StretchRect, source, destination, static_cast<uint32_t>(dw), static_cast<uint32_t>(dh));
+    const Image* from = Find(source);
+    Image* to = Find(destination);
+    if (from == nullptr || to == nullptr || sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) return false;
+    if (sx < 0 || sy < 0 || sx + sw > from->width || sy + sh > from->height) return false;
+    if (dx < 0 || dy < 0 || dx + dw > to->width || dy + dh > to->height) return false;
+    // Nearest sampling is enough here: tests copy same-sized rectangles.
+    std::vector<uint32_t> copy(static_cast<size_t>(dw) * static_cast<size_t>(dh));
+    for (int32_t y = 0; y < dh; ++y) {
+        for (int32_t x = 0; x < dw; ++x) {
+            const int32_t fx = sx + x * sw / dw;
+            const int32_t fy = sy + y * sh / dh;
+            copy[static_cast<size_t>(y) * static_cast<size_t>(dw) + static_cast<size_t>(x)] =
+                from->pixels[static_cast<size_t>(fy) * static_cast<size_t>(from->width) + static_cast<size_t>(fx)];
+        }
+    }
+    for (int32_t y = 0; y < dh; ++y) {
+        std::memcpy(&to->pixels[static_cast<size_t>(dy + y) * static_cast<size_t>(to->width) + static_cast<size_t>(dx)],
+                    &copy[static_cast<size_t>(y) * static_cast<size_t>(dw)], static_cast<size_t>(dw) * 4);
+    }
+    return true;
+}
+
+bool RecordingDevice::ReadPixels(DeviceTextureHandle source, int32_t x, int32_t y, int32_t width, int32_t height,
+                                 uint8_t* out) {
+    Log(DeviceCallKind::ReadPixels, source, static_cast<uint32_t>(width), static_cast<uint32_t>(height));
+    const Image* image = Find(source);
+    if (image == nullptr || x < 0 || y < 0 || width <= 0 || height <= 0 || x + width > image->width ||
+        y + height > image->height) {
+        return false;
+    }
+    for (int32_t row = 0; row < height; ++row) {
+        std::memcpy(out + static_cast<size_t>(row) * static_cast<size_t>(width) * 4,
+                    &image->pixels[static_cast<size_t>(y + row) * static_cast<size_t>(image->width) + static_cast<size_t>(x)],
+                    static_cast<size_t>(width) * 4);
+    }
+    return true;
+}

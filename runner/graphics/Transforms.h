@@ -1,0 +1,34 @@
+// The transform state of the device: view, projection and world matrices (4 x 4
+// floats, row-major, row vectors), the viewport and the current 2D view. The
+// stored projection carries a half-pixel shift, so positions name pixel
+// centres the classic way; the device (whose pixel centres sit at +0.5) gets
+// the unshifted one, so both draw an integer-aligned quad onto exactly its pixels.
+#pragma once
+
+#include <cstdint>
+
+enum MatrixSlot : int32_t { kMatrixView = 0, kMatrixProjection = 1, kMatrixWorld = 2 };
+
+struct Matrix4 {
+    float m[16];
+};
+
+Matrix4 Matrix_Identity();
+Matrix4 Matrix_Multiply(const Matrix4& a, const Matrix4& b);
+Matrix4 Matrix_LookAt(const float eye[3], const float at[3], const float up[3]);
+Matrix4 Matrix_Ortho(float width, float height, float nearZ, float farZ);
+
+// Copies slot 0 view, 1 projection or 2 world.
+void Graphics_GetMatrix(int32_t slot, float out[16]);
+// Only with a device: flushes, stores, and sends the matrix.
+void Graphics_SetMatrix(int32_t slot, const float matrix[16]);
+void Graphics_SetViewport(int32_t x, int32_t y, int32_t width, int32_t height);
+void Graphics_GetViewport(int32_t* x, int32_t* y, int32_t* width, int32_t* height);
+// A room rectangle and angle (degrees) as the look-at view and orthographic projection.
+void View_SetProjection(float x, float y, float width, float height, float angle);
+// The room rectangle the current view covers.
+void View_GetBounds(int32_t* left, int32_t* top, int32_t* right, int32_t* bottom);
+// The half-pixel flag (a drawn clear turns it off while it draws).
+void Graphics_SetHalfPixel(bool on);
+// Back to the start values (device creation, tests).
+void Transforms_Reset();

@@ -1,0 +1,167 @@
+// The render device: the narrow set of drawing operations the graphics layer
+// uses. Render and sampler states keep the classic fixed-function numbering
+// (the render-state cache maps the engine's own numbers to it); colours are
+// 0xAARRGGBB words; vertices are the 16, 24 and 36-byte layouts with the colour
+// word stored as the bytes B, G, R, A. Row 0 of every target is its top row.
+// Implementations: the OpenGL device of the SDL platform layer, and the
+// recording device (graphics/RecordingDevice.h) for exact tests.
+#pragma once
+
+#include <cstdint>
+
+// Render states as the device numbers them.
+enum class DeviceRenderState : uint32_t {
+    ZEnable = 7,
+    FillMode = 8,
+    ShadeMode = 9,
+    ZWriteEnable = 14,
+    AlphaTestEnable = 15,
+    SrcBlend = 19,
+    DestBlend = 20,
+    CullMode = 22,
+    ZFunc = 23,
+    AlphaRef = 24,
+    AlphaFunc = 25,
+    AlphaBlendEnable = 27,
+    FogEnable = 28,
+    FogColour = 34,
+    FogTableMode = 35,
+    FogStart = 36,
+    FogEnd = 37,
+    RangeFogEnable = 48,
+    StencilEnable = 52,
+    StencilFail = 53,
+    StencilZFail = 54,
+    StencilPass = 55,
+    StencilFunc = 56,
+    StencilRef = 57,
+    StencilMask = 58,
+    StencilWriteMask = 59,
+    Lighting = 137,
+    FogVertexMode = 140,
+    ColourWriteEnable = 168,
+};
+// Render state numbers the device accepts are below this.
+inline constexpr uint32_t kDeviceRenderStateLimit = 211;
+
+enum class DeviceSamplerState : uint32_t { AddressU = 1, AddressV = 2, MagFilter = 5, MinFilter = 6 };
+
+// Values of the device's states.
+namespace DeviceValue {
+inline constexpr uint32_t kBlendZero = 1, kBlendOne = 2, kBlendSrcColour = 3, kBlendInvSrcColour = 4,
+                          kBlendSrcAlpha = 5, kBlendInvSrcAlpha = 6, kBlendDestAlpha = 7, kBlendInvDestAlpha = 8,
+                          kBlendDestColour = 9, kBlendInvDestColour = 10, kBlendSrcAlphaSat = 11,
+                          kBlendBothSrcAlpha = 12, kBlendBothInvSrcAlpha = 13, kBlendFactor = 14,
+                          kBlendInvFactor = 15, kBlendSrc1Colour = 16, kBlendInvSrc1Colour = 17;
+inline constexpr uint32_t kCullNone = 1, kCullCW = 2, kCullCCW = 3;
+inline constexpr uint32_t kFillPoint = 1, kFillWireframe = 2, kFillSolid = 3;
+inline constexpr uint32_t kShadeFlat = 1, kShadeGouraud = 2;
+inline constexpr uint32_t kFogNone = 0, kFogExp = 1, kFogExp2 = 2, kFogLinear = 3;
+inline constexpr uint32_t kCmpNever = 1, kCmpLess = 2, kCmpEqual = 3, kCmpLessEqual = 4, kCmpGreater = 5,
+                          kCmpNotEqual = 6, kCmpGreaterEqual = 7, kCmpAlways = 8;
+inline constexpr uint32_t kStencilKeep = 1, kStencilZero = 2, kStencilReplace = 3, kStencilIncrSat = 4,
+                          kStencilDecrSat = 5, kStencilInvert = 6, kStencilIncr = 7, kStencilDecr = 8;
+inline constexpr uint32_t kFilterPoint = 1, kFilterLinear = 2;
+inline constexpr uint32_t kAddressWrap = 1, kAddressClamp = 3;
+}  // namespace DeviceValue
+
+// Primitive kinds.
+enum class PrimitiveKind : uint32_t { PointList = 1, LineList = 2, LineStrip = 3, TriangleList = 4, TriangleStrip = 5, TriangleFan = 6 };
+
+// Vertex format codes of the three fixed layouts.
+inline constexpr uint32_t kVertexFormatColour = 0x42;             // x, y, z, colour (16 bytes)
+inline constexpr uint32_t kVertexFormatColourTexture = 0x142;     // x, y, z, colour, u, v (24 bytes)
+inline constexpr uint32_t kVertexFormatNormalColourTexture = 0x152;  // x, y, z, nx, ny, nz, colour, u, v (36 bytes)
+
+// Bytes per vertex of a fixed-function format code (0 for an unknown code).
+uint32_t VertexFormat_FixedByteSize(uint32_t formatCode);
+// Primitives that `count` vertices make for a kind.
+uint32_t Primitive_Count(PrimitiveKind kind, uint32_t vertexCount);
+
+enum class TransformSlot : uint32_t { View = 2, Projection = 3, World = 256 };
+
+// Clear flags.
+inline constexpr uint32_t kClearTarget = 1, kClearDepth = 2, kClearStencil = 4;
+
+// Stage-0 texture blending: modulate texture by the vertex colour, or the texture alone.
+enum class TextureBlend : uint32_t { Modulate = 0, TextureOnly = 1 };
+
+// A texture handle: slot index in the low 20 bits, a generation tag above it.
+// 0 is no texture; a stale or made-up handle is refused by every operation.
+using DeviceTextureHandle = uint32_t;
+inline constexpr DeviceTextureHandle kNoDeviceTexture = 0;
+
+struct DeviceCaps {
+    int32_t maxSimultaneousTargets = 1;
+    uint32_t rasterCaps = 0;  // 0x100 table fog, 0x80 vertex fog
+    uint32_t vertexShaderVersion = 0;
+    uint32_t pixelShaderVersion = 0;
+};
+inline constexpr uint32_t kRasterCapsFogVertex = 0x80;
+inline constexpr uint32_t kRasterCapsFogTable = 0x100;
+
+struct DevicePresentParams {
+    int32_t backBufferWidth = 0;
+    int32_t backBufferHeight = 0;
+    bool windowed = true;
+    bool vsync = false;
+    uint32_t multisample = 0;
+};
+
+struct DeviceDisplayMode {
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t refreshRate = 0;
+    int32_t bitsPerPixel = 32;
+};
+
+class IRenderDevice {
+public:
+    virtual ~IRenderDevice() = default;
+
+    virtual DeviceCaps Caps() const = 0;
+    virtual bool DisplayMode(DeviceDisplayMode* mode) const = 0;
+    // Sizes the back buffer again and applies the present settings; every
+    // device state keeps its value. False when the device refused.
+    virtual bool Reset(const DevicePresentParams& params) = 0;
+    virtual bool SupportsMultisample(uint32_t samples) const = 0;
+
+    virtual void BeginScene() = 0;
+    virtual void EndScene() = 0;
+    // Shows the back buffer in the window. False when it could not be shown.
+    virtual bool Present() = 0;
+
+    // Clears the current viewport of the current target.
+    virtual void Clear(uint32_t flags, uint32_t colour, float depth, uint32_t stencil) = 0;
+
+    virtual void SetRenderState(DeviceRenderState state, uint32_t value) = 0;
+    virtual void SetSamplerState(uint32_t stage, DeviceSamplerState state, uint32_t value) = 0;
+    virtual void SetTextureBlend(uint32_t stage, TextureBlend blend) = 0;
+    virtual void SetTransform(TransformSlot slot, const float matrix[16]) = 0;
+    // Rows counted from the top of the target.
+    virtual void SetViewport(int32_t x, int32_t y, int32_t width, int32_t height, float minZ, float maxZ) = 0;
+
+    // Draws `count` vertices of the format from memory.
+    virtual void DrawPrimitive(PrimitiveKind kind, uint32_t formatCode, const void* vertices, uint32_t count) = 0;
+
+    // Textures: 32-bit B, G, R, A pixels. A render-target texture can be drawn into.
+    virtual DeviceTextureHandle CreateTexture(int32_t width, int32_t height, bool renderTarget) = 0;
+    virtual bool TextureSize(DeviceTextureHandle texture, int32_t* width, int32_t* height) const = 0;
+    // Writes a rectangle of pixels (rows top first, `pitch` bytes apart).
+    virtual bool UpdateTexture(DeviceTextureHandle texture, int32_t x, int32_t y, int32_t width, int32_t height,
+                               const void* pixels, int32_t pitch) = 0;
+    virtual void ReleaseTexture(DeviceTextureHandle texture) = 0;
+    virtual void SetTexture(uint32_t stage, DeviceTextureHandle texture) = 0;
+    // Draws into the texture from now on; kNoDeviceTexture is the back buffer.
+    virtual bool SetRenderTarget(DeviceTextureHandle texture) = 0;
+    virtual DeviceTextureHandle RenderTarget() const = 0;
+    // Copies a rectangle between textures with linear filtering
+    // (kNoDeviceTexture: the back buffer).
+    virtual bool StretchRect(DeviceTextureHandle source, int32_t sx, int32_t sy, int32_t sw, int32_t sh,
+                             DeviceTextureHandle destination, int32_t dx, int32_t dy, int32_t dw, int32_t dh) = 0;
+    // Reads a rectangle of a texture (kNoDeviceTexture: the back buffer) into
+    // `out`: width * height pixels B, G, R, A, rows top first. The rectangle must
+    // lie inside the source.
+    virtual bool ReadPixels(DeviceTextureHandle source, int32_t x, int32_t y, int32_t width, int32_t height,
+                            uint8_t* out) = 0;
+};

@@ -1,0 +1,6 @@
+// The headless window system of the null backend.
+#pragma once
+
+#include "platform/WindowSystem.h"
+
+IWindowSystem& NullWindowSystem_Instance();

@@ -1,0 +1,173 @@
+#include "platform/sdl/GLPrograms.h"
+
+#include "core/Console.h"
+
+namespace {
+
+// Matrices arrive row-major for row vectors; read column-major they are the
+// transposes, so column-vector products in reverse order give the same result.
+// The classic clip space has depth 0..1 and y up with row 0 at the top of the
+// target; GL's has depth -1..1 and row 0 at y = -1, hence the two adjustments.
+constexpr char kVertexSource[] = R"(layout(location = 0) in vec3 position;
+layout(location = 1) in vec4 colour;
+layout(location = 2) in vec2 texCoord;
+uniform mat4 world;
+uniform mat4 view;
+uniform mat4 projection;
+INTERPOLATION out vec4 vertexColour;
+out vec2 vertexTexCoord;
+out float eyeDistance;
+out float depth;
+void main() {
+    vec4 eye = view * world * vec4(position, 1.0);
+    vec4 clip = projection * eye;
+    eyeDistance = length(eye.xyz);
+    depth = clip.z / clip.w;
+    vertexColour = colour;
+    vertexTexCoord = texCoord;
+    gl_Position = vec4(clip.x, -clip.y, 2.0 * clip.z - clip.w, clip.w);
+}
+)";
+
+constexpr char kFragmentSource[] = R"(INTERPOLATION in vec4 vertexColour;
+in vec2 vertexTexCoord;
+in float eyeDistance;
+in float depth;
+uniform sampler2D baseTexture;
+uniform bool textured;
+uniform bool textureOnly;
+uniform bool alphaTest;
+uniform int alphaFunction;
+uniform float alphaReference;
+uniform int fogMode;
+uniform vec4 fogColour;
+uniform float fogStart;
+uniform float fogEnd;
+out vec4 fragmentColour;
+bool Passes(float a, float reference) {
+    if (alphaFunction == 1) return false;
+    if (alphaFunction == 2) return a < reference;
+    if (alphaFunction == 3) return a == reference;
+    if (alphaFunction == 4) return a <= reference;
+    if (alphaFunction == 5) return a > reference;
+    if (alphaFunction == 6) return a != reference;
+    if (alphaFunction == 7) return a >= reference;
+    return true;
+}
+void main() {
+    vec4 result = vertexColour;
+    if (textured) {
+        vec4 texel = texture(baseTexture, vertexTexCoord);
+        result = textureOnly ? texel : texel * vertexColour;
+    }
+    if (alphaTest && !Passes(floor(result.a * 255.0 + 0.5), alphaReference)) discard;
+    if (fogMode != 0) {
+        float distance = fogMode == 1 ? depth : eyeDistance;
+        float amount = clamp((fogEnd - distance) / max(fogEnd - fogStart, 1e-6), 0.0, 1.0);
+        result.rgb = mix(fogColour.rgb, result.rgb, amount);
+    }
+    fragmentColour = result;
+}
+)";
+
+GLuint Compile(GLenum kind, const char* source, const char* interpolation) {
+    const GLuint shader = glCreateShader(kind);
+    const char* sources[3] = {"#version 330 core\n#define INTERPOLATION ", interpolation, source};
+    glShaderSource(shader, 3, sources, nullptr);
+    glCompileShader(shader);
+    GLint compiled = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+    if (compiled == 0) {
+        char log[1024] = {};
+        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        g_ErrorConsole->Output("Default shader failed to compile: %s\n", log);
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+GLuint Link(const char* interpolation) {
+    const GLuint vertex = Compile(GL_VERTEX_SHADER, kVertexSource, interpolation);
+    const GLuint fragment = Compile(GL_FRAGMENT_SHADER, kFragmentSource, interpolation);
+    if (vertex == 0 || fragment == 0) {
+        if (vertex != 0) glDeleteShader(vertex);
+        if (fragment != 0) glDeleteShader(fragment);
+        return 0;
+    }
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, vertex);
+    glAttachShader(program, fragment);
+    glLinkProgram(program);
+    glDeleteShader(vertex);
+    glDeleteShader(fragment);
+    GLint linked = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (linked == 0) {
+        glDeleteProgram(program);
+        return 0;
+    }
+    return program;
+}
+
+}  // namespace
+
+bool GLPrograms::Build() {
+    m_program = Link("\n");
+    m_flatProgram = Link("flat\n");
+    if (m_program == 0 || m_flatProgram == 0) return false;
+    auto locate = [](GLuint program, Locations* l) {
+        l->world = glGetUniformLocation(program, "world");
+        l->view = glGetUniformLocation(program, "view");
+        l->projection = glGetUniformLocation(program, "projection");
+        l->textured = glGetUniformLocation(program, "textured");
+        l->textureOnly = glGetUniformLocation(program, "textureOnly");
+        l->alphaTest = glGetUniformLocation(program, "alphaTest");
+        l->alphaFunction = glGetUniformLocation(program, "alphaFunction");
+        l->alphaReference = glGetUniformLocation(program, "alphaReference");
+        l->fogMode = glGetUniformLocation(program, "fogMode");
+        l->fogColour = glGetUniformLocation(program, "fogColour");
+        l->fogStart = glGetUniformLocation(program, "fogStart");
+        l->fogEnd = glGetUniformLocation(program, "fogEnd");
+        l->sampler = glGetUniformLocation(program, "baseTexture");
+        glUseProgram(program);
+        glUniform1i(l->sampler, 0);
+    };
+    locate(m_program, &m_locations);
+    locate(m_flatProgram, &m_flatLocations);
+    return true;
+}
+
+void GLPrograms::Destroy() {
+    if (m_program != 0) glDeleteProgram(m_program);
+    if (m_flatProgram != 0) glDeleteProgram(m_flatProgram);
+    m_program = m_flatProgram = 0;
+}
+
+void GLPrograms::Use() {
+    m_current = m_program;
+    glUseProgram(m_program);
+}
+
+void GLPrograms::Draw(const DrawUniforms& u, GLenum mode, GLsizei count) {
+    const GLuint program = u.flat ? m_flatProgram : m_program;
+    const Locations& l = u.flat ? m_flatLocations : m_locations;
+    if (program != m_current) {
+        glUseProgram(program);
+        m_current = program;
+    }
+    glUniformMatrix4fv(l.world, 1, GL_FALSE, u.world);
+    glUniformMatrix4fv(l.view, 1, GL_FALSE, u.view);
+    glUniformMatrix4fv(l.projection, 1, GL_FALSE, u.projection);
+    glUniform1i(l.textured, u.textured ? 1 : 0);
+    glUniform1i(l.textureOnly, u.textureOnly ? 1 : 0);
+    glUniform1i(l.alphaTest, u.alphaTest ? 1 : 0);
+    glUniform1i(l.alphaFunction, static_cast<GLint>(u.alphaFunction));
+    glUniform1f(l.alphaReference, static_cast<float>(u.alphaReference));
+    glUniform1i(l.fogMode, u.fogMode);
+    glUniform4f(l.fogColour, ((u.fogColour >> 16) & 0xFF) / 255.0f, ((u.fogColour >> 8) & 0xFF) / 255.0f,
+                (u.fogColour & 0xFF) / 255.0f, 1.0f);
+    glUniform1f(l.fogStart, u.fogStart);
+    glUniform1f(l.fogEnd, u.fogEnd);
+    glDrawArrays(mode, 0, count);
+}

@@ -1,0 +1,49 @@
+// The device's default GLSL program: the fixed-function work of the classic
+// pipeline (transforms with row vectors, texture blending, alpha test, fog).
+#pragma once
+
+#include <epoxy/gl.h>
+
+#include <cstdint>
+
+inline constexpr GLuint kAttributePosition = 0;
+inline constexpr GLuint kAttributeColour = 1;
+inline constexpr GLuint kAttributeTexCoord = 2;
+
+inline constexpr int32_t kFogFromDepth = 1;     // table fog: the depth 0..1
+inline constexpr int32_t kFogFromDistance = 2;  // vertex fog: the distance from the eye
+
+struct DrawUniforms {
+    const float* world = nullptr;
+    const float* view = nullptr;
+    const float* projection = nullptr;
+    bool textured = false;
+    bool textureOnly = false;
+    bool alphaTest = false;
+    uint32_t alphaFunction = 8;
+    uint32_t alphaReference = 0;
+    int32_t fogMode = 0;
+    uint32_t fogColour = 0;
+    float fogStart = 0.0f;
+    float fogEnd = 1.0f;
+    bool flat = false;
+};
+
+class GLPrograms {
+public:
+    bool Build();
+    void Destroy();
+    void Use();
+    void Draw(const DrawUniforms& uniforms, GLenum mode, GLsizei count);
+
+private:
+    GLuint m_program = 0;
+    GLuint m_flatProgram = 0;
+    struct Locations {
+        GLint world, view, projection, textured, textureOnly, alphaTest, alphaFunction, alphaReference, fogMode,
+            fogColour, fogStart, fogEnd, sampler;
+    };
+    Locations m_locations{};
+    Locations m_flatLocations{};
+    GLuint m_current = 0;
+};

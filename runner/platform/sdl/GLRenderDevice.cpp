@@ -1,0 +1,613 @@
+#include "platform/sdl/GLRenderDevice.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <cstring>
+#include <vector>
+
+#include "core/Console.h"
+#include "platform/DeviceTextureHandle.h"
+#include "platform/WindowSystem.h"
+#include "platform/sdl/GLPrograms.h"
+
+namespace {
+
+using namespace DeviceValue;
+
+constexpr uint32_t kStages = 8;
+
+struct GLTexture {
+    GLuint texture = 0;
+    GLuint framebuffer = 0;     // render targets and the back buffer
+    GLuint depthStencil = 0;    // the back buffer only
+    int32_t width = 0;
+    int32_t height = 0;
+    uint32_t generation = 0;
+    bool alive = false;
+};
+
+GLenum BlendFactor(uint32_t value) {
+    switch (value) {
+        case kBlendZero: return GL_ZERO;
+        case kBlendOne: return GL_ONE;
+        case kBlendSrcColour: return GL_SRC_COLOR;
+        case kBlendInvSrcColour: return GL_ONE_MINUS_SRC_COLOR;
+        case kBlendSrcAlpha: return GL_SRC_ALPHA;
+        case kBlendInvSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
+        case kBlendDestAlpha: return GL_DST_ALPHA;
+        case kBlendInvDestAlpha: return GL_ONE_MINUS_DST_ALPHA;
+        case kBlendDestColour: return GL_DST_COLOR;
+        case kBlendInvDestColour: return GL_ONE_MINUS_DST_COLOR;
+        case kBlendSrcAlphaSat: return GL_SRC_ALPHA_SATURATE;
+        case kBlendFactor: return GL_CONSTANT_COLOR;
+        case kBlendInvFactor: return GL_ONE_MINUS_CONSTANT_COLOR;
+        case kBlendSrc1Colour: return GL_SRC1_COLOR;
+        case kBlendInvSrc1Colour: return GL_ONE_MINUS_SRC1_COLOR;
+        default: return GL_ZERO;
+    }
+}
+
+GLenum CompareFunction(uint32_t value) {
+    switch (value) {
+        case kCmpNever: return GL_NEVER;
+        case kCmpLess: return GL_LESS;
+        case kCmpEqual: return GL_EQUAL;
+        case kCmpLessEqual: return GL_LEQUAL;
+        case kCmpGreater: return GL_GREATER;
+        case kCmpNotEqual: return GL_NOTEQUAL;
+        case kCmpGreaterEqual: return GL_GEQUAL;
+        default: return GL_ALWAYS;
+    }
+}
+
+GLenum StencilOperation(uint32_t value) {
+    switch (value) {
+        case kStencilZero: return GL_ZERO;
+        case kStencilReplace: return GL_REPLACE;
+        case kStencilIncrSat: return GL_INCR;
+        case kStencilDecrSat: return GL_DECR;
+        case kStencilInvert: return GL_INVERT;
+        case kStencilIncr: return GL_INCR_WRAP;
+        case kStencilDecr: return GL_DECR_WRAP;
+        default: return GL_KEEP;
+    }
+}
+
+GLenum PrimitiveMode(PrimitiveKind kind) {
+    switch (kind) {
+        case PrimitiveKind::PointList: return GL_POINTS;
+        case PrimitiveKind::LineList: return GL_LINES;
+        case PrimitiveKind::LineStrip: return GL_LINE_STRIP;
+        case PrimitiveKind::TriangleList: return GL_TRIANGLES;
+        case PrimitiveKind::TriangleStrip: return GL_TRIANGLE_STRIP;
+        case PrimitiveKind::TriangleFan: return GL_TRIANGLE_FAN;
+    }
+    return GL_TRIANGLES;
+}
+
+float FloatOfBits(uint32_t bits) {
+    float value = 0.0f;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+class GLRenderDevice final : public IRenderDevice {
+public:
+    GLRenderDevice(SDL_Window* window, SDL_GLContext context) : m_window(window), m_context(context) {}
+
+    ~GLRenderDevice() override {
+        SDL_GL_MakeCurrent(m_window, m_context);
+        for (GLTexture& texture : m_textures) DeleteTexture(texture);
+        if (m_readFramebuffer != 0) glDeleteFramebuffers(1, &m_readFramebuffer);
+        glDeleteSamplers(kStages, m_samplers);
+        glDeleteBuffers(1, &m_vertexBuffer);
+        glDeleteVertexArrays(1, &m_vertexArray);
+        m_programs.Destroy();
+        SDL_GL_DeleteContext(m_context);
+    }
+
+    bool Init(const DevicePresentParams& params) {
+        if (!m_programs.Build()) return false;
+        glGenVertexArrays(1, &m_vertexArray);
+        glBindVertexArray(m_vertexArray);
+        glGenBuffers(1, &m_vertexBuffer);
+        glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
+        glGenSamplers(kStages, m_samplers);
+        for (uint32_t stage = 0; stage < kStages; ++stage) {
+            glBindSampler(stage, m_samplers[stage]);
+            m_filter[stage] = kFilterPoint;
+            m_address[stage][0] = m_address[stage][1] = kAddressWrap;
+            ApplySampler(stage);
+        }
+        glGenFramebuffers(1, &m_readFramebuffer);
+        m_textures.emplace_back();
+        m_textures[0].alive = true;
+        if (!SizeBackBuffer(params.backBufferWidth, params.backBufferHeight)) return false;
+        SDL_GL_SetSwapInterval(params.vsync ? 1 : 0);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glFrontFace(GL_CCW);
+        BindTarget(kNoDeviceTexture);
+        SetViewport(0, 0, params.backBufferWidth, params.backBufferHeight, 0.0f, 1.0f);
+        m_programs.Use();
+        return glGetError() == GL_NO_ERROR;
+    }
+
+    DeviceCaps Caps() const override {
+        DeviceCaps caps;
+        GLint drawBuffers = 1;
+        glGetIntegerv(GL_MAX_DRAW_BUFFERS, &drawBuffers);
+        caps.maxSimultaneousTargets = drawBuffers;
+        caps.rasterCaps = kRasterCapsFogTable | kRasterCapsFogVertex;
+        caps.vertexShaderVersion = 0xFFFE0300;
+        caps.pixelShaderVersion = 0xFFFF0300;
+        return caps;
+    }
+
+    bool DisplayMode(DeviceDisplayMode* mode) const override { return Platform_WindowSystem().DesktopMode(mode); }
+
+    bool Reset(const DevicePresentParams& params) override {
+        MakeCurrent();
+        SDL_GL_SetSwapInterval(params.vsync ? 1 : 0);
+        if (!SizeBackBuffer(params.backBufferWidth, params.backBufferHeight)) return false;
+        m_target = kNoDeviceTexture;
+        BindTarget(kNoDeviceTexture);
+        SetViewport(0, 0, params.backBufferWidth, params.backBufferHeight, 0.0f, 1.0f);
+        return true;
+    }
+
+    bool SupportsMultisample(uint32_t samples) const override {
+        GLint most = 0;
+        glGetIntegerv(GL_MAX_SAMPLES, &most);
+        return static_cast<GLint>(samples) <= most;
+    }
+
+    void BeginScene() override { MakeCurrent(); }
+    void EndScene() override {}
+
+    bool Present() override {
+        MakeCurrent();
+        const GLTexture& back = m_textures[0];
+        int drawableWidth = 0;
+        int drawableHeight = 0;
+        SDL_GL_GetDrawableSize(m_window, &drawableWidth, &drawableHeight);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, back.framebuffer);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glDisable(GL_SCISSOR_TEST);
+        glBlitFramebuffer(0, 0, back.width, back.height, 0, drawableHeight, drawableWidth, 0, GL_COLOR_BUFFER_BIT,
+                          GL_NEAREST);
+        SDL_GL_SwapWindow(m_window);
+        BindTarget(m_target);
+        return glGetError() == GL_NO_ERROR;
+    }
+
+    void Clear(uint32_t flags, uint32_t colour, float depth, uint32_t stencil) override {
+        GLbitfield mask = 0;
+        if ((flags & kClearTarget) != 0) {
+            glClearColor(((colour >> 16) & 0xFF) / 255.0f, ((colour >> 8) & 0xFF) / 255.0f, (colour & 0xFF) / 255.0f,
+                         ((colour >> 24) & 0xFF) / 255.0f);
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            mask |= GL_COLOR_BUFFER_BIT;
+        }
+        if ((flags & kClearDepth) != 0) {
+            glClearDepth(depth);
+            glDepthMask(GL_TRUE);
+            mask |= GL_DEPTH_BUFFER_BIT;
+        }
+        if ((flags & kClearStencil) != 0) {
+            glClearStencil(static_cast<GLint>(stencil));
+            glStencilMask(0xFFFFFFFFu);
+            mask |= GL_STENCIL_BUFFER_BIT;
+        }
+        // Only the viewport is cleared.
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(m_viewport[0], m_viewport[1], m_viewport[2], m_viewport[3]);
+        glClear(mask);
+        glDisable(GL_SCISSOR_TEST);
+        ApplyColourMask();
+        glDepthMask(State(DeviceRenderState::ZWriteEnable) != 0 ? GL_TRUE : GL_FALSE);
+        glStencilMask(State(DeviceRenderState::StencilWriteMask));
+    }
+
+    void SetRenderState(DeviceRenderState state, uint32_t value) override {
+        const uint32_t index = static_cast<uint32_t>(state);
+        if (index >= kDeviceRenderStateLimit) return;
+        m_states[index] = value;
+        switch (state) {
+            case DeviceRenderState::ZEnable:
+                Toggle(GL_DEPTH_TEST, value != 0);
+                break;
+            case DeviceRenderState::FillMode:
+                glPolygonMode(GL_FRONT_AND_BACK, value == kFillPoint ? GL_POINT : value == kFillWireframe ? GL_LINE : GL_FILL);
+                break;
+            case DeviceRenderState::ZWriteEnable:
+                glDepthMask(value != 0 ? GL_TRUE : GL_FALSE);
+                break;
+            case DeviceRenderState::SrcBlend:
+            case DeviceRenderState::DestBlend:
+                ApplyBlend();
+                break;
+            case DeviceRenderState::CullMode:
+                Toggle(GL_CULL_FACE, value == kCullCW || value == kCullCCW);
+                // Rows grow downwards in our targets, so the classic clockwise is GL's counter-clockwise.
+                glCullFace(value == kCullCW ? GL_FRONT : GL_BACK);
+                break;
+            case DeviceRenderState::ZFunc:
+                glDepthFunc(CompareFunction(value));
+                break;
+            case DeviceRenderState::AlphaBlendEnable:
+                Toggle(GL_BLEND, value != 0);
+                break;
+            case DeviceRenderState::ColourWriteEnable:
+                ApplyColourMask();
+                break;
+            case DeviceRenderState::StencilEnable:
+                Toggle(GL_STENCIL_TEST, value != 0);
+                break;
+            case DeviceRenderState::StencilFail:
+            case DeviceRenderState::StencilZFail:
+            case DeviceRenderState::StencilPass:
+                glStencilOp(StencilOperation(State(DeviceRenderState::StencilFail)),
+                            StencilOperation(State(DeviceRenderState::StencilZFail)),
+                            StencilOperation(State(DeviceRenderState::StencilPass)));
+                break;
+            case DeviceRenderState::StencilFunc:
+            case DeviceRenderState::StencilRef:
+            case DeviceRenderState::StencilMask:
+                glStencilFunc(CompareFunction(State(DeviceRenderState::StencilFunc)),
+                              static_cast<GLint>(State(DeviceRenderState::StencilRef)),
+                              State(DeviceRenderState::StencilMask));
+                break;
+            case DeviceRenderState::StencilWriteMask:
+                glStencilMask(value);
+                break;
+            default:
+                // Alpha test, fog and shading are read by the program at each draw.
+                break;
+        }
+    }
+
+    void SetSamplerState(uint32_t stage, DeviceSamplerState state, uint32_t value) override {
+        if (stage >= kStages) return;
+        switch (state) {
+            case DeviceSamplerState::MinFilter:
+            case DeviceSamplerState::MagFilter:
+                m_filter[stage] = value;
+                break;
+            case DeviceSamplerState::AddressU:
+                m_address[stage][0] = value;
+                break;
+            case DeviceSamplerState::AddressV:
+                m_address[stage][1] = value;
+                break;
+        }
+        ApplySampler(stage);
+    }
+
+    void SetTextureBlend(uint32_t stage, TextureBlend blend) override {
+        if (stage == 0) m_textureOnly = blend == TextureBlend::TextureOnly;
+    }
+
+    void SetTransform(TransformSlot slot, const float matrix[16]) override {
+        float* target = slot == TransformSlot::View ? m_view : slot == TransformSlot::Projection ? m_projection : m_world;
+        std::memcpy(target, matrix, sizeof(float) * 16);
+    }
+
+    void SetViewport(int32_t x, int32_t y, int32_t width, int32_t height, float minZ, float maxZ) override {
+        m_viewport[0] = x;
+        m_viewport[1] = y;
+        m_viewport[2] = width;
+        m_viewport[3] = height;
+        glViewport(x, y, width, height);
+        glDepthRange(minZ, maxZ);
+    }
+
+    void DrawPrimitive(PrimitiveKind kind, uint32_t formatCode, const void* vertices, uint32_t count) override {
+        const uint32_t stride = VertexFormat_FixedByteSize(formatCode);
+        if (stride == 0 || count == 0) return;
+        glBindVertexArray(m_vertexArray);
+        glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(stride) * count, vertices, GL_STREAM_DRAW);
+        const bool normals = formatCode == kVertexFormatNormalColourTexture;
+        const bool textured = formatCode != kVertexFormatColour;
+        const uintptr_t colourOffset = normals ? 24 : 12;
+        glEnableVertexAttribArray(kAttributePosition);
+        glVertexAttribPointer(kAttributePosition, 3, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(stride), nullptr);
+        glEnableVertexAttribArray(kAttributeColour);
+        glVertexAttribPointer(kAttributeColour, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, static_cast<GLsizei>(stride),
+                              reinterpret_cast<const void*>(colourOffset));
+        if (textured) {
+            glEnableVertexAttribArray(kAttributeTexCoord);
+            glVertexAttribPointer(kAttributeTexCoord, 2, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(stride),
+                                  reinterpret_cast<const void*>(colourOffset + 4));
+        } else {
+            glDisableVertexAttribArray(kAttributeTexCoord);
+            glVertexAttrib2f(kAttributeTexCoord, 0.0f, 0.0f);
+        }
+        DrawUniforms uniforms;
+        uniforms.world = m_world;
+        uniforms.view = m_view;
+        uniforms.projection = m_projection;
+        uniforms.textured = textured && m_boundTexture != kNoDeviceTexture;
+        uniforms.textureOnly = m_textureOnly;
+        uniforms.alphaTest = State(DeviceRenderState::AlphaTestEnable) != 0;
+        uniforms.alphaFunction = State(DeviceRenderState::AlphaFunc);
+        uniforms.alphaReference = State(DeviceRenderState::AlphaRef) & 0xFF;
+        uniforms.fogMode = FogMode();
+        uniforms.fogColour = State(DeviceRenderState::FogColour);
+        uniforms.fogStart = FloatOfBits(State(DeviceRenderState::FogStart));
+        uniforms.fogEnd = FloatOfBits(State(DeviceRenderState::FogEnd));
+        uniforms.flat = State(DeviceRenderState::ShadeMode) == kShadeFlat;
+        m_programs.Draw(uniforms, PrimitiveMode(kind), static_cast<GLsizei>(count));
+    }
+
+    DeviceTextureHandle CreateTexture(int32_t width, int32_t height, bool renderTarget) override {
+        if (width <= 0 || height <= 0) return kNoDeviceTexture;
+        MakeCurrent();
+        size_t slot = 1;
+        while (slot < m_textures.size() && m_textures[slot].alive) ++slot;
+        if (slot >= kTextureSlotMask) return kNoDeviceTexture;
+        if (slot == m_textures.size()) m_textures.emplace_back();
+        GLTexture& texture = m_textures[slot];
+        texture.generation = TextureHandle_NextGeneration(texture.generation);
+        texture.width = width;
+        texture.height = height;
+        glGenTextures(1, &texture.texture);
+        glBindTexture(GL_TEXTURE_2D, texture.texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        if (renderTarget) {
+            glGenFramebuffers(1, &texture.framebuffer);
+            glBindFramebuffer(GL_FRAMEBUFFER, texture.framebuffer);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture.texture, 0);
+            BindTarget(m_target);
+        }
+        RebindStageTexture();
+        if (glGetError() != GL_NO_ERROR) {
+            DeleteTexture(texture);
+            return kNoDeviceTexture;
+        }
+        texture.alive = true;
+        return TextureHandle_Make(static_cast<uint32_t>(slot), texture.generation);
+    }
+
+    bool TextureSize(DeviceTextureHandle handle, int32_t* width, int32_t* height) const override {
+        const GLTexture* texture = Find(handle);
+        if (texture == nullptr) return false;
+        *width = texture->width;
+        *height = texture->height;
+        return true;
+    }
+
+    bool UpdateTexture(DeviceTextureHandle handle, int32_t x, int32_t y, int32_t width, int32_t height,
+                       const void* pixels, int32_t pitch) override {
+        const GLTexture* texture = handle == kNoDeviceTexture ? nullptr : Find(handle);
+        if (texture == nullptr || x < 0 || y < 0 || width <= 0 || height <= 0 || x + width > texture->width ||
+            y + height > texture->height || pitch < width * 4 || pitch % 4 != 0) {
+            return false;
+        }
+        MakeCurrent();
+        glBindTexture(GL_TEXTURE_2D, texture->texture);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, pitch / 4);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        RebindStageTexture();
+        return glGetError() == GL_NO_ERROR;
+    }
+
+    void ReleaseTexture(DeviceTextureHandle handle) override {
+        if (handle == kNoDeviceTexture) return;
+        GLTexture* texture = Find(handle);
+        if (texture == nullptr) return;
+        MakeCurrent();
+        if (m_target == handle) {
+            m_target = kNoDeviceTexture;
+            BindTarget(kNoDeviceTexture);
+        }
+        if (m_boundTexture == handle) m_boundTexture = kNoDeviceTexture;
+        DeleteTexture(*texture);
+    }
+
+    void SetTexture(uint32_t stage, DeviceTextureHandle handle) override {
+        if (stage != 0) return;
+        const GLTexture* texture = handle == kNoDeviceTexture ? nullptr : Find(handle);
+        m_boundTexture = texture != nullptr ? handle : kNoDeviceTexture;
+        RebindStageTexture();
+    }
+
+    bool SetRenderTarget(DeviceTextureHandle handle) override {
+        const GLTexture* texture = Find(handle);
+        if (texture == nullptr || texture->framebuffer == 0) return false;
+        m_target = handle;
+        BindTarget(handle);
+        return true;
+    }
+
+    DeviceTextureHandle RenderTarget() const override { return m_target; }
+
+    bool StretchRect(DeviceTextureHandle source, int32_t sx, int32_t sy, int32_t sw, int32_t sh,
+                     DeviceTextureHandle destination, int32_t dx, int32_t dy, int32_t dw, int32_t dh) override {
+        const GLTexture* from = Find(source);
+        const GLTexture* to = Find(destination);
+        if (from == nullptr || to == nullptr || sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) return false;
+        MakeCurrent();
+        GLuint drawFramebuffer = to->framebuffer;
+        GLuint scratch = 0;
+        if (drawFramebuffer == 0) {
+            glGenFramebuffers(1, &scratch);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, scratch);
+            glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, to->texture, 0);
+            drawFramebuffer = scratch;
+        }
+        BindForReading(*from);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFramebuffer);
+        glDisable(GL_SCISSOR_TEST);
+        glBlitFramebuffer(sx, sy, sx + sw, sy + sh, dx, dy, dx + dw, dy + dh, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        if (scratch != 0) glDeleteFramebuffers(1, &scratch);
+        BindTarget(m_target);
+        return glGetError() == GL_NO_ERROR;
+    }
+
+    bool ReadPixels(DeviceTextureHandle source, int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* out) override {
+        const GLTexture* texture = Find(source);
+        if (texture == nullptr || x < 0 || y < 0 || width <= 0 || height <= 0 || x + width > texture->width ||
+            y + height > texture->height) {
+            return false;
+        }
+        MakeCurrent();
+        BindForReading(*texture);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glReadPixels(x, y, width, height, GL_BGRA, GL_UNSIGNED_BYTE, out);
+        BindTarget(m_target);
+        return glGetError() == GL_NO_ERROR;
+    }
+
+private:
+    uint32_t State(DeviceRenderState state) const { return m_states[static_cast<uint32_t>(state)]; }
+
+    void MakeCurrent() {
+        if (SDL_GL_GetCurrentContext() != m_context) SDL_GL_MakeCurrent(m_window, m_context);
+    }
+
+    static void Toggle(GLenum capability, bool on) {
+        if (on) {
+            glEnable(capability);
+        } else {
+            glDisable(capability);
+        }
+    }
+
+    void ApplyBlend() {
+        const uint32_t source = State(DeviceRenderState::SrcBlend);
+        const uint32_t destination = State(DeviceRenderState::DestBlend);
+        if (source == kBlendBothSrcAlpha) {
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        } else if (source == kBlendBothInvSrcAlpha) {
+            glBlendFunc(GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA);
+        } else {
+            glBlendFunc(BlendFactor(source), BlendFactor(destination));
+        }
+    }
+
+    void ApplyColourMask() {
+        const uint32_t mask = State(DeviceRenderState::ColourWriteEnable);
+        glColorMask((mask & 1) != 0, (mask & 2) != 0, (mask & 4) != 0, (mask & 8) != 0);
+    }
+
+    int32_t FogMode() const {
+        if (State(DeviceRenderState::FogEnable) == 0) return 0;
+        if (State(DeviceRenderState::FogTableMode) == kFogLinear) return kFogFromDepth;
+        if (State(DeviceRenderState::FogVertexMode) == kFogLinear) return kFogFromDistance;
+        return 0;
+    }
+
+    void ApplySampler(uint32_t stage) {
+        const GLint filter = m_filter[stage] == kFilterLinear ? GL_LINEAR : GL_NEAREST;
+        glSamplerParameteri(m_samplers[stage], GL_TEXTURE_MIN_FILTER, filter);
+        glSamplerParameteri(m_samplers[stage], GL_TEXTURE_MAG_FILTER, filter);
+        glSamplerParameteri(m_samplers[stage], GL_TEXTURE_WRAP_S,
+                            m_address[stage][0] == kAddressClamp ? GL_CLAMP_TO_EDGE : GL_REPEAT);
+        glSamplerParameteri(m_samplers[stage], GL_TEXTURE_WRAP_T,
+                            m_address[stage][1] == kAddressClamp ? GL_CLAMP_TO_EDGE : GL_REPEAT);
+    }
+
+    void RebindStageTexture() {
+        glActiveTexture(GL_TEXTURE0);
+        const GLTexture* texture = m_boundTexture == kNoDeviceTexture ? nullptr : Find(m_boundTexture);
+        glBindTexture(GL_TEXTURE_2D, texture != nullptr ? texture->texture : 0);
+    }
+
+    const GLTexture* Find(DeviceTextureHandle handle) const {
+        if (handle == kNoDeviceTexture) return &m_textures[0];
+        const uint32_t slot = TextureHandle_Slot(handle);
+        if (slot == 0 || slot >= m_textures.size()) return nullptr;
+        const GLTexture& texture = m_textures[slot];
+        if (!texture.alive || texture.generation != TextureHandle_Generation(handle)) return nullptr;
+        return &texture;
+    }
+
+    GLTexture* Find(DeviceTextureHandle handle) {
+        return const_cast<GLTexture*>(static_cast<const GLRenderDevice*>(this)->Find(handle));
+    }
+
+    void BindTarget(DeviceTextureHandle handle) {
+        const GLTexture* texture = Find(handle);
+        glBindFramebuffer(GL_FRAMEBUFFER, texture != nullptr ? texture->framebuffer : m_textures[0].framebuffer);
+    }
+
+    void BindForReading(const GLTexture& texture) {
+        if (texture.framebuffer != 0) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, texture.framebuffer);
+            return;
+        }
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_readFramebuffer);
+        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture.texture, 0);
+    }
+
+    bool SizeBackBuffer(int32_t width, int32_t height) {
+        if (width <= 0 || height <= 0) return false;
+        GLTexture& back = m_textures[0];
+        DeleteTexture(back);
+        back.alive = true;
+        back.width = width;
+        back.height = height;
+        glGenTextures(1, &back.texture);
+        glBindTexture(GL_TEXTURE_2D, back.texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+        glGenRenderbuffers(1, &back.depthStencil);
+        glBindRenderbuffer(GL_RENDERBUFFER, back.depthStencil);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+        glGenFramebuffers(1, &back.framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, back.framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, back.texture, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, back.depthStencil);
+        const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        RebindStageTexture();
+        return complete;
+    }
+
+    static void DeleteTexture(GLTexture& texture) {
+        if (texture.framebuffer != 0) glDeleteFramebuffers(1, &texture.framebuffer);
+        if (texture.depthStencil != 0) glDeleteRenderbuffers(1, &texture.depthStencil);
+        if (texture.texture != 0) glDeleteTextures(1, &texture.texture);
+        texture.framebuffer = texture.depthStencil = texture.texture = 0;
+        texture.alive = false;
+    }
+
+    SDL_Window* m_window;
+    SDL_GLContext m_context;
+    GLPrograms m_programs;
+    GLuint m_vertexArray = 0;
+    GLuint m_vertexBuffer = 0;
+    GLuint m_samplers[kStages] = {};
+    GLuint m_readFramebuffer = 0;
+    uint32_t m_filter[kStages] = {};
+    uint32_t m_address[kStages][2] = {};
+    std::vector<GLTexture> m_textures;
+    uint32_t m_states[kDeviceRenderStateLimit] = {};
+    DeviceTextureHandle m_target = kNoDeviceTexture;
+    DeviceTextureHandle m_boundTexture = kNoDeviceTexture;
+    bool m_textureOnly = false;
+    float m_world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    float m_view[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    float m_projection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    int32_t m_viewport[4] = {0, 0, 0, 0};
+};
+
+}  // namespace
+
+IRenderDevice* GLRenderDevice_Create(SDL_Window* window, const DevicePresentParams& params) {
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    if (context == nullptr) {
+        g_ErrorConsole->Output("OpenGL 3.3 context: %s\n", SDL_GetError());
+        return nullptr;
+    }
+    auto* device = new GLRenderDevice(window, context);
+    if (!device->Init(params)) {
+        g_ErrorConsole->Output("OpenGL device set-up failed\n");
+        delete device;
+        return nullptr;
+    }
+    return device;
+}

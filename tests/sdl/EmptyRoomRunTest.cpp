@@ -1,0 +1,52 @@
+// The runner's main routine on the SDL window and OpenGL device: an empty room
+// starts, its frames are drawn and presented, and everything is released.
+#include "SdlTestSupport.h"
+
+#include <string>
+#include <vector>
+
+#include "code/CompiledGame.h"
+#include "core/MemoryManager.h"
+#include "world/FrameLoop.h"
+#include "world/ProcessEntry.h"
+#include "world/StepServices.h"
+#include "world/TestControls.h"
+
+namespace {
+
+int g_Frames = 0;
+std::vector<uint32_t> g_Pixels;
+
+void FillNoUnits(CompiledGameInfo* out) { *out = CompiledGameInfo{}; }
+
+void DrawAndReadBack() {
+    ClearScreen(0xFF123456u, 1.0f, 0, kClearTarget);
+    g_Pixels.push_back(Screen_GetPixel(1079, 719));
+    ++g_Frames;
+}
+
+TEST_F(SdlWindowTest, AnEmptyRoomRunsItsFramesOnTheRealDevice) {
+    TestControls controls;
+    controls.frameLimit = 30;
+    controls.virtualClock = true;
+    TestControls_Set(controls);
+    g_Frames = 0;
+    g_Pixels.clear();
+    g_StepServices.drawRoom = &DrawAndReadBack;
+    std::string program = "trv2";
+    std::string game = "-game";
+    std::string path = TRV2_EMPTY_ROOM_CONTAINER;
+    char* argv[] = {program.data(), game.data(), path.data(), nullptr};
+    const int status = Runner_Main(3, argv, &FillNoUnits);
+    g_StepServices = StepServices{};
+    TestControls_Forget();
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(g_Frames, 30);
+    EXPECT_EQ(FrameLoop_FramesRun(), 30);
+    ASSERT_FALSE(g_Pixels.empty());
+    EXPECT_EQ(g_Pixels.back(), 0xFF563412u) << "the last pixel of a 1080 x 720 back buffer";
+    EXPECT_EQ(Graphics_Device(), nullptr) << "released at shutdown";
+    EXPECT_FALSE(Window_Exists());
+}
+
+}  // namespace

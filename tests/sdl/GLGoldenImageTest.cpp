@@ -1,0 +1,229 @@
+// Golden images of the OpenGL device on llvmpipe: what the device draws, read
+// back through the runner's own read-back, compared per channel with a small
+// tolerance.
+#include "SdlTestSupport.h"
+
+#include <epoxy/gl.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "core/MemoryManager.h"
+#include "graphics/PixelReadback.h"
+#include "graphics/RenderStateCache.h"
+#include "graphics/Transforms.h"
+
+namespace {
+
+constexpr int32_t kSide = 16;
+constexpr int kTolerance = 2;
+
+struct TexturedVertex {
+    float x, y, z;
+    uint32_t colour;
+    float u, v;
+};
+struct ColourVertex {
+    float x, y, z;
+    uint32_t colour;
+};
+
+class GLGoldenImageTest : public SdlWindowTest {
+protected:
+    void SetUp() override {
+        SdlWindowTest::SetUp();
+        Open(kSide, kSide);
+        device = Graphics_Device();
+    }
+
+    // The whole back buffer, B, G, R, A per pixel.
+    std::vector<uint8_t> Picture() {
+        int32_t width = kSide;
+        int32_t height = kSide;
+        uint8_t* block = Screen_ReadPixels(kSide, kSide, 0, 0, &width, &height);
+        std::vector<uint8_t> pixels;
+        if (block == nullptr) {
+            ADD_FAILURE() << "nothing was read back";
+            return pixels;
+        }
+        pixels.assign(block, block + kSide * kSide * 4);
+        MemoryManager_FreeBlock(block);
+        return pixels;
+    }
+
+    static uint32_t At(const std::vector<uint8_t>& picture, int32_t x, int32_t y) {
+        const uint8_t* p = &picture[(static_cast<size_t>(y) * kSide + x) * 4];
+        return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+               (static_cast<uint32_t>(p[3]) << 24);
+    }
+
+    static bool Near(uint32_t actual, uint32_t expected) {
+        for (int shift = 0; shift < 32; shift += 8) {
+            const int a = static_cast<int>((actual >> shift) & 0xFF);
+            const int e = static_cast<int>((expected >> shift) & 0xFF);
+            if (std::abs(a - e) > kTolerance) return false;
+        }
+        return true;
+    }
+
+    void ExpectPixel(const std::vector<uint8_t>& picture, int32_t x, int32_t y, uint32_t expected) {
+        const uint32_t actual = At(picture, x, y);
+        EXPECT_TRUE(Near(actual, expected)) << "pixel " << x << "," << y << ": " << std::hex << actual << " wanted "
+                                            << expected;
+    }
+
+    void ClearAll(uint32_t colour) {
+        Graphics_SetViewport(0, 0, kSide, kSide);
+        ClearScreen(colour, 1.0f, 0, kClearTarget | kClearDepth | kClearStencil);
+    }
+
+    void DrawColourQuad(float left, float top, float right, float bottom, uint32_t colour) {
+        GraphicsFlush();
+        const ColourVertex v[6] = {{left, top, 0, colour},     {right, top, 0, colour}, {left, bottom, 0, colour},
+                                   {right, top, 0, colour},    {right, bottom, 0, colour}, {left, bottom, 0, colour}};
+        device->SetTexture(0, kNoDeviceTexture);
+        device->DrawPrimitive(PrimitiveKind::TriangleList, kVertexFormatColour, v, 6);
+    }
+
+    void DrawTexturedQuad(DeviceTextureHandle texture, float left, float top, float right, float bottom) {
+        GraphicsFlush();
+        const uint32_t white = 0xFFFFFFFFu;
+        const TexturedVertex v[6] = {{left, top, 0, white, 0, 0},     {right, top, 0, white, 1, 0},
+                                     {left, bottom, 0, white, 0, 1},  {right, top, 0, white, 1, 0},
+                                     {right, bottom, 0, white, 1, 1}, {left, bottom, 0, white, 0, 1}};
+        device->SetTexture(0, texture);
+        device->DrawPrimitive(PrimitiveKind::TriangleList, kVertexFormatColourTexture, v, 6);
+    }
+
+    DeviceTextureHandle Texture(int32_t width, int32_t height, const std::vector<uint32_t>& pixels) {
+        const DeviceTextureHandle texture = device->CreateTexture(width, height, false);
+        EXPECT_NE(texture, kNoDeviceTexture);
+        EXPECT_TRUE(device->UpdateTexture(texture, 0, 0, width, height, pixels.data(), width * 4));
+        return texture;
+    }
+
+    IRenderDevice* device = nullptr;
+};
+
+TEST_F(GLGoldenImageTest, AClearWithoutRectanglesClearsTheViewportOnly) {
+    ClearAll(0xFF000000u);
+    Graphics_SetViewport(2, 3, 4, 5);
+    ClearScreen(0xFFFF0000u, 1.0f, 0, kClearTarget);
+    const std::vector<uint8_t> picture = Picture();
+    ExpectPixel(picture, 2, 3, 0xFFFF0000u);
+    ExpectPixel(picture, 5, 7, 0xFFFF0000u);
+    ExpectPixel(picture, 1, 3, 0xFF000000u);
+    ExpectPixel(picture, 6, 3, 0xFF000000u);
+    ExpectPixel(picture, 2, 8, 0xFF000000u);
+    ExpectPixel(picture, 2, 2, 0xFF000000u);  // row 0 is the top row
+}
+
+TEST_F(GLGoldenImageTest, ReadBackBytesAreBlueGreenRedAlpha) {
+    ClearAll(0x80102030u);
+    int32_t width = 1;
+    int32_t height = 1;
+    uint8_t* block = Screen_ReadPixels(kSide, kSide, 0, 0, &width, &height);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block[0], 0x30);
+    EXPECT_EQ(block[1], 0x20);
+    EXPECT_EQ(block[2], 0x10);
+    EXPECT_EQ(block[3], 0x80);
+    MemoryManager_FreeBlock(block);
+    EXPECT_EQ(Screen_GetPixel(3, 3), 0x80302010u) << "red in the low byte";
+}
+
+TEST_F(GLGoldenImageTest, AnIntegerAlignedPointSampledQuadCoversExactlyItsPixels) {
+    ClearAll(0xFF000000u);
+    Graphics_SetInterpolation(false);
+    const DeviceTextureHandle texture =
+        Texture(2, 2, {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu});
+    DrawTexturedQuad(texture, 4, 2, 8, 6);
+    const std::vector<uint8_t> picture = Picture();
+    for (int32_t y = 0; y < kSide; ++y) {
+        for (int32_t x = 0; x < kSide; ++x) {
+            uint32_t expected = 0xFF000000u;
+            if (x >= 4 && x < 8 && y >= 2 && y < 6) {
+                const int32_t texelX = (x - 4) / 2;
+                const int32_t texelY = (y - 2) / 2;
+                const uint32_t texels[4] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu};
+                expected = texels[texelY * 2 + texelX];
+            }
+            ExpectPixel(picture, x, y, expected);
+        }
+    }
+    device->ReleaseTexture(texture);
+}
+
+TEST_F(GLGoldenImageTest, BlendModesMixWithWhatIsThere) {
+    const struct {
+        int32_t mode;
+        uint32_t expected;
+    } cases[] = {
+        // The source is (200, 50, 50) at alpha 128 over (100, 100, 100, 255); alpha blends like a colour.
+        {0, 0xBF964B4Bu},  // normal: half and half
+        {1, 0xFFC87D7Du},  // add: destination + half of the source
+        {3, 0x7F165050u},  // subtract: destination x (1 - source colour)
+    };
+    for (const auto& c : cases) {
+        ClearAll(0xFF646464u);
+        Graphics_SetBlendMode(c.mode);
+        DrawColourQuad(0, 0, kSide, kSide, 0x80C83232u);
+        const std::vector<uint8_t> picture = Picture();
+        ExpectPixel(picture, 7, 7, c.expected);
+    }
+    Graphics_SetBlendMode(0);
+}
+
+TEST_F(GLGoldenImageTest, AlphaTestDiscardsFragmentsThatFail) {
+    ClearAll(0xFF000000u);
+    const DeviceTextureHandle texture = Texture(2, 1, {0x40FF0000u, 0xC0FF0000u});
+    Graphics_SetInterpolation(false);
+    Graphics_SetBlendMode(0);
+    RenderStateCache_SetState(kStateAlphaBlendEnable, 0);
+    Graphics_SetAlphaTestEnable(true);
+    Graphics_SetAlphaTestRef(0x80);
+    DrawTexturedQuad(texture, 0, 0, 4, 2);
+    const std::vector<uint8_t> picture = Picture();
+    ExpectPixel(picture, 0, 0, 0xFF000000u);
+    ExpectPixel(picture, 1, 1, 0xFF000000u);
+    ExpectPixel(picture, 2, 0, 0xC0FF0000u);
+    ExpectPixel(picture, 3, 1, 0xC0FF0000u);
+    Graphics_SetAlphaTestEnable(false);
+    RenderStateCache_SetState(kStateAlphaBlendEnable, 1);
+    device->ReleaseTexture(texture);
+}
+
+TEST_F(GLGoldenImageTest, DrawingIntoATextureTargetKeepsRowZeroAtTheTop) {
+    const DeviceTextureHandle target = device->CreateTexture(kSide, kSide, true);
+    ASSERT_TRUE(device->SetRenderTarget(target));
+    ClearAll(0xFF000000u);
+    DrawColourQuad(0, 0, kSide, 1, 0xFF00FF00u);
+    uint8_t* block = Texture_ReadPixels(target, 0, 0, kSide, 2);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block[1], 0xFF) << "row 0 is green";
+    EXPECT_EQ(block[kSide * 4 + 1], 0x00) << "row 1 is not";
+    MemoryManager_FreeBlock(block);
+    ASSERT_TRUE(device->SetRenderTarget(kNoDeviceTexture));
+    device->ReleaseTexture(target);
+}
+
+TEST_F(GLGoldenImageTest, PresentShowsTheTopRowAtTheTopOfTheWindow) {
+    ClearAll(0xFF000000u);
+    DrawColourQuad(0, 0, kSide, 1, 0xFFFF0000u);
+    GraphicsFlush();
+    ASSERT_TRUE(Display_Present());
+    // The window's own framebuffer counts rows from the bottom.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_FRONT);
+    uint8_t top[4] = {};
+    uint8_t bottom[4] = {};
+    glReadPixels(0, kSide - 1, 1, 1, GL_BGRA, GL_UNSIGNED_BYTE, top);
+    glReadPixels(0, 0, 1, 1, GL_BGRA, GL_UNSIGNED_BYTE, bottom);
+    glReadBuffer(GL_BACK);
+    ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    EXPECT_EQ(top[2], 0xFF) << "the red row is at the window's top";
+    EXPECT_EQ(bottom[2], 0x00);
+}
+
+}  // namespace
