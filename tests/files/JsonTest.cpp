@@ -1,0 +1,295 @@
+// JSON text of maps and JSON text into maps and lists: the exact texts of the
+// encoder, what json_decode makes of every kind of text, nesting both ways,
+// and the secure map files end to end.
+#include "ds/DsContainerTestSupport.h"
+#include "ds/DsResultMaps.h"
+#include "files/Json.h"
+#include "files/JsonFunctions.h"
+#include "files/SaveArea.h"
+#include "support/TempFolder.h"
+
+#include <json-c/json.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class JsonTest : public DsContainerFixture {
+protected:
+    void SetUp() override {
+        DsContainerFixture::SetUp();
+        RegisterJsonFunctions();
+    }
+
+    std::string Encode(int32_t map) { return Call("json_encode", {map}).Text(); }
+    int32_t Decode(const CallArg& argument) { return Call("json_decode", {argument}).Handle(); }
+
+    static const CTaggedValue* Member(int32_t map, const char* key) {
+        CDS_Dictionary* dictionary = DsMap_Get(map);
+        if (dictionary == nullptr) return nullptr;
+        CTaggedValue keyValue = TaggedValue_Undefined();
+        TaggedValue_SetString(&keyValue, key);
+        const KeyValuePair* pair = dictionary->Find(&keyValue);
+        TaggedValue_Release(&keyValue);
+        return pair != nullptr ? &pair->value : nullptr;
+    }
+
+    // The "default" member's text of what json_decode made of the argument.
+    std::string DecodedDefaultText(const CallArg& argument) {
+        const int32_t map = Decode(argument);
+        const CTaggedValue* value = Member(map, "default");
+        std::string text = value != nullptr && value->kind == KIND_STRING && value->str != nullptr ? value->str
+                                                                                                     : "<no text>";
+        EXPECT_EQ(DsMap_Get(map)->Size(), 1);
+        Call("ds_map_destroy", {map});
+        return text;
+    }
+
+    // A map of one entry, added by the ds built-in.
+    int32_t MapOf(const CallArg& key, const CallArg& value) {
+        const int32_t map = Create("ds_map_create");
+        Call("ds_map_add", {map, key, value});
+        return map;
+    }
+};
+
+// --- Encoding ---------------------------------------------------------------
+
+TEST_F(JsonTest, MapsEncodeAsJsonCPrintsThemWithSixDecimals) {
+    struct Case {
+        const char* what;
+        CallArg key;
+        CallArg value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"a real", "a", 1, "{ \"a\": 1.000000 }"},
+        {"a fraction", "a", -2.5, "{ \"a\": -2.500000 }"},
+        {"a real key", 3.7, "x", "{ \"3\": \"x\" }"},
+        {"a negative real key", -3.7, "x", "{ \"-3\": \"x\" }"},
+        {"a small negative key", -0.5, "x", "{ \"0\": \"x\" }"},
+        {"an undefined value", "u", CallArg::Of(TaggedValue_Undefined()), "{ \"u\": { } }"},
+        {"escapes", "s", "a/b\"c\\\n", "{ \"s\": \"a\\/b\\\"c\\\\\\n\" }"},
+        {"an empty text", "s", "", "{ \"s\": \"\" }"},
+        {"a missing nested map", "m", CallArg::Marked(99, kDsMarkMap), "{ \"m\": null }"},
+        {"a missing nested list", "l", CallArg::Marked(99, kDsMarkList), "{ \"l\": null }"},
+        {"a pointer", "p", CallArg::Raw(KIND_POINTER, 1234), "{ \"p\": null }"},
+    };
+    for (const Case& c : cases) {
+        const int32_t map = MapOf(c.key, c.value);
+        EXPECT_EQ(Encode(map), c.text) << c.what;
+        Call("ds_map_destroy", {map});
+    }
+}
+
+TEST_F(JsonTest, AnEmptyMapEncodesAsAnEmptyObject) {
+    const int32_t map = Create("ds_map_create");
+    EXPECT_EQ(Encode(map), "{ }");
+}
+
+TEST_F(JsonTest, AHugeNumberIsPrintedWhole) {
+    const int32_t map = MapOf("big", 1e300);
+    const std::string text = Encode(map);
+    const std::string digits = "{ \"big\": 1" + std::string(300, '0');
+    ASSERT_GT(text.size(), digits.size());
+    // The double nearest 1e300 is not exactly 10^300: only the length and the form are fixed.
+    EXPECT_EQ(text.size(), std::string("{ \"big\": ").size() + 301 + 7 + 2);
+    EXPECT_EQ(text.substr(text.size() - 9), ".000000 }");
+}
+
+TEST_F(JsonTest, NestedListsMapsAndArraysEncode) {
+    const int32_t list = Create("ds_list_create");
+    Call("ds_list_add", {list, 1, "two"});
+    const int32_t inner = MapOf("k", "v");
+    Call("ds_list_add", {list, inner});
+    Call("ds_list_mark_as_map", {list, 2});
+    const int32_t outer = Create("ds_map_create");
+    Call("ds_map_add_list", {outer, "l", list});
+    EXPECT_EQ(Encode(outer), "{ \"l\": [ 1.000000, \"two\", { \"k\": \"v\" } ] }");
+
+    // An array value of two rows of two cells: one flat array of four items.
+    CTaggedValue array = TaggedValue_Undefined();
+    for (int32_t cell = 0; cell < 4; ++cell) {
+        const CTaggedValue item = TaggedValue_Real(cell + 1);
+        TaggedValue_WriteIndexed(&array, &item, (cell / 2) * kArrayRowStride + cell % 2);
+    }
+    const int32_t holder = MapOf("a", CallArg::Of(array));
+    TaggedValue_Release(&array);
+    EXPECT_EQ(Encode(holder), "{ \"a\": [ 1.000000, 2.000000, 3.000000, 4.000000 ] }");
+}
+
+TEST_F(JsonTest, AMapThatHoldsItselfEncodesTheRepeatAsNull) {
+    const int32_t map = Create("ds_map_create");
+    Call("ds_map_add_map", {map, "self", map});
+    EXPECT_EQ(Encode(map), "{ \"self\": null }");
+    const int32_t list = Create("ds_list_create");
+    Call("ds_list_add", {list, list});
+    Call("ds_list_mark_as_list", {list, 0});
+    const int32_t holder = Create("ds_map_create");
+    Call("ds_map_add_list", {holder, "l", list});
+    EXPECT_EQ(Encode(holder), "{ \"l\": [ null ] }");
+    // The self-reference is dropped before the map goes, so the destroy does not recurse.
+    Call("ds_map_delete", {map, "self"});
+}
+
+TEST_F(JsonTest, EncodingAMissingMapGivesTheEmptyText) {
+    EXPECT_EQ(Encode(-1), "");
+    EXPECT_EQ(Encode(12), "");
+    const int32_t map = MapOf("a", 1);
+    Call("ds_map_destroy", {map});
+    EXPECT_EQ(Encode(map), "");
+    // The handle is truncated toward zero.
+    const int32_t kept = MapOf("a", 1);
+    EXPECT_EQ(Call("json_encode", {kept + 0.9}).Text(), "{ \"a\": 1.000000 }");
+    char* text = nullptr;
+    JsonEncodeMap(kept + 1, &text);
+    EXPECT_EQ(text, nullptr);
+    JsonEncodeMap(kept, &text);
+    EXPECT_STREQ(text, "{ \"a\": 1.000000 }");
+    MemoryManager_FreeBlock(text);
+}
+
+// --- Decoding ---------------------------------------------------------------
+
+TEST_F(JsonTest, TextThatIsNoObjectBecomesTheDefaultMember) {
+    struct Case {
+        CallArg argument;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"hello", "hello"},
+        {"123", "123"},
+        {"", ""},
+        {"   ", "   "},
+        {2.5, "2.50"},
+        {-0.125, "-0.12"},
+        {"{bad", "{bad"},
+        {"{ x }", "{ x }"},
+        {"{\"a\":1", "{\"a\":1"},
+        {"[1,", "[1,"},
+        {"[1,}]", "[1,}]"},
+        // Quotes and backslashes stay as they are (the text is never parsed).
+        {"say \"hi\" \\n", "say \"hi\" \\n"},
+        {"\"quoted\"", "\"quoted\""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(DecodedDefaultText(c.argument), c.text) << c.text;
+}
+
+TEST_F(JsonTest, ANumberOfAnySizeDecodesAsItsWholeTwoDecimalText) {
+    const std::string text = DecodedDefaultText(1e300);
+    EXPECT_EQ(text.size(), 301u + 3u);
+    EXPECT_EQ(text.substr(0, 1), "1");
+    EXPECT_EQ(text.substr(text.size() - 3), ".00");
+}
+
+TEST_F(JsonTest, AnArrayTextBecomesAListInTheDefaultMember) {
+    const int32_t map = Decode("  [1,2]\n");
+    const CTaggedValue* value = Member(map, "default");
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->kind, KIND_REAL | kDsMarkList);
+    CDS_List* list = DsList_Get(static_cast<int32_t>(value->real));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->Size(), 2);
+    EXPECT_TRUE(IsReal(list->At(0), 1));
+    EXPECT_TRUE(IsReal(list->At(1), 2));
+}
+
+TEST_F(JsonTest, ObjectsDecodeIntoMapsAndListsWithTheirMarks) {
+    const int32_t map = Decode(
+        " {\"gone\": null, \"t\": true, \"f\": false, \"n\": 1.5, \"big\": 5000000000, \"s\": \"x\\u00e9\","
+        " \"items\": [null, {\"c\": 2}, [3], \"y\"], \"m\": {}} ");
+    ASSERT_GE(map, 0);
+    EXPECT_EQ(Member(map, "gone"), nullptr);
+    EXPECT_TRUE(IsReal(Member(map, "t"), 1));
+    EXPECT_TRUE(IsReal(Member(map, "f"), 0));
+    EXPECT_TRUE(IsReal(Member(map, "n"), 1.5));
+    EXPECT_TRUE(IsReal(Member(map, "big"), 5000000000.0));
+    EXPECT_TRUE(IsText(Member(map, "s"), "x\xc3\xa9"));
+    const CTaggedValue* nested = Member(map, "m");
+    ASSERT_NE(nested, nullptr);
+    EXPECT_EQ(nested->kind, KIND_REAL | kDsMarkMap);
+    // Nested containers take their handles before the map that holds them.
+    EXPECT_LT(static_cast<int32_t>(nested->real), map);
+    const CTaggedValue* items = Member(map, "items");
+    ASSERT_NE(items, nullptr);
+    ASSERT_EQ(items->kind, KIND_REAL | kDsMarkList);
+    CDS_List* list = DsList_Get(static_cast<int32_t>(items->real));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->Size(), 4);
+    EXPECT_TRUE(IsReal(list->At(0), 0));
+    EXPECT_EQ(list->At(1)->kind, KIND_REAL | kDsMarkMap);
+    EXPECT_TRUE(IsReal(Member(static_cast<int32_t>(list->At(1)->real), "c"), 2));
+    EXPECT_EQ(list->At(2)->kind, KIND_REAL | kDsMarkList);
+    EXPECT_TRUE(IsText(list->At(3), "y"));
+    // Destroying the top map destroys everything it nests.
+    Call("ds_map_destroy", {map});
+    EXPECT_EQ(DsList_Get(static_cast<int32_t>(items->real)), nullptr);
+}
+
+TEST_F(JsonTest, ArgumentsThatAreNeitherTextNorNumberDecodeToNothing) {
+    EXPECT_TRUE(IsReal(Call("json_decode", {CallArg::Of(TaggedValue_Undefined())}), -1));
+    EXPECT_TRUE(IsReal(Call("json_decode", {CallArg::Raw(KIND_POINTER, 8)}), -1));
+    EXPECT_TRUE(IsReal(Call("json_decode", {CallArg::Raw(KIND_STRING, 0)}), -1));
+    EXPECT_TRUE(IsReal(Call("json_decode", {}), -1));
+    EXPECT_NE(ErrorConsoleText().find("Illegal argument count"), std::string::npos);
+}
+
+TEST_F(JsonTest, DecodingIntoAGivenMapAddsMembersAndKeepsPresentKeys) {
+    const int32_t map = MapOf("a", "kept");
+    EXPECT_EQ(JsonDecodeToMap("{\"a\": 1, \"b\": [2]}", map), -1);
+    EXPECT_TRUE(IsText(Member(map, "a"), "kept"));
+    ASSERT_NE(Member(map, "b"), nullptr);
+    EXPECT_EQ(Member(map, "b")->kind, KIND_REAL | kDsMarkList);
+    EXPECT_EQ(DsMap_Get(map)->Size(), 2);
+
+    for (const char* notAnObject : {"not json", "[1]", "{\"a\":", "7", ""}) {
+        EXPECT_EQ(JsonDecodeToMap(notAnObject, map), -1) << notAnObject;
+        EXPECT_EQ(JsonDecodeToMap(notAnObject, -1), -1) << notAnObject;
+    }
+    EXPECT_EQ(DsMap_Get(map)->Size(), 2);
+    EXPECT_EQ(JsonDecodeToMap("{}", 77), -1);  // names no map
+    const int32_t made = JsonDecodeToMap("{\"z\": \"q\"}", -1);
+    EXPECT_TRUE(IsText(Member(made, "z"), "q"));
+}
+
+TEST_F(JsonTest, ANestedMapSurvivesEncodingAndDecoding) {
+    const int32_t source = Json_DecodeText("{\"list\": [1, \"a\", {\"deep\": [true, null]}], \"n\": -4}");
+    const std::string text = Encode(source);
+    const int32_t again = Decode(text);
+    EXPECT_EQ(Encode(again), text);
+    const CTaggedValue* list = Member(again, "list");
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->kind, KIND_REAL | kDsMarkList);
+    CDS_List* items = DsList_Get(static_cast<int32_t>(list->real));
+    ASSERT_EQ(items->Size(), 3);
+    EXPECT_TRUE(IsText(items->At(1), "a"));
+    EXPECT_TRUE(IsReal(Member(again, "n"), -4));
+    EXPECT_NE(text.find("[ 1.000000, 0.000000 ]"), std::string::npos) << text;
+}
+
+TEST_F(JsonTest, TheSkipOfWhiteSpaceStopsWhereItIsTold) {
+    const char text[] = " \t\r\n x ";
+    EXPECT_EQ(Text_SkipSpace(text, 1, 7), text + 5);
+    EXPECT_EQ(Text_SkipSpace(text, 1, 2), text + 2);
+    EXPECT_EQ(Text_SkipSpace(text + 6, -1, 7), text + 5);
+    EXPECT_EQ(Text_SkipSpace(text, 1, 0), text);
+}
+
+// --- Secure map files ---------------------------------------------------------
+
+TEST_F(JsonTest, SecureMapFilesRoundTripThroughTheSaveArea) {
+    TempFolder saveArea("trv2-jsonsave");
+    SaveArea_UseFolder(saveArea.Path());
+    Json_InstallSecureMapServices();
+    const int32_t map = Json_DecodeText("{\"name\": \"Ana\", \"scores\": [3, 4]}");
+    Call("ds_map_secure_save", {map, "secure/settings.dat"});
+    const int32_t loaded = Call("ds_map_secure_load", {"secure/settings.dat"}).Handle();
+    ASSERT_GE(loaded, 0);
+    EXPECT_EQ(Encode(loaded), Encode(map));
+    EXPECT_TRUE(IsReal(Call("ds_map_secure_load", {"secure/missing.dat"}), -1));
+    DsSecureMap_SetServices(nullptr);
+    SaveArea_Reset();
+}
+
+}  // namespace
