@@ -9,7 +9,10 @@
 #include "ds/DsFunctions.h"
 #include "ds/DsGridFunctions.h"
 #include "files/FileFunctions.h"
+#include "files/JsonFunctions.h"
+#include "files/ZipFunctions.h"
 #include "graphics/GraphicsFunctions.h"
+#include "net/HttpFunctions.h"
 #include "world/InstanceFunctions.h"
 #include "world/PathFunctions.h"
 #include "world/RoomList.h"
@@ -34,6 +37,15 @@ void RegisterGraphicFunctions() {
     InitGraphicsFunctions();
 }
 
+// The file family: the file, folder, launch and INI rows of InitFileFunctions
+// come first, then HTTP, JSON and zip, in that order.
+void RegisterFileFamily() {
+    InitFileFunctions();
+    RegisterHttpFunctions();
+    RegisterJsonFunctions();
+    RegisterZipFunctions();
+}
+
 struct BuiltinFamily {
     const char* label;
     void (*registerAll)();
@@ -45,7 +57,7 @@ constexpr BuiltinFamily kBuiltinFamilies[] = {
     {"Math..", &InitMathFunctions},
     {"Graphic..", &RegisterGraphicFunctions},
     {"Action..", nullptr},
-    {"File..", &InitFileFunctions},
+    {"File..", &RegisterFileFamily},
     {"Resource..", &RegisterResourceFunctions},
     {"Interaction..", nullptr},
     {"3D..", nullptr},

@@ -8,6 +8,7 @@
 #include "files/ProgramLaunch.h"
 #include "files/TempDirectory.h"
 #include "graphics/Display.h"
+#include "net/HttpRequests.h"
 #include "platform/PlatformGraphics.h"
 #include "platform/PlatformWindow.h"
 #include "resources/Sprite.h"
@@ -63,7 +64,8 @@ void CloseWindowAndPlatform() {
 
 constexpr Finaliser kFinalisers[] = {
     {"achievement cache", nullptr},
-    {"network slots", nullptr},
+    // Running transfers end here, before their records are freed (FileFunctions_CloseAll).
+    {"network slots", &Http_Shutdown},
     {"Dedov_Shutdown", nullptr},
     {"high-score table", nullptr},
     {"Code_Constant_FreeAll", &Code_Constant_FreeAll},

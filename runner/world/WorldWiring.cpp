@@ -5,6 +5,8 @@
 #include "code/Constants.h"
 #include "files/FileFunctions.h"
 #include "files/ProgramLaunch.h"
+#include "net/HttpRequests.h"
+#include "world/AsyncDelivery.h"
 #include "world/CommandLine.h"
 #include "world/EventContext.h"
 #include "world/EventNames.h"
@@ -49,6 +51,8 @@ const bool g_wired = [] {
     // waiting execute_program keeps the window's messages flowing.
     Launch_SetCommandLineSource(CommandLineSource{&CommandLine_ParameterCount, &CommandLine_Parameter});
     Launch_SetMessagePump(&Game_PumpMessages);
+    // Finished HTTP transfers are completed before each delivery.
+    AsyncDelivery_SetProducerHooks(AsyncProducerHooks{.reapHttpThreads = &HttpThreads_Reap});
     return true;
 }();
 
