@@ -3,6 +3,7 @@ BUILD_DIR     ?= build
 SANITIZE_DIR  ?= build-sanitize
 FUZZ_DIR      ?= build-fuzz
 FUZZ_SECONDS  ?= 60
+FUZZ_TARGETS  ?= ini_fuzz json_decode_fuzz http_headers_fuzz
 BUILD_TYPE    ?= RelWithDebInfo
 JOBS          ?= $(shell nproc)
 
@@ -37,8 +38,8 @@ bench: build
 fuzz: deps
 	@cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 		-DTRV2_FUZZ=ON -DTRV2_BENCH=OFF > /dev/null
-	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target ini_fuzz -- --no-print-directory
-	./$(FUZZ_DIR)/fuzz/ini_fuzz -max_total_time=$(FUZZ_SECONDS)
+	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target $(FUZZ_TARGETS) -- --no-print-directory
+	@for target in $(FUZZ_TARGETS); do ./$(FUZZ_DIR)/fuzz/$$target -max_total_time=$(FUZZ_SECONDS) || exit 1; done
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR)
