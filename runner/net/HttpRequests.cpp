@@ -118,13 +118,17 @@ HTTP_REQ_CONTEXT_FULL::~HTTP_REQ_CONTEXT_FULL() {
     MemoryManager_FreeBlock(headers);
 }
 
-bool Http_CrackUrl(const char* url, UrlParts* parts) {
+bool Http_CrackUrl(const char* url, UrlParts* parts, std::string* error) {
     *parts = UrlParts{};
     CURLU* handle = curl_url();
     if (handle == nullptr) return false;
     const CURLUcode parsed = curl_url_set(handle, CURLUPART_URL, url != nullptr ? url : "", CURLU_URLENCODE);
     if (parsed != CURLUE_OK) {
-        g_NormalConsole->Output("InternetCanonicalizeUrl: %s\n", curl_url_strerror(parsed));
+        if (error != nullptr) {
+            *error = curl_url_strerror(parsed);
+        } else {
+            g_NormalConsole->Output("InternetCanonicalizeUrl: %s\n", curl_url_strerror(parsed));
+        }
         curl_url_cleanup(handle);
         return false;
     }

@@ -73,10 +73,11 @@ struct UrlParts {
     bool hasUser = false;
     bool hasPassword = false;
 };
-// Splits the URL (canonicalised: characters not allowed in a URL encoded). False,
-// with a console line under "InternetCanonicalizeUrl", when it cannot be parsed;
-// the parts are then empty.
-bool Http_CrackUrl(const char* url, UrlParts* parts);
+// Splits the URL (canonicalised: characters not allowed in a URL encoded). False
+// when it cannot be parsed; the parts are then empty and the reason, under
+// "InternetCanonicalizeUrl", goes to *error when given (a worker thread leaves
+// it in its record), else to the console.
+bool Http_CrackUrl(const char* url, UrlParts* parts, std::string* error = nullptr);
 // The address the request goes to: HTTPS when the scheme is https or the port
 // is 443, else HTTP, with the host, port, path and query. Empty without a host.
 std::string Http_RequestUrl(const UrlParts& parts);

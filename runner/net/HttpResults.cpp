@@ -39,8 +39,8 @@ bool TransferFailed(const HTTP_REQ_CONTEXT* record) {
 
 int32_t HttpResult_Process(HTTP_REQ_CONTEXT* record, void*, int32_t* outMap) {
     // The text ends at the first zero byte, as a text does.
-    const std::string text(reinterpret_cast<const char*>(record->data != nullptr ? record->data : nullptr),
-                           record->data != nullptr ? static_cast<size_t>(record->received) : 0);
+    std::string text;
+    if (record->data != nullptr) text.assign(reinterpret_cast<const char*>(record->data), record->received);
     std::vector<DsMapPairEntry> pairs = CommonPairs(record);
     pairs.push_back({"result", 0.0, text.c_str()});
     pairs.push_back({"status", StatusOf(record->received > 0), nullptr});

@@ -15,6 +15,7 @@
 
 namespace {
 
+constexpr char kOpCanonicalize[] = "InternetCanonicalizeUrl";
 constexpr char kOpConnect[] = "InternetConnect";
 constexpr char kOpOpenRequest[] = "HttpOpenRequest";
 constexpr char kOpSend[] = "HttpSendRequest";
@@ -201,7 +202,11 @@ const char* FailedOperation(CURLcode code, const Transfer& transfer) {
 
 int32_t HttpTransfer_Run(HTTP_REQ_CONTEXT_WIN32* record) {
     UrlParts parts;
-    Http_CrackUrl(record->name, &parts);
+    std::string crackError;
+    if (!Http_CrackUrl(record->name, &parts, &crackError)) {
+        SetErrorText(record, kOpCanonicalize, crackError.c_str());
+        return -1;
+    }
     const std::string url = Http_RequestUrl(parts);
     if (url.empty()) {
         SetErrorText(record, kOpConnect, "the address names no host");

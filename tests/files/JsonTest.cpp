@@ -223,8 +223,9 @@ TEST_F(JsonTest, ObjectsDecodeIntoMapsAndListsWithTheirMarks) {
     EXPECT_EQ(list->At(2)->kind, KIND_REAL | kDsMarkList);
     EXPECT_TRUE(IsText(list->At(3), "y"));
     // Destroying the top map destroys everything it nests.
+    const auto itemsHandle = static_cast<int32_t>(items->real);
     Call("ds_map_destroy", {map});
-    EXPECT_EQ(DsList_Get(static_cast<int32_t>(items->real)), nullptr);
+    EXPECT_EQ(DsList_Get(itemsHandle), nullptr);
 }
 
 TEST_F(JsonTest, ArgumentsThatAreNeitherTextNorNumberDecodeToNothing) {

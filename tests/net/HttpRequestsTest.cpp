@@ -125,8 +125,9 @@ TEST_F(HttpRequestsTest, AGeneralRequestSendsItsMethodHeadersAndBody) {
     const Final& result = Await(0);
     EXPECT_EQ(result.Text("result"), "made");
     EXPECT_EQ(result.Real("http_status"), 201);
-    ASSERT_EQ(server.Requests().size(), 1u);
-    const auto& request = server.Requests()[0];
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    const auto& request = requests[0];
     EXPECT_EQ(request.method, "PUT");
     EXPECT_EQ(request.body, "{\"k\":1}");
     EXPECT_NE(request.head.find("\r\nX-Token: abcInjected: yes\r\n"), std::string::npos) << request.head;
@@ -236,6 +237,14 @@ TEST_F(HttpRequestsTest, AFailedConnectionCompletesWithStatus200AndAnErrorLine) 
     EXPECT_NE(ConsoleText().find("HttpError:InternetConnect: "), std::string::npos) << ConsoleText();
     EXPECT_EQ(Await(1).Real("status"), -1);
     EXPECT_EQ(ReadWholeFile(SavePath("kept.txt")), "keep me");
+}
+
+TEST_F(HttpRequestsTest, AnAddressThatCannotBeParsedCompletesAsAFailure) {
+    EXPECT_EQ(Call("http_get", {"http://[::1/broken"}), 0);
+    const Final& result = Await(0);
+    EXPECT_EQ(result.Real("status"), -1);
+    EXPECT_EQ(result.Real("http_status"), 200);
+    EXPECT_NE(ConsoleText().find("HttpError:InternetCanonicalizeUrl: "), std::string::npos) << ConsoleText();
 }
 
 TEST_F(HttpRequestsTest, ShutdownAbortsRunningTransfersAndLeavesTheRecordsToBeFreed) {

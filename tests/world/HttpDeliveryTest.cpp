@@ -80,9 +80,10 @@ TEST_F(HttpDeliveryTest, ProgressMapsThenTheFinalMapReachTheAsyncEvent) {
     CTaggedValue result = TaggedValue_Undefined();
     CTaggedValue url = TaggedValue_Undefined();
     TaggedValue_SetString(&url, server.Url("/slow").c_str());
+    const int32_t id = AsyncRequests_NextId();
     F_HttpGet(result, nullptr, nullptr, 1, &url);
     TaggedValue_Release(&url);
-    EXPECT_EQ(result.real, 0);
+    EXPECT_EQ(result.real, id);
     RunUntilFinal();
     ASSERT_GE(heard.size(), 2u);
     for (size_t i = 0; i + 1 < heard.size(); ++i) EXPECT_EQ(heard[i].status, 1) << i;
