@@ -1,8 +1,8 @@
 // json_decode and the JSON text of the secure map files on any bytes: the
 // decoded maps are encoded again, then everything is freed.
+#include "core/MemoryManager.h"
 #include "ds/DsList.h"
 #include "ds/DsMap.h"
-#include "core/MemoryManager.h"
 #include "files/Json.h"
 
 #include <cstddef>

@@ -1,9 +1,9 @@
 #include "files/JsonFunctions.h"
 
 #include "code/BuiltinFunctions.h"
-#include "core/MemoryManager.h"
 #include "code/RuntimeError.h"
 #include "code/StringResult.h"
+#include "core/MemoryManager.h"
 #include "core/TaggedValue.h"
 #include "ds/Buffer.h"
 #include "ds/DsHandles.h"

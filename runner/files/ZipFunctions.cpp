@@ -1,9 +1,9 @@
 #include "files/ZipFunctions.h"
 
-#include "core/BuiltinFunctions.h"
+#include "code/BuiltinFunctions.h"
+#include "code/RuntimeError.h"
 #include "core/Console.h"
 #include "core/MemoryManager.h"
-#include "core/RuntimeError.h"
 #include "core/TaggedValue.h"
 #include "files/GameFiles.h"
 #include "files/SaveArea.h"

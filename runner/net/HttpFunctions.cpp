@@ -1,8 +1,8 @@
 #include "net/HttpFunctions.h"
 
-#include "core/BuiltinFunctions.h"
+#include "code/BuiltinFunctions.h"
+#include "code/RuntimeError.h"
 #include "core/MemoryManager.h"
-#include "core/RuntimeError.h"
 #include "core/TaggedValue.h"
 #include "ds/Buffer.h"
 #include "ds/BufferHandles.h"

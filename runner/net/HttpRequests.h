@@ -9,7 +9,7 @@
 // ended and been joined, builds the header map and completes the record.
 #pragma once
 
-#include "world/AsyncRequests.h"
+#include "ds/AsyncRequests.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // zip_unzip: archives built here with libzip, extracted into a save area of
 // the test's own.
-#include "core/BuiltinFunctions.h"
+#include "code/BuiltinFunctions.h"
+#include "code/ErrorState.h"
 #include "core/Console.h"
-#include "core/ErrorState.h"
 #include "core/ProcessExit.h"
 #include "files/SaveArea.h"
 #include "files/ZipArchive.h"

@@ -4,11 +4,12 @@
 // the pending list walked as the delivery walks it, each final map copied out).
 #pragma once
 
-#include "core/BuiltinFunctions.h"
+#include "code/BuiltinFunctions.h"
+#include "code/ErrorState.h"
 #include "core/Console.h"
-#include "core/ErrorState.h"
 #include "core/MemoryManager.h"
 #include "core/ProcessExit.h"
+#include "ds/AsyncRequests.h"
 #include "ds/Buffer.h"
 #include "ds/BufferHandles.h"
 #include "ds/DsMap.h"
@@ -20,7 +21,6 @@
 #include "support/BuiltinCallByName.h"
 #include "support/CapturingConsole.h"
 #include "support/TempFolder.h"
-#include "world/AsyncRequests.h"
 
 #include "gtest/gtest.h"
 

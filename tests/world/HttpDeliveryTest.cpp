@@ -4,10 +4,10 @@
 #include "StepTestSupport.h"
 
 #include "core/TaggedValue.h"
+#include "files/JsonFunctions.h"
 #include "net/HttpFunctions.h"
 #include "net/HttpRequests.h"
 #include "net/LoopbackHttpServer.h"
-#include "world/FileNetServices.h"
 
 #include <chrono>
 #include <string>
@@ -29,7 +29,8 @@ class HttpDeliveryTest : public StepWorldTest {
 protected:
     void SetUp() override {
         StepWorldTest::SetUp();
-        FileNetServices_Install();
+        // As the world's wiring installs them (another test may have replaced them).
+        AsyncDelivery_SetProducerHooks(AsyncProducerHooks{.reapHttpThreads = &HttpThreads_Reap});
         CObjectType* listener = AddObject(kListener);
         Handle(listener, ev_other, kAsyncHttp, kUnitLogAndAct);
         BuildLists();
@@ -40,7 +41,6 @@ protected:
     void TearDown() override {
         Http_Shutdown();
         AsyncDelivery_SetProducerHooks(AsyncProducerHooks{});
-        DsSecureMap_SetServices(nullptr);
         StepWorldTest::TearDown();
     }
 
