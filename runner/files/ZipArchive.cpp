@@ -16,17 +16,18 @@ constexpr size_t kReadChunk = 64 * 1024;
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
+enum class MemberRead { Read, TooLarge, Unreadable };
+
 // The member's bytes as they come out of the archive; memory follows what is
-// really read, never the size the archive states. False when the member is
-// larger than the bound.
-bool ReadMember(zip_t* archive, zip_uint64_t index, int64_t bound, std::vector<uint8_t>* bytes) {
+// really read, never the size the archive states.
+MemberRead ReadMember(zip_t* archive, zip_uint64_t index, int64_t bound, std::vector<uint8_t>* bytes) {
     zip_file_t* member = zip_fopen_index(archive, index, 0);
-    if (member == nullptr) return true;
-    bool withinBound = true;
+    if (member == nullptr) return MemberRead::Unreadable;
+    MemberRead outcome = MemberRead::Read;
     while (true) {
         const size_t start = bytes->size();
         if (start > static_cast<size_t>(bound)) {
-            withinBound = false;
+            outcome = MemberRead::TooLarge;
             break;
         }
         bytes->resize(start + kReadChunk);
@@ -35,7 +36,8 @@ bool ReadMember(zip_t* archive, zip_uint64_t index, int64_t bound, std::vector<u
         if (got <= 0) break;
     }
     zip_fclose(member);
-    return withinBound && bytes->size() <= static_cast<size_t>(bound);
+    if (bytes->size() > static_cast<size_t>(bound)) outcome = MemberRead::TooLarge;
+    return outcome;
 }
 
 void ExtractMember(zip_t* archive, zip_uint64_t index, const char* targetFolder, int64_t bound) {
@@ -49,10 +51,16 @@ void ExtractMember(zip_t* archive, zip_uint64_t index, const char* targetFolder,
         return;
     }
     std::vector<uint8_t> bytes;
-    if (!ReadMember(archive, index, bound, &bytes)) {
-        g_NormalConsole->Output("UNZIP: Skipped the entry %s: it is larger than %lld bytes\n", name,
-                                static_cast<long long>(bound));
-        return;
+    switch (ReadMember(archive, index, bound, &bytes)) {
+        case MemberRead::Read: break;
+        case MemberRead::TooLarge:
+            g_NormalConsole->Output("UNZIP: Skipped the entry %s: it is larger than %lld bytes\n", name,
+                                    static_cast<long long>(bound));
+            return;
+        case MemberRead::Unreadable:
+            g_NormalConsole->Output("UNZIP: Skipped the entry %s: it cannot be read (%s)\n", name,
+                                    zip_strerror(archive));
+            return;
     }
     if (bytes.size() < stat.size) std::printf("read underflow detected\n");
     const std::string path = std::string(targetFolder) + "/" + name;

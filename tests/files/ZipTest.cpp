@@ -141,6 +141,28 @@ TEST_F(ZipTest, AMemberLargerThanTheBoundIsSkipped) {
         << console->text;
 }
 
+TEST_F(ZipTest, AMemberThatCannotBeReadIsSkippedNotWrittenEmpty) {
+    const std::string path = saveArea.PathOf("locked.zip");
+    const std::string secret = "secret";
+    const std::string open = "open";
+    int error = 0;
+    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(archive, nullptr);
+    const zip_int64_t locked =
+        zip_file_add(archive, "locked.txt", zip_source_buffer(archive, secret.data(), secret.size(), 0), 0);
+    zip_file_add(archive, "open.txt", zip_source_buffer(archive, open.data(), open.size(), 0), 0);
+    if (zip_file_set_encryption(archive, static_cast<zip_uint64_t>(locked), ZIP_EM_AES_256, "pw") != 0) {
+        zip_discard(archive);
+        GTEST_SKIP() << "this libzip cannot encrypt";
+    }
+    ASSERT_EQ(zip_close(archive), 0);
+    EXPECT_EQ(Unzip("locked.zip", "out"), 2);
+    EXPECT_EQ(Saved("out/open.txt"), "open");
+    EXPECT_EQ(Saved("out/locked.txt"), "<missing>");
+    EXPECT_NE(console->text.find("UNZIP: Skipped the entry locked.txt: it cannot be read"), std::string::npos)
+        << console->text;
+}
+
 TEST_F(ZipTest, AnArchiveThatCannotBeOpenedGivesZeroAndALine) {
     EXPECT_EQ(Unzip("missing.zip", "out"), 0);
     EXPECT_NE(console->text.find("Unable to open " + saveArea.PathOf("missing.zip") + " for decompression"),
