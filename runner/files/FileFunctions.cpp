@@ -3,6 +3,7 @@
 #include "core/GameFiles.h"
 #include "ds/DsMap.h"
 #include "files/FileSlots.h"
+#include "files/JsonFunctions.h"
 
 #include <cstdint>
 
@@ -12,9 +13,9 @@ bool SaveSecureMapFile(const char* name, const void* data, int32_t size) { retur
 
 uint8_t* LoadSecureMapFile(const char* name, int32_t* size) { return SavePathLoadFile(name, size); }
 
-// The secure map files go through the save rules; the JSON codec is added by
-// its own family.
-DsSecureMapServices g_SecureMapServices{nullptr, nullptr, &SaveSecureMapFile, &LoadSecureMapFile};
+// The secure map files: JSON text through the save rules.
+DsSecureMapServices g_SecureMapServices{&Json_SecureMapEncode, &Json_SecureMapDecode, &SaveSecureMapFile,
+                                        &LoadSecureMapFile};
 
 }  // namespace
 

@@ -5,7 +5,6 @@
 #include "code/StringResult.h"
 #include "core/MemoryManager.h"
 #include "core/TaggedValue.h"
-#include "ds/Buffer.h"
 #include "ds/DsHandles.h"
 #include "ds/DsMap.h"
 #include "files/Json.h"
@@ -44,17 +43,6 @@ std::string TwoDecimals(double number) {
     return text;
 }
 
-char* EncodeDictionary(CDS_Dictionary* map) { return Json_MapText(map); }
-
-int32_t DecodeToNewMap(const char* json) { return JsonDecodeToMap(json, -1); }
-
-const DsSecureMapServices kSecureMapServices = {
-    &EncodeDictionary,
-    &DecodeToNewMap,
-    &Buffer_WriteFile,
-    &Buffer_ReadFile,
-};
-
 }  // namespace
 
 void F_JsonEncode(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
@@ -83,4 +71,6 @@ void RegisterJsonFunctions() {
     Code_Function_Register("json_decode", &F_JsonDecode, 1);
 }
 
-void Json_InstallSecureMapServices() { DsSecureMap_SetServices(&kSecureMapServices); }
+char* Json_SecureMapEncode(CDS_Dictionary* map) { return Json_MapText(map); }
+
+int32_t Json_SecureMapDecode(const char* json) { return JsonDecodeToMap(json, -1); }

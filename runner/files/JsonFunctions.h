@@ -6,6 +6,7 @@
 
 struct CTaggedValue;
 struct CLiveInstance;
+class CDS_Dictionary;
 
 void F_JsonEncode(CTaggedValue& result, CLiveInstance* self, CLiveInstance* other, int32_t argc, CTaggedValue* args);
 void F_JsonDecode(CTaggedValue& result, CLiveInstance* self, CLiveInstance* other, int32_t argc, CTaggedValue* args);
@@ -13,6 +14,8 @@ void F_JsonDecode(CTaggedValue& result, CLiveInstance* self, CLiveInstance* othe
 // Registers json_encode and json_decode (one argument each), in that order.
 void RegisterJsonFunctions();
 
-// ds_map_secure_save / ds_map_secure_load get the JSON text of this file and
-// the save-area file access of the buffer files.
-void Json_InstallSecureMapServices();
+// The JSON side of the secure map files (ds_map_secure_save/load): the map's
+// text as a new managed text, and a new map from a text (-1 when it does not
+// parse). The file family installs them with its save-path file access.
+char* Json_SecureMapEncode(CDS_Dictionary* map);
+int32_t Json_SecureMapDecode(const char* json);

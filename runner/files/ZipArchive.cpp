@@ -1,7 +1,7 @@
 #include "files/ZipArchive.h"
 
 #include "core/Console.h"
-#include "ds/Buffer.h"
+#include "core/GameFiles.h"
 
 #include <zip.h>
 
@@ -65,7 +65,7 @@ void ExtractMember(zip_t* archive, zip_uint64_t index, const char* targetFolder,
     if (bytes.size() < stat.size) std::printf("read underflow detected\n");
     const std::string path = std::string(targetFolder) + "/" + name;
     if (path.size() > kMaxPathLength ||
-        !Buffer_WriteFile(path.c_str(), bytes.data(), static_cast<int32_t>(bytes.size()))) {
+        !SavePathWriteFile(path.c_str(), bytes.data(), static_cast<int64_t>(bytes.size()))) {
         g_NormalConsole->Output("UNZIP: Failed to write compressed file entry :o\n");
     }
 }

@@ -3,52 +3,40 @@
 #include "code/BuiltinFunctions.h"
 #include "code/RuntimeError.h"
 #include "core/Console.h"
-#include "core/MemoryManager.h"
 #include "core/TaggedValue.h"
-#include "files/GameFiles.h"
-#include "files/SaveArea.h"
+#include "core/GameFiles.h"
+#include "core/SaveArea.h"
+#include "files/FileFunctions.h"
 #include "files/ZipArchive.h"
 
-#include <sys/stat.h>
-
-#include <memory>
 #include <string>
 
 namespace {
 
-struct FreeManaged {
-    void operator()(char* text) const { MemoryManager_FreeBlock(text); }
-};
-using ManagedPath = std::unique_ptr<char, FreeManaged>;
-
-bool IsFile(const char* path) {
-    struct stat info;
-    return path != nullptr && stat(path, &info) == 0 && S_ISREG(info.st_mode);
-}
-
 // The save area's copy when there is one, else the game's own file, else the
-// save-area name (which then fails to open).
-ManagedPath ResolveArchive(const char* name) {
-    ManagedPath saved(GameFiles_ResolveWrite(name));
-    if (IsFile(saved.get())) return saved;
-    ManagedPath own(GameFiles_ResolveRead(name));
-    if (own) return own;
-    return saved;
+// save-area name (which then fails to open). False when the name is refused.
+bool ResolveArchive(const char* name, char* path) {
+    if (SavePathFileExists(name)) return ResolveSavePath(path, kResolvedFilePathCapacity, name);
+    if (ReadPathFileExists(name)) return ResolveReadPath(path, kResolvedFilePathCapacity, name);
+    return ResolveSavePath(path, kResolvedFilePathCapacity, name);
 }
 
 // The folder under the save rules; trailing separators do not count, and an
-// empty name is the save area itself. Empty when the name is refused.
-std::string ResolveFolder(const char* name) {
-    std::string folder(name);
-    while (!folder.empty() && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
-    if (folder.empty()) {
+// empty name is the save area itself. False when the name is refused.
+bool ResolveFolder(const char* name, std::string* folder) {
+    std::string trimmed(name);
+    while (!trimmed.empty() && (trimmed.back() == '/' || trimmed.back() == '\\')) trimmed.pop_back();
+    if (trimmed.empty()) {
         const char* saveArea = SavePrePend();
-        folder = saveArea != nullptr ? saveArea : "";
-        while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-        return folder;
+        if (saveArea == nullptr) return false;
+        *folder = saveArea;
+        while (folder->size() > 1 && folder->back() == '/') folder->pop_back();
+        return true;
     }
-    ManagedPath resolved(GameFiles_ResolveWrite(folder.c_str()));
-    return resolved ? std::string(resolved.get()) : std::string();
+    char path[kResolvedFilePathCapacity];
+    if (!ResolveSavePath(path, sizeof path, trimmed.c_str())) return false;
+    *folder = path;
+    return true;
 }
 
 }  // namespace
@@ -64,14 +52,14 @@ void F_ZipUnzip(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t ar
         Code_Error_Report("Wrong type of arguments to zip_unzip()", false);
         return;
     }
-    ManagedPath archive = ResolveArchive(args[0].str);
-    const std::string folder = ResolveFolder(args[1].str);
-    if (!archive) {
+    char archive[kResolvedFilePathCapacity];
+    if (!ResolveArchive(args[0].str, archive)) {
         g_NormalConsole->Output("Unable to open %s for decompression\n", args[0].str);
         return;
     }
-    if (folder.empty()) return;  // the save rules refused it and said why
-    TaggedValue_SetReal(&result, Zip_Extract(archive.get(), folder.c_str()));
+    std::string folder;
+    if (!ResolveFolder(args[1].str, &folder)) return;  // the save rules refused it and said why
+    TaggedValue_SetReal(&result, Zip_Extract(archive, folder.c_str()));
 }
 
 void RegisterZipFunctions() { Code_Function_Register("zip_unzip", &F_ZipUnzip, 2); }

@@ -2,12 +2,12 @@
 
 #include "code/BuiltinFunctions.h"
 #include "code/RuntimeError.h"
+#include "core/GameFiles.h"
 #include "core/MemoryManager.h"
 #include "core/TaggedValue.h"
 #include "ds/Buffer.h"
 #include "ds/BufferHandles.h"
 #include "ds/DsHandles.h"
-#include "files/GameFiles.h"
 #include "net/HttpHeaders.h"
 #include "net/HttpRequests.h"
 
@@ -96,9 +96,9 @@ void F_HttpGetFile(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t
     const char* name = url != nullptr ? TextArgument(args[1]) : nullptr;
     if (name == nullptr || !Http_IsWebAddress(url)) return;
     // A name the save rules refuse starts nothing (the resolver says why).
-    char* path = GameFiles_ResolveWrite(name);
-    if (path == nullptr) return;
-    Http_StartGet(url, &HttpFileResult_Process, &HttpFileResult_Cleanup, path);
+    char path[kHttpFilePathCapacity];
+    if (!ResolveSavePath(path, sizeof path, name)) return;
+    Http_StartGet(url, &HttpFileResult_Process, &HttpFileResult_Cleanup, VM_CopyString(path));
     AnswerIfStarted(result, id);
 }
 

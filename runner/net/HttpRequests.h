@@ -12,6 +12,7 @@
 #include "ds/AsyncRequests.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -25,6 +26,8 @@ inline constexpr int32_t kHttpMaxPresize = 16 * 1024 * 1024;
 inline constexpr int32_t kHttpMaxThreads = 8;
 inline constexpr int32_t kHttpErrorTextSize = 512;
 inline constexpr char kHttpUserAgent[] = "Fablewright HTTP";
+// The resolved path of http_get_file fits this buffer (with its terminator).
+inline constexpr size_t kHttpFilePathCapacity = 1024;
 
 enum class HttpRoutine : int32_t { Get, Post, Request };
 

@@ -1,6 +1,7 @@
 // The result maps of finished HTTP requests (Async 62).
 #include "net/HttpRequests.h"
 
+#include "core/GameFiles.h"
 #include "core/MemoryManager.h"
 #include "ds/Buffer.h"
 #include "ds/BufferHandles.h"
@@ -52,7 +53,7 @@ int32_t HttpFileResult_Process(HTTP_REQ_CONTEXT* record, void* userData, int32_t
     const char* path = static_cast<const char*>(userData);
     // A failed connection writes nothing: a file already there is not replaced by an empty one.
     const bool written = path != nullptr && !TransferFailed(record) &&
-                         Buffer_WriteFile(path, record->data, record->received);
+                         SavePathWriteFile(path, record->data, record->received);
     std::vector<DsMapPairEntry> pairs = CommonPairs(record);
     pairs.push_back({"result", 0.0, path != nullptr ? path : ""});
     pairs.push_back({"status", StatusOf(written), nullptr});

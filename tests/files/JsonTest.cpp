@@ -3,9 +3,10 @@
 // and the secure map files end to end.
 #include "ds/DsContainerTestSupport.h"
 #include "ds/DsResultMaps.h"
+#include "files/FileFunctions.h"
 #include "files/Json.h"
 #include "files/JsonFunctions.h"
-#include "files/SaveArea.h"
+#include "core/SaveArea.h"
 #include "support/TempFolder.h"
 
 #include <json-c/json.h>
@@ -282,7 +283,7 @@ TEST_F(JsonTest, TheSkipOfWhiteSpaceStopsWhereItIsTold) {
 TEST_F(JsonTest, SecureMapFilesRoundTripThroughTheSaveArea) {
     TempFolder saveArea("trv2-jsonsave");
     SaveArea_UseFolder(saveArea.Path());
-    Json_InstallSecureMapServices();
+    InitFileFunctions();  // installs the secure map services
     const int32_t map = Json_DecodeText("{\"name\": \"Ana\", \"scores\": [3, 4]}");
     Call("ds_map_secure_save", {map, "secure/settings.dat"});
     const int32_t loaded = Call("ds_map_secure_load", {"secure/settings.dat"}).Handle();

@@ -4,7 +4,7 @@
 #include "code/ErrorState.h"
 #include "core/Console.h"
 #include "core/ProcessExit.h"
-#include "files/SaveArea.h"
+#include "core/SaveArea.h"
 #include "files/ZipArchive.h"
 #include "files/ZipFunctions.h"
 #include "support/BuiltinCallByName.h"
@@ -102,9 +102,9 @@ TEST_F(ZipTest, ThreeFilesAndAFolderGiveThreeFilesAndTheCount4) {
 }
 
 TEST_F(ZipTest, MembersThatLeaveTheTargetFolderAreSkipped) {
-    MakeArchive(elsewhere.PathOf("evil.zip"),
+    MakeArchive(saveArea.PathOf("evil.zip"),
                 {{"../evil", "x"}, {"ok/../../evil2", "x"}, {"good.txt", "fine"}, {"..\\evil3", "x"}});
-    EXPECT_EQ(Unzip(elsewhere.PathOf("evil.zip"), "safe/"), 4);
+    EXPECT_EQ(Unzip("evil.zip", "safe/"), 4);
     EXPECT_EQ(Saved("safe/good.txt"), "fine");
     EXPECT_FALSE(std::filesystem::exists(saveArea.PathOf("evil")));
     EXPECT_FALSE(std::filesystem::exists(saveArea.PathOf("evil2")));

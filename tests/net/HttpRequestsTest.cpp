@@ -248,6 +248,8 @@ TEST_F(HttpRequestsTest, AnAddressThatCannotBeParsedCompletesAsAFailure) {
 }
 
 TEST_F(HttpRequestsTest, ShutdownAbortsRunningTransfersAndLeavesTheRecordsToBeFreed) {
+    SavePrePend();  // the save area is computed (and logged) once, before the count
+    ReserveConsoleText();
     const int64_t blocks = MemoryManager_LiveBlocks();
     {
         LoopbackHttpServer endlessServer;

@@ -14,8 +14,8 @@
 #include "ds/BufferHandles.h"
 #include "ds/DsMap.h"
 #include "ds/DsResultMaps.h"
-#include "files/GameFiles.h"
-#include "files/SaveArea.h"
+#include "core/GameFiles.h"
+#include "core/SaveArea.h"
 #include "net/HttpFunctions.h"
 #include "net/HttpRequests.h"
 #include "support/BuiltinCallByName.h"
@@ -158,6 +158,12 @@ protected:
     }
 
     std::string ConsoleText() const { return m_console->text; }
+    // Room for the console lines to come, so that block counts taken now are
+    // not moved by the captured text growing.
+    void ReserveConsoleText() {
+        m_console->text.reserve(64 * 1024);
+        m_errors->text.reserve(64 * 1024);
+    }
     std::string SavePath(const std::string& name) const { return m_saveArea.Path() + "/" + name; }
 
     std::map<int32_t, Final> finals;
