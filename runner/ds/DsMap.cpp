@@ -152,6 +152,10 @@ KeyValuePair* CDS_Dictionary::Find(const CTaggedValue* key) const {
 
 void CDS_Dictionary::Append(uint32_t hash, KeyValuePair* pair) { m_hash->Insert(AsHashKey(hash), pair); }
 
+void CDS_Dictionary::AppendAbsent(const CTaggedValue* key, const CTaggedValue* value) {
+    Append(DsMap_HashKey(key), new KeyValuePair(key, value));
+}
+
 bool CDS_Dictionary::Insert(const CTaggedValue* key, const CTaggedValue* value) {
     const uint32_t hash = DsMap_HashKey(key);
     if (FindEntry(hash, key) != nullptr) return false;

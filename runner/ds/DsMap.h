@@ -39,6 +39,9 @@ public:
     // False (nothing stored) when the key is present; else copies are appended to
     // the tail of the key's bucket.
     bool Insert(const CTaggedValue* key, const CTaggedValue* value);
+    // Appends copies without looking for the key: for filling a new map from keys
+    // the caller knows to be distinct (a parsed JSON object's members).
+    void AppendAbsent(const CTaggedValue* key, const CTaggedValue* value);
     // Present: out (when given) becomes the old value, the entry's key and value
     // become copies of the given ones, in place. Absent: out becomes a copy of
     // value and the pair is inserted.

@@ -73,18 +73,31 @@ void JsonValue_ToTaggedValue(json_object* scalar, CTaggedValue* out) {
     }
 }
 
-void JsonObject_FillMap(json_object* object, CDS_Dictionary* map) {
+namespace {
+
+// The members in their order, null ones left out. A new map takes them without
+// a search (a parsed object's member names are distinct); a map that already
+// has entries keeps its value for a name it holds.
+void FillMap(json_object* object, CDS_Dictionary* map, bool isNew) {
     if (json_object_get_type(object) != json_type_object) return;
     json_object_object_foreach(object, name, member) {
         if (member == nullptr) continue;
         CTaggedValue key = TaggedValue_Undefined();
         TaggedValue_SetString(&key, name);
         CTaggedValue value = ItemValue(member);
-        map->Insert(&key, &value);
+        if (isNew) {
+            map->AppendAbsent(&key, &value);
+        } else {
+            map->Insert(&key, &value);
+        }
         TaggedValue_Release(&key);
         TaggedValue_Release(&value);
     }
 }
+
+}  // namespace
+
+void JsonObject_FillMap(json_object* object, CDS_Dictionary* map) { FillMap(object, map, map->Empty()); }
 
 int32_t JsonObject_ToNewMap(json_object* object) {
     auto* map = new CDS_Dictionary();

@@ -251,6 +251,11 @@ TEST_F(JsonTest, DecodingIntoAGivenMapAddsMembersAndKeepsPresentKeys) {
     }
     EXPECT_EQ(DsMap_Get(map)->Size(), 2);
     EXPECT_EQ(JsonDecodeToMap("{}", 77), -1);  // names no map
+    const int32_t empty = Create("ds_map_create");
+    EXPECT_EQ(JsonDecodeToMap("{\"x\": 1, \"y\": \"two\"}", empty), -1);
+    EXPECT_EQ(DsMap_Get(empty)->Size(), 2);
+    EXPECT_TRUE(IsReal(Member(empty, "x"), 1));
+    EXPECT_TRUE(IsText(Member(empty, "y"), "two"));
     const int32_t made = JsonDecodeToMap("{\"z\": \"q\"}", -1);
     EXPECT_TRUE(IsText(Member(made, "z"), "q"));
 }
