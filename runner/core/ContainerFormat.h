@@ -504,3 +504,39 @@ inline constexpr uint32_t kPathEntryWordPrecision = 3;
 inline constexpr uint32_t kPathEntryWordPointCount = 4;
 inline constexpr uint32_t kPathEntryHeadBytes = 20;
 inline constexpr uint32_t kPathPointBytes = 12;
+
+// ---------------------------------------------------------------------------
+// SOND: a list of references to sound entries of 9 words.
+
+inline constexpr uint32_t kSoundEntryWordName = 0;        // string reference
+inline constexpr uint32_t kSoundEntryWordKind = 1;
+inline constexpr uint32_t kSoundEntryWordExtension = 2;   // string reference
+inline constexpr uint32_t kSoundEntryWordFileName = 3;    // string reference
+inline constexpr uint32_t kSoundEntryWordEffects = 4;
+inline constexpr uint32_t kSoundEntryWordVolume = 5;      // float
+inline constexpr uint32_t kSoundEntryWordPan = 6;         // float
+inline constexpr uint32_t kSoundEntryWordGroup = 7;       // int32: the audio group (the legacy path's preload flag)
+inline constexpr uint32_t kSoundEntryWordAudioIndex = 8;  // int32: the sound's AUDO entry
+inline constexpr uint32_t kSoundEntryBytes = 36;
+
+// Sound kinds as the audio engine reads them.
+inline constexpr uint32_t kSoundKindUncompressed = 0;
+inline constexpr uint32_t kSoundKindStreamedFromFileLast = 100;  // 1..100: streamed from a file beside the game
+inline constexpr uint32_t kSoundKindUncompressedToo = 101;
+inline constexpr uint32_t kSoundKindStreamedFromMemory = 102;
+inline constexpr uint32_t kSoundKindDecodedOnLoad = 103;
+
+// AUDO: {u32 count, count u32 offsets from the base of the file holding the
+// chunk (0: none)}; an entry is {u32 byte count, the bytes}, on a word boundary.
+inline constexpr uint32_t kAudioEntrySizeBytes = 4;
+inline constexpr uint32_t kAudioEntryAlignment = 4;
+
+// AGRP: a list of references to group entries of one word, the name.
+inline constexpr uint32_t kAudioGroupEntryWordName = 0;  // string reference
+inline constexpr uint32_t kAudioGroupEntryBytes = 4;
+
+// An audio-group file "audiogroup%d.dat": "FORM", its length, then the AUDO
+// chunk's tag, length and body; the entry offsets count from the file's start.
+inline constexpr uint32_t kAudioGroupFileChunkTagOffset = 8;
+inline constexpr uint32_t kAudioGroupFileChunkLengthOffset = 12;
+inline constexpr uint32_t kAudioGroupFileBodyOffset = 16;

@@ -2,6 +2,7 @@
 // the rows of the built-in function table. Each family writes its label before
 // it registers; families whose subsystem is not part of the runner yet are
 // empty slots and write nothing.
+#include "audio/AudioFunctions.h"
 #include "code/BuiltinFunctions.h"
 #include "code/MathFunctions.h"
 #include "core/Console.h"
@@ -64,7 +65,7 @@ constexpr BuiltinFamily kBuiltinFamilies[] = {
     {"Particle..", nullptr},
     {"Misc..", nullptr},
     {"DS..", &RegisterDsFunctions},
-    {"Sound..", nullptr},
+    {"Sound..", &RegisterAudioFunctions},
     {"Physics..", nullptr},
     {"Gamepad..", nullptr},
     {"Buffers..", &RegisterBufferFunctions},

@@ -4,6 +4,8 @@
 // one console line naming the reader.
 #include "world/FormLoader.h"
 
+#include "audio/AudioGroups.h"
+#include "audio/SoundChunks.h"
 #include "code/CompiledGameBinding.h"
 #include "code/GameCode.h"
 #include "code/Script.h"
@@ -82,6 +84,25 @@ bool ReadPaths(const ContainerView& view, const ContainerChunk& chunk) {
 
 bool PassOver(const ContainerView&, const ContainerChunk&) { return true; }
 
+std::span<const uint8_t> Body(const ContainerView& view, const ContainerChunk& chunk) {
+    return {view.Base() + chunk.bodyOffset, chunk.length};
+}
+
+std::span<const uint8_t> Whole(const ContainerView& view) { return {view.Base(), view.Size()}; }
+
+bool ReadSounds(const ContainerView& view, const ContainerChunk& chunk) {
+    return Audio_Load(Body(view, chunk), Whole(view));
+}
+
+bool ReadAudioGroups(const ContainerView& view, const ContainerChunk& chunk) {
+    return AudioGroup_Load(Body(view, chunk), Whole(view));
+}
+
+// The container's own sound data belongs to group 0.
+bool ReadSoundData(const ContainerView& view, const ContainerChunk& chunk) {
+    return Audio_WAVs(Body(view, chunk), Whole(view), 0);
+}
+
 constexpr ChunkReaderSlot kReaders[] = {
     {kTagGEN8, "Form_ReadHeader", &ReadHeader},
     {kTagGEN7, "Form_ReadHeader", &ReadOldHeader},
@@ -109,9 +130,9 @@ constexpr ChunkReaderSlot kReaders[] = {
 };
 
 constexpr AudioChunkSlots kAudioReaders[] = {
-    {kTagSOND, {kTagSOND, "Sound_Init", nullptr}, {kTagSOND, "Audio_Load", nullptr}},
-    {kTagAGRP, {kTagAGRP, nullptr, &PassOver}, {kTagAGRP, "AudioGroup_Load", nullptr}},
-    {kTagAUDO, {kTagAUDO, "Wave_Init", nullptr}, {kTagAUDO, "Audio_WAVs", nullptr}},
+    {kTagSOND, {kTagSOND, "Sound_Init", nullptr}, {kTagSOND, "Audio_Load", &ReadSounds}},
+    {kTagAGRP, {kTagAGRP, nullptr, &PassOver}, {kTagAGRP, "AudioGroup_Load", &ReadAudioGroups}},
+    {kTagAUDO, {kTagAUDO, "Wave_Init", nullptr}, {kTagAUDO, "Audio_WAVs", &ReadSoundData}},
 };
 
 const ChunkReaderSlot* FindReader(uint32_t tag) {

@@ -1,6 +1,6 @@
 #include "world/GameStart.h"
 
-
+#include "audio/AudioEngine.h"
 #include "core/Console.h"
 #include "core/MemoryManager.h"
 #include "world/GameGlobals.h"
@@ -48,10 +48,11 @@ void StartGame() {
 }
 
 // The persistent instances carried out of the last room have no room to go
-// to: they are deleted with the rooms. The extensions' finalisation, the
-// cursor and the audio engine's stop join here with their subsystems.
+// to: they are deleted with the rooms. Every voice stops at once. The
+// extensions' finalisation and the cursor join here with their subsystems.
 void EndGame() {
     LeaveRoom(true);
     RoomArray_SetLength(0);
     CarriedInstances_Free();
+    Audio_StopAll(true);
 }

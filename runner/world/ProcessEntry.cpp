@@ -1,5 +1,6 @@
 #include "world/ProcessEntry.h"
 
+#include "audio/SoundHardware.h"
 #include "code/CompiledGameBinding.h"
 #include "code/ErrorState.h"
 #include "code/VariableNames.h"
@@ -8,7 +9,6 @@
 #include "core/SaveArea.h"
 #include "ds/BufferAsync.h"
 #include "ds/BufferHandles.h"
-#include "platform/PlatformAudio.h"
 #include "platform/PlatformInput.h"
 #include "platform/PlatformWindow.h"
 #include "world/BuiltinVariables.h"

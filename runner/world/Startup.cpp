@@ -4,6 +4,7 @@
 #include "world/Path.h"
 #include "world/Startup.h"
 
+#include "audio/SoundPreparation.h"
 #include "code/Constants.h"
 #include "code/Script.h"
 #include "core/Console.h"
@@ -15,10 +16,10 @@
 #include "graphics/Display.h"
 #include "graphics/Transforms.h"
 #include "input/WindowInput.h"
-#include "platform/PlatformAudio.h"
 #include "platform/PlatformGraphics.h"
 #include "platform/PlatformInput.h"
 #include "platform/PlatformWindow.h"
+#include "world/AudioLink.h"
 #include "world/BuiltinVariableServices.h"
 #include "world/BuiltinVariables.h"
 #include "world/CommandLine.h"
@@ -105,7 +106,7 @@ constexpr PrepareStep kPrepareSteps[] = {
     {"TimeLine_Prepare() \n", &TimeLine_Prepare, "Failed to compile the actions in the time lines."},
     {"Object_Prepare() \n", &Object_Prepare, "Failed to compile the actions in the objects."},
     {"Room_Prepare() \n", &Room_Prepare, "Failed to compile the actions in the objects."},
-    {"Sound_Prepare() \n", nullptr, "Failed to prepare the sounds."},
+    {"Sound_Prepare() \n", &AudioLink_PrepareSound, "Failed to prepare the sounds."},
 };
 
 // The resource textures made once the device exists.

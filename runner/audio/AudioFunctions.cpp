@@ -1,0 +1,165 @@
+// The audio engine's built-ins. Each sets its default result, reads its
+// arguments (identifiers, flags and times rounded to the nearest integer,
+// gains, pitches, positions and priorities as reals) and calls the engine.
+#include "audio/AudioFunctions.h"
+
+#include "audio/AudioEngine.h"
+#include "audio/AudioGain.h"
+#include "core/ArgReaders.h"
+#include "core/BuiltinFunctions.h"
+#include "core/NumberConversion.h"
+#include "core/TaggedValue.h"
+
+namespace {
+
+// A number argument (a missing one, or one of another kind, reads as 0).
+double Number(int32_t argc, const CTaggedValue* args, int32_t index) {
+    return index < argc ? Arg_NumberOf(args[index]).value_or(0.0) : 0.0;
+}
+
+int32_t Rounded(int32_t argc, const CTaggedValue* args, int32_t index) {
+    return DoubleToInt32Round(Number(argc, args, index));
+}
+
+float Single(int32_t argc, const CTaggedValue* args, int32_t index) {
+    return static_cast<float>(Number(argc, args, index));
+}
+
+void SetBool(CTaggedValue& result, bool value) { TaggedValue_SetReal(&result, value ? 1.0 : 0.0); }
+
+void F_AudioSystem(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t, CTaggedValue*) {
+    SetBool(result, Audio_EngineSwitch());
+}
+
+void F_AudioPlaySound(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
+    TaggedValue_SetReal(&result, -1.0);
+    if (!Function_CheckArgs(argc, args, 3, KIND_REAL, KIND_REAL, KIND_REAL)) return;
+    TaggedValue_SetReal(&result, Audio_PlaySimpleSound(Rounded(argc, args, 0), Number(argc, args, 1),
+                                                       Rounded(argc, args, 2)));
+}
+
+void F_AudioStopSound(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
+    TaggedValue_SetReal(&result, 0.0);
+    Audio_StopSound(Rounded(argc, args, 0));
+}
+
+void F_AudioPauseSound(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
+    TaggedValue_SetReal(&result, 0.0);
+    Audio_Pause(Rounded(argc, args, 0));
+}
+
+void F_AudioResumeSound(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
+    TaggedValue_SetReal(&result, 0.0);
+    Audio_Resume(Rounded(argc, args, 0));
+}
+
+void F_AudioPauseAll(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t, CTaggedValue*) {
+    TaggedValue_SetReal(&result, 0.0);
+    Audio_PauseAll();
+}
+
+void F_AudioResumeAll(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t, CTaggedValue*) {
+    TaggedValue_SetReal(&result, 0.0);
+    Audio_ResumeAll();
+}
+
+void F_AudioStopAll(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t, CTaggedValue*) {
+    TaggedValue_SetReal(&result, 0.0);
+    Audio_StopAll(false);
+}
+
+void F_AudioIsPlaying(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
+    SetBool(result, Audio_IsPlaying(Rounded(argc, args, 0)));
+}
+
+void F_AudioIsPaused(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
+    SetBool(result, Audio_IsPaused(Rounded(argc, args, 0)));
+}
+
+void F_AudioExists(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
+    SetBool(result, Audio_Exists(Rounded(argc, args, 0)));
+}
+
+void F_AudioGetType(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
+    TaggedValue_SetReal(&result, Audio_GetType(Rounded(argc, args, 0)));
+}
+
+void F_AudioGetName(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
+    TaggedValue_SetString(&result, Audio_GetName(Rounded(argc, args, 0)));
+}
+
+void F_AudioChannelNum(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
+    TaggedValue_SetReal(&result, 0.0);
+    Audio_SetChannelCount(Rounded(argc, args, 0));
+}
+
+void F_AudioSoundGain(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
+    TaggedValue_SetReal(&result, 0.0);
+    Audio_SetGain(Rounded(argc, args, 0), Single(argc, args, 1), Rounded(argc, args, 2));
+}
+
+void F_AudioSoundPitch(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
+    TaggedValue_SetReal(&result, 0.0);
+    Audio_SetPitch(Rounded(argc, args, 0), Single(argc, args, 1));
+}
+
+void F_AudioSoundGetGain(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
+    TaggedValue_SetReal(&result, Audio_GetGain(Rounded(argc, args, 0)));
+}
+
+void F_AudioSoundGetPitch(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
+    TaggedValue_SetReal(&result, Audio_GetPitch(Rounded(argc, args, 0)));
+}
+
+void F_AudioSoundLength(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
+    TaggedValue_SetReal(&result, Audio_SoundLength(Rounded(argc, args, 0)));
+}
+
+void F_AudioSoundSetTrackPosition(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc,
+                                  CTaggedValue* args) {
+    TaggedValue_SetReal(&result, 0.0);
+    Audio_SetTrackPosition(Rounded(argc, args, 0), Single(argc, args, 1));
+}
+
+void F_AudioSoundGetTrackPosition(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc,
+                                  CTaggedValue* args) {
+    TaggedValue_SetReal(&result, Audio_GetTrackPos(Rounded(argc, args, 0)));
+}
+
+struct AudioBuiltin {
+    const char* name;
+    BuiltinFn routine;
+    int32_t argCount;
+};
+
+constexpr AudioBuiltin kEngineBuiltins[] = {
+    {"audio_system", &F_AudioSystem, 0},
+    {"audio_play_sound", &F_AudioPlaySound, 3},
+    {"audio_stop_sound", &F_AudioStopSound, 1},
+    {"audio_pause_sound", &F_AudioPauseSound, 1},
+    {"audio_resume_sound", &F_AudioResumeSound, 1},
+    {"audio_pause_all", &F_AudioPauseAll, 0},
+    {"audio_resume_all", &F_AudioResumeAll, 0},
+    {"audio_stop_all", &F_AudioStopAll, 0},
+    {"audio_is_playing", &F_AudioIsPlaying, 1},
+    {"audio_is_paused", &F_AudioIsPaused, 1},
+    {"audio_exists", &F_AudioExists, 1},
+    {"audio_get_type", &F_AudioGetType, 1},
+    {"audio_get_name", &F_AudioGetName, 1},
+    {"audio_channel_num", &F_AudioChannelNum, 1},
+    {"audio_sound_gain", &F_AudioSoundGain, 3},
+    {"audio_sound_pitch", &F_AudioSoundPitch, 2},
+    {"audio_sound_get_gain", &F_AudioSoundGetGain, 1},
+    {"audio_sound_get_pitch", &F_AudioSoundGetPitch, 1},
+    {"audio_sound_length", &F_AudioSoundLength, 1},
+    {"audio_sound_set_track_position", &F_AudioSoundSetTrackPosition, 2},
+    {"audio_sound_get_track_position", &F_AudioSoundGetTrackPosition, 1},
+};
+
+}  // namespace
+
+void RegisterAudioFunctions() {
+    for (const AudioBuiltin& builtin : kEngineBuiltins) {
+        Code_Function_Register(builtin.name, builtin.routine, builtin.argCount);
+    }
+}

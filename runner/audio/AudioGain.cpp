@@ -1,0 +1,167 @@
+#include "audio/AudioGain.h"
+
+#include "audio/AudioEngine.h"
+#include "audio/AudioErrors.h"
+#include "audio/AudioSound.h"
+#include "core/Console.h"
+
+#include <AL/al.h>
+
+#include <algorithm>
+
+namespace {
+
+// An active voice that is not stopping, for the voice id; else null.
+AudioVoice* LiveVoice(int32_t id) {
+    AudioVoice* voice = Audio_FindVoice(id);
+    return voice != nullptr && voice->active && !voice->IsStopping() ? voice : nullptr;
+}
+
+void SetSourceGain(const AudioVoice& voice, float soundGain) {
+    if (const ALuint source = Audio_VoiceSource(voice)) {
+        alSourcef(source, AL_GAIN, std::max(voice.gain * soundGain, 0.0f));
+    }
+}
+
+void SetSoundGain(int32_t id, AudioSound& sound, float gain, int32_t timeMs) {
+    if (timeMs != 0) {
+        const int32_t steps = Audio_FadeSteps(timeMs);
+        sound.gainStep = (gain - sound.gain) / static_cast<float>(steps);
+        sound.gainStepsLeft = steps;
+        return;
+    }
+    if (sound.gain == gain && sound.gainStepsLeft == 0) return;
+    sound.gain = gain;
+    sound.gainStepsLeft = 0;
+    for (AudioVoice* voice : Audio_Voices()) {
+        if (voice->soundId == id && voice->active && !voice->IsStopping()) SetSourceGain(*voice, gain);
+    }
+}
+
+void SetVoiceGain(AudioVoice& voice, float gain, int32_t timeMs) {
+    if (timeMs != 0) {
+        const int32_t steps = Audio_FadeSteps(timeMs);
+        voice.gainStep = (gain - voice.gain) / static_cast<float>(steps);
+        voice.gainStepsLeft = steps;
+        return;
+    }
+    voice.gain = gain;
+    voice.gainStepsLeft = 0;
+    const AudioSound* sound = Audio_FindSound(voice.soundId);
+    SetSourceGain(voice, sound != nullptr ? sound->gain : 1.0f);
+}
+
+// Finds (once) the length of a sound from its OpenAL buffer.
+float BufferLength(AudioSound& sound) {
+    if (sound.length >= 0.0f) return sound.length;
+    if (sound.IsStreamed() || sound.alBuffer == kAudioNoBuffer) return sound.length;
+    alGetError();
+    ALint size = 0, bits = 0, channels = 0, frequency = 0;
+    alGetBufferi(sound.alBuffer, AL_SIZE, &size);
+    alGetBufferi(sound.alBuffer, AL_BITS, &bits);
+    alGetBufferi(sound.alBuffer, AL_CHANNELS, &channels);
+    alGetBufferi(sound.alBuffer, AL_FREQUENCY, &frequency);
+    if (alGetError() != AL_NO_ERROR || channels <= 0 || bits < 8 || frequency <= 0) return -1.0f;
+    const int32_t samples = size / channels / (bits / 8);
+    sound.length = static_cast<float>(samples) / static_cast<float>(frequency);
+    return sound.length;
+}
+
+// The sound an identifier names, or the sound of the voice it names.
+AudioSound* SoundOf(int32_t id) {
+    if (id < kAudioFirstVoiceId) return Audio_FindSound(id);
+    const AudioVoice* voice = Audio_FindVoice(id);
+    return voice != nullptr ? Audio_FindSound(voice->soundId) : nullptr;
+}
+
+}  // namespace
+
+int32_t Audio_FadeSteps(int32_t timeMs) {
+    const int32_t speed = Audio_RoomSpeed();
+    const int32_t msPerFrame = std::max(speed > 0 ? 1000 / speed : 1000, 1);
+    return std::max(timeMs / msPerFrame, 1);
+}
+
+void Audio_SetGain(int32_t id, float gain, int32_t timeMs) {
+    if (Audio_Refuses()) return;
+    if (id < kAudioFirstVoiceId) {
+        if (AudioSound* sound = Audio_FindSound(id)) SetSoundGain(id, *sound, gain, timeMs);
+    } else if (AudioVoice* voice = LiveVoice(id)) {
+        SetVoiceGain(*voice, gain, timeMs);
+    }
+}
+
+float Audio_GetGain(int32_t id) {
+    if (Audio_Refuses()) return 0.0f;
+    if (id < kAudioFirstVoiceId) {
+        const AudioSound* sound = Audio_FindSound(id);
+        return sound != nullptr ? sound->gain : 0.0f;
+    }
+    const AudioVoice* voice = LiveVoice(id);
+    return voice != nullptr ? voice->gain : 0.0f;
+}
+
+void Audio_SetPitch(int32_t id, float pitch) {
+    if (Audio_Refuses()) return;
+    pitch = std::clamp(pitch, kAudioMinimumPitch, kAudioMaximumPitch);
+    if (id < kAudioFirstVoiceId) {
+        if (AudioSound* sound = Audio_FindSound(id)) sound->pitch = pitch;
+        for (AudioVoice* voice : Audio_Voices()) {
+            if (voice->soundId != id || !voice->active || voice->IsStopping()) continue;
+            if (const ALuint source = Audio_VoiceSource(*voice)) alSourcef(source, AL_PITCH, pitch);
+        }
+    } else if (AudioVoice* voice = LiveVoice(id)) {
+        voice->pitch = pitch;
+        if (const ALuint source = Audio_VoiceSource(*voice)) alSourcef(source, AL_PITCH, pitch);
+    }
+}
+
+float Audio_GetPitch(int32_t id) {
+    if (Audio_Refuses()) return 1.0f;
+    if (id < kAudioFirstVoiceId) {
+        const AudioSound* sound = Audio_FindSound(id);
+        return sound != nullptr ? sound->pitch : 1.0f;
+    }
+    const AudioVoice* voice = LiveVoice(id);
+    return voice != nullptr ? voice->pitch : 1.0f;
+}
+
+float Audio_SoundLength(int32_t id) {
+    if (Audio_Refuses()) return -1.0f;
+    AudioSound* sound = SoundOf(id);
+    return sound != nullptr ? BufferLength(*sound) : -1.0f;
+}
+
+void Audio_SetTrackPosition(int32_t id, float seconds) {
+    if (Audio_Refuses()) return;
+    seconds = std::max(seconds, 0.0f);
+    if (id >= kAudioPlayQueueBase && id < kAudioStreamBase) {
+        g_NormalConsole->Output("Error: audio_sound_set_track_position not supported on sound queues.\n");
+        return;
+    }
+    if (id < kAudioFirstVoiceId) {
+        AudioSound* sound = Audio_FindSound(id);
+        if (sound != nullptr && seconds < BufferLength(*sound)) sound->startOffset = seconds;
+        return;
+    }
+    const AudioVoice* voice = Audio_FindVoice(id);
+    if (voice == nullptr || !voice->active || voice->streamed) return;
+    const int32_t state = Audio_VoiceSourceState(*voice);
+    if (state != AL_PLAYING && state != AL_PAUSED) return;
+    alSourcef(Audio_VoiceSource(*voice), AL_SEC_OFFSET, seconds);
+    Audio_CheckError("Set track position failed");
+}
+
+float Audio_GetTrackPos(int32_t id) {
+    if (Audio_Refuses()) return 0.0f;
+    if (id >= 0 && id < kAudioFirstVoiceId) {
+        const AudioSound* sound = Audio_FindSound(id);
+        return sound != nullptr ? sound->startOffset : 0.0f;
+    }
+    const AudioVoice* voice = Audio_FindVoice(id);
+    if (voice == nullptr || !voice->active || Audio_FindSound(voice->soundId) == nullptr) return 0.0f;
+    if (voice->streamed) return 0.0f;
+    ALfloat offset = 0.0f;
+    alGetSourcef(Audio_VoiceSource(*voice), AL_SEC_OFFSET, &offset);
+    return offset;
+}

@@ -1,0 +1,104 @@
+#include "audio/SoundHardware.h"
+
+#include "audio/AudioEngine.h"
+#include "core/Console.h"
+
+#include <AL/al.h>
+#include <AL/alut.h>
+
+#include <memory>
+
+namespace {
+
+ALCdevice* OpenDefaultDevice() { return alcOpenDevice(nullptr); }
+
+struct DeviceSource {
+    ALCdevice* (*open)() = &OpenDefaultDevice;
+    const ALCint* contextAttributes = nullptr;
+};
+
+DeviceSource g_DeviceSource;
+std::unique_ptr<SoundHardware> g_Hardware;
+
+// A failed start: the line the library start would have given, and audio off.
+bool StartFailed(ALenum alutError) {
+    g_NormalConsole->Output("ALUT Error : %s\n", alutGetErrorString(alutError));
+    Audio_SetOff(true);
+    return false;
+}
+
+}  // namespace
+
+bool SoundHardware::Init() {
+    if (Audio_IsOff()) return false;
+    initialised = true;
+    if (alutInitWithoutContext(nullptr, nullptr) != AL_TRUE) return StartFailed(alutGetError());
+    m_alutStarted = true;
+    m_device = g_DeviceSource.open();
+    if (m_device == nullptr) return StartFailed(ALUT_ERROR_OPEN_DEVICE);
+    m_context = alcCreateContext(m_device, g_DeviceSource.contextAttributes);
+    if (m_context == nullptr) return StartFailed(ALUT_ERROR_CREATE_CONTEXT);
+    if (alcMakeContextCurrent(m_context) != ALC_TRUE) return StartFailed(ALUT_ERROR_MAKE_CONTEXT_CURRENT);
+    const ALenum alError = alGetError();
+    if (alError != AL_NO_ERROR) g_NormalConsole->Output("AL Error : %08x(%d)\n", alError, alError);
+    const ALenum alutError = alutGetError();
+    if (alutError != ALUT_ERROR_NO_ERROR) g_NormalConsole->Output("ALUT Error : %s\n", alutGetErrorString(alutError));
+    return true;
+}
+
+void SoundHardware::Quit() {
+    if (!initialised) return;
+    Audio_Shutdown();
+    if (m_context != nullptr) {
+        if (alcGetCurrentContext() == m_context) alcMakeContextCurrent(nullptr);
+        alcDestroyContext(m_context);
+        m_context = nullptr;
+    }
+    if (m_device != nullptr) {
+        alcCloseDevice(m_device);
+        m_device = nullptr;
+    }
+    if (m_alutStarted) {
+        alutExit();
+        m_alutStarted = false;
+    }
+    initialised = false;
+}
+
+void SoundHardware::Tick() {
+    const ALenum error = alGetError();
+    if (error != AL_NO_ERROR) g_NormalConsole->Output("OpenAL error: %d (%s)\n", error, "SoundHardware::Tick");
+}
+
+void SoundHardware_SetDeviceOpener(ALCdevice* (*openDevice)(), const ALCint* contextAttributes) {
+    g_DeviceSource.open = openDevice != nullptr ? openDevice : &OpenDefaultDevice;
+    g_DeviceSource.contextAttributes = openDevice != nullptr ? contextAttributes : nullptr;
+}
+
+ALCdevice* SoundHardware_Device() {
+    ALCcontext* context = alcGetCurrentContext();
+    return g_Hardware && g_Hardware->initialised && context != nullptr ? alcGetContextsDevice(context) : nullptr;
+}
+
+void Sound_Prepare() {
+    if (g_Hardware) g_Hardware->Quit();
+    g_Hardware = std::make_unique<SoundHardware>();
+    g_Hardware->Init();
+    Audio_Init();
+}
+
+void SoundTick() {
+    if (Audio_IsOff()) return;
+    if (g_Hardware) g_Hardware->Tick();
+    Audio_Tick();
+}
+
+bool Sound_Quit() {
+    if (g_Hardware) {
+        g_Hardware->Quit();
+        g_Hardware.reset();
+    }
+    // Records read with audio off (or before start-up) are freed all the same.
+    Audio_Shutdown();
+    return true;
+}
