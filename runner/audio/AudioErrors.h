@@ -3,7 +3,8 @@
 
 #include <cstdint>
 
-// Reads (and so clears) the OpenAL error; when there is one, logs
+// Reads (and so clears) the OpenAL error of the current context (none
+// without one); when there is one, logs
 // "OpenAL error: %d (%s)\n" with the code and `where`. True when there was none.
 bool Audio_CheckError(const char* where);
 // Reads the OpenAL error; when there is one, logs `format` with it (one %d).

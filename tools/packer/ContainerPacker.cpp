@@ -6,6 +6,7 @@
 #include "packer/PathChunk.h"
 #include "packer/RoomChunk.h"
 #include "packer/ScriptChunk.h"
+#include "packer/SoundChunks.h"
 #include "packer/SpriteChunk.h"
 #include "packer/TextureChunks.h"
 #include "packer/TimeLineChunk.h"
@@ -17,6 +18,13 @@ namespace packer {
 void Packer_SetChunks(ContainerWriter& writer, const GameDescription& game) {
     writer.SetChunk(kTagGEN8, [&game](ChunkOut& out) { WriteHeaderChunk(out, game.header); });
     if (game.options) writer.SetChunk(kTagOPTN, [&game](ChunkOut& out) { WriteOptionsChunk(out, *game.options); });
+    if (!game.sounds.empty()) writer.SetChunk(kTagSOND, [&game](ChunkOut& out) { WriteSoundChunk(out, game.sounds); });
+    if (game.audioGroups) {
+        writer.SetChunk(kTagAGRP, [&game](ChunkOut& out) { WriteAudioGroupChunk(out, *game.audioGroups); });
+    }
+    if (!game.soundData.empty()) {
+        writer.SetChunk(kTagAUDO, [&game](ChunkOut& out) { WriteAudioDataChunk(out, game.soundData); });
+    }
     // Sprite frames refer to the texture regions' records.
     auto regionLabels = std::make_shared<std::vector<Label>>();
     for (size_t i = 0; i < game.textureRegions.size(); ++i) regionLabels->push_back(writer.NewLabel());

@@ -170,6 +170,19 @@ struct PathRecord {
     std::vector<PathPointRecord> points;
 };
 
+// A sound entry of SOND. `audioIndex` names its entry of the sound data.
+struct SoundRecord {
+    OptionalText name = "sound";
+    uint32_t kind = kSoundKindDecodedOnLoad;
+    OptionalText extension = ".ogg";
+    OptionalText fileName = "sound.ogg";
+    uint32_t effects = 0;
+    float volume = 1.0f;
+    float pan = 0.0f;
+    int32_t group = 0;
+    int32_t audioIndex = 0;
+};
+
 struct GameDescription {
     HeaderFields header;
     std::optional<OptionsFields> options = OptionsFields{};
@@ -184,6 +197,13 @@ struct GameDescription {
     std::vector<std::optional<PathRecord>> paths;
     // Written as ROOM when not empty; nullopt: an empty room slot.
     std::vector<std::optional<RoomRecord>> rooms;
+    // Written as SOND when not empty; nullopt: an empty sound slot.
+    std::vector<std::optional<SoundRecord>> sounds;
+    // The sound data (WAVE or Ogg files), written as AUDO when not empty;
+    // nullopt: an entry of offset 0.
+    std::vector<std::optional<std::vector<uint8_t>>> soundData;
+    // The audio groups' names, written as AGRP when set (an empty list too).
+    std::optional<std::vector<OptionalText>> audioGroups;
 };
 
 }  // namespace packer

@@ -1,0 +1,65 @@
+// Audio off: with "-noaudio" nothing is started, without a device the start
+// is logged and everything answers as refused; the legacy switch refuses too.
+#include "AudioTestSupport.h"
+
+#include "audio/AudioGain.h"
+
+namespace {
+
+class AudioOff : public AudioEngineTest {
+protected:
+    void ExpectRefused() {
+        EXPECT_EQ(Audio_PlaySimpleSound(0, 1.0, 0), -1);
+        EXPECT_FALSE(Audio_IsPlaying(0));
+        EXPECT_FALSE(Audio_Exists(0));
+        EXPECT_EQ(Audio_GetType(0), -1);
+        EXPECT_STREQ(Audio_GetName(0), "<undefined>");
+        EXPECT_FLOAT_EQ(Audio_GetGain(0), 0.0f);
+        EXPECT_FLOAT_EQ(Audio_GetPitch(0), 1.0f);
+        EXPECT_FLOAT_EQ(Audio_SoundLength(0), -1.0f);
+        Audio_SetChannelCount(8);
+        EXPECT_TRUE(Audio_Voices().empty());
+        Step();  // the tick does nothing
+    }
+};
+
+TEST_F(AudioOff, NoAudioStartsNothing) {
+    static int opened = 0;
+    opened = 0;
+    SoundHardware_SetDeviceOpener([]() -> ALCdevice* { ++opened; return OpenLoopbackDevice(); },
+                                  kLoopbackAttributes);
+    Audio_SetOff(true);
+    Start();
+    EXPECT_EQ(opened, 0) << "no library call";
+    EXPECT_EQ(SoundHardware_Device(), nullptr);
+    EXPECT_FALSE(Audio_FindSound(0)->HasBuffer()) << "nothing decoded";
+    EXPECT_FALSE(Audio_EngineSwitch()) << "start-up clears the engine switch";
+    ExpectRefused();
+    EXPECT_EQ(normal.text.find("ALUT Error"), std::string::npos);
+}
+
+TEST_F(AudioOff, NoDeviceIsLoggedAndAudioIsOff) {
+    SoundHardware_SetDeviceOpener(&OpenNoDevice, nullptr);
+    Start();
+    EXPECT_EQ(Count(normal.text, "ALUT Error : There was an error opening the ALC device\n"), 1u) << normal.text;
+    EXPECT_TRUE(Audio_IsOff());
+    ExpectRefused();
+    EXPECT_TRUE(Sound_Quit());
+}
+
+TEST_F(AudioOff, TheLegacySwitchRefusesTheEngine) {
+    Audio_SetEngineSwitch(false);
+    Start();
+    EXPECT_FALSE(Audio_IsOff());
+    EXPECT_NE(SoundHardware_Device(), nullptr) << "the library starts for both paths";
+    ExpectRefused();
+}
+
+TEST_F(AudioOff, TheTickRunsBeforeTheSoundSystemStarts) {
+    Audio_SetEngineSwitch(true);
+    SoundTick();
+    EXPECT_TRUE(Audio_Voices().empty());
+    EXPECT_EQ(normal.text, "");
+}
+
+}  // namespace

@@ -1,0 +1,115 @@
+// Preparation: Ogg sounds decoded once into one buffer each, WAVE images
+// through ALUT, and the refusals of the decoder.
+#include "AudioTestSupport.h"
+
+#include "audio/AudioGain.h"
+#include "audio/OggDecode.h"
+
+namespace {
+
+class SoundPreparation : public AudioEngineTest {
+protected:
+    ALint BufferValue(int32_t id, ALenum what) {
+        const AudioSound* sound = Audio_FindSound(id);
+        EXPECT_NE(sound, nullptr);
+        ALint value = -1;
+        if (sound != nullptr) alGetBufferi(sound->alBuffer, what, &value);
+        return value;
+    }
+};
+
+TEST_F(SoundPreparation, MonoAndStereoOggBecomeOneBufferEach) {
+    Start(PackSounds({Sound("mono", 103, 0, 0.75f), Sound("stereo", 103, 1)},
+                     {ReadSoundFixture("mono.ogg"), ReadSoundFixture("stereo.ogg")}));
+    struct Row {
+        int32_t id;
+        ALint channels, rate;
+        float length;
+    };
+    for (const Row& row : {Row{0, 1, 22050, 0.5f}, Row{1, 2, 44100, 0.5f}}) {
+        SCOPED_TRACE(row.id);
+        const AudioSound* sound = Audio_FindSound(row.id);
+        ASSERT_NE(sound, nullptr);
+        EXPECT_TRUE(sound->HasBuffer());
+        EXPECT_EQ(BufferValue(row.id, AL_CHANNELS), row.channels);
+        EXPECT_EQ(BufferValue(row.id, AL_BITS), 16);
+        EXPECT_EQ(BufferValue(row.id, AL_FREQUENCY), row.rate);
+        EXPECT_NEAR(Audio_SoundLength(row.id), row.length, 0.001);
+        EXPECT_EQ(sound->compressedData, sound->data) << "decoded in place, never copied";
+    }
+    EXPECT_FLOAT_EQ(Audio_GetGain(0), 0.75f);
+    EXPECT_FLOAT_EQ(Audio_GetPitch(0), 1.0f);
+    EXPECT_EQ(Count(normal.text, "Decoding ogg mono.ogg ...\n"), 1u);
+    EXPECT_EQ(Count(normal.text, "Ogg unexpected decompressed size"), 0u) << normal.text;
+}
+
+TEST_F(SoundPreparation, ADamagedStreamKeepsWhatWasDecoded) {
+    Start(PackSounds({Sound("damaged")}, {ReadSoundFixture("damaged.ogg")}));
+    EXPECT_EQ(Count(normal.text, "Ogg unexpected decompressed size: "), 1u) << normal.text;
+    const AudioSound* sound = Audio_FindSound(0);
+    ASSERT_NE(sound, nullptr);
+    ASSERT_TRUE(sound->HasBuffer());
+    const float length = Audio_SoundLength(0);
+    EXPECT_GT(length, 0.25f) << "the part before the damage is kept";
+    EXPECT_LT(length, 2.0f);
+}
+
+TEST_F(SoundPreparation, TheDecoderRefusesWhatItCannotPlay) {
+    struct Row {
+        const char* what;
+        ByteList data;
+        const char* line;
+    };
+    ByteList notOgg(4000, 0x41);
+    const Row rows[] = {
+        {"three channels", ReadSoundFixture("surround.ogg"), "has 3 channels: only mono and stereo are played"},
+        {"not an Ogg stream", notOgg, "opening ogg stream for bad.ogg"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ResetAudio();
+        SetUp();
+        normal.text.clear();
+        Start(PackSounds({Sound("bad")}, {row.data}));
+        const AudioSound* sound = Audio_FindSound(0);
+        ASSERT_NE(sound, nullptr);
+        EXPECT_FALSE(sound->HasBuffer());
+        EXPECT_EQ(Count(normal.text, row.line), 1u) << normal.text;
+    }
+}
+
+TEST_F(SoundPreparation, NothingIsDecodedWithoutCompressedBytes) {
+    AudioSound empty;
+    EXPECT_EQ(DecompressOgg(empty), 0u);
+    EXPECT_EQ(Count(normal.text, "Decoding ogg"), 0u);
+}
+
+TEST_F(SoundPreparation, AWaveImageBecomesABufferThroughAlut) {
+    Start(PackSounds({Sound("wave", 0, 0), Sound("junk", 0, 1)}, {ReadSoundFixture("tone.wav"), ByteList(64, 7)}));
+    const AudioSound* wave = Audio_FindSound(0);
+    ASSERT_NE(wave, nullptr);
+    EXPECT_TRUE(wave->HasBuffer());
+    EXPECT_NEAR(Audio_SoundLength(0), 0.25f, 0.001);
+    const AudioSound* junk = Audio_FindSound(1);
+    ASSERT_NE(junk, nullptr);
+    EXPECT_FALSE(junk->HasBuffer()) << "an image ALUT cannot read keeps no buffer";
+    const int32_t voice = Audio_PlaySimpleSound(1, 1.0, 0);
+    EXPECT_EQ(voice, 400001) << "the play still answers its voice id";
+    EXPECT_FALSE(Audio_IsPlaying(voice));
+}
+
+TEST_F(SoundPreparation, StreamedKindsKeepTheirBytesAndDecodeNothing) {
+    Start(PackSounds({Sound("memory", 102, 0), Sound("file", 100, 0)}, {ReadSoundFixture("mono.ogg")}));
+    const AudioSound* memory = Audio_FindSound(0);
+    ASSERT_NE(memory, nullptr);
+    EXPECT_EQ(memory->compressedData, memory->data);
+    EXPECT_FALSE(memory->HasBuffer());
+    const AudioSound* file = Audio_FindSound(1);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->compressedData, nullptr);
+    EXPECT_EQ(Audio_GetType(1), 1);
+    EXPECT_EQ(Audio_GetType(0), 0);
+    EXPECT_EQ(Count(normal.text, "Decoding ogg"), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,10 @@
+# audio_tests: the sound fixtures (Ogg Vorbis tones made with libvorbisenc and
+# a WAVE tone) are written at build time by a small generator.
+include(${CMAKE_CURRENT_LIST_DIR}/fixtures/SoundFixtures.cmake)
+add_dependencies(${area_target} sound_fixtures)
+target_compile_definitions(${area_target} PRIVATE TRV2_SOUND_FIXTURES="${TRV2_SOUND_FIXTURE_DIR}")
+target_link_libraries(${area_target} PRIVATE fixture_game)
+add_executable(fixture-game-runner ${CMAKE_CURRENT_LIST_DIR}/fixtures/FixtureGameMain.cpp)
+target_link_libraries(fixture-game-runner PRIVATE fixture_game)
+add_dependencies(${area_target} fixture-game-runner)
+target_compile_definitions(${area_target} PRIVATE TRV2_FIXTURE_GAME_RUNNER="$<TARGET_FILE:fixture-game-runner>")
