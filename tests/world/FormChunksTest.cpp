@@ -85,11 +85,15 @@ TEST_F(FormChunks, ChunksOfSubsystemsNotBuiltArePassedOverWithOneLine) {
 TEST_F(FormChunks, TheOptionsChooseTheAudioReaders) {
     struct Case {
         bool newAudio;
-        const char* sound;
-        const char* waves;
-        bool groupLine;
+        std::vector<std::string> lines;
     };
-    for (const Case& c : {Case{false, "Sound_Init", "Wave_Init", false}, Case{true, "Audio_Load", "Audio_WAVs", true}}) {
+    const Case cases[] = {
+        {false,
+         {"SOND passed over: its reader Sound_Init is not part of this runner yet",
+          "AUDO passed over: its reader Wave_Init is not part of this runner yet"}},
+        {true, {"Audio_Load()", "AudioGroup_Load()", "Audio_WAVs()"}},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.newAudio);
         normal.text.clear();
         packer::FixtureGame game;
@@ -99,9 +103,9 @@ TEST_F(FormChunks, TheOptionsChooseTheAudioReaders) {
         game.AddRawChunk(kTagAUDO, {0, 0, 0, 0});
         Use(game);
         ASSERT_TRUE(Load());
-        EXPECT_TRUE(NormalSays(std::string("SOND passed over: its reader ") + c.sound)) << normal.text;
-        EXPECT_TRUE(NormalSays(std::string("AUDO passed over: its reader ") + c.waves)) << normal.text;
-        EXPECT_EQ(NormalSays("AGRP passed over: its reader AudioGroup_Load"), c.groupLine) << normal.text;
+        for (const std::string& line : c.lines) EXPECT_EQ(Count(normal.text, line + "\n"), 1u) << line << normal.text;
+        EXPECT_FALSE(NormalSays("AGRP passed over")) << normal.text;
+        EXPECT_EQ(NormalSays("Audio_Load()"), c.newAudio) << normal.text;
     }
 }
 
