@@ -2,6 +2,7 @@
 
 #include "packer/JsonFields.h"
 #include "packer/ManifestResources.h"
+#include "packer/ManifestSounds.h"
 #include "packer/ObjectChunk.h"
 #include "packer/RoomChunk.h"
 #include "packer/TextFile.h"
@@ -16,11 +17,6 @@ namespace packer {
 namespace {
 
 using JsonPointer = std::unique_ptr<json_object, decltype(&json_object_put)>;
-
-std::string JoinPath(const std::string& baseDir, const std::string& name) {
-    if (name.empty() || name[0] == '/' || baseDir.empty()) return name;
-    return baseDir.back() == '/' ? baseDir + name : baseDir + "/" + name;
-}
 
 std::string DirectoryOf(const std::string& path) {
     size_t slash = path.rfind('/');
@@ -364,7 +360,7 @@ bool Manifest_Parse(std::string_view json, const std::string& baseDir, const Uni
     if (!root) return false;
     JsonFields fields(root.get(), "", error);
     if (!fields.Check({"unit_list", "header", "options", "scripts", "texture_pages", "texture_regions", "objects",
-                       "time_lines", "rooms", "sprites", "paths"}))
+                       "time_lines", "rooms", "sprites", "paths", "sounds", "audio_groups"}))
         return false;
     UnitList readUnits;
     const UnitList* codeIds = nullptr;
@@ -378,7 +374,8 @@ bool Manifest_Parse(std::string_view json, const std::string& baseDir, const Uni
     return ReadScripts(fields, *codeIds, &game) && ReadTexturePages(fields, baseDir, manifest) &&
            ReadTextureRegions(fields, &game) && Manifest_ReadSprites(fields, &game) &&
            Manifest_ReadPaths(fields, &game) && ReadObjects(fields, *codeIds, &game) &&
-           ReadTimeLines(fields, *codeIds, &game) && Manifest_ReadRooms(fields, *codeIds, &game);
+           ReadTimeLines(fields, *codeIds, &game) && Manifest_ReadRooms(fields, *codeIds, &game) &&
+           Manifest_ReadSounds(fields, baseDir, manifest);
 }
 
 bool Manifest_Load(const std::string& path, const std::string& unitListPath, Manifest* manifest, std::string* error) {

@@ -59,4 +59,9 @@ bool TextFile_WriteIfChanged(const std::string& path, const std::string& text, s
     return BinaryFile_Write(path, text.data(), text.size(), error);
 }
 
+std::string JoinPath(const std::string& baseDir, const std::string& name) {
+    if (name.empty() || name[0] == '/' || baseDir.empty()) return name;
+    return baseDir.back() == '/' ? baseDir + name : baseDir + "/" + name;
+}
+
 }  // namespace packer

@@ -14,5 +14,7 @@ bool BinaryFile_Write(const std::string& path, const void* data, size_t size, st
 // Writes only when the file does not already hold exactly `text`, so that a
 // regenerated source that did not change does not cause a rebuild.
 bool TextFile_WriteIfChanged(const std::string& path, const std::string& text, std::string* error);
+// `name` relative to `baseDir` (an absolute or empty name as it is).
+std::string JoinPath(const std::string& baseDir, const std::string& name);
 
 }  // namespace packer
