@@ -4,6 +4,8 @@
 
 #include "audio/AudioGain.h"
 
+#include <AL/alut.h>
+
 namespace {
 
 class AudioOff : public AudioEngineTest {
@@ -38,13 +40,29 @@ TEST_F(AudioOff, NoAudioStartsNothing) {
     EXPECT_EQ(normal.text.find("ALUT Error"), std::string::npos);
 }
 
-TEST_F(AudioOff, NoDeviceIsLoggedAndAudioIsOff) {
-    SoundHardware_SetDeviceOpener(&OpenNoDevice, nullptr);
-    Start();
-    EXPECT_EQ(Count(normal.text, "ALUT Error : There was an error opening the ALC device\n"), 1u) << normal.text;
-    EXPECT_TRUE(Audio_IsOff());
-    ExpectRefused();
-    EXPECT_TRUE(Sound_Quit());
+TEST_F(AudioOff, NoDeviceOrNoContextIsLoggedAndAudioIsOff) {
+    struct Row {
+        const char* what;
+        ALCdevice* (*open)();
+        const ALCint* attributes;  // a loopback device makes no context without its format
+        ALenum error;
+    };
+    const Row rows[] = {{"no device", &OpenNoDevice, nullptr, ALUT_ERROR_OPEN_DEVICE},
+                        {"no context", &OpenLoopbackDevice, nullptr, ALUT_ERROR_CREATE_CONTEXT}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ResetAudio();
+        SetUp();
+        normal.text.clear();
+        SoundHardware_SetDeviceOpener(row.open, row.attributes);
+        Start();
+        EXPECT_EQ(Count(normal.text, std::string("ALUT Error : ") + alutGetErrorString(row.error) + "\n"), 1u)
+            << normal.text;
+        EXPECT_TRUE(Audio_IsOff());
+        EXPECT_EQ(SoundHardware_Device(), nullptr);
+        ExpectRefused();
+        EXPECT_TRUE(Sound_Quit());
+    }
 }
 
 TEST_F(AudioOff, TheLegacySwitchRefusesTheEngine) {

@@ -61,7 +61,16 @@ TEST_F(SoundPreparation, TheDecoderRefusesWhatItCannotPlay) {
         const char* line;
     };
     ByteList notOgg(4000, 0x41);
+    // The stereo stream cut right before its first audio page: headers only.
+    ByteList headersOnly = ReadSoundFixture("stereo.ogg");
+    size_t page = 0;
+    for (int pages = 0; pages < 3 && page != std::string::npos; ++pages) {
+        page = std::string(headersOnly.begin(), headersOnly.end()).find("OggS", pages == 0 ? 0 : page + 1);
+    }
+    ASSERT_NE(page, std::string::npos);
+    headersOnly.resize(page);
     const Row rows[] = {
+        {"no samples", headersOnly, "announces 0 samples: refused"},
         {"three channels", ReadSoundFixture("surround.ogg"), "has 3 channels: only mono and stereo are played"},
         {"not an Ogg stream", notOgg, "opening ogg stream for bad.ogg"},
     };
