@@ -5,8 +5,8 @@
 
 #include "audio/AudioEngine.h"
 #include "audio/AudioGain.h"
-#include "core/ArgReaders.h"
-#include "core/BuiltinFunctions.h"
+#include "code/ArgReaders.h"
+#include "code/BuiltinFunctions.h"
 #include "core/NumberConversion.h"
 #include "core/TaggedValue.h"
 

@@ -2,8 +2,7 @@
 
 #include "audio/AudioSound.h"
 #include "core/Console.h"
-#include "core/LittleEndian.h"
-#include "world/ContainerFormat.h"
+#include "core/ContainerFormat.h"
 
 #include <memory>
 
@@ -16,40 +15,35 @@ AudioGroup* GroupAt(int32_t group) {
     return g_Groups[static_cast<size_t>(group)].get();
 }
 
-uint32_t WordAt(std::span<const uint8_t> bytes, uint64_t offset) {
-    return static_cast<uint32_t>(LoadLittleEndian(bytes.data() + offset, kWordBytes));
-}
-
-// The name a group entry at `entry` names, or nothing when the entry or its
-// text lies outside the container.
-bool EntryName(std::span<const uint8_t> container, uint32_t entry, std::string* name) {
-    const uint64_t size = container.size();
-    if (entry == kNoReference || entry > size || size - entry < kAudioGroupEntryBytes) return false;
-    const uint32_t text = WordAt(container, uint64_t{entry} + kAudioGroupEntryWordName * kWordBytes);
+// The name of the group entry at `entry`: false when the entry or its text
+// lies outside the container (a reference 0 is no name).
+bool EntryName(const ContainerView& container, uint32_t entry, std::string* name) {
+    uint32_t text = 0;
+    if (container.Record(entry, kAudioGroupEntryBytes) == nullptr ||
+        !container.Word(uint64_t{entry} + kAudioGroupEntryWordName * kWordBytes, &text)) {
+        return false;
+    }
     if (text == kNoReference) return true;
-    if (text < kStringLengthBytes || text > size) return false;
-    const uint64_t nul = uint64_t{text} + WordAt(container, text - kStringLengthBytes);
-    if (nul >= size || container[nul] != 0) return false;
-    name->assign(reinterpret_cast<const char*>(container.data() + text));
+    const char* characters = container.String(text);
+    if (characters == nullptr) return false;
+    name->assign(characters);
     return true;
 }
 
 }  // namespace
 
-bool AudioGroup_Load(std::span<const uint8_t> body, std::span<const uint8_t> container) {
+bool AudioGroup_Load(const ContainerView& container, const ContainerChunk& chunk) {
     g_NormalConsole->Output("AudioGroup_Load()\n");
     g_Groups.clear();
-    const bool inside = body.data() != nullptr && container.data() != nullptr && body.data() >= container.data() &&
-                        body.data() + body.size() <= container.data() + container.size();
-    if (!inside || body.size() < kListCountBytes || ListBytes(WordAt(body, 0)) > body.size()) {
+    ContainerList list;
+    if (!container.List(chunk.bodyOffset, chunk.EndOffset(), &list)) {
         g_NormalConsole->Output("AudioGroup_Load: the group list does not fit its chunk\n");
         return false;
     }
-    const uint32_t count = WordAt(body, 0);
-    for (uint32_t i = 0; i < count; ++i) {
+    for (uint32_t i = 0; i < list.count; ++i) {
         auto group = std::make_unique<AudioGroup>();
         group->id = static_cast<int32_t>(i);
-        if (!EntryName(container, WordAt(body, ListBytes(i)), &group->name)) {
+        if (!EntryName(container, container.WordUnchecked(list.ReferenceOffset(i)), &group->name)) {
             g_NormalConsole->Output("AudioGroup_Load: audio group %u lies outside the game data\n", i);
         }
         g_Groups.push_back(std::move(group));

@@ -5,9 +5,10 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 #include <string>
 #include <vector>
+
+#include "core/ContainerView.h"
 
 struct AudioSound;
 
@@ -21,10 +22,10 @@ struct AudioGroup {
     std::vector<AudioSound*> sounds;
 };
 
-// "AudioGroup_Load()": the AGRP reader; the body's references count from the
-// start of `container`. A damaged entry keeps its group without a name (one
-// console line). False when the list does not fit its chunk (no groups).
-bool AudioGroup_Load(std::span<const uint8_t> body, std::span<const uint8_t> container);
+// "AudioGroup_Load()": the AGRP reader. A damaged entry keeps its group
+// without a name (one console line). False when the list does not fit its
+// chunk (no groups).
+bool AudioGroup_Load(const ContainerView& container, const ContainerChunk& chunk);
 int32_t AudioGroup_Count();
 // True for group 0; else whether the group exists and is loaded.
 bool AudioGroup_IsLoaded(int32_t group);

@@ -1,6 +1,6 @@
 #include "audio/AudioSound.h"
 
-#include "world/ContainerFormat.h"
+#include "core/ContainerFormat.h"
 
 #include <AL/al.h>
 

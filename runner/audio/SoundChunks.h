@@ -4,13 +4,14 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 
-// "Audio_Load()": the SOND reader. `body` lies inside `container`, whose
-// offsets the entries and their strings count from. False when the list itself
-// does not fit its chunk (nothing is read).
-bool Audio_Load(std::span<const uint8_t> body, std::span<const uint8_t> container);
+#include "core/ContainerView.h"
+
+// "Audio_Load()": the SOND reader; entries and their strings are references
+// into `container`. False when the list itself does not fit its chunk
+// (nothing is read).
+bool Audio_Load(const ContainerView& container, const ContainerChunk& chunk);
 // "Audio_WAVs()": binds every container sound of `group` to its entry of the
-// AUDO `body`, whose offsets count from the start of `base` (the container, or
-// an audio-group file). False when the list itself does not fit its chunk.
-bool Audio_WAVs(std::span<const uint8_t> body, std::span<const uint8_t> base, int32_t group);
+// AUDO chunk of `file` (the container, or an audio-group file), whose offsets
+// count from the file's start. False when the list does not fit its chunk.
+bool Audio_WAVs(const ContainerView& file, const ContainerChunk& chunk, int32_t group);

@@ -84,24 +84,8 @@ bool ReadPaths(const ContainerView& view, const ContainerChunk& chunk) {
 
 bool PassOver(const ContainerView&, const ContainerChunk&) { return true; }
 
-std::span<const uint8_t> Body(const ContainerView& view, const ContainerChunk& chunk) {
-    return {view.Base() + chunk.bodyOffset, chunk.length};
-}
-
-std::span<const uint8_t> Whole(const ContainerView& view) { return {view.Base(), view.Size()}; }
-
-bool ReadSounds(const ContainerView& view, const ContainerChunk& chunk) {
-    return Audio_Load(Body(view, chunk), Whole(view));
-}
-
-bool ReadAudioGroups(const ContainerView& view, const ContainerChunk& chunk) {
-    return AudioGroup_Load(Body(view, chunk), Whole(view));
-}
-
 // The container's own sound data belongs to group 0.
-bool ReadSoundData(const ContainerView& view, const ContainerChunk& chunk) {
-    return Audio_WAVs(Body(view, chunk), Whole(view), 0);
-}
+bool ReadSoundData(const ContainerView& view, const ContainerChunk& chunk) { return Audio_WAVs(view, chunk, 0); }
 
 constexpr ChunkReaderSlot kReaders[] = {
     {kTagGEN8, "Form_ReadHeader", &ReadHeader},
@@ -130,8 +114,8 @@ constexpr ChunkReaderSlot kReaders[] = {
 };
 
 constexpr AudioChunkSlots kAudioReaders[] = {
-    {kTagSOND, {kTagSOND, "Sound_Init", nullptr}, {kTagSOND, "Audio_Load", &ReadSounds}},
-    {kTagAGRP, {kTagAGRP, nullptr, &PassOver}, {kTagAGRP, "AudioGroup_Load", &ReadAudioGroups}},
+    {kTagSOND, {kTagSOND, "Sound_Init", nullptr}, {kTagSOND, "Audio_Load", &Audio_Load}},
+    {kTagAGRP, {kTagAGRP, nullptr, &PassOver}, {kTagAGRP, "AudioGroup_Load", &AudioGroup_Load}},
     {kTagAUDO, {kTagAUDO, "Wave_Init", nullptr}, {kTagAUDO, "Audio_WAVs", &ReadSoundData}},
 };
 

@@ -1,6 +1,8 @@
 // The world's wiring: the routines it installs into the areas below it. Built
 // into every program that links the runner (not archived), so the hooks are in
 // place before main runs.
+#include "audio/AudioEngine.h"
+#include "audio/SoundHardware.h"
 #include "code/CodeHooks.h"
 #include "code/Constants.h"
 #include "files/FileFunctions.h"
@@ -10,6 +12,7 @@
 #include "world/CommandLine.h"
 #include "world/EventContext.h"
 #include "world/EventNames.h"
+#include "world/FrameLoop.h"
 #include "world/GameQuit.h"
 #include "world/ObjectType.h"
 #include "world/ProcessEntry.h"
@@ -35,6 +38,12 @@ void AbortGame() {
 
 const CVariableList* GlobalVariables() { return Variable_GlobalList(); }
 
+// Fades count frames of the room in play; 30 without one.
+int32_t RoomSpeedForAudio() {
+    constexpr int32_t kSpeedWithoutRoom = 30;
+    return Run_Room != nullptr ? Run_Room->speed : kSpeedWithoutRoom;
+}
+
 const bool g_wired = [] {
     Code_InstallHooks(CodeHooks{
         .errorPlace = &RunningEvent,
@@ -53,6 +62,8 @@ const bool g_wired = [] {
     Launch_SetMessagePump(&Game_PumpMessages);
     // Finished HTTP transfers are completed before each delivery.
     AsyncDelivery_SetProducerHooks(AsyncProducerHooks{.reapHttpThreads = &HttpThreads_Reap});
+    Audio_SetRoomSpeedSource(&RoomSpeedForAudio);
+    g_FrameLoopServices.soundTick = &SoundTick;
     return true;
 }();
 

@@ -2,7 +2,7 @@
 #include "AudioTestSupport.h"
 
 #include "audio/AudioFunctions.h"
-#include "core/ErrorState.h"
+#include "code/ErrorState.h"
 #include "core/TaggedValue.h"
 #include "support/BuiltinCallByName.h"
 #include "support/RegisteredRows.h"

@@ -60,22 +60,17 @@ inline packer::SoundRecord Sound(const std::string& name, uint32_t kind = kSound
 struct SoundContainer {
     ByteList bytes;
 
-    std::span<const uint8_t> Body(uint32_t tag) const {
-        const auto chunk = packer::FindChunk(bytes, tag);
-        if (!chunk) return {};
-        return {bytes.data() + chunk->bodyOffset, chunk->length};
-    }
     uint32_t BodyOffset(uint32_t tag) const {
         const auto chunk = packer::FindChunk(bytes, tag);
         return chunk ? chunk->bodyOffset : 0;
     }
-    std::span<const uint8_t> Whole() const { return bytes; }
 
     // Reads the three chunks the way the loader hands them over.
-    void Read() const {
-        if (!Body(kTagSOND).empty()) Audio_Load(Body(kTagSOND), Whole());
-        if (packer::FindChunk(bytes, kTagAGRP)) AudioGroup_Load(Body(kTagAGRP), Whole());
-        if (!Body(kTagAUDO).empty()) Audio_WAVs(Body(kTagAUDO), Whole(), 0);
+    void Read() {
+        const ContainerView view(bytes.data(), static_cast<uint32_t>(bytes.size()));
+        if (const auto sond = packer::FindChunk(bytes, kTagSOND)) Audio_Load(view, *sond);
+        if (const auto agrp = packer::FindChunk(bytes, kTagAGRP)) AudioGroup_Load(view, *agrp);
+        if (const auto audo = packer::FindChunk(bytes, kTagAUDO)) Audio_WAVs(view, *audo, 0);
     }
 };
 

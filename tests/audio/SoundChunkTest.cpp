@@ -11,7 +11,7 @@ class SoundChunks : public AudioStateTest {};
 ByteList Data(std::initializer_list<uint8_t> bytes) { return ByteList(bytes); }
 
 TEST_F(SoundChunks, RecordsComeBackWithHolesFieldsAndTheirData) {
-    const SoundContainer c = PackSounds({Sound("first", 103, 1, 0.5f), std::nullopt, Sound("third", 0, 0, 0.25f)},
+    SoundContainer c = PackSounds({Sound("first", 103, 1, 0.5f), std::nullopt, Sound("third", 0, 0, 0.25f)},
                                         {Data({1, 2, 3}), Data({9, 8, 7, 6, 5})});
     c.Read();
     ASSERT_EQ(Audio_ContainerSounds().size(), 3u);
@@ -37,7 +37,7 @@ TEST_F(SoundChunks, RecordsComeBackWithHolesFieldsAndTheirData) {
 }
 
 TEST_F(SoundChunks, DataEntriesStartOnWordBoundaries) {
-    const SoundContainer c = PackSounds({Sound("a", 0, 0), Sound("b", 0, 1)}, {Data({1}), Data({2, 3})});
+    SoundContainer c = PackSounds({Sound("a", 0, 0), Sound("b", 0, 1)}, {Data({1}), Data({2, 3})});
     c.Read();
     for (int32_t id : {0, 1}) {
         const AudioSound* sound = Audio_FindSound(id);
@@ -57,7 +57,7 @@ TEST_F(SoundChunks, TheKindTableSetsTheStreamFlags) {
                         {104, false, false, false}, {7000, false, false, false}};
     std::vector<std::optional<packer::SoundRecord>> sounds;
     for (const Row& row : rows) sounds.push_back(Sound("k" + std::to_string(row.kind), row.kind));
-    const SoundContainer c = PackSounds(sounds, {Data({0})});
+    SoundContainer c = PackSounds(sounds, {Data({0})});
     c.Read();
     for (size_t i = 0; i < std::size(rows); ++i) {
         SCOPED_TRACE(rows[i].kind);
@@ -70,7 +70,7 @@ TEST_F(SoundChunks, TheKindTableSetsTheStreamFlags) {
 }
 
 TEST_F(SoundChunks, TheLastOfTwoSoundsWithOneNameIsFound) {
-    const SoundContainer c = PackSounds({Sound("boom"), Sound("other"), Sound("boom")}, {Data({0})});
+    SoundContainer c = PackSounds({Sound("boom"), Sound("other"), Sound("boom")}, {Data({0})});
     c.Read();
     EXPECT_EQ(Audio_FindByName("boom"), 2);
     EXPECT_EQ(Audio_FindByName("other"), 1);
@@ -78,7 +78,7 @@ TEST_F(SoundChunks, TheLastOfTwoSoundsWithOneNameIsFound) {
 }
 
 TEST_F(SoundChunks, AnEmptyGroupTablePutsEverySoundInGroupZero) {
-    const SoundContainer c = PackSounds({Sound("a", 103, 0, 1.0f, 3), Sound("b", 103, 1, 1.0f, 1)},
+    SoundContainer c = PackSounds({Sound("a", 103, 0, 1.0f, 3), Sound("b", 103, 1, 1.0f, 1)},
                                         {Data({1}), Data({2})});
     c.Read();
     EXPECT_EQ(AudioGroup_Count(), 0);
@@ -92,7 +92,7 @@ TEST_F(SoundChunks, AnEmptyGroupTablePutsEverySoundInGroupZero) {
 }
 
 TEST_F(SoundChunks, GroupsAreReadWithTheirNamesAndOnlyGroupZeroIsLoaded) {
-    const SoundContainer c = PackSounds({Sound("music", 103, 0, 1.0f, 1), Sound("click", 103, 1, 1.0f, 0)},
+    SoundContainer c = PackSounds({Sound("music", 103, 0, 1.0f, 1), Sound("click", 103, 1, 1.0f, 0)},
                                         {Data({1}), Data({2})}, std::vector<packer::OptionalText>{"audiogroup_default", "music"});
     c.Read();
     ASSERT_EQ(AudioGroup_Count(), 2);
@@ -186,9 +186,9 @@ TEST_F(SoundChunks, ADamagedGroupKeepsItsPlaceWithoutAName) {
 }
 
 TEST_F(SoundChunks, ASecondReadReplacesTheFirstRecords) {
-    const SoundContainer one = PackSounds({Sound("a"), Sound("b")}, {Data({1})});
+    SoundContainer one = PackSounds({Sound("a"), Sound("b")}, {Data({1})});
     one.Read();
-    const SoundContainer two = PackSounds({Sound("c")}, {Data({1})});
+    SoundContainer two = PackSounds({Sound("c")}, {Data({1})});
     two.Read();
     ASSERT_EQ(Audio_ContainerSounds().size(), 1u);
     EXPECT_STREQ(Audio_SoundName(0), "c");

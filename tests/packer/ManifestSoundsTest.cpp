@@ -1,10 +1,10 @@
 // The manifest's sounds and audio groups: files become sound data entries in
 // order, and the container carries SOND, AGRP and AUDO.
+#include "core/ContainerFormat.h"
 #include "packer/ContainerBytes.h"
 #include "packer/ContainerPacker.h"
 #include "packer/Manifest.h"
 #include "support/TempFolder.h"
-#include "world/ContainerFormat.h"
 
 #include "gtest/gtest.h"
 

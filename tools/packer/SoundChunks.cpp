@@ -1,7 +1,7 @@
 #include "packer/SoundChunks.h"
 
+#include "core/ContainerFormat.h"
 #include "packer/ChunkLists.h"
-#include "world/ContainerFormat.h"
 
 namespace packer {
 
