@@ -3,27 +3,13 @@
 // gains, pitches, positions and priorities as reals) and calls the engine.
 #include "audio/AudioFunctions.h"
 
+#include "audio/AudioBuiltinArgs.h"
 #include "audio/AudioEngine.h"
 #include "audio/AudioGain.h"
-#include "code/ArgReaders.h"
 #include "code/BuiltinFunctions.h"
-#include "core/NumberConversion.h"
 #include "core/TaggedValue.h"
 
 namespace {
-
-// A number argument (a missing one, or one of another kind, reads as 0).
-double Number(int32_t argc, const CTaggedValue* args, int32_t index) {
-    return index < argc ? Arg_NumberOf(args[index]).value_or(0.0) : 0.0;
-}
-
-int32_t Rounded(int32_t argc, const CTaggedValue* args, int32_t index) {
-    return DoubleToInt32Round(Number(argc, args, index));
-}
-
-float Single(int32_t argc, const CTaggedValue* args, int32_t index) {
-    return static_cast<float>(Number(argc, args, index));
-}
 
 void SetBool(CTaggedValue& result, bool value) { TaggedValue_SetReal(&result, value ? 1.0 : 0.0); }
 
@@ -34,23 +20,23 @@ void F_AudioSystem(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t
 void F_AudioPlaySound(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
     TaggedValue_SetReal(&result, -1.0);
     if (!Function_CheckArgs(argc, args, 3, KIND_REAL, KIND_REAL, KIND_REAL)) return;
-    TaggedValue_SetReal(&result, Audio_PlaySimpleSound(Rounded(argc, args, 0), Number(argc, args, 1),
-                                                       Rounded(argc, args, 2)));
+    TaggedValue_SetReal(&result, Audio_PlaySimpleSound(AudioArg_Rounded(argc, args, 0), AudioArg_Number(argc, args, 1),
+                                                       AudioArg_Rounded(argc, args, 2)));
 }
 
 void F_AudioStopSound(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
     TaggedValue_SetReal(&result, 0.0);
-    Audio_StopSound(Rounded(argc, args, 0));
+    Audio_StopSound(AudioArg_Rounded(argc, args, 0));
 }
 
 void F_AudioPauseSound(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
     TaggedValue_SetReal(&result, 0.0);
-    Audio_Pause(Rounded(argc, args, 0));
+    Audio_Pause(AudioArg_Rounded(argc, args, 0));
 }
 
 void F_AudioResumeSound(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
     TaggedValue_SetReal(&result, 0.0);
-    Audio_Resume(Rounded(argc, args, 0));
+    Audio_Resume(AudioArg_Rounded(argc, args, 0));
 }
 
 void F_AudioPauseAll(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t, CTaggedValue*) {
@@ -69,61 +55,61 @@ void F_AudioStopAll(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_
 }
 
 void F_AudioIsPlaying(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
-    SetBool(result, Audio_IsPlaying(Rounded(argc, args, 0)));
+    SetBool(result, Audio_IsPlaying(AudioArg_Rounded(argc, args, 0)));
 }
 
 void F_AudioIsPaused(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
-    SetBool(result, Audio_IsPaused(Rounded(argc, args, 0)));
+    SetBool(result, Audio_IsPaused(AudioArg_Rounded(argc, args, 0)));
 }
 
 void F_AudioExists(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
-    SetBool(result, Audio_Exists(Rounded(argc, args, 0)));
+    SetBool(result, Audio_Exists(AudioArg_Rounded(argc, args, 0)));
 }
 
 void F_AudioGetType(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
-    TaggedValue_SetReal(&result, Audio_GetType(Rounded(argc, args, 0)));
+    TaggedValue_SetReal(&result, Audio_GetType(AudioArg_Rounded(argc, args, 0)));
 }
 
 void F_AudioGetName(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
-    TaggedValue_SetString(&result, Audio_GetName(Rounded(argc, args, 0)));
+    TaggedValue_SetString(&result, Audio_GetName(AudioArg_Rounded(argc, args, 0)));
 }
 
 void F_AudioChannelNum(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
     TaggedValue_SetReal(&result, 0.0);
-    Audio_SetChannelCount(Rounded(argc, args, 0));
+    Audio_SetChannelCount(AudioArg_Rounded(argc, args, 0));
 }
 
 void F_AudioSoundGain(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
     TaggedValue_SetReal(&result, 0.0);
-    Audio_SetGain(Rounded(argc, args, 0), Single(argc, args, 1), Rounded(argc, args, 2));
+    Audio_SetGain(AudioArg_Rounded(argc, args, 0), AudioArg_Float(argc, args, 1), AudioArg_Rounded(argc, args, 2));
 }
 
 void F_AudioSoundPitch(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
     TaggedValue_SetReal(&result, 0.0);
-    Audio_SetPitch(Rounded(argc, args, 0), Single(argc, args, 1));
+    Audio_SetPitch(AudioArg_Rounded(argc, args, 0), AudioArg_Float(argc, args, 1));
 }
 
 void F_AudioSoundGetGain(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
-    TaggedValue_SetReal(&result, Audio_GetGain(Rounded(argc, args, 0)));
+    TaggedValue_SetReal(&result, Audio_GetGain(AudioArg_Rounded(argc, args, 0)));
 }
 
 void F_AudioSoundGetPitch(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
-    TaggedValue_SetReal(&result, Audio_GetPitch(Rounded(argc, args, 0)));
+    TaggedValue_SetReal(&result, Audio_GetPitch(AudioArg_Rounded(argc, args, 0)));
 }
 
 void F_AudioSoundLength(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
-    TaggedValue_SetReal(&result, Audio_SoundLength(Rounded(argc, args, 0)));
+    TaggedValue_SetReal(&result, Audio_SoundLength(AudioArg_Rounded(argc, args, 0)));
 }
 
 void F_AudioSoundSetTrackPosition(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc,
                                   CTaggedValue* args) {
     TaggedValue_SetReal(&result, 0.0);
-    Audio_SetTrackPosition(Rounded(argc, args, 0), Single(argc, args, 1));
+    Audio_SetTrackPosition(AudioArg_Rounded(argc, args, 0), AudioArg_Float(argc, args, 1));
 }
 
 void F_AudioSoundGetTrackPosition(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc,
                                   CTaggedValue* args) {
-    TaggedValue_SetReal(&result, Audio_GetTrackPos(Rounded(argc, args, 0)));
+    TaggedValue_SetReal(&result, Audio_GetTrackPos(AudioArg_Rounded(argc, args, 0)));
 }
 
 struct AudioBuiltin {

@@ -3,6 +3,7 @@
 // it registers; families whose subsystem is not part of the runner yet are
 // empty slots and write nothing.
 #include "audio/AudioFunctions.h"
+#include "audio/SoundResourceFunctions.h"
 #include "code/BuiltinFunctions.h"
 #include "code/MathFunctions.h"
 #include "core/Console.h"
@@ -24,9 +25,10 @@ namespace {
 
 bool g_CheckedMode = true;
 
-// The resource family's parts that exist, in the family's order (paths, then
-// time lines, then rooms).
+// The resource family's parts that exist, in the family's order (sounds, then
+// paths, then time lines, then rooms).
 void RegisterResourceFunctions() {
+    Function_Sound_Register();
     Function_Path_Register();
     Function_TimeLine_Register();
     Function_Room_Register();
