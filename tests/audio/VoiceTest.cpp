@@ -178,3 +178,19 @@ TEST_F(Voices, QueriesOfSoundsAndVoices) {
 }
 
 }  // namespace
+
+namespace {
+
+class GroupVoices : public AudioEngineTest {};
+
+TEST_F(GroupVoices, ASoundOfAGroupNotLoadedIsRefused) {
+    Start(PackSounds({Sound("click", 103, 0, 1.0f, 0), Sound("music", 103, 1, 1.0f, 1)},
+                     {ReadSoundFixture("mono.ogg"), ReadSoundFixture("stereo.ogg")},
+                     std::vector<packer::OptionalText>{"audiogroup_default", "music"}));
+    EXPECT_EQ(Audio_PlaySimpleSound(1, 1.0, 0), -1);
+    EXPECT_EQ(Count(normal.text, "music: Audio Group 1 is not loaded\n"), 1u) << normal.text;
+    EXPECT_FALSE(Audio_FindSound(1)->HasBuffer()) << "only group 0 is prepared at start-up";
+    EXPECT_EQ(Audio_PlaySimpleSound(0, 1.0, 0), 400001) << "group 0 is always loaded";
+}
+
+}  // namespace
