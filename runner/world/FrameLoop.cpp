@@ -1,5 +1,6 @@
 #include "world/FrameLoop.h"
 
+#include "audio/SoundHardware.h"
 #include "core/Console.h"
 #include "graphics/Display.h"
 #include "platform/PlatformGraphics.h"
@@ -138,7 +139,7 @@ int32_t RunFrame() {
     FrameTiming_CountFrame(g_Clock, now, wait);
     g_FrameStatistics.fps = g_Clock.fps;
     ++g_FramesRun;
-    RunOptional(g_FrameLoopServices.soundTick);
+    SoundTick();
     if (!Run_IsPausedForDebugger()) {
         if (!RunStepAndDraw()) return kSpeedWithoutRoom;
     } else if (FrameLimitReached()) {

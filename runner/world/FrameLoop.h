@@ -18,7 +18,6 @@ int32_t RunFrame();
 // Subsystems the frame calls that join the runner on their own; a null entry
 // is an absent subsystem.
 struct FrameLoopServices {
-    void (*soundTick)() = nullptr;
     // The window side's display size check while the resize countdown runs,
     // and the device restore when it ends.
     void (*checkDisplaySize)() = nullptr;

@@ -2,7 +2,6 @@
 // into every program that links the runner (not archived), so the hooks are in
 // place before main runs.
 #include "audio/AudioEngine.h"
-#include "audio/SoundHardware.h"
 #include "code/CodeHooks.h"
 #include "code/Constants.h"
 #include "files/FileFunctions.h"
@@ -12,7 +11,6 @@
 #include "world/CommandLine.h"
 #include "world/EventContext.h"
 #include "world/EventNames.h"
-#include "world/FrameLoop.h"
 #include "world/GameQuit.h"
 #include "world/ObjectType.h"
 #include "world/ProcessEntry.h"
@@ -63,7 +61,6 @@ const bool g_wired = [] {
     // Finished HTTP transfers are completed before each delivery.
     AsyncDelivery_SetProducerHooks(AsyncProducerHooks{.reapHttpThreads = &HttpThreads_Reap});
     Audio_SetRoomSpeedSource(&RoomSpeedForAudio);
-    g_FrameLoopServices.soundTick = &SoundTick;
     return true;
 }();
 
