@@ -33,6 +33,7 @@ test-sanitize: deps
 
 bench: build
 	./$(BUILD_DIR)/bench/runner_bench
+	bash bench/interpreters/run.sh $(BUILD_DIR)
 
 # Fuzz targets, built with clang; each runs for FUZZ_SECONDS.
 fuzz: deps

@@ -34,6 +34,9 @@ PACKAGES=(
   libzip-dev
   libcurl4-openssl-dev
   libbox2d-dev
+  # the interpreter benchmark's reference and its arithmetic
+  lua5.4
+  bc
 )
 
 missing=()

@@ -4,6 +4,8 @@
 #include "code/CompiledGame.h"
 #include "code/GameCode.h"
 #include "code/RuntimeError.h"
+#include "code/TreeInterpreter.h"
+#include "code/VMInterpreter.h"
 #include "core/TaggedValue.h"
 
 namespace {
@@ -13,16 +15,10 @@ bool RunConstant(const CCode* code, CTaggedValue* result) {
     return true;
 }
 
-// Bytecode and tree units need an interpreter; until one is built in, their
-// runs fail with a message instead of being skipped as if they had succeeded.
-bool RunBytecode(const CCode*) {
-    Code_RecordRunError("Bytecode cannot be run: this runner has no bytecode interpreter.");
-    return false;
-}
-
-bool RunTree(const CCode*) {
-    Code_RecordRunError("Code cannot be run: this runner has no code tree interpreter.");
-    return false;
+// Errors inside the bytecode interpreter are reported by the interpreter.
+bool RunBytecode(CLiveInstance* self, CLiveInstance* other, CCode* code, CTaggedValue* result) {
+    VM_ExecuteCode(code->name, self, other, code->bytecode, result, code->lineTable, code->bytecodeSource);
+    return true;
 }
 
 bool RunDefault(CLiveInstance* self, CLiveInstance* other, CCode* code, CTaggedValue* result) {
@@ -33,7 +29,7 @@ bool RunDefault(CLiveInstance* self, CLiveInstance* other, CCode* code, CTaggedV
                 code->compiledEntry->function.event(self, other);
                 return true;
             }
-            if (code->HasBytecode()) return RunBytecode(code);
+            if (code->HasBytecode()) return RunBytecode(self, other, code, result);
             return true;
         case kCodeConstant:
             return RunConstant(code, result);
@@ -53,7 +49,7 @@ bool RunLegacy(CLiveInstance* self, CLiveInstance* other, CCode* code, CTaggedVa
         return false;
     }
     TaggedValue_Release(result);
-    return RunTree(code);
+    return Code_ExecTree(self, other, code, result);
 }
 
 }  // namespace

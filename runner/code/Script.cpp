@@ -111,6 +111,11 @@ int32_t UsableArgumentCount(int32_t argc, const CArrayRow* args) {
 }
 
 void NameFailedScript(int32_t index) {
+    // A failure inside a nested script keeps the name of the script it happened in.
+    if (Code_ErrorText != nullptr && std::strncmp(Code_ErrorText, "In script ", 10) == 0) {
+        Code_ErrorFlag = true;
+        return;
+    }
     char text[kErrorTextBytes];
     std::snprintf(text, sizeof text, "In script %s:\n%s", Script_GetName(index),
                   Code_ErrorText != nullptr ? Code_ErrorText : "");
@@ -238,6 +243,19 @@ bool Script_Prepare() {
         return false;
     }
     return true;
+}
+
+int32_t Script_AddFromText(const char* name, const char* text) {
+    const int32_t index = g_Scripts.count;
+    const uint32_t slots = static_cast<uint32_t>(index + 1);
+    MM_RESIZE_SLOT(&g_Scripts.scripts, static_cast<uint32_t>(sizeof(CScript*)) * slots);
+    MM_RESIZE_SLOT(&g_Scripts.names, static_cast<uint32_t>(sizeof(char*)) * slots);
+    g_Scripts.names[index] = CopyText(name != nullptr ? name : "");
+    auto* script = new CScript(g_Scripts.names[index]);
+    script->source = CopyText(text != nullptr ? text : "");
+    g_Scripts.scripts[index] = script;
+    g_Scripts.count = index + 1;
+    return index;
 }
 
 int32_t Script_Count() { return g_Scripts.count; }

@@ -46,6 +46,10 @@ public:
 // offsets}, offsets from the container start, 0 for an empty slot. A malformed
 // chunk is refused with a console message and leaves no scripts.
 bool Script_Load(std::span<const uint8_t> chunk, std::span<const uint8_t> container);
+// Appends a script made from source text (copied) under `name` (copied), so
+// that text can be run as a script that calls itself; answers its index. It is
+// compiled by Script_Prepare or CScript::Compile.
+int32_t Script_AddFromText(const char* name, const char* text);
 // Compiles or binds every script; the first failure is shown as a fatal error.
 bool Script_Prepare();
 int32_t Script_Count();

@@ -4,6 +4,7 @@
 #include "core/MemoryManager.h"
 #include "core/OutOfMemory.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -70,15 +71,30 @@ void MakeArrayWritable(CTaggedValue* v) {
 }
 
 // Grows the array so that the cell exists when row and column are not negative.
+// Makes room for `count` items where `used` are in use, growing the block by
+// at least half its capacity so that appending one cell at a time stays linear;
+// the items from `used` on are zeroed.
+template <class T>
+T* GrowWithSlack(T* block, int64_t used, int64_t count) {
+    const int64_t capacity = block != nullptr ? static_cast<int64_t>(MemoryManager_BlockSize(block) / sizeof(T)) : 0;
+    if (count > capacity) {
+        int64_t grown = std::max(count, capacity + capacity / 2);
+        if (static_cast<uint64_t>(grown) * sizeof(T) > 0x7FFFFFFFu) grown = count;
+        block = GrowZeroed(block, grown);
+    }
+    std::memset(static_cast<void*>(block + used), 0, static_cast<size_t>(count - used) * sizeof(T));
+    return block;
+}
+
 void GrowToReach(CSharedArray* array, int32_t row, int32_t column) {
     if (row >= array->rowCount) {
-        array->rows = GrowZeroed(array->rows, int64_t{row} + 1);
+        array->rows = GrowWithSlack(array->rows, array->rowCount, int64_t{row} + 1);
         array->rowCount = row + 1;
     }
     if (row < 0) return;
     CArrayRow& target = array->rows[row];
     if (column >= target.length) {
-        target.cells = GrowZeroed(target.cells, int64_t{column} + 1);
+        target.cells = GrowWithSlack(target.cells, target.length, int64_t{column} + 1);
         target.length = column + 1;
     }
 }

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "code/InterpreterWorld.h"
+
 struct CTaggedValue;
 struct CLiveInstance;
 
@@ -25,16 +27,6 @@ inline constexpr int kWithTargetGlobal = -5;
 inline constexpr int kWithTargetSelfAlias = -6;
 inline constexpr int kWithTargetLocal = -7;
 inline constexpr int kWithFirstInstanceId = 100000;
-
-// The state of one with-statement, kept in the caller's frame. `instances`
-// holds the instances still to visit after the current one, with a null end
-// mark in slot 0; `next` is one past the next slot to visit.
-struct WithCursor {
-    CLiveInstance* saved_self;
-    CLiveInstance* saved_other;
-    CLiveInstance** instances;
-    CLiveInstance** next;
-};
 
 // Starts a with-statement: answers how many instances the body runs for (the
 // first is already current), 0 for none, -1 for a target that never names

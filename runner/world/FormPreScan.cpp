@@ -4,6 +4,7 @@
 #include "world/FormLoader.h"
 
 #include "code/GameCode.h"
+#include "code/VMStrings.h"
 #include "core/Console.h"
 #include "world/BytecodeBinding.h"
 #include "world/ContainerCheck.h"
@@ -18,6 +19,7 @@ void TakeStringTable(const ContainerView& view, const ContainerChunk& chunk) {
     g_NormalConsole->Output("ID_STRG\n");
     g_FormLoader.stringCount = view.WordUnchecked(chunk.bodyOffset);
     g_FormLoader.stringReferences = view.Base() + chunk.bodyOffset + kListCountBytes;
+    VMStrings_SetContainerTable(g_FormLoader.stringCount, g_FormLoader.stringReferences);
 }
 
 void TakeHeader(const ContainerView& view, const ContainerChunk& chunk) {

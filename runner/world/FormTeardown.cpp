@@ -4,6 +4,8 @@
 
 #include "code/CompiledGameBinding.h"
 #include "code/GameCode.h"
+#include "code/VMInterpreter.h"
+#include "code/VMStrings.h"
 #include "core/MemoryManager.h"
 #include "resources/Sprite.h"
 #include "world/DebugInfo.h"
@@ -39,6 +41,8 @@ void Form_Free() {
     g_FormLoader = FormLoaderState{};
     GameCode_SetContainer(nullptr, 0);
     GameCode_ClearBytecodeEntries();
+    VMStrings_Reset();
+    VM_FreeEnvStack();
     CompiledGame_Free();
     DebugInfo_Free();
     GameHeader_Free();

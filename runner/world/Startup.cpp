@@ -7,6 +7,7 @@
 #include "audio/SoundPreparation.h"
 #include "code/Constants.h"
 #include "code/Script.h"
+#include "code/ScriptCompiler.h"
 #include "core/Console.h"
 #include "core/Crc32.h"
 #include "core/SaveArea.h"
@@ -209,6 +210,7 @@ bool Runner_StartUp() {
     g_NormalConsole->Output("Part Create Textures\n");
     g_NormalConsole->Output("Debug Init Remote Interface\n");
     g_NormalConsole->Output("VM Init\n");
+    Code_StartInterpreters();
     // The score and error forms have nothing to set up on this platform.
     g_NormalConsole->Output("Create Score Form\n");
     g_NormalConsole->Output("Create Load Form\n");

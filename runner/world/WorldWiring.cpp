@@ -4,11 +4,14 @@
 #include "audio/AudioEngine.h"
 #include "code/CodeHooks.h"
 #include "code/Constants.h"
+#include "code/InterpreterWorld.h"
 #include "files/FileFunctions.h"
 #include "files/ProgramLaunch.h"
 #include "net/HttpRequests.h"
 #include "world/AsyncDelivery.h"
+#include "world/BuiltinVariables.h"
 #include "world/CommandLine.h"
+#include "world/CompiledCodeBridge.h"
 #include "world/EventContext.h"
 #include "world/EventNames.h"
 #include "world/GameQuit.h"
@@ -42,6 +45,9 @@ int32_t RoomSpeedForAudio() {
     return Run_Room != nullptr ? Run_Room->speed : kSpeedWithoutRoom;
 }
 
+// Built-in variables after the instance rows belong to the runner as a whole.
+bool IsGlobalBuiltin(int32_t id) { return id >= kInstanceBuiltinVariableCount && id < kFirstListVariableId; }
+
 const bool g_wired = [] {
     Code_InstallHooks(CodeHooks{
         .errorPlace = &RunningEvent,
@@ -52,6 +58,20 @@ const bool g_wired = [] {
         .endGameAtFrameEnd = &EndGameAtFrameEnd,
         .abortGame = &AbortGame,
         .globalVariables = &GlobalVariables,
+    });
+    Interp_InstallWorld(InterpreterWorld{
+        .getOnInstance = &Variable_GetOnInstance,
+        .setOnInstance = &Variable_SetOnInstance,
+        .getOnTarget = &Variable_GetOnTarget,
+        .setOnTarget = &Variable_SetOnTarget,
+        .getGlobal = &Variable_GetGlobal,
+        .setGlobal = &Variable_SetGlobal,
+        .isDeclaredGlobal = &Variable_IsDeclaredGlobal,
+        .declareGlobal = &Variable_DeclareGlobal,
+        .isGlobalBuiltin = &IsGlobalBuiltin,
+        .withBegin = &With_Begin,
+        .withNext = &With_Next,
+        .withEnd = &With_End,
     });
     Code_Constant_SetResolver(ResourceNameKind::Object, &Object_IndexOfName);
     // parameter_count and parameter_string read the command line kept here; a

@@ -194,25 +194,22 @@ TEST_F(CodeTest, BytecodeUnitsViewTheContainer) {
     }
 }
 
-TEST_F(CodeTest, ABytecodeUnitFailsUntilBytecodeCanRun) {
-    UseBytecodeContainer();
-    CCode alpha(0, 0);
-    CTaggedValue result = TaggedValue_Real(1.0);
-    EXPECT_FALSE(Code_Run(nullptr, nullptr, &alpha, &result));
-    EXPECT_TRUE(Code_ErrorFlag);
-    EXPECT_TRUE(ErrorTextHas("Bytecode cannot be run"));
-
-    EXPECT_FALSE(Code_RunWithErrorText(nullptr, nullptr, &alpha, &result));
-    ASSERT_EQ(result.Kind(), KIND_STRING);
-    EXPECT_STREQ(result.str, "ERROR");
-    TaggedValue_Release(&result);
-
-    CapturingConsole errors(g_ErrorConsole);
-    EXPECT_FALSE(Code_RunReportingErrors(nullptr, nullptr, &alpha, &result));
+TEST_F(CodeTest, ABytecodeUnitRunsThroughTheInterpreter) {
+    // "push.e 5", "conv.i.v": the value left on the stack is the unit's result.
+    uint32_t name = container.Text("five");
+    uint32_t entry = container.Word(name);
+    container.Word(8);
+    container.Word(0xC00F0005u);
+    container.Word(0x03520000u);
+    offsets = ContainerBuilder::Words({entry});
+    UseContainer();
+    GameCode_SetBytecodeEntries(true, 1, offsets.data());
+    CCode five(0, 1);
+    CTaggedValue result = TaggedValue_Undefined();
+    EXPECT_TRUE(Code_Run(nullptr, nullptr, &five, &result));
     EXPECT_FALSE(Code_ErrorFlag);
-    EXPECT_NE(errors.text.find("Bytecode cannot be run"), std::string::npos);
-    EXPECT_EQ(errors.text.find("FATAL"), std::string::npos);
-    EXPECT_FALSE(Code_Aborting);
+    ASSERT_EQ(result.Kind(), KIND_REAL);
+    EXPECT_EQ(result.real, 5.0);
 }
 
 TEST_F(CodeTest, ConstantUnitsYieldACopyOfTheirConstantInBothModes) {
@@ -270,7 +267,7 @@ TEST_F(CodeTest, LegacyModeRefusesWhatItCannotRun) {
     } cases[] = {
         {false, self, "Internal Error: Executing non-compiled code->"},
         {true, nullptr, "Internal Error: Executing code for nil instance."},
-        {true, self, "code tree interpreter"},
+        {true, self, "This is not a program."},
     };
     ASSERT_TRUE(CompiledGame_Load(FillTwoUnits));
     for (const Case& c : cases) {

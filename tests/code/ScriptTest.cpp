@@ -324,7 +324,8 @@ TEST_F(ScriptTest, AnIndexWithoutAScriptFailsAndLeavesTheResult) {
 }
 
 TEST_F(ScriptTest, AFailingScriptLeavesErrorAndNamesItself) {
-    // Bytecode mode: the scripts bind to CODE entries, which cannot run yet.
+    // Bytecode mode: the scripts bind to CODE entries; run by the tree
+    // interpreter, which reports its errors without ending the process, they fail.
     uint32_t codeName = container.Text("fwl_Script_scrB");
     uint32_t codeEntry = container.Word(codeName);
     container.Word(4);
@@ -339,6 +340,7 @@ TEST_F(ScriptTest, AFailingScriptLeavesErrorAndNamesItself) {
 
     g_ScriptArguments[0] = TaggedValue_Real(77.0);
     CTaggedValue result = TaggedValue_Real(1.0);
+    GameCode_SetLegacyExecution(true);
     EXPECT_FALSE(Script_RunWithArgs(2, self, other, 0, &result, nullptr));
     ASSERT_EQ(result.Kind(), KIND_STRING);
     EXPECT_STREQ(result.str, "ERROR");
@@ -347,7 +349,7 @@ TEST_F(ScriptTest, AFailingScriptLeavesErrorAndNamesItself) {
     ASSERT_NE(Code_ErrorText, nullptr);
     const std::string text = Code_ErrorText;
     EXPECT_EQ(text.rfind("In script scrB:\n", 0), 0u) << text;
-    EXPECT_NE(text.find("Bytecode cannot be run"), std::string::npos) << text;
+    EXPECT_NE(text.find("This is not a program."), std::string::npos) << text;
     EXPECT_EQ(g_ScriptArguments[0].real, 77.0);
 }
 

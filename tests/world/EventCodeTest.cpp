@@ -118,10 +118,12 @@ TEST_F(EventCodeTest, AFailedRunIsReportedAndStillRestoresTheRelativeFlag) {
     EXPECT_TRUE(event.Compile());
     g_ActionRelative = true;
     CapturingConsole errors(g_ErrorConsole);
+    // The tree interpreter's errors are not fatal: a bytecode unit has no tree.
+    GameCode_SetLegacyExecution(true);
     EXPECT_FALSE(event.Execute(self, other));
     EXPECT_TRUE(g_ActionRelative);
     EXPECT_FALSE(Code_ErrorFlag);
-    EXPECT_NE(errors.text.find("Bytecode cannot be run"), std::string::npos) << errors.text;
+    EXPECT_NE(errors.text.find("This is not a program."), std::string::npos) << errors.text;
     EXPECT_FALSE(Code_Aborting);  // not fatal: the dispatcher goes on
 }
 

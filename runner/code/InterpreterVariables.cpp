@@ -1,0 +1,160 @@
+#include "code/InterpreterVariables.h"
+
+#include "code/BuiltinVariableTable.h"
+#include "code/CodeHooks.h"
+#include "code/CodeTokens.h"
+#include "code/InterpreterWorld.h"
+#include "code/VMInterpreter.h"
+#include "code/VariableList.h"
+#include "code/VariableNames.h"
+#include "core/TaggedValue.h"
+
+namespace {
+
+bool NoRead(CLiveInstance*, int32_t, int32_t, CTaggedValue*) { return false; }
+bool NoWrite(CLiveInstance*, int32_t, int32_t, const CTaggedValue*) { return false; }
+bool NoTargetRead(int32_t, int32_t, int32_t, CTaggedValue*) { return false; }
+bool NoTargetWrite(int32_t, int32_t, int32_t, const CTaggedValue*) { return false; }
+bool NoGlobalRead(int32_t, int32_t, CTaggedValue*) { return false; }
+void NoGlobalWrite(int32_t, int32_t, const CTaggedValue*) {}
+bool NoFlag(int32_t) { return false; }
+void NoDeclaration(int32_t) {}
+int NoWithBegin(WithCursor* cursor, CLiveInstance** self, CLiveInstance** other, int) {
+    *cursor = WithCursor{*self, *other, nullptr, nullptr};
+    return 0;
+}
+bool NoWithNext(WithCursor*, CLiveInstance**) { return false; }
+void NoWithEnd(WithCursor* cursor, CLiveInstance** self, CLiveInstance** other) {
+    *self = cursor->saved_self;
+    *other = cursor->saved_other;
+}
+
+InterpreterWorld g_world{&NoRead,       &NoWrite,      &NoTargetRead,  &NoTargetWrite,
+                         &NoGlobalRead, &NoGlobalWrite, &NoFlag,       &NoDeclaration,
+                         &NoFlag,       &NoWithBegin,  &NoWithNext,    &NoWithEnd};
+
+template <class T>
+void Take(T& slot, T routine) {
+    if (routine != nullptr) slot = routine;
+}
+
+// Ids below the user range are rows of the built-in variable table.
+bool IsBuiltin(int32_t id) { return id < kFirstUserVariableId; }
+bool IsGlobalBuiltin(int32_t id) { return IsBuiltin(id) && g_world.isGlobalBuiltin(id); }
+
+// Global built-ins ignore the instance; they are read through the row.
+bool GetBuiltin(CLiveInstance* instance, int32_t id, int32_t flatIndex, CTaggedValue* out) {
+    const CBuiltinVariable* row = Variable_BuiltInRow(id);
+    if (row == nullptr || row->getter == nullptr) return false;
+    return row->getter(instance, flatIndex, out);
+}
+
+bool SetBuiltin(CLiveInstance* instance, int32_t id, int32_t flatIndex, const CTaggedValue* value) {
+    const CBuiltinVariable* row = Variable_BuiltInRow(id);
+    if (row == nullptr || row->setter == nullptr) return false;
+    return row->setter(instance, flatIndex, value);
+}
+
+VarAccess Outcome(bool ok) { return ok ? VarAccess::kDone : VarAccess::kFailed; }
+
+// Unqualified names: global built-ins and declared globals are global.
+bool ReadsGlobally(int32_t id) {
+    return IsGlobalBuiltin(id) || (id >= kFirstUserVariableId && g_world.isDeclaredGlobal(id));
+}
+
+VarAccess GetOn(CLiveInstance* instance, int32_t id, int32_t flatIndex, CTaggedValue* out) {
+    if (instance == nullptr) return VarAccess::kNoInstance;
+    return Outcome(g_world.getOnInstance(instance, id, flatIndex, out));
+}
+
+VarAccess GetGlobal(const VariableScope& scope, int32_t id, int32_t flatIndex, CTaggedValue* out) {
+    if (IsBuiltin(id)) return Outcome(GetBuiltin(scope.self, id, flatIndex, out));
+    return Outcome(g_world.getGlobal(id, flatIndex, out));
+}
+
+VarAccess SetOn(CLiveInstance* instance, int32_t id, int32_t flatIndex, const CTaggedValue* value) {
+    if (instance == nullptr) return VarAccess::kNoInstance;
+    return Outcome(g_world.setOnInstance(instance, id, flatIndex, value));
+}
+
+VarAccess SetGlobal(const VariableScope& scope, int32_t id, int32_t flatIndex, const CTaggedValue* value) {
+    if (IsBuiltin(id)) return Outcome(SetBuiltin(scope.self, id, flatIndex, value));
+    ArrayIndexError.failed = 0;
+    g_world.setGlobal(id, flatIndex, value);
+    return Outcome(ArrayIndexError.failed == 0);
+}
+
+VarAccess SetLocal(VariableScope& scope, int32_t id, int32_t flatIndex, const CTaggedValue* value) {
+    if (scope.locals == nullptr) scope.locals = VM_AcquireLocals();
+    ArrayIndexError.failed = 0;
+    scope.locals->Set(id, flatIndex, value);
+    return Outcome(ArrayIndexError.failed == 0);
+}
+
+}  // namespace
+
+VarAccess Interp_GetVariable(const VariableScope& scope, int32_t target, int32_t id, int32_t flatIndex,
+                             CTaggedValue* out) {
+    ArrayIndexError.failed = 0;
+    Variable_InstanceNotFound = 0;
+    switch (target) {
+        case kTargetSelf: return GetOn(scope.self, id, flatIndex, out);
+        case kTargetOther: return GetOn(scope.other, id, flatIndex, out);
+        case kTargetGlobal: return GetGlobal(scope, id, flatIndex, out);
+        case kTargetUnqualified:
+            return ReadsGlobally(id) ? GetGlobal(scope, id, flatIndex, out) : GetOn(scope.self, id, flatIndex, out);
+        case kTargetLocal:
+            if (scope.locals == nullptr) return VarAccess::kFailed;
+            return Outcome(scope.locals->Get(id, flatIndex, out));
+        case kTargetLocalOrSelf:
+            if (scope.locals != nullptr && scope.locals->Contains(id)) return Outcome(scope.locals->Get(id, flatIndex, out));
+            return GetOn(scope.self, id, flatIndex, out);
+        case kTargetNoone: return VarAccess::kNoInstance;
+        default:
+            if (target < 0 && target != kTargetAll) return VarAccess::kBadTarget;
+            if (g_world.getOnTarget(target, id, flatIndex, out)) return VarAccess::kDone;
+            return Variable_InstanceNotFound ? VarAccess::kNoInstance : VarAccess::kFailed;
+    }
+}
+
+VarAccess Interp_SetVariable(VariableScope& scope, int32_t target, int32_t id, int32_t flatIndex,
+                             const CTaggedValue* value) {
+    ArrayIndexError.failed = 0;
+    switch (target) {
+        case kTargetSelf: return SetOn(scope.self, id, flatIndex, value);
+        case kTargetOther: return SetOn(scope.other, id, flatIndex, value);
+        case kTargetGlobal: return SetGlobal(scope, id, flatIndex, value);
+        case kTargetUnqualified:
+            return ReadsGlobally(id) ? SetGlobal(scope, id, flatIndex, value) : SetOn(scope.self, id, flatIndex, value);
+        case kTargetLocal: return SetLocal(scope, id, flatIndex, value);
+        case kTargetLocalOrSelf:
+            if (scope.locals != nullptr && scope.locals->Contains(id)) return SetLocal(scope, id, flatIndex, value);
+            return SetOn(scope.self, id, flatIndex, value);
+        case kTargetNoone: return VarAccess::kNoInstance;
+        default:
+            if (target < 0 && target != kTargetAll) return VarAccess::kBadTarget;
+            return Outcome(g_world.setOnTarget(target, id, flatIndex, value));
+    }
+}
+
+const char* Interp_ObjectName(int32_t objectIndex) {
+    const char* name = Code_Hooks().objectName(objectIndex);
+    return name != nullptr ? name : "<undefined>";
+}
+
+void Interp_InstallWorld(const InterpreterWorld& world) {
+    Take(g_world.getOnInstance, world.getOnInstance);
+    Take(g_world.setOnInstance, world.setOnInstance);
+    Take(g_world.getOnTarget, world.getOnTarget);
+    Take(g_world.setOnTarget, world.setOnTarget);
+    Take(g_world.getGlobal, world.getGlobal);
+    Take(g_world.setGlobal, world.setGlobal);
+    Take(g_world.isDeclaredGlobal, world.isDeclaredGlobal);
+    Take(g_world.declareGlobal, world.declareGlobal);
+    Take(g_world.isGlobalBuiltin, world.isGlobalBuiltin);
+    Take(g_world.withBegin, world.withBegin);
+    Take(g_world.withNext, world.withNext);
+    Take(g_world.withEnd, world.withEnd);
+}
+
+const InterpreterWorld& Interp_World() { return g_world; }

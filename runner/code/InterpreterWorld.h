@@ -1,0 +1,42 @@
+// What the interpreters need of the world above them: variables by instance
+// and target, the global list with its declared-global flags, and the
+// with-statement over instances. The world installs the routines from its
+// wiring file; until then reads and writes fail and with-statements visit
+// nothing.
+#pragma once
+
+#include <cstdint>
+
+struct CLiveInstance;
+struct CTaggedValue;
+
+// The state of one with-statement, kept by its runner. `instances` holds the
+// instances still to visit after the current one, with a null end mark in
+// slot 0; `next` is one past the next slot to visit.
+struct WithCursor {
+    CLiveInstance* saved_self;
+    CLiveInstance* saved_other;
+    CLiveInstance** instances;
+    CLiveInstance** next;
+};
+
+struct InterpreterWorld {
+    bool (*getOnInstance)(CLiveInstance* instance, int32_t id, int32_t flatIndex, CTaggedValue* out);
+    bool (*setOnInstance)(CLiveInstance* instance, int32_t id, int32_t flatIndex, const CTaggedValue* value);
+    bool (*getOnTarget)(int32_t target, int32_t id, int32_t flatIndex, CTaggedValue* out);
+    bool (*setOnTarget)(int32_t target, int32_t id, int32_t flatIndex, const CTaggedValue* value);
+    bool (*getGlobal)(int32_t id, int32_t flatIndex, CTaggedValue* out);
+    void (*setGlobal)(int32_t id, int32_t flatIndex, const CTaggedValue* value);
+    bool (*isDeclaredGlobal)(int32_t id);
+    void (*declareGlobal)(int32_t id);
+    // Built-in variables of the runner as a whole (not of one instance).
+    bool (*isGlobalBuiltin)(int32_t id);
+    int (*withBegin)(WithCursor* cursor, CLiveInstance** self, CLiveInstance** other, int target);
+    bool (*withNext)(WithCursor* cursor, CLiveInstance** self);
+    void (*withEnd)(WithCursor* cursor, CLiveInstance** self, CLiveInstance** other);
+};
+
+// Installs the routines (a copy is kept); members left null keep their fallback.
+void Interp_InstallWorld(const InterpreterWorld& world);
+// The installed routines; every member is callable.
+const InterpreterWorld& Interp_World();

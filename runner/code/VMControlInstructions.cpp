@@ -1,0 +1,289 @@
+// The control instructions of the bytecode interpreter: branches, calls of
+// built-ins and scripts with their frames, returns, the with-statement and the
+// array-index check.
+#include "code/ArgReaders.h"
+#include "code/BuiltinFunctions.h"
+#include "code/Code.h"
+#include "code/CodeTokens.h"
+#include "code/RuntimeError.h"
+#include "code/Script.h"
+#include "code/ScriptArguments.h"
+#include "code/VMInstructions.h"
+#include "code/VariableList.h"
+#include "core/Console.h"
+#include "core/NumberConversion.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// A script call's frame, built on the value stack where the arguments were.
+// The last 16 bytes receive the call's result.
+struct CallFrame {
+    int32_t callerPosition;
+    int32_t furtherWord;
+    int32_t callerArgumentCount;
+    int32_t callerFrame;  // distance from the stack top
+    CLiveInstance* self;
+    CLiveInstance* other;
+    VMBuffer* code;
+    VMBuffer* lineTable;
+    const char* source;
+    const char* name;
+    CVariableList* locals;
+    CTaggedValue arguments[kScriptArgumentSlots];
+    CTaggedValue result;
+};
+
+constexpr int32_t kValueBytes = static_cast<int32_t>(sizeof(CTaggedValue));
+constexpr int32_t kFrameBytes = static_cast<int32_t>(sizeof(CallFrame));
+
+uint8_t* Failed(VM_Context* context, uint8_t* sp) {
+    VM_StopContext(context);
+    return sp;
+}
+
+uint8_t* Jump(VM_Context* context, uint32_t word, uint8_t* sp) {
+    context->position = context->instructionPosition + VM_BranchOffset(word) * 4;
+    return sp;
+}
+
+uint8_t* DropArguments(uint8_t* sp, int32_t argc) {
+    for (int32_t i = 0; i < argc; ++i) sp = VM_DropItem(sp, kTypeVariable);
+    return sp;
+}
+
+uint8_t* CallBuiltin(VM_Context* context, uint8_t* sp, int32_t id, int32_t argc) {
+    CBuiltinFunction* row = Code_Function_Row(id);
+    if (row == nullptr || row->routine == nullptr) {
+        sp = DropArguments(sp, argc);
+        VM_ErrorInContext(context, "Call to unknown function %d", id);
+        return Failed(context, sp);
+    }
+    Builtin_SetBeingCalled(id);
+    if (VM_Trace()) g_NormalConsole->Output("func call = %s\n", row->name);
+    // The arguments are handed over in order in an aligned block.
+    std::vector<CTaggedValue> arguments(static_cast<size_t>(argc));
+    if (argc > 0) std::memcpy(static_cast<void*>(arguments.data()), sp, static_cast<size_t>(argc) * kValueBytes);
+    sp += argc * kValueBytes;
+    CTaggedValue result = TaggedValue_Real(0.0);
+    row->routine(result, context->self, context->other, argc, arguments.data());
+    for (CTaggedValue& argument : arguments) TaggedValue_Release(&argument);
+    return VM_Push(sp, result);
+}
+
+uint8_t* EnterScript(VM_Context* context, uint8_t* sp, CCode* code, int32_t argc) {
+    if (context->depth >= kVMMaxCallDepth) {
+        sp = DropArguments(sp, argc);
+        VM_ErrorInContext(context, "Stack overflow... in %s", context->name != nullptr ? context->name : "<unknown>");
+        return Failed(context, sp);
+    }
+    if (VM_Trace()) g_NormalConsole->Output("script call = %s\n", code->name != nullptr ? code->name : "");
+    sp = VM_EnsureRoom(context, sp, kFrameBytes);
+    CTaggedValue saved[kScriptArgumentSlots];
+    std::memcpy(static_cast<void*>(saved), g_ScriptArguments, sizeof saved);
+    for (int32_t i = 0; i < kScriptArgumentSlots; ++i)
+        g_ScriptArguments[i] = i < argc ? VM_Load<CTaggedValue>(sp + i * kValueBytes) : TaggedValue_Real(0.0);
+    for (int32_t i = kScriptArgumentSlots; i < argc; ++i) VM_DropItem(sp + i * kValueBytes, kTypeVariable);
+    uint8_t* frameAt = sp + argc * kValueBytes - kFrameBytes;
+    CallFrame frame{};
+    frame.callerPosition = context->position;
+    frame.furtherWord = context->furtherWord;
+    frame.callerArgumentCount = g_ScriptArgumentCount;
+    frame.callerFrame = context->frame;
+    frame.self = context->self;
+    frame.other = context->other;
+    frame.code = context->code;
+    frame.lineTable = context->lineTable;
+    frame.source = context->source;
+    frame.name = context->name;
+    frame.locals = context->locals;
+    std::memcpy(static_cast<void*>(frame.arguments), saved, sizeof saved);
+    frame.result = TaggedValue_Real(0.0);
+    VM_Store(frameAt, frame);
+    context->frame = static_cast<int32_t>(VM_StackTop(context) - frameAt);
+    context->furtherWord = 0;
+    context->position = 0;
+    context->code = code->bytecode;
+    context->codeData = code->bytecode->data;
+    context->codeSize = code->bytecode->size;
+    context->lineTable = code->lineTable;
+    context->source = code->bytecodeSource;
+    context->name = code->name;
+    context->locals = VM_AcquireLocals();
+    g_ScriptArgumentCount = std::min(argc, kScriptArgumentSlots);
+    ++context->depth;
+    return frameAt;
+}
+
+uint8_t* CallScript(VM_Context* context, uint8_t* sp, int32_t index, int32_t argc) {
+    CScript* script = Script_GetByIndex(index);
+    if (script == nullptr) {
+        sp = DropArguments(sp, argc);
+        VM_ErrorInContext(context, "call to non-existent script\n");
+        return Failed(context, sp);
+    }
+    CCode* code = script->GetCode();
+    if (code == nullptr || !code->HasBytecode()) {
+        sp = DropArguments(sp, argc);
+        return VM_Push(sp, TaggedValue_Real(0.0));
+    }
+    return EnterScript(context, sp, code, argc);
+}
+
+// The returned item as a value.
+CTaggedValue ReturnedValue(int32_t type, const uint8_t* at) {
+    switch (type) {
+        case kTypeVariable: return VM_Load<CTaggedValue>(at);
+        case kTypeDouble: return TaggedValue_Real(VM_Load<double>(at));
+        case kTypeFloat: return TaggedValue_Real(VM_Load<float>(at));
+        case kTypeLong: return TaggedValue_Real(static_cast<double>(VM_Load<int64_t>(at)));
+        case kTypeBool: return TaggedValue_Real(VM_Load<int32_t>(at) != 0 ? 1.0 : 0.0);
+        case kTypeString: {
+            CTaggedValue v{};
+            v.kind = KIND_STRING;
+            v.str = VM_Load<char*>(at);
+            return v;
+        }
+        default: return TaggedValue_Real(VM_Load<int32_t>(at));
+    }
+}
+
+uint8_t* LeaveScript(VM_Context* context, const CTaggedValue& value) {
+    VM_EndWithStatementsFrom(context, context->depth);
+    uint8_t* frameAt = VM_StackTop(context) - context->frame;
+    const CallFrame frame = VM_Load<CallFrame>(frameAt);
+    VM_ReleaseLocals();
+    for (CTaggedValue& slot : g_ScriptArguments) TaggedValue_Release(&slot);
+    std::memcpy(static_cast<void*>(g_ScriptArguments), frame.arguments, sizeof frame.arguments);
+    g_ScriptArgumentCount = frame.callerArgumentCount;
+    context->self = frame.self;
+    context->other = frame.other;
+    context->position = frame.callerPosition;
+    context->furtherWord = frame.furtherWord;
+    context->code = frame.code;
+    context->codeData = frame.code->data;
+    context->codeSize = frame.code->size;
+    context->lineTable = frame.lineTable;
+    context->source = frame.source;
+    context->name = frame.name;
+    context->locals = frame.locals;
+    context->frame = frame.callerFrame;
+    --context->depth;
+    uint8_t* resultAt = frameAt + kFrameBytes - kValueBytes;
+    VM_Store(resultAt, value);
+    return resultAt;
+}
+
+}  // namespace
+
+uint8_t* VM_Branch(uint32_t word, uint8_t* sp, VM_Context* context) {
+    const uint8_t opcode = VM_Opcode(word);
+    if (opcode == kOpB) return Jump(context, word, sp);
+    const int32_t flag = VM_Load<int32_t>(sp);
+    sp += 4;
+    if ((flag != 0) == (opcode == kOpBt)) return Jump(context, word, sp);
+    return sp;
+}
+
+uint8_t* VM_Call(uint32_t word, uint8_t* sp, const uint8_t* operand, VM_Context* context) {
+    if (VM_Type1(word) != kTypeInt) {
+        VM_ErrorInContext(context, "DoCall :: Execution Engine type error");
+        return Failed(context, sp);
+    }
+    int32_t id = VM_Load<int32_t>(operand);
+    int32_t argc = static_cast<int32_t>(word & 0xFFFF);
+    if (id >= 0 && id < kScriptIdBase) return CallBuiltin(context, sp, id, argc);
+    if (id >= kExtensionIdBase) {
+        sp = DropArguments(sp, argc);
+        VM_ErrorInContext(context, "Extension function %d cannot be called: no extension is loaded", id - kExtensionIdBase);
+        return Failed(context, sp);
+    }
+    if (id == kScriptExecuteId) {
+        if (argc < 1) {
+            VM_ErrorInContext(context, "call to non-existent script\n");
+            return Failed(context, sp);
+        }
+        CTaggedValue first = VM_Load<CTaggedValue>(sp);
+        const double index = first.Kind() == KIND_REAL ? first.real : 0.0;
+        TaggedValue_Release(&first);
+        sp += kValueBytes;
+        --argc;
+        id = DoubleToInt32(index) + kScriptIdBase;
+    }
+    return CallScript(context, sp, id - kScriptIdBase, argc);
+}
+
+uint8_t* VM_Return(uint32_t word, uint8_t* sp, VM_Context* context) {
+    if (context->depth <= 0) {
+        context->position = context->codeSize;
+        context->returned = true;
+        return sp;
+    }
+    const int32_t type = VM_Type1(word);
+    const CTaggedValue value = ReturnedValue(type, sp);
+    return LeaveScript(context, value);
+}
+
+uint8_t* VM_ReturnZero(uint8_t*, VM_Context* context) { return LeaveScript(context, TaggedValue_Real(0.0)); }
+
+uint8_t* VM_Exit(uint8_t* sp, VM_Context* context) {
+    if (context->depth <= 0) {
+        context->position = context->codeSize;
+        return sp;
+    }
+    return VM_ReturnZero(sp, context);
+}
+
+uint8_t* VM_Break(uint32_t word, uint8_t* sp, VM_Context* context) {
+    if (VM_Opcode(word) == kOpPopz) return VM_Popz(word, sp, context);
+    if ((word & 0xFFFF) == static_cast<uint32_t>(kBreakCheckIndex)) {
+        const int32_t index = VM_Load<int32_t>(sp);
+        if (index < 0) {
+            VM_ErrorInContext(context, "Array index must be +'ve");
+            return Failed(context, sp);
+        }
+        if (index >= kArrayIndexLimit) {
+            VM_ErrorInContext(context, "Array index must be < %d", kArrayIndexLimit);
+            return Failed(context, sp);
+        }
+    }
+    // A debugger break: without a debugger link there is nothing to wait for.
+    return sp;
+}
+
+uint8_t* VM_PushEnv(uint32_t word, uint8_t* sp, VM_Context* context) {
+    const int32_t target = VM_Load<int32_t>(sp);
+    if (target == kTargetLocal || target == kTargetGlobal) {
+        VM_ErrorInContext(context, target == kTargetLocal ? "Cannot use local in with statement"
+                                                               : "Cannot use global in with statement");
+        return Failed(context, sp + 4);
+    }
+    context->withStatements.push_back({WithCursor{}, context->depth});
+    WithCursor* cursor = &context->withStatements.back().cursor;
+    const int count = Interp_World().withBegin(cursor, &context->self, &context->other, target);
+    // The target's slot holds the statement's marker from now on.
+    if (count <= 0) return Jump(context, word, sp);
+    return sp;
+}
+
+uint8_t* VM_PopEnv(uint32_t word, uint8_t* sp, VM_Context* context) {
+    if (context->withStatements.empty()) {
+        VM_ErrorInContext(context, "popenv without a with statement");
+        return Failed(context, sp);
+    }
+    WithCursor* cursor = &context->withStatements.back().cursor;
+    const bool leaving = (word & 0x00FF0000u) == (kPopEnvLeaveWord & 0x00FF0000u);
+    if (!leaving && Interp_World().withNext(cursor, &context->self)) return Jump(context, word, sp);
+    Interp_World().withEnd(cursor, &context->self, &context->other);
+    context->withStatements.pop_back();
+    return sp + 4;
+}
+
+void VM_EndWithStatementsFrom(VM_Context* context, int32_t depth) {
+    while (!context->withStatements.empty() && context->withStatements.back().depth >= depth) {
+        Interp_World().withEnd(&context->withStatements.back().cursor, &context->self, &context->other);
+        context->withStatements.pop_back();
+    }
+}

@@ -1,0 +1,116 @@
+// Fast paths of the interpreter loop for the commonest shapes of hot code:
+// locals that hold reals, and arithmetic and comparisons on reals. Each answers
+// false (having changed nothing) when the instruction needs the general handler,
+// which gives the same result.
+#pragma once
+
+#include "code/VMInstructions.h"
+#include "code/VariableList.h"
+
+#include <cmath>
+
+namespace vm_fast {
+
+constexpr uint32_t kLocalInWordNoIndex = kVarRefInstanceInWord | kVarRefNoIndex;
+constexpr int32_t kLocalTarget = -7;
+
+// A real operand: a double, an int, or a value of kind real.
+inline bool RealOperand(uint8_t type, const uint8_t* at, double* out, int32_t* size) {
+    switch (type) {
+        case kTypeVariable:
+            if (VM_Load<uint32_t>(at + 12) != KIND_REAL) return false;
+            *out = VM_Load<double>(at);
+            *size = 16;
+            return true;
+        case kTypeDouble:
+            *out = VM_Load<double>(at);
+            *size = 8;
+            return true;
+        case kTypeInt:
+        case kTypeError:
+            *out = VM_Load<int32_t>(at);
+            *size = 4;
+            return true;
+        default: return false;
+    }
+}
+
+// The local entry a reference names when it is a plain local in the word.
+inline CVariableEntry* LocalEntry(uint32_t word, const uint8_t* operand, const VM_Context* context) {
+    const uint32_t reference = VM_Load<uint32_t>(operand);
+    if ((reference & (kLocalInWordNoIndex | kVarRefInstanceId)) != kLocalInWordNoIndex) return nullptr;
+    if (VM_Field16(word) != kLocalTarget) return nullptr;
+    CVariableEntry* entry = context->locals->Find(static_cast<int32_t>(reference & kVarRefIdMask));
+    return entry != nullptr && entry->value.kind == KIND_REAL ? entry : nullptr;
+}
+
+inline bool PushLocal(uint32_t word, uint8_t*& sp, const uint8_t* operand, const VM_Context* context) {
+    if (VM_Type1(word) != kTypeVariable) return false;
+    const CVariableEntry* entry = LocalEntry(word, operand, context);
+    if (entry == nullptr) return false;
+    sp = VM_Push(sp, TaggedValue_Real(entry->value.real));
+    return true;
+}
+
+inline bool PopLocal(uint32_t word, uint8_t*& sp, const uint8_t* operand, const VM_Context* context) {
+    if (VM_Type1(word) != kTypeVariable) return false;
+    double value;
+    int32_t size;
+    if (!RealOperand(VM_Type2(word), sp, &value, &size)) return false;
+    CVariableEntry* entry = LocalEntry(word, operand, context);
+    if (entry == nullptr) return false;
+    entry->value.real = value;
+    sp += size;
+    return true;
+}
+
+// Arithmetic where either operand is a real value or a double.
+inline bool Arithmetic(uint32_t word, uint8_t*& sp) {
+    const uint8_t typeB = VM_Type1(word);
+    const uint8_t typeA = VM_Type2(word);
+    if (typeA != kTypeVariable && typeA != kTypeDouble && typeB != kTypeVariable && typeB != kTypeDouble) return false;
+    double b, a;
+    int32_t sizeB, sizeA;
+    if (!RealOperand(typeB, sp, &b, &sizeB) || !RealOperand(typeA, sp + sizeB, &a, &sizeA)) return false;
+    double r;
+    switch (VM_Opcode(word)) {
+        case kOpAdd: r = a + b; break;
+        case kOpSub: r = a - b; break;
+        case kOpMul: r = a * b; break;
+        case kOpDiv:
+            if (std::fabs(b) < 1e-10) return false;
+            r = a / b;
+            break;
+        case kOpMod:
+            if (std::fabs(b) < 1e-10) return false;
+            r = std::fmod(a, b);
+            break;
+        default: return false;
+    }
+    uint8_t* base = sp + sizeA + sizeB;
+    sp = (typeA == kTypeVariable || typeB == kTypeVariable) ? VM_Push(base, TaggedValue_Real(r)) : VM_Push(base, r);
+    return true;
+}
+
+inline bool Compare(uint32_t word, uint8_t*& sp) {
+    double b, a;
+    int32_t sizeB, sizeA;
+    if (!RealOperand(VM_Type1(word), sp, &b, &sizeB) || !RealOperand(VM_Type2(word), sp + sizeB, &a, &sizeA))
+        return false;
+    const double d = a - b;
+    if (std::isnan(d)) return false;
+    const int order = d < -g_MathEpsilon ? -1 : (d > g_MathEpsilon ? 1 : 0);
+    bool result;
+    switch (VM_Opcode(word)) {
+        case kOpSlt: result = order < 0; break;
+        case kOpSle: result = order <= 0; break;
+        case kOpSeq: result = order == 0; break;
+        case kOpSne: result = order != 0; break;
+        case kOpSge: result = order >= 0; break;
+        default: result = order > 0; break;
+    }
+    sp = VM_Push(sp + sizeA + sizeB, int32_t{result});
+    return true;
+}
+
+}  // namespace vm_fast

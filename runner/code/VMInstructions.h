@@ -1,0 +1,65 @@
+// The instruction handlers of the bytecode interpreter and the value-stack
+// helpers they share. The stack grows downwards: the stack pointer addresses
+// the top item; items lie back to back, each with the size of its type.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "code/Bytecode.h"
+#include "code/VMInterpreter.h"
+#include "core/TaggedValue.h"
+
+template <class T>
+inline T VM_Load(const uint8_t* at) {
+    T value;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+}
+
+template <class T>
+inline void VM_Store(uint8_t* at, const T& value) {
+    std::memcpy(at, &value, sizeof value);
+}
+
+template <class T>
+inline uint8_t* VM_Push(uint8_t* sp, const T& value) {
+    sp -= sizeof(T);
+    VM_Store(sp, value);
+    return sp;
+}
+
+inline uint8_t* VM_StackTop(const VM_Context* context) { return context->stackBase + context->stackSize; }
+
+// Releases an item that owns something (a text, a value) and answers the
+// stack pointer above it.
+uint8_t* VM_DropItem(uint8_t* sp, int32_t type);
+
+// Makes sure `bytes` more can be pushed; the stack may move.
+uint8_t* VM_EnsureRoom(VM_Context* context, uint8_t* sp, int32_t bytes);
+
+// Every handler takes the word, the stack pointer, the operand and the
+// context, and answers the new stack pointer.
+uint8_t* VM_Push(uint32_t word, uint8_t* sp, const uint8_t* operand, VM_Context* context);
+uint8_t* VM_Pop(uint32_t word, uint8_t* sp, const uint8_t* operand, VM_Context* context);
+uint8_t* VM_Popz(uint32_t word, uint8_t* sp, VM_Context* context);
+uint8_t* VM_Dup(uint32_t word, uint8_t* sp, VM_Context* context);
+uint8_t* VM_Conv(uint32_t word, uint8_t* sp, VM_Context* context);
+uint8_t* VM_Arithmetic(uint32_t word, uint8_t* sp, VM_Context* context);
+uint8_t* VM_Unary(uint32_t word, uint8_t* sp, VM_Context* context);
+uint8_t* VM_Compare(uint32_t word, uint8_t* sp, VM_Context* context);
+
+uint8_t* VM_Branch(uint32_t word, uint8_t* sp, VM_Context* context);
+uint8_t* VM_Call(uint32_t word, uint8_t* sp, const uint8_t* operand, VM_Context* context);
+uint8_t* VM_Return(uint32_t word, uint8_t* sp, VM_Context* context);
+uint8_t* VM_Exit(uint8_t* sp, VM_Context* context);
+uint8_t* VM_Break(uint32_t word, uint8_t* sp, VM_Context* context);
+uint8_t* VM_PushEnv(uint32_t word, uint8_t* sp, VM_Context* context);
+uint8_t* VM_PopEnv(uint32_t word, uint8_t* sp, VM_Context* context);
+// Returns from a called script with the real 0 (a script that ran off its end).
+uint8_t* VM_ReturnZero(uint8_t* sp, VM_Context* context);
+// Ends the with-statements that began at `depth` or deeper (their code was left
+// by exit or return).
+void VM_EndWithStatementsFrom(VM_Context* context, int32_t depth);
+// Stops the context: position at the end, depth 0.
+void VM_StopContext(VM_Context* context);

@@ -1,0 +1,296 @@
+#include "code/VMInterpreter.h"
+
+#include "code/Code.h"
+#include "code/RuntimeError.h"
+#include "code/ScriptArguments.h"
+#include "code/VMFastPaths.h"
+#include "code/VMInstructions.h"
+#include "code/VariableList.h"
+#include "core/Console.h"
+#include "core/MemoryManager.h"
+
+#include <pthread.h>
+
+#include <cstring>
+
+namespace {
+
+struct LocalsPool {
+    std::vector<CVariableList*> lists;
+    size_t depth = 0;
+};
+
+LocalsPool g_pool;
+VM_Context* g_current = nullptr;
+bool g_trace = false;
+
+uint8_t* NewStackBlock(int32_t size) { return static_cast<uint8_t*>(MM_ALLOC(static_cast<uint32_t>(size), false)); }
+
+// Copies the stack into a block larger by one step, at its top end; every
+// position measured from the top stays valid.
+uint8_t* GrowStack(VM_Context* context, uint8_t* sp) {
+    const int32_t used = static_cast<int32_t>(VM_StackTop(context) - sp);
+    const int32_t newSize = context->stackSize + kVMStackStep;
+    uint8_t* block = NewStackBlock(newSize);
+    std::memcpy(block + kVMStackStep, context->stackBase, static_cast<size_t>(context->stackSize));
+    MemoryManager_FreeBlock(context->stackBase);
+    context->stackBase = block;
+    context->stackSize = newSize;
+    return block + newSize - used;
+}
+
+void StopContext(VM_Context* context) { VM_StopContext(context); }
+
+// The machine stack of the calling thread: its lowest usable address.
+uintptr_t StackLimit() {
+    thread_local uintptr_t limit = [] {
+        pthread_attr_t attributes;
+        uintptr_t low = 0;
+        if (pthread_getattr_np(pthread_self(), &attributes) == 0) {
+            void* address = nullptr;
+            size_t size = 0;
+            if (pthread_attr_getstack(&attributes, &address, &size) == 0) low = reinterpret_cast<uintptr_t>(address);
+            pthread_attr_destroy(&attributes);
+        }
+        return low;
+    }();
+    return limit;
+}
+
+constexpr uintptr_t kMachineStackReserve = 512 * 1024;
+
+void RunLoop(VM_Context* context, CTaggedValue* result);
+
+// Runs the hot instructions with the position in a register, up to the first
+// instruction that needs its general handler (left for the caller to run).
+uint8_t* RunFast(VM_Context* context, uint8_t* sp) {
+    const uint8_t* code = context->codeData;
+    const int32_t size = context->codeSize;
+    const uint8_t* limit = context->stackBase + kVMStackMargin;
+    int32_t pc = context->position;
+    while (pc + 4 <= size && sp >= limit) {
+        const uint32_t word = VM_Load<uint32_t>(code + pc);
+        const uint8_t opcode = VM_Opcode(word);
+        const uint8_t* operand = code + pc + 4;
+        const int32_t next = pc + 4 + ((opcode & kOpcodeHasOperand) ? VM_TypeSize(VM_Type1(word)) : 0);
+        if (next > size) break;
+        bool done = true;
+        switch (opcode) {
+            case kOpPush:
+                switch (VM_Type1(word)) {
+                    case kTypeError: sp = VM_Push(sp, int32_t{VM_Field16(word)}); break;
+                    case kTypeInt: sp = VM_Push(sp, VM_Load<int32_t>(operand)); break;
+                    case kTypeDouble: sp = VM_Push(sp, VM_Load<double>(operand)); break;
+                    default: done = vm_fast::PushLocal(word, sp, operand, context); break;
+                }
+                break;
+            case kOpPop: done = vm_fast::PopLocal(word, sp, operand, context); break;
+            case kOpAdd:
+            case kOpSub:
+            case kOpMul:
+            case kOpDiv:
+            case kOpMod: done = vm_fast::Arithmetic(word, sp); break;
+            case kOpSlt:
+            case kOpSle:
+            case kOpSeq:
+            case kOpSne:
+            case kOpSge:
+            case kOpSgt: done = vm_fast::Compare(word, sp); break;
+            case kOpB: pc += VM_BranchOffset(word) * 4; continue;
+            case kOpBt:
+            case kOpBf: {
+                const int32_t flag = VM_Load<int32_t>(sp);
+                sp += 4;
+                if ((flag != 0) == (opcode == kOpBt)) {
+                    pc += VM_BranchOffset(word) * 4;
+                    continue;
+                }
+                break;
+            }
+            default: done = false; break;
+        }
+        if (!done) break;
+        pc = next;
+    }
+    context->position = pc;
+    return sp;
+}
+
+}  // namespace
+
+void VM_Init() {
+    g_pool.depth = 0;
+    g_current = nullptr;
+}
+
+void VM_FreeEnvStack() {
+    for (CVariableList* list : g_pool.lists) delete list;
+    g_pool.lists.clear();
+    g_pool.lists.shrink_to_fit();
+    g_pool.depth = 0;
+}
+
+CVariableList* VM_AcquireLocals() {
+    if (g_pool.depth == g_pool.lists.size()) g_pool.lists.push_back(new CVariableList());
+    CVariableList* list = g_pool.lists[g_pool.depth++];
+    if (list->Count() > 0) list->Clear();
+    return list;
+}
+
+void VM_ReleaseLocals() {
+    if (g_pool.depth == 0) return;
+    CVariableList* list = g_pool.lists[--g_pool.depth];
+    if (list->Count() > 0) list->Clear();
+}
+
+VM_Context* VM_CurrentContext() { return g_current; }
+
+void VM_SetTrace(bool on) { g_trace = on; }
+bool VM_Trace() { return g_trace; }
+
+bool MachineStack_NearlyFull() {
+    const uintptr_t limit = StackLimit();
+    if (limit == 0) return false;
+    const uintptr_t here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+    return here < limit + kMachineStackReserve;
+}
+
+uint8_t* VM_EnsureRoom(VM_Context* context, uint8_t* sp, int32_t bytes) {
+    while (sp - context->stackBase < bytes + kVMStackMargin) sp = GrowStack(context, sp);
+    return sp;
+}
+
+void VM_StopContext(VM_Context* context) {
+    context->position = context->codeSize;
+    context->depth = 0;
+}
+
+void VM_ExecuteCode(const char* name, CLiveInstance* self, CLiveInstance* other, VMBuffer* code,
+                    CTaggedValue* result, VMBuffer* lineTable, const char* source) {
+    if (g_trace) g_NormalConsole->Output("script = %s\n", name != nullptr ? name : "");
+    VM_SetContextStopper(&StopContext);
+    VM_Context context{};
+    context.stackBase = NewStackBlock(kVMStackStep);
+    context.stackSize = kVMStackStep;
+    context.self = self;
+    context.other = other;
+    context.code = code;
+    context.codeData = code->data;
+    context.codeSize = code->size;
+    context.name = name;
+    context.lineTable = lineTable;
+    context.source = source;
+    VM_Context* previous = g_current;
+    g_current = &context;
+    context.locals = VM_AcquireLocals();
+    RunLoop(&context, result);
+    VM_ReleaseLocals();
+    MemoryManager_FreeBlock(context.stackBase);
+    // A nested run leaves the context of the run around it current again.
+    g_current = previous;
+}
+
+namespace {
+
+void RunLoop(VM_Context* context, CTaggedValue* result) {
+    uint8_t* sp = VM_StackTop(context);
+    const int32_t savedArgumentCount = g_ScriptArgumentCount;
+    for (;;) {
+        while (context->position < context->codeSize) {
+            g_current = context;
+            sp = RunFast(context, sp);
+            if (context->position >= context->codeSize) break;
+            if (sp - context->stackBase < kVMStackMargin) sp = GrowStack(context, sp);
+            const int32_t at = context->position;
+            context->instructionPosition = at;
+            if (at + 4 > context->codeSize) {
+                context->position = context->codeSize;
+                break;
+            }
+            const uint32_t word = VM_Load<uint32_t>(context->codeData + at);
+            context->position = at + 4;
+            const uint8_t opcode = VM_Opcode(word);
+            const uint8_t* operand = context->codeData + context->position;
+            if (opcode & kOpcodeHasOperand) {
+                context->operandSize = VM_TypeSize(VM_Type1(word));
+                if (context->position + context->operandSize > context->codeSize) {
+                    VM_ErrorInContext(context, "Instruction operand beyond the end of the code");
+                    break;
+                }
+                context->position += context->operandSize;
+            }
+            g_current = context;
+            switch (opcode) {
+                case kOpPush:
+                    if (VM_Type1(word) == kTypeError) {
+                        sp = VM_Push(sp, int32_t{VM_Field16(word)});
+                    } else if (!vm_fast::PushLocal(word, sp, operand, context)) {
+                        sp = VM_Push(word, sp, operand, context);
+                    }
+                    break;
+                case kOpPop:
+                    if (!vm_fast::PopLocal(word, sp, operand, context)) sp = VM_Pop(word, sp, operand, context);
+                    break;
+                case kOpPopz: sp = VM_Popz(word, sp, context); break;
+                case kOpDup: sp = VM_Dup(word, sp, context); break;
+                case kOpConv: sp = VM_Conv(word, sp, context); break;
+                case kOpMul:
+                case kOpDiv:
+                case kOpRem:
+                case kOpMod:
+                case kOpAdd:
+                case kOpSub:
+                case kOpAnd:
+                case kOpOr:
+                case kOpXor:
+                case kOpShl:
+                case kOpShr:
+                    if (!vm_fast::Arithmetic(word, sp)) sp = VM_Arithmetic(word, sp, context);
+                    break;
+                case kOpNeg:
+                case kOpNot: sp = VM_Unary(word, sp, context); break;
+                case kOpSlt:
+                case kOpSle:
+                case kOpSeq:
+                case kOpSne:
+                case kOpSge:
+                case kOpSgt:
+                    if (!vm_fast::Compare(word, sp)) sp = VM_Compare(word, sp, context);
+                    break;
+                case kOpB:
+                case kOpBt:
+                case kOpBf: sp = VM_Branch(word, sp, context); break;
+                case kOpCall: sp = VM_Call(word, sp, operand, context); break;
+                case kOpRet: sp = VM_Return(word, sp, context); break;
+                case kOpExit: sp = VM_Exit(sp, context); break;
+                case kOpPushEnv: sp = VM_PushEnv(word, sp, context); break;
+                case kOpPopEnv: sp = VM_PopEnv(word, sp, context); break;
+                case kOpBreak: sp = VM_Break(word, sp, context); break;
+                default:
+                    VM_ErrorInContext(context, "Unknown instruction %02x", opcode);
+                    VM_StopContext(context);
+                    break;
+            }
+            g_current = context;
+        }
+        // A called script that ran off its end returns the real 0.
+        if (context->depth <= 0) break;
+        sp = VM_ReturnZero(sp, context);
+    }
+    g_ScriptArgumentCount = savedArgumentCount;
+    VM_EndWithStatementsFrom(context, 0);
+    const uint8_t* top = VM_StackTop(context);
+    // The value left by the code: the returned one, or the single value of an
+    // expression unit. Any other leftover belongs to statements that were left
+    // early and is not a result.
+    if ((context->returned && top - sp >= 16) || top - sp == 16) {
+        if (result != nullptr) {
+            TaggedValue_Release(result);
+            std::memcpy(static_cast<void*>(result), sp, sizeof(CTaggedValue));
+        } else {
+            VM_DropItem(sp, kTypeVariable);
+        }
+    }
+}
+
+}  // namespace

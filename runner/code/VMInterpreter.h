@@ -1,0 +1,70 @@
+// The bytecode interpreter: a stack machine over 32-bit instruction words.
+// Each run has its own context with a value stack on the heap that grows in
+// 16 KB steps; script calls build frames on that stack; local-variable lists
+// come from a pool and are reused.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "code/InterpreterWorld.h"
+
+struct CLiveInstance;
+struct CTaggedValue;
+class CVariableList;
+class VMBuffer;
+
+struct VM_Context {
+    uint8_t* stackBase;      // lowest address of the value stack block
+    CVariableList* locals;
+    CLiveInstance* self;
+    CLiveInstance* other;
+    const uint8_t* codeData;
+    int32_t codeSize;
+    int32_t frame;           // distance of the current frame from the stack top; 0 at depth 0
+    VMBuffer* code;
+    const char* name;
+    VMBuffer* lineTable;
+    const char* source;
+    int32_t stackSize;
+    int32_t operandSize;
+    int32_t position;
+    int32_t depth;
+    int32_t instructionPosition;
+    int32_t furtherWord;
+    bool returned;           // the code ended with "ret" at depth 0
+    // The with-statements in progress, innermost last, with the call depth at
+    // which each began.
+    struct WithState {
+        WithCursor cursor;
+        int32_t depth;
+    };
+    std::vector<WithState> withStatements;
+};
+
+// The interpreter's value stack starts with this many bytes and grows by as many.
+inline constexpr int32_t kVMStackStep = 16384;
+// Room kept free below the stack pointer before every instruction.
+inline constexpr int32_t kVMStackMargin = 1024;
+// Script calls in progress in one run beyond which the run ends with an error.
+inline constexpr int32_t kVMMaxCallDepth = 10000;
+
+void VM_Init();
+void VM_FreeEnvStack();
+CVariableList* VM_AcquireLocals();
+// Empties the most recently acquired list and returns it to the pool.
+void VM_ReleaseLocals();
+
+// The running context, or null while no bytecode runs.
+VM_Context* VM_CurrentContext();
+
+void VM_ExecuteCode(const char* name, CLiveInstance* self, CLiveInstance* other, VMBuffer* code,
+                    CTaggedValue* result, VMBuffer* lineTable, const char* source);
+
+// The interpreter trace ("script = ...", "func call = ...") on the normal console.
+void VM_SetTrace(bool on);
+bool VM_Trace();
+
+// Machine-stack guard shared by the recursive parts of the compiler and the
+// tree interpreter: true when less than a safe margin of the thread's stack is left.
+bool MachineStack_NearlyFull();

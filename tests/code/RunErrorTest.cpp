@@ -1,0 +1,98 @@
+// Run-time errors: the texts of the bytecode's data and control instructions
+// (fatal: the process would end) and of the tree interpreter (the run fails),
+// and deep recursion, which ends in an error instead of a crash.
+#include "code/ScriptTestSupport.h"
+
+#include <string>
+
+namespace {
+
+struct RunErrorCase {
+    const char* name;
+    const char* text;
+    const char* bytecodeMessage;
+    const char* treeMessage;
+};
+
+const RunErrorCase kRunErrors[] = {
+    {"sub_string", "a = \"s\"; b = a - 1;", "DoSub :: Execution Engine - Cannot operate on string type",
+     "Wrong type of arguments to -."},
+    {"add_string_number", "a = \"s\"; b = a + 1;", "DoAdd :: Execution Error", "Wrong type of arguments to +."},
+    {"mul_two_strings", "a = \"s\"; b = a * a;", "DoMul :: Execution Error", "Wrong type of arguments to *."},
+    {"div_string", "a = \"s\"; b = a / 2;", "DoDiv :: Execution Engine - Cannot operate on string type",
+     "Wrong type of arguments to /."},
+    {"div_by_zero", "a = 1; b = 0.00000000001; c = a / b;", "DoDiv :: Divide by zero", nullptr},
+    {"div_by_exact_zero", "a = 1; b = 0; c = a / b;", "DoDiv :: Divide by zero", "Division by 0."},
+    {"int_div_by_zero", "a = 1; b = 0.5; c = a div b;", "DoRem :: Divide by zero", "Division by 0."},
+    {"mod_by_zero", "a = 1; b = 0; c = a mod b;", "DoMod :: Divide by zero", "Modulo by 0."},
+    {"rem_string", "a = \"s\"; b = a div 2;", "DoRem :: Execution Engine - Cannot operate on string type",
+     "Wrong type of arguments to div."},
+    {"mod_string", "a = \"s\"; b = a mod 2;", "DoMod :: Execution Engine - Cannot operate on string type",
+     "Wrong type of arguments to mod."},
+    {"compare_string_number", "a = \"s\"; b = a < 1;", "DoSet :: Invalid comparison type", "Cannot compare arguments."},
+    {"negate_string", "a = \"s\"; b = -a;", "DoNeg :: Execution Engine - Cannot operate on string type",
+     "Wrong type of arguments to unary operator."},
+    {"bitwise_string", "a = \"s\"; b = a & 1;", "DoConv :: Execution Error", "Wrong type of arguments for &."},
+    {"with_local", "with (local) { a = 1; }", "Cannot use local in with statement", "Cannot use local in with statement."},
+    {"with_global", "with (global) { a = 1; }", "Cannot use global in with statement",
+     "Cannot use global in with statement."},
+    {"read_through_noone", "a = noone.k;", "Unable to find any instance for object index '-4'", "Unknown variable k"},
+    {"read_object_without_instances", "a = (77).k;", "Unable to find any instance for object index '77'",
+     "Unknown variable k"},
+    {"index_out_of_range", "a[1] = 1; b = a[5];", "Push :: Execution Error - Variable Index [0,5] out of range [1,2]",
+     "Unknown variable a or array index out of bounds"},
+    {"read_only_variable", "instance_count = 3;", "Pop :: Execution Error - Variable set failed instance_count - read only variable?",
+     "Cannot assign to the variable"},
+    {"negative_index", "a[0] = 1; i = -1; b = a[i];", "Push :: Execution Error - Variable Index", "Negative array index"},
+    {"index_beyond_32000", "i = 32000; a[i] = 1;", nullptr, "Array index >= 32000"},
+    {"repeat_count_string", "repeat (\"s\") {}", "DoConv :: Execution Error", "Repeat count must be a number"},
+};
+
+class RunErrorTest : public ScriptTest, public ::testing::WithParamInterface<RunErrorCase> {};
+
+TEST_P(RunErrorTest, ReportsItsTextThroughEachInterpreter) {
+    const RunErrorCase& error = GetParam();
+    if (error.bytecodeMessage != nullptr) {
+        const ScriptRun run = Run(Interpreter::kBytecode, error.text);
+        ASSERT_TRUE(run.compiled) << run.error;
+        EXPECT_EQ(run.exits, 1) << "a bytecode error is fatal";
+        EXPECT_NE(run.error.find(error.bytecodeMessage), std::string::npos) << run.error;
+    }
+    if (error.treeMessage != nullptr) {
+        const ScriptRun run = Run(Interpreter::kTree, error.text);
+        ASSERT_TRUE(run.compiled) << run.error;
+        EXPECT_FALSE(run.ran);
+        EXPECT_EQ(run.exits, 0);
+        EXPECT_NE(run.error.find(error.treeMessage), std::string::npos) << run.error;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, RunErrorTest, ::testing::ValuesIn(kRunErrors),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class RecursionTest : public ScriptTest {};
+
+TEST_F(RecursionTest, DeepBytecodeRecursionGrowsTheValueStack) {
+    AddScript("down", "if (argument0 <= 0) return 0; return down(argument0 - 1) + 1;");
+    const ScriptRun run = Run(Interpreter::kBytecode, "return down(5000);");
+    EXPECT_EQ(run.exits, 0) << run.error;
+    EXPECT_EQ(run.output, "5000\n");
+}
+
+TEST_F(RecursionTest, ModerateTreeRecursionRuns) {
+    AddScript("down", "if (argument0 <= 0) return 0; return down(argument0 - 1) + 1;");
+    const ScriptRun run = Run(Interpreter::kTree, "return down(200);");
+    EXPECT_EQ(run.output, "200\n") << run.error;
+}
+
+TEST_F(RecursionTest, EndlessRecursionEndsInAnErrorNotACrash) {
+    AddScript("forever", "return forever(argument0 + 1);");
+    ScriptRun run = Run(Interpreter::kBytecode, "return forever(0);");
+    EXPECT_EQ(run.exits, 1);
+    EXPECT_NE(run.error.find("Stack overflow..."), std::string::npos) << run.error;
+    run = Run(Interpreter::kTree, "return forever(0);");
+    EXPECT_FALSE(run.ran);
+    EXPECT_NE(run.error.find("Stack overflow..."), std::string::npos) << run.error;
+}
+
+}  // namespace
