@@ -20,7 +20,8 @@ struct LocalsPool {
     size_t depth = 0;
 };
 
-LocalsPool g_pool;
+// Lives as long as the process: the pooled lists are reused by every run.
+LocalsPool& g_pool = *new LocalsPool();
 VM_Context* g_current = nullptr;
 bool g_trace = false;
 

@@ -20,7 +20,8 @@ struct StringTable {
     std::unordered_map<std::string_view, int32_t> indexOf;
 };
 
-StringTable g_table;
+// Lives as long as the process (compiled units keep indices into it).
+StringTable& g_table = *new StringTable();
 
 uint32_t Reference(const uint8_t* references, uint32_t index) {
     const uint8_t* at = references + size_t{index} * 4;

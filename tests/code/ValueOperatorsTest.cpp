@@ -90,7 +90,7 @@ TEST_P(BinaryOperatorTest, GivesItsResultOrMessage) {
         EXPECT_FALSE(ok);
         ASSERT_NE(Code_ErrorText, nullptr);
         EXPECT_NE(std::string(Code_ErrorText).find(c.message), std::string::npos) << Code_ErrorText;
-        EXPECT_EQ(left.kind, Make(c.left).kind) << "the left value is left as it was";
+        EXPECT_EQ(left.kind, c.left.isString ? KIND_STRING : KIND_REAL) << "the left value is left as it was";
     } else {
         EXPECT_TRUE(ok) << (Code_ErrorText != nullptr ? Code_ErrorText : "");
         if (c.expected.isString) {
