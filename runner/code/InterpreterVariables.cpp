@@ -23,6 +23,7 @@ int NoWithBegin(WithCursor* cursor, CLiveInstance** self, CLiveInstance** other,
     *cursor = WithCursor{*self, *other, nullptr, nullptr};
     return 0;
 }
+const CVariableList* NoVariables(CLiveInstance*) { return nullptr; }
 bool NoWithNext(WithCursor*, CLiveInstance**) { return false; }
 void NoWithEnd(WithCursor* cursor, CLiveInstance** self, CLiveInstance** other) {
     *self = cursor->saved_self;
@@ -31,7 +32,8 @@ void NoWithEnd(WithCursor* cursor, CLiveInstance** self, CLiveInstance** other) 
 
 InterpreterWorld g_world{&NoRead,       &NoWrite,      &NoTargetRead,  &NoTargetWrite,
                          &NoGlobalRead, &NoGlobalWrite, &NoFlag,       &NoDeclaration,
-                         &NoFlag,       &NoWithBegin,  &NoWithNext,    &NoWithEnd};
+                         &NoFlag,       &NoVariables,  &NoWithBegin,   &NoWithNext,
+                         &NoWithEnd};
 
 template <class T>
 void Take(T& slot, T routine) {
@@ -152,6 +154,7 @@ void Interp_InstallWorld(const InterpreterWorld& world) {
     Take(g_world.isDeclaredGlobal, world.isDeclaredGlobal);
     Take(g_world.declareGlobal, world.declareGlobal);
     Take(g_world.isGlobalBuiltin, world.isGlobalBuiltin);
+    Take(g_world.instanceVariables, world.instanceVariables);
     Take(g_world.withBegin, world.withBegin);
     Take(g_world.withNext, world.withNext);
     Take(g_world.withEnd, world.withEnd);

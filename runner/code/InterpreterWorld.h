@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+class CVariableList;
 struct CLiveInstance;
 struct CTaggedValue;
 
@@ -31,6 +32,8 @@ struct InterpreterWorld {
     void (*declareGlobal)(int32_t id);
     // Built-in variables of the runner as a whole (not of one instance).
     bool (*isGlobalBuiltin)(int32_t id);
+    // The instance's own variable list (null when it keeps compiled slots).
+    const CVariableList* (*instanceVariables)(CLiveInstance* instance);
     int (*withBegin)(WithCursor* cursor, CLiveInstance** self, CLiveInstance** other, int target);
     bool (*withNext)(WithCursor* cursor, CLiveInstance** self);
     void (*withEnd)(WithCursor* cursor, CLiveInstance** self, CLiveInstance** other);

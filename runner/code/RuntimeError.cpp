@@ -3,7 +3,11 @@
 #include "code/Code.h"
 #include "code/CodeHooks.h"
 #include "code/EventNumbers.h"
+#include "code/BytecodeListing.h"
+#include "code/InterpreterWorld.h"
+#include "code/VMInterpreter.h"
 #include "code/VariableList.h"
+#include "core/MemoryManager.h"
 #include "core/Console.h"
 #include "core/ErrStreamConsole.h"
 #include "core/FormattedText.h"
@@ -13,6 +17,7 @@
 #include <array>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -95,8 +100,69 @@ void DumpVariableList(const char* title, const CVariableList* list) {
     list->DumpToConsole(g_ErrorConsole);
 }
 
-// Interpreted code would add its local and self variables before the globals.
-void DumpVariables() { DumpVariableList("Global Variables : \n", Code_Hooks().globalVariables()); }
+// Interpreted code adds its local and self variables before the globals.
+void DumpVariables() {
+    if (const VM_Context* context = VM_CurrentContext()) {
+        DumpVariableList("Local Variables : \n", context->locals);
+        if (context->self != nullptr)
+            DumpVariableList("Self Variables : \n", Interp_World().instanceVariables(context->self));
+    }
+    DumpVariableList("Global Variables : \n", Code_Hooks().globalVariables());
+}
+
+constexpr char kObjectUnitPrefix[] = "fwl_Object";
+
+// Where interpreted code stands: its unit and line (through the line table and
+// the source's "#line " markers), and the text of the line.
+struct CodePlace {
+    std::string unit;
+    int32_t line = -1;
+    std::string lineText;
+    bool hasTable = false;
+};
+
+CodePlace PlaceOf(const char* name, const VMBuffer* lineTable, const char* source, int32_t position) {
+    CodePlace place;
+    place.unit = name != nullptr ? name : "";
+    if (lineTable == nullptr || lineTable->size <= 0) return place;
+    place.hasTable = true;
+    const LineEntry* entry = DebugInfo_FindLineEntry(lineTable, position);
+    char* unit = nullptr;
+    place.line = DebugInfo_LineFromMarkers(entry, source, &unit);
+    if (unit != nullptr) {
+        place.unit = unit;
+        MemoryManager_FreeBlock(unit);
+    }
+    place.lineText = DebugInfo_GetSourceLine(entry, source);
+    return place;
+}
+
+// An object's unit name ends with its action number.
+void TakeActionNumber(const std::string& unit, int32_t* actionNumber) {
+    if (unit.rfind(kObjectUnitPrefix, 0) != 0) return;
+    size_t digits = unit.size();
+    while (digits > 0 && unit[digits - 1] >= '0' && unit[digits - 1] <= '9') --digits;
+    if (digits < unit.size()) *actionNumber = static_cast<int32_t>(std::strtol(unit.c_str() + digits, nullptr, 10));
+}
+
+// The call stack of interpreted code inside scripts.
+std::string CallStackText(const VM_Context* context, const CodePlace& here, int32_t* actionNumber) {
+    if (context == nullptr || context->depth <= 0) return "";
+    std::string text = std::string(kDashRule) + "\n";
+    text += FormatText("stack frame is\n%s (line %d)\n", here.unit.c_str(), here.line);
+    for (const VMCallerFrame& frame : VM_CallerFrames(context)) {
+        if (!frame.hasCode) break;
+        const CodePlace caller = PlaceOf(frame.name, frame.lineTable, frame.source, frame.callPosition);
+        if (caller.hasTable) {
+            text += FormatText("called from - %s (line %d) - %s\n", caller.unit.c_str(), caller.line,
+                               caller.lineText.c_str());
+            TakeActionNumber(caller.unit, actionNumber);
+        } else {
+            text += caller.unit + "\n";
+        }
+    }
+    return text;
+}
 
 // The form's text: a rule first, every line break as CR LF (a CR LF or LF CR pair
 // is one break), a tab as seven spaces.
@@ -180,14 +246,31 @@ void VM_SetContextStopper(VMContextStopFn stopper) { g_contextStopper = stopper;
 void Code_Error_Report(const char* message, bool fatal) {
     // Once an abort is under way every later report is dropped.
     if (Code_Aborting) return;
-    const std::string header = ReportHeader(fatal, Code_Hooks().errorPlace(), message != nullptr ? message : "");
+    CodeErrorPlace errorPlace = Code_Hooks().errorPlace();
+    const VM_Context* context = VM_CurrentContext();
+    CodePlace here;
+    int32_t actionNumber = ReportedActionNumber(errorPlace);
+    if (context != nullptr) {
+        here = PlaceOf(context->name, context->lineTable, context->source, context->instructionPosition);
+        TakeActionNumber(here.unit, &actionNumber);
+    }
+    const std::string callStack = CallStackText(context, here, &actionNumber);
+    errorPlace.action = actionNumber - 1;
+    const std::string header = ReportHeader(fatal, errorPlace, message != nullptr ? message : "");
 
-    // Reports of interpreted code will add the failing source line after the
-    // header and the call stack after the closing rule.
+    // Interpreted code adds where it stands after the header and its call stack
+    // after the closing rule.
     TErrStreamConsole report;
     report.Output("%s\n", kHashRule);
     report.Output("%s\n", header.c_str());
+    if (context != nullptr) {
+        if (here.hasTable)
+            report.Output(" at %s (line %d) - %s\n", here.unit.c_str(), here.line, here.lineText.c_str());
+        else
+            report.Output("at %s\n", here.unit.c_str());
+    }
     report.Output("%s\n", kHashRule);
+    if (!callStack.empty()) report.Output("%s", callStack.c_str());
     Code_Error_Display(report.Text(), fatal);
     if (Code_ShowErrorDialogs) DumpVariables();
 }

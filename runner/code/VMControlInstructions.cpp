@@ -287,3 +287,15 @@ void VM_EndWithStatementsFrom(VM_Context* context, int32_t depth) {
         context->withStatements.pop_back();
     }
 }
+
+std::vector<VMCallerFrame> VM_CallerFrames(const VM_Context* context) {
+    std::vector<VMCallerFrame> frames;
+    int32_t distance = context->frame;
+    for (int32_t level = 0; level < context->depth && distance > 0; ++level) {
+        const CallFrame frame = VM_Load<CallFrame>(VM_StackTop(context) - distance);
+        // The call's own word lies just before the position the caller resumes at.
+        frames.push_back({frame.name, frame.lineTable, frame.source, frame.callerPosition - 8, frame.code != nullptr});
+        distance = frame.callerFrame;
+    }
+    return frames;
+}

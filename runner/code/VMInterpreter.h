@@ -65,6 +65,18 @@ void VM_ExecuteCode(const char* name, CLiveInstance* self, CLiveInstance* other,
 void VM_SetTrace(bool on);
 bool VM_Trace();
 
+// What the error report shows of one caller: its code's name, line table and
+// source, and the position of its call.
+struct VMCallerFrame {
+    const char* name;
+    const VMBuffer* lineTable;
+    const char* source;
+    int32_t callPosition;
+    bool hasCode;
+};
+// The callers of the running script, innermost first, as many as the call depth.
+std::vector<VMCallerFrame> VM_CallerFrames(const VM_Context* context);
+
 // Machine-stack guard shared by the recursive parts of the compiler and the
 // tree interpreter: true when less than a safe margin of the thread's stack is left.
 bool MachineStack_NearlyFull();

@@ -15,6 +15,7 @@
 #include "world/EventContext.h"
 #include "world/EventNames.h"
 #include "world/GameQuit.h"
+#include "world/LiveInstance.h"
 #include "world/ObjectType.h"
 #include "world/ProcessEntry.h"
 #include "world/Room.h"
@@ -48,6 +49,8 @@ int32_t RoomSpeedForAudio() {
 // Built-in variables after the instance rows belong to the runner as a whole.
 bool IsGlobalBuiltin(int32_t id) { return id >= kInstanceBuiltinVariableCount && id < kFirstListVariableId; }
 
+const CVariableList* InstanceVariables(CLiveInstance* instance) { return instance->variables; }
+
 const bool g_wired = [] {
     Code_InstallHooks(CodeHooks{
         .errorPlace = &RunningEvent,
@@ -69,6 +72,7 @@ const bool g_wired = [] {
         .isDeclaredGlobal = &Variable_IsDeclaredGlobal,
         .declareGlobal = &Variable_DeclareGlobal,
         .isGlobalBuiltin = &IsGlobalBuiltin,
+        .instanceVariables = &InstanceVariables,
         .withBegin = &With_Begin,
         .withNext = &With_Next,
         .withEnd = &With_End,

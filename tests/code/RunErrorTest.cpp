@@ -2,6 +2,7 @@
 // (fatal: the process would end) and of the tree interpreter (the run fails),
 // and deep recursion, which ends in an error instead of a crash.
 #include "code/ScriptTestSupport.h"
+#include "support/CapturingConsole.h"
 
 #include <string>
 
@@ -93,6 +94,32 @@ TEST_F(RecursionTest, EndlessRecursionEndsInAnErrorNotACrash) {
     run = Run(Interpreter::kTree, "return forever(0);");
     EXPECT_FALSE(run.ran);
     EXPECT_NE(run.error.find("Stack overflow..."), std::string::npos) << run.error;
+}
+
+}  // namespace
+
+namespace {
+
+class ErrorReportTest : public ScriptTest {};
+
+TEST_F(ErrorReportTest, ABytecodeErrorNamesItsCodeAndTheCallStack) {
+    AddScript("inner", "return argument0 / 0.0000000000001;");
+    AddScript("middle", "return inner(argument0);");
+    const ScriptRun run = Run(Interpreter::kBytecode, "return middle(1);");
+    EXPECT_EQ(run.exits, 1);
+    EXPECT_NE(run.error.find("DoDiv :: Divide by zero\nat Script.inner\n"), std::string::npos) << run.error;
+    EXPECT_NE(run.error.find("stack frame is\nScript.inner (line -1)\nScript.middle\nScript.main\n"),
+              std::string::npos)
+        << run.error;
+}
+
+TEST_F(ErrorReportTest, DumpsLocalAndSelfVariablesWhenDialogsAreOn) {
+    BasicCapturingConsole<std::string> errors(g_ErrorConsole);
+    const ScriptRun run = Run(Interpreter::kBytecode, "var v; v = 3; w = \"self's\"; v = v - \"s\";",
+                              {}, /*showDialogs=*/true);
+    EXPECT_EQ(run.exits, 1);
+    EXPECT_NE(errors.text.find("Local Variables : \nv(100000) = 3\n"), std::string::npos) << errors.text;
+    EXPECT_NE(errors.text.find("Self Variables : \nw(100001) = \"self's\"\n"), std::string::npos) << errors.text;
 }
 
 }  // namespace

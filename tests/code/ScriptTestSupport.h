@@ -127,12 +127,13 @@ protected:
     void AddScript(const char* name, const char* text) { m_scripts.emplace_back(name, text); }
 
     // Compiles the text as a script named "main" and runs it with the arguments.
-    ScriptRun Run(Interpreter interpreter, const std::string& text, std::vector<CTaggedValue> arguments = {}) {
+    ScriptRun Run(Interpreter interpreter, const std::string& text, std::vector<CTaggedValue> arguments = {},
+                  bool showDialogs = false) {
         ScriptRun run;
         g_ScriptOutput.clear();
         g_ScriptExits = 0;
         Code_Error_ResetState();
-        Code_ShowErrorDialogs = false;
+        Code_ShowErrorDialogs = showDialogs;
         GameCode_SetLegacyExecution(interpreter == Interpreter::kTree);
         Script_DeleteAll();
         const int32_t index = Script_AddFromText("main", text.c_str());
