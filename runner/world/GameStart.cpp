@@ -5,6 +5,7 @@
 #include "core/MemoryManager.h"
 #include "world/GameGlobals.h"
 #include "world/Collision.h"
+#include "world/LibraryInitCode.h"
 #include "world/MotionCommands.h"
 #include "world/ObjectLists.h"
 #include "world/Room.h"
@@ -42,6 +43,7 @@ void StartGame() {
     RoomArray_SetLength(0);
     RoomArray_SetLength(Room_Count());
     CarriedInstances_Free();
+    Library_RunInitCode();
     EnterFirstRoom();
     g_NormalConsole->Output("StartGame() - DONE\n");
     MemoryManager_ReportTotal();

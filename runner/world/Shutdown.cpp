@@ -15,6 +15,7 @@
 #include "world/BuiltinVariableServices.h"
 #include "world/BuiltinVariables.h"
 #include "world/FormLoader.h"
+#include "world/LibraryInitCode.h"
 #include "world/LiveInstance.h"
 #include "world/ObjectLists.h"
 #include "world/ObjectType.h"
@@ -40,6 +41,7 @@ void ShutDownRooms() {
 }
 
 void FreeGameData() {
+    Library_FreeInitCode();
     Form_Free();
     // The loader has let go of the container; its block is start-up's.
     Runner_FreeContainer();
