@@ -3,7 +3,7 @@ BUILD_DIR     ?= build
 SANITIZE_DIR  ?= build-sanitize
 FUZZ_DIR      ?= build-fuzz
 FUZZ_SECONDS  ?= 60
-FUZZ_TARGETS  ?= ini_fuzz json_decode_fuzz http_headers_fuzz sound_chunks_fuzz
+FUZZ_TARGETS  ?= ini_fuzz json_decode_fuzz http_headers_fuzz sound_chunks_fuzz script_compiler_fuzz
 BUILD_TYPE    ?= RelWithDebInfo
 JOBS          ?= $(shell nproc)
 

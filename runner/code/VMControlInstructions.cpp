@@ -155,7 +155,9 @@ uint8_t* LeaveScript(VM_Context* context, const CTaggedValue& value) {
     uint8_t* frameAt = VM_StackTop(context) - context->frame;
     const CallFrame frame = VM_Load<CallFrame>(frameAt);
     VM_ReleaseLocals();
-    for (CTaggedValue& slot : g_ScriptArguments) TaggedValue_Release(&slot);
+    // Only texts and arrays own anything; the common numbers need no call.
+    for (CTaggedValue& slot : g_ScriptArguments)
+        if (slot.Kind() == KIND_STRING || slot.Kind() == KIND_ARRAY) TaggedValue_Release(&slot);
     std::memcpy(static_cast<void*>(g_ScriptArguments), frame.arguments, sizeof frame.arguments);
     g_ScriptArgumentCount = frame.callerArgumentCount;
     context->self = frame.self;

@@ -321,7 +321,7 @@ uint8_t* VM_DropItem(uint8_t* sp, int32_t type) {
         MemoryManager_FreeBlock(VM_Load<char*>(sp));
     } else if (type == kTypeVariable) {
         CTaggedValue v = VM_Load<CTaggedValue>(sp);
-        TaggedValue_Release(&v);
+        if (v.Kind() == KIND_STRING || v.Kind() == KIND_ARRAY) TaggedValue_Release(&v);
     }
     return sp + VM_StackItemSize(type);
 }

@@ -88,14 +88,17 @@ const ProgramCase kPrograms[] = {
     // With-statements.
     {"with_self", "p = 4; with (self) { q = p + 1; } return q;", "5\n"},
     {"with_other_is_previous_self", "v = 9; with (all) { w = other.v; } return (100001).w;", "9\n"},
-    {"with_all", "n = 0; with (all) { other.n += 1; } return n;", "4\n"},
+    {"with_all", "n = 0; with (all) { other.n += 1; } return n;", "6\n"},
     {"with_object", "n = 0; with (1) { other.n += 1; } return n;", "3\n"},
     {"with_child_object", "n = 0; with (2) { other.n += 1; } return n;", "1\n"},
     {"with_instance_id", "with (100002) { z = 7; } return (100002).z;", "7\n"},
     {"with_noone", "n = 0; with (noone) { n = 1; } return n;", "0\n"},
     {"with_break", "n = 0; with (all) { other.n += 1; break; } return n;", "1\n"},
-    {"with_continue", "n = 0; with (all) { if (id == 100001) continue; other.n += 1; } return n;", "3\n"},
+    {"with_continue", "n = 0; with (all) { if (id == 100001) continue; other.n += 1; } return n;", "5\n"},
     {"with_restores_self", "with (1) { q = 1; } return id;", "100000\n"},
+    {"with_other", "with (100001) { with (other) { r = id; } } return r;", "100000\n"},
+    {"instance_beyond_16_bits", "(140000).k = 5; (140000).k += 1; return (140000).k;", "6\n"},
+    {"object_index_beyond_16_bits", "n = 0; with (40000) { other.n += 1; } return n;", "1\n"},
     {"object_qualified_variables", "(1).k = 3; return (100001).k + (100002).k;", "6\n"},
     {"with_set_and_read_by_object", "with (2) { mark = \"child\"; } return (100003).mark;", "child\n"},
 };
@@ -107,6 +110,8 @@ protected:
         Add(100001, kObjectA, 1);
         Add(100002, kObjectA, 2);
         Add(100003, kObjectB, 3);
+        Add(140000, kObjectSelf, 4);
+        Add(140001, kObjectBig, 5);
         AddScript("twice", "return argument0 * 2;");
         AddScript("noreturn", "a = argument0;");
         AddScript("exits", "exit;");

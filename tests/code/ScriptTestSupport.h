@@ -74,6 +74,7 @@ protected:
     static constexpr int kObjectB = 2;  // child of A
     static constexpr int kObjectSelf = 3;
     static constexpr int kSelfId = 100000;
+    static constexpr int kObjectBig = 40000;  // an index beyond the instruction word's 16 bits
 
     void SetUp() override {
         Reset();
@@ -89,7 +90,7 @@ protected:
         m_savedSlotCount = g_InstanceSlotCount;
         g_InstanceSlotCount = 0;
         Object_InitMap();
-        for (int index : {kObjectA, kObjectB, kObjectSelf}) {
+        for (int index : {kObjectA, kObjectB, kObjectSelf, kObjectBig}) {
             auto* object = new CObjectType(index);
             if (index == kObjectB) object->parent_index = kObjectA;
             Object_Insert(object);
