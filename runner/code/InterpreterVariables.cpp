@@ -24,6 +24,7 @@ int NoWithBegin(WithCursor* cursor, CLiveInstance** self, CLiveInstance** other,
     return 0;
 }
 const CVariableList* NoVariables(CLiveInstance*) { return nullptr; }
+void NoPump() {}
 bool NoWithNext(WithCursor*, CLiveInstance**) { return false; }
 void NoWithEnd(WithCursor* cursor, CLiveInstance** self, CLiveInstance** other) {
     *self = cursor->saved_self;
@@ -33,7 +34,7 @@ void NoWithEnd(WithCursor* cursor, CLiveInstance** self, CLiveInstance** other) 
 InterpreterWorld g_world{&NoRead,       &NoWrite,      &NoTargetRead,  &NoTargetWrite,
                          &NoGlobalRead, &NoGlobalWrite, &NoFlag,       &NoDeclaration,
                          &NoFlag,       &NoVariables,  &NoWithBegin,   &NoWithNext,
-                         &NoWithEnd};
+                         &NoWithEnd,     &NoPump};
 
 template <class T>
 void Take(T& slot, T routine) {
@@ -158,6 +159,7 @@ void Interp_InstallWorld(const InterpreterWorld& world) {
     Take(g_world.withBegin, world.withBegin);
     Take(g_world.withNext, world.withNext);
     Take(g_world.withEnd, world.withEnd);
+    Take(g_world.pumpMessages, world.pumpMessages);
 }
 
 const InterpreterWorld& Interp_World() { return g_world; }

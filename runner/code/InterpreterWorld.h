@@ -37,6 +37,8 @@ struct InterpreterWorld {
     int (*withBegin)(WithCursor* cursor, CLiveInstance** self, CLiveInstance** other, int target);
     bool (*withNext)(WithCursor* cursor, CLiveInstance** self);
     void (*withEnd)(WithCursor* cursor, CLiveInstance** self, CLiveInstance** other);
+    // Empties the window's message queue (long loops call it now and then).
+    void (*pumpMessages)();
 };
 
 // Installs the routines (a copy is kept); members left null keep their fallback.

@@ -3,6 +3,7 @@
 #include "code/Code.h"
 #include "code/RuntimeError.h"
 #include "code/ScriptArguments.h"
+#include "code/InterpreterWorld.h"
 #include "code/VMFastPaths.h"
 #include "code/VMInstructions.h"
 #include "code/VariableList.h"
@@ -24,6 +25,13 @@ struct LocalsPool {
 LocalsPool& g_pool = *new LocalsPool();
 VM_Context* g_current = nullptr;
 bool g_trace = false;
+// Branches taken; every kBranchesPerPump of them the window's messages are pumped.
+uint32_t g_branches = 0;
+constexpr uint32_t kBranchesPerPump = 4096;
+
+void CountBranch() {
+    if ((++g_branches & (kBranchesPerPump - 1)) == 0) Interp_World().pumpMessages();
+}
 
 uint8_t* NewStackBlock(int32_t size) { return static_cast<uint8_t*>(MM_ALLOC(static_cast<uint32_t>(size), false)); }
 
@@ -97,9 +105,13 @@ uint8_t* RunFast(VM_Context* context, uint8_t* sp) {
             case kOpSne:
             case kOpSge:
             case kOpSgt: done = vm_fast::Compare(word, sp); break;
-            case kOpB: pc += VM_BranchOffset(word) * 4; continue;
+            case kOpB:
+                CountBranch();
+                pc += VM_BranchOffset(word) * 4;
+                continue;
             case kOpBt:
             case kOpBf: {
+                CountBranch();
                 const int32_t flag = VM_Load<int32_t>(sp);
                 sp += 4;
                 if ((flag != 0) == (opcode == kOpBt)) {

@@ -8,6 +8,7 @@
 #include "code/Constants.h"
 #include "code/Script.h"
 #include "code/ScriptCompiler.h"
+#include "code/VMInterpreter.h"
 #include "core/Console.h"
 #include "core/Crc32.h"
 #include "core/SaveArea.h"
@@ -211,6 +212,7 @@ bool Runner_StartUp() {
     g_NormalConsole->Output("Debug Init Remote Interface\n");
     g_NormalConsole->Output("VM Init\n");
     Code_StartInterpreters();
+    VM_SetTrace(g_CommandLine.trace);
     // The score and error forms have nothing to set up on this platform.
     g_NormalConsole->Output("Create Score Form\n");
     g_NormalConsole->Output("Create Load Form\n");

@@ -76,6 +76,7 @@ const bool g_wired = [] {
         .withBegin = &With_Begin,
         .withNext = &With_Next,
         .withEnd = &With_End,
+        .pumpMessages = &Game_PumpMessages,
     });
     Code_Constant_SetResolver(ResourceNameKind::Object, &Object_IndexOfName);
     // parameter_count and parameter_string read the command line kept here; a

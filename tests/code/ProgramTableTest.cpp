@@ -1,6 +1,8 @@
 // Programs with their printed output, run through the bytecode interpreter and
 // the tree interpreter: both must print the same text.
+#include "code/InterpreterWorld.h"
 #include "code/ScriptTestSupport.h"
+#include "world/ProcessEntry.h"
 
 namespace {
 
@@ -139,5 +141,32 @@ TEST_P(ProgramTableTest, PrintsTheSameThroughEveryInterpreter) {
 
 INSTANTIATE_TEST_SUITE_P(Programs, ProgramTableTest, ::testing::ValuesIn(kPrograms),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+int g_pumps = 0;
+
+class LongLoopTest : public ScriptTest {
+protected:
+    void TearDown() override {
+        InterpreterWorld world{};
+        world.pumpMessages = &Game_PumpMessages;
+        Interp_InstallWorld(world);
+        ScriptTest::TearDown();
+    }
+};
+
+TEST_F(LongLoopTest, ALongBytecodeLoopKeepsPumpingMessages) {
+    InterpreterWorld world{};
+    world.pumpMessages = [] { ++g_pumps; };
+    Interp_InstallWorld(world);
+    g_pumps = 0;
+    const ScriptRun run = Run(Interpreter::kBytecode, "n = 0; for (i = 0; i < 20000; i += 1) n += 1; return n;");
+    EXPECT_EQ(run.output, "20000\n");
+    EXPECT_GE(g_pumps, 4);
+    EXPECT_LE(g_pumps, 11);
+}
 
 }  // namespace
