@@ -106,9 +106,11 @@ VarAccess Interp_GetVariable(const VariableScope& scope, int32_t target, int32_t
         case kTargetGlobal: return GetGlobal(scope, id, flatIndex, out);
         case kTargetUnqualified:
             return ReadsGlobally(id) ? GetGlobal(scope, id, flatIndex, out) : GetOn(scope.self, id, flatIndex, out);
-        case kTargetLocal:
-            if (scope.locals == nullptr) return VarAccess::kFailed;
-            return Outcome(scope.locals->Get(id, flatIndex, out));
+        case kTargetLocal: {
+            // Before its first store a run has no list: it reads as an empty one.
+            static CVariableList* const s_empty = new CVariableList();
+            return Outcome((scope.locals != nullptr ? scope.locals : s_empty)->Get(id, flatIndex, out));
+        }
         case kTargetLocalOrSelf:
             if (scope.locals != nullptr && scope.locals->Contains(id)) return Outcome(scope.locals->Get(id, flatIndex, out));
             return GetOn(scope.self, id, flatIndex, out);

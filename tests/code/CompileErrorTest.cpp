@@ -44,7 +44,7 @@ const ErrorCase kErrors[] = {
      "Wrong number of arguments to function or script.", 50},
 };
 
-class CompileErrorTest : public ScriptTest, public ::testing::WithParamInterface<ErrorCase> {};
+class CompileErrorTest : public ScriptRunTest, public ::testing::WithParamInterface<ErrorCase> {};
 
 TEST_P(CompileErrorTest, ReportsItsMessageAtItsPlace) {
     const ErrorCase& error = GetParam();
@@ -58,7 +58,7 @@ TEST_P(CompileErrorTest, ReportsItsMessageAtItsPlace) {
 INSTANTIATE_TEST_SUITE_P(Messages, CompileErrorTest, ::testing::ValuesIn(kErrors),
                          [](const auto& info) { return std::string(info.param.name); });
 
-class CompileLimitTest : public ScriptTest {};
+class CompileLimitTest : public ScriptRunTest {};
 
 TEST_F(CompileLimitTest, DeepNestingIsACompileErrorNotACrash) {
     const std::string parens = "a = " + std::string(5000, '(') + "1" + std::string(5000, ')') + ";";

@@ -36,7 +36,7 @@ void CompileBothWays(const std::string& text) {
     }
 }
 
-class CompilerRobustnessTest : public ScriptTest {};
+class CompilerRobustnessTest : public ScriptRunTest {};
 
 TEST_F(CompilerRobustnessTest, RandomBytesCompileOrFailWithAMessage) {
     std::mt19937 random(1234);

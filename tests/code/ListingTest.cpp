@@ -10,7 +10,7 @@
 
 namespace {
 
-class ListingTest : public ScriptTest {};
+class ListingTest : public ScriptRunTest {};
 
 TEST_F(ListingTest, ListsASmallProgramExactly) {
     const ScriptRun run = Run(Interpreter::kBytecode,

@@ -68,6 +68,8 @@ const ProgramCase kPrograms[] = {
     {"exit_ends_the_program", "show_debug_message(\"before\"); exit; show_debug_message(\"after\");", "before\n"},
     {"no_return_no_result", "a = 5;", ""},
     {"var_locals", "var i; i = 3; self.i = 4; return i + self.i;", "7\n"},
+    {"syntax_variants", "a := 1; b = 2; c = 0; if a <> b then c = 1; while c < 3 do c += 1; return c;", "3\n"},
+    {"local_read_before_store", "var i; return i;", "0\n"},
     {"globalvar", "globalvar g; g = 5; return global.g;", "5\n"},
     {"global_prefix", "global.score = 10; global.score += 5; return global.score;", "15\n"},
     {"arrays", "a[0] = 1; a[1] = 2; a[2] = a[0] + a[1]; b[1, 2] = 7; return a[2] * 10 + b[1, 2];", "37\n"},
@@ -105,10 +107,10 @@ const ProgramCase kPrograms[] = {
     {"with_set_and_read_by_object", "with (2) { mark = \"child\"; } return (100003).mark;", "child\n"},
 };
 
-class ProgramTableTest : public ScriptTest, public ::testing::WithParamInterface<ProgramCase> {
+class ProgramTableTest : public ScriptRunTest, public ::testing::WithParamInterface<ProgramCase> {
 protected:
     void SetUp() override {
-        ScriptTest::SetUp();
+        ScriptRunTest::SetUp();
         Add(100001, kObjectA, 1);
         Add(100002, kObjectA, 2);
         Add(100003, kObjectB, 3);
@@ -148,13 +150,13 @@ namespace {
 
 int g_pumps = 0;
 
-class LongLoopTest : public ScriptTest {
+class LongLoopTest : public ScriptRunTest {
 protected:
     void TearDown() override {
         InterpreterWorld world{};
         world.pumpMessages = &Game_PumpMessages;
         Interp_InstallWorld(world);
-        ScriptTest::TearDown();
+        ScriptRunTest::TearDown();
     }
 };
 

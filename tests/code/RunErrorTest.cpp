@@ -49,7 +49,7 @@ const RunErrorCase kRunErrors[] = {
     {"repeat_count_string", "repeat (\"s\") {}", "DoConv :: Execution Error", "Repeat count must be a number"},
 };
 
-class RunErrorTest : public ScriptTest, public ::testing::WithParamInterface<RunErrorCase> {};
+class RunErrorTest : public ScriptRunTest, public ::testing::WithParamInterface<RunErrorCase> {};
 
 TEST_P(RunErrorTest, ReportsItsTextThroughEachInterpreter) {
     const RunErrorCase& error = GetParam();
@@ -71,7 +71,7 @@ TEST_P(RunErrorTest, ReportsItsTextThroughEachInterpreter) {
 INSTANTIATE_TEST_SUITE_P(Texts, RunErrorTest, ::testing::ValuesIn(kRunErrors),
                          [](const auto& info) { return std::string(info.param.name); });
 
-class RecursionTest : public ScriptTest {};
+class RecursionTest : public ScriptRunTest {};
 
 TEST_F(RecursionTest, DeepBytecodeRecursionGrowsTheValueStack) {
     AddScript("down", "if (argument0 <= 0) return 0; return down(argument0 - 1) + 1;");
@@ -100,7 +100,7 @@ TEST_F(RecursionTest, EndlessRecursionEndsInAnErrorNotACrash) {
 
 namespace {
 
-class ErrorReportTest : public ScriptTest {};
+class ErrorReportTest : public ScriptRunTest {};
 
 TEST_F(ErrorReportTest, ABytecodeErrorNamesItsCodeAndTheCallStack) {
     AddScript("inner", "return argument0 / 0.0000000000001;");

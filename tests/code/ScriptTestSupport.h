@@ -68,7 +68,7 @@ struct ScriptRun {
 
 inline int g_ScriptExits = 0;
 
-class ScriptTest : public ::testing::Test {
+class ScriptRunTest : public ::testing::Test {
 protected:
     static constexpr int kObjectA = 1;
     static constexpr int kObjectB = 2;  // child of A

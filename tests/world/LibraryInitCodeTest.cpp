@@ -7,11 +7,11 @@
 
 namespace {
 
-class LibraryInitCodeTest : public ScriptTest {
+class LibraryInitCodeTest : public ScriptRunTest {
 protected:
     void TearDown() override {
         Library_FreeInitCode();
-        ScriptTest::TearDown();
+        ScriptRunTest::TearDown();
     }
 };
 
