@@ -196,6 +196,10 @@ uint8_t* VM_Call(uint32_t word, uint8_t* sp, const uint8_t* operand, VM_Context*
     }
     int32_t id = VM_Load<int32_t>(operand);
     int32_t argc = static_cast<int32_t>(word & 0xFFFF);
+    if (int64_t{argc} * kValueBytes > VM_StackTop(context) - sp) {
+        VM_ErrorInContext(context, "DoCall :: Execution Engine - more arguments than values on the stack");
+        return Failed(context, sp);
+    }
     if (id >= 0 && id < kScriptIdBase) return CallBuiltin(context, sp, id, argc);
     if (id >= kExtensionIdBase) {
         sp = DropArguments(sp, argc);

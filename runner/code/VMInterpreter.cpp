@@ -33,7 +33,28 @@ void CountBranch() {
     if ((++g_branches & (kBranchesPerPump - 1)) == 0) Interp_World().pumpMessages();
 }
 
-uint8_t* NewStackBlock(int32_t size) { return static_cast<uint8_t*>(MM_ALLOC(static_cast<uint32_t>(size), false)); }
+// Zeroed bytes above the stack's top: code that pops more than it pushed (only
+// malformed bytecode does) reads zeros there, and the loop stops it.
+constexpr int32_t kStackGuardBytes = 256;
+
+uint8_t* NewStackBlock(int32_t size) {
+    auto* block = static_cast<uint8_t*>(MM_ALLOC(static_cast<uint32_t>(size + kStackGuardBytes), false));
+    std::memset(block + size, 0, kStackGuardBytes);
+    return block;
+}
+
+// Stops code that left its stack or its code block.
+bool OutOfBounds(VM_Context* context, const uint8_t* sp) {
+    if (sp > VM_StackTop(context)) {
+        VM_ErrorInContext(context, "Stack underflow in %s", context->name != nullptr ? context->name : "<unknown>");
+    } else if (context->position < 0) {
+        VM_ErrorInContext(context, "Branch outside the code of %s", context->name != nullptr ? context->name : "<unknown>");
+    } else {
+        return false;
+    }
+    VM_StopContext(context);
+    return true;
+}
 
 // Copies the stack into a block larger by one step, at its top end; every
 // position measured from the top stays valid.
@@ -76,8 +97,9 @@ uint8_t* RunFast(VM_Context* context, uint8_t* sp) {
     const uint8_t* code = context->codeData;
     const int32_t size = context->codeSize;
     const uint8_t* limit = context->stackBase + kVMStackMargin;
+    const uint8_t* top = VM_StackTop(context);
     int32_t pc = context->position;
-    while (pc + 4 <= size && sp >= limit) {
+    while (pc >= 0 && pc + 4 <= size && sp >= limit && sp <= top) {
         const uint32_t word = VM_Load<uint32_t>(code + pc);
         const uint8_t opcode = VM_Opcode(word);
         const uint8_t* operand = code + pc + 4;
@@ -212,6 +234,7 @@ void RunLoop(VM_Context* context, CTaggedValue* result) {
         while (context->position < context->codeSize) {
             g_current = context;
             sp = RunFast(context, sp);
+            if (OutOfBounds(context, sp)) break;
             if (context->position >= context->codeSize) break;
             if (sp - context->stackBase < kVMStackMargin) sp = GrowStack(context, sp);
             const int32_t at = context->position;
@@ -285,6 +308,7 @@ void RunLoop(VM_Context* context, CTaggedValue* result) {
                     break;
             }
             g_current = context;
+            if (OutOfBounds(context, sp)) break;
         }
         // A called script that ran off its end returns the real 0.
         if (context->depth <= 0) break;

@@ -123,3 +123,46 @@ TEST_F(ErrorReportTest, DumpsLocalAndSelfVariablesWhenDialogsAreOn) {
 }
 
 }  // namespace
+
+namespace {
+
+// Bytecode from outside (a game container) may be malformed: the interpreter
+// stops it with an error instead of reading outside its stack or code.
+class MalformedBytecodeTest : public ScriptRunTest {
+protected:
+    std::string RunWords(std::vector<uint32_t> words) {
+        g_ScriptExits = 0;
+        Code_Error_ResetState();
+        std::vector<uint8_t> bytes;
+        for (uint32_t word : words)
+            for (int b = 0; b < 4; ++b) bytes.push_back(static_cast<uint8_t>(word >> (8 * b)));
+        VMBuffer code(static_cast<int32_t>(bytes.size()), bytes.data(), false);
+        CTaggedValue result = TaggedValue_Undefined();
+        VM_ExecuteCode("malformed", m_self, m_self, &code, &result, nullptr, nullptr);
+        TaggedValue_Release(&result);
+        EXPECT_EQ(g_ScriptExits, 1);
+        return Code_Error_LastText() != nullptr ? Code_Error_LastText() : "";
+    }
+};
+
+TEST_F(MalformedBytecodeTest, PoppingAnEmptyStackStops) {
+    EXPECT_NE(RunWords({0x9F050000u, 0x9F050000u}).find("Stack underflow in malformed"), std::string::npos);
+}
+
+TEST_F(MalformedBytecodeTest, BranchingBeforeTheCodeStops) {
+    EXPECT_NE(RunWords({0xB7FFFFF0u}).find("Branch outside the code of malformed"), std::string::npos);
+}
+
+TEST_F(MalformedBytecodeTest, ACallWithMoreArgumentsThanValuesStops) {
+    EXPECT_NE(RunWords({0xDA020005u, 0u}).find("more arguments than values"), std::string::npos);
+}
+
+TEST_F(MalformedBytecodeTest, AnUnknownOpcodeStops) {
+    EXPECT_NE(RunWords({0x01000000u}).find("Unknown instruction 01"), std::string::npos);
+}
+
+TEST_F(MalformedBytecodeTest, AnOperandCutByTheEndStops) {
+    EXPECT_NE(RunWords({0xC0000000u}).find("operand beyond the end"), std::string::npos);
+}
+
+}  // namespace
