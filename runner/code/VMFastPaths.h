@@ -15,7 +15,7 @@ constexpr uint32_t kLocalInWordNoIndex = kVarRefInstanceInWord | kVarRefNoIndex;
 constexpr int32_t kLocalTarget = -7;
 
 // A real operand: a double, an int, or a value of kind real.
-inline bool RealOperand(uint8_t type, const uint8_t* at, double* out, int32_t* size) {
+[[gnu::always_inline]] inline bool RealOperand(uint8_t type, const uint8_t* at, double* out, int32_t* size) {
     switch (type) {
         case kTypeVariable:
             if (VM_Load<uint32_t>(at + 12) != KIND_REAL) return false;
@@ -44,7 +44,7 @@ inline CVariableEntry* LocalEntry(uint32_t word, const uint8_t* operand, const V
     return entry != nullptr && entry->value.kind == KIND_REAL ? entry : nullptr;
 }
 
-inline bool PushLocal(uint32_t word, uint8_t*& sp, const uint8_t* operand, const VM_Context* context) {
+[[gnu::always_inline]] inline bool PushLocal(uint32_t word, uint8_t*& sp, const uint8_t* operand, const VM_Context* context) {
     if (VM_Type1(word) != kTypeVariable) return false;
     const CVariableEntry* entry = LocalEntry(word, operand, context);
     if (entry == nullptr) return false;
@@ -52,7 +52,7 @@ inline bool PushLocal(uint32_t word, uint8_t*& sp, const uint8_t* operand, const
     return true;
 }
 
-inline bool PopLocal(uint32_t word, uint8_t*& sp, const uint8_t* operand, const VM_Context* context) {
+[[gnu::always_inline]] inline bool PopLocal(uint32_t word, uint8_t*& sp, const uint8_t* operand, const VM_Context* context) {
     if (VM_Type1(word) != kTypeVariable) return false;
     double value;
     int32_t size;
@@ -64,8 +64,19 @@ inline bool PopLocal(uint32_t word, uint8_t*& sp, const uint8_t* operand, const 
     return true;
 }
 
+// The remainder with the sign of the dividend; whole numbers (the common case)
+// take the integer path, which gives exactly what fmod gives for them.
+inline double Remainder(double a, double b) {
+    constexpr double kExact = 9007199254740992.0;  // 2^53
+    if (a == std::trunc(a) && b == std::trunc(b) && std::fabs(a) < kExact && std::fabs(b) < kExact) {
+        const double r = static_cast<double>(static_cast<int64_t>(a) % static_cast<int64_t>(b));
+        return r == 0.0 ? std::copysign(0.0, a) : r;
+    }
+    return std::fmod(a, b);
+}
+
 // Arithmetic where either operand is a real value or a double.
-inline bool Arithmetic(uint32_t word, uint8_t*& sp) {
+[[gnu::always_inline]] inline bool Arithmetic(uint32_t word, uint8_t*& sp) {
     const uint8_t typeB = VM_Type1(word);
     const uint8_t typeA = VM_Type2(word);
     if (typeA != kTypeVariable && typeA != kTypeDouble && typeB != kTypeVariable && typeB != kTypeDouble) return false;
@@ -83,7 +94,7 @@ inline bool Arithmetic(uint32_t word, uint8_t*& sp) {
             break;
         case kOpMod:
             if (std::fabs(b) < 1e-10) return false;
-            r = std::fmod(a, b);
+            r = Remainder(a, b);
             break;
         default: return false;
     }
@@ -92,7 +103,7 @@ inline bool Arithmetic(uint32_t word, uint8_t*& sp) {
     return true;
 }
 
-inline bool Compare(uint32_t word, uint8_t*& sp) {
+[[gnu::always_inline]] inline bool Compare(uint32_t word, uint8_t*& sp) {
     double b, a;
     int32_t sizeB, sizeA;
     if (!RealOperand(VM_Type1(word), sp, &b, &sizeB) || !RealOperand(VM_Type2(word), sp + sizeB, &a, &sizeA))

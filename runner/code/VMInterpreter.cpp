@@ -44,7 +44,7 @@ uint8_t* NewStackBlock(int32_t size) {
 }
 
 // Stops code that left its stack or its code block.
-bool OutOfBounds(VM_Context* context, const uint8_t* sp) {
+bool ReportOutOfBounds(VM_Context* context, const uint8_t* sp) {
     if (sp > VM_StackTop(context)) {
         VM_ErrorInContext(context, "Stack underflow in %s", context->name != nullptr ? context->name : "<unknown>");
     } else if (context->position < 0) {
@@ -54,6 +54,10 @@ bool OutOfBounds(VM_Context* context, const uint8_t* sp) {
     }
     VM_StopContext(context);
     return true;
+}
+
+inline bool OutOfBounds(VM_Context* context, const uint8_t* sp) {
+    return (sp > VM_StackTop(context) || context->position < 0) && ReportOutOfBounds(context, sp);
 }
 
 // Copies the stack into a block larger by one step, at its top end; every

@@ -69,12 +69,6 @@ void CVariableList::Insert(CVariableEntry* entry) {
     ++m_Count;
 }
 
-CVariableEntry* CVariableList::Find(int32_t id) const {
-    for (CVariableEntry* entry = m_Buckets[BucketOf(id)]; entry != nullptr; entry = entry->nextInBucket)
-        if (entry->id == id) return entry;
-    return nullptr;
-}
-
 bool CVariableList::Contains(int32_t id) const { return Find(id) != nullptr; }
 
 CVariableEntry* CVariableList::FindOrCreate(int32_t id) {

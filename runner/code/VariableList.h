@@ -32,7 +32,12 @@ public:
 
     void Clear();
     bool Contains(int32_t id) const;
-    CVariableEntry* Find(int32_t id) const;
+    // Inline: the interpreters look locals up on every access.
+    CVariableEntry* Find(int32_t id) const {
+        for (CVariableEntry* entry = m_Buckets[id & (kBucketCount - 1)]; entry != nullptr; entry = entry->nextInBucket)
+            if (entry->id == id) return entry;
+        return nullptr;
+    }
     // False for a missing variable when unset variables are errors, and for an
     // out-of-range cell (ArrayIndexError tells which).
     bool Get(int32_t id, int32_t flatIndex, CTaggedValue* out);
