@@ -1,9 +1,11 @@
 // The data instructions of the bytecode interpreter: push and pop of values
 // and variables, drop and duplicate, conversions, arithmetic and comparisons.
+#include "code/CodeTokens.h"
 #include "code/InterpreterVariables.h"
 #include "code/RuntimeError.h"
 #include "code/VMInstructions.h"
 #include "code/VMStrings.h"
+#include "code/VariableList.h"
 #include "code/VariableNames.h"
 #include "core/MemoryManager.h"
 #include "core/NumberConversion.h"
@@ -407,6 +409,18 @@ uint8_t* VM_Pop(uint32_t word, uint8_t* sp, const uint8_t* operand, VM_Context* 
         default:
             VM_ErrorInContext(context, "Pop :: Execution Engine");
             return Failed(context, sp);
+    }
+    // A text popped for a plain local moves into it instead of being copied.
+    if (value.Kind() == KIND_STRING && address.index == kNoIndex &&
+        (address.instance == kTargetLocal ||
+         (address.instance == kTargetLocalOrSelf && context->locals->Contains(address.id)))) {
+        CVariableEntry* entry = context->locals->Find(address.id);
+        if (entry != nullptr && entry->value.Kind() != KIND_ARRAY) {
+            TaggedValue_Release(&entry->value);
+            entry->value.str = value.str;
+            entry->value.kind = value.kind;
+            return sp;
+        }
     }
     VariableScope scope = ScopeOf(context);
     const VarAccess access = Interp_SetVariable(scope, address.instance, address.id, address.index, &value);
