@@ -14,6 +14,7 @@
 #include "core/NumberConversion.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <vector>
 
 namespace {
@@ -38,6 +39,47 @@ struct CallFrame {
 
 constexpr int32_t kValueBytes = static_cast<int32_t>(sizeof(CTaggedValue));
 constexpr int32_t kFrameBytes = static_cast<int32_t>(sizeof(CallFrame));
+
+template <class T>
+void PutField(uint8_t* frameAt, size_t offset, const T& value) {
+    std::memcpy(frameAt + offset, &value, sizeof value);
+}
+
+template <class T>
+T FieldAt(const uint8_t* frameAt, size_t offset) {
+    T value;
+    std::memcpy(&value, frameAt + offset, sizeof value);
+    return value;
+}
+
+// A frame's fields without its saved arguments.
+struct FrameHead {
+    int32_t callerPosition;
+    int32_t furtherWord;
+    int32_t callerArgumentCount;
+    int32_t callerFrame;
+    CLiveInstance* self;
+    CLiveInstance* other;
+    VMBuffer* code;
+    VMBuffer* lineTable;
+    const char* source;
+    const char* name;
+    CVariableList* locals;
+};
+
+FrameHead ReadFrameHead(const uint8_t* frameAt) {
+    return {FieldAt<int32_t>(frameAt, offsetof(CallFrame, callerPosition)),
+            FieldAt<int32_t>(frameAt, offsetof(CallFrame, furtherWord)),
+            FieldAt<int32_t>(frameAt, offsetof(CallFrame, callerArgumentCount)),
+            FieldAt<int32_t>(frameAt, offsetof(CallFrame, callerFrame)),
+            FieldAt<CLiveInstance*>(frameAt, offsetof(CallFrame, self)),
+            FieldAt<CLiveInstance*>(frameAt, offsetof(CallFrame, other)),
+            FieldAt<VMBuffer*>(frameAt, offsetof(CallFrame, code)),
+            FieldAt<VMBuffer*>(frameAt, offsetof(CallFrame, lineTable)),
+            FieldAt<const char*>(frameAt, offsetof(CallFrame, source)),
+            FieldAt<const char*>(frameAt, offsetof(CallFrame, name)),
+            FieldAt<CVariableList*>(frameAt, offsetof(CallFrame, locals))};
+}
 
 uint8_t* Failed(VM_Context* context, uint8_t* sp) {
     VM_StopContext(context);
@@ -87,21 +129,20 @@ uint8_t* EnterScript(VM_Context* context, uint8_t* sp, CCode* code, int32_t argc
         g_ScriptArguments[i] = i < argc ? VM_Load<CTaggedValue>(sp + i * kValueBytes) : TaggedValue_Real(0.0);
     for (int32_t i = kScriptArgumentSlots; i < argc; ++i) VM_DropItem(sp + i * kValueBytes, kTypeVariable);
     uint8_t* frameAt = sp + argc * kValueBytes - kFrameBytes;
-    CallFrame frame{};
-    frame.callerPosition = context->position;
-    frame.furtherWord = context->furtherWord;
-    frame.callerArgumentCount = g_ScriptArgumentCount;
-    frame.callerFrame = context->frame;
-    frame.self = context->self;
-    frame.other = context->other;
-    frame.code = context->code;
-    frame.lineTable = context->lineTable;
-    frame.source = context->source;
-    frame.name = context->name;
-    frame.locals = context->locals;
-    std::memcpy(static_cast<void*>(frame.arguments), saved, sizeof saved);
-    frame.result = TaggedValue_Real(0.0);
-    VM_Store(frameAt, frame);
+    // Field by field: the frame lies unaligned on the stack, over the arguments.
+    PutField(frameAt, offsetof(CallFrame, callerPosition), context->position);
+    PutField(frameAt, offsetof(CallFrame, furtherWord), context->furtherWord);
+    PutField(frameAt, offsetof(CallFrame, callerArgumentCount), g_ScriptArgumentCount);
+    PutField(frameAt, offsetof(CallFrame, callerFrame), context->frame);
+    PutField(frameAt, offsetof(CallFrame, self), context->self);
+    PutField(frameAt, offsetof(CallFrame, other), context->other);
+    PutField(frameAt, offsetof(CallFrame, code), context->code);
+    PutField(frameAt, offsetof(CallFrame, lineTable), context->lineTable);
+    PutField(frameAt, offsetof(CallFrame, source), context->source);
+    PutField(frameAt, offsetof(CallFrame, name), context->name);
+    PutField(frameAt, offsetof(CallFrame, locals), context->locals);
+    std::memcpy(frameAt + offsetof(CallFrame, arguments), static_cast<const void*>(saved), sizeof saved);
+    PutField(frameAt, offsetof(CallFrame, result), TaggedValue_Real(0.0));
     context->frame = static_cast<int32_t>(VM_StackTop(context) - frameAt);
     context->furtherWord = 0;
     context->position = 0;
@@ -153,12 +194,13 @@ CTaggedValue ReturnedValue(int32_t type, const uint8_t* at) {
 uint8_t* LeaveScript(VM_Context* context, const CTaggedValue& value) {
     VM_EndWithStatementsFrom(context, context->depth);
     uint8_t* frameAt = VM_StackTop(context) - context->frame;
-    const CallFrame frame = VM_Load<CallFrame>(frameAt);
+    const FrameHead frame = ReadFrameHead(frameAt);
     VM_ReleaseLocals();
     // Only texts and arrays own anything; the common numbers need no call.
     for (CTaggedValue& slot : g_ScriptArguments)
         if (slot.Kind() == KIND_STRING || slot.Kind() == KIND_ARRAY) TaggedValue_Release(&slot);
-    std::memcpy(static_cast<void*>(g_ScriptArguments), frame.arguments, sizeof frame.arguments);
+    std::memcpy(static_cast<void*>(g_ScriptArguments), frameAt + offsetof(CallFrame, arguments),
+                sizeof g_ScriptArguments);
     g_ScriptArgumentCount = frame.callerArgumentCount;
     context->self = frame.self;
     context->other = frame.other;
@@ -298,7 +340,7 @@ std::vector<VMCallerFrame> VM_CallerFrames(const VM_Context* context) {
     std::vector<VMCallerFrame> frames;
     int32_t distance = context->frame;
     for (int32_t level = 0; level < context->depth && distance > 0; ++level) {
-        const CallFrame frame = VM_Load<CallFrame>(VM_StackTop(context) - distance);
+        const FrameHead frame = ReadFrameHead(VM_StackTop(context) - distance);
         // The call's own word lies just before the position the caller resumes at.
         frames.push_back({frame.name, frame.lineTable, frame.source, frame.callerPosition - 8, frame.code != nullptr});
         distance = frame.callerFrame;

@@ -48,14 +48,16 @@ CVariableList::CVariableList() : m_Buckets{}, m_pFirst(nullptr), m_Count(0) {}
 CVariableList::~CVariableList() { Clear(); }
 
 void CVariableList::Clear() {
+    // Every bucket in use heads an entry of the list: emptying those buckets
+    // empties the table without walking all of it (lists of locals are small).
     CVariableEntry* entry = m_pFirst;
     while (entry != nullptr) {
         CVariableEntry* next = entry->nextInList;
+        m_Buckets[BucketOf(entry->id)] = nullptr;
         TaggedValue_Release(&entry->value);
         RecycleEntry(entry);
         entry = next;
     }
-    for (CVariableEntry*& head : m_Buckets) head = nullptr;
     m_pFirst = nullptr;
     m_Count = 0;
 }
