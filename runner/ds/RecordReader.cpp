@@ -61,6 +61,15 @@ bool CRecordReader::ReadReal(double* out) {
     return true;
 }
 
+bool CRecordReader::ReadNumber(int32_t type, double* out) {
+    const int32_t size = Buffer_TypeSize(type);
+    if (size <= 0 || !HasBytes(size)) return false;
+    CTaggedValue number{};
+    if (m_pBuffer->Read(type, &number) != eBufferOk || number.Kind() != KIND_REAL) return false;
+    *out = number.real;
+    return true;
+}
+
 bool CRecordReader::ReadText(char** out) {
     *out = nullptr;
     if (!HasBytes(1)) return false;

@@ -15,6 +15,8 @@ public:
 
     bool ReadInt32(int32_t* out);
     bool ReadReal(double* out);
+    // One fixed-size number of the buffer type (u32, s32, f32, f64 ...) as a double.
+    bool ReadNumber(int32_t type, double* out);
     // A managed copy of the next string (null for the stored null text); on
     // failure *out is null.
     bool ReadText(char** out);

@@ -11,6 +11,7 @@
 #include "world/Room.h"
 #include "world/RoomList.h"
 #include "world/RoomTransition.h"
+#include "world/SavedGame.h"
 #include "world/Step.h"
 
 namespace {
@@ -34,6 +35,7 @@ void StartGame() {
     g_NormalConsole->Output("StartGame()\n");
     Motion_InstallServices();
     Collision_InstallServices();
+    SavedGame_InstallServices();
     ObjectLists_Build();
     g_Score = 0;
     g_Lives = -1;
@@ -56,5 +58,6 @@ void EndGame() {
     LeaveRoom(true);
     RoomArray_SetLength(0);
     CarriedInstances_Free();
+    Game_ClearLoadQueue();
     Audio_StopAll(true);
 }

@@ -172,6 +172,13 @@ CRoomData* RoomArray_Get(int32_t roomIndex) {
     return g_LiveRooms[static_cast<size_t>(roomIndex)];
 }
 
+void RoomArray_Set(int32_t roomIndex, CRoomData* room) {
+    if (roomIndex < 0 || roomIndex >= RoomArray_Length()) return;
+    CRoomData*& slot = g_LiveRooms[static_cast<size_t>(roomIndex)];
+    if (slot != room) FreeLiveRoom(slot);
+    slot = room;
+}
+
 // The index is the slot of the live room array that holds the current room:
 // kept nowhere else, it cannot outlive the room (a game end, a shutdown).
 int32_t Room_CurrentIndex() {

@@ -25,6 +25,9 @@ void ChangeRoom(int32_t roomIndex);
 void RoomArray_SetLength(int32_t length);
 int32_t RoomArray_Length();
 CRoomData* RoomArray_Get(int32_t roomIndex);
+// The slot takes over the room (a restored saved game); a room held there
+// before is freed. An index outside the array does nothing.
+void RoomArray_Set(int32_t roomIndex, CRoomData* room);
 
 // The current room index (-1 without a current room).
 int32_t Room_CurrentIndex();

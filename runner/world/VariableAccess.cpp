@@ -257,26 +257,38 @@ void Variable_SaveGlobals(IBuffer* buffer) {
     }
 }
 
-bool Variable_LoadGlobals(IBuffer* buffer) {
-    // Everything is read aside first and taken over only when the whole record
-    // is sound.
-    auto loaded = std::make_unique<CVariableList>();
-    if (!loaded->ReadFromBuffer(buffer)) return false;
+bool Variable_ParseGlobals(IBuffer* buffer, SavedGlobals* out) {
+    auto list = std::make_unique<CVariableList>();
+    if (!list->ReadFromBuffer(buffer)) return false;
     CRecordReader reader(buffer);
     int32_t count = 0;
     if (!reader.ReadInt32(&count) || count < 0 || !reader.CountFits(count, kFlagRecordBytes)) return false;
-    cARRAY_STRUCTURE<uint8_t> flags;
-    flags.SetLength(count);
-    for (int32_t i = 0; i < count; ++i) {
-        int32_t flag = 0;
-        if (!reader.ReadInt32(&flag)) return false;
-        *flags.Get(i) = flag != 0 ? 1 : 0;
+    std::vector<uint8_t> flags(static_cast<size_t>(count));
+    for (uint8_t& flag : flags) {
+        int32_t value = 0;
+        if (!reader.ReadInt32(&value)) return false;
+        flag = value != 0 ? 1 : 0;
     }
+    out->list = std::move(list);
+    out->flags = std::move(flags);
+    return true;
+}
+
+void Variable_ApplyGlobals(SavedGlobals& saved) {
     delete g_globalList;
-    g_globalList = loaded.release();
+    g_globalList = saved.list != nullptr ? saved.list.release() : new CVariableList();
+    const auto count = static_cast<int32_t>(saved.flags.size());
     g_declaredGlobalFlags.SetLength(0);
     g_declaredGlobalFlags.SetLength(count);
-    for (int32_t i = 0; i < count; ++i) *g_declaredGlobalFlags.Get(i) = *flags.Get(i);
+    for (int32_t i = 0; i < count; ++i) *g_declaredGlobalFlags.Get(i) = saved.flags[static_cast<size_t>(i)];
+}
+
+bool Variable_LoadGlobals(IBuffer* buffer) {
+    // Everything is read aside first and taken over only when the whole record
+    // is sound.
+    SavedGlobals saved;
+    if (!Variable_ParseGlobals(buffer, &saved)) return false;
+    Variable_ApplyGlobals(saved);
     return true;
 }
 

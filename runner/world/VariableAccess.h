@@ -10,10 +10,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "code/VariableList.h"
 
 struct CTaggedValue;
 struct CLiveInstance;
-class CVariableList;
 class IBuffer;
 
 inline constexpr int32_t kFirstListVariableId = 10000;
@@ -73,6 +76,14 @@ void Variable_SaveGlobals(IBuffer* buffer);
 // Reads that record; a malformed or truncated record leaves the globals and
 // their flags as they were and answers false.
 bool Variable_LoadGlobals(IBuffer* buffer);
+// The same in two halves, for readers that check a whole saved game before
+// applying any of it: the record parsed aside, then taken over.
+struct SavedGlobals {
+    std::unique_ptr<CVariableList> list;
+    std::vector<uint8_t> flags;
+};
+bool Variable_ParseGlobals(IBuffer* buffer, SavedGlobals* out);
+void Variable_ApplyGlobals(SavedGlobals& saved);
 
 // End of a pass: empties the built-in variable table, deletes the global list
 // and frees the flags.
