@@ -7,6 +7,7 @@
 #include "world/Collision.h"
 #include "world/LibraryInitCode.h"
 #include "world/MotionCommands.h"
+#include "world/MotionGrid.h"
 #include "world/ObjectLists.h"
 #include "world/Room.h"
 #include "world/RoomList.h"
@@ -59,5 +60,6 @@ void EndGame() {
     RoomArray_SetLength(0);
     CarriedInstances_Free();
     Game_ClearLoadQueue();
+    MPGrid_FreeAll();
     Audio_StopAll(true);
 }

@@ -160,8 +160,6 @@ void F_Sleep(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, CTagge
 
 using Registration = BuiltinRow;
 
-// Motion planning joins this family between the motion and the collision
-// rows when its subsystem arrives.
 constexpr Registration kInstanceFunctions[] = {
     {"instance_find", F_InstanceFind, 2},
     {"instance_exists", F_InstanceExists, 1},
@@ -220,6 +218,8 @@ void SetInstanceSprite(CLiveInstance* instance, int32_t sprite) {
 
 void InitMotionFunctions() {
     RegisterAll(MotionFunctionRows());
+    RegisterAll(MotionPlanningFunctionRows());
+    RegisterAll(MotionGridFunctionRows());
     RegisterAll(CollisionFunctionRows());
     RegisterAll(kInstanceFunctions);
     RegisterAll(kRoomFunctions);

@@ -14,5 +14,7 @@ struct BuiltinRow {
 };
 
 std::span<const BuiltinRow> MotionFunctionRows();
+std::span<const BuiltinRow> MotionPlanningFunctionRows();
+std::span<const BuiltinRow> MotionGridFunctionRows();
 std::span<const BuiltinRow> CollisionFunctionRows();
 std::span<const BuiltinRow> GeometricTestFunctionRows();

@@ -1,0 +1,3 @@
+#include "world/DrawServices.h"
+
+DrawServices g_DrawServices;
