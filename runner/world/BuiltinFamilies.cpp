@@ -15,6 +15,7 @@
 #include "files/ZipFunctions.h"
 #include "graphics/GraphicsFunctions.h"
 #include "net/HttpFunctions.h"
+#include "world/ActionFunctions.h"
 #include "world/InstanceFunctions.h"
 #include "world/PathFunctions.h"
 #include "world/RoomList.h"
@@ -59,7 +60,7 @@ constexpr BuiltinFamily kBuiltinFamilies[] = {
     {"Game..", &InitMotionFunctions},
     {"Math..", &InitMathFunctions},
     {"Graphic..", &RegisterGraphicFunctions},
-    {"Action..", nullptr},
+    {"Action..", &InitActionFunctions},
     {"File..", &RegisterFileFamily},
     {"Resource..", &RegisterResourceFunctions},
     {"Interaction..", nullptr},

@@ -67,7 +67,7 @@ bool ReturnPointer(CTaggedValue* out, void* pointer) {
 
 // Arguments of the running script.
 bool GetArgumentRelative(CLiveInstance*, int32_t, CTaggedValue* out) {
-    return ReturnReal(out, g_ArgumentRelative ? 1.0 : 0.0);
+    return ReturnReal(out, g_ActionRelative ? 1.0 : 0.0);
 }
 
 bool GetArgument(CLiveInstance*, int32_t flatIndex, CTaggedValue* out) {

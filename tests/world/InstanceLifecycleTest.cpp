@@ -344,14 +344,19 @@ TEST_F(InstanceBuiltinsTest, TheFamilyRegistersItsRowsInTheirFixedOrder) {
         const char* name;
         int32_t argCount;
     };
-    // Motion planning's rows join between the motion and the collision rows
-    // with their subsystem.
     const Row expected[] = {
         {"move_random", 2}, {"place_free", 2}, {"place_empty", 2}, {"place_meeting", 3}, {"place_snapped", 2},
         {"move_snap", 2}, {"move_towards_point", 3}, {"move_contact", 1}, {"move_contact_solid", 2},
         {"move_contact_all", 2}, {"move_outside_solid", 2}, {"move_outside_all", 2}, {"move_bounce", 1},
         {"move_bounce_solid", 1}, {"move_bounce_all", 1}, {"move_wrap", 3}, {"motion_set", 2}, {"motion_add", 2},
         {"distance_to_point", 2}, {"distance_to_object", 1}, {"path_start", 4}, {"path_end", 0},
+        {"mp_linear_step", 4}, {"mp_linear_path", 5}, {"mp_linear_step_object", 4}, {"mp_linear_path_object", 5},
+        {"mp_potential_settings", 4}, {"mp_potential_step", 4}, {"mp_potential_path", 6},
+        {"mp_potential_step_object", 4}, {"mp_potential_path_object", 6},
+        {"mp_grid_create", 6}, {"mp_grid_destroy", 1}, {"mp_grid_clear_all", 1}, {"mp_grid_clear_cell", 3},
+        {"mp_grid_clear_rectangle", 5}, {"mp_grid_add_cell", 3}, {"mp_grid_get_cell", 3},
+        {"mp_grid_add_rectangle", 5}, {"mp_grid_add_instances", 3}, {"mp_grid_path", 7}, {"mp_grid_draw", 1},
+        {"mp_grid_to_ds_grid", 2},
         {"collision_point", 5}, {"collision_rectangle", 7}, {"collision_circle", 6}, {"collision_ellipse", 7},
         {"collision_line", 7}, {"instance_position", 3}, {"instance_nearest", 3}, {"instance_furthest", 3},
         {"instance_place", 3}, {"position_empty", 2}, {"position_meeting", 3},
