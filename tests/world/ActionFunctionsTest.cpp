@@ -4,6 +4,7 @@
 #include "LifecycleTestSupport.h"
 
 #include "code/EventNumbers.h"
+#include "platform/PlatformDialogs.h"
 #include "platform/PlatformWindow.h"
 #include "support/CapturingConsole.h"
 #include "support/TestSprites.h"
