@@ -182,13 +182,12 @@ bool CGrid::Search(int32_t start, int32_t goal, bool diagonal) {
 
 void CGrid::WritePath(CMotionPath* path, int32_t start, int32_t goal, int32_t xs, int32_t ys, int32_t xg, int32_t yg,
                       bool diagonal) const {
-    path->Clear();
-    path->SetKind(kPathKindStraight);
-    path->SetClosed(false);
-    path->AddPoint(static_cast<float>(xg), static_cast<float>(yg), kPathPointSpeed);
     static constexpr Offset kStraight[] = {kLeft, kRight, kUp, kDown};
     static constexpr Offset kWithDiagonals[] = {kLeft, kRight, kUp, kDown, kDownLeft, kDownRight, kUpLeft, kUpRight};
     const std::span<const Offset> order = diagonal ? std::span<const Offset>(kWithDiagonals) : std::span<const Offset>(kStraight);
+    // Walked back from the goal, then turned round; the path takes them in one go.
+    std::vector<PathPoint> points;
+    points.push_back({static_cast<float>(xg), static_cast<float>(yg), kPathPointSpeed});
     int32_t column = goal / m_rows, row = goal % m_rows;
     while (column * m_rows + row != start) {
         const int32_t wanted = At(column, row) - 1;
@@ -201,11 +200,15 @@ void CGrid::WritePath(CMotionPath* path, int32_t start, int32_t goal, int32_t xs
             break;
         }
         if (!stepped || column * m_rows + row == start) break;
-        path->AddPoint(static_cast<float>(m_left + int64_t{column} * m_cellWidth + m_cellWidth / 2),
-                       static_cast<float>(m_top + int64_t{row} * m_cellHeight + m_cellHeight / 2), kPathPointSpeed);
+        points.push_back({static_cast<float>(m_left + int64_t{column} * m_cellWidth + m_cellWidth / 2),
+                          static_cast<float>(m_top + int64_t{row} * m_cellHeight + m_cellHeight / 2), kPathPointSpeed});
     }
-    path->AddPoint(static_cast<float>(xs), static_cast<float>(ys), kPathPointSpeed);
-    path->Reverse();
+    points.push_back({static_cast<float>(xs), static_cast<float>(ys), kPathPointSpeed});
+    std::reverse(points.begin(), points.end());
+    path->Clear();
+    path->SetKind(kPathKindStraight);
+    path->SetClosed(false);
+    path->SetPoints(std::move(points));
 }
 
 void CGrid::ResetNumbers() {

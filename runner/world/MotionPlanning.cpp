@@ -6,6 +6,8 @@
 #include "world/Path.h"
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -134,22 +136,27 @@ bool MpPotentialStep(CLiveInstance* instance, float xg, float yg, float step, in
     return false;
 }
 
+// The points are gathered first and handed to the path in one go, so a long
+// way costs one rebuild of the path rather than one per point.
 bool MpLinearPath(CLiveInstance* instance, CMotionPath* path, float xg, float yg, float step, int32_t obj,
                   bool checkAll) {
     if (path == nullptr || step <= 0) return false;
     const SavedPlace start(instance);
     StartPath(path, instance);
+    std::vector<PathPoint> points{{instance->x, instance->y, kPlannedPointSpeed}};
+    bool reached = true;
     while (!MpLinearStep(instance, xg, yg, step, obj, checkAll)) {
-        const PathPoint& last = path->GetPoint(path->GetCount() - 1);
-        if ((instance->x == last.x && instance->y == last.y) || path->GetCount() >= kMaxPlannedPoints) {
-            start.Restore();
-            return false;
+        const PathPoint& last = points.back();
+        if ((instance->x == last.x && instance->y == last.y) || points.size() >= kMaxPlannedPoints) {
+            reached = false;
+            break;
         }
-        path->AddPoint(instance->x, instance->y, kPlannedPointSpeed);
+        points.push_back({instance->x, instance->y, kPlannedPointSpeed});
     }
-    path->AddPoint(xg, yg, kPlannedPointSpeed);
+    if (reached) points.push_back({xg, yg, kPlannedPointSpeed});
+    path->SetPoints(std::move(points));
     start.Restore();
-    return true;
+    return reached;
 }
 
 bool MpPotentialPath(CLiveInstance* instance, CMotionPath* path, float xg, float yg, float step, double factor,

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -100,6 +101,11 @@ int32_t CMotionPath::AddPoint(float x, float y, float speed) {
     m_points.push_back({x, y, speed});
     Rebuild();
     return GetCount() - 1;
+}
+
+void CMotionPath::SetPoints(std::vector<PathPoint> points) {
+    m_points = std::move(points);
+    Rebuild();
 }
 
 void CMotionPath::InsertPoint(int32_t index, float x, float y, float speed) {

@@ -32,6 +32,8 @@ public:
     void Assign(const CMotionPath& other);
     void Clear();
     int32_t AddPoint(float x, float y, float speed);
+    // Replaces every point at once (one rebuild, however many points).
+    void SetPoints(std::vector<PathPoint> points);
     void InsertPoint(int32_t index, float x, float y, float speed);
     void ChangePoint(int32_t index, float x, float y, float speed);
     void DeletePoint(int32_t index);
