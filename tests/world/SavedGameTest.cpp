@@ -232,6 +232,51 @@ TEST_F(SavedGameTest, TheInstanceRecordHasItsFieldsInTheStoredOrderAndTypes) {
     EXPECT_EQ(s32(63), 2);   // slot count
 }
 
+TEST_F(SavedGameTest, EveryFieldOfTheInstanceRecordComesBack) {
+    CLiveInstance* saved = Instance_FindById(kPlayerId);
+    float next = 1.25f;
+    auto f = [&] { return next += 1.0f; };
+    auto n = [&] { return static_cast<int32_t>(next += 1.0f); };
+    saved->sprite_index = n(), saved->image_index = f(), saved->image_speed = f(), saved->image_xscale = f();
+    saved->image_yscale = f(), saved->image_angle = f(), saved->image_alpha = f(), saved->image_blend = 0x80123456u;
+    saved->mask_index = n(), saved->depth = f(), saved->bbox_precise = 1, saved->x = f(), saved->y = f();
+    saved->xstart = f(), saved->ystart = f(), saved->xprevious = f(), saved->yprevious = f(), saved->direction = f();
+    saved->speed = f(), saved->friction = f(), saved->gravity_direction = f(), saved->gravity = f();
+    saved->hspeed = f(), saved->vspeed = f(), saved->visible = 0, saved->solid = 1, saved->persistent = 0;
+    for (int32_t& alarm : saved->alarm) alarm = n();
+    saved->marked = 1, saved->path_index = n(), saved->path_position = f(), saved->path_positionprevious = f();
+    saved->path_speed = f(), saved->path_scale = f(), saved->path_orientation = f(), saved->path_endaction = n();
+    saved->path_xstart = f(), saved->path_ystart = f(), saved->timeline_index = n();
+    saved->timeline_positionprevious = f(), saved->timeline_position = f(), saved->timeline_speed = f();
+    saved->timeline_running = 1, saved->timeline_loop = 1, saved->outside_room = 1;
+    saved->bbox_dirty = 0;  // the stored box is kept as it is
+    saved->bbox_left = 1, saved->bbox_top = 2, saved->bbox_right = 3, saved->bbox_bottom = 4;
+    TaggedValue_Release(&saved->slots[0]);
+    saved->slots[0] = TaggedValue_Real(6.5);
+
+    IBuffer buffer(16, eBuffer_Grow, 1);
+    Instance_SaveToBuffer(saved, &buffer);
+    buffer.Seek(0, 0);
+    CLiveInstance loaded(0, 0, 0, 0, false);
+    ASSERT_TRUE(Instance_LoadFromBuffer(&loaded, &buffer, false));
+#define SAME(field) EXPECT_EQ(loaded.field, saved->field) << #field
+    SAME(id); SAME(object_index); SAME(sprite_index); SAME(image_index); SAME(image_speed); SAME(image_xscale);
+    SAME(image_yscale); SAME(image_angle); SAME(image_alpha); SAME(image_blend); SAME(mask_index); SAME(depth);
+    SAME(bbox_precise); SAME(x); SAME(y); SAME(xstart); SAME(ystart); SAME(xprevious); SAME(yprevious);
+    SAME(direction); SAME(speed); SAME(friction); SAME(gravity_direction); SAME(gravity); SAME(hspeed); SAME(vspeed);
+    SAME(bbox_left); SAME(bbox_right); SAME(bbox_top); SAME(bbox_bottom); SAME(visible); SAME(solid);
+    SAME(persistent); SAME(marked); SAME(path_index); SAME(path_position); SAME(path_positionprevious);
+    SAME(path_speed); SAME(path_scale); SAME(path_orientation); SAME(path_endaction); SAME(path_xstart);
+    SAME(path_ystart); SAME(timeline_index); SAME(timeline_positionprevious); SAME(timeline_position);
+    SAME(timeline_speed); SAME(timeline_running); SAME(timeline_loop); SAME(outside_room); SAME(deactivated);
+#undef SAME
+    for (int32_t i = 0; i < kAlarmCount; ++i) EXPECT_EQ(loaded.alarm[i], saved->alarm[i]) << i;
+    EXPECT_EQ(loaded.slots[0].real, 6.5);
+    EXPECT_EQ(loaded.bbox_dirty, 1);  // replaced on first use
+    EXPECT_EQ(buffer.Position(), buffer.UsedSize());
+    saved->marked = 0;
+}
+
 TEST_F(SavedGameTest, AnInstanceRecordKeepsItsOwnSpriteAndDeactivationOutsideTheLists) {
     CLiveInstance* player = Instance_FindById(kPlayerId);
     player->sprite_index = 5;
