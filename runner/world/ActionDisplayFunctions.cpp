@@ -1,8 +1,10 @@
 // The sound, score, lives and health, particle, CD audio, cursor, web and
 // drawing actions. They reach their subsystems through g_ActionServices and
 // g_DrawServices; a subsystem that is absent makes its actions do nothing.
+// Sounds go to the audio engine when it is switched on.
 #include "world/ActionFunctions.h"
 
+#include "audio/AudioEngine.h"
 #include "code/EventNumbers.h"
 #include "code/RuntimeError.h"
 #include "core/MemoryManager.h"
@@ -120,8 +122,14 @@ void WithType(int32_t slot, Call call) {
 
 // Sound -----------------------------------------------------------------------------
 
+// With the audio engine switched on the engine plays the sound (no emitter,
+// priority 1); otherwise the legacy sound path does.
 void F_ActionSound(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, Args args) {
     const int32_t sound = Near(argc, args, 0);
+    if (Audio_EngineSwitch()) {
+        Audio_PlaySimpleSound(sound, 1.0, Flag(argc, args, 1) ? 1 : 0);
+        return;
+    }
     if (g_ActionServices.soundExists == nullptr || !g_ActionServices.soundExists(sound)) {
         Code_Error_Report("Trying to play non-existing sound.", false);
         return;
@@ -131,6 +139,10 @@ void F_ActionSound(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, 
 
 void F_ActionEndSound(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, Args args) {
     const int32_t sound = Near(argc, args, 0);
+    if (Audio_EngineSwitch()) {
+        Audio_StopSound(sound);
+        return;
+    }
     if (g_ActionServices.soundExists == nullptr || !g_ActionServices.soundExists(sound)) {
         Code_Error_Report("Trying to stop non-existing sound.", false);
         return;
@@ -140,6 +152,10 @@ void F_ActionEndSound(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t arg
 
 void F_ActionIfSound(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, Args args) {
     const int32_t sound = Near(argc, args, 0);
+    if (Audio_EngineSwitch()) {
+        Answer(result, Audio_IsPlaying(sound));
+        return;
+    }
     Answer(result, g_ActionServices.soundExists != nullptr && g_ActionServices.soundExists(sound) &&
                        g_ActionServices.soundIsPlaying != nullptr && g_ActionServices.soundIsPlaying(sound));
 }

@@ -9,7 +9,8 @@
 #include <cstdint>
 
 struct ActionServices {
-    // Sound: the sound exists, plays (looping), stops, is playing.
+    // The legacy sound path (used while the audio engine is switched off): the
+    // sound exists, plays (looping), stops, is playing.
     bool (*soundExists)(int32_t sound) = nullptr;
     void (*soundPlay)(int32_t sound, bool loop) = nullptr;
     void (*soundStop)(int32_t sound) = nullptr;

@@ -3,6 +3,7 @@
 // through recording stand-ins for the subsystems they drive.
 #include "LifecycleTestSupport.h"
 
+#include "audio/AudioEngine.h"
 #include "code/EventNumbers.h"
 #include "platform/PlatformDialogs.h"
 #include "platform/PlatformWindow.h"
@@ -326,6 +327,24 @@ TEST_F(ActionFunctionsTest, AScriptThatCannotRunGivesError) {
     EXPECT_FALSE(errors.FatalReported());
     CTaggedValue owned = result;
     TaggedValue_Release(&owned);
+}
+
+TEST_F(ActionFunctionsTest, SoundsGoToTheEngineWhenItIsOnElseTheLegacyPathMustHaveThem) {
+    FatalErrorWatch errors;
+    const bool engineWasOn = Audio_EngineSwitch();
+    Audio_SetEngineSwitch(false);
+    Call("action_sound", nullptr, {3, 0});
+    EXPECT_TRUE(errors.Reported("Trying to play non-existing sound."));
+    Call("action_end_sound", nullptr, {3});
+    EXPECT_TRUE(errors.Reported("Trying to stop non-existing sound."));
+    EXPECT_EQ(Call("action_if_sound", nullptr, {3}), 0);
+    errors.Clear();
+    Audio_SetEngineSwitch(true);
+    Call("action_sound", nullptr, {3, 1});
+    Call("action_end_sound", nullptr, {3});
+    EXPECT_EQ(Call("action_if_sound", nullptr, {3}), 0);
+    EXPECT_FALSE(errors.Reported("non-existing sound"));
+    Audio_SetEngineSwitch(engineWasOn);
 }
 
 TEST_F(ActionFunctionsTest, MouseQuestionsReadTheStageInput) {
