@@ -1,16 +1,18 @@
-// The input wiring: the window procedure hands keys and mouse buttons to the
-// input state. Built into every program that links the runner (not archived).
-#include "input/WindowInput.h"
+// The input wiring: the window procedure hands keys, characters and mouse
+// buttons to the input state. Built into every program that links the runner
+// (not archived).
+#include "input/InputState.h"
 #include "platform/PlatformWindow.h"
 
 namespace {
 
 const bool g_wired = [] {
-    g_WindowBridges.keyDown = &WindowInput_OnKeyDown;
-    g_WindowBridges.keyUp = &WindowInput_OnKeyUp;
-    g_WindowBridges.mouseDown = &WindowInput_OnMouseDown;
-    g_WindowBridges.mouseUp = &WindowInput_OnMouseUp;
-    g_WindowBridges.mouseWheel = &WindowInput_OnMouseWheel;
+    g_WindowBridges.keyDown = &Input_OnKeyDown;
+    g_WindowBridges.keyUp = &Input_OnKeyUp;
+    g_WindowBridges.character = &Input_OnChar;
+    g_WindowBridges.mouseDown = &Input_OnMouseDown;
+    g_WindowBridges.mouseUp = &Input_OnMouseUp;
+    g_WindowBridges.mouseWheel = &Input_OnMouseWheel;
     return true;
 }();
 

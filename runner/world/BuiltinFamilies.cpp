@@ -14,6 +14,7 @@
 #include "files/JsonFunctions.h"
 #include "files/ZipFunctions.h"
 #include "graphics/GraphicsFunctions.h"
+#include "input/InputFunctions.h"
 #include "net/HttpFunctions.h"
 #include "world/ActionFunctions.h"
 #include "world/InstanceFunctions.h"
@@ -63,7 +64,7 @@ constexpr BuiltinFamily kBuiltinFamilies[] = {
     {"Action..", &InitActionFunctions},
     {"File..", &RegisterFileFamily},
     {"Resource..", &RegisterResourceFunctions},
-    {"Interaction..", nullptr},
+    {"Interaction..", &RegisterInputInteractionFunctions},
     {"3D..", nullptr},
     {"Particle..", nullptr},
     {"Misc..", nullptr},
@@ -74,7 +75,7 @@ constexpr BuiltinFamily kBuiltinFamilies[] = {
     {"Buffers..", &RegisterBufferFunctions},
     {"Networking..", nullptr},
     {"Shaders..", nullptr},
-    {"Quilo..", nullptr},
+    {"Quilo..", &RegisterDeviceMouseFunctions},
 };
 
 }  // namespace

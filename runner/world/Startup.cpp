@@ -17,7 +17,8 @@
 #include "graphics/Colour.h"
 #include "graphics/Display.h"
 #include "graphics/Transforms.h"
-#include "input/WindowInput.h"
+#include "input/InputLifecycle.h"
+#include "input/InputState.h"
 #include "platform/PlatformGraphics.h"
 #include "platform/PlatformInput.h"
 #include "platform/PlatformWindow.h"
@@ -155,10 +156,9 @@ void DrawRoomStandIn() {
 
 void LinkDisplayToFrameLoop() {
     if (g_StepServices.drawRoom == nullptr) g_StepServices.drawRoom = &DrawRoomStandIn;
-    // The window's keys and buttons reach the stages until the input subsystem joins.
+    // The input state reaches the stages; tests may have installed their own update.
     if (g_StepServices.inputUpdate == nullptr) {
-        WindowInput_Clear();
-        g_StepServices.inputUpdate = &WindowInput_Update;
+        g_StepServices.inputUpdate = &Input_Update;
         StageInput_Set(&WindowInputSource());
     }
     Display_SetCommandLineSwitches(g_CommandLine.graphicsWorkarounds, g_CommandLine.softwareVertexProcessing,
@@ -203,6 +203,11 @@ bool Runner_StartUp() {
     g_NormalConsole->Output("Init Graphics\n");
     if (!Runner_InitGraphics()) return false;
     g_NormalConsole->Output("IO Init\n");
+    // Playback switches recording off.
+    Input_SetRecordingRequest(g_CommandLine.playBackInput ? InputRecordingMode::Playback
+                              : g_CommandLine.recordInput ? InputRecordingMode::Record
+                                                          : InputRecordingMode::None,
+                              g_CommandLine.inputFile.c_str());
     Input_Init();
     g_NormalConsole->Output("Process Messages\n");
     Game_PumpMessages();

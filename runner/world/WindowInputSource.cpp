@@ -1,32 +1,21 @@
 #include "world/WindowInputSource.h"
 
-#include "input/WindowInput.h"
-#include "platform/PlatformWindow.h"
+#include "input/InputState.h"
+#include "input/ViewTransform.h"
 
 namespace {
 
-bool KeyIn(const bool (&keys)[kWindowInputKeys], int32_t code) {
-    return code >= 0 && code < kWindowInputKeys && keys[code];
-}
-
-bool ButtonIn(const bool (&buttons)[kWindowInputButtons], int32_t button) {
-    return button >= 1 && button <= kWindowInputButtons && buttons[button - 1];
-}
-
-class WindowStageInput final : public IStageInput {
+class InputStateSource final : public IStageInput {
 public:
-    bool KeyHeld(int32_t code) const override { return KeyIn(WindowInput_Current().keyHeld, code); }
-    bool KeyPressed(int32_t code) const override { return KeyIn(WindowInput_Current().keyPressed, code); }
-    bool KeyReleased(int32_t code) const override { return KeyIn(WindowInput_Current().keyReleased, code); }
-    bool MouseHeld(int32_t button) const override { return ButtonIn(WindowInput_Current().buttonHeld, button); }
-    bool MousePressed(int32_t button) const override { return ButtonIn(WindowInput_Current().buttonPressed, button); }
-    bool MouseReleased(int32_t button) const override { return ButtonIn(WindowInput_Current().buttonReleased, button); }
-    bool WheelUp() const override { return WindowInput_Current().wheelUp; }
-    bool WheelDown() const override { return WindowInput_Current().wheelDown; }
-    void MouseRoomPosition(int32_t* x, int32_t* y) const override {
-        *x = Window_MouseX();
-        *y = Window_MouseY();
-    }
+    bool KeyHeld(int32_t code) const override { return Input_KeyDown(code); }
+    bool KeyPressed(int32_t code) const override { return Input_KeyPressed(code); }
+    bool KeyReleased(int32_t code) const override { return Input_KeyReleased(code); }
+    bool MouseHeld(int32_t button) const override { return Input_MouseDown(button, 0); }
+    bool MousePressed(int32_t button) const override { return Input_MousePressed(button, 0); }
+    bool MouseReleased(int32_t button) const override { return Input_MouseReleased(button, 0); }
+    bool WheelUp() const override { return Input_WheelUp(0); }
+    bool WheelDown() const override { return Input_WheelDown(0); }
+    void MouseRoomPosition(int32_t* x, int32_t* y) const override { Input_MouseRoomPos(x, y, 0); }
     bool WindowVisible() const override { return true; }
     bool JoystickPresent(int32_t) const override { return false; }
     bool JoystickRead(int32_t, JoystickReading*) const override { return false; }
@@ -35,6 +24,6 @@ public:
 }  // namespace
 
 const IStageInput& WindowInputSource() {
-    static const WindowStageInput source;
+    static const InputStateSource source;
     return source;
 }

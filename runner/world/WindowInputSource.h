@@ -1,7 +1,5 @@
-// The event stages' input source over the window's input state: keys and
-// buttons as the window's messages left them at the step's input update, the
-// mouse in room coordinates as the window position (views are not applied
-// yet), no joystick.
+// The event stages' input source over the input state: keys and buttons of
+// the current copy, the mouse in room coordinates through the views.
 #pragma once
 
 #include "world/StageInput.h"

@@ -1,0 +1,15 @@
+#include "platform/KeyInjection.h"
+
+#include "platform/PlatformWindow.h"
+
+KeyInjection g_KeyInjection;
+
+void KeyInjection_Send(int32_t virtualKey, bool down) {
+    if (g_KeyInjection.send != nullptr) {
+        g_KeyInjection.send(virtualKey, down);
+        return;
+    }
+    Window_Proc(WindowMessage{down ? WindowMessageKind::KeyDown : WindowMessageKind::KeyUp, virtualKey, 0});
+}
+
+bool KeyInjection_NumLockOn() { return g_KeyInjection.numLockOn != nullptr && g_KeyInjection.numLockOn(); }

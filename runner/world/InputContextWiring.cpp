@@ -1,0 +1,43 @@
+// What the input area needs of the world: the message pump of the built-ins
+// that empty the queue, and the room and window that mouse positions map
+// through. Built into every program that links the runner (not archived).
+#include "graphics/Display.h"
+#include "input/InputFunctions.h"
+#include "input/ViewTransform.h"
+#include "platform/PlatformWindow.h"
+#include "world/ProcessEntry.h"
+#include "world/Room.h"
+
+namespace {
+
+// True once a quit message has stopped the game.
+bool PumpGameMessages() {
+    Game_PumpMessages();
+    return !Run_IsRunning();
+}
+
+// Until the room drawing hands over its surface and scale, the room is drawn
+// over the whole client area.
+void FillViewMappingContext(ViewMappingContext* context) {
+    int32_t width = 0;
+    int32_t height = 0;
+    Display_GetScreenSize(&width, &height);
+    context->drawingWidth = context->surfaceWidth = context->clientWidth = width;
+    context->drawingHeight = context->surfaceHeight = context->clientHeight = height;
+    if (Run_Room == nullptr) return;
+    context->hasRoom = true;
+    context->roomWidth = Run_Room->width;
+    context->roomHeight = Run_Room->height;
+    for (int32_t view = 0; view < kRoomViews; ++view) {
+        context->viewVisible[view] = Run_Room->viewsEnabled != 0 && Run_Room->views[view].visible != 0;
+        context->viewTarget[view] = Run_Room->views[view].surface_id;
+    }
+}
+
+const bool g_wired = [] {
+    g_InputPumpServices.pump = &PumpGameMessages;
+    g_ViewMappingServices.fill = &FillViewMappingContext;
+    return true;
+}();
+
+}  // namespace
