@@ -1,6 +1,8 @@
 // The input wiring: the window procedure hands keys, characters and mouse
-// buttons to the input state. Built into every program that links the runner
+// buttons to the input state; the gamepads start, stop and poll with it. Built into every program that links the runner
 // (not archived).
+#include "input/Gamepads.h"
+#include "input/InputLifecycle.h"
 #include "input/InputState.h"
 #include "platform/PlatformWindow.h"
 
@@ -13,6 +15,9 @@ const bool g_wired = [] {
     g_WindowBridges.mouseDown = &Input_OnMouseDown;
     g_WindowBridges.mouseUp = &Input_OnMouseUp;
     g_WindowBridges.mouseWheel = &Input_OnMouseWheel;
+    g_WindowBridges.devicesChanged = &Gamepad_Scan;
+    g_InputGamepads = InputDevices{&Gamepad_Init, &Gamepad_Quit};
+    g_InputPollers.gamepads = &Gamepad_Poll;
     return true;
 }();
 

@@ -14,6 +14,7 @@
 #include "files/JsonFunctions.h"
 #include "files/ZipFunctions.h"
 #include "graphics/GraphicsFunctions.h"
+#include "input/Gamepads.h"
 #include "input/InputFunctions.h"
 #include "net/HttpFunctions.h"
 #include "world/ActionFunctions.h"
@@ -71,7 +72,7 @@ constexpr BuiltinFamily kBuiltinFamilies[] = {
     {"DS..", &RegisterDsFunctions},
     {"Sound..", &RegisterAudioFunctions},
     {"Physics..", nullptr},
-    {"Gamepad..", nullptr},
+    {"Gamepad..", &Function_Gamepad_Register},
     {"Buffers..", &RegisterBufferFunctions},
     {"Networking..", nullptr},
     {"Shaders..", nullptr},
