@@ -25,6 +25,9 @@ inline constexpr int32_t kPadSubtypeGamepad = 1;
 class IGamepadBackend {
 public:
     virtual ~IGamepadBackend() = default;
+    // Starts the device layer (Gamepad_Init); false: no pad support this run.
+    virtual bool Open() { return true; }
+    virtual void Close() {}
     // False when the slot has no pad.
     virtual bool State(int32_t slot, GamepadReading* reading) = 0;
     virtual bool Capabilities(int32_t slot, int32_t* subtype) = 0;

@@ -104,7 +104,7 @@ bool Gamepad_Supported() { return g_Supported; }
 
 void Gamepad_Init() {
     Gamepad_Quit();
-    g_Supported = g_Backend != nullptr;
+    g_Supported = g_Backend != nullptr && g_Backend->Open();
     for (Gamepad*& pad : g_Pads) {
         pad = new Gamepad();
         g_NormalConsole->Output("GAMEPAD: %d axis values (last) at 0x%x\n", pad->axisCount,
@@ -118,6 +118,7 @@ void Gamepad_Quit() {
         delete pad;
         pad = nullptr;
     }
+    if (g_Supported) g_Backend->Close();
     g_Supported = false;
 }
 

@@ -1,6 +1,7 @@
 #include "world/WindowInputSource.h"
 
 #include "input/InputState.h"
+#include "input/Joysticks.h"
 #include "input/ViewTransform.h"
 
 namespace {
@@ -17,8 +18,16 @@ public:
     bool WheelDown() const override { return Input_WheelDown(0); }
     void MouseRoomPosition(int32_t* x, int32_t* y) const override { Input_MouseRoomPos(x, y, 0); }
     bool WindowVisible() const override { return true; }
-    bool JoystickPresent(int32_t) const override { return false; }
-    bool JoystickRead(int32_t, JoystickReading*) const override { return false; }
+    bool JoystickPresent(int32_t index) const override {
+        JoystickPosition position;
+        return Joysticks_Source() != nullptr && Joysticks_Source()->Position(index, &position);
+    }
+    bool JoystickRead(int32_t index, JoystickReading* out) const override {
+        JoystickPosition position;
+        if (Joysticks_Source() == nullptr || !Joysticks_Source()->Position(index, &position)) return false;
+        *out = JoystickReading{position.axis[0], position.axis[1], position.buttons};
+        return true;
+    }
 };
 
 }  // namespace

@@ -1,11 +1,15 @@
 // The SDL backend's wiring: the SDL window system serves the window and
-// display layers. Built into every program linking this backend (not archived).
+// display layers; SDL game controllers and joysticks serve the pads. Built
+// into every program linking this backend (not archived).
+#include "platform/sdl/SdlPads.h"
 #include "platform/sdl/SdlWindowSystem.h"
 
 namespace {
 
 const bool g_wired = [] {
     Platform_InstallWindowSystem(&SdlWindowSystem_Instance());
+    Gamepad_SetBackend(&SdlGamepads_Instance());
+    Joysticks_SetSource(&SdlJoysticks_Instance());
     return true;
 }();
 
