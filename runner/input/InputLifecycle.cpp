@@ -3,6 +3,7 @@
 #include <string>
 
 #include "input/InputState.h"
+#include "input/Joysticks.h"
 #include "platform/PlatformInput.h"
 
 InputDevices g_InputGamepads;
@@ -38,4 +39,5 @@ void Input_Quit() {
     Run(g_InputGamepads.stop);
     InputRecording_Close();
     Run(g_InputVirtualKeys.stop);
+    if (Joysticks_Source() != nullptr) Joysticks_Source()->Close();
 }

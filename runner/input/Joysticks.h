@@ -26,6 +26,8 @@ public:
     // Joystick 0 is the system's first, 1 its second.
     virtual bool Caps(int32_t index, JoystickCaps* caps) = 0;
     virtual bool Position(int32_t index, JoystickPosition* position) = 0;
+    // Lets go of the system's joysticks (end of a pass); the next call opens them again.
+    virtual void Close() {}
 };
 
 // The source the built-ins ask; null: none.

@@ -160,6 +160,15 @@ public:
         return true;
     }
 
+    void Close() override {
+        for (SDL_Joystick*& joystick : m_joysticks) {
+            if (joystick != nullptr) SDL_JoystickClose(joystick);
+            joystick = nullptr;
+        }
+        if (m_available) SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+        m_started = m_available = false;
+    }
+
 private:
     // The system's joystick `index` (0 or 1), opened on first use; null when absent.
     SDL_Joystick* Opened(int32_t index) {
