@@ -4,6 +4,7 @@
 #include "input/Gamepads.h"
 #include "input/InputLifecycle.h"
 #include "input/InputState.h"
+#include "input/VirtualKeyTable.h"
 #include "platform/PlatformWindow.h"
 
 namespace {
@@ -18,6 +19,9 @@ const bool g_wired = [] {
     g_WindowBridges.devicesChanged = &Gamepad_Scan;
     g_InputGamepads = InputDevices{&Gamepad_Init, &Gamepad_Quit};
     g_InputPollers.gamepads = &Gamepad_Poll;
+    // The table is filled while the game loads, before input starts.
+    g_InputVirtualKeys = InputDevices{nullptr, &VirtualKey_Free};
+    g_InputPollers.virtualKeys = &VirtualKey_Update;
     return true;
 }();
 

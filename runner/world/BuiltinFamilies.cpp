@@ -16,6 +16,7 @@
 #include "graphics/GraphicsFunctions.h"
 #include "input/Gamepads.h"
 #include "input/InputFunctions.h"
+#include "input/VirtualKeyTable.h"
 #include "net/HttpFunctions.h"
 #include "world/ActionFunctions.h"
 #include "world/InstanceFunctions.h"
@@ -52,6 +53,12 @@ void RegisterFileFamily() {
     RegisterZipFunctions();
 }
 
+// The service family's parts that exist: the virtual keys, then the mouse devices.
+void RegisterQuiloFunctions() {
+    RegisterVirtualKeyFunctions();
+    RegisterDeviceMouseFunctions();
+}
+
 struct BuiltinFamily {
     const char* label;
     void (*registerAll)();
@@ -76,7 +83,7 @@ constexpr BuiltinFamily kBuiltinFamilies[] = {
     {"Buffers..", &RegisterBufferFunctions},
     {"Networking..", nullptr},
     {"Shaders..", nullptr},
-    {"Quilo..", &RegisterDeviceMouseFunctions},
+    {"Quilo..", &RegisterQuiloFunctions},
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "core/LittleEndian.h"
 #include "core/MemoryManager.h"
 #include "files/IniFile.h"
+#include "input/VirtualKeyTable.h"
 #include "platform/PlatformWindow.h"
 #include "world/BuiltinVariables.h"
 #include "world/CommandLine.h"
@@ -154,6 +155,21 @@ private:
     const IniFile& m_ini;
 };
 
+// The on-screen buttons of the options file, as the virtual keys ask for them.
+class VirtualKeyIni final : public IVirtualKeyConfig {
+public:
+    explicit VirtualKeyIni(const IniFile& ini) : m_ini(ini) {}
+    const char* String(const char* section, const char* key) const override {
+        return m_ini.FindKey(section, key) != nullptr ? m_ini.ReadString(section, key, nullptr) : nullptr;
+    }
+    int32_t Int(const char* section, const char* key, int32_t fallback) const override {
+        return m_ini.ReadInt(section, key, fallback);
+    }
+
+private:
+    const IniFile& m_ini;
+};
+
 // The desktop has no orientation lock: the orientations are not applied.
 void ApplyOptionsIni(const IniFile& ini) {
     const OptionsIniSettings settings = Options_ReadIni(OptionsIni(ini));
@@ -162,6 +178,7 @@ void ApplyOptionsIni(const IniFile& ini) {
         g_CommandLine.debugOverlay |= kDebugOverlayFrameRate;
     }
     if (settings.trace) g_CommandLine.trace = *settings.trace;
+    VirtualKey_ReadConfig(VirtualKeyIni(ini));
 }
 
 void CheckOptionsFile(const std::string& gamePath) {

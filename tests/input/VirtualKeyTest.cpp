@@ -1,0 +1,147 @@
+// On-screen virtual keys: options-file names, hits and edges, the built-ins,
+// and their block of a saved game.
+#include <map>
+#include <string>
+
+#include "InputTestSupport.h"
+#include "code/Constants.h"
+#include "ds/Buffer.h"
+#include "input/VirtualKeyTable.h"
+
+namespace {
+
+class ScriptedIni final : public IVirtualKeyConfig {
+public:
+    const char* String(const char* section, const char* key) const override {
+        auto it = values.find(std::string(section) + "/" + key);
+        return it != values.end() ? it->second.c_str() : nullptr;
+    }
+    int32_t Int(const char* section, const char* key, int32_t fallback) const override {
+        const char* text = String(section, key);
+        return text != nullptr ? std::atoi(text) : fallback;
+    }
+    std::map<std::string, std::string> values;
+};
+
+class VirtualKeyTest : public InputTest {
+protected:
+    void SetUp() override {
+        InputTest::SetUp();
+        Code_Constant_FreeAll();
+        Code_Constant_RegisterAll();
+        VirtualKey_Free();
+        g_InputPollers.virtualKeys = &VirtualKey_Update;
+    }
+    void TearDown() override {
+        VirtualKey_Free();
+        Code_Constant_FreeAll();
+        InputTest::TearDown();
+    }
+    // A frame with the left button held at (x, y) or released.
+    static void Frame(bool touching, int32_t x = 0, int32_t y = 0) {
+        Window_SetPendingMouse(x, y);
+        if (touching) Window_Proc(WindowMessage{WindowMessageKind::ButtonDown, 1, 0});
+        else Window_Proc(WindowMessage{WindowMessageKind::ButtonUp, 1, 0});
+        Input_Update();
+    }
+    RegisteredFamilies families{&RegisterVirtualKeyFunctions};
+};
+
+TEST_F(VirtualKeyTest, IniKeyAndButtonNames) {
+    struct Case {
+        const char* value;
+        int32_t key;
+    } cases[] = {{"A", 65}, {"VK_SPACE", 32}, {"VK_Space", 32}, {"vk_space", 'v'}, {"MB_LEFT", 0},
+                 {" A", 0},  {"VK_NOSUCH", 0}, {"", 0}};
+    for (const Case& c : cases) EXPECT_EQ(VirtualKey_KeyCode(c.value), c.key) << c.value;
+    EXPECT_EQ(VirtualKey_ButtonCode("MB_RIGHT"), 2);
+    EXPECT_EQ(VirtualKey_ButtonCode("mb_right"), 0) << "the prefix is written in capitals";
+    EXPECT_EQ(VirtualKey_KeyCode(nullptr), 0);
+
+    ScriptedIni ini;
+    ini.values = {{"IO_VIRTUAL_BUTTONS/NUM_BUTTONS", "2"}, {"IO_VIRTUAL_BUTTONS/TEXTURE", "pad.png"},
+                  {"IO_BUTTON_0/X", "10"}, {"IO_BUTTON_0/Y", "20"}, {"IO_BUTTON_0/W", "30"},
+                  {"IO_BUTTON_0/H", "40"}, {"IO_BUTTON_0/KEY", "VK_SPACE"}, {"IO_BUTTON_1/BUTTON", "MB_LEFT"}};
+    VirtualKey_ReadConfig(ini);
+    EXPECT_STREQ(VirtualKey_Texture(), "pad.png");
+    const VirtualKeyRecord* first = VirtualKey_Get(0);
+    EXPECT_EQ(first->right, 40);
+    EXPECT_EQ(first->bottom, 60);
+    EXPECT_EQ(first->key, 32);
+    EXPECT_EQ(first->flagsAndIndex, 1u) << "in use, not visible, index 0";
+    EXPECT_EQ(VirtualKey_Get(1)->button, 1);
+    EXPECT_EQ(VirtualKey_Get(1)->flagsAndIndex, (1u << 16) | 1u);
+}
+
+TEST_F(VirtualKeyTest, ATouchPressesHoldsAndReleasesTheKey) {
+    EXPECT_EQ(Call("virtual_key_add", {10, 10, 20, 20, 'K'}), 1);
+    EXPECT_EQ(Call("virtual_key_add", {15, 15, 20, 20, 'L'}), 2);
+    Frame(true, 16, 16);
+    EXPECT_TRUE(Input_KeyPressed('K'));
+    EXPECT_TRUE(Input_KeyPressed('L')) << "overlapping keys are both hit";
+    Frame(true, 16, 16);
+    EXPECT_TRUE(Input_KeyDown('K'));
+    EXPECT_FALSE(Input_KeyPressed('K'));
+    Frame(false, 16, 16);
+    EXPECT_TRUE(Input_KeyReleased('K'));
+    Frame(true, 30, 30);
+    EXPECT_FALSE(Input_KeyPressed('K')) << "the right and bottom edges are outside";
+    EXPECT_TRUE(Input_KeyPressed('L'));
+}
+
+TEST_F(VirtualKeyTest, OnlyTheFirst32RecordsAreHitAndAFullTableGivesZero) {
+    for (int32_t i = 0; i < 32; ++i) Call("virtual_key_add", {500, 500, 1, 1, 'A'});
+    EXPECT_EQ(Call("virtual_key_add", {0, 0, 50, 50, 'Z'}), 33);
+    Frame(true, 5, 5);
+    EXPECT_FALSE(Input_KeyPressed('Z'));
+    for (int32_t i = 33; i < 128; ++i) Call("virtual_key_add", {500, 500, 1, 1, 'A'});
+    EXPECT_EQ(Call("virtual_key_add", {0, 0, 1, 1, 'A'}), 0);
+}
+
+TEST_F(VirtualKeyTest, HandlesAreCheckedAndHidingKeepsTheKeyActive) {
+    Call("virtual_key_add", {0, 0, 10, 10, 'H'});
+    Call("virtual_key_show", {1});
+    EXPECT_EQ(VirtualKey_Get(0)->flagsAndIndex & kVirtualKeyVisible, kVirtualKeyVisible);
+    Call("virtual_key_hide", {1});
+    EXPECT_EQ(VirtualKey_Get(0)->flagsAndIndex & kVirtualKeyVisible, 0u);
+    Frame(true, 1, 1);
+    EXPECT_TRUE(Input_KeyPressed('H'));
+    Call("virtual_key_delete", {129});
+    Call("virtual_key_delete", {"one"});
+    Call("virtual_key_add", {0, 0, 10, "ten", 'H'});
+    EXPECT_EQ(result.real, 0.0);
+    EXPECT_EQ(VirtualKey_FindFree(), 1) << "errors change nothing";
+    Call("virtual_key_delete", {1});
+    EXPECT_EQ(VirtualKey_FindFree(), 0);
+}
+
+TEST_F(VirtualKeyTest, SaveAndLoadKeepTheTable) {
+    Call("virtual_key_add", {1, 2, 3, 4, 'S'});
+    Call("virtual_key_show", {1});
+    IBuffer buffer;
+    ASSERT_TRUE(VirtualKey_Save(&buffer));
+    VirtualKey_Free();
+    buffer.Seek(0, 0);
+    ASSERT_TRUE(VirtualKey_Load(&buffer));
+    EXPECT_EQ(VirtualKey_Count(), 128);
+    const VirtualKeyRecord* r = VirtualKey_Get(0);
+    EXPECT_EQ(r->flagsAndIndex, kVirtualKeyInUse | kVirtualKeyVisible);
+    EXPECT_EQ(r->right, 4);
+    EXPECT_EQ(r->key, 'S');
+}
+
+TEST_F(VirtualKeyTest, ALoadWithAWrongTagOrCountChangesNothing) {
+    Call("virtual_key_add", {1, 2, 3, 4, 'S'});
+    const double words[][2] = {{850, 1}, {851, 129}, {851, -1}};
+    for (const auto& pair : words) {
+        IBuffer buffer;
+        buffer.Write(eType_S32, &pair[0]);
+        buffer.Write(eType_S32, &pair[1]);
+        buffer.Seek(0, 0);
+        EXPECT_FALSE(VirtualKey_Load(&buffer)) << pair[0] << " " << pair[1];
+        EXPECT_EQ(VirtualKey_Count(), 128);
+        EXPECT_EQ(VirtualKey_Get(0)->key, 'S');
+    }
+}
+
+}  // namespace
