@@ -3,3 +3,5 @@
 target_link_libraries(${area_target} PRIVATE fixture_game)
 add_dependencies(${area_target} trv2)
 target_compile_definitions(${area_target} PRIVATE TRV2_EXECUTABLE="$<TARGET_FILE:trv2>")
+# The playback game, for runs driven by generated playback files.
+target_link_libraries(${area_target} PRIVATE playback_game)
