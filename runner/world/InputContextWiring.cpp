@@ -1,10 +1,12 @@
-// What the input area needs of the world: the message pump of the built-ins
-// that empty the queue, and the room and window that mouse positions map
-// through. Built into every program that links the runner (not archived).
+// What the input area needs of the world (the message pump of the built-ins
+// that empty the queue, the room and window that mouse positions map through)
+// and what the built-in variables read of the input state. Built into every program that links the runner (not archived).
 #include "graphics/Display.h"
 #include "input/InputFunctions.h"
+#include "input/InputState.h"
 #include "input/ViewTransform.h"
 #include "platform/PlatformWindow.h"
+#include "world/BuiltinVariableServices.h"
 #include "world/ProcessEntry.h"
 #include "world/Room.h"
 
@@ -37,6 +39,21 @@ void FillViewMappingContext(ViewMappingContext* context) {
 const bool g_wired = [] {
     g_InputPumpServices.pump = &PumpGameMessages;
     g_ViewMappingServices.fill = &FillViewMappingContext;
+    BuiltinVariableServices& variables = g_BuiltinVariableServices;
+    variables.mouseRoomX = &Input_MouseRoomX;
+    variables.mouseRoomY = &Input_MouseRoomY;
+    variables.getMouseButton = &Input_GetMouseButton;
+    variables.getMouseLastButton = &Input_GetMouseLastButton;
+    variables.setMouseButton = &Input_SetMouseButton;
+    variables.setMouseLastButton = &Input_SetMouseLastButton;
+    variables.getCurrentKey = &Input_GetCurrentKey;
+    variables.getLastKey = &Input_GetLastKey;
+    variables.setCurrentKey = &Input_SetCurrentKey;
+    variables.setLastKey = &Input_SetLastKey;
+    variables.getLastChar = &Input_GetLastChar;
+    variables.setLastChar = &Input_SetLastChar;
+    variables.getKeyboardString = &Input_GetKeyboardString;
+    variables.setKeyboardString = &Input_SetKeyboardString;
     return true;
 }();
 

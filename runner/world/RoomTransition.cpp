@@ -4,6 +4,7 @@
 #include "code/EventNumbers.h"
 #include "code/RuntimeError.h"
 #include "core/TaggedValue.h"
+#include "input/VirtualKeyTable.h"
 #include "world/EventDispatch.h"
 #include "world/GameGlobals.h"
 #include "world/InstanceLifecycle.h"
@@ -62,6 +63,8 @@ void RaiseLeavingEvents(bool gameEnding) {
     New_Room = kNewRoomNone;
     Event_RunOnAll(ev_other, kOtherRoomEnd);
     Room_SweepMarkedInstances();
+    // The on-screen keys belong to the room that ends.
+    VirtualKey_ClearAll();
     if (gameEnding) {
         Event_RunOnAll(ev_other, kOtherGameEnd);
         Room_SweepMarkedInstances();
