@@ -15,7 +15,6 @@
 #include "platform/KeyInjection.h"
 #include "platform/PlatformWindow.h"
 #include "platform/VirtualKeys.h"
-#include "platform/WindowSystem.h"
 
 InputPumpServices g_InputPumpServices;
 
@@ -65,7 +64,7 @@ bool ButtonQuery(bool (*entry)(int32_t, int32_t), int32_t device, int32_t button
 }
 
 BUILTIN(F_KeyboardGetNumlock) {
-    SetBool(result, KeyInjection_NumLockOn() && !Platform_WindowSystem().KeyHeld(VirtualKey::kNumLock));
+    SetBool(result, KeyInjection_NumLockOn() && !KeyInjection_HeldNow(VirtualKey::kNumLock));
 }
 BUILTIN(F_KeyboardSetNumlock) {
     const bool wanted = argc > 0 && Arg_ReadReal(args, 0) >= 0.5;
@@ -83,7 +82,7 @@ BUILTIN(F_KeyboardCheckPressed) { SetBool(result, KeyQuery(&Input_KeyPressed, Ro
 BUILTIN(F_KeyboardCheckReleased) { SetBool(result, KeyQuery(&Input_KeyReleased, RoundedArg(argc, args, 0))); }
 BUILTIN(F_KeyboardCheckDirect) {
     const int32_t key = argc > 0 ? static_cast<int32_t>(std::trunc(Arg_ReadReal(args, 0))) : 0;
-    SetBool(result, key >= 0 && key < kInputKeys && Platform_WindowSystem().KeyHeld(key));
+    SetBool(result, key >= 0 && key < kInputKeys && KeyInjection_HeldNow(key));
 }
 
 BUILTIN(F_MouseCheckButton) { SetBool(result, ButtonQuery(&Input_MouseDown, 0, RoundedArg(argc, args, 0))); }

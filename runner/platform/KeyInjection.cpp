@@ -1,6 +1,7 @@
 #include "platform/KeyInjection.h"
 
 #include "platform/PlatformWindow.h"
+#include "platform/WindowSystem.h"
 
 KeyInjection g_KeyInjection;
 
@@ -13,3 +14,8 @@ void KeyInjection_Send(int32_t virtualKey, bool down) {
 }
 
 bool KeyInjection_NumLockOn() { return g_KeyInjection.numLockOn != nullptr && g_KeyInjection.numLockOn(); }
+
+bool KeyInjection_HeldNow(int32_t virtualKey) {
+    if (g_KeyInjection.heldNow != nullptr) return g_KeyInjection.heldNow(virtualKey);
+    return Platform_WindowSystem().KeyHeld(virtualKey);
+}

@@ -1,6 +1,7 @@
 // The SDL backend's wiring: the SDL window system serves the window and
 // display layers; SDL game controllers and joysticks serve the pads. Built
 // into every program linking this backend (not archived).
+#include "platform/sdl/SdlKeyInjection.h"
 #include "platform/sdl/SdlPads.h"
 #include "platform/sdl/SdlWindowSystem.h"
 
@@ -10,6 +11,7 @@ const bool g_wired = [] {
     Platform_InstallWindowSystem(&SdlWindowSystem_Instance());
     Gamepad_SetBackend(&SdlGamepads_Instance());
     Joysticks_SetSource(&SdlJoysticks_Instance());
+    SdlKeyInjection_Install();
     return true;
 }();
 
