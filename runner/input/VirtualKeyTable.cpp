@@ -50,9 +50,10 @@ void WindowToGui(int32_t x, int32_t y, int32_t* gx, int32_t* gy) {
     *gy = y;
 }
 
+// The frame's look at touch point 0; the live point stays as the window left it.
 uint32_t TouchedMask() {
     uint32_t mask = 0;
-    InputTouchPoint& touch = Input_TouchPoint();
+    const InputTouchPoint touch = Input_TouchPoint();
     if ((touch.state & 0x80000000u) == 0) return 0;
     int32_t gx = 0;
     int32_t gy = 0;
@@ -149,7 +150,6 @@ void VirtualKey_ClearAll() {
 
 void VirtualKey_Update() {
     const uint32_t mask = TouchedMask();
-    Input_TouchPoint().state = 0;
     const uint32_t changed = mask ^ g_PreviousMask;
     InputCurrent& current = Input_CurrentForUpdate();
     for (int32_t i = 0; i < g_Count && i < kVirtualKeyHitRecords; ++i) {

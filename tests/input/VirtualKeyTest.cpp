@@ -37,13 +37,15 @@ protected:
         Code_Constant_FreeAll();
         InputTest::TearDown();
     }
-    // A frame with the left button held at (x, y) or released.
+    // A frame after the left button went down at (x, y) or up.
     static void Frame(bool touching, int32_t x = 0, int32_t y = 0) {
         Window_SetPendingMouse(x, y);
         if (touching) Window_Proc(WindowMessage{WindowMessageKind::ButtonDown, 1, 0});
         else Window_Proc(WindowMessage{WindowMessageKind::ButtonUp, 1, 0});
         Input_Update();
     }
+    // A frame with no message: the button stays as it was.
+    static void Held() { Input_Update(); }
     RegisteredFamilies families{&RegisterVirtualKeyFunctions};
 };
 
@@ -79,9 +81,12 @@ TEST_F(VirtualKeyTest, ATouchPressesHoldsAndReleasesTheKey) {
     Frame(true, 16, 16);
     EXPECT_TRUE(Input_KeyPressed('K'));
     EXPECT_TRUE(Input_KeyPressed('L')) << "overlapping keys are both hit";
-    Frame(true, 16, 16);
+    Held();
     EXPECT_TRUE(Input_KeyDown('K'));
     EXPECT_FALSE(Input_KeyPressed('K'));
+    Held();
+    EXPECT_TRUE(Input_KeyDown('K')) << "while the touch lasts";
+    EXPECT_FALSE(Input_KeyReleased('K'));
     Frame(false, 16, 16);
     EXPECT_TRUE(Input_KeyReleased('K'));
     Frame(true, 30, 30);
