@@ -167,7 +167,7 @@ void VirtualKey_Update() {
     g_PreviousMask = mask;
 }
 
-bool VirtualKey_Save(IBuffer* buffer) {
+bool VirtualKey_WriteBlock(IBuffer* buffer) {
     bool ok = WriteS(buffer, eType_S32, kVirtualKeySaveTag) && WriteS(buffer, eType_S32, g_Count);
     for (int32_t i = 0; i < g_Count && ok; ++i) {
         const VirtualKeyRecord& r = g_Records[i];
@@ -181,7 +181,7 @@ bool VirtualKey_Save(IBuffer* buffer) {
 
 // A block whose count lies outside 0..128 was not written by this runner and
 // is refused before anything changes.
-bool VirtualKey_Load(IBuffer* buffer) {
+bool VirtualKey_ReadBlock(IBuffer* buffer) {
     int32_t tag = 0;
     int32_t count = 0;
     if (!ReadS(buffer, eType_S32, &tag) || tag != kVirtualKeySaveTag) return false;
@@ -199,7 +199,12 @@ bool VirtualKey_Load(IBuffer* buffer) {
                                       words[0], words[1], words[2], words[3], words[4], words[5], words[6],
                                       words[7], words[8], words[9]};
     }
-    std::memcpy(g_Records, records, sizeof records);
+    return VirtualKey_Restore(records, count);
+}
+
+bool VirtualKey_Restore(const VirtualKeyRecord* records, int32_t count) {
+    if (count < 0 || count > kVirtualKeyRecords) return false;
+    for (int32_t i = 0; i < kVirtualKeyRecords; ++i) g_Records[i] = i < count ? records[i] : EmptyRecord(i);
     g_Count = count;
     return true;
 }

@@ -44,8 +44,13 @@ int32_t VirtualKey_FindFree();
 void VirtualKey_Delete(int32_t index);
 void VirtualKey_ClearAll();
 void VirtualKey_Update();
-bool VirtualKey_Save(IBuffer* buffer);
-bool VirtualKey_Load(IBuffer* buffer);
+// The table's block of a saved game: tag 851, the count, then each record.
+bool VirtualKey_WriteBlock(IBuffer* buffer);
+// False, with the table unchanged, for another tag or a count outside 0..128.
+bool VirtualKey_ReadBlock(IBuffer* buffer);
+// The records of a restored snapshot replace the table; false, with the table
+// unchanged, for a count outside 0..128.
+bool VirtualKey_Restore(const VirtualKeyRecord* records, int32_t count);
 int32_t VirtualKey_Count();
 const VirtualKeyRecord* VirtualKey_Get(int32_t index);
 const char* VirtualKey_Texture();

@@ -7,6 +7,7 @@
 #include "code/Constants.h"
 #include "ds/Buffer.h"
 #include "input/VirtualKeyTable.h"
+#include "world/SavedGame.h"
 
 namespace {
 
@@ -124,15 +125,31 @@ TEST_F(VirtualKeyTest, SaveAndLoadKeepTheTable) {
     Call("virtual_key_add", {1, 2, 3, 4, 'S'});
     Call("virtual_key_show", {1});
     IBuffer buffer;
-    ASSERT_TRUE(VirtualKey_Save(&buffer));
+    ASSERT_TRUE(VirtualKey_WriteBlock(&buffer));
     VirtualKey_Free();
     buffer.Seek(0, 0);
-    ASSERT_TRUE(VirtualKey_Load(&buffer));
+    ASSERT_TRUE(VirtualKey_ReadBlock(&buffer));
     EXPECT_EQ(VirtualKey_Count(), 128);
     const VirtualKeyRecord* r = VirtualKey_Get(0);
     EXPECT_EQ(r->flagsAndIndex, kVirtualKeyInUse | kVirtualKeyVisible);
     EXPECT_EQ(r->right, 4);
     EXPECT_EQ(r->key, 'S');
+}
+
+TEST_F(VirtualKeyTest, SavedGamesCarryTheTableThroughTheWorldHooks) {
+    ASSERT_NE(g_SavedGameHooks.collectVirtualKeys, nullptr);
+    ASSERT_NE(g_SavedGameHooks.restoreVirtualKeys, nullptr);
+    Call("virtual_key_add", {5, 6, 7, 8, 'W'});
+    const std::vector<SavedVirtualKey> keys = g_SavedGameHooks.collectVirtualKeys();
+    ASSERT_EQ(keys.size(), 128u);
+    EXPECT_EQ(keys[1].index, 1);
+    VirtualKey_Free();
+    g_SavedGameHooks.restoreVirtualKeys(keys);
+    EXPECT_EQ(VirtualKey_Get(0)->key, 'W');
+    EXPECT_EQ(VirtualKey_Get(0)->bottom, 14);
+    EXPECT_EQ(VirtualKey_Get(5)->flagsAndIndex, 5u << 16);
+    g_SavedGameHooks.restoreVirtualKeys(std::vector<SavedVirtualKey>(129));
+    EXPECT_EQ(VirtualKey_Get(0)->key, 'W') << "more records than the table holds: refused";
 }
 
 TEST_F(VirtualKeyTest, ALoadWithAWrongTagOrCountChangesNothing) {
@@ -143,7 +160,7 @@ TEST_F(VirtualKeyTest, ALoadWithAWrongTagOrCountChangesNothing) {
         buffer.Write(eType_S32, &pair[0]);
         buffer.Write(eType_S32, &pair[1]);
         buffer.Seek(0, 0);
-        EXPECT_FALSE(VirtualKey_Load(&buffer)) << pair[0] << " " << pair[1];
+        EXPECT_FALSE(VirtualKey_ReadBlock(&buffer)) << pair[0] << " " << pair[1];
         EXPECT_EQ(VirtualKey_Count(), 128);
         EXPECT_EQ(VirtualKey_Get(0)->key, 'S');
     }

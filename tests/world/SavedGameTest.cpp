@@ -49,6 +49,9 @@ class SavedGameTest : public LifecycleTest {
 protected:
     void SetUp() override {
         LifecycleTest::SetUp();
+        // The cases install the hooks they need; the program's own come back after.
+        programHooks = g_SavedGameHooks;
+        g_SavedGameHooks = SavedGameHooks{};
         saveArea = (std::filesystem::temp_directory_path() / "saved-game-XXXXXX").string();
         ASSERT_NE(mkdtemp(saveArea.data()), nullptr);
         SaveArea_UseFolder(saveArea);
@@ -89,7 +92,7 @@ protected:
         GameGlobals_Free();
         LifecycleTest::TearDown();
         g_SavedGameServices = SavedGameServices{};
-        g_SavedGameHooks = SavedGameHooks{};
+        g_SavedGameHooks = programHooks;
         Trace().clear();
         SaveArea_Reset();
         std::error_code ignored;
@@ -97,6 +100,7 @@ protected:
     }
 
     std::string saveArea;
+    SavedGameHooks programHooks;
 
     static void SetGlobal(const char* name, double value) {
         const CTaggedValue real = TaggedValue_Real(value);
