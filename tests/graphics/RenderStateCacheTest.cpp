@@ -21,7 +21,12 @@ protected:
         RenderStateCache_Apply();
         device.ClearCalls();
     }
-    void TearDown() override { Graphics_SetDevice(nullptr); }
+    void TearDown() override {
+        // The flags outlive a cache reset (3D mode survives device resets), so a
+        // test that switches 3D on must not hand it to the next one.
+        Graphics_DrawingFlags() = DrawingFlags{};
+        Graphics_SetDevice(nullptr);
+    }
 
     std::vector<DeviceCall> StatesSent() const { return device.CallsOf(DeviceCallKind::RenderState); }
 
