@@ -109,6 +109,12 @@ void TickEmitter(AudioEmitter& emitter, int32_t index) {
     }
 }
 
+std::unique_ptr<AudioEmitter> NewEmitter() {
+    auto emitter = std::make_unique<AudioEmitter>();
+    emitter->listenerMask = Audio_DefaultListenerMask();
+    return emitter;
+}
+
 AudioListener* ListenerAt(int32_t listener) { return listener == 0 ? AudioListener_Get() : nullptr; }
 
 }  // namespace
@@ -116,7 +122,7 @@ AudioListener* ListenerAt(int32_t listener) { return listener == 0 ? AudioListen
 int32_t AudioEmitter_Create() {
     if (!Audio_EngineSwitch()) return -1;
     for (size_t i = 0; i < g_Emitters.size(); ++i) {
-        if (!g_Emitters[i]) g_Emitters[i] = std::make_unique<AudioEmitter>();
+        if (!g_Emitters[i]) g_Emitters[i] = NewEmitter();
         if (!g_Emitters[i]->inUse) {
             g_Emitters[i]->inUse = true;
             return static_cast<int32_t>(i);
@@ -124,8 +130,7 @@ int32_t AudioEmitter_Create() {
     }
     const size_t index = g_Emitters.size();
     g_Emitters.resize(index + kEmitterGrowth);
-    g_Emitters[index] = std::make_unique<AudioEmitter>();
-    g_Emitters[index]->listenerMask = Audio_DefaultListenerMask();
+    g_Emitters[index] = NewEmitter();
     g_Emitters[index]->inUse = true;
     return static_cast<int32_t>(index);
 }
