@@ -20,9 +20,16 @@ constexpr int32_t kEmitterGrowth = 8;
 
 std::vector<std::unique_ptr<AudioEmitter>> g_Emitters;
 
+// The falloff models by number.
 constexpr std::array<ALenum, 7> kFalloffModels = {
-    AL_NONE,           AL_INVERSE_DISTANCE,  AL_INVERSE_DISTANCE_CLAMPED,  AL_LINEAR_DISTANCE,
-    AL_LINEAR_DISTANCE_CLAMPED, AL_EXPONENT_DISTANCE, AL_EXPONENT_DISTANCE_CLAMPED};
+    AL_NONE,
+    AL_INVERSE_DISTANCE,
+    AL_INVERSE_DISTANCE_CLAMPED,
+    AL_LINEAR_DISTANCE,
+    AL_LINEAR_DISTANCE_CLAMPED,
+    AL_EXPONENT_DISTANCE,
+    AL_EXPONENT_DISTANCE_CLAMPED,
+};
 
 bool AudioOn() { return !Audio_Refuses(); }
 

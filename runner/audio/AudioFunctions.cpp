@@ -140,10 +140,10 @@ constexpr AudioBuiltin kEngineBuiltins[] = {
 }  // namespace
 
 void RegisterAudioFunctions() {
-    const std::span<const AudioBuiltin> groups[] = {kEngineBuiltins,       AudioEmitterBuiltins(),
-                                                    AudioGroupBuiltins(),  AudioBufferBuiltins(),
-                                                    AudioSyncStreamBuiltins(), AudioLegacyBuiltins(),
-                                                    CdBuiltins()};
+    const std::span<const AudioBuiltin> groups[] = {
+        kEngineBuiltins,     AudioEmitterBuiltins(),    AudioGroupBuiltins(), AudioBufferBuiltins(),
+        AudioSyncStreamBuiltins(), AudioLegacyBuiltins(), CdBuiltins(),
+    };
     for (const std::span<const AudioBuiltin> group : groups) {
         for (const AudioBuiltin& builtin : group) Code_Function_Register(builtin.name, builtin.routine, builtin.argCount);
     }
