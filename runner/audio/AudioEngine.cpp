@@ -1,9 +1,13 @@
 #include "audio/AudioEngine.h"
 
+#include "audio/AudioBufferSounds.h"
+#include "audio/AudioEmitters.h"
 #include "audio/AudioErrors.h"
 #include "audio/AudioGroups.h"
 #include "audio/AudioListener.h"
+#include "audio/AudioRecording.h"
 #include "audio/AudioSound.h"
+#include "audio/AudioSyncGroups.h"
 #include "core/Console.h"
 
 #include <AL/al.h>
@@ -24,6 +28,7 @@ struct EngineState {
 
 EngineState g_Engine;
 int32_t g_NextVoiceId = kAudioFirstVoiceId + 1;
+uint32_t g_DefaultListenerMask = kAudioDefaultListenerMask;
 int32_t (*g_RoomSpeed)() = nullptr;
 
 constexpr int32_t kSpeedWithoutRoom = 30;
@@ -42,7 +47,15 @@ int32_t DeviceSourceLimit() {
     return std::max(0, mono) + std::max(0, stereo);
 }
 
+bool CarriesPlayQueue(const AudioVoice& voice) {
+    const AudioSound* sound = Audio_FindSound(voice.soundId);
+    return sound != nullptr && sound->isPlayQueue && sound->queueVoice == &voice;
+}
+
 void FreeVoice(AudioVoice& voice) {
+    if (voice.soundId >= kAudioPlayQueueBase && voice.soundId < kAudioStreamBase) {
+        AudioBufferSound_VoiceFreed(voice);
+    }
     voice.active = false;
     voice.stopCountdown = 0;
     voice.stopped = false;
@@ -135,7 +148,7 @@ void TickVoice(AudioVoice& voice) {
     if (const ALuint source = Audio_VoiceSource(voice)) {
         const AudioSound* sound = Audio_FindSound(voice.soundId);
         const float soundGain = sound != nullptr ? sound->gain : 1.0f;
-        alSourcef(source, AL_GAIN, GainForOpenAL(voice.gain * soundGain));
+        alSourcef(source, AL_GAIN, GainForOpenAL(voice.gain * soundGain * AudioEmitter_GainOf(voice.emitter)));
     }
 }
 
@@ -191,6 +204,10 @@ void Audio_Shutdown() {
     }
     DeleteVoices();
     AudioGroup_FreeTable();
+    AudioEmitter_FreeAll();
+    AudioRecording_FreeAll();
+    Audio_FreeSyncGroups();
+    g_DefaultListenerMask = kAudioDefaultListenerMask;
     Audio_FreeSoundLists();
     AudioListener_Free();
     g_Engine.sourceCount = kAudioDefaultSourceCount;
@@ -204,6 +221,7 @@ int32_t Audio_PlaySimpleSound(int32_t soundId, double priority, int32_t loop) {
         g_NormalConsole->Output("Error: no sound exists for soundid %d\n", soundId);
         return 0;
     }
+    if (sound->isPlayQueue) return Audio_PlayQueue(soundId);
     if (!AudioGroup_IsLoaded(sound->group)) {
         g_NormalConsole->Output("%s: Audio Group %d is not loaded\n", Audio_GetName(soundId), sound->group);
         return -1;
@@ -217,7 +235,8 @@ int32_t Audio_PlaySimpleSound(int32_t soundId, double priority, int32_t loop) {
     voice->pitch = 1.0f;
     voice->gainStep = 0.0f;
     voice->gainStepsLeft = 0;
-    voice->listenerMask = kAudioDefaultListenerMask;
+    voice->emitter = -1;
+    voice->listenerMask = g_DefaultListenerMask;
     voice->loop = loop >= 1;
     voice->priority = static_cast<float>(priority);
     const ALuint source = Audio_VoiceSource(*voice);
@@ -238,6 +257,7 @@ AudioVoice* Audio_AllocateVoice(int32_t soundId, float priority) {
     const bool streamed = sound != nullptr && sound->IsStreamed();
     for (AudioVoice* voice : g_Engine.voices) {
         if (!voice->active) return voice;
+        if (CarriesPlayQueue(*voice)) continue;  // its queued buffers wait for a play
         if (!voice->streamed) {
             const int32_t state = Audio_VoiceSourceState(*voice);
             if (state == AL_STOPPED || state == AL_INITIAL) {
@@ -392,12 +412,16 @@ int32_t Audio_SourceCount() { return g_Engine.sourceCount; }
 
 void Audio_Tick() {
     if (!g_Engine.engineSwitch) return;
+    AudioGroup_Tick();
     AudioListener_Update();
     Audio_CheckError("Audio_Tick Start");
     Audio_ForEachFadingRecord(&FadeRecord);
     for (AudioVoice* voice : g_Engine.voices) {
         if (voice->active) TickVoice(*voice);
     }
+    AudioEmitter_Tick();
+    AudioRecording_Tick();
+    AudioBufferSound_Tick();
     Audio_CheckError("Audio_Tick End");
 }
 
@@ -422,6 +446,10 @@ int32_t Audio_VoiceSourceState(const AudioVoice& voice) {
     alGetSourcei(source, AL_SOURCE_STATE, &state);
     return state;
 }
+
+int32_t Audio_NextVoiceId() { return g_NextVoiceId++; }
+uint32_t Audio_DefaultListenerMask() { return g_DefaultListenerMask; }
+void Audio_SetDefaultListenerMask(uint32_t mask) { g_DefaultListenerMask = mask; }
 
 void Audio_RestartVoiceIds() { g_NextVoiceId = kAudioFirstVoiceId + 1; }
 

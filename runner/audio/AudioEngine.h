@@ -26,6 +26,7 @@ struct AudioVoice {
     float gainStep = 0.0f;
     int32_t gainStepsLeft = 0;
     int32_t syncGroup = -1;
+    int32_t emitter = -1;  // the emitter it plays on; -1: none
     uint32_t listenerMask = 1;
 
     bool IsStopping() const { return stopCountdown != 0; }
@@ -82,6 +83,12 @@ int32_t Audio_SourceCount();
 
 // The per-frame update.
 void Audio_Tick();
+
+// Takes the next voice id (audio_play_sound and the other play operations).
+int32_t Audio_NextVoiceId();
+// The default listener mask voices started without an emitter take.
+uint32_t Audio_DefaultListenerMask();
+void Audio_SetDefaultListenerMask(uint32_t mask);
 
 // The voice list, and the voice with this id (active or not), or null.
 const std::vector<AudioVoice*>& Audio_Voices();

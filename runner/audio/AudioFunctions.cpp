@@ -4,6 +4,7 @@
 #include "audio/AudioFunctions.h"
 
 #include "audio/AudioBuiltinArgs.h"
+#include "audio/AudioBuiltinTable.h"
 #include "audio/AudioEngine.h"
 #include "audio/AudioGain.h"
 #include "code/BuiltinFunctions.h"
@@ -112,12 +113,6 @@ void F_AudioSoundGetTrackPosition(CTaggedValue& result, CLiveInstance*, CLiveIns
     TaggedValue_SetReal(&result, Audio_GetTrackPos(AudioArg_Rounded(argc, args, 0)));
 }
 
-struct AudioBuiltin {
-    const char* name;
-    BuiltinFn routine;
-    int32_t argCount;
-};
-
 constexpr AudioBuiltin kEngineBuiltins[] = {
     {"audio_system", &F_AudioSystem, 0},
     {"audio_play_sound", &F_AudioPlaySound, 3},
@@ -145,7 +140,11 @@ constexpr AudioBuiltin kEngineBuiltins[] = {
 }  // namespace
 
 void RegisterAudioFunctions() {
-    for (const AudioBuiltin& builtin : kEngineBuiltins) {
-        Code_Function_Register(builtin.name, builtin.routine, builtin.argCount);
+    const std::span<const AudioBuiltin> groups[] = {
+        kEngineBuiltins,     AudioEmitterBuiltins(),    AudioGroupBuiltins(), AudioBufferBuiltins(),
+        AudioSyncStreamBuiltins(), AudioLegacyBuiltins(), CdBuiltins(),
+    };
+    for (const std::span<const AudioBuiltin> group : groups) {
+        for (const AudioBuiltin& builtin : group) Code_Function_Register(builtin.name, builtin.routine, builtin.argCount);
     }
 }

@@ -4,8 +4,11 @@
 // sound belongs to group 0, whatever its SOND group says.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/ContainerView.h"
@@ -18,8 +21,19 @@ struct AudioGroup {
     AudioGroupState state = AudioGroupState::Unloaded;
     int32_t id = 0;
     int32_t soundCount = 0;
+    int32_t loadedCount = 0;
+    int32_t percent = 0;  // guarded by `lock`
+    uint8_t* fileImage = nullptr;  // the whole group file while loaded (managed block)
     std::string name;
     std::vector<AudioSound*> sounds;
+    std::thread loader;
+    std::atomic<bool> loaderRunning{false};
+    std::mutex lock;
+
+    AudioGroup() = default;
+    AudioGroup(const AudioGroup&) = delete;
+    AudioGroup& operator=(const AudioGroup&) = delete;
+    ~AudioGroup();
 };
 
 // "AudioGroup_Load()": the AGRP reader. A damaged entry keeps its group
@@ -33,5 +47,21 @@ bool AudioGroup_IsLoaded(int32_t group);
 const char* AudioGroup_Name(int32_t group);
 // Counts each group's sounds and fills its sound list in sound-index order.
 void AudioGroup_BuildSoundLists();
+// audio_group_load: true when loading started. The group's file
+// "audiogroup%d.dat" is read beside the game and checked; a worker thread
+// prepares its sounds, and the tick after it finished marks the group loaded
+// and posts Async event 72.
+bool AudioGroup_StartLoad(int32_t group);
+// audio_group_unload: soft-stops the group's voices; the tick frees its
+// buffers once none plays any more.
+bool AudioGroup_Unload(int32_t group);
+double AudioGroup_LoadProgress(int32_t group);
+void AudioGroup_StopAll(int32_t group);
+void AudioGroup_SetGain(int32_t group, float gain, int32_t timeMs);
+// Audio_Tick: finishes loads and unloads.
+void AudioGroup_Tick();
+// The event a finished load posts.
+inline constexpr int32_t kAudioGroupLoadEvent = 72;
+
 // Frees the table (engine shut-down).
 void AudioGroup_FreeTable();

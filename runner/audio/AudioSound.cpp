@@ -55,6 +55,10 @@ AudioSound* Audio_FindSound(int32_t id) {
 }
 
 std::vector<AudioSound*>& Audio_ContainerSounds() { return g_Lists.container; }
+std::vector<AudioSound*>& Audio_BufferSounds() { return g_Lists.bufferSounds; }
+std::vector<AudioSound*>& Audio_PlayQueues() { return g_Lists.playQueues; }
+std::vector<AudioSound*>& Audio_Streams() { return g_Lists.streams; }
+void AudioSound_Free(AudioSound* sound) { FreeRecord(sound); }
 
 void Audio_ForEachFadingRecord(void (*visit)(AudioSound& sound)) {
     for (std::vector<AudioSound*>* list : {&g_Lists.container, &g_Lists.bufferSounds, &g_Lists.playQueues}) {

@@ -67,6 +67,12 @@ SoundKindFlags SoundKind_Flags(uint32_t kind);
 AudioSound* Audio_FindSound(int32_t id);
 // The container sounds, by SOND index (null slots are holes).
 std::vector<AudioSound*>& Audio_ContainerSounds();
+// The run-time lists: buffer sounds, play queues and streams, by slot.
+std::vector<AudioSound*>& Audio_BufferSounds();
+std::vector<AudioSound*>& Audio_PlayQueues();
+std::vector<AudioSound*>& Audio_Streams();
+// Frees a record (its OpenAL buffer with it).
+void AudioSound_Free(AudioSound* sound);
 // Every record of the container sounds, buffer sounds and play queues (the
 // records that carry fades).
 void Audio_ForEachFadingRecord(void (*visit)(AudioSound& sound));

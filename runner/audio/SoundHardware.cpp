@@ -70,6 +70,8 @@ void SoundHardware::Tick() {
     if (error != AL_NO_ERROR) g_NormalConsole->Output("OpenAL error: %d (%s)\n", error, "SoundHardware::Tick");
 }
 
+SoundHardware* SoundHardware_Get() { return g_Hardware.get(); }
+
 void SoundHardware_SetDeviceOpener(ALCdevice* (*openDevice)(), const ALCint* contextAttributes) {
     g_DeviceSource.open = openDevice != nullptr ? openDevice : &OpenDefaultDevice;
     g_DeviceSource.contextAttributes = openDevice != nullptr ? contextAttributes : nullptr;

@@ -29,6 +29,8 @@ private:
 // Where the device comes from: null restores the default device. The context
 // is made with `contextAttributes` (may be null); both are kept, not copied.
 void SoundHardware_SetDeviceOpener(ALCdevice* (*openDevice)(), const ALCint* contextAttributes);
+// The hardware object Sound_Prepare made, or null.
+SoundHardware* SoundHardware_Get();
 // The device the sound system has open, or null.
 ALCdevice* SoundHardware_Device();
 

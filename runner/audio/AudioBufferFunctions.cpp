@@ -1,0 +1,61 @@
+// The audio built-ins of buffer sounds, play queues and recording.
+#include "audio/AudioBufferSounds.h"
+#include "audio/AudioBuiltinArgs.h"
+#include "audio/AudioBuiltinTable.h"
+#include "audio/AudioRecording.h"
+
+namespace {
+
+int32_t Int(int32_t argc, const CTaggedValue* args, int32_t at) { return AudioArg_Rounded(argc, args, at); }
+
+AUDIO_ROUTINE(F_CreateBufferSound) {
+    TaggedValue_SetReal(&result, -1.0);
+    if (!AudioArg_CheckNumbers(argc, args, 6)) return;
+    TaggedValue_SetReal(&result, Audio_CreateBufferSound(Int(argc, args, 0), Int(argc, args, 1), Int(argc, args, 2),
+                                                         Int(argc, args, 3), Int(argc, args, 4), Int(argc, args, 5)));
+}
+AUDIO_ROUTINE(F_FreeBufferSound) { TaggedValue_SetReal(&result, Audio_FreeBufferSound(Int(argc, args, 0))); }
+AUDIO_ROUTINE(F_CreatePlayQueue) {
+    TaggedValue_SetReal(&result, -1.0);
+    if (!AudioArg_CheckNumbers(argc, args, 3)) return;
+    TaggedValue_SetReal(&result,
+                        Audio_CreatePlayQueue(Int(argc, args, 0), Int(argc, args, 1), Int(argc, args, 2)));
+}
+AUDIO_ROUTINE(F_FreePlayQueue) {
+    if (!AudioArg_CheckNumbers(argc, args, 1)) return;
+    TaggedValue_SetReal(&result, Audio_FreePlayQueue(Int(argc, args, 0)));
+}
+AUDIO_ROUTINE(F_QueueSound) {
+    if (!AudioArg_CheckNumbers(argc, args, 4)) return;
+    TaggedValue_SetReal(&result, Audio_QueueSound(Int(argc, args, 0), Int(argc, args, 1), Int(argc, args, 2),
+                                                  Int(argc, args, 3)));
+}
+AUDIO_ROUTINE(F_GetRecorderCount) { TaggedValue_SetReal(&result, Audio_GetRecorderCount()); }
+AUDIO_ROUTINE(F_GetRecorderInfo) {
+    if (!AudioArg_CheckNumbers(argc, args, 1)) return;
+    TaggedValue_SetReal(&result, Audio_GetRecorderInfo(Int(argc, args, 0)));
+}
+AUDIO_ROUTINE(F_StartRecording) {
+    if (!AudioArg_CheckNumbers(argc, args, 1)) return;
+    TaggedValue_SetReal(&result, Audio_StartRecording(Int(argc, args, 0)));
+}
+AUDIO_ROUTINE(F_StopRecording) {
+    if (!AudioArg_CheckNumbers(argc, args, 1)) return;
+    TaggedValue_SetReal(&result, Audio_StopRecording(Int(argc, args, 0)));
+}
+
+constexpr AudioBuiltin kRows[] = {
+    {"audio_create_buffer_sound", &F_CreateBufferSound, 6},
+    {"audio_free_buffer_sound", &F_FreeBufferSound, 1},
+    {"audio_create_play_queue", &F_CreatePlayQueue, 3},
+    {"audio_free_play_queue", &F_FreePlayQueue, 1},
+    {"audio_queue_sound", &F_QueueSound, 4},
+    {"audio_get_recorder_count", &F_GetRecorderCount, 0},
+    {"audio_get_recorder_info", &F_GetRecorderInfo, 1},
+    {"audio_start_recording", &F_StartRecording, 1},
+    {"audio_stop_recording", &F_StopRecording, 1},
+};
+
+}  // namespace
+
+std::span<const AudioBuiltin> AudioBufferBuiltins() { return kRows; }
