@@ -81,7 +81,7 @@ bool SetDepth(Instance* instance, int32_t, const CTaggedValue* value) {
     const float depth = AsFloat(value);
     if (depth == instance->depth) return true;
     instance->depth = depth;
-    PtrArray_AddUnique(&DepthChangeList, instance);
+    DepthChangeList.Add(instance);
     return true;
 }
 

@@ -19,7 +19,7 @@ void SetDeactivated(CLiveInstance* instance, bool deactivated) {
     const uint8_t flag = deactivated ? 1 : 0;
     if (instance->deactivated == flag) return;
     instance->deactivated = flag;
-    PtrArray_AddUnique(&ActivationList, instance);
+    ActivationList.Add(instance);
 }
 
 bool IsDeactivatedUnmarked(const CLiveInstance* instance) {

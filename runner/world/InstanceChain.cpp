@@ -1,6 +1,13 @@
 #include "world/LiveInstance.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
+
+// Below this share of the chain, moved instances are taken out and put back one
+// by one; above it one merge of the whole chain is cheaper.
+constexpr int32_t kResortMergeShare = 8;
 
 void LinkBefore(InstanceChain& chain, CLiveInstance* instance, CLiveInstance* successor) {
     instance->chain_next = successor;
@@ -11,6 +18,17 @@ void LinkBefore(InstanceChain& chain, CLiveInstance* instance, CLiveInstance* su
         chain.first = instance;
     }
     successor->chain_prev = instance;
+}
+
+void LinkAfter(InstanceChain& chain, CLiveInstance* instance, CLiveInstance* predecessor) {
+    instance->chain_prev = predecessor;
+    instance->chain_next = predecessor->chain_next;
+    if (predecessor->chain_next != nullptr) {
+        predecessor->chain_next->chain_prev = instance;
+    } else {
+        chain.last = instance;
+    }
+    predecessor->chain_next = instance;
 }
 
 void LinkAtEnd(InstanceChain& chain, CLiveInstance* instance) {
@@ -24,28 +42,47 @@ void LinkAtEnd(InstanceChain& chain, CLiveInstance* instance) {
     chain.last = instance;
 }
 
+// The instance leaves the run of its sort depth.
+void LeaveRun(InstanceChain& chain, CLiveInstance* instance) {
+    auto run = chain.runs.find(instance->sort_depth);
+    if (run == chain.runs.end()) return;
+    InstanceChain::DepthRun& span = run->second;
+    if (span.first == instance && span.last == instance) {
+        chain.runs.erase(run);
+    } else if (span.first == instance) {
+        span.first = instance->chain_next;
+    } else if (span.last == instance) {
+        span.last = instance->chain_prev;
+    }
+}
+
 }  // namespace
 
-// Before the first instance that is strictly deeper, so equal depths keep the
-// order in which they came. The chain is sorted, so that place is found walking
-// back from the end: right after the last instance that is not deeper. New
-// instances mostly go at or near the end, which makes the walk short.
+// After the last instance of equal depth, else before the first deeper one, so
+// equal depths keep the order in which they came.
 void InstanceChain::Insert(CLiveInstance* instance) {
     ++count;
     instance->sort_depth = instance->depth;
-    CLiveInstance* predecessor = last;
-    while (predecessor != nullptr && predecessor->sort_depth > instance->depth) predecessor = predecessor->chain_prev;
-    CLiveInstance* successor = predecessor != nullptr ? predecessor->chain_next : first;
-    if (successor != nullptr) {
-        LinkBefore(*this, instance, successor);
+    instance->chain_kind = kChainOrdered;
+    auto equal = runs.find(instance->sort_depth);
+    if (equal != runs.end()) {
+        LinkAfter(*this, instance, equal->second.last);
+        equal->second.last = instance;
+        return;
+    }
+    auto deeper = runs.upper_bound(instance->sort_depth);
+    if (deeper != runs.end()) {
+        LinkBefore(*this, instance, deeper->second.first);
     } else {
         LinkAtEnd(*this, instance);
     }
+    runs.emplace_hint(deeper, instance->sort_depth, DepthRun{instance, instance});
 }
 
 void InstanceChain::Append(CLiveInstance* instance) {
     ++count;
     instance->sort_depth = instance->depth;
+    instance->chain_kind = kChainAppended;
     LinkAtEnd(*this, instance);
 }
 
@@ -55,9 +92,54 @@ void InstanceChain::Remove(CLiveInstance* instance) {
     const bool linked = instance->chain_prev != nullptr ? instance->chain_prev->chain_next == instance
                                                         : first == instance;
     if (!linked) return;
+    if (instance->chain_kind == kChainOrdered) LeaveRun(*this, instance);
     (instance->chain_prev != nullptr ? instance->chain_prev->chain_next : first) = instance->chain_next;
     (instance->chain_next != nullptr ? instance->chain_next->chain_prev : last) = instance->chain_prev;
     instance->chain_next = nullptr;
     instance->chain_prev = nullptr;
+    instance->chain_kind = kChainNone;
     --count;
+}
+
+void InstanceChain::Resort(const std::vector<CLiveInstance*>& moving) {
+    if (moving.empty()) return;
+    if (static_cast<int64_t>(moving.size()) * kResortMergeShare < count) {
+        for (CLiveInstance* instance : moving) Remove(instance);
+        for (CLiveInstance* instance : moving) Insert(instance);
+        return;
+    }
+    // The staying instances are in order already; the moving ones are sorted
+    // stably (their list order breaks ties) and merged in after equal depths.
+    for (CLiveInstance* instance : moving) instance->chain_kind = kChainNone;
+    std::vector<CLiveInstance*> staying;
+    staying.reserve(static_cast<size_t>(count));
+    for (CLiveInstance* instance = first; instance != nullptr; instance = instance->chain_next) {
+        if (instance->chain_kind == kChainOrdered) staying.push_back(instance);
+    }
+    std::vector<CLiveInstance*> moved(moving);
+    for (CLiveInstance* instance : moved) instance->sort_depth = instance->depth;
+    const SortDepthLess less;
+    auto byDepth = [&less](const CLiveInstance* a, const CLiveInstance* b) { return less(a->sort_depth, b->sort_depth); };
+    std::stable_sort(moved.begin(), moved.end(), byDepth);
+    std::vector<CLiveInstance*> order;
+    order.reserve(staying.size() + moved.size());
+    std::merge(staying.begin(), staying.end(), moved.begin(), moved.end(), std::back_inserter(order), byDepth);
+    Relink(order);
+}
+
+void InstanceChain::Relink(const std::vector<CLiveInstance*>& order) {
+    first = nullptr;
+    last = nullptr;
+    runs.clear();
+    for (CLiveInstance* instance : order) {
+        instance->chain_kind = kChainOrdered;
+        LinkAtEnd(*this, instance);
+        auto run = runs.empty() ? runs.end() : std::prev(runs.end());
+        if (run != runs.end() && !SortDepthLess{}(run->first, instance->sort_depth)) {
+            run->second.last = instance;
+        } else {
+            runs.emplace_hint(runs.end(), instance->sort_depth, DepthRun{instance, instance});
+        }
+    }
+    count = static_cast<int32_t>(order.size());
 }

@@ -10,7 +10,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <unordered_set>
 
 namespace {
 
@@ -96,12 +95,12 @@ void ChangeInstance(CLiveInstance* instance, int32_t objectIndex, bool performEv
 
 // The body is rebuilt at once so that it has the new object's shape.
 void Instance_ChangeObject(CLiveInstance* instance, int32_t objectIndex) {
-    PtrArray_AddUnique(&ObjectChangeList, instance);
+    ObjectChangeList.Add(instance);
     if (instance->pending_object == nullptr) instance->pending_object = instance->object;
     instance->object_index = objectIndex;
     instance->object = Object_FindByIndex(objectIndex);
     if (instance->object != nullptr) TakeObjectFields(instance, instance->object);
-    PtrArray_AddUnique(&DepthChangeList, instance);
+    DepthChangeList.Add(instance);
     instance->RebuildPhysicsBody(Run_Room);
     instance->bbox_dirty = 1;
 }
@@ -133,7 +132,7 @@ int32_t CopyInstance(CLiveInstance* self, bool performCreate) {
     const int32_t newId = copy->id;
     copy->CopyFrom(self, true);
     copy->id = newId;
-    PtrArray_AddUnique(&DepthChangeList, copy);
+    DepthChangeList.Add(copy);
     if (performCreate) {
         RaiseCreate(copy);
         copy->created = 1;
@@ -174,7 +173,7 @@ bool AliveById(int32_t id) {
     return instance != nullptr && Instance_IsAlive(instance);
 }
 
-int32_t CountAlive(const List<CLiveInstance>& list, int32_t objectIndex) {
+int32_t CountAlive(const PendingList& list, int32_t objectIndex) {
     int32_t count = 0;
     for (int32_t index = 0; index < list.Count(); ++index) {
         const CLiveInstance* instance = list.Get(index);
@@ -259,16 +258,19 @@ int32_t FindInstance(int32_t value, int32_t n) {
 
 void Room_SweepMarkedInstances() {
     if (Run_Room == nullptr) return;
-    std::unordered_set<const CLiveInstance*> doomed;
+    bool anyDoomed = false;
     for (CLiveInstance* i = Run_Room->active.first; i != nullptr; i = i->chain_next) {
         if (i->marked == 0) continue;
-        doomed.insert(i);
+        anyDoomed = true;
         // Deactivated during this stage but still in the active chain: the
         // room deletes by the flag's chain, and it must take it from this one.
         i->deactivated = 0;
     }
-    if (doomed.empty()) return;
-    auto survives = [&](const CLiveInstance* instance) { return doomed.count(instance) == 0; };
+    if (!anyDoomed) return;
+    // Every marked instance of the active chain goes.
+    auto survives = [](const CLiveInstance* instance) {
+        return instance->marked == 0 || instance->chain_kind != kChainOrdered;
+    };
     // A change still pending leaves the instance on its old object's lists,
     // which its deletion would not clear.
     for (int32_t index = 0; index < ObjectChangeList.Count(); ++index) {

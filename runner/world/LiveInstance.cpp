@@ -6,6 +6,7 @@
 #include "core/OutOfMemory.h"
 #include "resources/SpriteQueries.h"
 #include "world/ObjectType.h"
+#include "world/PendingLists.h"
 #include "world/Room.h"
 
 #include <algorithm>
@@ -68,6 +69,7 @@ CLiveInstance::CLiveInstance(float startX, float startY, int32_t instanceId, int
 // The skeleton state comes with its subsystem; until then an instance never
 // carries one.
 CLiveInstance::~CLiveInstance() {
+    PendingLists_ForgetInstance(this);
     LeaveObjectLists(this);
     object = nullptr;
     DestroyBody(this);

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <vector>
 
 #include "code/CompiledGameBinding.h"
 #include "core/Hash.h"
@@ -74,6 +76,8 @@ struct CLiveInstance {
     uint8_t destroyed = 0;
     uint8_t skip_create = 0;
     uint8_t created = 0;
+    uint8_t listed = 0;      // the pending lists that hold the instance (kListed* marks)
+    uint8_t chain_kind = 0;  // which kind of chain links it (kChain*)
     uint64_t creation_stamp = 0;
     int32_t id = 0;
     int32_t object_index = 0;
@@ -123,16 +127,45 @@ struct CLiveInstance {
     float sort_depth = 0;
 };
 
+inline constexpr uint8_t kChainNone = 0;
+inline constexpr uint8_t kChainOrdered = 1;   // linked by depth (the active chain)
+inline constexpr uint8_t kChainAppended = 2;  // linked at the end (the deactivated chain)
+
+// Orders sort depths; NaN after every number, so the order stays total.
+struct SortDepthLess {
+    bool operator()(float a, float b) const {
+        if (a != a) return false;
+        if (b != b) return true;
+        return a < b;
+    }
+};
+
 // A room's chain of instances. The active chain is kept in ascending order of
 // sort depth, equal depths in insertion order; the deactivated chain is unordered.
+// The ordered chain keeps, per sort depth, the first and last instance of that
+// depth, so an insertion finds its place in logarithmic time.
 struct InstanceChain {
+    struct DepthRun {
+        CLiveInstance* first;
+        CLiveInstance* last;
+    };
+
     CLiveInstance* first = nullptr;
     CLiveInstance* last = nullptr;
     int32_t count = 0;
+    std::map<float, DepthRun, SortDepthLess> runs;
 
-    void Insert(CLiveInstance* instance);  // ordered by depth
+    void Insert(CLiveInstance* instance);  // ordered by depth, after the equal depths
     void Append(CLiveInstance* instance);  // at the end (the deactivated chain)
     void Remove(CLiveInstance* instance);
+    // Gives the `moving` instances (all in this ordered chain, in the order their
+    // depth changes came) their new depth at once. The result is the order that
+    // taking them all out and inserting them one by one gives: each after the
+    // instances of equal depth. A few are moved one by one; many by one merge.
+    void Resort(const std::vector<CLiveInstance*>& moving);
+
+private:
+    void Relink(const std::vector<CLiveInstance*>& order);
 };
 
 // The global event-stage counter that stamps new instances.

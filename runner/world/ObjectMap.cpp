@@ -134,3 +134,12 @@ void Object_FreeAll() {
     }
     g_ObjectCount = 0;
 }
+
+bool Object_AnyHasOwnEvent(int32_t type, int32_t sub) {
+    if (g_ObjectMap == nullptr) return false;
+    bool found = false;
+    ForEachObject([&](const CObjectType* object) {
+        if (!found && object->GetEvent(type, sub) != nullptr) found = true;
+    });
+    return found;
+}

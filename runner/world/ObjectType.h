@@ -99,6 +99,10 @@ CObjectType* Object_FindByIndex(int32_t index);
 const char* Object_GetName(int32_t index);
 int32_t Object_IndexOfName(const char* name);
 void Object_LinkParents();
+// Whether any object has its own handler with code for (type, sub): when none
+// has, no instance can react to it (inherited handlers are some object's own).
+// Costs a look at each object, nothing per instance.
+bool Object_AnyHasOwnEvent(int32_t type, int32_t sub);
 void Object_ClearInstanceLists();
 void Object_FreeAll();
 

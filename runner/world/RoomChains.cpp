@@ -7,7 +7,6 @@
 #include "world/ObjectType.h"
 #include "world/PendingLists.h"
 
-#include <unordered_set>
 
 namespace {
 
@@ -36,13 +35,11 @@ void ClearChain(InstanceChain& chain) {
 // The pending depth changes go with the marked instances of `chain`, in one
 // pass over the list.
 void DropDepthChangesOfMarked(const InstanceChain& chain) {
-    if (DepthChangeList.Count() == 0) return;
-    std::unordered_set<const CLiveInstance*> doomed;
-    for (const CLiveInstance* instance = chain.first; instance != nullptr; instance = instance->chain_next) {
-        if (instance->marked != 0) doomed.insert(instance);
-    }
-    if (doomed.empty()) return;
-    PendingList_Compact(DepthChangeList, [&](const CLiveInstance* instance) { return doomed.count(instance) == 0; });
+    if (DepthChangeList.Count() == 0 || chain.first == nullptr) return;
+    const uint8_t kind = chain.first->chain_kind;
+    PendingList_Compact(DepthChangeList, [kind](const CLiveInstance* instance) {
+        return instance->marked == 0 || instance->chain_kind != kind;
+    });
 }
 
 uint32_t BlendOf(uint32_t colour) { return colour & 0xFFFFFFu; }

@@ -29,7 +29,9 @@ void ForEachDeepestFirst(Each each) {
 }
 
 // An instance draws itself through its Draw handler, else its sprite is drawn.
+// Without either there is nothing to walk for.
 void DrawInstances() {
+    if (g_StepServices.drawInstance == nullptr && !Object_AnyHasOwnEvent(ev_draw, kDrawNormal)) return;
     ForEachDeepestFirst([](CLiveInstance* instance) {
         if (!IsDrawn(instance)) return;
         if (HasDrawHandler(instance, kDrawNormal)) {
@@ -62,8 +64,10 @@ void DrawViews() {
 
 }  // namespace
 
+// A sub-event no object handles costs no walk of the instances.
 bool Room_PerformDrawEvent(int32_t sub) {
     bool ran = false;
+    if (!Object_AnyHasOwnEvent(ev_draw, sub)) return false;
     ForEachDeepestFirst([&](CLiveInstance* instance) {
         if (!IsDrawn(instance) || !HasDrawHandler(instance, sub)) return;
         Event_RunOnInstance(instance, instance, ev_draw, sub);

@@ -16,7 +16,7 @@
 #include "world/TimeLine.h"
 #include "world/WorldConsistency.h"
 
-#include <unordered_set>
+#include <vector>
 
 bool g_WindowResized = false;
 
@@ -130,29 +130,18 @@ void ApplyObjectChanges() {
     ObjectChangeList.Reset();
 }
 
-// Only instances that are in the active chain are taken out and put back: an
-// instance still waiting in the deactivated chain (its activation pending)
-// must not be unlinked through the active chain's links.
+// Only instances that are in the active chain are re-sorted: an instance still
+// waiting in the deactivated chain (its activation pending) is not linked there,
+// and one deactivated during this stage leaves the chain anyway.
 void ApplyDepthChanges() {
     if (Run_Room != nullptr) {
-        std::unordered_set<CLiveInstance*> listed;
+        std::vector<CLiveInstance*> moving;
+        moving.reserve(static_cast<size_t>(DepthChangeList.Count()));
         for (int32_t index = 0; index < DepthChangeList.Count(); ++index) {
             CLiveInstance* instance = DepthChangeList.Get(index);
-            if (instance != nullptr && instance->deactivated == 0) listed.insert(instance);
+            if (instance->deactivated == 0 && instance->chain_kind == kChainOrdered) moving.push_back(instance);
         }
-        std::unordered_set<CLiveInstance*> unlinked;
-        CLiveInstance* next = nullptr;
-        for (CLiveInstance* instance = Run_Room->active.first; instance != nullptr && !listed.empty();
-             instance = next) {
-            next = instance->chain_next;
-            if (listed.erase(instance) == 0) continue;
-            Run_Room->active.Remove(instance);
-            unlinked.insert(instance);
-        }
-        for (int32_t index = 0; index < DepthChangeList.Count(); ++index) {
-            CLiveInstance* instance = DepthChangeList.Get(index);
-            if (unlinked.erase(instance) != 0) Run_Room->active.Insert(instance);
-        }
+        Run_Room->active.Resort(moving);
     }
     DepthChangeList.Reset();
 }

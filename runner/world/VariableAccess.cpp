@@ -43,7 +43,7 @@ CLiveInstance* FirstAliveOfObjectTree(int32_t objectIndex) {
     return nullptr;
 }
 
-CLiveInstance* FirstAliveOfPendingList(const List<CLiveInstance>& list, int32_t objectIndex) {
+CLiveInstance* FirstAliveOfPendingList(const PendingList& list, int32_t objectIndex) {
     for (int32_t i = 0; i < list.Count(); ++i) {
         CLiveInstance* instance = list.Get(i);
         if (instance != nullptr && instance->object_index == objectIndex && Instance_IsAlive(instance)) return instance;

@@ -78,7 +78,7 @@ std::string CheckObjectLists() {
 }
 
 // Each list holds an instance at most once, and only instances the id map knows.
-std::string CheckPendingList(const char* name, const List<CLiveInstance>& list) {
+std::string CheckPendingList(const char* name, const PendingList& list) {
     std::unordered_set<const CLiveInstance*> listed;
     for (int32_t index = 0; index < list.Count(); ++index) {
         const CLiveInstance* instance = list.Get(index);

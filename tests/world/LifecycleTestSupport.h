@@ -188,7 +188,7 @@ protected:
         return ids;
     }
 
-    static std::vector<int32_t> Ids(const List<CLiveInstance>& list) {
+    static std::vector<int32_t> Ids(const PendingList& list) {
         std::vector<int32_t> ids;
         for (int32_t i = 0; i < list.Count(); ++i) ids.push_back(list.Get(i)->id);
         return ids;
