@@ -17,6 +17,10 @@ int32_t g_freeEntryCount = 0;
 
 int32_t BucketOf(int32_t id) { return id & (CVariableList::kBucketCount - 1); }
 
+// Multiplying by an odd number spreads neighbouring ids and never maps two ids
+// to one slot of a power-of-two table start.
+uint32_t IndexSlotOf(int32_t id, uint32_t mask) { return (static_cast<uint32_t>(id) * 0x9E3779B1u) & mask; }
+
 void RecycleEntry(CVariableEntry* entry) {
     entry->nextInBucket = nullptr;
     entry->nextInList = g_freeEntries;
@@ -60,6 +64,26 @@ void CVariableList::Clear() {
     }
     m_pFirst = nullptr;
     m_Count = 0;
+    FreeIndex();
+}
+
+void CVariableList::FreeIndex() {
+    MemoryManager_FreeBlock(m_Index);
+    m_Index = nullptr;
+    m_IndexMask = 0;
+}
+
+void CVariableList::AddToIndex(CVariableEntry* entry) {
+    uint32_t slot = IndexSlotOf(entry->id, m_IndexMask);
+    while (m_Index[slot] != nullptr) slot = (slot + 1) & m_IndexMask;
+    m_Index[slot] = entry;
+}
+
+void CVariableList::RebuildIndex(uint32_t slotCount) {
+    FreeIndex();
+    m_Index = static_cast<CVariableEntry**>(MM_ALLOC(slotCount * uint32_t{sizeof(CVariableEntry*)}, true));
+    m_IndexMask = slotCount - 1;
+    for (CVariableEntry* entry = m_pFirst; entry != nullptr; entry = entry->nextInList) AddToIndex(entry);
 }
 
 void CVariableList::Insert(CVariableEntry* entry) {
@@ -69,6 +93,22 @@ void CVariableList::Insert(CVariableEntry* entry) {
     entry->nextInList = m_pFirst;
     m_pFirst = entry;
     ++m_Count;
+    // The table stays at most half full, so probes stay short.
+    const auto count = static_cast<uint32_t>(m_Count);
+    if (m_Index != nullptr && count * 2 <= m_IndexMask + 1) {
+        AddToIndex(entry);
+    } else if (m_Index != nullptr) {
+        RebuildIndex((m_IndexMask + 1) * 2);
+    } else if (m_Count > kIndexedFrom) {
+        RebuildIndex(4 * static_cast<uint32_t>(kIndexedFrom));
+    }
+}
+
+CVariableEntry* CVariableList::FindIndexed(int32_t id) const {
+    for (uint32_t slot = IndexSlotOf(id, m_IndexMask);; slot = (slot + 1) & m_IndexMask) {
+        CVariableEntry* entry = m_Index[slot];
+        if (entry == nullptr || entry->id == id) return entry;
+    }
 }
 
 bool CVariableList::Contains(int32_t id) const { return Find(id) != nullptr; }
@@ -116,9 +156,14 @@ void CVariableList::TakeContentsOf(CVariableList& other) {
     std::memcpy(m_Buckets, other.m_Buckets, sizeof m_Buckets);
     m_pFirst = other.m_pFirst;
     m_Count = other.m_Count;
+    FreeIndex();
+    m_Index = other.m_Index;
+    m_IndexMask = other.m_IndexMask;
     for (CVariableEntry*& head : other.m_Buckets) head = nullptr;
     other.m_pFirst = nullptr;
     other.m_Count = 0;
+    other.m_Index = nullptr;
+    other.m_IndexMask = 0;
 }
 
 void CVariableList::DumpToConsole(tagIConsole* console) const {

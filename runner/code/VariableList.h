@@ -1,6 +1,9 @@
 // A list of named variables that are not built in (globals, locals of interpreted
 // code, an instance's own variables): a map from variable id to one value, hashed
-// into 64 buckets, with every entry also on one list of all entries.
+// into 64 buckets, with every entry also on one list of all entries. The 64
+// buckets give the order of records and dumps; a list that outgrows them also
+// gets a lookup table whose size grows with the entries, so a lookup stays
+// constant time however many variables there are.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +27,8 @@ inline constexpr double kUnsetVariableValue = 12345678.9;
 class CVariableList {
 public:
     static constexpr int32_t kBucketCount = 64;
+    // Above this many entries lookups go through the growing table.
+    static constexpr int32_t kIndexedFrom = 2 * kBucketCount;
 
     CVariableList();
     virtual ~CVariableList();
@@ -34,6 +39,7 @@ public:
     bool Contains(int32_t id) const;
     // Inline: the interpreters look locals up on every access.
     CVariableEntry* Find(int32_t id) const {
+        if (m_Index != nullptr) return FindIndexed(id);
         for (CVariableEntry* entry = m_Buckets[id & (kBucketCount - 1)]; entry != nullptr; entry = entry->nextInBucket)
             if (entry->id == id) return entry;
         return nullptr;
@@ -67,10 +73,16 @@ private:
     CVariableEntry* FindOrCreate(int32_t id);
     void TakeContentsOf(CVariableList& other);
     bool ReadEntry(CRecordReader& reader, IBuffer* buffer);
+    CVariableEntry* FindIndexed(int32_t id) const;
+    void AddToIndex(CVariableEntry* entry);
+    void RebuildIndex(uint32_t slotCount);
+    void FreeIndex();
 
     CVariableEntry* m_Buckets[kBucketCount];
     CVariableEntry* m_pFirst;
     int32_t m_Count;
+    CVariableEntry** m_Index = nullptr;  // open addressing by id, null slots empty
+    uint32_t m_IndexMask = 0;            // slot count - 1 while there is a table
 };
 
 // A fresh entry holding the real 0, from the free list or the heap.

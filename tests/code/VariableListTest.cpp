@@ -305,3 +305,66 @@ TEST_F(VariableListTest, MalformedRecordsLeaveTheListUnchanged) {
 }
 
 }  // namespace
+
+namespace {
+
+// Lists larger than the entry pool of the base fixture: the pool is filled
+// first, so the leak check still sees only what the test keeps.
+class LargeVariableListTest : public VariableListTest {
+protected:
+    static constexpr int32_t kEntries = 5000;
+
+    void SetUp() override {
+        {
+            CVariableList warm;
+            for (int32_t id = 0; id < 2 * kEntries; ++id) warm.Declare(id);
+        }
+        VariableListTest::SetUp();
+    }
+
+    // The order of the 64 buckets: by id modulo 64, newest first within one.
+    static std::vector<int32_t> BucketOrderOf(const std::vector<int32_t>& insertedIds) {
+        std::vector<int32_t> order;
+        for (int32_t bucket = 0; bucket < CVariableList::kBucketCount; ++bucket) {
+            for (auto id = insertedIds.rbegin(); id != insertedIds.rend(); ++id) {
+                if ((*id & (CVariableList::kBucketCount - 1)) == bucket) order.push_back(*id);
+            }
+        }
+        return order;
+    }
+};
+
+TEST_F(LargeVariableListTest, EveryEntryIsFoundAsTheTableGrowsAndTheBucketOrderStays) {
+    CVariableList list;
+    std::vector<int32_t> ids;
+    // Ids with shared low bits and far-apart values, so buckets and slots collide.
+    for (int32_t i = 0; i < kEntries; ++i) ids.push_back(i % 2 == 0 ? i * 64 : 1000003 + i * 7);
+    for (size_t i = 0; i < ids.size(); ++i) {
+        ScopedValue value(static_cast<double>(i));
+        list.Set(ids[i], kNoIndex, value.get());
+        // Each step of growth keeps the earlier entries reachable.
+        ASSERT_NE(list.Find(ids[i / 2]), nullptr) << "after " << i + 1 << " entries";
+    }
+    ASSERT_EQ(list.Count(), kEntries);
+    for (size_t i = 0; i < ids.size(); ++i) {
+        ASSERT_NE(list.Find(ids[i]), nullptr) << ids[i];
+        EXPECT_EQ(list.Find(ids[i])->value.real, static_cast<double>(i));
+    }
+    for (int32_t absent : {1, 63, 65, 1000002, 1000003 + 2 * 7}) EXPECT_FALSE(list.Contains(absent)) << absent;
+
+    std::vector<int32_t> order;
+    list.ForEachInBucketOrder([&order](const CVariableEntry* e) { order.push_back(e->id); });
+    EXPECT_EQ(order, BucketOrderOf(ids));
+
+    // A copy and a cleared list find what they hold, and nothing else.
+    CVariableList copy;
+    copy.CopyFrom(&list);
+    EXPECT_EQ(copy.Find(ids.back())->value.real, static_cast<double>(kEntries - 1));
+    list.Clear();
+    EXPECT_FALSE(list.Contains(ids.front()));
+    list.Declare(ids.back());
+    EXPECT_TRUE(list.Contains(ids.back()));
+    EXPECT_FALSE(list.Contains(ids.front()));
+}
+
+}  // namespace
