@@ -13,16 +13,21 @@ namespace {
 
 std::string Fault(const char* where, const std::string& what) { return std::string(where) + ": " + what; }
 
-// Links both ways, the ends, the count and (for the active chain) the depth order.
+// Links both ways, the ends, the count, the kind of chain each instance
+// believes it is in and (for the active chain) the depth order.
 std::string CheckChain(const char* name, const InstanceChain& chain, bool ordered) {
     const CLiveInstance* previous = nullptr;
     int32_t seen = 0;
+    const uint8_t kind = ordered ? kChainOrdered : kChainAppended;
     for (const CLiveInstance* instance = chain.first; instance != nullptr; instance = instance->chain_next) {
         if (++seen > chain.count) return Fault(name, "more instances linked than counted (or a loop)");
         if (instance->chain_prev != previous) {
             return Fault(name, "instance " + std::to_string(instance->id) + " links back to the wrong instance");
         }
-        if (ordered && previous != nullptr && previous->sort_depth > instance->sort_depth) {
+        if (instance->chain_kind != kind) {
+            return Fault(name, "instance " + std::to_string(instance->id) + " is marked as in another chain");
+        }
+        if (ordered && previous != nullptr && SortDepthLess{}(instance->sort_depth, previous->sort_depth)) {
             return Fault(name, "instance " + std::to_string(instance->id) + " is out of depth order");
         }
         if (Instance_FindById(instance->id) != instance) {
@@ -32,6 +37,25 @@ std::string CheckChain(const char* name, const InstanceChain& chain, bool ordere
     }
     if (chain.last != previous) return Fault(name, "the last link is not the chain's end");
     if (seen != chain.count) return Fault(name, "fewer instances linked than counted");
+    return {};
+}
+
+// Each run of equal sort depths of the ordered chain has its entry, naming its
+// first and last instance, and there is no other entry.
+std::string CheckDepthRuns(const char* name, const InstanceChain& chain) {
+    size_t runs = 0;
+    const SortDepthLess less;
+    for (const CLiveInstance* start = chain.first; start != nullptr;) {
+        const CLiveInstance* end = start;
+        while (end->chain_next != nullptr && !less(start->sort_depth, end->chain_next->sort_depth)) end = end->chain_next;
+        auto run = chain.runs.find(start->sort_depth);
+        if (run == chain.runs.end() || run->second.first != start || run->second.last != end) {
+            return Fault(name, "the depth run of instance " + std::to_string(start->id) + " is not indexed");
+        }
+        ++runs;
+        start = end->chain_next;
+    }
+    if (runs != chain.runs.size()) return Fault(name, "a depth run is indexed that the chain does not have");
     return {};
 }
 
@@ -77,7 +101,8 @@ std::string CheckObjectLists() {
     return {};
 }
 
-// Each list holds an instance at most once, and only instances the id map knows.
+// Each list holds an instance at most once, only instances the id map knows,
+// and its members carry its mark.
 std::string CheckPendingList(const char* name, const PendingList& list) {
     std::unordered_set<const CLiveInstance*> listed;
     for (int32_t index = 0; index < list.Count(); ++index) {
@@ -87,6 +112,31 @@ std::string CheckPendingList(const char* name, const PendingList& list) {
         if (Instance_FindById(instance->id) != instance) {
             return Fault(name, "instance " + std::to_string(instance->id) + " is not in the id map");
         }
+        if (!list.Holds(instance)) return Fault(name, "instance " + std::to_string(instance->id) + " lacks the mark");
+    }
+    return {};
+}
+
+// An instance of the room's chains that carries a list's mark is in that list
+// (else a later add would be refused).
+std::string CheckListedMarks(const CRoomData& room) {
+    const std::pair<const char*, const PendingList*> lists[] = {
+        {"object change list", &ObjectChangeList},
+        {"depth change list", &DepthChangeList},
+        {"activation list", &ActivationList},
+    };
+    for (const auto& [name, list] : lists) {
+        int32_t marked = 0;
+        int32_t membersInChains = 0;
+        for (const InstanceChain* chain : {&room.active, &room.deactivated}) {
+            for (const CLiveInstance* i = chain->first; i != nullptr; i = i->chain_next) {
+                if (list->Holds(i)) ++marked;
+            }
+        }
+        for (int32_t index = 0; index < list->Count(); ++index) {
+            if (list->Get(index)->chain_kind != kChainNone) ++membersInChains;
+        }
+        if (marked > membersInChains) return Fault(name, "an instance carries the mark but is not listed");
     }
     return {};
 }
@@ -124,11 +174,13 @@ std::string CheckIdMap() {
 std::string World_FindInconsistency() {
     std::string fault = CheckIdMap();
     if (fault.empty() && Run_Room != nullptr) fault = CheckChain("active chain", Run_Room->active, true);
+    if (fault.empty() && Run_Room != nullptr) fault = CheckDepthRuns("active chain", Run_Room->active);
     if (fault.empty() && Run_Room != nullptr) fault = CheckChain("deactivated chain", Run_Room->deactivated, false);
     if (fault.empty()) fault = CheckObjectLists();
     if (fault.empty()) fault = CheckPendingList("object change list", ObjectChangeList);
     if (fault.empty()) fault = CheckPendingList("depth change list", DepthChangeList);
     if (fault.empty()) fault = CheckPendingList("activation list", ActivationList);
+    if (fault.empty() && Run_Room != nullptr) fault = CheckListedMarks(*Run_Room);
     return fault;
 }
 

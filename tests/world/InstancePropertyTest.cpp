@@ -3,6 +3,9 @@
 // (de)activations, checked against a simple model of the instances.
 #include "LifecycleTestSupport.h"
 
+#include "world/WorldConsistency.h"
+
+#include <cstdint>
 #include <map>
 #include <random>
 #include <set>
@@ -70,9 +73,14 @@ protected:
     void Act() {
         const int32_t id = AnyId();
         CLiveInstance* instance = id != 0 ? Instance_FindById(id) : nullptr;
-        switch (Pick(0, 13)) {
+        switch (Pick(0, operationKinds - 1)) {
             case 0:
             case 1: {
+                if (model.size() >= populationCap) {
+                    if (instance != nullptr) DestroyInstance(instance);
+                    if (instance != nullptr) model.at(id).marked = true;
+                    break;
+                }
                 const int32_t object = Pick(0, kObjects - 1);
                 CLiveInstance* made = CreateInstance(object, static_cast<float>(Pick(0, 99)), static_cast<float>(Pick(0, 99)));
                 ASSERT_NE(made, nullptr);
@@ -98,7 +106,7 @@ protected:
                 break;
             }
             case 5:
-                if (instance == nullptr || !Alive(model.at(id))) break;
+                if (instance == nullptr || !Alive(model.at(id)) || model.size() >= populationCap) break;
                 ASSERT_EQ(CopyInstance(instance, Pick(0, 1) == 1), ++lastId);
                 model[lastId] = ModelInstance{model.at(id).object};
                 break;
@@ -163,6 +171,14 @@ protected:
                 Apply();
                 Sweep();
                 CheckSettled();
+                break;
+            case 14:
+                // Many depths at once, so the chain is re-sorted as a whole.
+                for (const auto& [key, m] : model) {
+                    CLiveInstance* changed = Instance_FindById(key);
+                    changed->depth = static_cast<float>(Pick(-40, 40)) * 0.5f;
+                    PtrArray_AddUnique(&DepthChangeList, changed);
+                }
                 break;
         }
     }
@@ -255,6 +271,9 @@ protected:
     std::map<int32_t, ModelInstance> model;
     int32_t lastId = kLastContainerId;
     bool activationPending = false;
+    // The longer run bounds the population and adds the mass depth change.
+    size_t populationCap = SIZE_MAX;
+    int32_t operationKinds = 14;
 };
 
 TEST_F(InstancePropertyTest, RandomSequencesKeepIdsChainsListsAndTheMapConsistent) {
@@ -273,6 +292,32 @@ TEST_F(InstancePropertyTest, RandomSequencesKeepIdsChainsListsAndTheMapConsisten
         CheckSettled();
         if (HasFailure()) return;
     }
+}
+
+// A long sequence, with depth changes of single instances and of every
+// instance at once: the structures are checked at intervals, at a stage's end,
+// the world's own check included.
+TEST_F(InstancePropertyTest, OneHundredThousandOperationsWithDepthChangesKeepTheWorldConsistent) {
+    constexpr int32_t kOperations = 100000;
+    constexpr int32_t kCheckEvery = 97;
+    populationCap = 300;
+    operationKinds = 15;
+    StartAfresh(2026);
+    for (int32_t operation = 1; operation <= kOperations; ++operation) {
+        Act();
+        Trace().clear();
+        if (HasFatalFailure()) return;
+        if (operation % kCheckEvery != 0) continue;
+        // The object lists follow the changes when a stage's lists are applied.
+        Apply();
+        CheckStructure();
+        ASSERT_EQ(World_FindInconsistency(), "") << "after operation " << operation;
+        if (HasFailure()) return;
+    }
+    Apply();
+    Sweep();
+    CheckSettled();
+    EXPECT_EQ(World_FindInconsistency(), "");
 }
 
 }  // namespace

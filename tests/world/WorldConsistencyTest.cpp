@@ -122,6 +122,40 @@ TEST_F(WorldConsistencyTest, EachBrokenLinkIsNamed) {
              return [stray] { ActivationList.Reset(); };
          },
          "activation list: instance 100050 is not in the id map"},
+        {"chain kind",
+         [](Scene& t) {
+             t.second->chain_kind = kChainAppended;
+             return [&t] { t.second->chain_kind = kChainOrdered; };
+         },
+         "active chain: instance 100002 is marked as in another chain"},
+        {"depth run end",
+         [](Scene& t) {
+             t.room->active.runs.begin()->second.last = t.second;
+             return [&t] { t.room->active.runs.begin()->second.last = t.third; };
+         },
+         "active chain: the depth run of instance 100001 is not indexed"},
+        {"stale depth run",
+         [](Scene& t) {
+             t.room->active.runs.emplace(7.0f, InstanceChain::DepthRun{t.first, t.first});
+             return [&t] { t.room->active.runs.erase(7.0f); };
+         },
+         "active chain: a depth run is indexed that the chain does not have"},
+        {"mark without the list",
+         [](Scene& t) {
+             t.second->listed = kListedDepthChange;
+             return [&t] { t.second->listed = 0; };
+         },
+         "depth change list: an instance carries the mark but is not listed"},
+        {"member without the mark",
+         [](Scene& t) {
+             DepthChangeList.Add(t.third);
+             t.third->listed = 0;
+             return [&t] {
+                 t.third->listed = kListedDepthChange;
+                 DepthChangeList.Reset();
+             };
+         },
+         "depth change list: instance 100003 lacks the mark"},
     };
     for (const Breakage& c : cases) {
         SCOPED_TRACE(c.name);
