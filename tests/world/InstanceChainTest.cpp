@@ -3,7 +3,9 @@
 #include "code/VariableList.h"
 #include "core/MemoryManager.h"
 
+#include <algorithm>
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -53,6 +55,59 @@ TEST_F(InstanceChainTest, InsertRecordsTheDepthItSortedBy) {
     moved->depth = -50;
     chain.Insert(Make(2, 0));
     EXPECT_EQ(IdsForward(chain), (std::vector<int32_t>{2, 1}));
+}
+
+// Depth changes applied together: the chain ends as if the changed instances
+// were taken out and put back one by one in the order of their changes, each
+// after the instances of equal depth. A few take that road, many one merge; both
+// give the order worked out here from the depths alone.
+TEST_F(InstanceChainTest, ResortPutsChangedInstancesAfterEqualDepthsInTheOrderOfTheirChanges) {
+    constexpr int32_t kInstances = 40;
+    for (const size_t movingCount : {size_t{1}, size_t{4}, size_t{20}, size_t{kInstances}}) {
+        SCOPED_TRACE(movingCount);
+        owned.clear();
+        InstanceChain chain;
+        for (int32_t i = 0; i < kInstances; ++i) chain.Insert(Make(i + 1, static_cast<float>(i % 5)));
+        std::vector<CLiveInstance*> moving;
+        // Every third instance from the back, to new depths with many ties.
+        for (size_t k = 0; k < movingCount; ++k) {
+            CLiveInstance* instance = owned[(kInstances - 1 - 3 * k) % kInstances].get();
+            if (std::find(moving.begin(), moving.end(), instance) != moving.end()) continue;
+            instance->depth = static_cast<float>((k * 7) % 6) - 1.0f;
+            moving.push_back(instance);
+        }
+        // Expected: the staying ones in their order, the moved ones after them in
+        // list order, all stably by depth.
+        struct Key {
+            float depth;
+            int32_t group;
+            size_t position;
+            int32_t id;
+        };
+        std::vector<Key> keys;
+        size_t position = 0;
+        for (CLiveInstance* each = chain.first; each != nullptr; each = each->chain_next) {
+            if (std::find(moving.begin(), moving.end(), each) == moving.end()) {
+                keys.push_back({each->sort_depth, 0, position++, each->id});
+            }
+        }
+        for (size_t k = 0; k < moving.size(); ++k) keys.push_back({moving[k]->depth, 1, k, moving[k]->id});
+        std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+            return std::tie(a.depth, a.group, a.position) < std::tie(b.depth, b.group, b.position);
+        });
+        std::vector<int32_t> expected;
+        for (const Key& key : keys) expected.push_back(key.id);
+
+        chain.Resort(moving);
+        EXPECT_EQ(IdsForward(chain), expected);
+        EXPECT_EQ(IdsBackward(chain), expected);
+        EXPECT_EQ(chain.count, kInstances);
+        // The depth runs lead a later insertion to the end of its depth.
+        CLiveInstance* late = Make(1000, 2.0f);
+        chain.Insert(late);
+        EXPECT_TRUE(late->chain_next == nullptr || late->chain_next->sort_depth > 2.0f);
+        EXPECT_TRUE(late->chain_prev == nullptr || late->chain_prev->sort_depth <= 2.0f);
+    }
 }
 
 TEST_F(InstanceChainTest, RemoveUnlinksFirstMiddleAndLast) {
