@@ -25,7 +25,8 @@ public:
     SLinkedList(const SLinkedList&) = delete;
     SLinkedList& operator=(const SLinkedList&) = delete;
 
-    void Append(T* item) {
+    // Answers the node, which the caller may keep to remove it in constant time.
+    Node* Append(T* item) {
         auto* node = static_cast<Node*>(MM_ALLOC(uint32_t{sizeof(Node)}, false));
         node->next = nullptr;
         node->prev = last_;
@@ -37,6 +38,15 @@ public:
         }
         last_ = node;
         ++count_;
+        return node;
+    }
+
+    // Unlinks and frees a node of this list.
+    void RemoveNode(Node* node) {
+        (node->prev != nullptr ? node->prev->next : first_) = node->next;
+        (node->next != nullptr ? node->next->prev : last_) = node->prev;
+        MemoryManager_FreeBlock(node);
+        --count_;
     }
 
     // Removes the node nearest the head that holds `item`.

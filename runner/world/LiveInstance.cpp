@@ -28,9 +28,9 @@ void ReleaseSlots(CTaggedValue* slots, int32_t count) {
     MemoryManager_FreeBlock(slots);
 }
 
-void LeaveObjectLists(CLiveInstance* instance) {
-    if (instance->object != nullptr) instance->object->RemoveInstance(instance);
-}
+// Every list that holds the instance, also those of an object it is changing
+// from or of an ancestor it has lost.
+void LeaveObjectLists(CLiveInstance* instance) { ObjectList_LeaveAll(instance); }
 
 // A body exists only when the physics hooks made it, so they are there to
 // destroy it.

@@ -8,6 +8,7 @@
 
 #include "code/CompiledGameBinding.h"
 #include "core/Hash.h"
+#include "core/LinkedList.h"
 #include "core/TaggedValue.h"
 
 class CObjectType;
@@ -18,6 +19,12 @@ struct CInstanceBody;
 struct CInstanceSkeleton;
 
 inline constexpr int32_t kAlarmCount = 12;
+
+// A node of an object's instance list that holds the instance.
+struct ObjectListMembership {
+    SLinkedList<CLiveInstance>* list;
+    SLinkedListNode<CLiveInstance>* node;
+};
 
 struct CLiveInstance {
     // Construction sets the defaults of a new instance, joins the object's lists
@@ -125,6 +132,9 @@ struct CLiveInstance {
     uint8_t mouse_over = 0;
     float depth = 0;
     float sort_depth = 0;
+    // The object lists that hold the instance, oldest first, with their nodes:
+    // leaving a list takes no search of it.
+    std::vector<ObjectListMembership> object_lists;
 };
 
 inline constexpr uint8_t kChainNone = 0;

@@ -30,7 +30,7 @@ void DetachInstancesOf(CObjectType* doomed) {
     for (auto* node = doomed->tree_instances.First(); node != nullptr; node = node->next) {
         CObjectType* ancestor = doomed->parent;
         for (int32_t steps = Object_AncestorWalkLimit(); ancestor != nullptr && steps > 0; --steps) {
-            ancestor->tree_instances.Remove(node->item);
+            ObjectList_Leave(ancestor->tree_instances, node->item);
             ancestor = ancestor->parent;
         }
     }
@@ -121,8 +121,8 @@ void Object_LinkParents() {
 
 void Object_ClearInstanceLists() {
     ForEachObject([](CObjectType* object) {
-        object->own_instances.Clear();
-        object->tree_instances.Clear();
+        ObjectList_Clear(object->own_instances);
+        ObjectList_Clear(object->tree_instances);
     });
 }
 

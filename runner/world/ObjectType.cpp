@@ -8,6 +8,8 @@
 #include "world/EventFind.h"
 #include "world/LiveInstance.h"
 
+#include <algorithm>
+
 namespace {
 
 bool IsValidEventArgument(int32_t type, int32_t sub) { return type >= 0 && type < kEventTypeCount && sub >= 0; }
@@ -76,8 +78,8 @@ void CObjectType::Reset() {
     MemoryManager_FreeBlock(name);
     name = nullptr;
     for (CEventTable& table : events) FreeEventTable(table);
-    own_instances.Clear();
-    tree_instances.Clear();
+    ObjectList_Clear(own_instances);
+    ObjectList_Clear(tree_instances);
 }
 
 void CObjectType::SetName(const char* text) {
@@ -129,12 +131,51 @@ void CObjectType::SetEvent(int32_t type, int32_t sub, CEvent* event) {
 }
 
 void CObjectType::AddInstance(CLiveInstance* instance) {
-    own_instances.Append(instance);
-    ForSelfAndAncestors(this, [&](CObjectType* object) { object->tree_instances.Append(instance); });
+    ObjectList_Join(own_instances, instance);
+    ForSelfAndAncestors(this, [&](CObjectType* object) { ObjectList_Join(object->tree_instances, instance); });
 }
 
 bool CObjectType::RemoveInstance(CLiveInstance* instance) {
-    const bool wasOwn = own_instances.Remove(instance);
-    ForSelfAndAncestors(this, [&](CObjectType* object) { object->tree_instances.Remove(instance); });
+    const bool wasOwn = ObjectList_Leave(own_instances, instance);
+    ForSelfAndAncestors(this, [&](CObjectType* object) { ObjectList_Leave(object->tree_instances, instance); });
     return wasOwn;
+}
+
+namespace {
+
+// Most instances are in two lists (own and tree) or a few more with ancestors.
+constexpr size_t kUsualMemberships = 4;
+
+}  // namespace
+
+void ObjectList_Join(SLinkedList<CLiveInstance>& list, CLiveInstance* instance) {
+    if (instance->object_lists.capacity() == 0) instance->object_lists.reserve(kUsualMemberships);
+    instance->object_lists.push_back(ObjectListMembership{&list, list.Append(instance)});
+}
+
+// The oldest membership is the node nearest the head, as a search would find.
+bool ObjectList_Leave(SLinkedList<CLiveInstance>& list, CLiveInstance* instance) {
+    auto& memberships = instance->object_lists;
+    for (auto at = memberships.begin(); at != memberships.end(); ++at) {
+        if (at->list != &list) continue;
+        list.RemoveNode(at->node);
+        memberships.erase(at);
+        return true;
+    }
+    return false;
+}
+
+void ObjectList_Clear(SLinkedList<CLiveInstance>& list) {
+    for (auto* node = list.First(); node != nullptr; node = node->next) {
+        auto& memberships = node->item->object_lists;
+        const auto at = std::find_if(memberships.begin(), memberships.end(),
+                                     [node](const ObjectListMembership& m) { return m.node == node; });
+        if (at != memberships.end()) memberships.erase(at);
+    }
+    list.Clear();
+}
+
+void ObjectList_LeaveAll(CLiveInstance* instance) {
+    for (const ObjectListMembership& membership : instance->object_lists) membership.list->RemoveNode(membership.node);
+    instance->object_lists.clear();
 }

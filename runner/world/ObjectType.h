@@ -80,6 +80,15 @@ public:
     SLinkedList<CLiveInstance> tree_instances;  // this object's and every descendant's
 };
 
+// Joining and leaving an object's instance list through the instance's record
+// of its memberships (constant time); leaving a list the instance is not in
+// answers false. Before a list is cleared its members forget it.
+void ObjectList_Join(SLinkedList<CLiveInstance>& list, CLiveInstance* instance);
+bool ObjectList_Leave(SLinkedList<CLiveInstance>& list, CLiveInstance* instance);
+void ObjectList_Clear(SLinkedList<CLiveInstance>& list);
+// The instance leaves every object list that holds it.
+void ObjectList_LeaveAll(CLiveInstance* instance);
+
 // The object map (512 buckets), owning the objects.
 void Object_InitMap();
 Hash<CObjectType>& ObjectMap();

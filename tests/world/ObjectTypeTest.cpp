@@ -3,7 +3,9 @@
 #include "core/MemoryManager.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -192,6 +194,39 @@ TEST_F(ObjectTypeTest, AddInstanceJoinsOwnListAndEveryAncestorsTreeList) {
     EXPECT_EQ(Items(middle->tree_instances), Instances{&second});
     EXPECT_EQ(Items(root->tree_instances), Instances{&second});
     EXPECT_FALSE(leaf->RemoveInstance(&first));
+}
+
+// Leaving a list goes by the instance's record of its nodes: any position, and
+// a deleted instance leaves also the lists of an object it was changing from.
+TEST_F(ObjectTypeTest, InstancesLeaveTheirListsFromAnyPlaceAndAllOfThemWhenDeleted) {
+    CObjectType* root = AddObject(0);
+    CObjectType* leaf = AddObject(1, 0);
+    CObjectType* other = AddObject(2);
+    Object_LinkParents();
+    std::vector<std::unique_ptr<CLiveInstance>> made;
+    for (int32_t i = 0; i < 5; ++i) made.push_back(std::make_unique<CLiveInstance>(0, 0, 100001 + i, 1, true));
+    using Instances = std::vector<CLiveInstance*>;
+
+    EXPECT_TRUE(leaf->RemoveInstance(made[2].get()));
+    EXPECT_TRUE(leaf->RemoveInstance(made[4].get()));
+    EXPECT_FALSE(leaf->RemoveInstance(made[4].get()));
+    const Instances left{made[0].get(), made[1].get(), made[3].get()};
+    EXPECT_EQ(Items(leaf->own_instances), left);
+    EXPECT_EQ(Items(root->tree_instances), left);
+    EXPECT_TRUE(made[2]->object_lists.empty());
+
+    // Changed to another object but not yet moved between the lists: deleting it
+    // must not leave it behind in the lists of its former object.
+    made[1]->object = other;
+    made[1]->object_index = 2;
+    made[1].reset();
+    EXPECT_EQ(Items(leaf->own_instances), (Instances{made[0].get(), made[3].get()}));
+    EXPECT_EQ(Items(root->tree_instances), (Instances{made[0].get(), made[3].get()}));
+
+    // Cleared lists are forgotten by their members.
+    Object_ClearInstanceLists();
+    EXPECT_TRUE(made[0]->object_lists.empty());
+    EXPECT_FALSE(leaf->RemoveInstance(made[0].get()));
 }
 
 TEST_F(ObjectTypeTest, SetNameCopiesAndAnEmptyTextLeavesNoName) {
