@@ -93,7 +93,7 @@ void BM_VariableListGet(benchmark::State& state) {
         if (++i == variables) i = 0;
     }
 }
-BENCHMARK(BM_VariableListGet)->RangeMultiplier(10)->Range(10, 10000);
+BENCHMARK(BM_VariableListGet)->RangeMultiplier(10)->Range(10, 100000);
 
 void BM_VariableListSet(benchmark::State& state) {
     const int32_t variables = static_cast<int32_t>(state.range(0));
@@ -106,7 +106,7 @@ void BM_VariableListSet(benchmark::State& state) {
         if (++i == variables) i = 0;
     }
 }
-BENCHMARK(BM_VariableListSet)->RangeMultiplier(10)->Range(10, 10000);
+BENCHMARK(BM_VariableListSet)->RangeMultiplier(10)->Range(10, 100000);
 
 // A list of locals made, filled and cleared, as interpreted code does per run.
 void BM_VariableListFillAndClear(benchmark::State& state) {
@@ -118,6 +118,6 @@ void BM_VariableListFillAndClear(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * variables);
 }
-BENCHMARK(BM_VariableListFillAndClear)->RangeMultiplier(10)->Range(10, 10000);
+BENCHMARK(BM_VariableListFillAndClear)->RangeMultiplier(10)->Range(10, 100000);
 
 }  // namespace

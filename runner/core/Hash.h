@@ -1,6 +1,7 @@
 // A map from 32-bit integer keys to item pointers with a bucket count fixed at
-// construction. It never rehashes, so its walk order (bucket 0 upwards, each
-// bucket in insertion order) is stable and other parts of the runner depend on it.
+// construction. It never rehashes on its own, so its walk order (bucket 0
+// upwards, each bucket in insertion order) is stable and other parts of the
+// runner depend on it; an owner whose order does not matter may Rehash.
 #pragma once
 
 #include "core/ContainerDisposal.h"
@@ -115,6 +116,31 @@ public:
                 entry = next;
             }
         }
+    }
+
+    // Moves every entry to a new bucket array (the count clamped as at
+    // construction). Entries with one key keep their relative order, so the
+    // oldest with a key stays the one found first.
+    void Rehash(uint32_t bucketCount) {
+        if (bucketCount == 0) bucketCount = 1;
+        if (bucketCount > kHashMaxBuckets) bucketCount = kHashMaxBuckets;
+        auto* fresh = static_cast<HashBucket<T>*>(MM_ALLOC(bucketCount * uint32_t{sizeof(HashBucket<T>)}, true));
+        const uint32_t freshMask = bucketCount - 1;
+        for (uint32_t index = 0; index <= mask_; ++index) {
+            HashEntry<T>* entry = buckets_[index].first;
+            while (entry != nullptr) {
+                HashEntry<T>* next = entry->next;
+                HashBucket<T>& bucket = fresh[static_cast<uint32_t>(entry->key) & freshMask];
+                entry->prev = bucket.last;
+                entry->next = nullptr;
+                (bucket.last != nullptr ? bucket.last->next : bucket.first) = entry;
+                bucket.last = entry;
+                entry = next;
+            }
+        }
+        MemoryManager_FreeBlock(buckets_);
+        buckets_ = fresh;
+        mask_ = freshMask;
     }
 
     int32_t Count() const { return count_; }

@@ -9,6 +9,10 @@
 #include <cstring>
 #include <new>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 
 std::atomic<int64_t> g_bytesInUse{0};
@@ -53,7 +57,20 @@ const char* AlignedBlockStart(const void* p) {
     return HasGuards(payload) ? payload : nullptr;
 }
 
+// Freed memory stays with the process up to this much instead of going back to
+// the system at each free: a room of many instances freed and made again does
+// not fault its pages in anew.
+constexpr int kKeptFreeBytes = 256 << 20;
+
+bool KeepFreedMemory() {
+#ifdef __GLIBC__
+    mallopt(M_TRIM_THRESHOLD, kKeptFreeBytes);
+#endif
+    return true;
+}
+
 void* AllocateBlock(uint32_t size, bool clear) {
+    [[maybe_unused]] static const bool kept = KeepFreedMemory();
     if (size > kSizeMask) OutOfMemory_Fatal();
     void* raw = clear ? std::calloc(1, size_t{size} + sizeof(MemBlockHeader)) : std::malloc(size_t{size} + sizeof(MemBlockHeader));
     if (raw == nullptr) OutOfMemory_Fatal();

@@ -3,6 +3,10 @@
 namespace {
 
 constexpr uint32_t kInstanceMapBuckets = 512;
+// Buckets grow fourfold once the instances outnumber them twice over, so a
+// lookup walks a couple of entries however many instances there are.
+constexpr uint32_t kInstancesPerBucket = 2;
+constexpr uint32_t kGrowthFactor = 4;
 
 }  // namespace
 
@@ -11,7 +15,16 @@ Hash<CLiveInstance>& InstanceMap() {
     return map;
 }
 
-void InstanceMap_Insert(int32_t id, CLiveInstance* instance) { InstanceMap().Insert(id, instance); }
+// Nothing depends on the map's walk order but the order of deletion, so it may
+// grow; an empty map starts again at its first size.
+void InstanceMap_Insert(int32_t id, CLiveInstance* instance) {
+    Hash<CLiveInstance>& map = InstanceMap();
+    if (map.Count() == 0 && map.BucketCount() != kInstanceMapBuckets) map.Rehash(kInstanceMapBuckets);
+    map.Insert(id, instance);
+    if (static_cast<uint32_t>(map.Count()) > kInstancesPerBucket * map.BucketCount()) {
+        map.Rehash(map.BucketCount() * kGrowthFactor);
+    }
+}
 
 CLiveInstance* Instance_FindById(int32_t id) { return id >= 0 ? InstanceMap().Find(id) : nullptr; }
 

@@ -86,11 +86,11 @@ struct CLiveInstance {
     uint8_t listed = 0;      // the pending lists that hold the instance (kListed* marks)
     uint8_t chain_kind = 0;  // which kind of chain links it (kChain*)
     uint64_t creation_stamp = 0;
+    // Next, what the step's own walks read (identity, animation, motion, path
+    // and time-line flags, depth), so that they touch three cache lines.
     int32_t id = 0;
     int32_t object_index = 0;
     CObjectType* object = nullptr;
-    CInstanceBody* physics_body = nullptr;
-    CInstanceSkeleton* skeleton = nullptr;
     int32_t sprite_index = -1;
     float image_index = 0;
     float image_speed = 1;
@@ -101,8 +101,10 @@ struct CLiveInstance {
     uint32_t image_blend = 0xFFFFFF;
     int32_t mask_index = -1;
     uint8_t bbox_precise = 0;
+    uint8_t timeline_running = 0;
+    uint8_t timeline_loop = 0;
+    uint8_t outside_room = 0;
     float x = 0, y = 0;
-    float xstart = 0, ystart = 0;
     float xprevious = 0, yprevious = 0;
     float direction = 0;
     float speed = 0;
@@ -110,11 +112,13 @@ struct CLiveInstance {
     float gravity_direction = 270;
     float gravity = 0;
     float hspeed = 0, vspeed = 0;
-    int32_t alarm[kAlarmCount];
-    CVariableList* variables = nullptr;  // own variables when there are no slots
     int32_t path_index = -1;
     float path_position = 0;
     float path_positionprevious = 0;
+    float depth = 0;
+    float sort_depth = 0;
+    // The rest.
+    float xstart = 0, ystart = 0;
     float path_speed = 0;
     float path_scale = 1;
     float path_orientation = 0;
@@ -124,16 +128,13 @@ struct CLiveInstance {
     float timeline_positionprevious = 0;
     float timeline_position = 0;
     float timeline_speed = 1;
-    uint8_t timeline_running = 0;
-    uint8_t timeline_loop = 0;
-    uint8_t outside_room = 0;
+    uint8_t mouse_over = 0;
+    int32_t alarm[kAlarmCount];
+    CVariableList* variables = nullptr;  // own variables when there are no slots
+    CInstanceBody* physics_body = nullptr;
+    CInstanceSkeleton* skeleton = nullptr;
     CCode* creation_code = nullptr;
     CObjectType* pending_object = nullptr;
-    uint8_t mouse_over = 0;
-    float depth = 0;
-    float sort_depth = 0;
-    // The object lists that hold the instance, oldest first, with their nodes:
-    // leaving a list takes no search of it.
     std::vector<ObjectListMembership> object_lists;
 };
 
@@ -181,7 +182,7 @@ private:
 // The global event-stage counter that stamps new instances.
 extern uint64_t g_EventStageCounter;
 
-// The instance-id map (512 buckets), owning the instances.
+// The instance-id map (512 buckets, growing with the instances), owning the instances.
 Hash<CLiveInstance>& InstanceMap();
 void InstanceMap_Insert(int32_t id, CLiveInstance* instance);
 CLiveInstance* Instance_FindById(int32_t id);

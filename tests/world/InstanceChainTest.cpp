@@ -176,6 +176,31 @@ TEST_F(InstanceMapTest, FindsInsertedInstancesById) {
     delete first;
 }
 
+// Many instances: the buckets grow, every id is found, an id held twice finds
+// the older instance first; emptied, the map starts again at 512 buckets.
+TEST_F(InstanceMapTest, TheMapGrowsWithTheInstancesAndKeepsTheOlderOfTwoWithOneId) {
+    constexpr int32_t kInstances = 5000;
+    std::vector<std::unique_ptr<CLiveInstance>> made;
+    for (int32_t i = 0; i < kInstances; ++i) {
+        made.push_back(std::make_unique<CLiveInstance>(0.0f, 0.0f, 100001 + i, -1, false));
+        InstanceMap_Insert(made.back()->id, made.back().get());
+    }
+    auto twin = std::make_unique<CLiveInstance>(0.0f, 0.0f, 100001, -1, false);
+    InstanceMap_Insert(twin->id, twin.get());
+    EXPECT_GT(InstanceMap().BucketCount(), 512u);
+    EXPECT_EQ(InstanceMap().Count(), kInstances + 1);
+    for (int32_t i = 0; i < kInstances; ++i) ASSERT_EQ(Instance_FindById(100001 + i), made[static_cast<size_t>(i)].get());
+    EXPECT_EQ(Instance_FindById(100001 + kInstances), nullptr);
+    EXPECT_TRUE(InstanceMap_Delete(100001, ContainerDisposal::Keep));
+    EXPECT_EQ(Instance_FindById(100001), twin.get());
+
+    InstanceMap_Clear(ContainerDisposal::Keep);
+    auto next = std::make_unique<CLiveInstance>(0.0f, 0.0f, 100001, -1, false);
+    InstanceMap_Insert(next->id, next.get());
+    EXPECT_EQ(InstanceMap().BucketCount(), 512u);
+    InstanceMap_Clear(ContainerDisposal::Keep);
+}
+
 TEST_F(InstanceMapTest, DeleteAllInstancesDestroysEveryInstance) {
     CObjectType* object = AddObject(0);
     InstanceMap();
