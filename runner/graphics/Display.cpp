@@ -5,9 +5,12 @@
 #include "core/Console.h"
 #include "core/ProcessExit.h"
 #include "core/Timer.h"
+#include "graphics/DrawState.h"
 #include "graphics/GraphicsDevice.h"
 #include "graphics/RenderStateCache.h"
+#include "graphics/Textures.h"
 #include "graphics/Transforms.h"
+#include "graphics/VertexBatch.h"
 #include "platform/PlatformWindow.h"
 #include "platform/WindowState.h"
 #include "platform/WindowSystem.h"
@@ -116,6 +119,9 @@ bool InitWith(IRenderDevice* given, int32_t width, int32_t height, uint32_t flag
     }
     if (!CreateDisplayDevice(given, g_Display.screenWidth, g_Display.screenHeight, flags)) return false;
     Transforms_Reset();
+    VertexBatch_Reset();
+    DrawState_Reset();
+    Texture_ResetBindings();
     const Matrix4 identity = Matrix_Identity();
     Graphics_SetMatrix(kMatrixWorld, identity.m);
     RenderStateCache_Init();
@@ -173,6 +179,7 @@ bool End_Frame(bool present) {
     if (device == nullptr) return false;
     if (g_Display.openScenes == 1) {
         GraphicsFlush();
+        VertexBuffers_EndFrame();
         --g_Display.openScenes;
         if (device->RenderTarget() != kNoDeviceTexture) device->SetRenderTarget(kNoDeviceTexture);
         device->EndScene();
@@ -408,6 +415,8 @@ uint32_t Screen_GetPixel(int32_t x, int32_t y) {
 void Graphics_Shutdown() {
     IRenderDevice* device = g_Display.device;
     if (device != nullptr && g_Display.whiteTexture != kNoDeviceTexture) device->ReleaseTexture(g_Display.whiteTexture);
+    Texture_FreeAll();
+    VertexBatch_Reset();
     Graphics_SetDevice(nullptr);
     if (g_Display.ownsDevice) delete device;
     g_WindowDisplay.restoreWidth = g_WindowDisplay.restoreHeight = -1;

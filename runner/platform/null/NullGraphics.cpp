@@ -1,6 +1,11 @@
-// The texture table's stand-in keeps no textures: releasing them forgets the ids.
+// Releasing the textures: the texture table's rows and device textures, and
+// the loader's stand-in ids.
 #include "platform/PlatformGraphics.h"
 
+#include "graphics/Textures.h"
 #include "platform/null/NullTextures.h"
 
-void Graphics_FreeTextures() { NullTextures_Reset(); }
+void Graphics_FreeTextures() {
+    Texture_FreeAll();
+    NullTextures_Reset();
+}

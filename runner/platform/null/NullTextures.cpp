@@ -1,10 +1,12 @@
 #include "platform/null/NullTextures.h"
 
 #include "graphics/TextureSink.h"
+#include "graphics/Textures.h"
 
 namespace {
 
 int32_t g_NextId = 0;
+bool g_StandInIds = false;
 bool g_Recording = false;
 
 std::vector<NullTextureCall>& Calls() {
@@ -12,13 +14,24 @@ std::vector<NullTextureCall>& Calls() {
     return calls;
 }
 
+void ForgetCalls() {
+    g_Recording = false;
+    Calls().clear();
+    Calls().shrink_to_fit();
+}
+
 }  // namespace
 
 void NullTextures_Reset(int32_t firstId) {
     g_NextId = firstId;
-    g_Recording = false;
-    Calls().clear();
-    Calls().shrink_to_fit();
+    g_StandInIds = true;
+    ForgetCalls();
+}
+
+void NullTextures_Reset() {
+    g_NextId = 0;
+    g_StandInIds = false;
+    ForgetCalls();
 }
 
 void NullTextures_Record(bool on) { g_Recording = on; }
@@ -26,7 +39,7 @@ void NullTextures_Record(bool on) { g_Recording = on; }
 const std::vector<NullTextureCall>& NullTextures_Calls() { return Calls(); }
 
 int32_t Texture_CreateFromTXTR(const uint8_t* image, uint32_t sizeBound, int32_t, bool flag) {
-    const int32_t id = g_NextId++;
+    const int32_t id = g_StandInIds ? g_NextId++ : Texture_CreateFromImageData(image, sizeBound);
     if (g_Recording) Calls().push_back({image, sizeBound, flag, id});
     return id;
 }

@@ -1,6 +1,7 @@
-// The null graphics layer's textures: no pixels are decoded or kept; each page
-// handed over gets the next texture id. Tests can have the hand-overs recorded
-// to see what the loader gave.
+// Where the loader's page images go. Normally they become textures of the
+// graphics texture table. Loader tests can switch to stand-in ids instead (no
+// pixels decoded or kept; each page gets the next id) and have the hand-overs
+// recorded to see what the loader gave.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +14,9 @@ struct NullTextureCall {
     int32_t id;
 };
 
-// Forgets the recorded calls and stops recording; the next texture gets `firstId`.
-void NullTextures_Reset(int32_t firstId = 0);
+// Stand-in ids from `firstId` on; forgets the recorded calls and stops recording.
+void NullTextures_Reset(int32_t firstId);
+// Back to the texture table; forgets the recorded calls.
+void NullTextures_Reset();
 void NullTextures_Record(bool on);
 const std::vector<NullTextureCall>& NullTextures_Calls();

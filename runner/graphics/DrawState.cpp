@@ -1,0 +1,45 @@
+#include "graphics/DrawState.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "graphics/RenderStateCache.h"
+
+namespace {
+
+DrawState g_DrawState;
+
+uint32_t Pack(uint32_t colour, uint32_t alphaByte) {
+    return (alphaByte << 24) | ((colour & 0xFFu) << 16) | (colour & 0xFF00u) | ((colour >> 16) & 0xFFu);
+}
+
+}  // namespace
+
+DrawState& Draw_State() { return g_DrawState; }
+
+void DrawState_Reset() { g_DrawState = DrawState{}; }
+
+void Graphics_SetDepth(float depth) {
+    g_DrawState.depth = Graphics_DrawingFlags().mode3D ? std::clamp(depth, -16000.0f, 16000.0f) : 0.0f;
+}
+
+uint32_t Colour_PackARGB(uint32_t colour, double alpha) {
+    const double scaled = std::isnan(alpha) ? 0.0 : std::trunc(alpha * 255.0);
+    return Pack(colour, static_cast<uint32_t>(std::clamp(scaled, 0.0, 255.0)));
+}
+
+uint32_t Colour_PackARGBRounded(uint32_t colour, double alpha) {
+    const double scaled = std::isnan(alpha) ? 0.0 : std::clamp(alpha * 255.0, 0.0, 255.0);
+    return Pack(colour, static_cast<uint32_t>(std::nearbyint(scaled)));
+}
+
+void Colour_CornerWords(uint32_t word, bool cornerIds, uint32_t out[4]) {
+    if (!cornerIds) {
+        out[0] = out[1] = out[2] = out[3] = word;
+        return;
+    }
+    out[0] = word & ~0x10001u;
+    out[1] = (word & ~0x10000u) | 1u;
+    out[2] = (word & ~1u) | 0x10000u;
+    out[3] = word | 0x10001u;
+}

@@ -1,0 +1,26 @@
+// What every two-dimensional drawer reads: the draw colour and alpha, the
+// drawing depth written into every vertex, and the corner-id flag (corners
+// told apart by the lowest red and blue bits of their colour).
+#pragma once
+
+#include <cstdint>
+
+struct DrawState {
+    uint32_t colour = 0xFFFFFF;  // game colour, red in the low byte
+    float alpha = 1.0f;
+    float depth = 0.0f;
+    bool cornerIds = false;
+};
+
+DrawState& Draw_State();
+void DrawState_Reset();
+// In 3D mode the depth clamped to -16000..16000; otherwise 0.
+void Graphics_SetDepth(float depth);
+
+// Game colour and alpha (0..1) as a device word; the alpha byte truncated after clamping.
+uint32_t Colour_PackARGB(uint32_t colour, double alpha);
+// The same with the alpha byte rounded to nearest (halves to even).
+uint32_t Colour_PackARGBRounded(uint32_t colour, double alpha);
+// The four corner words (top-left, top-right, bottom-right, bottom-left) of
+// one colour, marked when the corner-id flag is set.
+void Colour_CornerWords(uint32_t word, bool cornerIds, uint32_t out[4]);

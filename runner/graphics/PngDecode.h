@@ -1,0 +1,20 @@
+// Decoding of page images into 32-bit pixels B, G, R, A (rows top first).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+struct DecodedImage {
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint8_t> pixels;  // width * height * 4 bytes
+};
+
+// A PNG file of at most `size` bytes. False (and no pixels) when it is not a
+// readable PNG or larger than 16384 texels on an edge.
+bool Png_Decode(const uint8_t* data, uint32_t size, DecodedImage* out);
+// A raw page: "RAW ", u32 width, u32 height, u32 kind (0: texels R, G, B, A;
+// 1: 16-bit texels of four 4-bit fields, alpha in the lowest), then the texels.
+// False when the header or the texels do not fit in `size` bytes or the kind is unknown.
+bool RawPage_Decode(const uint8_t* data, uint32_t size, DecodedImage* out);
+bool RawPage_Is(const uint8_t* data, uint32_t size);

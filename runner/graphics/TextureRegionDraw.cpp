@@ -1,0 +1,365 @@
+#include "graphics/TextureRegionDraw.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "graphics/DrawState.h"
+#include "graphics/Textures.h"
+#include "graphics/Transforms.h"
+#include "graphics/VertexBatch.h"
+
+namespace {
+
+constexpr float kAngleThreshold = 0.001f;
+constexpr float kGeneralAngleThreshold = 0.01f;
+// A tile smaller than this is not drawn: the count of tiles would be unbounded.
+constexpr float kSmallestTile = 1.0f / 16.0f;
+constexpr int32_t kQuadsPerReserve = kMaxVerticesPerReserve / 6;
+
+struct Quad {
+    float x[4];
+    float y[4];
+};
+
+// Corner offsets (dx, dy) from (x, y), rotated when the angle is not below the threshold.
+Quad PlaceQuad(float x, float y, const float dx[4], const float dy[4], float angle, float threshold) {
+    Quad q;
+    if (std::fabs(angle) < threshold) {
+        for (int i = 0; i < 4; ++i) {
+            q.x[i] = x + dx[i];
+            q.y[i] = y + dy[i];
+        }
+        return q;
+    }
+    const float sa = std::sin(angle);
+    const float ca = std::cos(angle);
+    for (int i = 0; i < 4; ++i) {
+        q.x[i] = x + ca * dx[i] + sa * dy[i];
+        q.y[i] = y - sa * dx[i] + ca * dy[i];
+    }
+    return q;
+}
+
+void WriteQuad(Vertex24* v, const float xs[4], const float ys[4], float uL, float vT, float uR, float vB,
+               const uint32_t colours[4]) {
+    const float z = Draw_State().depth;
+    const float us[4] = {uL, uR, uR, uL};
+    const float vs[4] = {vT, vT, vB, vB};
+    static constexpr int kOrder[6] = {0, 1, 2, 2, 3, 0};
+    for (int i = 0; i < 6; ++i) {
+        const int c = kOrder[i];
+        v[i] = Vertex24{xs[c], ys[c], z, colours[c], us[c], vs[c]};
+    }
+}
+
+const CTexture* PageOf(const CTextureRegion* entry) {
+    return entry != nullptr ? Texture_Get(entry->page) : nullptr;
+}
+
+bool EmitQuad(const DeviceTexture* texture, const Quad& q, float uL, float vT, float uR, float vB,
+              const uint32_t colours[4]) {
+    auto* v = static_cast<Vertex24*>(ReserveVertices(PrimitiveKind::TriangleList, texture, 24, 6));
+    if (v == nullptr) return false;
+    WriteQuad(v, q.x, q.y, uL, vT, uR, vB, colours);
+    return true;
+}
+
+// A zero size is taken as 1 so the texture-coordinate ratios stay finite.
+float AtLeastOne(int16_t size) { return size != 0 ? static_cast<float>(size) : 1.0f; }
+
+struct PartGeometry {
+    Quad quad;
+    float uL, vT, uR, vB;
+};
+
+PartGeometry RegionPart(const CTextureRegion& e, const CTexture& page, float left, float top, float width,
+                        float height, float x, float y, float xs, float ys, float angle, float threshold) {
+    const float sa = std::sin(angle);
+    const float ca = std::cos(angle);
+    float start = left - e.targetX;
+    if (e.targetX > left) {
+        const float d = e.targetX - left;
+        x += std::trunc(d * ca * xs);
+        y -= std::trunc(d * sa * ys);
+        width -= d;
+        start = 0.0f;
+    }
+    float vstart = top - e.targetY;
+    if (e.targetY > top) {
+        const float d = e.targetY - top;
+        x += std::trunc(d * sa * xs);
+        y += std::trunc(d * ca * ys);
+        height -= d;
+        vstart = 0.0f;
+    }
+    const float targetWidth = AtLeastOne(e.targetWidth);
+    const float targetHeight = AtLeastOne(e.targetHeight);
+    width = std::min(width, targetWidth);
+    height = std::min(height, targetHeight);
+    const float W = width * xs;
+    const float H = height * ys;
+    const float dx[4] = {0.0f, W, W, 0.0f};
+    const float dy[4] = {0.0f, 0.0f, H, H};
+    PartGeometry g;
+    g.quad = PlaceQuad(x, y, dx, dy, angle, threshold);
+    const double rx = e.sourceWidth / static_cast<double>(targetWidth);
+    const double ry = e.sourceHeight / static_cast<double>(targetHeight);
+    g.uL = static_cast<float>((e.sourceX + rx * start) * page.reciprocalWidth);
+    g.uR = static_cast<float>((e.sourceX + rx * start + rx * width) * page.reciprocalWidth);
+    g.vT = static_cast<float>((e.sourceY + ry * vstart) * page.reciprocalHeight);
+    g.vB = static_cast<float>((e.sourceY + ry * vstart + ry * height) * page.reciprocalHeight);
+    return g;
+}
+
+void RegionUVs(const CTextureRegion& e, const CTexture& page, float* uL, float* vT, float* uR, float* vB) {
+    *uL = static_cast<float>(e.sourceX * static_cast<double>(page.reciprocalWidth));
+    *vT = static_cast<float>(e.sourceY * static_cast<double>(page.reciprocalHeight));
+    *uR = static_cast<float>((e.sourceX + e.sourceWidth) * static_cast<double>(page.reciprocalWidth));
+    *vB = static_cast<float>((e.sourceY + e.sourceHeight) * static_cast<double>(page.reciprocalHeight));
+}
+
+void RepairTargetSize(CTextureRegion* e) {
+    if (e->targetWidth == 0) e->targetWidth = 1;
+    if (e->targetHeight == 0) e->targetHeight = 1;
+}
+
+// Tile placement along one axis: the first tile edge at or left of the port start.
+float FirstTile(float position, float tile, float portStart) {
+    float c = std::nearbyint(position);
+    c = std::fmod(c, tile);
+    if (c > 0.0f) c -= tile;
+    while (portStart > c + tile) c += tile;
+    return c;
+}
+
+}  // namespace
+
+bool TextureRegion_IsDrawable(const CTextureRegion* entry) { return PageOf(entry) != nullptr; }
+
+bool Texture_DrawQuad(const DeviceTexture* texture, const float xs[4], const float ys[4], float uL, float vT, float uR,
+                      float vB, const uint32_t colours[4]) {
+    auto* v = static_cast<Vertex24*>(ReserveVertices(PrimitiveKind::TriangleList, texture, 24, 6));
+    if (v != nullptr) WriteQuad(v, xs, ys, uL, vT, uR, vB, colours);
+    return true;
+}
+
+bool Texture_Draw(int32_t id, float x, float y) {
+    const CTexture* row = Texture_Get(id);
+    if (row == nullptr) return false;
+    uint32_t colours[4];
+    Colour_CornerWords(Colour_PackARGB(0xFFFFFF, Draw_State().alpha), Draw_State().cornerIds, colours);
+    const Quad q{{x, x + row->width, x + row->width, x}, {y, y, y + row->height, y + row->height}};
+    return EmitQuad(row->device, q, 0.0f, 0.0f, row->width * row->reciprocalWidth, row->height * row->reciprocalHeight,
+                    colours);
+}
+
+bool Texture_DrawExt(int32_t id, float xOrigin, float yOrigin, float x, float y, float xScale, float yScale, float angle,
+                     uint32_t colour, double alpha) {
+    if (Texture_Get(id) == nullptr) return false;
+    CTexture* row = const_cast<CTexture*>(Texture_Get(id));
+    if (row->width == 0 || row->height == 0) {
+        row->width = row->height = 8;
+        row->reciprocalWidth = row->reciprocalHeight = 0.125f;
+    }
+    const float left = -xOrigin * xScale;
+    const float top = -yOrigin * yScale;
+    const float right = left + row->width * xScale;
+    const float bottom = top + row->height * yScale;
+    const float dx[4] = {left, right, right, left};
+    const float dy[4] = {top, top, bottom, bottom};
+    uint32_t colours[4];
+    Colour_CornerWords(Colour_PackARGB(colour, alpha), false, colours);
+    return EmitQuad(row->device, PlaceQuad(x, y, dx, dy, angle, kAngleThreshold), 0.0f, 0.0f,
+                    row->width * row->reciprocalWidth, row->height * row->reciprocalHeight, colours);
+}
+
+bool Texture_DrawPartExt(int32_t id, float left, float top, float width, float height, float x, float y, float xScale,
+                         float yScale, float angle, uint32_t colour, double alpha) {
+    const CTexture* row = Texture_Get(id);
+    if (row == nullptr) return false;
+    const float W = width * xScale;
+    const float H = height * yScale;
+    const float dx[4] = {0.0f, W, W, 0.0f};
+    const float dy[4] = {0.0f, 0.0f, H, H};
+    uint32_t colours[4];
+    Colour_CornerWords(Colour_PackARGB(colour, alpha), false, colours);
+    return EmitQuad(row->device, PlaceQuad(x, y, dx, dy, angle, kAngleThreshold), left * row->reciprocalWidth,
+                    top * row->reciprocalHeight, (left + width) * row->reciprocalWidth,
+                    (top + height) * row->reciprocalHeight, colours);
+}
+
+bool Texture_DrawTiled(int32_t id, float xOrigin, float yOrigin, float x, float y, float xScale, float yScale,
+                       bool hTiled, bool vTiled, float portLeft, float portTop, float portWidth, float portHeight,
+                       uint32_t colour, double alpha) {
+    const CTexture* row = Texture_Get(id);
+    if (row == nullptr) return false;
+    const float tileW = std::trunc(row->width * xScale);
+    const float tileH = std::trunc(row->height * yScale);
+    if (tileW < 1.0f || tileH < 1.0f) return false;
+    uint32_t colours[4];
+    Colour_CornerWords(Colour_PackARGBRounded(colour, alpha), false, colours);
+    const float l = -xScale * xOrigin;
+    const float r = row->width * xScale + l;
+    const float t = -yScale * yOrigin;
+    const float b = row->height * yScale + t;
+    const float uR = row->width * row->reciprocalWidth;
+    const float vB = row->height * row->reciprocalHeight;
+    float cx = hTiled ? FirstTile(x, tileW, portLeft) : std::nearbyint(x);
+    if (portLeft + portWidth <= cx) return true;
+    for (;;) {
+        float cy = vTiled ? FirstTile(y, tileH, portTop) : std::nearbyint(y);
+        while (portTop + portHeight > cy) {
+            auto* v = static_cast<Vertex24*>(ReserveVertices(PrimitiveKind::TriangleFan, row->device, 24, 4));
+            if (v == nullptr) return true;
+            const float z = Draw_State().depth;
+            v[0] = Vertex24{cx + l, cy + t, z, colours[0], 0.0f, 0.0f};
+            v[1] = Vertex24{cx + r, cy + t, z, colours[1], uR, 0.0f};
+            v[2] = Vertex24{cx + r, cy + b, z, colours[2], uR, vB};
+            v[3] = Vertex24{cx + l, cy + b, z, colours[3], 0.0f, vB};
+            if (!vTiled) break;
+            cy += tileH;
+        }
+        if (!hTiled || portLeft + portWidth <= cx + tileW) return true;
+        cx += tileW;
+    }
+}
+
+bool TextureRegion_Draw(CTextureRegion* entry, float x, float y) {
+    const CTexture* page = PageOf(entry);
+    if (page == nullptr) return false;
+    RepairTargetSize(entry);
+    uint32_t colours[4];
+    Colour_CornerWords(Colour_PackARGB(0xFFFFFF, Draw_State().alpha), Draw_State().cornerIds, colours);
+    const float left = x + entry->targetX;
+    const float top = y + entry->targetY;
+    const float right = left + entry->targetWidth;
+    const float bottom = top + entry->targetHeight;
+    float uL, vT, uR, vB;
+    RegionUVs(*entry, *page, &uL, &vT, &uR, &vB);
+    return EmitQuad(page->device, Quad{{left, right, right, left}, {top, top, bottom, bottom}}, uL, vT, uR, vB,
+                    colours);
+}
+
+bool TextureRegion_DrawPos(const CTextureRegion* entry, const float xs[4], const float ys[4], uint32_t colour,
+                           double alpha) {
+    const CTexture* page = PageOf(entry);
+    if (page == nullptr) return false;
+    uint32_t colours[4];
+    Colour_CornerWords(Colour_PackARGB(colour, alpha), Draw_State().cornerIds, colours);
+    float uL, vT, uR, vB;
+    RegionUVs(*entry, *page, &uL, &vT, &uR, &vB);
+    Quad q;
+    for (int i = 0; i < 4; ++i) {
+        q.x[i] = xs[i];
+        q.y[i] = ys[i];
+    }
+    return EmitQuad(page->device, q, uL, vT, uR, vB, colours);
+}
+
+bool TextureRegion_DrawExt(CTextureRegion* entry, float xOrigin, float yOrigin, float x, float y, float xScale,
+                           float yScale, float angle, uint32_t colour, double alpha) {
+    const CTexture* page = PageOf(entry);
+    if (page == nullptr) return false;
+    uint32_t colours[4];
+    Colour_CornerWords(Colour_PackARGB(colour, alpha), Draw_State().cornerIds, colours);
+    const auto left = static_cast<float>(-(static_cast<double>(xOrigin) - entry->targetX) * xScale);
+    const auto top = static_cast<float>(-(static_cast<double>(yOrigin) - entry->targetY) * yScale);
+    RepairTargetSize(entry);
+    const float right = xScale * entry->targetWidth + left;
+    const float bottom = yScale * entry->targetHeight + top;
+    const float dx[4] = {left, right, right, left};
+    const float dy[4] = {top, top, bottom, bottom};
+    float uL, vT, uR, vB;
+    RegionUVs(*entry, *page, &uL, &vT, &uR, &vB);
+    return EmitQuad(page->device, PlaceQuad(x, y, dx, dy, angle, kAngleThreshold), uL, vT, uR, vB, colours);
+}
+
+bool TextureRegion_DrawPartExt(const CTextureRegion* entry, float left, float top, float width, float height, float x,
+                               float y, float xScale, float yScale, float angle, uint32_t colour, double alpha) {
+    const CTexture* page = PageOf(entry);
+    if (page == nullptr) return false;
+    uint32_t colours[4];
+    Colour_CornerWords(Colour_PackARGB(colour, alpha), Draw_State().cornerIds, colours);
+    const PartGeometry g =
+        RegionPart(*entry, *page, left, top, width, height, x, y, xScale, yScale, angle, kAngleThreshold);
+    return EmitQuad(page->device, g.quad, g.uL, g.vT, g.uR, g.vB, colours);
+}
+
+bool TextureRegion_DrawGeneral(const CTextureRegion* entry, float left, float top, float width, float height, float x,
+                               float y, float xScale, float yScale, float angle, const uint32_t colours[4],
+                               double alpha) {
+    const CTexture* page = PageOf(entry);
+    if (page == nullptr) return false;
+    uint32_t words[4];
+    for (int i = 0; i < 4; ++i) words[i] = Colour_PackARGBRounded(colours[i], alpha);
+    if (Draw_State().cornerIds) {
+        uint32_t marked[4];
+        for (int i = 0; i < 4; ++i) {
+            Colour_CornerWords(words[i], true, marked);
+            words[i] = marked[i];
+        }
+    }
+    const PartGeometry g =
+        RegionPart(*entry, *page, left, top, width, height, x, y, xScale, yScale, angle, kGeneralAngleThreshold);
+    return Texture_DrawQuad(page->device, g.quad.x, g.quad.y, g.uL, g.vT, g.uR, g.vB, words);
+}
+
+bool TextureRegion_DrawTiled(const CTextureRegion* entry, float xOrigin, float yOrigin, float x, float y, float xScale,
+                             float yScale, bool hTiled, bool vTiled, uint32_t colour, double alpha) {
+    if (entry == nullptr || xScale < 0.0001f || yScale < 0.0001f) return false;
+    const CTexture* page = PageOf(entry);
+    if (page == nullptr) return false;
+    if (!hTiled && !vTiled) {
+        return TextureRegion_DrawExt(const_cast<CTextureRegion*>(entry), xOrigin, yOrigin, x, y, xScale, yScale, 0.0f,
+                                     colour, alpha);
+    }
+    const float W = entry->boundingWidth * xScale;
+    const float H = entry->boundingHeight * yScale;
+    if (W < kSmallestTile || H < kSmallestTile) return false;
+    int32_t viewLeft, viewTop, viewRight, viewBottom;
+    View_GetBounds(&viewLeft, &viewTop, &viewRight, &viewBottom);
+    const float viewWidth = static_cast<float>(viewRight - viewLeft);
+    const float viewHeight = static_cast<float>(viewBottom - viewTop);
+    float totalX = W, totalY = H;
+    if (hTiled) {
+        totalX = (std::trunc((viewWidth + (W - 1.0f)) / W) + 2.0f) * W;
+        x = std::fmod(x - viewLeft, W) + viewLeft - W;
+    }
+    if (vTiled) {
+        totalY = (std::trunc((viewHeight + (H - 1.0f)) / H) + 2.0f) * H;
+        y = std::fmod(y - viewTop, H) + viewTop - H;
+    }
+    const auto columns = static_cast<int64_t>(totalX / W);
+    const auto rows = static_cast<int64_t>(totalY / H);
+    uint32_t colours[4];
+    Colour_CornerWords(Colour_PackARGB(colour, alpha), Draw_State().cornerIds, colours);
+    float uL, vT, uR, vB;
+    RegionUVs(*entry, *page, &uL, &vT, &uR, &vB);
+    const float tileW = entry->targetWidth * xScale;
+    const float tileH = entry->targetHeight * yScale;
+    // Quads are reserved in pieces of at most the reservation budget.
+    Vertex24* v = nullptr;
+    int64_t left = 0;
+    const int64_t total = rows * columns;
+    int64_t done = 0;
+    for (int64_t r = 0; r < rows; ++r) {
+        const float ty = y + entry->targetY * yScale + static_cast<float>(r) * H;
+        float tx = x + entry->targetX * xScale;
+        for (int64_t c = 0; c < columns; ++c, tx += W) {
+            if (left == 0) {
+                const int64_t piece = std::min<int64_t>(kQuadsPerReserve, total - done);
+                v = static_cast<Vertex24*>(
+                    ReserveVertices(PrimitiveKind::TriangleList, page->device, 24, static_cast<int32_t>(piece * 6)));
+                if (v == nullptr) return true;
+                left = piece;
+            }
+            const float xs[4] = {tx, tx + tileW, tx + tileW, tx};
+            const float ys[4] = {ty, ty, ty + tileH, ty + tileH};
+            WriteQuad(v, xs, ys, uL, vT, uR, vB, colours);
+            v += 6;
+            --left;
+            ++done;
+        }
+    }
+    return true;
+}

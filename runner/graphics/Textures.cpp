@@ -1,0 +1,168 @@
+#include "graphics/Textures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "graphics/GraphicsDevice.h"
+#include "graphics/PngDecode.h"
+#include "graphics/VertexBatch.h"
+
+namespace {
+
+constexpr uint32_t kSamplerStages = 8;
+// Handles: the row index below bit 24, this tag above it.
+constexpr int64_t kHandleTag = 0x54 << 24;
+constexpr int64_t kHandleIndexMask = 0xFFFFFF;
+
+std::vector<CTexture> g_Table;
+const DeviceTexture* g_Bound[kSamplerStages] = {};
+uint32_t g_SwapCount = 0;
+
+DeviceTexture* CreateDeviceTexture(int32_t width, int32_t height, bool renderTarget) {
+    IRenderDevice* device = Graphics_Device();
+    if (device == nullptr) return nullptr;
+    const int32_t deviceWidth = renderTarget ? std::clamp(width, 1, kTextureMaxSize) : Texture_PowerOfTwoEdge(width);
+    const int32_t deviceHeight = renderTarget ? std::clamp(height, 1, kTextureMaxSize) : Texture_PowerOfTwoEdge(height);
+    const DeviceTextureHandle handle = device->CreateTexture(deviceWidth, deviceHeight, renderTarget);
+    if (handle == kNoDeviceTexture) return nullptr;
+    auto* record = new DeviceTexture{handle, deviceWidth, deviceHeight, renderTarget};
+    return record;
+}
+
+void ReleaseDeviceTexture(DeviceTexture* record) {
+    if (record == nullptr) return;
+    VertexBatch_ForgetTexture(record);
+    for (auto& bound : g_Bound) {
+        if (bound == record) bound = nullptr;
+    }
+    if (IRenderDevice* device = Graphics_Device()) device->ReleaseTexture(record->handle);
+    delete record;
+}
+
+CTexture* Row(int32_t id) {
+    if (id < 0 || static_cast<size_t>(id) >= g_Table.size() || !g_Table[id].inUse) return nullptr;
+    return &g_Table[id];
+}
+
+// Fills the top-left width x height texels of a device texture.
+void Upload(const DeviceTexture* record, int32_t width, int32_t height, const uint8_t* pixels) {
+    IRenderDevice* device = Graphics_Device();
+    if (record == nullptr || device == nullptr || pixels == nullptr) return;
+    const int32_t w = std::min(width, record->deviceWidth);
+    const int32_t h = std::min(height, record->deviceHeight);
+    device->UpdateTexture(record->handle, 0, 0, w, h, pixels, width * 4);
+}
+
+int32_t FromDecodedImage(const DecodedImage& image) {
+    const int32_t id = Texture_Create(image.width, image.height, false);
+    Upload(g_Table[id].device, image.width, image.height, image.pixels.data());
+    return id;
+}
+
+}  // namespace
+
+int32_t Texture_PowerOfTwoEdge(int32_t edge) {
+    int32_t result = 1;
+    while (result < edge && result < kTextureMaxSize) result *= 2;
+    return result;
+}
+
+int32_t Texture_AllocSlot() {
+    for (size_t i = 0; i < g_Table.size(); ++i) {
+        if (!g_Table[i].inUse) return static_cast<int32_t>(i);
+    }
+    g_Table.emplace_back();
+    return static_cast<int32_t>(g_Table.size() - 1);
+}
+
+int32_t Texture_Create(int32_t width, int32_t height, bool renderTarget) {
+    const int32_t id = Texture_AllocSlot();
+    CTexture& row = g_Table[id];
+    row = CTexture{};
+    row.inUse = true;
+    // An image larger than the largest texture is cut to it.
+    row.width = static_cast<uint16_t>(std::clamp(width, 0, kTextureMaxSize));
+    row.height = static_cast<uint16_t>(std::clamp(height, 0, kTextureMaxSize));
+    row.device = CreateDeviceTexture(width, height, renderTarget);
+    if (row.device != nullptr) {
+        row.reciprocalWidth = 1.0f / static_cast<float>(row.device->deviceWidth);
+        row.reciprocalHeight = 1.0f / static_cast<float>(row.device->deviceHeight);
+    }
+    return id;
+}
+
+int32_t Texture_CreateFromPixels(int32_t width, int32_t height, const uint8_t* pixels) {
+    if (pixels == nullptr || width <= 0 || height <= 0) return -1;
+    const int32_t id = Texture_Create(width, height, false);
+    Upload(g_Table[id].device, width, height, pixels);
+    return id;
+}
+
+int32_t Texture_CreateFromImageData(const uint8_t* data, uint32_t size) {
+    DecodedImage image;
+    const bool decoded = RawPage_Is(data, size) ? RawPage_Decode(data, size, &image) : Png_Decode(data, size, &image);
+    if (!decoded) return -1;
+    return FromDecodedImage(image);
+}
+
+bool Texture_Exists(int32_t id) { return Row(id) != nullptr; }
+
+const CTexture* Texture_Get(int32_t id) { return Row(id); }
+
+DeviceTexture* Texture_GetHandle(int32_t id) {
+    const CTexture* row = Row(id);
+    return row != nullptr ? row->device : nullptr;
+}
+
+float Texture_GetUVWidth(int32_t id) {
+    const CTexture* row = Row(id);
+    return row != nullptr ? row->width * row->reciprocalWidth : 1.0f;
+}
+
+float Texture_GetUVHeight(int32_t id) {
+    const CTexture* row = Row(id);
+    return row != nullptr ? row->height * row->reciprocalHeight : 1.0f;
+}
+
+void Texture_Free(int32_t id) {
+    CTexture* row = Row(id);
+    if (row == nullptr) return;
+    ReleaseDeviceTexture(row->device);
+    *row = CTexture{};
+}
+
+void Texture_FreeAll() {
+    for (size_t i = 0; i < g_Table.size(); ++i) Texture_Free(static_cast<int32_t>(i));
+    g_Table.clear();
+    g_Table.shrink_to_fit();
+    Texture_ResetBindings();
+}
+
+int32_t Texture_Count() { return static_cast<int32_t>(g_Table.size()); }
+
+double Texture_ToHandle(int32_t id) { return static_cast<double>(kHandleTag | (id & kHandleIndexMask)); }
+
+int32_t Texture_FromHandle(double handle) {
+    if (!std::isfinite(handle) || handle < 0.0 || handle > static_cast<double>(kHandleTag | kHandleIndexMask)) return -1;
+    const auto word = static_cast<int64_t>(handle);
+    if ((word & ~kHandleIndexMask) != kHandleTag) return -1;
+    const auto id = static_cast<int32_t>(word & kHandleIndexMask);
+    return Texture_Exists(id) ? id : -1;
+}
+
+void Texture_BindStage(uint32_t stage, const DeviceTexture* texture) {
+    IRenderDevice* device = Graphics_Device();
+    if (stage >= kSamplerStages || device == nullptr) return;
+    // Sent every time: other layers may have bound the stage since.
+    device->SetTexture(stage, texture != nullptr ? texture->handle : kNoDeviceTexture);
+    if (texture != nullptr && texture != g_Bound[stage]) ++g_SwapCount;
+    g_Bound[stage] = texture;
+}
+
+uint32_t Texture_SwapCount() { return g_SwapCount; }
+
+void Texture_ResetBindings() {
+    for (auto& bound : g_Bound) bound = nullptr;
+    g_SwapCount = 0;
+}

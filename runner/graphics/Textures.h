@@ -1,0 +1,63 @@
+// The texture table: every texture has an integer id (what sprites, backgrounds,
+// fonts and surfaces hold) whose row keeps the logical size and the texture
+// coordinate step of one texel; the row points to a device texture record.
+// Textures that are not render targets get power-of-two edges (at most 4096)
+// with the image in the top-left corner; render targets keep their exact size.
+// Game code never sees a row or an address: it gets a tagged handle that is
+// decoded and checked on every use.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/RenderDevice.h"
+
+inline constexpr int32_t kTextureMaxSize = 4096;
+
+struct DeviceTexture {
+    DeviceTextureHandle handle = kNoDeviceTexture;
+    int32_t deviceWidth = 0;
+    int32_t deviceHeight = 0;
+    bool renderTarget = false;
+};
+
+struct CTexture {
+    DeviceTexture* device = nullptr;
+    uint16_t width = 0;
+    uint16_t height = 0;
+    float reciprocalWidth = 1.0f;  // texture coordinate of one texel
+    float reciprocalHeight = 1.0f;
+    bool inUse = false;
+};
+
+// The smallest power of two not below `edge`, at most 4096 (1 for edges below 1).
+int32_t Texture_PowerOfTwoEdge(int32_t edge);
+
+int32_t Texture_AllocSlot();
+// A texture of the given size (power-of-two device edges unless a render target).
+// The row is in use even when the device could not make the texture.
+int32_t Texture_Create(int32_t width, int32_t height, bool renderTarget);
+// 32-bit pixels B, G, R, A (rows of width, top first) in the top-left corner of
+// a power-of-two texture. -1 when there is no data.
+int32_t Texture_CreateFromPixels(int32_t width, int32_t height, const uint8_t* pixels);
+// A page image: a PNG file or a raw page ("RAW ", width, height, kind, texels),
+// reading at most `size` bytes. -1 when the image cannot be decoded.
+int32_t Texture_CreateFromImageData(const uint8_t* data, uint32_t size);
+bool Texture_Exists(int32_t id);
+const CTexture* Texture_Get(int32_t id);  // null for a bad id
+DeviceTexture* Texture_GetHandle(int32_t id);
+float Texture_GetUVWidth(int32_t id);
+float Texture_GetUVHeight(int32_t id);
+void Texture_Free(int32_t id);
+void Texture_FreeAll();
+int32_t Texture_Count();
+
+// Handles given to game code: a tag above the row index.
+double Texture_ToHandle(int32_t id);
+// The id a handle names, or -1 when it names no texture in use.
+int32_t Texture_FromHandle(double handle);
+
+// Binds a texture (null: none) to a sampler stage; counts changes of the bound texture.
+void Texture_BindStage(uint32_t stage, const DeviceTexture* texture);
+uint32_t Texture_SwapCount();
+// Forgets what was bound (a new device, tests).
+void Texture_ResetBindings();

@@ -1,0 +1,136 @@
+#include "graphics/VertexBatch.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "graphics/GraphicsDevice.h"
+#include "graphics/RenderStateCache.h"
+#include "graphics/Textures.h"
+
+namespace {
+
+constexpr uint32_t kCustomFormatBit = 0x1000000;
+constexpr size_t kInitialBytes = size_t{kMaxVerticesPerReserve} * 24;
+
+struct BatchState {
+    std::vector<uint8_t> bytes;  // grows, never shrinks: no allocation per draw
+    int32_t openKind = -1;
+    const DeviceTexture* texture = nullptr;
+    uint32_t formatCode = 0;
+    uint32_t vertexSize = 0;
+    int32_t used = 0;
+    uint32_t drawCalls = 0;
+    bool installed = false;
+};
+
+BatchState g_Batch;
+
+bool IsListKind(int32_t kind) {
+    return kind == static_cast<int32_t>(PrimitiveKind::PointList) ||
+           kind == static_cast<int32_t>(PrimitiveKind::LineList) ||
+           kind == static_cast<int32_t>(PrimitiveKind::TriangleList);
+}
+
+uint32_t FormatOfSize(uint32_t sizeOrFormat) {
+    switch (sizeOrFormat) {
+        case 16:
+            return kVertexFormatColour;
+        case 24:
+            return kVertexFormatColourTexture;
+        case 36:
+            return kVertexFormatNormalColourTexture;
+        default:
+            return sizeOrFormat;
+    }
+}
+
+void Install() {
+    if (g_Batch.installed) return;
+    GraphicsFlush_SetBatchDrawer(&VertexBatch_DrawOpen);
+    g_Batch.installed = true;
+}
+
+bool CanAppend(int32_t kind, const DeviceTexture* texture, uint32_t format, int32_t count) {
+    return g_Batch.openKind >= 0 && kind == g_Batch.openKind && texture == g_Batch.texture &&
+           format == g_Batch.formatCode && IsListKind(kind) &&
+           (size_t{static_cast<uint32_t>(g_Batch.used + count)} * g_Batch.vertexSize <= g_Batch.bytes.size()) &&
+           !RenderStateCache_AnyDirty();
+}
+
+}  // namespace
+
+uint32_t VertexFormat_ByteSize(uint32_t formatCode) {
+    if ((formatCode & kCustomFormatBit) != 0) return 0;
+    uint32_t size = 0;
+    if (formatCode & 0x2) size += 12;
+    if (formatCode & 0x4) size += 16;
+    if (formatCode & 0x10) size += 12;
+    if (formatCode & 0x40) size += 4;
+    if (formatCode & 0x100) size += 8;
+    return size;
+}
+
+void* ReserveVertices(PrimitiveKind kind, const DeviceTexture* texture, uint32_t sizeOrFormat, int32_t count) {
+    Install();
+    const uint32_t format = FormatOfSize(sizeOrFormat);
+    const auto kindValue = static_cast<int32_t>(kind);
+    if (count <= 0) return nullptr;
+    if (!CanAppend(kindValue, texture, format, count)) {
+        GraphicsFlush();
+        const uint32_t size = VertexFormat_ByteSize(format);
+        if (size == 0) return nullptr;
+        const size_t needed = size_t{static_cast<uint32_t>(count)} * size;
+        if (g_Batch.bytes.size() < needed || g_Batch.bytes.empty()) {
+            g_Batch.bytes.resize(std::max(needed, std::max(kInitialBytes, g_Batch.bytes.size())));
+        }
+        g_Batch.openKind = kindValue;
+        g_Batch.texture = texture;
+        g_Batch.formatCode = format;
+        g_Batch.vertexSize = size;
+        g_Batch.used = 0;
+    }
+    uint8_t* result = g_Batch.bytes.data() + size_t{static_cast<uint32_t>(g_Batch.used)} * g_Batch.vertexSize;
+    g_Batch.used += count;
+    return result;
+}
+
+void ReturnVertices(int32_t count) {
+    if (g_Batch.openKind < 0 || count <= 0) return;
+    g_Batch.used = count > g_Batch.used ? 0 : g_Batch.used - count;
+}
+
+void VertexBatch_DrawOpen() {
+    if (g_Batch.openKind < 0) return;
+    const auto kind = static_cast<PrimitiveKind>(g_Batch.openKind);
+    const auto count = static_cast<uint32_t>(g_Batch.used);
+    g_Batch.openKind = -1;
+    g_Batch.used = 0;
+    IRenderDevice* device = Graphics_Device();
+    if (device == nullptr || Primitive_Count(kind, count) < 1) return;
+    Texture_BindStage(0, g_Batch.texture);
+    device->DrawPrimitive(kind, g_Batch.formatCode, g_Batch.bytes.data(), count);
+    ++g_Batch.drawCalls;
+}
+
+void VertexBatch_ForgetTexture(const DeviceTexture* texture) {
+    if (g_Batch.texture == texture) g_Batch.texture = nullptr;
+}
+
+void VertexBuffers_EndFrame() {
+    g_Batch.openKind = -1;
+    g_Batch.used = 0;
+}
+
+uint32_t DrawCallCount() { return g_Batch.drawCalls; }
+
+void DrawCallCount_Reset() { g_Batch.drawCalls = 0; }
+
+void VertexBatch_Reset() {
+    const bool installed = g_Batch.installed;
+    g_Batch.openKind = -1;
+    g_Batch.texture = nullptr;
+    g_Batch.used = 0;
+    g_Batch.drawCalls = 0;
+    g_Batch.installed = installed;
+    Install();
+}

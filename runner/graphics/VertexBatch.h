@@ -1,0 +1,35 @@
+// The open vertex batch: a run of vertices of one primitive kind, one layout
+// and one texture, written by the drawers into one CPU array and drawn with a
+// single device draw when anything changes. Only list kinds are extended;
+// strips and fans are drawn on their own.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/RenderDevice.h"
+
+struct DeviceTexture;
+
+inline constexpr int32_t kMaxVerticesPerReserve = 65536;
+
+// Bytes per vertex of a format code: 12 position, 16 transformed position,
+// 12 normal, 4 colour, 8 one texture coordinate set (0 for a custom format).
+uint32_t VertexFormat_ByteSize(uint32_t formatCode);
+
+// Room for `count` vertices of the layout (16, 24 or 36 bytes, or a format code)
+// that the caller writes before any other call of the batch. Null when the
+// layout is unknown or the count is not positive.
+void* ReserveVertices(PrimitiveKind kind, const DeviceTexture* texture, uint32_t sizeOrFormat, int32_t count);
+// Gives back the last `count` reserved vertices that were not written.
+void ReturnVertices(int32_t count);
+// Draws the open batch (the graphics flush calls it before it sends states).
+void VertexBatch_DrawOpen();
+// Called when a device texture is released: an open batch no longer names it.
+void VertexBatch_ForgetTexture(const DeviceTexture* texture);
+// End of a frame: nothing open.
+void VertexBuffers_EndFrame();
+// Draw calls issued since the counter was last reset.
+uint32_t DrawCallCount();
+void DrawCallCount_Reset();
+// Back to the start state; installs the batch drawer into the graphics flush.
+void VertexBatch_Reset();

@@ -1,0 +1,132 @@
+// The texture table: device sizes, texture coordinates, page images and handles.
+#include <png.h>
+
+#include <cmath>
+
+#include "graphics/DrawingTestSupport.h"
+#include "graphics/PngDecode.h"
+
+namespace {
+
+using TexturesTest = DrawingTest;
+
+std::vector<uint8_t> EncodePng(int32_t width, int32_t height, const std::vector<uint8_t>& rgba) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(width);
+    image.height = static_cast<png_uint_32>(height);
+    image.format = PNG_FORMAT_RGBA;
+    png_alloc_size_t size = 0;
+    EXPECT_TRUE(png_image_write_to_memory(&image, nullptr, &size, 0, rgba.data(), 0, nullptr));
+    std::vector<uint8_t> bytes(size);
+    EXPECT_TRUE(png_image_write_to_memory(&image, bytes.data(), &size, 0, rgba.data(), 0, nullptr));
+    bytes.resize(size);
+    return bytes;
+}
+
+std::vector<uint8_t> RawPage(uint32_t width, uint32_t height, uint32_t kind, const std::vector<uint8_t>& texels) {
+    std::vector<uint8_t> bytes = {'R', 'A', 'W', ' '};
+    for (uint32_t word : {width, height, kind}) {
+        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(word >> (8 * i)));
+    }
+    bytes.insert(bytes.end(), texels.begin(), texels.end());
+    return bytes;
+}
+
+struct SizeCase {
+    int32_t width, height, deviceWidth, deviceHeight;
+};
+
+TEST_F(TexturesTest, PixelTexturesGetPowerOfTwoEdgesAndFarEdgeCoordinates) {
+    const SizeCase cases[] = {{100, 60, 128, 64}, {5000, 10, 4096, 16}, {1, 1, 1, 1}, {64, 65, 64, 128}};
+    for (const SizeCase& c : cases) {
+        const int32_t id = MakePage(c.width, c.height);
+        int32_t w = 0, h = 0;
+        ASSERT_TRUE(device.TextureSize(Texture_GetHandle(id)->handle, &w, &h));
+        EXPECT_EQ(w, c.deviceWidth) << c.width;
+        EXPECT_EQ(h, c.deviceHeight) << c.height;
+        EXPECT_FLOAT_EQ(Texture_GetUVWidth(id), std::min(c.width, 4096) / static_cast<float>(c.deviceWidth));
+    }
+    EXPECT_FLOAT_EQ(Texture_GetUVWidth(0), 0.78125f);
+}
+
+TEST_F(TexturesTest, RenderTargetsKeepTheirExactSize) {
+    const int32_t id = Texture_Create(100, 60, true);
+    EXPECT_EQ(Texture_GetHandle(id)->deviceWidth, 100);
+    EXPECT_FLOAT_EQ(Texture_GetUVWidth(id), 1.0f);
+}
+
+TEST_F(TexturesTest, APngPageIsDecodedIntoTheTopLeftCorner) {
+    std::vector<uint8_t> rgba = {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120};
+    const auto png = EncodePng(3, 1, rgba);
+    const int32_t id = Texture_CreateFromImageData(png.data(), static_cast<uint32_t>(png.size()));
+    ASSERT_TRUE(Texture_Exists(id));
+    EXPECT_EQ(Texture_Get(id)->width, 3);
+    EXPECT_EQ(Texture_GetHandle(id)->deviceWidth, 4);
+    std::vector<uint8_t> out(4 * 4);
+    ASSERT_TRUE(device.ReadPixels(Texture_GetHandle(id)->handle, 0, 0, 4, 1, out.data()));
+    EXPECT_EQ(out[0], 30);  // B, G, R, A
+    EXPECT_EQ(out[2], 10);
+    EXPECT_EQ(out[11], 120);
+}
+
+TEST_F(TexturesTest, TruncatedOrBrokenImagesMakeNoTexture) {
+    const auto png = EncodePng(2, 2, std::vector<uint8_t>(16, 7));
+    EXPECT_EQ(Texture_CreateFromImageData(png.data(), static_cast<uint32_t>(png.size() / 2)), -1);
+    const uint8_t junk[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    EXPECT_EQ(Texture_CreateFromImageData(junk, sizeof junk), -1);
+    EXPECT_EQ(Texture_CreateFromImageData(nullptr, 100), -1);
+    const auto shortRaw = RawPage(4, 4, 0, std::vector<uint8_t>(10, 0));
+    EXPECT_EQ(Texture_CreateFromImageData(shortRaw.data(), static_cast<uint32_t>(shortRaw.size())), -1);
+    const auto badKind = RawPage(1, 1, 2, std::vector<uint8_t>(4, 0));
+    EXPECT_EQ(Texture_CreateFromImageData(badKind.data(), static_cast<uint32_t>(badKind.size())), -1);
+    EXPECT_EQ(Texture_Count(), 0);
+}
+
+TEST_F(TexturesTest, RawPagesOfBothKindsBecomeDevicePixels) {
+    DecodedImage image;
+    const auto raw32 = RawPage(1, 1, 0, {10, 20, 30, 40});
+    ASSERT_TRUE(RawPage_Decode(raw32.data(), static_cast<uint32_t>(raw32.size()), &image));
+    EXPECT_EQ(image.pixels, (std::vector<uint8_t>{30, 20, 10, 40}));
+    // Fields from the lowest: alpha 0xF, red 0x1, green 0x2, blue 0x3.
+    const auto raw16 = RawPage(1, 1, 1, {0x1F, 0x32});
+    ASSERT_TRUE(RawPage_Decode(raw16.data(), static_cast<uint32_t>(raw16.size()), &image));
+    EXPECT_EQ(image.pixels, (std::vector<uint8_t>{0x33, 0x22, 0x11, 0xFF}));
+}
+
+TEST_F(TexturesTest, FreedRowsAreReusedAndBadIdsAreRefused) {
+    const int32_t a = MakePage(8, 8);
+    const int32_t b = MakePage(8, 8);
+    Texture_Free(a);
+    EXPECT_FALSE(Texture_Exists(a));
+    EXPECT_EQ(Texture_GetHandle(a), nullptr);
+    EXPECT_FLOAT_EQ(Texture_GetUVWidth(a), 1.0f);
+    EXPECT_EQ(MakePage(8, 8), a);
+    EXPECT_TRUE(Texture_Exists(b));
+    EXPECT_FALSE(Texture_Exists(-1));
+    EXPECT_FALSE(Texture_Exists(99));
+}
+
+TEST_F(TexturesTest, HandlesAreTaggedAndCheckedOnEveryUse) {
+    const int32_t id = MakePage(8, 8);
+    const double handle = Texture_ToHandle(id);
+    EXPECT_NE(handle, static_cast<double>(id));
+    EXPECT_EQ(Texture_FromHandle(handle), id);
+    const double bad[] = {static_cast<double>(id), handle + 1, handle + 0x1000000, -handle, 1e300, std::nan("")};
+    for (double value : bad) EXPECT_EQ(Texture_FromHandle(value), -1) << value;
+    Texture_Free(id);
+    EXPECT_EQ(Texture_FromHandle(handle), -1) << "a freed texture's handle names nothing";
+}
+
+TEST_F(TexturesTest, WithoutADeviceTheRowIsInUseWithUnitSteps) {
+    Graphics_SetDevice(nullptr);
+    const int32_t id = Texture_Create(100, 60, false);
+    EXPECT_TRUE(Texture_Exists(id));
+    EXPECT_EQ(Texture_GetHandle(id), nullptr);
+    EXPECT_FLOAT_EQ(Texture_GetUVWidth(id), 100.0f);
+    Texture_FreeAll();
+    Graphics_SetDevice(&device);
+}
+
+}  // namespace
