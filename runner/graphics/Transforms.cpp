@@ -16,6 +16,9 @@ struct TransformState {
     int32_t viewport[4] = {-1, -1, -1, -1};
     float view[5] = {-1.0f, -1.0f, -1.0f, -1.0f, -1.0f};
     int32_t bounds[4] = {0, 0, 0, 0};
+    int32_t cullBounds[4] = {0, 0, 0, 0};
+    bool cullBoundsDirty = true;
+    bool customProjection = false;
     bool halfPixel = true;
 };
 
@@ -47,6 +50,7 @@ TransformSlot DeviceSlot(int32_t slot) {
 }
 
 void ComputeBounds(float x, float y, float w, float h, float angle) {
+    g_Transforms.cullBoundsDirty = true;
     int32_t* b = g_Transforms.bounds;
     if (std::fabs(angle) < 0.001f) {
         b[0] = static_cast<int32_t>(x - 0.999f);
@@ -128,6 +132,7 @@ void Graphics_SetMatrix(int32_t slot, const float matrix[16]) {
     GraphicsFlush();
     Matrix4& stored = g_Transforms.matrices[slot];
     std::memcpy(stored.m, matrix, sizeof(float) * 16);
+    if (slot == kMatrixWorld) g_Transforms.cullBoundsDirty = true;
     if (slot == kMatrixProjection) {
         g_Transforms.deviceProjection = stored;
         if (g_Transforms.halfPixel && g_Transforms.viewport[2] > 0 && g_Transforms.viewport[3] > 0) {
@@ -194,3 +199,84 @@ void View_GetBounds(int32_t* left, int32_t* top, int32_t* right, int32_t* bottom
 void Graphics_SetHalfPixel(bool on) { g_Transforms.halfPixel = on; }
 
 void Transforms_Reset() { g_Transforms = TransformState{}; }
+
+void View_SetBounds(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    g_Transforms.bounds[0] = left;
+    g_Transforms.bounds[1] = top;
+    g_Transforms.bounds[2] = right;
+    g_Transforms.bounds[3] = bottom;
+    g_Transforms.cullBoundsDirty = true;
+}
+
+void View_MarkCullBoundsDirty() { g_Transforms.cullBoundsDirty = true; }
+
+void View_UpdateCullBounds() {
+    if (!g_Transforms.cullBoundsDirty) return;
+    Matrix4 m = g_Transforms.matrices[kMatrixWorld];
+    Matrix_Inverse(&m);
+    const int32_t* b = g_Transforms.bounds;
+    const int32_t corners[4][2] = {{b[0], b[1]}, {b[2], b[1]}, {b[2], b[3]}, {b[0], b[3]}};
+    int32_t* c = g_Transforms.cullBounds;
+    for (int i = 0; i < 4; ++i) {
+        const double x = corners[i][0], y = corners[i][1];
+        const auto tx = static_cast<int32_t>(x * m.m[0] + y * m.m[4] + m.m[12]);
+        const auto ty = static_cast<int32_t>(x * m.m[1] + y * m.m[5] + m.m[13]);
+        if (i == 0 || tx < c[0]) c[0] = tx;
+        if (i == 0 || ty < c[1]) c[1] = ty;
+        if (i == 0 || tx > c[2]) c[2] = tx;
+        if (i == 0 || ty > c[3]) c[3] = ty;
+    }
+    g_Transforms.cullBoundsDirty = false;
+}
+
+void View_GetCullBounds(int32_t* left, int32_t* top, int32_t* right, int32_t* bottom) {
+    *left = g_Transforms.cullBounds[0];
+    *top = g_Transforms.cullBounds[1];
+    *right = g_Transforms.cullBounds[2];
+    *bottom = g_Transforms.cullBounds[3];
+}
+
+bool Graphics_IsCustomProjection() { return g_Transforms.customProjection; }
+
+void Graphics_SetCustomProjection(bool on) { g_Transforms.customProjection = on; }
+
+bool Matrix_Inverse(Matrix4* matrix) {
+    const float* a = matrix->m;
+    float inv[16];
+    inv[0] = a[5] * a[10] * a[15] - a[5] * a[11] * a[14] - a[9] * a[6] * a[15] + a[9] * a[7] * a[14] +
+             a[13] * a[6] * a[11] - a[13] * a[7] * a[10];
+    inv[4] = -a[4] * a[10] * a[15] + a[4] * a[11] * a[14] + a[8] * a[6] * a[15] - a[8] * a[7] * a[14] -
+             a[12] * a[6] * a[11] + a[12] * a[7] * a[10];
+    inv[8] = a[4] * a[9] * a[15] - a[4] * a[11] * a[13] - a[8] * a[5] * a[15] + a[8] * a[7] * a[13] +
+             a[12] * a[5] * a[11] - a[12] * a[7] * a[9];
+    inv[12] = -a[4] * a[9] * a[14] + a[4] * a[10] * a[13] + a[8] * a[5] * a[14] - a[8] * a[6] * a[13] -
+              a[12] * a[5] * a[10] + a[12] * a[6] * a[9];
+    inv[1] = -a[1] * a[10] * a[15] + a[1] * a[11] * a[14] + a[9] * a[2] * a[15] - a[9] * a[3] * a[14] -
+             a[13] * a[2] * a[11] + a[13] * a[3] * a[10];
+    inv[5] = a[0] * a[10] * a[15] - a[0] * a[11] * a[14] - a[8] * a[2] * a[15] + a[8] * a[3] * a[14] +
+             a[12] * a[2] * a[11] - a[12] * a[3] * a[10];
+    inv[9] = -a[0] * a[9] * a[15] + a[0] * a[11] * a[13] + a[8] * a[1] * a[15] - a[8] * a[3] * a[13] -
+             a[12] * a[1] * a[11] + a[12] * a[3] * a[9];
+    inv[13] = a[0] * a[9] * a[14] - a[0] * a[10] * a[13] - a[8] * a[1] * a[14] + a[8] * a[2] * a[13] +
+              a[12] * a[1] * a[10] - a[12] * a[2] * a[9];
+    inv[2] = a[1] * a[6] * a[15] - a[1] * a[7] * a[14] - a[5] * a[2] * a[15] + a[5] * a[3] * a[14] +
+             a[13] * a[2] * a[7] - a[13] * a[3] * a[6];
+    inv[6] = -a[0] * a[6] * a[15] + a[0] * a[7] * a[14] + a[4] * a[2] * a[15] - a[4] * a[3] * a[14] -
+             a[12] * a[2] * a[7] + a[12] * a[3] * a[6];
+    inv[10] = a[0] * a[5] * a[15] - a[0] * a[7] * a[13] - a[4] * a[1] * a[15] + a[4] * a[3] * a[13] +
+              a[12] * a[1] * a[7] - a[12] * a[3] * a[5];
+    inv[14] = -a[0] * a[5] * a[14] + a[0] * a[6] * a[13] + a[4] * a[1] * a[14] - a[4] * a[2] * a[13] -
+              a[12] * a[1] * a[6] + a[12] * a[2] * a[5];
+    inv[3] = -a[1] * a[6] * a[11] + a[1] * a[7] * a[10] + a[5] * a[2] * a[11] - a[5] * a[3] * a[10] -
+             a[9] * a[2] * a[7] + a[9] * a[3] * a[6];
+    inv[7] = a[0] * a[6] * a[11] - a[0] * a[7] * a[10] - a[4] * a[2] * a[11] + a[4] * a[3] * a[10] +
+             a[8] * a[2] * a[7] - a[8] * a[3] * a[6];
+    inv[11] = -a[0] * a[5] * a[11] + a[0] * a[7] * a[9] + a[4] * a[1] * a[11] - a[4] * a[3] * a[9] -
+              a[8] * a[1] * a[7] + a[8] * a[3] * a[5];
+    inv[15] = a[0] * a[5] * a[10] - a[0] * a[6] * a[9] - a[4] * a[1] * a[10] + a[4] * a[2] * a[9] +
+              a[8] * a[1] * a[6] - a[8] * a[2] * a[5];
+    const float determinant = a[0] * inv[0] + a[1] * inv[4] + a[2] * inv[8] + a[3] * inv[12];
+    if (determinant == 0.0f || std::isnan(determinant)) return false;
+    for (int i = 0; i < 16; ++i) matrix->m[i] = inv[i] / determinant;
+    return true;
+}

@@ -28,6 +28,18 @@ void Graphics_GetViewport(int32_t* x, int32_t* y, int32_t* width, int32_t* heigh
 void View_SetProjection(float x, float y, float width, float height, float angle);
 // The room rectangle the current view covers.
 void View_GetBounds(int32_t* left, int32_t* top, int32_t* right, int32_t* bottom);
+// Sets the view bounds directly (room drawing's views and the GUI pass).
+void View_SetBounds(int32_t left, int32_t top, int32_t right, int32_t bottom);
+// The cull bounds: the view bounds carried back through the inverse world
+// matrix, recomputed only after the world matrix or the view changed.
+void View_MarkCullBoundsDirty();
+void View_UpdateCullBounds();
+void View_GetCullBounds(int32_t* left, int32_t* top, int32_t* right, int32_t* bottom);
+// While a custom projection is set, sprites are not culled.
+bool Graphics_IsCustomProjection();
+void Graphics_SetCustomProjection(bool on);
+// The inverse by cofactors; false (matrix unchanged) when it is singular.
+bool Matrix_Inverse(Matrix4* matrix);
 // The half-pixel flag (a drawn clear turns it off while it draws).
 void Graphics_SetHalfPixel(bool on);
 // Back to the start values (device creation, tests).

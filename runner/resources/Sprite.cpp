@@ -146,6 +146,8 @@ bool CSprite::LoadFromEntry(std::span<uint8_t> container, uint32_t entry) {
                              ? nullptr
                              : reinterpret_cast<const CTextureRegion*>(container.data() + reference);
     }
+    // Culling needs the radius whether or not masks are stored.
+    ComputeBoundsRadius();
     const uint32_t maskCountWord = kSpriteEntryWordFirstFrame + static_cast<uint32_t>(frames);
     const int32_t maskCount = word(maskCountWord);
     if (maskCount < 1) return true;
@@ -158,7 +160,6 @@ bool CSprite::LoadFromEntry(std::span<uint8_t> container, uint32_t entry) {
         stored += StoredMaskBytes(width, height);
     }
     hasMasks = true;
-    ComputeBoundsRadius();
     return true;
 }
 

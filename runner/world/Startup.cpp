@@ -35,6 +35,7 @@
 #include "world/ObjectType.h"
 #include "world/PendingLists.h"
 #include "world/ProcessEntry.h"
+#include "world/RoomDraw.h"
 #include "world/RoomDrawEvents.h"
 #include "world/RoomList.h"
 #include "world/Step.h"
@@ -143,19 +144,9 @@ void ConfigureWindow() {
     Window_SetOptions(options);
 }
 
-// Until room drawing joins the runner, each frame shows the window colour
-// under whatever the draw events draw.
-void DrawRoomStandIn() {
-    int32_t width = 0;
-    int32_t height = 0;
-    Display_GetScreenSize(&width, &height);
-    Graphics_SetViewport(0, 0, width, height);
-    ClearScreen(Colour_ToARGB(Window_GetColour(), 0xFF), 1.0f, 0, kClearTarget | kClearDepth | kClearStencil);
-    Room_RaiseDrawEvents();
-}
-
 void LinkDisplayToFrameLoop() {
-    if (g_StepServices.drawRoom == nullptr) g_StepServices.drawRoom = &DrawRoomStandIn;
+    if (g_StepServices.drawRoom == nullptr) g_StepServices.drawRoom = &DrawRoom;
+    if (g_StepServices.drawInstance == nullptr) g_StepServices.drawInstance = &Instance_DrawDefault;
     // The input state reaches the stages; tests may have installed their own update.
     if (g_StepServices.inputUpdate == nullptr) {
         g_StepServices.inputUpdate = &Input_Update;

@@ -123,7 +123,7 @@ TEST_F(SpriteRoundTrip, EntriesComeBackWithTheirFieldsFramesAndMasks) {
     EXPECT_EQ(shared->pageEntries[2], shared->pageEntries[0]);
 
     EXPECT_FALSE(Sprite_Get(3)->hasMasks);
-    EXPECT_EQ(Sprite_Get(3)->boundsRadius, 0) << "no masks, no radius";
+    EXPECT_EQ(Sprite_Get(3)->boundsRadius, 125) << "a sprite without masks is still culled by its radius";
     EXPECT_EQ(Sprite_Get(3)->pageEntries[0], nullptr);
     EXPECT_EQ(Sprite_Get(4)->boundsRadius, 125);
     EXPECT_EQ(Sprite_Get(5)->kind, 3);

@@ -2,6 +2,7 @@
 #include "world/FormTestSupport.h"
 
 #include "core/MemoryManager.h"
+#include "platform/PlatformGraphics.h"
 
 namespace {
 
@@ -227,6 +228,7 @@ TEST_F(FormChunks, FreeGivesBackWhatTheLoaderTook) {
     Script_DeleteAll();
     Object_FreeAll();
     Form_Free();
+    Graphics_FreeTextures();  // the page's texture-table row
     EXPECT_EQ(MemoryManager_BytesInUse(), bytesBefore);
     EXPECT_EQ(MemoryManager_LiveBlocks(), blocksBefore);
     EXPECT_EQ(g_FormLoader.textureIds, nullptr);
