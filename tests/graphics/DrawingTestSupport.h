@@ -33,6 +33,8 @@ protected:
         VertexBatch_Reset();
         DrawState_Reset();
         Texture_ResetBindings();
+        const Matrix4 identity = Matrix_Identity();
+        Graphics_SetMatrix(kMatrixWorld, identity.m);
         GraphicsFlush();
         device.ClearCalls();
     }
