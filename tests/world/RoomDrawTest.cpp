@@ -1,0 +1,165 @@
+// Room drawing of a synthetic room on the recording device: views and their
+// ports, the room's clear, instances drawn deepest first by the default draw,
+// and views following an instance.
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "graphics/DisplayTestSupport.h"
+#include "graphics/TextureRegionDraw.h"
+#include "graphics/Textures.h"
+#include "resources/Sprite.h"
+#include "world/LiveInstance.h"
+#include "world/Room.h"
+#include "world/RoomDraw.h"
+
+namespace {
+
+class RoomDrawTest : public DisplayTest {
+protected:
+    void SetUp() override {
+        DisplayTest::SetUp();
+        ASSERT_TRUE(Open(640, 480));
+        room.width = 1000;
+        room.height = 800;
+        room.colour = 0x0000FF;
+        Run_Room = &room;
+    }
+    void TearDown() override {
+        for (auto& instance : owned) {
+            room.active.Remove(instance.get());
+            InstanceMap_Delete(instance->id, ContainerDisposal::Keep);
+        }
+        Run_Room = nullptr;
+        Sprite_FreeAll();
+        DisplayTest::TearDown();
+    }
+
+    void AddSprite() {
+        std::vector<uint8_t> pixels(32 * 32 * 4, 0xFF);
+        entry = CTextureRegion{0, 0, 32, 32, 0, 0, 32, 32, 32, 32,
+                               static_cast<int16_t>(Texture_CreateFromPixels(32, 32, pixels.data()))};
+        auto* sprite = new CSprite();
+        sprite->frameCount = 1;
+        sprite->width = sprite->height = 32;
+        sprite->pageEntries.push_back(&entry);
+        sprite->ComputeBoundsRadius();
+        Sprite_SetSlot(0, sprite, "spr_bunny");
+    }
+
+    CLiveInstance* AddInstance(float x, float y, float depth) {
+        owned.push_back(std::make_unique<CLiveInstance>(x, y, 100000 + static_cast<int32_t>(owned.size()), -1, false));
+        CLiveInstance* instance = owned.back().get();
+        instance->visible = 1;
+        instance->sprite_index = 0;
+        instance->depth = instance->sort_depth = depth;
+        room.active.Insert(instance);
+        InstanceMap_Insert(instance->id, instance);  // the test keeps ownership
+        return instance;
+    }
+
+    std::vector<DeviceCall> Of(DeviceCallKind kind) { return Device().CallsOf(kind); }
+
+    CRoomData room;
+    CTextureRegion entry{};
+    std::vector<std::unique_ptr<CLiveInstance>> owned;
+};
+
+TEST_F(RoomDrawTest, WithoutViewsTheRoomFillsTheWindowAndIsClearedWithItsColour) {
+    Device().ClearCalls();
+    DrawRoom();
+    const auto clears = Of(DeviceCallKind::Clear);
+    ASSERT_FALSE(clears.empty());
+    EXPECT_EQ(clears[0].b, 0xFFFF0000u) << "the room's red, opaque";
+    bool roomProjection = false;
+    for (const DeviceCall& call : Of(DeviceCallKind::Transform)) {
+        float m[16];
+        if (call.a != static_cast<uint32_t>(TransformSlot::Projection) || call.bytes.size() != sizeof m) continue;
+        std::memcpy(m, call.bytes.data(), sizeof m);
+        roomProjection = roomProjection || (m[0] == 2.0f / 1000 && m[5] == -2.0f / 800);
+    }
+    EXPECT_TRUE(roomProjection) << "the whole 1000 x 800 room is projected onto the window";
+}
+
+TEST_F(RoomDrawTest, EachVisibleViewIsDrawnIntoItsPort) {
+    room.viewsEnabled = 1;
+    room.views[0] = CRoomView{};
+    room.views[0].visible = 1;
+    room.views[0].wport = 320;
+    room.views[0].hport = 240;
+    room.views[2] = room.views[0];
+    room.views[2].xport = 320;
+    room.views[2].xview = 100;
+    Device().ClearCalls();
+    DrawRoom();
+    std::vector<std::vector<uint32_t>> ports;
+    for (const DeviceCall& call : Of(DeviceCallKind::Viewport)) ports.push_back({call.a, call.b, call.c, call.d});
+    const std::vector<uint32_t> first = {0, 0, 320, 240}, second = {320, 0, 320, 240};
+    const auto at = std::find(ports.begin(), ports.end(), first);
+    ASSERT_NE(at, ports.end());
+    ASSERT_NE(at + 1, ports.end());
+    EXPECT_EQ(*(at + 1), second);
+    EXPECT_EQ(Of(DeviceCallKind::Clear).size(), 2u) << "one clear per view";
+}
+
+TEST_F(RoomDrawTest, InstancesOfOneSpriteAreDrawnDeepestFirstInOneDraw) {
+    AddSprite();
+    AddInstance(200, 100, 5);
+    AddInstance(50, 100, 10);
+    Device().ClearCalls();
+    DrawRoom();
+    const auto draws = Of(DeviceCallKind::Draw);
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].c, 12u);
+    std::vector<Vertex24> v(12);
+    std::memcpy(v.data(), draws[0].bytes.data(), sizeof(Vertex24) * 12);
+    EXPECT_FLOAT_EQ(v[0].x, 50);
+    EXPECT_FLOAT_EQ(v[6].x, 200);
+}
+
+TEST_F(RoomDrawTest, InstancesOutsideTheViewAreCulled) {
+    AddSprite();
+    AddInstance(900, 700, 0);
+    Device().ClearCalls();
+    room.viewsEnabled = 1;
+    room.views[0] = CRoomView{};
+    room.views[0].visible = 1;
+    DrawRoom();
+    EXPECT_TRUE(Of(DeviceCallKind::Draw).empty());
+}
+
+struct FollowCase {
+    float start, instanceX;
+    int32_t border, speed, roomWidth;
+    float wview, expected;
+};
+
+TEST_F(RoomDrawTest, ViewsFollowTheirInstanceWithinBorderSpeedAndRoom) {
+    const FollowCase cases[] = {
+        {0, 500, 32, -1, 1000, 320, 500 + 32 - 320},  // right border
+        {300, 310, 32, -1, 1000, 320, 310 - 32},      // left border
+        {0, 500, 32, 0, 1000, 320, 0},                // speed 0 never scrolls
+        {0, 500, 32, 10, 1000, 320, 10},              // at most 10 pixels a frame
+        {0, 990, 32, -1, 1000, 320, 1000 - 320},      // bounded by the room
+        {0, 100, 200, -1, 1000, 320, 0},              // border over half: centred, then clamped at 0
+        {0, 50, 32, -1, 200, 320, 200 - 320},         // wider than the room: negative
+    };
+    CLiveInstance* instance = AddInstance(0, 100, 0);
+    room.viewsEnabled = 1;
+    for (const FollowCase& c : cases) {
+        room.width = c.roomWidth;
+        room.views[0] = CRoomView{};
+        room.views[0].visible = 1;
+        room.views[0].object = instance->id;
+        room.views[0].xview = c.start;
+        room.views[0].wview = c.wview;
+        room.views[0].hborder = c.border;
+        room.views[0].hspeed = c.speed;
+        instance->x = c.instanceX;
+        Views_Prepare(&room);
+        EXPECT_FLOAT_EQ(room.views[0].xview, c.expected) << c.instanceX << " border " << c.border;
+    }
+}
+
+}  // namespace
