@@ -6,10 +6,13 @@
 #include <cstdint>
 
 struct DrawState {
-    uint32_t colour = 0xFFFFFF;  // game colour, red in the low byte
-    float alpha = 1.0f;
+    uint32_t colour = 0xFF000000;  // device colour of untextured drawing, the draw alpha on top
+    uint32_t alphaByte = 255;      // the draw alpha, 0..255
     float depth = 0.0f;
     bool cornerIds = false;
+    // Added to points, lines, rectangles and ellipses: with the projection's
+    // half-pixel shift a rectangle covers its last row and column.
+    float offsetX = 1.0f, offsetY = 1.0f;
 };
 
 DrawState& Draw_State();

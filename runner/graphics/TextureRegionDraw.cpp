@@ -147,7 +147,7 @@ bool Texture_Draw(int32_t id, float x, float y) {
     const CTexture* row = Texture_Get(id);
     if (row == nullptr) return false;
     uint32_t colours[4];
-    Colour_CornerWords(Colour_PackARGB(0xFFFFFF, Draw_State().alpha), Draw_State().cornerIds, colours);
+    Colour_CornerWords((Draw_State().alphaByte << 24 | 0xFFFFFFu), Draw_State().cornerIds, colours);
     const Quad q{{x, x + row->width, x + row->width, x}, {y, y, y + row->height, y + row->height}};
     return EmitQuad(row->device, q, 0.0f, 0.0f, row->width * row->reciprocalWidth, row->height * row->reciprocalHeight,
                     colours);
@@ -229,7 +229,7 @@ bool TextureRegion_Draw(CTextureRegion* entry, float x, float y) {
     if (page == nullptr) return false;
     RepairTargetSize(entry);
     uint32_t colours[4];
-    Colour_CornerWords(Colour_PackARGB(0xFFFFFF, Draw_State().alpha), Draw_State().cornerIds, colours);
+    Colour_CornerWords((Draw_State().alphaByte << 24 | 0xFFFFFFu), Draw_State().cornerIds, colours);
     const float left = x + entry->targetX;
     const float top = y + entry->targetY;
     const float right = left + entry->targetWidth;

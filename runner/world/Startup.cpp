@@ -16,6 +16,7 @@
 #include "files/TempDirectory.h"
 #include "graphics/Colour.h"
 #include "graphics/Display.h"
+#include "graphics/Primitives.h"
 #include "graphics/Transforms.h"
 #include "input/InputLifecycle.h"
 #include "input/InputState.h"
@@ -80,7 +81,7 @@ constexpr InitStep kSubsystemInitialisers[] = {
     {"Platform_StartUp", &Platform_StartUp},
     {"Crc32_InitTable", &Crc32_InitTable},
     {"Directories_Init", &InitFolders},
-    {"Draw_Init", nullptr},
+    {"Draw_Init", &Draw_Init},
     {"Code_Constant_RegisterAll", &Code_Constant_RegisterAll},
     {"ViewTransform_ClearAll", nullptr},
     {"ParticleModule_Init", nullptr},

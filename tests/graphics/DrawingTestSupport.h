@@ -9,6 +9,7 @@
 
 #include "graphics/DrawState.h"
 #include "graphics/GraphicsDevice.h"
+#include "graphics/Primitives.h"
 #include "graphics/RecordingDevice.h"
 #include "graphics/RenderStateCache.h"
 #include "graphics/TextureRegionDraw.h"
@@ -32,6 +33,7 @@ protected:
         Transforms_Reset();
         VertexBatch_Reset();
         DrawState_Reset();
+        Draw_Init();
         Texture_ResetBindings();
         const Matrix4 identity = Matrix_Identity();
         Graphics_SetMatrix(kMatrixWorld, identity.m);
