@@ -1,0 +1,89 @@
+// Golden images of the drawing layers on llvmpipe: shapes, sprites and room
+// pixels land on exactly the pixels they name.
+#include "SdlTestSupport.h"
+
+#include <cstdlib>
+#include <vector>
+
+#include "core/MemoryManager.h"
+#include "graphics/DrawState.h"
+#include "graphics/PixelReadback.h"
+#include "graphics/Primitives.h"
+#include "graphics/RenderStateCache.h"
+#include "graphics/TextureRegionDraw.h"
+#include "graphics/Textures.h"
+#include "graphics/Transforms.h"
+
+namespace {
+
+constexpr int32_t kSide = 32;
+constexpr uint32_t kBlack = 0xFF000000u;
+
+class DrawingGoldenImageTest : public SdlWindowTest {
+protected:
+    void SetUp() override {
+        SdlWindowTest::SetUp();
+        Open(kSide, kSide);
+        Draw_Init();
+        DrawState_Reset();
+        Graphics_SetViewport(0, 0, kSide, kSide);
+        View_SetProjection(0, 0, kSide, kSide, 0);
+        ClearScreen(kBlack, 1.0f, 0, kClearTarget | kClearDepth | kClearStencil);
+    }
+
+    // Pixel (x, y) as 0xAARRGGBB.
+    std::vector<uint32_t> Picture() {
+        GraphicsFlush();
+        int32_t width = kSide, height = kSide;
+        uint8_t* block = Screen_ReadPixels(kSide, kSide, 0, 0, &width, &height);
+        std::vector<uint32_t> out(kSide * kSide, 0);
+        if (block == nullptr) {
+            ADD_FAILURE() << "nothing was read back";
+            return out;
+        }
+        for (size_t i = 0; i < out.size(); ++i) {
+            const uint8_t* p = block + i * 4;
+            out[i] = p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+        }
+        MemoryManager_FreeBlock(block);
+        return out;
+    }
+
+    // Every pixel is `inside` within the inclusive box and black elsewhere.
+    void ExpectBox(const std::vector<uint32_t>& picture, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                   uint32_t inside) {
+        int32_t wrong = 0;
+        for (int32_t y = 0; y < kSide; ++y) {
+            for (int32_t x = 0; x < kSide; ++x) {
+                const bool in = x >= left && x <= right && y >= top && y <= bottom;
+                const uint32_t actual = picture[y * kSide + x] | 0xFF000000u;
+                if (actual != (in ? inside : kBlack) && wrong++ < 8) {
+                    ADD_FAILURE() << "pixel " << x << "," << y << " is " << std::hex << actual;
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+};
+
+TEST_F(DrawingGoldenImageTest, AFilledRectangleTenToTwentyCoversPixelsTenToTwenty) {
+    Draw_SetColour(0xFFFFFF);
+    Draw_Rectangle(10, 10, 20, 20, false);
+    ExpectBox(Picture(), 10, 10, 20, 20, 0xFFFFFFFFu);
+}
+
+TEST_F(DrawingGoldenImageTest, ATexturePageEntryLandsOnItsPixels) {
+    Graphics_SetInterpolation(false);
+    std::vector<uint8_t> pixels(8 * 8 * 4, 0);
+    for (size_t i = 0; i < pixels.size(); i += 4) {
+        pixels[i + 1] = 0xFF;  // green
+        pixels[i + 3] = 0xFF;
+    }
+    const int32_t page = Texture_CreateFromPixels(6, 6, pixels.data());
+    CTextureRegion entry{0, 0, 6, 6, 0, 0, 6, 6, 6, 6, static_cast<int16_t>(page)};
+    ASSERT_TRUE(TextureRegion_Draw(&entry, 4, 7));
+    ExpectBox(Picture(), 4, 7, 9, 12, 0xFF00FF00u);
+    Texture_FreeAll();
+}
+
+}  // namespace
