@@ -1,0 +1,113 @@
+// Drawing on the SDL window and OpenGL device (llvmpipe under the offscreen
+// video driver, no vertical sync), present included:
+// - a level-like frame at 1080 x 720: three full-view tiled background layers,
+//   2,000 tiles and 500 sprites from two pages;
+// - N sprites of one 32 x 32 image, N = 5,000 to 40,000.
+// Each reports wall-clock milliseconds and draw calls per frame.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "graphics/Display.h"
+#include "graphics/DrawState.h"
+#include "graphics/GraphicsDevice.h"
+#include "graphics/TextureRegionDraw.h"
+#include "graphics/Textures.h"
+#include "graphics/Transforms.h"
+#include "graphics/VertexBatch.h"
+#include "platform/PlatformWindow.h"
+#include "platform/WindowState.h"
+
+namespace {
+
+constexpr int32_t kWidth = 1080;
+constexpr int32_t kHeight = 720;
+
+struct Window {
+    Window() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        WindowOptions options;
+        options.baseWidth = kWidth;
+        options.baseHeight = kHeight;
+        options.caption = "drawing bench";
+        Window_SetOptions(options);
+        ok = Window_Create(kWidth, kHeight) && GR_D3D_Init(kWidth, kHeight, 0);
+        Display_SetVSync(false);
+    }
+    ~Window() {
+        Graphics_Shutdown();
+        Window_Destroy();
+        WindowDisplayState_Reset();
+    }
+    bool ok = false;
+};
+
+int32_t SolidPage(int32_t side, uint8_t shade) {
+    std::vector<uint8_t> pixels(static_cast<size_t>(side) * side * 4, shade);
+    return Texture_CreateFromPixels(side, side, pixels.data());
+}
+
+CTextureRegion Entry(int32_t page, int16_t x, int16_t size) {
+    return CTextureRegion{x, 0, size, size, 0, 0, size, size, size, size, static_cast<int16_t>(page)};
+}
+
+void BeginFrame() {
+    Start_Frame();
+    Graphics_SetViewport(0, 0, kWidth, kHeight);
+    View_SetProjection(0, 0, kWidth, kHeight, 0);
+    ClearScreen(0xFF000000u, 1.0f, 0, kClearTarget | kClearDepth | kClearStencil);
+}
+
+void Report(benchmark::State& state, uint32_t drawCalls) {
+    state.counters["draws/frame"] = static_cast<double>(drawCalls) / static_cast<double>(state.iterations());
+}
+
+void BM_LevelFrame(benchmark::State& state) {
+    Window window;
+    if (!window.ok) {
+        state.SkipWithError("no window");
+        return;
+    }
+    const int32_t tilesPage = SolidPage(256, 0x40);
+    const int32_t spritesPage = SolidPage(256, 0x80);
+    CTextureRegion layers[3] = {Entry(tilesPage, 0, 64), Entry(tilesPage, 64, 64), Entry(tilesPage, 128, 64)};
+    CTextureRegion tile = Entry(tilesPage, 192, 16);
+    CTextureRegion sprites[2] = {Entry(spritesPage, 0, 32), Entry(tilesPage, 0, 32)};
+    DrawCallCount_Reset();
+    for (auto _ : state) {
+        BeginFrame();
+        for (CTextureRegion& layer : layers) TextureRegion_DrawTiled(&layer, 0, 0, 3, 5, 1, 1, true, true, 0xFFFFFF, 1);
+        for (int32_t i = 0; i < 2000; ++i) TextureRegion_Draw(&tile, (i % 68) * 16.0f, (i / 68) * 16.0f);
+        for (int32_t i = 0; i < 500; ++i) {
+            // Sprites of the two pages in runs of ten, as depth order mixes them.
+            TextureRegion_DrawExt(&sprites[(i / 10) % 2], 16, 16, (i * 37) % kWidth, (i * 53) % kHeight, 1, 1, 0.3f,
+                                  0xFFFFFF, 1);
+        }
+        End_Frame(true);
+    }
+    Report(state, DrawCallCount());
+}
+
+void BM_Sprites(benchmark::State& state) {
+    Window window;
+    if (!window.ok) {
+        state.SkipWithError("no window");
+        return;
+    }
+    const int32_t page = SolidPage(32, 0xC0);
+    CTextureRegion sprite = Entry(page, 0, 32);
+    const auto count = static_cast<int32_t>(state.range(0));
+    DrawCallCount_Reset();
+    for (auto _ : state) {
+        BeginFrame();
+        for (int32_t i = 0; i < count; ++i) TextureRegion_Draw(&sprite, (i * 7) % kWidth, (i * 13) % kHeight);
+        End_Frame(true);
+    }
+    Report(state, DrawCallCount());
+}
+
+BENCHMARK(BM_LevelFrame)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+BENCHMARK(BM_Sprites)->Arg(5000)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+
+}  // namespace
