@@ -460,6 +460,16 @@ inline constexpr int32_t kRoomFirstInstanceId = 100000;
 inline constexpr int32_t kRoomFirstTileId = 10000000;
 
 // ---------------------------------------------------------------------------
+// BGND: a list of references to background entries (0: an empty slot). An
+// entry: 5 words {name ref, transparent, smooth, preload, TPAG reference (0: none)}.
+inline constexpr uint32_t kBackgroundEntryWordName = 0;
+inline constexpr uint32_t kBackgroundEntryWordTransparent = 1;
+inline constexpr uint32_t kBackgroundEntryWordSmooth = 2;
+inline constexpr uint32_t kBackgroundEntryWordPreload = 3;
+inline constexpr uint32_t kBackgroundEntryWordRegion = 4;
+inline constexpr uint32_t kBackgroundEntryBytes = 20;
+
+// ---------------------------------------------------------------------------
 // SPRT: a list of references to sprite entries (0: an empty slot). An entry:
 // 15 words {name ref, width, height, box left, right, bottom, top, transparent,
 // smooth, preload, box mode, precise, origin x, origin y, frame count N}, then N

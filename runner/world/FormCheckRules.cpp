@@ -92,12 +92,31 @@ bool CheckSprites(const ChunkCheck& check) {
     return true;
 }
 
+// BGND: references to background entries whose name and page entry lie inside.
+bool CheckBackgrounds(const ChunkCheck& check) {
+    ContainerList backgrounds;
+    if (!check.BodyList("background list", &backgrounds)) return false;
+    for (uint32_t i = 0; i < backgrounds.count; ++i) {
+        uint32_t entry = 0;
+        if (!check.ListRecord(backgrounds, i, kBackgroundEntryBytes, "background", &entry)) return false;
+        if (entry == kNoReference) continue;
+        if (!check.StringReference(check.view.WordUnchecked(entry), true, "a background")) return false;
+        const uint32_t region =
+            check.view.WordUnchecked(uint64_t{entry} + kBackgroundEntryWordRegion * kWordBytes);
+        if (region != kNoReference && check.view.Record(region, kTextureRegionBytes) == nullptr) {
+            return check.Fail("background %u: its texture-page entry runs past the end of the container.", i);
+        }
+    }
+    return true;
+}
+
 constexpr ChunkCheckRule kGameContainerRules[] = {
     {kTagGEN7, &GameHeader_CheckChunk},
     {kTagGEN8, &GameHeader_CheckChunk},
     {kTagGENL, &GameHeader_CheckChunk},
     {kTagOPTN, &Options_CheckChunk},
     {kTagSPRT, &CheckSprites},
+    {kTagBGND, &CheckBackgrounds},
     {kTagPATH, &Path_CheckChunk},
     {kTagSCPT, &CheckScripts},
     {kTagTMLN, &TimeLine_CheckChunk},

@@ -11,6 +11,7 @@
 #include "code/Script.h"
 #include "core/Console.h"
 #include "core/MemoryManager.h"
+#include "resources/Background.h"
 #include "resources/Sprite.h"
 #include "world/BytecodeBinding.h"
 #include "world/CompiledGameLoad.h"
@@ -78,6 +79,10 @@ bool ReadSprites(const ContainerView& view, const ContainerChunk& chunk) {
     return Sprite_LoadChunk({view.Base() + chunk.bodyOffset, chunk.length}, {view.Base(), view.Size()});
 }
 
+bool ReadBackgrounds(const ContainerView& view, const ContainerChunk& chunk) {
+    return Background_LoadChunk({view.Base() + chunk.bodyOffset, chunk.length}, {view.Base(), view.Size()});
+}
+
 bool ReadPaths(const ContainerView& view, const ContainerChunk& chunk) {
     return Path_LoadChunk(view, chunk.bodyOffset);
 }
@@ -94,7 +99,7 @@ constexpr ChunkReaderSlot kReaders[] = {
     {kTagOPTN, "ReadOptionsChunk", &ReadOptions},
     {kTagEXTN, "Extension_Load", nullptr},
     {kTagSPRT, "Sprite_LoadChunk", &ReadSprites},
-    {kTagBGND, "Background_LoadChunk", nullptr},
+    {kTagBGND, "Background_LoadChunk", &ReadBackgrounds},
     {kTagPATH, "Path_LoadChunk", &ReadPaths},
     {kTagSCPT, "Script_Load", &ReadScripts},
     {kTagSHDR, "ReadShaderChunk", nullptr},
@@ -139,7 +144,7 @@ struct ListReset {
 constexpr ListReset kListResets[] = {
     {"legacy sounds", nullptr},
     {"sprites", &Sprite_ResetList},
-    {"backgrounds", nullptr},
+    {"backgrounds", &Background_ResetList},
     {"paths", &Path_FreeAll},
     {"scripts", &Script_DeleteAll},
     {"fonts", nullptr},

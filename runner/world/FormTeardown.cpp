@@ -7,6 +7,7 @@
 #include "code/VMInterpreter.h"
 #include "code/VMStrings.h"
 #include "core/MemoryManager.h"
+#include "resources/Background.h"
 #include "resources/Sprite.h"
 #include "world/DebugInfo.h"
 #include "world/GameHeader.h"
@@ -26,6 +27,7 @@ struct ListFree {
 constexpr ListFree kListFrees[] = {
     // Container sprites point into the container's texture-page records.
     {"sprites", &Sprite_FreeAll},
+    {"backgrounds", &Background_ResetList},
     {"paths", &Path_FreeAll},
     {"time lines", &TimeLine_FreeLists},
     {"rooms", &Room_Reset},

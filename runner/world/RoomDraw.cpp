@@ -10,7 +10,9 @@
 #include "graphics/RenderStateCache.h"
 #include "graphics/Transforms.h"
 #include "platform/PlatformWindow.h"
+#include "resources/Background.h"
 #include "resources/Sprite.h"
+#include "world/BackgroundDraw.h"
 #include "world/BuiltinVariableServices.h"
 #include "world/Collision.h"
 #include "world/EventDispatch.h"
@@ -24,6 +26,7 @@ namespace {
 
 constexpr int32_t kFirstInstanceId = 100000;
 constexpr float kBackgroundDepth = 12000.0f;
+constexpr float kForegroundDepth = -12000.0f;
 constexpr float kEndDepth = -13000.0f;
 constexpr float kLargestContentDepth = 11000.0f;
 
@@ -37,17 +40,61 @@ void ClearWithWindowColour() {
     ClearScreen(Colour_ToARGB(Window_GetColour(), 0xFF), 1.0f, 0, kClearTarget | kClearDepth | kClearStencil);
 }
 
-void DrawInstances() {
-    CLiveInstance* previous = nullptr;
-    for (CLiveInstance* instance = Run_Room->active.last; instance != nullptr; instance = previous) {
-        previous = instance->chain_prev;
-        if (!IsDrawn(instance)) continue;
-        Graphics_SetDepth(std::min(instance->depth, kLargestContentDepth));
-        if (instance->object != nullptr && instance->object->HasEvent(ev_draw, kDrawNormal)) {
-            Event_RunOnInstance(instance, instance, ev_draw, kDrawNormal);
-        } else {
-            Instance_DrawDefault(instance);
+void DrawInstance(CLiveInstance* instance) {
+    if (instance->object != nullptr && instance->object->HasEvent(ev_draw, kDrawNormal)) {
+        Event_RunOnInstance(instance, instance, ev_draw, kDrawNormal);
+    } else {
+        Instance_DrawDefault(instance);
+    }
+}
+
+// A tile touching the view bounds (inclusive, whatever the signs of its scales).
+void DrawTile(const CRoomTile& tile, const int32_t bounds[4]) {
+    CBackdrop* background = Background_Get(tile.background);
+    if (background == nullptr) return;
+    float x1 = tile.x, x2 = tile.x + tile.width * tile.xscale;
+    float y1 = tile.y, y2 = tile.y + tile.height * tile.yscale;
+    if (x1 > x2) std::swap(x1, x2);
+    if (y1 > y2) std::swap(y1, y2);
+    if (x2 < bounds[0] || x1 > bounds[2] || y2 < bounds[1] || y1 > bounds[3]) return;
+    Backdrop_DrawPart(background, static_cast<float>(tile.left), static_cast<float>(tile.top),
+                      static_cast<float>(tile.width), static_cast<float>(tile.height), tile.x, tile.y, tile.xscale,
+                      tile.yscale, tile.blend, tile.alpha);
+}
+
+// Instances and tiles from the greatest depth to the smallest; at equal depths
+// the instance comes first.
+void DrawDepthOrdered(const int32_t bounds[4]) {
+    CLiveInstance* instance = Run_Room->active.last;
+    int32_t tile = 0;
+    for (;;) {
+        while (instance != nullptr && !IsDrawn(instance)) instance = instance->chain_prev;
+        while (tile < Run_Room->tileCount && Run_Room->tiles[tile].visible == 0) ++tile;
+        const bool haveTile = tile < Run_Room->tileCount;
+        if (instance == nullptr && !haveTile) break;
+        if (haveTile && (instance == nullptr || Run_Room->tiles[tile].depth > instance->depth)) {
+            Graphics_SetDepth(std::min(Run_Room->tiles[tile].depth, kLargestContentDepth));
+            DrawTile(Run_Room->tiles[tile], bounds);
+            ++tile;
+            continue;
         }
+        CLiveInstance* next = instance->chain_prev;
+        Graphics_SetDepth(std::min(instance->depth, kLargestContentDepth));
+        DrawInstance(instance);
+        instance = next;
+    }
+    GraphicsFlush();
+}
+
+void DrawBackdrops(bool foregrounds, const int32_t bounds[4]) {
+    for (const CRoomBackdrop& slot : Run_Room->backgrounds) {
+        if (slot.visible == 0 || (slot.foreground != 0) != foregrounds) continue;
+        CBackdrop* background = Background_Get(slot.index);
+        if (background == nullptr) continue;
+        Backdrop_DrawTiled(background, slot.x, slot.y, slot.xscale, slot.yscale, slot.htiled != 0, slot.vtiled != 0,
+                           static_cast<float>(bounds[0]), static_cast<float>(bounds[1]),
+                           static_cast<float>(bounds[2] - bounds[0]), static_cast<float>(bounds[3] - bounds[1]),
+                           slot.blend, slot.alpha);
     }
 }
 
@@ -59,9 +106,13 @@ void DrawTheRoom() {
         ClearScreen(colour, 1.0f, 0, kClearDepth | kClearStencil | (clears ? kClearTarget : 0));
     }
     Room_PerformDrawEvent(kDrawBegin);
+    int32_t bounds[4];
+    View_GetBounds(&bounds[0], &bounds[1], &bounds[2], &bounds[3]);
     Graphics_SetDepth(kBackgroundDepth);
-    DrawInstances();
-    GraphicsFlush();
+    DrawBackdrops(false, bounds);
+    DrawDepthOrdered(bounds);
+    Graphics_SetDepth(kForegroundDepth);
+    DrawBackdrops(true, bounds);
     Graphics_SetDepth(kEndDepth);
     Room_PerformDrawEvent(kDrawEnd);
 }
@@ -163,6 +214,7 @@ void DrawRoom() {
     Room_PerformDrawEvent(kDrawPre);
     if (Run_Room != nullptr) {
         Views_Prepare(Run_Room);
+        Run_Room->SortTiles();
         DrawViews(backWidth, backHeight);
     }
     Graphics_SetViewport(0, 0, backWidth, backHeight);

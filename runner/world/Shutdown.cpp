@@ -11,6 +11,7 @@
 #include "net/HttpRequests.h"
 #include "platform/PlatformGraphics.h"
 #include "platform/PlatformWindow.h"
+#include "resources/Background.h"
 #include "resources/Sprite.h"
 #include "world/BuiltinVariableServices.h"
 #include "world/BuiltinVariables.h"
@@ -87,7 +88,7 @@ constexpr Finaliser kFinalisers[] = {
     {"TempDirectory_Remove", &TempDirectory_Remove},
     {"vertex formats", nullptr},
     {"frame statistics", nullptr},
-    {"Background_Shutdown", nullptr},
+    {"Background_Shutdown", &Background_Shutdown},
     {"Graphics_FreeTextures", &Graphics_FreeTextures},
     {"Script_FreeAll", &Script_FreeAll},
     {"Variable_Shutdown", &Variable_Shutdown},

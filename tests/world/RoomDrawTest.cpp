@@ -9,6 +9,7 @@
 #include "graphics/DisplayTestSupport.h"
 #include "graphics/TextureRegionDraw.h"
 #include "graphics/Textures.h"
+#include "resources/Background.h"
 #include "resources/Sprite.h"
 #include "world/LiveInstance.h"
 #include "world/Room.h"
@@ -127,6 +128,36 @@ TEST_F(RoomDrawTest, InstancesOutsideTheViewAreCulled) {
     room.views[0].visible = 1;
     DrawRoom();
     EXPECT_TRUE(Of(DeviceCallKind::Draw).empty());
+}
+
+TEST_F(RoomDrawTest, AtEqualDepthTheInstanceComesBeforeTheTileAndBackgroundsComeFirst) {
+    AddSprite();
+    AddInstance(50, 60, 7);
+    const int32_t background = Background_CreateEmpty();
+    Background_Get(background)->pageEntry = &entry;
+    Background_Get(background)->width = Background_Get(background)->height = 32;
+    room.backgrounds[0].visible = 1;
+    room.backgrounds[0].index = background;
+    room.backgrounds[0].htiled = room.backgrounds[0].vtiled = 0;
+    room.backgrounds[0].x = 300;
+    CRoomTile tile;
+    tile.x = 100;
+    tile.y = 60;
+    tile.background = background;
+    tile.width = tile.height = 16;
+    tile.depth = 7;
+    ASSERT_GE(room.AddTile(tile), 0);
+    Device().ClearCalls();
+    DrawRoom();
+    const auto draws = Of(DeviceCallKind::Draw);
+    ASSERT_EQ(draws.size(), 1u) << "one page, one batch";
+    ASSERT_EQ(draws[0].c, 18u);
+    std::vector<Vertex24> v(18);
+    std::memcpy(v.data(), draws[0].bytes.data(), sizeof(Vertex24) * 18);
+    EXPECT_FLOAT_EQ(v[0].x, 300) << "the background";
+    EXPECT_FLOAT_EQ(v[6].x, 50) << "then the instance";
+    EXPECT_FLOAT_EQ(v[12].x, 100) << "then the tile";
+    Background_ResetList();
 }
 
 struct FollowCase {

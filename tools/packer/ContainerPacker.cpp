@@ -1,5 +1,6 @@
 #include "packer/ContainerPacker.h"
 
+#include "packer/BackgroundChunk.h"
 #include "packer/HeaderChunk.h"
 #include "packer/ObjectChunk.h"
 #include "packer/OptionsChunk.h"
@@ -31,6 +32,11 @@ void Packer_SetChunks(ContainerWriter& writer, const GameDescription& game) {
     if (!game.sprites.empty()) {
         writer.SetChunk(kTagSPRT,
                         [&game, regionLabels](ChunkOut& out) { WriteSpriteChunk(out, game.sprites, *regionLabels); });
+    }
+    if (!game.backgrounds.empty()) {
+        writer.SetChunk(kTagBGND, [&game, regionLabels](ChunkOut& out) {
+            WriteBackgroundChunk(out, game.backgrounds, *regionLabels);
+        });
     }
     if (!game.paths.empty()) writer.SetChunk(kTagPATH, [&game](ChunkOut& out) { WritePathChunk(out, game.paths); });
     writer.SetChunk(kTagSCPT, [&game](ChunkOut& out) { WriteScriptChunk(out, game.scripts); });

@@ -141,6 +141,15 @@ struct TimeLineRecord {
 // A sprite entry. Frames name texture regions by index (-1: no region); each
 // mask is width x height bytes, 1 solid. With an extended kind the entry takes
 // the extended form (frame count -1) and carries no frames or masks.
+// A background: its flags and the texture region that holds its picture (-1: none).
+struct BackgroundRecord {
+    OptionalText name = "background";
+    bool transparent = false;
+    bool smooth = false;
+    bool preload = false;
+    int32_t region = -1;
+};
+
 struct SpriteRecord {
     OptionalText name = "sprite";
     int32_t width = 1;
@@ -194,6 +203,7 @@ struct GameDescription {
     std::vector<std::optional<TimeLineRecord>> timeLines;
     // Written as SPRT and PATH when not empty; nullopt: an empty slot.
     std::vector<std::optional<SpriteRecord>> sprites;
+    std::vector<std::optional<BackgroundRecord>> backgrounds;
     std::vector<std::optional<PathRecord>> paths;
     // Written as ROOM when not empty; nullopt: an empty room slot.
     std::vector<std::optional<RoomRecord>> rooms;

@@ -1,0 +1,36 @@
+// Backgrounds: single images that rooms tile behind or in front of their
+// instances and that tiles cut pieces from; and the background list that holds
+// every background by index. A container background draws from its
+// texture-page entry; one made at run time from its texture id.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+struct CTextureRegion;
+
+class CBackdrop {
+public:
+    // Fills the background from a BGND entry (checked to lie inside `container`).
+    bool LoadFromEntry(std::span<uint8_t> container, uint32_t entryOffset);
+
+    int32_t width = 0;
+    int32_t height = 0;
+    bool transparent = false;
+    bool smooth = false;
+    bool preload = false;
+    int32_t texture = -1;
+    CTextureRegion* pageEntry = nullptr;  // in the container, or null
+};
+
+void Background_ResetList();
+// Reads the BGND chunk of `container`; always true.
+bool Background_LoadChunk(std::span<uint8_t> body, std::span<uint8_t> container);
+bool Background_IsValid(int32_t index);
+CBackdrop* Background_Get(int32_t index);
+const char* Background_GetName(int32_t index);
+int32_t Background_IndexOfName(const char* name);
+int32_t Background_Count();
+// Appends an empty background; its index.
+int32_t Background_CreateEmpty();
+void Background_Shutdown();
