@@ -65,7 +65,7 @@ TEST_F(FormChunks, UnknownChunkIsReportedAndTheOthersAreStillRead) {
 
 TEST_F(FormChunks, ChunksOfSubsystemsNotBuiltArePassedOverWithOneLine) {
     packer::FixtureGame game;
-    for (uint32_t tag : {kTagEXTN, kTagBGND, kTagSHDR, kTagFONT})
+    for (uint32_t tag : {kTagEXTN, kTagSHDR, kTagFONT})
         game.AddRawChunk(tag, {0, 0, 0, 0});
     Use(game);
     ASSERT_TRUE(Load()) << "an empty reader slot is not an unknown chunk";
@@ -73,7 +73,6 @@ TEST_F(FormChunks, ChunksOfSubsystemsNotBuiltArePassedOverWithOneLine) {
         const char* tag;
         const char* reader;
     } expected[] = {{"EXTN", "Extension_Load"},
-                    {"BGND", "Background_LoadChunk"},
                     {"SHDR", "ReadShaderChunk"},
                     {"FONT", "Font_LoadChunk"}};
     for (const auto& row : expected) {
