@@ -107,6 +107,57 @@ void BM_Sprites(benchmark::State& state) {
     Report(state, DrawCallCount());
 }
 
+// The scene of the peer bunnymark (gravity and bounce in a 1080 x 720 window,
+// one 32 x 32 image), drawn through the sprite drawers. The world's instances
+// and events are not involved: this measures the drawing path alone.
+void BM_Bunnies(benchmark::State& state) {
+    Window window;
+    if (!window.ok) {
+        state.SkipWithError("no window");
+        return;
+    }
+    const int32_t page = SolidPage(32, 0xC0);
+    CTextureRegion image = Entry(page, 0, 32);
+    const auto count = static_cast<size_t>(state.range(0));
+    struct Bunny {
+        float x, y, vx, vy;
+    };
+    std::vector<Bunny> bunnies(count);
+    uint32_t seed = 1;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / 16777216.0f;
+    };
+    for (Bunny& b : bunnies) b = {next() * 1048, next() * 300, next() * 10 - 5, next() * 10 - 5};
+    DrawCallCount_Reset();
+    for (auto _ : state) {
+        for (Bunny& b : bunnies) {
+            b.vy += 0.5f;
+            b.x += b.vx;
+            b.y += b.vy;
+            if (b.x < 0) {
+                b.x = 0;
+                b.vx = -b.vx;
+            } else if (b.x > 1048) {
+                b.x = 1048;
+                b.vx = -b.vx;
+            }
+            if (b.y > 688) {
+                b.y = 688;
+                b.vy = -b.vy * 0.85f;
+            } else if (b.y < 0) {
+                b.y = 0;
+                b.vy = 0;
+            }
+        }
+        BeginFrame();
+        for (const Bunny& b : bunnies) TextureRegion_Draw(&image, b.x, b.y);
+        End_Frame(true);
+    }
+    Report(state, DrawCallCount());
+}
+
+BENCHMARK(BM_Bunnies)->Arg(5000)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 BENCHMARK(BM_LevelFrame)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 BENCHMARK(BM_Sprites)->Arg(5000)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 

@@ -37,6 +37,8 @@ PACKAGES=(
   # the interpreter benchmark's reference and its arithmetic
   lua5.4
   bc
+  # the peer program of the bunnymark benchmark
+  love
 )
 
 missing=()
