@@ -8,6 +8,7 @@
 #include "graphics/DrawState.h"
 #include "graphics/GraphicsDevice.h"
 #include "graphics/RenderStateCache.h"
+#include "graphics/Surfaces.h"
 #include "graphics/Textures.h"
 #include "graphics/Transforms.h"
 #include "graphics/VertexBatch.h"
@@ -276,7 +277,8 @@ bool ResetDisplayDevice() {
 }
 
 bool Graphics_RestoreDevice() {
-    // Surfaces are freed by their owner before a reset; none exist yet.
+    // Game code makes its surfaces again after a reset.
+    Surface_FreeAll();
     if (!ResetDisplayDevice()) return false;
     ClearScreen(0, 1.0f, 0, kClearTarget | kClearDepth | kClearStencil);
     Graphics_ReapplyStates();
@@ -415,6 +417,7 @@ uint32_t Screen_GetPixel(int32_t x, int32_t y) {
 void Graphics_Shutdown() {
     IRenderDevice* device = g_Display.device;
     if (device != nullptr && g_Display.whiteTexture != kNoDeviceTexture) device->ReleaseTexture(g_Display.whiteTexture);
+    Surface_FreeAll();
     Texture_FreeAll();
     VertexBatch_Reset();
     Graphics_SetDevice(nullptr);

@@ -280,3 +280,7 @@ bool Matrix_Inverse(Matrix4* matrix) {
     for (int i = 0; i < 16; ++i) matrix->m[i] = inv[i] / determinant;
     return true;
 }
+
+void View_GetView(float out[5]) {
+    for (int i = 0; i < 5; ++i) out[i] = g_Transforms.view[i];
+}

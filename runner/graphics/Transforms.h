@@ -28,6 +28,8 @@ void Graphics_GetViewport(int32_t* x, int32_t* y, int32_t* width, int32_t* heigh
 void View_SetProjection(float x, float y, float width, float height, float angle);
 // The room rectangle the current view covers.
 void View_GetBounds(int32_t* left, int32_t* top, int32_t* right, int32_t* bottom);
+// The x, y, width, height and angle last given to View_SetProjection.
+void View_GetView(float out[5]);
 // Sets the view bounds directly (room drawing's views and the GUI pass).
 void View_SetBounds(int32_t left, int32_t top, int32_t right, int32_t bottom);
 // The cull bounds: the view bounds carried back through the inverse world

@@ -5,6 +5,7 @@
 #include "core/Console.h"
 #include "graphics/GraphicsDevice.h"
 #include "graphics/RenderStateCache.h"
+#include "graphics/Surfaces.h"
 #include "graphics/TextureRegionDraw.h"
 #include "graphics/Transforms.h"
 #include "resources/Sprite.h"
@@ -22,10 +23,7 @@ CTextureRegion* EntryOf(const CSprite& sprite, int32_t frame) {
     return const_cast<CTextureRegion*>(sprite.pageEntries[frame]);
 }
 
-bool DrawsToSurface() {
-    IRenderDevice* device = Graphics_Device();
-    return device != nullptr && device->RenderTarget() != kNoDeviceTexture;
-}
+bool DrawsToSurface() { return Surface_CurrentTarget() >= 0; }
 
 // True when the square of half size (ex, ey) about (x, y) lies wholly outside the cull bounds.
 bool OutsideCullBounds(float x, float y, float ex, float ey) {
