@@ -419,7 +419,7 @@ void Graphics_Shutdown() {
     if (device != nullptr && g_Display.whiteTexture != kNoDeviceTexture) device->ReleaseTexture(g_Display.whiteTexture);
     Surface_FreeAll();
     Texture_FreeAll();
-    VertexBatch_Reset();
+    VertexBatch_Free();
     Graphics_SetDevice(nullptr);
     if (g_Display.ownsDevice) delete device;
     g_WindowDisplay.restoreWidth = g_WindowDisplay.restoreHeight = -1;

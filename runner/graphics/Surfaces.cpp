@@ -210,6 +210,7 @@ void Surface_FreeAll() {
     while (!g_Surfaces.stack.empty()) Surface_ResetTarget();
     for (auto& [id, surface] : g_Surfaces.surfaces) ReleaseTexture(surface);
     g_Surfaces.surfaces.clear();
+    g_Surfaces.stack.shrink_to_fit();
     for (int32_t& slot : g_Surfaces.slots) slot = -1;
     g_Surfaces.applicationSurface = kNoApplicationSurface;
 }

@@ -134,3 +134,9 @@ void VertexBatch_Reset() {
     g_Batch.installed = installed;
     Install();
 }
+
+void VertexBatch_Free() {
+    VertexBatch_Reset();
+    g_Batch.bytes.clear();
+    g_Batch.bytes.shrink_to_fit();
+}

@@ -33,3 +33,5 @@ uint32_t DrawCallCount();
 void DrawCallCount_Reset();
 // Back to the start state; installs the batch drawer into the graphics flush.
 void VertexBatch_Reset();
+// Also gives back the vertex memory (graphics shutdown).
+void VertexBatch_Free();

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "code/RuntimeError.h"
 #include "graphics/Colour.h"
 #include "graphics/Display.h"
 #include "graphics/DrawState.h"
 #include "graphics/GraphicsDevice.h"
 #include "graphics/RenderStateCache.h"
+#include "graphics/Surfaces.h"
 #include "graphics/Transforms.h"
 #include "platform/PlatformWindow.h"
 #include "resources/Background.h"
@@ -29,6 +31,20 @@ constexpr float kBackgroundDepth = 12000.0f;
 constexpr float kForegroundDepth = -12000.0f;
 constexpr float kEndDepth = -13000.0f;
 constexpr float kLargestContentDepth = 11000.0f;
+
+struct AppSurfaceState {
+    bool enabled = true;
+    bool drawAutomatically = true;
+    int32_t width = -1;  // -1: the back buffer's size when first made
+    int32_t height = -1;
+    float portScaleX = 1.0f;
+    float portScaleY = 1.0f;
+};
+
+AppSurfaceState g_AppSurface;
+
+constexpr const char* kUnbalancedStackMessage =
+    "Unbalanced surface stack. You MUST use surface_reset_target() for each set.";
 
 bool IsDrawn(const CLiveInstance* instance) {
     return instance->visible != 0 && instance->marked == 0 && instance->deactivated == 0;
@@ -117,11 +133,11 @@ void DrawTheRoom() {
     Room_PerformDrawEvent(kDrawEnd);
 }
 
-void DrawViews(int32_t backWidth, int32_t backHeight) {
+void DrawViews(int32_t targetWidth, int32_t targetHeight) {
     if (Run_Room->viewsEnabled == 0) {
         g_GraphicsVariables.viewCurrent = 0;
         GraphicsFlush();
-        Graphics_SetViewport(0, 0, backWidth, backHeight);
+        Graphics_SetViewport(0, 0, targetWidth, targetHeight);
         View_SetProjection(0, 0, static_cast<float>(Run_Room->width), static_cast<float>(Run_Room->height), 0);
         DrawTheRoom();
         return;
@@ -131,7 +147,10 @@ void DrawViews(int32_t backWidth, int32_t backHeight) {
         g_GraphicsVariables.viewCurrent = i;
         const CRoomView& view = Run_Room->views[i];
         if (view.visible == 0) continue;
-        Graphics_SetViewport(view.xport, view.yport, view.wport, view.hport);
+        Graphics_SetViewport(static_cast<int32_t>(view.xport * g_AppSurface.portScaleX),
+                             static_cast<int32_t>(view.yport * g_AppSurface.portScaleY),
+                             static_cast<int32_t>(view.wport * g_AppSurface.portScaleX),
+                             static_cast<int32_t>(view.hport * g_AppSurface.portScaleY));
         View_SetProjection(view.xview, view.yview, view.wview, view.hview, view.angle);
         DrawTheRoom();
     }
@@ -167,6 +186,46 @@ float FollowAxis(float start, float size, float position, int32_t border, int32_
     if (v + size > roomSize) v = roomSize - size;
     if (speed >= 0) v = std::clamp(v, start - speed, start + speed);
     return v;
+}
+
+// Ports are scaled so that the union of the visible views' ports fills the target.
+void ComputePortScale(int32_t targetWidth, int32_t targetHeight) {
+    g_AppSurface.portScaleX = g_AppSurface.portScaleY = 1.0f;
+    if (Run_Room == nullptr || Run_Room->viewsEnabled == 0) return;
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    bool any = false;
+    for (const CRoomView& view : Run_Room->views) {
+        if (view.visible == 0) continue;
+        left = any ? std::min(left, view.xport) : view.xport;
+        top = any ? std::min(top, view.yport) : view.yport;
+        right = any ? std::max(right, view.xport + view.wport) : view.xport + view.wport;
+        bottom = any ? std::max(bottom, view.yport + view.hport) : view.yport + view.hport;
+        any = true;
+    }
+    if (!any || right <= left || bottom <= top) return;
+    g_AppSurface.portScaleX = static_cast<float>(targetWidth) / static_cast<float>(right - left);
+    g_AppSurface.portScaleY = static_cast<float>(targetHeight) / static_cast<float>(bottom - top);
+}
+
+// Makes the application surface when it is enabled and missing; its id, or -1.
+int32_t PrepareAppSurface(int32_t backWidth, int32_t backHeight) {
+    int32_t id = Surface_ApplicationSurface();
+    if (!g_AppSurface.enabled) {
+        if (Surface_Exists(id)) Surface_Free(id, true);
+        Surface_SetApplicationSurface(kNoApplicationSurface);
+        return -1;
+    }
+    if (g_AppSurface.width <= 0 || g_AppSurface.height <= 0) {
+        g_AppSurface.width = backWidth;
+        g_AppSurface.height = backHeight;
+    }
+    if (!Surface_Exists(id) || Surface_GetWidth(id) != g_AppSurface.width ||
+        Surface_GetHeight(id) != g_AppSurface.height) {
+        if (Surface_Exists(id)) Surface_Free(id, true);
+        id = Surface_Create(g_AppSurface.width, g_AppSurface.height, -1);
+        Surface_SetApplicationSurface(id >= 0 ? id : kNoApplicationSurface);
+    }
+    return id;
 }
 
 void RunGuiPass(int32_t backWidth, int32_t backHeight) {
@@ -206,20 +265,78 @@ void Instance_DrawDefault(CLiveInstance* instance) {
     }
 }
 
+void AppSurface_DrawToWindow(int32_t id, float x, float y, float width, float height, bool keepAspect) {
+    GraphicsFlush();
+    if (!Surface_Exists(id)) return;
+    const auto sw = static_cast<float>(Surface_GetWidth(id));
+    const auto sh = static_cast<float>(Surface_GetHeight(id));
+    // The copy is opaque and unaffected by the game's states.
+    RenderState_SetDirect(static_cast<uint32_t>(DeviceRenderState::CullMode), DeviceValue::kCullNone);
+    RenderState_SetDirect(static_cast<uint32_t>(DeviceRenderState::ZEnable), 0);
+    RenderState_SetDirect(static_cast<uint32_t>(DeviceRenderState::Lighting), 0);
+    RenderState_SetDirect(static_cast<uint32_t>(DeviceRenderState::FogEnable), 0);
+    RenderState_SetDirect(static_cast<uint32_t>(DeviceRenderState::AlphaBlendEnable), 0);
+    RenderState_SetDirect(static_cast<uint32_t>(DeviceRenderState::AlphaTestEnable), 0);
+    RenderState_SetDirect(static_cast<uint32_t>(DeviceRenderState::StencilEnable), 0);
+    float drawnWidth = width, drawnHeight = height, dx = 0, dy = 0;
+    if (keepAspect && sw > 0 && sh > 0) {
+        const float r = sw / sh;
+        if (height > width / r) {
+            drawnHeight = sh / sw * width;
+            dy = (height - drawnHeight) / 2;
+        } else if (width / r > height) {
+            drawnWidth = height * r;
+            dx = (width - drawnWidth) / 2;
+        }
+    }
+    Surface_DrawStretched(id, x + dx, y + dy, drawnWidth, drawnHeight, 0xFFFFFF, 1.0f);
+    GraphicsFlush();
+    RenderStateCache_ApplyAll();
+}
+
+void AppSurface_SetEnabled(bool on) { g_AppSurface.enabled = on; }
+
+void AppSurface_SetSize(int32_t width, int32_t height) {
+    g_AppSurface.width = width;
+    g_AppSurface.height = height;
+}
+
+void AppSurface_Reset() { g_AppSurface = AppSurfaceState{}; }
+
 void DrawRoom() {
     int32_t backWidth = 0, backHeight = 0;
     BackBufferSize(&backWidth, &backHeight);
+    const int32_t appSurface = PrepareAppSurface(backWidth, backHeight);
+    const bool inUse = appSurface >= 0;
     Graphics_SetViewport(0, 0, backWidth, backHeight);
     View_SetProjection(0, 0, static_cast<float>(backWidth), static_cast<float>(backHeight), 0);
+    g_AppSurface.portScaleX = g_AppSurface.portScaleY = 1.0f;
     Room_PerformDrawEvent(kDrawPre);
+    if (inUse) Surface_SetTarget(0, appSurface);
+    const int32_t targetWidth = inUse ? g_AppSurface.width : backWidth;
+    const int32_t targetHeight = inUse ? g_AppSurface.height : backHeight;
     if (Run_Room != nullptr) {
         Views_Prepare(Run_Room);
+        ComputePortScale(targetWidth, targetHeight);
         Run_Room->SortTiles();
-        DrawViews(backWidth, backHeight);
+        DrawViews(targetWidth, targetHeight);
     }
+    if (inUse) Surface_ResetTarget();
+    if (Surface_StackDepth() > 0) {
+        Code_Error_Display(kUnbalancedStackMessage, false);
+        return;
+    }
+    const float portScaleX = g_AppSurface.portScaleX, portScaleY = g_AppSurface.portScaleY;
     Graphics_SetViewport(0, 0, backWidth, backHeight);
     View_SetProjection(0, 0, static_cast<float>(backWidth), static_cast<float>(backHeight), 0);
+    g_AppSurface.portScaleX = g_AppSurface.portScaleY = 1.0f;
     Room_PerformDrawEvent(kDrawPost);
+    g_AppSurface.portScaleX = portScaleX;
+    g_AppSurface.portScaleY = portScaleY;
+    if (inUse && g_AppSurface.drawAutomatically) {
+        AppSurface_DrawToWindow(appSurface, 0, 0, static_cast<float>(backWidth), static_cast<float>(backHeight),
+                                (Display_State().flags & kDisplayFlagKeepAspect) != 0);
+    }
     RunGuiPass(backWidth, backHeight);
     GraphicsFlush();
     g_GraphicsVariables.viewCurrent = 0;

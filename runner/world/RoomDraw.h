@@ -10,6 +10,13 @@ class CLiveInstance;
 class CRoomData;
 
 void DrawRoom();
+// The application surface: the room is drawn onto it, then it is drawn into
+// the window (letterboxed when the aspect is kept).
+void AppSurface_DrawToWindow(int32_t id, float x, float y, float width, float height, bool keepAspect);
+void AppSurface_SetEnabled(bool on);
+// Its size; -1 takes the back buffer's size when it is made.
+void AppSurface_SetSize(int32_t width, int32_t height);
+void AppSurface_Reset();
 // The views of `room` follow their instances, bounded by the room.
 void Views_Prepare(CRoomData* room);
 // An instance without a Draw handler: its sprite at its place.

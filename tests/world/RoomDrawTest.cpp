@@ -8,8 +8,10 @@
 
 #include "graphics/DisplayTestSupport.h"
 #include "graphics/TextureRegionDraw.h"
+#include "graphics/Surfaces.h"
 #include "graphics/Textures.h"
 #include "resources/Background.h"
+#include "support/CapturingConsole.h"
 #include "resources/Sprite.h"
 #include "world/LiveInstance.h"
 #include "world/Room.h"
@@ -21,6 +23,8 @@ class RoomDrawTest : public DisplayTest {
 protected:
     void SetUp() override {
         DisplayTest::SetUp();
+        AppSurface_Reset();
+        AppSurface_SetEnabled(false);  // drawn straight into the window unless a test says otherwise
         ASSERT_TRUE(Open(640, 480));
         room.width = 1000;
         room.height = 800;
@@ -34,7 +38,9 @@ protected:
         }
         Run_Room = nullptr;
         Sprite_FreeAll();
+        AppSurface_Reset();
         DisplayTest::TearDown();
+        Surfaces_Reset();
     }
 
     void AddSprite() {
@@ -88,7 +94,7 @@ TEST_F(RoomDrawTest, EachVisibleViewIsDrawnIntoItsPort) {
     room.views[0] = CRoomView{};
     room.views[0].visible = 1;
     room.views[0].wport = 320;
-    room.views[0].hport = 240;
+    room.views[0].hport = 480;
     room.views[2] = room.views[0];
     room.views[2].xport = 320;
     room.views[2].xview = 100;
@@ -96,7 +102,7 @@ TEST_F(RoomDrawTest, EachVisibleViewIsDrawnIntoItsPort) {
     DrawRoom();
     std::vector<std::vector<uint32_t>> ports;
     for (const DeviceCall& call : Of(DeviceCallKind::Viewport)) ports.push_back({call.a, call.b, call.c, call.d});
-    const std::vector<uint32_t> first = {0, 0, 320, 240}, second = {320, 0, 320, 240};
+    const std::vector<uint32_t> first = {0, 0, 320, 480}, second = {320, 0, 320, 480};
     const auto at = std::find(ports.begin(), ports.end(), first);
     ASSERT_NE(at, ports.end());
     ASSERT_NE(at + 1, ports.end());
@@ -158,6 +164,68 @@ TEST_F(RoomDrawTest, AtEqualDepthTheInstanceComesBeforeTheTileAndBackgroundsCome
     EXPECT_FLOAT_EQ(v[6].x, 50) << "then the instance";
     EXPECT_FLOAT_EQ(v[12].x, 100) << "then the tile";
     Background_ResetList();
+}
+
+TEST_F(RoomDrawTest, TwoViewsOnAHalfSizeApplicationSurfaceAreDrawnAtHalfSize) {
+    AppSurface_SetEnabled(true);
+    AppSurface_SetSize(320, 120);
+    room.viewsEnabled = 1;
+    room.views[0] = CRoomView{};
+    room.views[0].visible = 1;
+    room.views[0].wport = 320;
+    room.views[0].hport = 240;
+    room.views[1] = room.views[0];
+    room.views[1].xport = 320;
+    Device().ClearCalls();
+    DrawRoom();
+    std::vector<std::vector<uint32_t>> ports;
+    for (const DeviceCall& call : Of(DeviceCallKind::Viewport)) ports.push_back({call.a, call.b, call.c, call.d});
+    const std::vector<uint32_t> first = {0, 0, 160, 120}, second = {160, 0, 160, 120};
+    const auto at = std::find(ports.begin(), ports.end(), first);
+    ASSERT_NE(at, ports.end());
+    ASSERT_NE(at + 1, ports.end());
+    EXPECT_EQ(*(at + 1), second);
+    const int32_t surface = Surface_ApplicationSurface();
+    ASSERT_TRUE(Surface_Exists(surface));
+    EXPECT_EQ(Surface_GetWidth(surface), 320);
+    EXPECT_EQ(Surface_StackDepth(), 0);
+    EXPECT_EQ(Device().RenderTarget(), kNoDeviceTexture) << "the window is the target again";
+}
+
+TEST_F(RoomDrawTest, ASurfaceLeftSetIsReportedAndTheFrameEndsThere) {
+    CapturingConsole errors(g_ErrorConsole);
+    const int32_t left = Surface_Create(16, 16, -1);
+    ASSERT_TRUE(Surface_SetTarget(0, left));
+    DrawRoom();
+    EXPECT_NE(errors.text.find("Unbalanced surface stack. You MUST use surface_reset_target() for each set."),
+              std::string::npos)
+        << errors.text;
+    Surface_ResetTarget();
+}
+
+class LetterboxTest : public RoomDrawTest {
+protected:
+    void SetUp() override {
+        DisplayTest::SetUp();
+        AppSurface_Reset();
+        ASSERT_TRUE(Open(1280, 720, kDisplayFlagKeepAspect));
+        Run_Room = &room;
+    }
+};
+
+TEST_F(LetterboxTest, AKeptAspectDrawsTheSurfaceCentredInTheWindow) {
+    AppSurface_SetSize(640, 480);
+    Device().ClearCalls();
+    DrawRoom();
+    const auto draws = Of(DeviceCallKind::Draw);
+    ASSERT_FALSE(draws.empty());
+    std::vector<Vertex24> v(6);
+    ASSERT_GE(draws.back().bytes.size(), sizeof(Vertex24) * 6);
+    std::memcpy(v.data(), draws.back().bytes.data(), sizeof(Vertex24) * 6);
+    EXPECT_FLOAT_EQ(v[0].x, 160);
+    EXPECT_FLOAT_EQ(v[0].y, 0);
+    EXPECT_FLOAT_EQ(v[2].x, 160 + 960);
+    EXPECT_FLOAT_EQ(v[2].y, 720);
 }
 
 struct FollowCase {
