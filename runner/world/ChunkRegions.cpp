@@ -52,15 +52,15 @@ ChunkRegions::Verdict ChunkRegions::Check(bool needsSpace) const {
     const std::vector<Region> space = Merged(m_space);
     const std::vector<Region> structure = Merged(m_structure);
     for (const Region& record : m_records) {
-        const Region* room = Holding(space, record.begin);
-        if (needsSpace && (room == nullptr || record.end > room->end)) {
-            return {Fault::OutsideSpace, record.index, record.begin};
-        }
-        // The structure region at or after the record's start must begin at or after its end.
+        // The first structure region that ends after the record's start must begin at or after its end.
         auto next = std::lower_bound(structure.begin(), structure.end(), record.begin,
                                      [](const Region& region, uint64_t value) { return region.end <= value; });
         if (next != structure.end() && next->begin < record.end) {
             return {Fault::OverlapsStructure, record.index, record.begin};
+        }
+        const Region* room = Holding(space, record.begin);
+        if (needsSpace && (room == nullptr || record.end > room->end)) {
+            return {Fault::OutsideSpace, record.index, record.begin};
         }
     }
     std::vector<Region> records = m_records;
