@@ -41,7 +41,9 @@ public:
         std::ofstream out(m_folder / name, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
-    void Write(const std::string& name, const std::string& text) const { Write(name, ByteList(text.begin(), text.end())); }
+    void Write(const std::string& name, const std::string& text) const {
+        Write(name, ByteList(text.begin(), text.end()));
+    }
 
 private:
     fs::path m_folder;
@@ -165,7 +167,9 @@ ByteList DebugInfoFile() {
     return bytes;
 }
 
-void WriteDebugInfoSeeds(const fs::path& root) { SeedFolder(root, "debug_info").Write("three-chunks", DebugInfoFile()); }
+void WriteDebugInfoSeeds(const fs::path& root) {
+    SeedFolder(root, "debug_info").Write("three-chunks", DebugInfoFile());
+}
 
 // ---------------------------------------------------------------------------
 // Values for the writers.
@@ -186,7 +190,9 @@ std::string TakeText(char* text) {
 }
 
 // The ds_text target's input: the selector (structure, legacy bit), then the text.
-std::string DsInput(uint8_t selector, const std::string& text) { return std::string(1, static_cast<char>(selector)) + text; }
+std::string DsInput(uint8_t selector, const std::string& text) {
+    return std::string(1, static_cast<char>(selector)) + text;
+}
 
 void WriteDsTextSeeds(const fs::path& root) {
     const SeedFolder folder(root, "ds_text");
@@ -339,7 +345,8 @@ void WriteBufferSeeds(const fs::path& root) {
 
 void WriteCommandLineSeeds(const fs::path& root) {
     const SeedFolder folder(root, "command_line");
-    folder.Write("options", std::string(R"(-game "games/my game.win" -debugoutput out.txt -output err.txt -inawindow -noaudio)"));
+    folder.Write("options",
+                 std::string(R"(-game "games/my game.win" -debugoutput out.txt -output err.txt -inawindow -noaudio)"));
     constexpr char kTokens[] = "-game\0games/a.win\0-record\0input.rec\0-debug";
     folder.Write("tokens", std::string(kTokens, sizeof kTokens - 1));
 }

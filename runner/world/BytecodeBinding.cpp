@@ -183,7 +183,9 @@ bool ReportPlacement(const ContainerView& view, const ChunkRegions::Verdict& ver
     const ChunkCheck check{view, *source.chunk, kGameContainerSource, false};
     const char* noun = KindOf(*source.chunk).noun;
     const char* problem = "lies outside the bytecode of the CODE chunk";
-    if (verdict.fault == ChunkRegions::Fault::OverlapsStructure) problem = "overlaps the code entry list or an entry's head";
+    if (verdict.fault == ChunkRegions::Fault::OverlapsStructure) {
+        problem = "overlaps the code entry list or an entry's head";
+    }
     if (verdict.fault == ChunkRegions::Fault::OverlapsRecord) problem = "overlaps another occurrence";
     return check.Fail("occurrence %u of %s record %u (offset %llu) %s.", source.occurrence, noun, source.record,
                       static_cast<unsigned long long>(verdict.offset), problem);

@@ -129,7 +129,9 @@ public:
         if (verdict.fault == ChunkRegions::Fault::None) return true;
         const PlacedRecord& record = m_records[verdict.index];
         const char* problem = "lies outside the ROOM chunk";
-        if (verdict.fault == ChunkRegions::Fault::OverlapsStructure) problem = "overlaps a room entry, a list or a text";
+        if (verdict.fault == ChunkRegions::Fault::OverlapsStructure) {
+            problem = "overlaps a room entry, a list or a text";
+        }
         if (verdict.fault == ChunkRegions::Fault::OverlapsRecord) problem = "overlaps another instance or tile record";
         return m_check.Fail("room %u: %s %u (reference %llu) %s.", record.room, record.what, record.index,
                             static_cast<unsigned long long>(verdict.offset), problem);
@@ -330,7 +332,8 @@ bool CRoomData::LoadFromEntry(uint8_t* roomEntry, uint8_t* base) {
     hasTileDefinitions = true;
     for (int32_t i = 0; i < instanceDefinitions.Count(); ++i) {
         RoomInstanceDef* definition = instanceDefinitions.At(i);
-        definition->creationCode = static_cast<uint32_t>(Code_AddUnit(static_cast<int32_t>(definition->creationCode), 0));
+        const auto code = static_cast<int32_t>(definition->creationCode);
+        definition->creationCode = static_cast<uint32_t>(Code_AddUnit(code, 0));
     }
     tileCount = static_cast<int32_t>(tileDefinitionCount);
     return true;
