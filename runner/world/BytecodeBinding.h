@@ -13,9 +13,9 @@
 // is changed. True.
 bool Code_WalkChunk(const ContainerView& view, const ContainerChunk& chunk);
 // Patches each VARI record's occurrences with the name's variable id, after
-// every chain was found inside the container. False, with "Error on load\n
-// Unable to find variable %s\n", for a name without an id, and with a message
-// for an occurrence outside the container (nothing is patched then).
+// every chain was found inside the bytecode (Bytecode_CheckOccurrences). False,
+// with "Error on load\nUnable to find variable %s\n", for a name without an
+// id, and with a message for a misplaced occurrence (nothing is patched then).
 bool Code_BindVariableRefs(const ContainerView& view, const ContainerChunk& chunk);
 // The same for FUNC with the callable id ("Unable to find function %s").
 bool Code_BindFunctionRefs(const ContainerView& view, const ContainerChunk& chunk);
