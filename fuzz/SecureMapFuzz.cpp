@@ -31,7 +31,11 @@ uint8_t* LoadFile(const char*, int32_t* size) {
 // The decoded text must be terminated: strlen runs to its end.
 int32_t DecodeToMap(const char* json) { return json != nullptr && std::strlen(json) % 2 == 0 ? 0 : -1; }
 
-const DsSecureMapServices kServices = {nullptr, &DecodeToMap, nullptr, &LoadFile};
+// Loading checks that every service is there; saving is not fuzzed.
+char* EncodeMap(CDS_Dictionary*) { return nullptr; }
+bool SaveFile(const char*, const void*, int32_t) { return false; }
+
+const DsSecureMapServices kServices = {&EncodeMap, &DecodeToMap, &SaveFile, &LoadFile};
 
 }  // namespace
 
