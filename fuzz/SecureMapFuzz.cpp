@@ -1,13 +1,15 @@
 // The payload of a secure map file (ds_map_secure_load) on arbitrary input:
 // the file is this machine's tag (unless the first byte's low bit is clear)
-// followed by the input; the base64 body is decoded and handed to the JSON
-// decoder, which here only measures the text.
+// followed by the input; the base64 body is decoded and handed to the secure
+// map files' JSON decoder, which makes a map of it.
 #include "FuzzConsoles.h"
 #include "FuzzInput.h"
 
 #include "core/MemoryManager.h"
 #include "core/TaggedValue.h"
+#include "ds/DsList.h"
 #include "ds/DsMap.h"
+#include "files/JsonFunctions.h"
 
 #include <cstring>
 #include <string>
@@ -28,14 +30,10 @@ uint8_t* LoadFile(const char*, int32_t* size) {
     return block;
 }
 
-// The decoded text must be terminated: strlen runs to its end.
-int32_t DecodeToMap(const char* json) { return json != nullptr && std::strlen(json) % 2 == 0 ? 0 : -1; }
-
-// Loading checks that every service is there; saving is not fuzzed.
-char* EncodeMap(CDS_Dictionary*) { return nullptr; }
+// Saving is not fuzzed; loading checks that every service is there.
 bool SaveFile(const char*, const void*, int32_t) { return false; }
 
-const DsSecureMapServices kServices = {&EncodeMap, &DecodeToMap, &SaveFile, &LoadFile};
+const DsSecureMapServices kServices = {&Json_SecureMapEncode, &Json_SecureMapDecode, &SaveFile, &LoadFile};
 
 }  // namespace
 
@@ -58,5 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     F_DsMapSecureLoad(result, nullptr, nullptr, 1, &name);
     TaggedValue_Release(&name);
     TaggedValue_Release(&result);
+    // The decoded maps (and the lists inside them) live in the handle tables.
+    DsMap_ResetForTests();
+    DsList_ResetForTests();
     return 0;
 }
