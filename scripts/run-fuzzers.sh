@@ -42,7 +42,9 @@ run_one() {
 }
 export -f run_one
 
-printf '%s\n' "${targets[@]}" | xargs -P "$jobs" -I{} bash -c 'run_one "$@"' _ {} "$fuzz" "$seconds" > "$fuzz/logs/summary.txt"
+summary=$(mktemp)
+printf '%s\n' "${targets[@]}" | xargs -P "$jobs" -I{} bash -c 'run_one "$@"' _ {} "$fuzz" "$seconds" > "$summary"
 status=$?
-sort "$fuzz/logs/summary.txt"
+sort "$summary"
+rm -f "$summary"
 exit $(( status == 0 ? 0 : 1 ))
