@@ -3,7 +3,9 @@ BUILD_DIR     ?= build
 SANITIZE_DIR  ?= build-sanitize
 FUZZ_DIR      ?= build-fuzz
 FUZZ_SECONDS  ?= 60
-FUZZ_TARGETS  ?= ini_fuzz json_decode_fuzz http_headers_fuzz sound_chunks_fuzz script_compiler_fuzz
+FUZZ_JOBS     ?= 8
+# Empty: every target; else some of them (e.g. "container_fuzz ini_fuzz").
+FUZZ_TARGETS  ?=
 BUILD_TYPE    ?= RelWithDebInfo
 JOBS          ?= $(shell nproc)
 
@@ -35,12 +37,12 @@ bench: build
 	./$(BUILD_DIR)/bench/runner_bench
 	bash bench/interpreters/run.sh $(BUILD_DIR)
 
-# Fuzz targets, built with clang; each runs for FUZZ_SECONDS.
+# Fuzz targets, built with clang; each runs for FUZZ_SECONDS, FUZZ_JOBS at a time.
 fuzz: deps
 	@cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 		-DTRV2_FUZZ=ON -DTRV2_BENCH=OFF > /dev/null
-	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target $(FUZZ_TARGETS) -- --no-print-directory
-	@for target in $(FUZZ_TARGETS); do ./$(FUZZ_DIR)/fuzz/$$target -max_total_time=$(FUZZ_SECONDS) || exit 1; done
+	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_all -- --no-print-directory
+	scripts/run-fuzzers.sh $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZ_JOBS) $(FUZZ_TARGETS)
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR)

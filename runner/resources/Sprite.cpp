@@ -101,12 +101,14 @@ void CSprite::AddFrameBitmap(std::span<const uint32_t> pixels) {
 }
 
 void CSprite::ComputeBoundsRadius() {
-    const int32_t corners[4][2] = {
-        {xorigin, yorigin}, {width - xorigin, yorigin}, {xorigin, height - yorigin}, {width - xorigin, height - yorigin}};
+    // In 64 bits: a stored origin may lie anywhere, and the differences must not overflow.
+    const int64_t right = int64_t{width} - xorigin;
+    const int64_t bottom = int64_t{height} - yorigin;
+    const int64_t corners[4][2] = {{xorigin, yorigin}, {right, yorigin}, {xorigin, bottom}, {right, bottom}};
     int32_t radius = 0;
     for (const auto& corner : corners) {
-        const float dx2 = static_cast<float>(static_cast<int64_t>(corner[0]) * corner[0]);
-        const float dy2 = static_cast<float>(static_cast<int64_t>(corner[1]) * corner[1]);
+        const float dx2 = static_cast<float>(static_cast<double>(corner[0]) * static_cast<double>(corner[0]));
+        const float dy2 = static_cast<float>(static_cast<double>(corner[1]) * static_cast<double>(corner[1]));
         const float length = static_cast<float>(std::sqrt(static_cast<double>(dx2 + dy2)));
         radius = std::max(radius, DoubleToInt32(std::ceil(length)));
     }

@@ -4,6 +4,9 @@
 #include "code/VariableNames.h"
 #include "core/Console.h"
 #include "core/LittleEndian.h"
+#include "world/ChunkRegions.h"
+
+#include <vector>
 
 namespace {
 
@@ -77,8 +80,6 @@ int32_t ResolveFunction(const char* name) {
 constexpr ReferenceKind kVariables = {"variable", &VariableDistance, &PatchVariable, &ResolveVariable};
 constexpr ReferenceKind kFunctions = {"function", &FunctionDistance, &PatchFunction, &ResolveFunction};
 
-constexpr char kSource[] = "Game container";
-
 const ReferenceKind& KindOf(const ContainerChunk& chunk) { return chunk.tag == kTagFUNC ? kFunctions : kVariables; }
 
 bool PatchChain(const ContainerView& view, const Occurrences& record, const char* name, const ReferenceKind& kind,
@@ -99,7 +100,7 @@ bool PatchChain(const ContainerView& view, const Occurrences& record, const char
 }
 
 bool BindReferences(const ContainerView& view, const ContainerChunk& chunk, const ReferenceKind& kind) {
-    if (!Bytecode_CheckOccurrences(view, chunk)) return false;
+    if (!Bytecode_CheckOccurrences(view, {&chunk, 1})) return false;
     for (uint64_t offset = chunk.bodyOffset; offset + kReferenceRecordBytes <= chunk.EndOffset();
          offset += kReferenceRecordBytes) {
         const Occurrences record = RecordAt(view, offset);
@@ -115,20 +116,79 @@ bool BindReferences(const ContainerView& view, const ContainerChunk& chunk, cons
     return true;
 }
 
-// Follows a chain through the words as they stand, before any is patched.
-bool ChainFits(const ChunkCheck& check, const Occurrences& record, const ReferenceKind& kind, uint32_t index) {
-    if (!CountFits(check.view, record.count)) {
-        return check.Fail("%s record %u counts %u occurrences, more than the container holds.", kind.noun, index,
-                          record.count);
+// Where an occurrence came from, for the messages.
+struct OccurrenceSource {
+    const ContainerChunk* chunk;
+    uint32_t record;
+    uint32_t occurrence;
+};
+
+// The CODE chunk whose entries the pre-scan keeps (the last one with a body);
+// an empty chunk when there is none.
+ContainerChunk BytecodeChunk(const ContainerView& view) {
+    ContainerChunk found;
+    ContainerChunk chunk;
+    for (uint64_t offset = kFormHeadBytes; offset < view.Size() && view.ChunkAt(offset, &chunk);
+         offset = chunk.EndOffset()) {
+        if (chunk.tag == kTagCODE && chunk.length > 0) found = chunk;
     }
+    return found;
+}
+
+// The entry list and the entries' heads as structure, their bytecode as space.
+void AddCodeEntries(const ContainerView& view, const ContainerChunk& code, ChunkRegions* regions) {
+    ContainerList entries;
+    if (code.length == 0 || !view.List(code.bodyOffset, code.EndOffset(), &entries)) return;
+    regions->AddStructure(entries.offset, ListBytes(entries.count));
+    for (uint32_t i = 0; i < entries.count; ++i) {
+        const uint32_t entry = view.WordUnchecked(entries.ReferenceOffset(i));
+        if (view.Record(entry, kCodeEntryHeadBytes) == nullptr) continue;
+        regions->AddStructure(entry, kCodeEntryHeadBytes);
+        regions->AddSpace(uint64_t{entry} + kCodeEntryHeadBytes, view.WordUnchecked(uint64_t{entry} + kWordBytes));
+    }
+}
+
+// Follows one record's chain through the words as they stand, listing each
+// occurrence; false (with a message) when one lies outside the container.
+bool FollowChain(const ChunkCheck& check, const Occurrences& record, const ReferenceKind& kind, uint32_t index,
+                 ChunkRegions* regions, std::vector<OccurrenceSource>* sources) {
     int64_t at = record.first;
     for (uint32_t i = 0; i < record.count; ++i) {
         if (at < 0 || !check.view.Contains(static_cast<uint64_t>(at), kOccurrenceBytes)) {
             return check.Fail("occurrence %u of %s record %u lies outside the container.", i, kind.noun, index);
         }
+        regions->AddRecord(static_cast<uint64_t>(at), kOccurrenceBytes, static_cast<uint32_t>(sources->size()));
+        sources->push_back({&check.chunk, index, i});
         at += kind.distance(check.view.WordUnchecked(static_cast<uint64_t>(at) + kWordBytes));
     }
     return true;
+}
+
+// Every occurrence takes 8 bytes of its own, so all chains together hold no
+// more occurrences than the container holds such pairs.
+bool TotalFits(const ContainerView& view, std::span<const ContainerChunk> chunks) {
+    uint64_t total = 0;
+    for (const ContainerChunk& chunk : chunks) {
+        for (uint64_t offset = chunk.bodyOffset; offset + kReferenceRecordBytes <= chunk.EndOffset();
+             offset += kReferenceRecordBytes) {
+            total += RecordAt(view, offset).count;
+        }
+    }
+    return total <= view.Size() / kOccurrenceBytes;
+}
+
+bool ReportPlacement(const ContainerView& view, const ChunkRegions::Verdict& verdict,
+                     const std::vector<OccurrenceSource>& sources) {
+    const OccurrenceSource& source = sources[verdict.index];
+    const ChunkCheck check{view, *source.chunk, kGameContainerSource, false};
+    const char* noun = KindOf(*source.chunk).noun;
+    const char* problem = "lies outside the bytecode of the CODE chunk";
+    if (verdict.fault == ChunkRegions::Fault::OverlapsStructure) {
+        problem = "overlaps the code entry list or an entry's head";
+    }
+    if (verdict.fault == ChunkRegions::Fault::OverlapsRecord) problem = "overlaps another occurrence";
+    return check.Fail("occurrence %u of %s record %u (offset %llu) %s.", source.occurrence, noun, source.record,
+                      static_cast<unsigned long long>(verdict.offset), problem);
 }
 
 }  // namespace
@@ -192,13 +252,25 @@ bool Bytecode_CheckReferenceChunk(const ChunkCheck& check) {
     return true;
 }
 
-bool Bytecode_CheckOccurrences(const ContainerView& view, const ContainerChunk& chunk) {
-    const ChunkCheck check{view, chunk, kSource, false};
-    const ReferenceKind& kind = KindOf(chunk);
-    uint32_t index = 0;
-    for (uint64_t offset = chunk.bodyOffset; offset + kReferenceRecordBytes <= chunk.EndOffset();
-         offset += kReferenceRecordBytes, ++index) {
-        if (!ChainFits(check, RecordAt(view, offset), kind, index)) return false;
+bool Bytecode_CheckOccurrences(const ContainerView& view, std::span<const ContainerChunk> chunks) {
+    if (chunks.empty()) return true;
+    if (!TotalFits(view, chunks)) {
+        return ChunkCheck{view, chunks.front(), kGameContainerSource, false}.Fail(
+            "the occurrence counts add up to more occurrences than the container holds.");
     }
-    return true;
+    const ContainerChunk code = BytecodeChunk(view);
+    ChunkRegions regions(code);
+    AddCodeEntries(view, code, &regions);
+    std::vector<OccurrenceSource> sources;
+    for (const ContainerChunk& chunk : chunks) {
+        const ChunkCheck check{view, chunk, kGameContainerSource, false};
+        const ReferenceKind& kind = KindOf(chunk);
+        uint32_t index = 0;
+        for (uint64_t offset = chunk.bodyOffset; offset + kReferenceRecordBytes <= chunk.EndOffset();
+             offset += kReferenceRecordBytes, ++index) {
+            if (!FollowChain(check, RecordAt(view, offset), kind, index, &regions, &sources)) return false;
+        }
+    }
+    const ChunkRegions::Verdict verdict = regions.Check(true);
+    return verdict.fault == ChunkRegions::Fault::None || ReportPlacement(view, verdict, sources);
 }

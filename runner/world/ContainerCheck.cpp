@@ -102,6 +102,13 @@ bool ChunkCheck::InsideReference(uint32_t reference, const char* what) const {
     return Fail("%s (reference %u) points outside the container.", what, reference);
 }
 
+bool Container_ChunkForWalk(const ContainerView& view, uint64_t offset, const char* source, ContainerChunk* chunk) {
+    if (view.ChunkAt(offset, chunk)) return true;
+    g_ErrorConsole->Output("%s: the chunk head at offset %llu can no longer be read; loading stops.\n", source,
+                           static_cast<unsigned long long>(offset));
+    return false;
+}
+
 bool Container_Check(const ContainerView& view, std::span<const ChunkCheckRule> rules, const char* source) {
     if (view.Empty() || view.Size() < kFormMinimumSize) {
         return RefuseFrame(source, "%u bytes are too short for a container.", view.Size());
@@ -114,7 +121,7 @@ bool Container_Check(const ContainerView& view, std::span<const ChunkCheckRule> 
     const bool sourceTextMode = !GameCode_HasCompiledCode() && !CarriesBytecode(view);
     ContainerChunk chunk;
     for (uint64_t offset = kFormHeadBytes; offset < view.Size(); offset = chunk.EndOffset()) {
-        view.ChunkAt(offset, &chunk);
+        if (!Container_ChunkForWalk(view, offset, source, &chunk)) return false;
         if (chunk.length == 0) continue;
         ChunkChecker check = FindRule(rules, chunk.tag);
         if (check != nullptr && !check(ChunkCheck{view, chunk, source, sourceTextMode})) return false;

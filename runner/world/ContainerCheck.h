@@ -48,6 +48,15 @@ struct ChunkCheckRule {
 // not looked into. `source` names the file in the messages.
 bool Container_Check(const ContainerView& view, std::span<const ChunkCheckRule> rules, const char* source);
 
+// The chunk whose head is at `offset`, for a walk over a checked container.
+// When the head can no longer be read (a write into the container reached it)
+// one line on the error console says so and the answer is false: the walk
+// stops there and the load fails.
+bool Container_ChunkForWalk(const ContainerView& view, uint64_t offset, const char* source, ContainerChunk* chunk);
+
+// How messages name the game container.
+inline constexpr char kGameContainerSource[] = "Game container";
+
 // The game container with the rules of every chunk the loader reads.
 bool Form_CheckContainer(const ContainerView& view);
 // The occurrence chains of the FUNC chunk, and of VARI when `variables` is set,

@@ -11,6 +11,8 @@ namespace {
 // Each of the three chunks starts with a word the loader reads or steps over.
 bool CheckLeadingWord(const ChunkCheck& check) { return check.HasWords(1, "the chunk's first word"); }
 
+constexpr char kDebugInfoSource[] = "Debug information file";
+
 constexpr ChunkCheckRule kDebugInfoRules[] = {
     {kTagDBGI, &CheckLeadingWord},
     {kTagDebugSCPT, &CheckLeadingWord},
@@ -26,7 +28,7 @@ const uint8_t* PastFirstWord(const ContainerView& view, const ContainerChunk& ch
 bool DebugInfo_Load(uint8_t* data, uint32_t size) {
     DebugInfo_Free();
     const ContainerView view(data, size);
-    if (!Container_Check(view, kDebugInfoRules, "Debug information file")) {
+    if (!Container_Check(view, kDebugInfoRules, kDebugInfoSource)) {
         MemoryManager_FreeBlock(data);
         return false;
     }
@@ -34,7 +36,10 @@ bool DebugInfo_Load(uint8_t* data, uint32_t size) {
     g_DebugInfo.size = size;
     ContainerChunk chunk;
     for (uint64_t offset = kFormHeadBytes; offset < view.Size(); offset = chunk.EndOffset()) {
-        view.ChunkAt(offset, &chunk);
+        if (!Container_ChunkForWalk(view, offset, kDebugInfoSource, &chunk)) {
+            DebugInfo_Free();
+            return false;
+        }
         g_NormalConsole->Output("Process Chunk: %s   %u\n", ChunkTag_Text(chunk.tag).text, chunk.length);
         if (chunk.length == 0) continue;
         if (chunk.tag == kTagDBGI) g_DebugInfo.debugInfo = PastFirstWord(view, chunk);

@@ -3,6 +3,7 @@
 // check here with it.
 #include "resources/Sprite.h"
 #include "world/BytecodeBinding.h"
+#include "world/ChunkRegions.h"
 #include "world/ContainerCheck.h"
 #include "world/GameHeader.h"
 #include "world/GameOptions.h"
@@ -10,6 +11,8 @@
 #include "world/Path.h"
 #include "world/RoomList.h"
 #include "world/TimeLine.h"
+
+#include <vector>
 
 namespace {
 
@@ -50,15 +53,32 @@ bool CheckScripts(const ChunkCheck& check) {
     return true;
 }
 
-// TPAG: references to texture regions, rewritten in place later.
+// TPAG: references to texture regions, whose page field the texture loader
+// rewrites in place: each region lies inside the chunk, apart from the list and
+// from every other region.
 bool CheckTexturePages(const ChunkCheck& check) {
     ContainerList regions;
     if (!check.BodyList("texture-page entry list", &regions)) return false;
+    ChunkRegions placement(check.chunk);
+    placement.AddStructure(regions.offset, ListBytes(regions.count));
     for (uint32_t i = 0; i < regions.count; ++i) {
         uint32_t region = 0;
         if (!check.ListRecord(regions, i, kTextureRegionBytes, "texture-page entry", &region)) return false;
+        if (region != kNoReference) placement.AddRecord(region, kTextureRegionBytes, i);
     }
-    return true;
+    const ChunkRegions::Verdict verdict = placement.Check(false);
+    switch (verdict.fault) {
+        case ChunkRegions::Fault::None: return true;
+        case ChunkRegions::Fault::OverlapsStructure:
+            return check.Fail("texture-page entry %u (reference %llu) overlaps the entry list.", verdict.index,
+                              static_cast<unsigned long long>(verdict.offset));
+        case ChunkRegions::Fault::OverlapsRecord:
+            return check.Fail("texture-page entry %u (reference %llu) overlaps another entry.", verdict.index,
+                              static_cast<unsigned long long>(verdict.offset));
+        default:
+            return check.Fail("texture-page entry %u (reference %llu) lies outside the TPAG chunk.", verdict.index,
+                              static_cast<unsigned long long>(verdict.offset));
+    }
 }
 
 // TXTR: references to entries {flags, page image}.
@@ -133,15 +153,17 @@ constexpr ChunkCheckRule kGameContainerRules[] = {
 }  // namespace
 
 bool Form_CheckContainer(const ContainerView& view) {
-    return Container_Check(view, kGameContainerRules, "Game container");
+    return Container_Check(view, kGameContainerRules, kGameContainerSource);
 }
 
 bool Form_CheckOccurrences(const ContainerView& view, bool variables) {
+    // Checked together: no occurrence of one chain may share bytes with another's.
+    std::vector<ContainerChunk> bound;
     ContainerChunk chunk;
     for (uint64_t offset = kFormHeadBytes; offset < view.Size() && view.ChunkAt(offset, &chunk);
          offset = chunk.EndOffset()) {
-        const bool bound = chunk.tag == kTagFUNC || (variables && chunk.tag == kTagVARI);
-        if (bound && chunk.length > 0 && !Bytecode_CheckOccurrences(view, chunk)) return false;
+        const bool binds = chunk.tag == kTagFUNC || (variables && chunk.tag == kTagVARI);
+        if (binds && chunk.length > 0) bound.push_back(chunk);
     }
-    return true;
+    return Bytecode_CheckOccurrences(view, bound);
 }

@@ -196,7 +196,7 @@ bool Form_ProcessChunks(uint8_t* container, uint32_t size) {
     bool result = true;
     ContainerChunk chunk;
     for (uint64_t offset = kFormHeadBytes; offset < view.Size(); offset = chunk.EndOffset()) {
-        view.ChunkAt(offset, &chunk);
+        if (!Container_ChunkForWalk(view, offset, kGameContainerSource, &chunk)) return false;
         g_NormalConsole->Output("Process Chunk: %s   %u\n", ChunkTag_Text(chunk.tag).text, chunk.length);
         if (chunk.length == 0) continue;
         if (!ReadChunk(view, chunk)) result = false;

@@ -52,7 +52,7 @@ bool Form_PreScan(uint8_t* container, uint32_t size) {
     if (!Form_CheckContainer(view) || !Form_CheckOccurrences(view, true)) return false;
     ContainerChunk chunk;
     for (uint64_t offset = kFormHeadBytes; offset < view.Size(); offset = chunk.EndOffset()) {
-        view.ChunkAt(offset, &chunk);
+        if (!Container_ChunkForWalk(view, offset, kGameContainerSource, &chunk)) return false;
         if (chunk.length == 0) continue;
         switch (chunk.tag) {
             case kTagSTRG: TakeStringTable(view, chunk); break;

@@ -10,10 +10,12 @@
 #include "core/NumberConversion.h"
 #include "core/TaggedValue.h"
 #include "world/BuiltinVariableServices.h"
+#include "world/ChunkRegions.h"
 #include "world/ContainerCheck.h"
 #include "world/GameHeader.h"
 
 #include <bit>
+#include <vector>
 
 namespace {
 
@@ -93,6 +95,82 @@ bool CheckRoomEntry(const ChunkCheck& check, uint32_t room, uint32_t entry) {
                            "tile", false);
 }
 
+// The room reader writes into instance records (their creation-code word), so
+// instance and tile records must lie inside the ROOM chunk, apart from every
+// entry, list, text and record the reader reads and from one another.
+struct PlacedRecord {
+    uint32_t room;
+    const char* what;
+    uint32_t index;
+};
+
+class RoomPlacement {
+public:
+    RoomPlacement(const ChunkCheck& check, const ContainerList& rooms) : m_check(check), m_regions(check.chunk) {
+        m_regions.AddStructure(rooms.offset, ListBytes(rooms.count));
+    }
+
+    void AddEntry(uint32_t room, uint32_t entry) {
+        const ContainerView& view = m_check.view;
+        m_regions.AddStructure(entry, kRoomEntryByteCount);
+        AddText(view.WordUnchecked(WordAt(entry, kRoomWordName)));
+        AddText(view.WordUnchecked(WordAt(entry, kRoomWordCaption)));
+        if (m_check.sourceTextMode) AddText(view.WordUnchecked(WordAt(entry, kRoomWordCreationCode)));
+        AddList(room, view.WordUnchecked(WordAt(entry, kRoomWordBackgrounds)), kRoomBackgroundBytes, kRoomListSlots,
+                nullptr);
+        AddList(room, view.WordUnchecked(WordAt(entry, kRoomWordViews)), kRoomViewBytes, kRoomListSlots, nullptr);
+        AddList(room, view.WordUnchecked(WordAt(entry, kRoomWordInstances)), kRoomInstanceBytes, UINT32_MAX,
+                "instance");
+        AddList(room, view.WordUnchecked(WordAt(entry, kRoomWordTiles)), kRoomTileBytes, UINT32_MAX, "tile");
+    }
+
+    bool Check() const {
+        const ChunkRegions::Verdict verdict = m_regions.Check(false);
+        if (verdict.fault == ChunkRegions::Fault::None) return true;
+        const PlacedRecord& record = m_records[verdict.index];
+        const char* problem = "lies outside the ROOM chunk";
+        if (verdict.fault == ChunkRegions::Fault::OverlapsStructure) {
+            problem = "overlaps a room entry, a list or a text";
+        }
+        if (verdict.fault == ChunkRegions::Fault::OverlapsRecord) problem = "overlaps another instance or tile record";
+        return m_check.Fail("room %u: %s %u (reference %llu) %s.", record.room, record.what, record.index,
+                            static_cast<unsigned long long>(verdict.offset), problem);
+    }
+
+private:
+    // A string entry: its length word, its bytes and the NUL.
+    void AddText(uint32_t reference) {
+        if (reference == kNoReference) return;
+        const uint32_t length = m_check.view.WordUnchecked(uint64_t{reference} - kStringLengthBytes);
+        m_regions.AddStructure(uint64_t{reference} - kStringLengthBytes, StringEntryBytes(length));
+    }
+
+    // A list the check found whole; its records are read (`what` null) or
+    // written in place (`what` names them).
+    void AddList(uint32_t room, uint32_t list, uint32_t recordBytes, uint32_t recordsRead, const char* what) {
+        const ContainerView& view = m_check.view;
+        const uint32_t count = view.WordUnchecked(list);
+        m_regions.AddStructure(list, ListBytes(count));
+        const uint32_t read = ReadCount(count, recordsRead);
+        for (uint32_t i = 0; i < read; ++i) {
+            const uint32_t record = view.WordUnchecked(uint64_t{list} + ListBytes(i));
+            if (what == nullptr) {
+                m_regions.AddStructure(record, recordBytes);
+                continue;
+            }
+            m_regions.AddRecord(record, recordBytes, static_cast<uint32_t>(m_records.size()));
+            m_records.push_back({room, what, i});
+            if (recordBytes == kRoomInstanceBytes && m_check.sourceTextMode) {
+                AddText(view.WordUnchecked(WordAt(record, kRoomInstanceWordCreationCode)));
+            }
+        }
+    }
+
+    const ChunkCheck& m_check;
+    ChunkRegions m_regions;
+    std::vector<PlacedRecord> m_records;
+};
+
 // ---------------------------------------------------------------------------
 // Reading a definition.
 
@@ -153,7 +231,12 @@ bool Room_CheckChunk(const ChunkCheck& check) {
         if (!check.ListRecord(rooms, i, kRoomEntryByteCount, "room entry", &entry)) return false;
         if (entry != kNoReference && !CheckRoomEntry(check, i, entry)) return false;
     }
-    return true;
+    RoomPlacement placement(check, rooms);
+    for (uint32_t i = 0; i < rooms.count; ++i) {
+        const uint32_t entry = check.view.WordUnchecked(rooms.ReferenceOffset(i));
+        if (entry != kNoReference) placement.AddEntry(i, entry);
+    }
+    return placement.Check();
 }
 
 bool Room_LoadChunk(const uint8_t* body, uint32_t length, const ContainerView& view) {
@@ -233,24 +316,24 @@ bool CRoomData::LoadFromEntry(uint8_t* roomEntry, uint8_t* base) {
     const uint32_t viewCount = ReadCount(reader.ListCount(viewList), kRoomListSlots);
     for (uint32_t i = 0; i < viewCount; ++i) ReadView(reader, reader.ListEntry(viewList, i), &views[i]);
 
+    // Every list of the entry is read before the creation-code words are written.
     const uint32_t instanceList = word(kRoomWordInstances);
     const uint32_t instanceCount = reader.ListCount(instanceList);
-    // Without instances the room has no instance definition list.
-    if (instanceCount != 0) {
-        hasInstanceDefinitions = true;
-        for (uint32_t i = 0; i < instanceCount; ++i) {
-            auto* definition = reinterpret_cast<RoomInstanceDef*>(base + reader.ListEntry(instanceList, i));
-            definition->creationCode =
-                static_cast<uint32_t>(Code_AddUnit(static_cast<int32_t>(definition->creationCode), 0));
-            instanceDefinitions.Refer(definition);
-        }
-    }
-
     const uint32_t tileList = word(kRoomWordTiles);
     const uint32_t tileDefinitionCount = reader.ListCount(tileList);
-    hasTileDefinitions = true;
+    for (uint32_t i = 0; i < instanceCount; ++i) {
+        instanceDefinitions.Refer(reinterpret_cast<RoomInstanceDef*>(base + reader.ListEntry(instanceList, i)));
+    }
     for (uint32_t i = 0; i < tileDefinitionCount; ++i) {
         tileDefinitions.Refer(reinterpret_cast<RoomTileDef*>(base + reader.ListEntry(tileList, i)));
+    }
+    // Without instances the room has no instance definition list.
+    hasInstanceDefinitions = instanceCount != 0;
+    hasTileDefinitions = true;
+    for (int32_t i = 0; i < instanceDefinitions.Count(); ++i) {
+        RoomInstanceDef* definition = instanceDefinitions.At(i);
+        const auto code = static_cast<int32_t>(definition->creationCode);
+        definition->creationCode = static_cast<uint32_t>(Code_AddUnit(code, 0));
     }
     tileCount = static_cast<int32_t>(tileDefinitionCount);
     return true;

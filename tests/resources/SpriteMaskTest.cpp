@@ -219,6 +219,26 @@ TEST(SpriteRecord, BoundsRadiusIsTheFarthestCornerRoundedUp) {
     EXPECT_EQ(sprite.boundsRadius, 125);
 }
 
+// A stored origin may lie anywhere: the corner distances are taken in 64 bits
+// (the sanitizer build stops on an overflow); one past the integer range
+// leaves no radius.
+TEST(SpriteRecord, BoundsRadiusOfAnOriginFarOutsideDoesNotOverflow) {
+    CSprite sprite;
+    sprite.width = 2;
+    sprite.height = 2;
+    sprite.xorigin = INT32_MIN;
+    sprite.yorigin = INT32_MIN;
+    sprite.ComputeBoundsRadius();
+    EXPECT_EQ(sprite.boundsRadius, 0);
+    sprite.xorigin = 1;
+    sprite.yorigin = INT32_MAX;
+    sprite.ComputeBoundsRadius();
+    EXPECT_EQ(sprite.boundsRadius, 0);
+    sprite.yorigin = 1000;
+    sprite.ComputeBoundsRadius();
+    EXPECT_EQ(sprite.boundsRadius, 1001) << "the corner (1, 1000), its distance rounded up";
+}
+
 TEST(SpriteList, SlotsNamesAndLookups) {
     Sprite_FreeAll();
     Sprite_SetSlot(2, new CSprite(), "spr_ship");

@@ -4,6 +4,8 @@
 #include "world/FormTestSupport.h"
 #include "world/WordBytesTestSupport.h"
 
+#include "world/ContainerCheck.h"
+
 #include <functional>
 
 namespace {
@@ -39,6 +41,38 @@ uint32_t ScriptName(const ByteList& bytes) { return ReadWord(bytes, ScriptEntry(
 void SetLength(ByteList& bytes) { WriteWord(bytes, kFormLengthOffset, static_cast<uint32_t>(bytes.size() - 8)); }
 
 ByteList Built(const packer::FixtureGame& game) { return game.Build(); }
+
+// Where the chains of WithChains may start.
+struct ChainPlaces {
+    uint32_t code;       // the CODE body: the entry list
+    uint32_t entry;      // the one code entry's head
+    uint32_t bytecode;   // its four instructions with 4-byte operands
+    uint32_t variables;  // the VARI record naming scr_a (count 0)
+    uint32_t functions;  // the FUNC record naming scr_a (count 0)
+};
+
+// The base game with one code entry and a VARI and a FUNC record whose chains
+// `edit` sets.
+ByteList WithChains(std::function<void(ByteList&, const ChainPlaces&)> edit) {
+    constexpr uint32_t kWithOperand = 0x40020000u;
+    ByteList b = Built(BaseGame()
+                           .AddRawChunk(kTagCODE, Words({1, 0, 0, 32, kWithOperand, 0, kWithOperand, 0, kWithOperand,
+                                                         0, kWithOperand, 0}))
+                           .AddRawChunk(kTagVARI, Words({0, 0, 0}))
+                           .AddRawChunk(kTagFUNC, Words({0, 0, 0})));
+    const uint32_t code = BodyOf(b, kTagCODE);
+    const ChainPlaces places{code, code + 8, code + 16, BodyOf(b, kTagVARI), BodyOf(b, kTagFUNC)};
+    WriteWord(b, code + 4, places.entry);
+    WriteWord(b, places.variables, ScriptName(b));
+    WriteWord(b, places.functions, ScriptName(b));
+    edit(b, places);
+    return b;
+}
+
+void SetChain(ByteList& b, uint32_t record, uint32_t count, uint32_t first) {
+    WriteWord(b, record + 4, count);
+    WriteWord(b, record + 8, first);
+}
 
 ByteList Edited(std::function<void(ByteList&)> edit) {
     ByteList bytes = BaseGame().Build();
@@ -142,6 +176,50 @@ const DamageCase kDamageCases[] = {
          return b;
      },
      "function record 0 counts 4294967295 occurrences"},
+    // Binding writes each occurrence's operand word: an occurrence outside the
+    // bytecode could rewrite a chunk head (the walks then read it for ever).
+    {"variable occurrence on a chunk head",
+     [] {
+         return WithChains([](ByteList& b, const ChainPlaces& at) { SetChain(b, at.variables, 1, at.functions - 8); });
+     },
+     "occurrence 0 of variable record 0 (offset", false},
+    {"function occurrence on a code entry's head",
+     [] { return WithChains([](ByteList& b, const ChainPlaces& at) { SetChain(b, at.functions, 1, at.entry); }); },
+     "occurrence 0 of function record 0 (offset"},
+    {"variable occurrence in the code entry list",
+     [] { return WithChains([](ByteList& b, const ChainPlaces& at) { SetChain(b, at.variables, 1, at.code); }); },
+     "overlaps the code entry list or an entry's head", false},
+    {"variable occurrence past its entry's bytecode",
+     [] {
+         return WithChains([](ByteList& b, const ChainPlaces& at) { SetChain(b, at.variables, 1, at.bytecode + 28); });
+     },
+     "lies outside the bytecode of the CODE chunk", false},
+    {"a variable and a function sharing an occurrence",
+     [] {
+         return WithChains([](ByteList& b, const ChainPlaces& at) {
+             SetChain(b, at.variables, 1, at.bytecode);
+             SetChain(b, at.functions, 1, at.bytecode);
+         });
+     },
+     "overlaps another occurrence", false},
+    {"a chain that comes back on itself",
+     [] { return WithChains([](ByteList& b, const ChainPlaces& at) { SetChain(b, at.functions, 2, at.bytecode); }); },
+     "occurrence 1 of function record 0 (offset"},
+    {"occurrence counts adding up past the container",
+     [] {
+         return WithChains([](ByteList& b, const ChainPlaces& at) {
+             SetChain(b, at.variables, static_cast<uint32_t>(b.size() / 8), at.bytecode);
+             SetChain(b, at.functions, 1, at.bytecode + 8);
+         });
+     },
+     "the occurrence counts add up to more occurrences than the container holds", false},
+    // The texture loader writes each region's page field.
+    {"texture-page entry in another chunk",
+     [] { return Edited([](ByteList& b) { WriteWord(b, BodyOf(b, kTagTPAG) + 4, BodyOf(b, kTagSTRG)); }); },
+     "texture-page entry 0 (reference"},
+    {"texture-page entry over its list",
+     [] { return Edited([](ByteList& b) { WriteWord(b, BodyOf(b, kTagTPAG) + 4, BodyOf(b, kTagTPAG)); }); },
+     "overlaps the entry list"},
     {"code entry running past the end",
      [] {
          ByteList b = Built(BaseGame().AddRawChunk(kTagCODE, Words({1, 0, 0, 0xFFFF})));
@@ -195,6 +273,32 @@ TEST_F(ContainerDamage, EveryDamagedContainerIsRefusedWithItsMessageAndNothingIs
         Form_Free();
         ASSERT_TRUE(CompiledGame_Load(&LoaderTestGame::Fill));
     }
+}
+
+TEST_F(ContainerDamage, ChainsInsideTheBytecodeBind) {
+    Use(WithChains([](ByteList& b, const ChainPlaces& at) {
+        SetChain(b, at.variables, 2, at.bytecode);
+        WriteWord(b, at.bytecode + 4, 16);  // the next occurrence, two instructions on
+        SetChain(b, at.functions, 1, at.bytecode + 8);
+    }));
+    ASSERT_TRUE(Load()) << errors.text;
+    EXPECT_TRUE(errors.text.empty()) << errors.text;
+}
+
+TEST_F(ContainerDamage, AWalkStopsAtAChunkHeadItCannotRead) {
+    ByteList bytes = BaseGame().Build();
+    const uint32_t head = BodyOf(bytes, kTagSCPT) - kChunkHeadBytes;
+    Use(bytes);
+    const ContainerView view(Bytes(), Size());
+    ContainerChunk chunk;
+    ASSERT_TRUE(Container_ChunkForWalk(view, head, kGameContainerSource, &chunk));
+    EXPECT_EQ(chunk.tag, kTagSCPT);
+    EXPECT_TRUE(errors.text.empty());
+
+    StoreLittleEndian(Bytes() + head + kWordBytes, 0xFFFFFFF0u, 4);  // as a stray write would leave it
+    EXPECT_FALSE(Container_ChunkForWalk(view, head, kGameContainerSource, &chunk));
+    EXPECT_EQ(errors.text, "Game container: the chunk head at offset " + std::to_string(head) +
+                               " can no longer be read; loading stops.\n");
 }
 
 TEST_F(ContainerDamage, AContainerWithoutBytesIsRefused) {

@@ -399,6 +399,79 @@ TEST_F(RoomChunk, DamagedChunksAreRefusedWithAMessage) {
     EXPECT_EQ(Room_Count(), 1);
 }
 
+// The reader writes each instance's creation-code index into its record, so a
+// record placed over a word the reader reads later (the entry's tile-list
+// reference, another list entry, another record, a chunk head) would send it
+// outside the container. Such a chunk is refused before anything is read.
+TEST_F(RoomChunk, RecordsMustLieInTheChunkApartFromWhatTheReaderReads) {
+    constexpr uint32_t kCodeWordBytes = 4 * kWordBytes;  // the creation-code word within an instance record
+    const auto instanceList = [](const std::vector<uint8_t>& b, const ContainerChunk& c) {
+        return EntryWord(b, c, kRoomWordInstances);
+    };
+    const auto tileList = [](const std::vector<uint8_t>& b, const ContainerChunk& c) {
+        return EntryWord(b, c, kRoomWordTiles);
+    };
+    const std::vector<Damage> damages = {
+        {"creation code over the entry's tile-list word",
+         [&](auto& b, auto& c) {
+             WriteWord(b, instanceList(b, c) + 4, EntryOffset(b, c) + kRoomWordTiles * kWordBytes - kCodeWordBytes);
+         },
+         "room 0: instance 0 (reference"},
+        {"creation code over the next list entry",
+         [&](auto& b, auto& c) {
+             const uint32_t list = instanceList(b, c);
+             WriteWord(b, list + 4, list + 8 - kCodeWordBytes);
+         },
+         "overlaps a room entry, a list or a text"},
+        {"one record listed twice",
+         [&](auto& b, auto& c) {
+             const uint32_t list = instanceList(b, c);
+             WriteWord(b, list + 8, ReadWord(b, list + 4));
+         },
+         "room 0: instance 1"},
+        {"a tile over an instance",
+         [&](auto& b, auto& c) { WriteWord(b, tileList(b, c) + 4, ReadWord(b, instanceList(b, c) + 4)); },
+         "overlaps another instance or tile record"},
+        {"an instance over the ROOM chunk's head",
+         [&](auto& b, auto& c) { WriteWord(b, instanceList(b, c) + 4, c.headOffset); },
+         "lies outside the ROOM chunk"},
+        {"a tile in another chunk",
+         [&](auto& b, auto& c) { WriteWord(b, tileList(b, c) + 4, FindChunk(b, kTagSTRG)->bodyOffset); },
+         "room 0: tile 0 (reference"},
+        {"an instance over the room's name",
+         [&](auto& b, auto& c) {
+             // The record's first word (x = 0) reads as the length of an empty text.
+             SetEntryWord(b, c, kRoomWordName, ReadWord(b, instanceList(b, c) + 4) + 4);
+         },
+         "overlaps a room entry, a list or a text"},
+    };
+    game.game.objects = {Object("a")};
+    RoomRecord room = NamedRoom("r");
+    room.instances = {Instance(0, 0, 0, 100001, 1), Instance(8, 0, 0, 100002, 2)};
+    room.tiles = {Tile(0, 0, 0, 10000001)};
+    game.game.rooms = {room};
+    const std::vector<uint8_t> intact = game.Build();
+    const auto chunk = FindChunk(intact, kTagROOM);
+    ASSERT_TRUE(chunk.has_value());
+    for (const Damage& damage : damages) {
+        SCOPED_TRACE(damage.name);
+        std::vector<uint8_t> bytes = intact;
+        damage.apply(bytes, *chunk);
+        Use(bytes);
+        errors.text.clear();
+        EXPECT_FALSE(Load());
+        EXPECT_TRUE(ErrorSays("ROOM chunk")) << errors.text;
+        EXPECT_TRUE(ErrorSays(damage.expected)) << errors.text;
+        EXPECT_EQ(errors.text.find('\n'), errors.text.size() - 1) << "one line: " << errors.text;
+        EXPECT_EQ(Room_Count(), 0) << "nothing of the chunk was read";
+        EXPECT_EQ(Code_TableCount(), 0) << "no creation code was written";
+    }
+    Use(intact);
+    ASSERT_TRUE(Load()) << errors.text;
+    ASSERT_EQ(Room_Get(0)->instanceDefinitions.Count(), 2);
+    EXPECT_EQ(Room_Get(0)->instanceDefinitions.At(1)->creationCode, 1u);
+}
+
 TEST_F(RoomChunk, SourceTextCreationCodeIsKeptForPreparation) {
     CompiledGame_Free();  // no compiled code and no bytecode: code comes as source text
     RoomRecord room = NamedRoom("r");
