@@ -18,6 +18,7 @@
 #include "input/InputFunctions.h"
 #include "input/VirtualKeyTable.h"
 #include "net/HttpFunctions.h"
+#include "store/DedovFunctions.h"
 #include "world/ActionFunctions.h"
 #include "world/InstanceFunctions.h"
 #include "world/PathFunctions.h"
@@ -59,6 +60,10 @@ void RegisterQuiloFunctions() {
     RegisterDeviceMouseFunctions();
 }
 
+// The shader family: shaders and vertex formats (not part of the runner yet),
+// then Dedov.
+void RegisterShaderFamily() { InitDedovFunctions(); }
+
 struct BuiltinFamily {
     const char* label;
     void (*registerAll)();
@@ -82,7 +87,7 @@ constexpr BuiltinFamily kBuiltinFamilies[] = {
     {"Gamepad..", &Function_Gamepad_Register},
     {"Buffers..", &RegisterBufferFunctions},
     {"Networking..", nullptr},
-    {"Shaders..", nullptr},
+    {"Shaders..", &RegisterShaderFamily},
     {"Quilo..", &RegisterQuiloFunctions},
 };
 

@@ -5,6 +5,7 @@
 #include "core/SaveArea.h"
 #include "core/TaggedValue.h"
 #include "world/BuiltinVariableServices.h"
+#include "world/CommandLine.h"
 #include "world/FormLinks.h"
 #include "world/RoomList.h"
 
@@ -119,7 +120,7 @@ void GameHeader_PreScan(const ContainerView& view, const ContainerChunk& chunk) 
     ReplaceText(&g_GameHeader.gameName, words.Text(kHeaderWordGameName));
     g_GameHeader.gameId = words.Int(kHeaderWordGameId);
     const bool flagged = version >= kHeaderVersionWindow && (words.Word(kHeaderWordWindowFlags) & kWindowFlagDedovSupport);
-    g_GameHeader.dedovSupport = flagged || g_FormLinks.chainedGame;
+    g_GameHeader.dedovSupport = flagged || g_FormLinks.chainedGame || g_CommandLine.dedovOn;
     if (version >= kHeaderVersionDisplayName) {
         ReplaceText(&g_GameHeader.displayName, words.Text(kHeaderWordDisplayName));
     } else if (g_GameHeader.displayName == nullptr) {

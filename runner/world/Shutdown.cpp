@@ -13,6 +13,7 @@
 #include "platform/PlatformWindow.h"
 #include "resources/Background.h"
 #include "resources/Sprite.h"
+#include "store/DedovClient.h"
 #include "world/BuiltinVariableServices.h"
 #include "world/BuiltinVariables.h"
 #include "world/FormLoader.h"
@@ -69,7 +70,7 @@ constexpr Finaliser kFinalisers[] = {
     {"achievement cache", nullptr},
     // Running transfers end here, before their records are freed (FileFunctions_CloseAll).
     {"network slots", &Http_Shutdown},
-    {"Dedov_Shutdown", nullptr},
+    {"Dedov_Shutdown", &Dedov_Shutdown},
     {"high-score table", nullptr},
     {"Code_Constant_FreeAll", &Code_Constant_FreeAll},
     {"Code_Function_FreeTable", &Code_Function_FreeTable},

@@ -2,6 +2,7 @@
 
 #include "code/EventNumbers.h"
 #include "core/NumberConversion.h"
+#include "store/DedovClient.h"
 #include "world/AsyncDelivery.h"
 #include "world/BuiltinVariableServices.h"
 #include "world/EventDispatch.h"
@@ -202,7 +203,7 @@ void GameStep() {
     HandleStep(1);
     if (!CheckAfterStage("begin step")) return;
     RunOptional(g_StepServices.networkProcess);
-    RunOptional(g_StepServices.dedovUpdate);
+    Dedov_Update();
     if (!CheckAfterStage("networking")) return;
     if (survey.anyTimeLineRunning) {
         HandleTimelines();

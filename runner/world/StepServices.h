@@ -35,7 +35,6 @@ struct StepServices {
     bool (*collisionInstance)(CLiveInstance* a, CLiveInstance* b, bool precise) = nullptr;
 
     void (*networkProcess)() = nullptr;
-    void (*dedovUpdate)() = nullptr;
     void (*updateParticleSystems)() = nullptr;
 
     // Drawing: the whole room picture when a graphics layer draws; without it

@@ -8,19 +8,24 @@
 #include "files/FileFunctions.h"
 #include "files/ProgramLaunch.h"
 #include "net/HttpRequests.h"
+#include "store/DedovClient.h"
 #include "world/AsyncDelivery.h"
 #include "world/BuiltinVariables.h"
 #include "world/CommandLine.h"
 #include "world/CompiledCodeBridge.h"
 #include "world/EventContext.h"
 #include "world/EventNames.h"
+#include "world/GameHeader.h"
 #include "world/GameQuit.h"
 #include "world/LiveInstance.h"
 #include "world/ObjectType.h"
 #include "world/ProcessEntry.h"
+#include "world/ProcessPaths.h"
 #include "world/Room.h"
 #include "world/TimeLineNames.h"
 #include "world/VariableAccess.h"
+
+#include <string>
 
 namespace {
 
@@ -50,6 +55,11 @@ int32_t RoomSpeedForAudio() {
 bool IsGlobalBuiltin(int32_t id) { return id >= kInstanceBuiltinVariableCount && id < kFirstListVariableId; }
 
 const CVariableList* InstanceVariables(CLiveInstance* instance) { return instance->variables; }
+
+// The store starts for a container with an application id; its library lies
+// beside the executable.
+int32_t DedovApplicationId() { return g_GameHeader.dedovAppId; }
+std::string DedovProgramFolder() { return GetExecutableDirectory(); }
 
 const bool g_wired = [] {
     Code_InstallHooks(CodeHooks{
@@ -86,6 +96,7 @@ const bool g_wired = [] {
     // Finished HTTP transfers are completed before each delivery.
     AsyncDelivery_SetProducerHooks(AsyncProducerHooks{.reapHttpThreads = &HttpThreads_Reap});
     Audio_SetRoomSpeedSource(&RoomSpeedForAudio);
+    Dedov_SetHost(DedovHost{.applicationId = &DedovApplicationId, .programFolder = &DedovProgramFolder});
     return true;
 }();
 

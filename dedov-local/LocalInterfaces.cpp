@@ -1,0 +1,324 @@
+#include "LocalInterfaces.h"
+
+#include "LocalDelivery.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+namespace dedov_local {
+
+namespace {
+
+Session g_Session;
+State& S() { return g_Session.state; }
+
+Board* BoardOf(DedovLeaderboardHandle handle) {
+    if (handle == 0 || handle > S().boards.size()) return nullptr;
+    return &S().boards[handle - 1];
+}
+
+DedovLeaderboardHandle HandleOfName(const char* name) {
+    for (size_t i = 0; i < S().boards.size(); ++i)
+        if (S().boards[i].name == name) return i + 1;
+    return 0;
+}
+
+class Client final : public IDedovClient {
+public:
+    void SetWarningMessageHook(DedovWarningHook) override {}
+};
+
+class User final : public IDedovUser {
+public:
+    bool BLoggedOn() override { return S().loggedOn; }
+    uint64_t GetDedovID() override { return S().userId; }
+};
+
+class Friends final : public IDedovFriends {
+public:
+    const char* GetPersonaName() override { return S().userName.c_str(); }
+    const char* GetFriendPersonaName(uint64_t userId) override {
+        if (userId == S().userId) return S().userName.c_str();
+        auto found = S().personas.find(userId);
+        return found != S().personas.end() ? found->second.c_str() : "";
+    }
+    void ActivateGameOverlay(const char*) override {
+        const GameOverlayActivated_t result{1};
+        Delivery_PostCallback(kDedovGameOverlayActivated, &result, sizeof result);
+    }
+};
+
+class Utils final : public IDedovUtils {
+public:
+    uint32_t GetAppID() override { return g_Session.appId; }
+    bool IsOverlayEnabled() override { return g_Session.overlayEnabled; }
+};
+
+class UserStats final : public IDedovUserStats {
+public:
+    bool RequestCurrentStats() override {
+        const UserStatsReceived_t result{g_Session.appId,
+                                         g_Session.switches.failStats ? kDedovResultFail : kDedovResultOk,
+                                         S().userId};
+        Delivery_PostCallback(kDedovUserStatsReceived, &result, sizeof result);
+        return true;
+    }
+    bool StoreStats() override {
+        ++g_Session.storeCalls;
+        if (g_Session.switches.refuseStore) return false;
+        Save();
+        const UserStatsStored_t result{g_Session.appId, kDedovResultOk};
+        Delivery_PostCallback(kDedovUserStatsStored, &result, sizeof result);
+        return true;
+    }
+    bool SetAchievement(const char* name) override { return SetAchieved(name, true); }
+    bool ClearAchievement(const char* name) override { return SetAchieved(name, false); }
+    bool GetAchievement(const char* name, bool* achieved) override {
+        auto found = S().achievements.find(name);
+        if (found == S().achievements.end()) return false;
+        *achieved = found->second;
+        return true;
+    }
+    bool SetStat(const char* name, int32_t value) override { return SetValue(name, StatKind::Int, value); }
+    bool SetStat(const char* name, float value) override { return SetValue(name, StatKind::Float, value); }
+    bool GetStat(const char* name, int32_t* value) override {
+        const Stat* stat = Find(name, StatKind::Int);
+        if (stat == nullptr) return false;
+        *value = static_cast<int32_t>(stat->value);
+        return true;
+    }
+    bool GetStat(const char* name, float* value) override {
+        const Stat* stat = Find(name, StatKind::Float);
+        if (stat == nullptr) return false;
+        *value = static_cast<float>(stat->value);
+        return true;
+    }
+    bool UpdateAvgRateStat(const char* name, float count, double length) override {
+        return length > 0.0 && SetValue(name, StatKind::Float, count / length);
+    }
+    bool ResetAllStats(bool achievementsToo) override {
+        for (auto& [name, stat] : S().stats) stat.value = 0.0;
+        if (achievementsToo)
+            for (auto& [name, achieved] : S().achievements) achieved = false;
+        return true;
+    }
+    DedovCallHandle FindLeaderboard(const char* name) override { return PostFind(name, false, 2, 1); }
+    DedovCallHandle FindOrCreateLeaderboard(const char* name, int32_t sort, int32_t display) override {
+        return PostFind(name, true, sort, display);
+    }
+    const char* GetLeaderboardName(DedovLeaderboardHandle board) override {
+        const Board* found = BoardOf(board);
+        return found != nullptr ? found->name.c_str() : "";
+    }
+    DedovCallHandle UploadLeaderboardScore(DedovLeaderboardHandle handle, int32_t method, int32_t score,
+                                           const int32_t* details, int32_t detailCount) override {
+        Board* board = BoardOf(handle);
+        if (board == nullptr) return 0;
+        LeaderboardScoreUploaded_t result{1, handle, score, 0, 0, RankOf(*board)};
+        auto mine = std::find_if(board->entries.begin(), board->entries.end(),
+                                 [](const BoardEntry& e) { return e.user == S().userId; });
+        const bool better = mine == board->entries.end() || method != kDedovUploadKeepBest ||
+                            (board->sort == 1 ? score < mine->score : score > mine->score);
+        if (better) {
+            if (mine == board->entries.end()) {
+                board->entries.push_back(BoardEntry{S().userId});
+                mine = board->entries.end() - 1;
+            }
+            mine->score = score;
+            mine->details.assign(details, details + std::clamp(detailCount, 0, kDedovMaxDetails));
+            SortBoard(*board);
+            result.scoreChanged = 1;
+            Save();
+        }
+        result.globalRankNew = RankOf(*board);
+        return Delivery_PostCallResult(kDedovLeaderboardScoreUploaded, &result, sizeof result);
+    }
+    DedovCallHandle DownloadLeaderboardEntries(DedovLeaderboardHandle handle, int32_t type, int32_t start,
+                                               int32_t end) override {
+        const Board* board = BoardOf(handle);
+        if (board == nullptr) return 0;
+        int32_t first = start, last = end;
+        if (type == kDedovRequestAroundUser) {
+            const int32_t rank = RankOf(*board);
+            first = rank + start;
+            last = rank + end;
+        }
+        std::vector<LeaderboardEntry_t> entries;
+        std::vector<std::vector<int32_t>> details;
+        for (size_t i = 0; i < board->entries.size(); ++i) {
+            const BoardEntry& entry = board->entries[i];
+            const auto rank = static_cast<int32_t>(i + 1);
+            const bool wanted = type == kDedovRequestFriends ? entry.user == S().userId : rank >= first && rank <= last;
+            if (!wanted) continue;
+            entries.push_back(LeaderboardEntry_t{entry.user, rank, entry.score,
+                                                 static_cast<int32_t>(entry.details.size()), 0});
+            details.push_back(entry.details);
+        }
+        g_Session.downloads.push_back(std::move(entries));
+        g_Session.downloadDetails.push_back(std::move(details));
+        const LeaderboardScoresDownloaded_t result{handle, g_Session.downloads.size(),
+                                                  static_cast<int32_t>(g_Session.downloads.back().size())};
+        return Delivery_PostCallResult(kDedovLeaderboardScoresDownloaded, &result, sizeof result);
+    }
+    bool GetDownloadedLeaderboardEntry(DedovEntriesHandle handle, int32_t index, LeaderboardEntry_t* entry,
+                                       int32_t* details, int32_t maxDetails) override {
+        if (handle == 0 || handle > g_Session.downloads.size()) return false;
+        const auto& entries = g_Session.downloads[handle - 1];
+        if (index < 0 || static_cast<size_t>(index) >= entries.size()) return false;
+        *entry = entries[static_cast<size_t>(index)];
+        const auto& words = g_Session.downloadDetails[handle - 1][static_cast<size_t>(index)];
+        for (int32_t i = 0; i < maxDetails && static_cast<size_t>(i) < words.size(); ++i) details[i] = words[i];
+        return true;
+    }
+
+private:
+    static bool SetAchieved(const char* name, bool achieved) {
+        auto found = S().achievements.find(name);
+        if (found == S().achievements.end()) return false;
+        found->second = achieved;
+        return true;
+    }
+    static Stat* Find(const char* name, StatKind kind) {
+        auto found = S().stats.find(name);
+        return found != S().stats.end() && found->second.kind == kind ? &found->second : nullptr;
+    }
+    static bool SetValue(const char* name, StatKind kind, double value) {
+        Stat* stat = Find(name, kind);
+        if (stat == nullptr) return false;
+        stat->value = value;
+        return true;
+    }
+    static int32_t RankOf(const Board& board) {
+        for (size_t i = 0; i < board.entries.size(); ++i)
+            if (board.entries[i].user == S().userId) return static_cast<int32_t>(i + 1);
+        return 0;
+    }
+    static DedovCallHandle PostFind(const char* name, bool create, int32_t sort, int32_t display) {
+        DedovLeaderboardHandle handle = g_Session.switches.boardsMissing ? 0 : HandleOfName(name);
+        if (handle == 0 && create && !g_Session.switches.boardsMissing) {
+            S().boards.push_back(Board{.name = name, .sort = sort, .display = display});
+            handle = S().boards.size();
+        }
+        const LeaderboardFindResult_t result{handle, static_cast<uint8_t>(handle != 0 ? 1 : 0)};
+        return Delivery_PostCallResult(kDedovLeaderboardFindResult, &result, sizeof result);
+    }
+};
+
+class RemoteStorage final : public IDedovRemoteStorage {
+public:
+    bool IsCloudEnabledForApp() override { return true; }
+    bool IsCloudEnabledForAccount() override { return true; }
+    bool GetQuota(uint64_t* total, uint64_t* available) override {
+        uint64_t used = 0;
+        for (const auto& [name, text] : S().cloud) used += text.size();
+        *total = kQuota;
+        *available = used < kQuota ? kQuota - used : 0;
+        return true;
+    }
+    bool FilePersisted(const char* name) override { return FileExists(name); }
+    bool FileWrite(const char* name, const void* data, int32_t size) override {
+        if (size < 0) return false;
+        S().cloud[name].assign(static_cast<const char*>(data), static_cast<size_t>(size));
+        Save();
+        return true;
+    }
+    int32_t FileRead(const char* name, void* data, int32_t size) override {
+        auto found = S().cloud.find(name);
+        if (found == S().cloud.end() || size <= 0) return 0;
+        const size_t count = std::min(found->second.size(), static_cast<size_t>(size));
+        std::memcpy(data, found->second.data(), count);
+        return static_cast<int32_t>(count);
+    }
+    bool FileForget(const char* name) override { return FileExists(name); }
+    bool FileDelete(const char* name) override {
+        const bool erased = S().cloud.erase(name) > 0;
+        if (erased) Save();
+        return erased;
+    }
+    bool FileExists(const char* name) override { return S().cloud.count(name) > 0; }
+    int32_t GetFileSize(const char* name) override {
+        auto found = S().cloud.find(name);
+        return found != S().cloud.end() ? static_cast<int32_t>(found->second.size()) : 0;
+    }
+
+private:
+    static constexpr uint64_t kQuota = 100ull * 1024 * 1024;
+};
+
+class Screenshots final : public IDedovScreenshots {
+public:
+    void HookScreenshots(bool hook) override { g_Session.screenshotsHooked = hook; }
+    DedovScreenshotHandle AddScreenshotToLibrary(const char*, const char*, int32_t, int32_t) override {
+        return g_Session.nextScreenshot++;
+    }
+};
+
+class UGC final : public IDedovUGC {
+public:
+    uint32_t GetNumSubscribedItems() override { return 0; }
+};
+
+bool Listed(const std::string& list, const char* word) {
+    std::stringstream items(list);
+    for (std::string item; std::getline(items, item, ',');)
+        if (item == word) return true;
+    return false;
+}
+
+}  // namespace
+
+Session& CurrentSession() { return g_Session; }
+
+Switches ReadSwitches() {
+    Switches switches;
+    const char* fail = std::getenv("DEDOV_LOCAL_FAIL");
+    const std::string list = fail != nullptr ? fail : "";
+    switches.failInit = Listed(list, "init");
+    switches.failStats = Listed(list, "stats");
+    switches.boardsMissing = Listed(list, "boards");
+    switches.refuseStore = Listed(list, "store");
+    const char* delay = std::getenv("DEDOV_LOCAL_DELAY");
+    switches.delayFrames = delay != nullptr ? std::atoi(delay) : 0;
+    return switches;
+}
+
+void Save() {
+    if (!g_Session.path.empty()) SaveState(g_Session.state, g_Session.path);
+}
+
+IDedovClient* ClientInterface() {
+    static Client client;
+    return &client;
+}
+IDedovUser* UserInterface() {
+    static User user;
+    return &user;
+}
+IDedovFriends* FriendsInterface() {
+    static Friends friends;
+    return &friends;
+}
+IDedovUtils* UtilsInterface() {
+    static Utils utils;
+    return &utils;
+}
+IDedovUserStats* UserStatsInterface() {
+    static UserStats stats;
+    return &stats;
+}
+IDedovRemoteStorage* RemoteStorageInterface() {
+    static RemoteStorage storage;
+    return &storage;
+}
+IDedovScreenshots* ScreenshotsInterface() {
+    static Screenshots screenshots;
+    return &screenshots;
+}
+IDedovUGC* UGCInterface() {
+    static UGC ugc;
+    return &ugc;
+}
+
+}  // namespace dedov_local

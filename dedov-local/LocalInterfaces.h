@@ -1,0 +1,50 @@
+// The interface objects of the stand-in client over one session state.
+#pragma once
+
+#include "LocalState.h"
+#include "store/DedovApi.h"
+
+#include <string>
+#include <vector>
+
+namespace dedov_local {
+
+// Failures the tests can switch on ($DEDOV_LOCAL_FAIL, a comma list):
+// "init" DedovAPI_Init answers false; "stats" the statistics request fails;
+// "boards" every leaderboard lookup reports the board missing; "store" every
+// StoreStats is refused. $DEDOV_LOCAL_DELAY: results wait that many more frames.
+struct Switches {
+    bool failInit = false;
+    bool failStats = false;
+    bool boardsMissing = false;
+    bool refuseStore = false;
+    int32_t delayFrames = 0;
+};
+
+struct Session {
+    State state;
+    std::string path;
+    uint32_t appId = 0;
+    Switches switches;
+    bool overlayEnabled = true;
+    DedovScreenshotHandle nextScreenshot = 1;
+    std::vector<std::vector<LeaderboardEntry_t>> downloads;  // entries handle = index + 1
+    std::vector<std::vector<std::vector<int32_t>>> downloadDetails;
+    int32_t storeCalls = 0;
+    bool screenshotsHooked = false;
+};
+
+Session& CurrentSession();
+Switches ReadSwitches();
+void Save();
+
+IDedovClient* ClientInterface();
+IDedovUser* UserInterface();
+IDedovFriends* FriendsInterface();
+IDedovUtils* UtilsInterface();
+IDedovUserStats* UserStatsInterface();
+IDedovRemoteStorage* RemoteStorageInterface();
+IDedovScreenshots* ScreenshotsInterface();
+IDedovUGC* UGCInterface();
+
+}  // namespace dedov_local

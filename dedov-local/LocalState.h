@@ -1,0 +1,51 @@
+// The state of the stand-in client: the user, statistics, achievements,
+// leaderboards and cloud files, read from and written to one JSON file.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace dedov_local {
+
+enum class StatKind : uint8_t { Int, Float };
+
+struct Stat {
+    StatKind kind = StatKind::Int;
+    double value = 0.0;
+};
+
+struct BoardEntry {
+    uint64_t user = 0;
+    int32_t score = 0;
+    std::vector<int32_t> details{};
+};
+
+struct Board {
+    std::string name;
+    int32_t sort = 2;  // 1 ascending, 2 descending
+    int32_t display = 1;
+    std::vector<BoardEntry> entries{};  // best first
+};
+
+struct State {
+    uint64_t userId = 0x0110000100000001ull;
+    std::string userName = "Dedov Player";
+    bool loggedOn = true;
+    std::map<uint64_t, std::string> personas;
+    std::map<std::string, Stat> stats;
+    std::map<std::string, bool> achievements;
+    std::vector<Board> boards;  // a board's handle is its index + 1
+    std::map<std::string, std::string> cloud;
+};
+
+// The file's path: $DEDOV_LOCAL_FILE, else "dedov_local.json" in `folder`.
+std::string StateFilePath(const std::string& folder);
+// The pre-defined state of the game, overlaid with what the file holds.
+State LoadState(const std::string& path);
+bool SaveState(const State& state, const std::string& path);
+// Sorts the board's entries, best first.
+void SortBoard(Board& board);
+
+}  // namespace dedov_local

@@ -1,0 +1,202 @@
+#include "store/DedovClient.h"
+
+#include "core/Console.h"
+#include "store/DedovModules.h"
+
+#include <dlfcn.h>
+
+#include <cstdio>
+
+namespace {
+
+struct DedovState {
+    bool initialised = false;
+    bool startFailed = false;
+    const char* failureText = nullptr;
+    void* library = nullptr;
+    bool entryMissing = false;
+};
+
+DedovState g_State;
+DedovEntryPoints g_Api;
+DedovHost g_Host;
+
+struct EntryRow {
+    const char* name;
+    void** slot;
+};
+
+// The entry points in the order they are resolved.
+template <class Fn>
+void** SlotOf(Fn& fn) {
+    return reinterpret_cast<void**>(&fn);
+}
+
+const EntryRow* EntryTable(int32_t* count) {
+    static const EntryRow rows[] = {
+        {"DedovAPI_Init", SlotOf(g_Api.init)},
+        {"DedovAPI_RunCallbacks", SlotOf(g_Api.runCallbacks)},
+        {"DedovAPI_Shutdown", SlotOf(g_Api.shutdown)},
+        {"DedovClient", SlotOf(g_Api.client)},
+        {"DedovFriends", SlotOf(g_Api.friends)},
+        {"DedovRemoteStorage", SlotOf(g_Api.remoteStorage)},
+        {"DedovScreenshots", SlotOf(g_Api.screenshots)},
+        {"DedovUser", SlotOf(g_Api.user)},
+        {"DedovUserStats", SlotOf(g_Api.userStats)},
+        {"DedovUtils", SlotOf(g_Api.utils)},
+        {"DedovUGC", SlotOf(g_Api.ugc)},
+        {"DedovAPI_RegisterCallback", SlotOf(g_Api.registerCallback)},
+        {"DedovAPI_UnregisterCallback", SlotOf(g_Api.unregisterCallback)},
+        {"DedovAPI_RegisterCallResult", SlotOf(g_Api.registerCallResult)},
+        {"DedovAPI_UnregisterCallResult", SlotOf(g_Api.unregisterCallResult)},
+    };
+    *count = static_cast<int32_t>(sizeof rows / sizeof rows[0]);
+    return rows;
+}
+
+std::string ProgramFolder() { return g_Host.programFolder != nullptr ? g_Host.programFolder() : std::string(); }
+
+// Without a trailing separator, as the "%s/..." formats expect.
+std::string FolderWithoutSeparator() {
+    std::string folder = ProgramFolder();
+    while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
+    return folder;
+}
+
+void WriteApplicationIdFile(int32_t appId) {
+    char path[1024];
+    std::snprintf(path, sizeof path, "%s/dedov_appid.txt", FolderWithoutSeparator().c_str());
+    g_NormalConsole->Output("dedovfile:%s\n", path);
+    FILE* file = std::fopen(path, "wb");
+    if (file == nullptr) {
+        g_NormalConsole->Output("Failed to open %s\n", path);
+        return;
+    }
+    std::fprintf(file, "%d", appId);
+    std::fclose(file);
+}
+
+bool StartClient() {
+    if (!g_Api.init()) {
+        g_NormalConsole->Output("DedovAPI_Init() failed\n");
+        g_State.failureText = "Dedov must be running to play this game (DedovAPI_Init() failed)";
+        return false;
+    }
+    if (IDedovClient* client = g_Api.client(); client != nullptr) client->SetWarningMessageHook(&Dedov_WarningHook);
+    DedovUserStats_Init();
+    DedovScreenshots_Init();
+    DedovFriends_Init();
+    g_State.initialised = true;
+    return true;
+}
+
+}  // namespace
+
+void Dedov_SetHost(const DedovHost& host) { g_Host = host; }
+
+const DedovEntryPoints& Dedov_Api() { return g_Api; }
+
+void Dedov_WarningHook(int32_t, const char* text) {
+    if (text != nullptr) g_NormalConsole->Output("%s", text);
+}
+
+bool DedovApiLoader_Load() {
+    // Only the library in the program's own folder, by its absolute path: never
+    // a bare name that the loader would look for elsewhere.
+    const std::string folder = ProgramFolder();
+    void* library = nullptr;
+    if (!folder.empty() && folder.front() == '/') {
+        const std::string path = folder + (folder.back() == '/' ? "" : "/") + kDedovLibraryName;
+        library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    }
+    if (library == nullptr) {
+        const char* reason = dlerror();
+        g_NormalConsole->Output("ERROR: Failed to load %s error %s\n", kDedovLibraryName,
+                                reason != nullptr ? reason : "no program folder");
+        g_State.failureText = "Error loading dedov_api.so";
+        return false;
+    }
+    g_State.library = library;
+    if (!DedovApiLoader_ResolveEntryPoints()) {
+        g_State.failureText = "Failed to find Dedov api functions";
+        return false;
+    }
+    return true;
+}
+
+bool DedovApiLoader_ResolveEntryPoints() {
+    int32_t count = 0;
+    const EntryRow* rows = EntryTable(&count);
+    for (int32_t i = 0; i < count; ++i) {
+        dlerror();
+        void* symbol = g_State.library != nullptr ? dlsym(g_State.library, rows[i].name) : nullptr;
+        if (symbol == nullptr) {
+            const char* reason = dlerror();
+            g_NormalConsole->Output("ERROR: Failed to find function %s error %s\n", rows[i].name,
+                                    reason != nullptr ? reason : "not found");
+            g_State.entryMissing = true;
+        }
+        *rows[i].slot = symbol;
+    }
+    return !g_State.entryMissing;
+}
+
+void DedovApiLoader_Unload() {
+    g_Api = DedovEntryPoints{};
+    if (g_State.library != nullptr) dlclose(g_State.library);
+    g_State.library = nullptr;
+    g_State.entryMissing = false;
+}
+
+void Dedov_Init() {
+    if (g_State.initialised || g_State.startFailed) {
+        g_NormalConsole->Output("Dedov already initialised\n");
+        return;
+    }
+    const int32_t appId = g_Host.applicationId != nullptr ? g_Host.applicationId() : 0;
+    if (appId == 0) return;
+    WriteApplicationIdFile(appId);
+    g_NormalConsole->Output("Dedov_Init\n");
+    if (DedovApiLoader_Load() && StartClient()) return;
+    g_State.startFailed = true;
+    if (g_State.failureText != nullptr) g_NormalConsole->Output("DedovInit failed: %s\n", g_State.failureText);
+    DedovApiLoader_Unload();
+}
+
+bool Dedov_IsInitialised() { return g_State.initialised; }
+
+void Dedov_Update() {
+    if (!g_State.initialised) return;
+    g_Api.runCallbacks();
+    DedovUserStats_StoreIfNeeded();
+}
+
+void Dedov_Shutdown() {
+    if (!g_State.initialised) return;
+    g_NormalConsole->Output("Dedov_Shutdown\n");
+    DedovUserStats_Shutdown();
+    DedovScreenshots_Shutdown();
+    DedovFriends_Shutdown();
+    g_Api.shutdown();
+    g_State.initialised = false;
+    DedovApiLoader_Unload();
+}
+
+void Dedov_ResetForTests() {
+    Dedov_Shutdown();
+    DedovApiLoader_Unload();
+    g_State = DedovState{};
+}
+
+IDedovUser* Dedov_User() { return g_Api.user != nullptr ? g_Api.user() : nullptr; }
+IDedovFriends* Dedov_Friends() { return g_Api.friends != nullptr ? g_Api.friends() : nullptr; }
+IDedovUtils* Dedov_Utils() { return g_Api.utils != nullptr ? g_Api.utils() : nullptr; }
+IDedovUserStats* Dedov_UserStats() { return g_Api.userStats != nullptr ? g_Api.userStats() : nullptr; }
+IDedovRemoteStorage* Dedov_RemoteStorage() { return g_Api.remoteStorage != nullptr ? g_Api.remoteStorage() : nullptr; }
+IDedovScreenshots* Dedov_Screenshots() { return g_Api.screenshots != nullptr ? g_Api.screenshots() : nullptr; }
+
+bool Dedov_IsOwnGame(uint64_t gameId) {
+    IDedovUtils* utils = Dedov_Utils();
+    if (utils == nullptr) return false;
+    return (gameId >> 32) == 0 && static_cast<uint32_t>(gameId) == utils->GetAppID();
+}
