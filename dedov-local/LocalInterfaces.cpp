@@ -196,6 +196,7 @@ private:
         return 0;
     }
     static DedovCallHandle PostFind(const char* name, bool create, int32_t sort, int32_t display) {
+        ++g_Session.findCalls;
         DedovLeaderboardHandle handle = g_Session.switches.boardsMissing ? 0 : HandleOfName(name);
         if (handle == 0 && create && !g_Session.switches.boardsMissing) {
             S().boards.push_back(Board{.name = name, .sort = sort, .display = display});

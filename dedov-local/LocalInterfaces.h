@@ -31,6 +31,7 @@ struct Session {
     std::vector<std::vector<LeaderboardEntry_t>> downloads;  // entries handle = index + 1
     std::vector<std::vector<std::vector<int32_t>>> downloadDetails;
     int32_t storeCalls = 0;
+    int32_t findCalls = 0;
     bool screenshotsHooked = false;
 };
 
