@@ -67,6 +67,10 @@ protected:
     }
 
     void TearDown() override {
+        for (HTTP_REQ_CONTEXT* record : m_delivered) {
+            if (record->cleanup != nullptr) record->cleanup(record);
+            delete record;
+        }
         Dedov_ResetForTests();
         RequestList_FreeAll();
         DsMap_ResetForTests();
@@ -126,7 +130,7 @@ protected:
     }
 
     // The maps of the Dedov events the delivery would raise now, oldest first;
-    // each complete record is delivered and freed.
+    // each complete record leaves the list and is freed when the test ends.
     std::vector<int32_t> DeliverDedovEvents() {
         std::vector<HTTP_REQ_CONTEXT*> complete;
         for (HTTP_REQ_CONTEXT* r = RequestList_Head(); r != nullptr; r = r->next)
@@ -137,8 +141,7 @@ protected:
             int32_t map = -1;
             const int32_t sub = record->process != nullptr ? record->process(record, record->userData, &map) : 0;
             if (sub == kAsyncDedov) maps.push_back(map);
-            if (record->cleanup != nullptr) record->cleanup(record);
-            delete record;
+            m_delivered.push_back(record);  // its map lives until the test ends
         }
         return maps;
     }
@@ -161,6 +164,7 @@ protected:
     std::optional<CapturingConsole> normal;
     std::optional<CapturingConsole> errors;
 
+    std::vector<HTTP_REQ_CONTEXT*> m_delivered;
     static inline int32_t s_appId = 0;
     static inline std::string s_folder;
 };
