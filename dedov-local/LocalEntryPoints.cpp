@@ -104,5 +104,6 @@ DEDOV_EXPORT void DedovLocal_PostStatsForGame(uint64_t gameId) {
 }
 
 DEDOV_EXPORT int32_t DedovLocal_StoreCalls() { return CurrentSession().storeCalls; }
+DEDOV_EXPORT int32_t DedovLocal_PublishCalls() { return CurrentSession().publishCalls; }
 DEDOV_EXPORT int32_t DedovLocal_FindCalls() { return CurrentSession().findCalls; }
 DEDOV_EXPORT bool DedovLocal_ScreenshotsHooked() { return CurrentSession().screenshotsHooked; }

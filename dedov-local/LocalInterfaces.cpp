@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <sstream>
 
 namespace dedov_local {
@@ -243,6 +245,21 @@ public:
         auto found = S().cloud.find(name);
         return found != S().cloud.end() ? static_cast<int32_t>(found->second.size()) : 0;
     }
+    bool SetSyncPlatforms(const char* name, int32_t) override { return FileExists(name); }
+    DedovCallHandle FileShare(const char* name) override {
+        RemoteStorageFileShareResult_t result{};
+        result.result = FileExists(name) && !g_Session.switches.failShares ? kDedovResultOk : kDedovResultFail;
+        result.ugcHandle = FileExists(name) ? std::hash<std::string>{}(name) : 0;
+        std::snprintf(result.fileName, sizeof result.fileName, "%s", name);
+        return Delivery_PostCallResult(kDedovFileShareResult, &result, sizeof result);
+    }
+    DedovCallHandle PublishWorkshopFile(const char* file, const char*, uint32_t, const char*, const char*, int32_t,
+                                        int32_t) override {
+        ++g_Session.publishCalls;
+        const RemoteStoragePublishFileResult_t result{FileExists(file) ? kDedovResultOk : kDedovResultFail,
+                                                      static_cast<uint64_t>(g_Session.publishCalls), 0};
+        return Delivery_PostCallResult(kDedovPublishFileResult, &result, sizeof result);
+    }
 
 private:
     static constexpr uint64_t kQuota = 100ull * 1024 * 1024;
@@ -280,6 +297,7 @@ Switches ReadSwitches() {
     switches.failStats = Listed(list, "stats");
     switches.boardsMissing = Listed(list, "boards");
     switches.refuseStore = Listed(list, "store");
+    switches.failShares = Listed(list, "shares");
     const char* delay = std::getenv("DEDOV_LOCAL_DELAY");
     switches.delayFrames = delay != nullptr ? std::atoi(delay) : 0;
     return switches;

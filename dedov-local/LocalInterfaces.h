@@ -12,12 +12,13 @@ namespace dedov_local {
 // Failures the tests can switch on ($DEDOV_LOCAL_FAIL, a comma list):
 // "init" DedovAPI_Init answers false; "stats" the statistics request fails;
 // "boards" every leaderboard lookup reports the board missing; "store" every
-// StoreStats is refused. $DEDOV_LOCAL_DELAY: results wait that many more frames.
+// StoreStats is refused; "shares" every cloud file share fails. $DEDOV_LOCAL_DELAY: results wait that many more frames.
 struct Switches {
     bool failInit = false;
     bool failStats = false;
     bool boardsMissing = false;
     bool refuseStore = false;
+    bool failShares = false;
     int32_t delayFrames = 0;
 };
 
@@ -32,6 +33,7 @@ struct Session {
     std::vector<std::vector<std::vector<int32_t>>> downloadDetails;
     int32_t storeCalls = 0;
     int32_t findCalls = 0;
+    int32_t publishCalls = 0;
     bool screenshotsHooked = false;
 };
 

@@ -19,6 +19,8 @@ inline constexpr int32_t kDedovUserAchievementStored = 1103;
 inline constexpr int32_t kDedovLeaderboardFindResult = 1104;
 inline constexpr int32_t kDedovLeaderboardScoresDownloaded = 1105;
 inline constexpr int32_t kDedovLeaderboardScoreUploaded = 1106;
+inline constexpr int32_t kDedovFileShareResult = 1307;
+inline constexpr int32_t kDedovPublishFileResult = 1309;
 inline constexpr int32_t kDedovGameOverlayActivated = 331;
 inline constexpr int32_t kDedovScreenshotRequested = 2302;
 
@@ -61,6 +63,16 @@ struct LeaderboardScoreUploaded_t {
     uint8_t scoreChanged;
     int32_t globalRankNew;
     int32_t globalRankPrevious;
+};
+struct RemoteStorageFileShareResult_t {
+    int32_t result;
+    uint64_t ugcHandle;
+    char fileName[260];
+};
+struct RemoteStoragePublishFileResult_t {
+    int32_t result;
+    uint64_t publishedFileId;
+    uint8_t userNeedsToAcceptAgreement;
 };
 struct GameOverlayActivated_t {
     uint8_t active;
@@ -165,6 +177,11 @@ public:
     virtual bool FileDelete(const char* name) = 0;
     virtual bool FileExists(const char* name) = 0;
     virtual int32_t GetFileSize(const char* name) = 0;
+    virtual bool SetSyncPlatforms(const char* name, int32_t platforms) = 0;
+    virtual DedovCallHandle FileShare(const char* name) = 0;
+    virtual DedovCallHandle PublishWorkshopFile(const char* file, const char* preview, uint32_t consumerAppId,
+                                                const char* title, const char* description, int32_t visibility,
+                                                int32_t fileType) = 0;
 };
 
 class IDedovScreenshots {

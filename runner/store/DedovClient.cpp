@@ -84,6 +84,7 @@ bool StartClient() {
     }
     if (IDedovClient* client = g_Api.client(); client != nullptr) client->SetWarningMessageHook(&Dedov_WarningHook);
     DedovUserStats_Init();
+    DedovRemoteStorage_Init();
     DedovScreenshots_Init();
     DedovFriends_Init();
     g_State.initialised = true;
@@ -175,6 +176,7 @@ void Dedov_Shutdown() {
     if (!g_State.initialised) return;
     g_NormalConsole->Output("Dedov_Shutdown\n");
     DedovUserStats_Shutdown();
+    DedovRemoteStorage_Shutdown();
     DedovScreenshots_Shutdown();
     DedovFriends_Shutdown();
     g_Api.shutdown();

@@ -9,6 +9,7 @@
 #include "store/DedovUserStats.h"
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -141,15 +142,25 @@ const DedovBuiltin kDedovBuiltins[] = {
     {"dedov_file_persisted", "s", Answer::Real,
      [](const CTaggedValue* a, CTaggedValue& r) { SetReal(r, DedovCloud_FilePersisted(Text(a[0]))); }},
     {"dedov_file_write", "ssr", Answer::Real,
-     [](const CTaggedValue* a, CTaggedValue& r) { SetReal(r, DedovCloud_FileWrite(Text(a[0]), Text(a[1]), Whole(a[2]))); }},
+     [](const CTaggedValue* a, CTaggedValue& r) {
+         const char* data = Text(a[1]);
+         SetReal(r, DedovCloud_FileWrite(Text(a[0]), data, Whole(a[2]), static_cast<int32_t>(std::strlen(data))));
+     }},
     {"dedov_file_write_file", "ss", Answer::Real,
      [](const CTaggedValue* a, CTaggedValue& r) { SetReal(r, DedovCloud_FileWriteFile(Text(a[0]), Text(a[1]))); }},
-    {"dedov_file_read", "s", Answer::Text, [](const CTaggedValue* a, CTaggedValue& r) { SetText(r, DedovCloud_FileRead(Text(a[0]))); }},
+    {"dedov_file_read", "s", Answer::Text,
+     [](const CTaggedValue* a, CTaggedValue& r) {
+         std::string text;
+         if (DedovCloud_FileRead(Text(a[0]), &text)) SetText(r, text);
+     }},
     {"dedov_file_delete", "s", Answer::Real, [](const CTaggedValue* a, CTaggedValue& r) { SetReal(r, DedovCloud_FileDelete(Text(a[0]))); }},
     {"dedov_file_exists", "s", Answer::Real, [](const CTaggedValue* a, CTaggedValue& r) { SetReal(r, DedovCloud_FileExists(Text(a[0]))); }},
     {"dedov_file_size", "s", Answer::Real, [](const CTaggedValue* a, CTaggedValue& r) { SetReal(r, DedovCloud_FileSize(Text(a[0]))); }},
-    {"dedov_file_share", "s", Answer::Real, nullptr},
-    {"dedov_publish_workshop_file", "ssss", Answer::Real, nullptr},
+    {"dedov_file_share", "s", Answer::Real, [](const CTaggedValue* a, CTaggedValue& r) { SetReal(r, DedovCloud_FileShare(Text(a[0]))); }},
+    {"dedov_publish_workshop_file", "ssss", Answer::Real,
+     [](const CTaggedValue* a, CTaggedValue& r) {
+         SetReal(r, DedovWorkshop_PublishFile(Text(a[0]), Text(a[1]), Text(a[2]), Text(a[3])));
+     }},
     // Workshop items and queries: the client library offers none of them yet.
     {"dedov_ugc_download", "is", Answer::Real, nullptr},
     {"dedov_ugc_create_item", "rr", Answer::Real, nullptr},

@@ -5,6 +5,8 @@
 void DedovUserStats_Init();
 void DedovUserStats_Shutdown();
 void DedovUserStats_StoreIfNeeded();
+void DedovRemoteStorage_Init();
+void DedovRemoteStorage_Shutdown();
 void DedovScreenshots_Init();
 void DedovScreenshots_Shutdown();
 void DedovFriends_Init();

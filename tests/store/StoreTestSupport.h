@@ -9,6 +9,7 @@
 #include "code/EventNumbers.h"
 #include "core/Console.h"
 #include "core/ProcessExit.h"
+#include "core/SaveArea.h"
 #include "core/TaggedValue.h"
 #include "ds/AsyncRequests.h"
 #include "ds/BufferFunctions.h"
@@ -80,6 +81,7 @@ protected:
         Code_Error_ResetState();
         Process_SetExitHook(nullptr);
         Dedov_SetHost(DedovHost{});
+        SaveArea_Reset();
         unsetenv("DEDOV_LOCAL_FILE");
         unsetenv("DEDOV_LOCAL_FAIL");
         unsetenv("DEDOV_LOCAL_DELAY");
