@@ -5,7 +5,9 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -18,6 +20,7 @@ struct DedovState {
 };
 
 DedovState g_State;
+std::vector<DedovRequestHandler*> g_RequestHandlers;
 DedovEntryPoints g_Api;
 DedovHost g_Host;
 
@@ -92,6 +95,17 @@ bool StartClient() {
 }
 
 }  // namespace
+
+DedovRequestHandler::DedovRequestHandler() { g_RequestHandlers.push_back(this); }
+
+DedovRequestHandler::~DedovRequestHandler() { std::erase(g_RequestHandlers, this); }
+
+void DedovRequestHandlers_DeleteAll() {
+    while (!g_RequestHandlers.empty()) delete g_RequestHandlers.back();
+    g_RequestHandlers.shrink_to_fit();
+}
+
+int32_t DedovRequestHandlers_Count() { return static_cast<int32_t>(g_RequestHandlers.size()); }
 
 void Dedov_SetHost(const DedovHost& host) { g_Host = host; }
 
@@ -179,6 +193,7 @@ void Dedov_Shutdown() {
     DedovRemoteStorage_Shutdown();
     DedovScreenshots_Shutdown();
     DedovFriends_Shutdown();
+    DedovRequestHandlers_DeleteAll();
     g_Api.shutdown();
     g_State.initialised = false;
     DedovApiLoader_Unload();

@@ -59,6 +59,19 @@ IDedovScreenshots* Dedov_Screenshots();
 // True when a 64-bit game id names the running application (upper 32 bits zero).
 bool Dedov_IsOwnGame(uint64_t gameId);
 
+// A handler made for one asynchronous call: it deletes itself once its result
+// is handled. Those still waiting when Dedov shuts down are deleted then, while
+// the library can still take their registrations back.
+class DedovRequestHandler {
+public:
+    DedovRequestHandler();
+    virtual ~DedovRequestHandler();
+    DedovRequestHandler(const DedovRequestHandler&) = delete;
+    DedovRequestHandler& operator=(const DedovRequestHandler&) = delete;
+};
+void DedovRequestHandlers_DeleteAll();
+int32_t DedovRequestHandlers_Count();
+
 // A broadcast callback bound to a member function of a handler object.
 template <class Handler, class Param, int32_t Id>
 class CCallback final : public CCallbackBase {

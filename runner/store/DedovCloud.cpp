@@ -59,7 +59,7 @@ void PublishAfterShares() {
 }
 
 // One share: of a file game code asked for, or of a workshop publish.
-class CFileShareResultHandler {
+class CFileShareResultHandler final : public DedovRequestHandler {
 public:
     CFileShareResultHandler(DedovCallHandle call, bool forPublish) : m_forPublish(forPublish) {
         m_result.Set(call, this, &CFileShareResultHandler::OnResult);

@@ -61,7 +61,7 @@ std::vector<KnownLeaderboard> g_Boards;
 std::vector<LeaderboardRequest> g_Queue;
 int32_t g_NextPostId = 1;
 
-class CLeaderboardFindHandler {
+class CLeaderboardFindHandler final : public DedovRequestHandler {
 public:
     CLeaderboardFindHandler(std::string name, bool create, int32_t sort, int32_t display)
         : m_name(std::move(name)), m_create(create), m_sort(sort), m_display(display) {}
@@ -82,7 +82,7 @@ private:
     CCallResult<CLeaderboardFindHandler, LeaderboardFindResult_t, kDedovLeaderboardFindResult> m_result;
 };
 
-class CLeaderboardUploadHandler {
+class CLeaderboardUploadHandler final : public DedovRequestHandler {
 public:
     CLeaderboardUploadHandler(int32_t postId, DedovCallHandle call) : m_postId(postId) {
         m_result.Set(call, this, &CLeaderboardUploadHandler::OnScoreUploaded);
@@ -95,7 +95,7 @@ private:
     CCallResult<CLeaderboardUploadHandler, LeaderboardScoreUploaded_t, kDedovLeaderboardScoreUploaded> m_result;
 };
 
-class CLeaderboardDownloadHandler {
+class CLeaderboardDownloadHandler final : public DedovRequestHandler {
 public:
     CLeaderboardDownloadHandler(int32_t requestId, DedovCallHandle call) : m_requestId(requestId) {
         m_result.Set(call, this, &CLeaderboardDownloadHandler::OnScoresDownloaded);

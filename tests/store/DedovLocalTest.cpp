@@ -339,3 +339,20 @@ TEST_F(DedovLocal, NotLoggedOnRefusesLeaderboardCalls) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DedovLocal, ShutdownFreesTheHandlersOfCallsStillInFlight) {
+    StartWithLibrary();
+    Call("dedov_upload_score", {"trvscores", 10});
+    Call("dedov_download_scores", {"other_board", 1, 5});
+    Call("dedov_file_write", {"a.txt", "abc", 3});
+    Call("dedov_file_share", {"a.txt"});
+    EXPECT_EQ(DedovRequestHandlers_Count(), 3);  // two lookups and a share
+    Dedov_Shutdown();
+    EXPECT_EQ(DedovRequestHandlers_Count(), 0);
+    Dedov_Update();
+    EXPECT_FALSE(Dedov_IsInitialised());
+}
+
+}  // namespace
