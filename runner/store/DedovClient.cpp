@@ -119,15 +119,17 @@ bool DedovApiLoader_Load() {
     // Only the library in the program's own folder, by its absolute path: never
     // a bare name that the loader would look for elsewhere.
     const std::string folder = ProgramFolder();
+    const bool absolute = !folder.empty() && folder.front() == '/';
     void* library = nullptr;
-    if (!folder.empty() && folder.front() == '/') {
+    const char* reason = "the program's folder is unknown";
+    if (absolute) {
         const std::string path = folder + (folder.back() == '/' ? "" : "/") + kDedovLibraryName;
+        dlerror();
         library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (const char* text = dlerror(); text != nullptr) reason = text;
     }
     if (library == nullptr) {
-        const char* reason = dlerror();
-        g_NormalConsole->Output("ERROR: Failed to load %s error %s\n", kDedovLibraryName,
-                                reason != nullptr ? reason : "no program folder");
+        g_NormalConsole->Output("ERROR: Failed to load %s error %s\n", kDedovLibraryName, reason);
         g_State.failureText = "Error loading dedov_api.so";
         return false;
     }

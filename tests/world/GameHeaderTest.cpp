@@ -2,6 +2,7 @@
 #include "world/FormTestSupport.h"
 
 #include "world/BuiltinVariableServices.h"
+#include "world/CommandLine.h"
 
 namespace {
 
@@ -118,20 +119,24 @@ TEST_F(GameHeader, AbsentNamesBecomeEmptyTexts) {
     EXPECT_STREQ(g_GameHeader.displayName, "");
 }
 
-TEST_F(GameHeader, DedovSupportFromTheFlagOrAChainedGame) {
+TEST_F(GameHeader, DedovSupportFromTheFlagAChainedGameOrTheSwitch) {
     struct Case {
         uint32_t windowFlags;
         bool chained;
+        bool dedovSwitch;
         bool expected;
     };
-    for (const Case& c : {Case{0, false, false}, Case{kWindowFlagDedovSupport, false, true}, Case{0, true, true}}) {
+    for (const Case& c : {Case{0, false, false, false}, Case{kWindowFlagDedovSupport, false, false, true},
+                          Case{0, true, false, true}, Case{0, false, true, true}}) {
         packer::FixtureGame game;
         game.Header().windowFlags = c.windowFlags;
         Use(game);
         g_FormLinks.chainedGame = c.chained;
+        g_CommandLine.dedovOn = c.dedovSwitch;
         ASSERT_TRUE(PreScan());
-        EXPECT_EQ(g_GameHeader.dedovSupport, c.expected) << c.windowFlags << " " << c.chained;
+        EXPECT_EQ(g_GameHeader.dedovSupport, c.expected) << c.windowFlags << " " << c.chained << " " << c.dedovSwitch;
     }
+    g_CommandLine.dedovOn = false;
 }
 
 TEST_F(GameHeader, OlderHeaderTagsSetGeneration700InTheWalk) {
