@@ -103,6 +103,7 @@ DEDOV_EXPORT void DedovLocal_PostStatsForGame(uint64_t gameId) {
     Delivery_PostCallback(kDedovUserStatsReceived, &result, sizeof result);
 }
 
+DEDOV_EXPORT uint64_t DedovLocal_ShareHandle(const char* name) { return ShareHandleOf(name); }
 DEDOV_EXPORT int32_t DedovLocal_StoreCalls() { return CurrentSession().storeCalls; }
 DEDOV_EXPORT int32_t DedovLocal_PublishCalls() { return CurrentSession().publishCalls; }
 DEDOV_EXPORT int32_t DedovLocal_FindCalls() { return CurrentSession().findCalls; }

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <sstream>
 
@@ -209,6 +211,9 @@ private:
     }
 };
 
+// A shared file's content handle: fixed by its name, never 0.
+uint64_t ShareHandle(const std::string& name) { return std::hash<std::string>{}(name) | 1; }
+
 class RemoteStorage final : public IDedovRemoteStorage {
 public:
     bool IsCloudEnabledForApp() override { return true; }
@@ -246,10 +251,26 @@ public:
         return found != S().cloud.end() ? static_cast<int32_t>(found->second.size()) : 0;
     }
     bool SetSyncPlatforms(const char* name, int32_t) override { return FileExists(name); }
+    // The content handle of a shared cloud file: its contents land at the location.
+    DedovCallHandle UGCDownloadToLocation(uint64_t content, const char* location, uint32_t) override {
+        RemoteStorageDownloadUGCResult_t result{};
+        result.result = kDedovResultFail;
+        result.file = content;
+        result.appId = g_Session.appId;
+        for (const auto& [name, text] : S().cloud) {
+            if (ShareHandle(name) != content) continue;
+            std::ofstream out(location, std::ios::binary);
+            out.write(text.data(), static_cast<std::streamsize>(text.size()));
+            if (out.good()) result.result = kDedovResultOk;
+            result.sizeInBytes = static_cast<int32_t>(text.size());
+            std::snprintf(result.fileName, sizeof result.fileName, "%s", name.c_str());
+        }
+        return Delivery_PostCallResult(kDedovDownloadUGCResult, &result, sizeof result);
+    }
     DedovCallHandle FileShare(const char* name) override {
         RemoteStorageFileShareResult_t result{};
         result.result = FileExists(name) && !g_Session.switches.failShares ? kDedovResultOk : kDedovResultFail;
-        result.ugcHandle = FileExists(name) ? std::hash<std::string>{}(name) : 0;
+        result.ugcHandle = FileExists(name) ? ShareHandle(name) : 0;
         std::snprintf(result.fileName, sizeof result.fileName, "%s", name);
         return Delivery_PostCallResult(kDedovFileShareResult, &result, sizeof result);
     }
@@ -273,9 +294,62 @@ public:
     }
 };
 
+// A subscribed item is installed at once in "workshop/<id>" beside the state file.
+std::string ItemFolder(uint64_t item) {
+    const size_t slash = g_Session.path.rfind('/');
+    const std::string base = slash == std::string::npos ? std::string(".") : g_Session.path.substr(0, slash);
+    return base + "/workshop/" + std::to_string(item);
+}
+
 class UGC final : public IDedovUGC {
 public:
-    uint32_t GetNumSubscribedItems() override { return 0; }
+    uint32_t GetNumSubscribedItems() override { return static_cast<uint32_t>(S().subscribed.size()); }
+    uint32_t GetSubscribedItems(uint64_t* items, uint32_t maxEntries) override {
+        uint32_t count = 0;
+        for (; count < maxEntries && count < S().subscribed.size(); ++count) items[count] = S().subscribed[count];
+        return count;
+    }
+    bool GetItemInstallInfo(uint64_t item, uint64_t* sizeOnDisk, char* folder, uint32_t folderSize,
+                            bool* legacyItem) override {
+        if (!Subscribed(item)) return false;
+        *sizeOnDisk = 0;
+        *legacyItem = false;
+        std::snprintf(folder, folderSize, "%s", ItemFolder(item).c_str());
+        return true;
+    }
+    bool GetItemUpdateInfo(uint64_t item, bool* needsUpdate, bool* isDownloading, uint64_t* bytesDownloaded,
+                           uint64_t* bytesTotal) override {
+        if (!Subscribed(item)) return false;
+        *needsUpdate = false;
+        *isDownloading = false;
+        *bytesDownloaded = 0;
+        *bytesTotal = 0;
+        return true;
+    }
+    DedovCallHandle SubscribeItem(uint64_t item) override {
+        if (!Subscribed(item)) {
+            S().subscribed.push_back(item);
+            std::filesystem::create_directories(ItemFolder(item));
+            Save();
+        }
+        const RemoteStoragePublishedFileSubscribed_t subscribed{item, g_Session.appId};
+        Delivery_PostCallback(kDedovItemSubscribed, &subscribed, sizeof subscribed);
+        const ItemInstalled_t installed{g_Session.appId, item};
+        Delivery_PostCallback(kDedovItemInstalled, &installed, sizeof installed);
+        const RemoteStorageSubscribePublishedFileResult_t result{kDedovResultOk, item};
+        return Delivery_PostCallResult(kDedovSubscribeItemResult, &result, sizeof result);
+    }
+    DedovCallHandle UnsubscribeItem(uint64_t item) override {
+        const bool was = std::erase(S().subscribed, item) > 0;
+        if (was) Save();
+        const RemoteStorageUnsubscribePublishedFileResult_t result{was ? kDedovResultOk : kDedovResultFail, item};
+        return Delivery_PostCallResult(kDedovUnsubscribeItemResult, &result, sizeof result);
+    }
+
+private:
+    static bool Subscribed(uint64_t item) {
+        return std::find(S().subscribed.begin(), S().subscribed.end(), item) != S().subscribed.end();
+    }
 };
 
 bool Listed(const std::string& list, const char* word) {
@@ -288,6 +362,8 @@ bool Listed(const std::string& list, const char* word) {
 }  // namespace
 
 Session& CurrentSession() { return g_Session; }
+
+uint64_t ShareHandleOf(const char* name) { return ShareHandle(name); }
 
 Switches ReadSwitches() {
     Switches switches;

@@ -41,6 +41,9 @@ Session& CurrentSession();
 Switches ReadSwitches();
 void Save();
 
+// The content handle a share of the cloud file gives.
+uint64_t ShareHandleOf(const char* name);
+
 IDedovClient* ClientInterface();
 IDedovUser* UserInterface();
 IDedovFriends* FriendsInterface();

@@ -75,6 +75,10 @@ void ReadState(json_object* root, State& state) {
     if (json_object_object_get_ex(root, "leaderboards", &part)) {
         json_object_object_foreach(part, name, value) ReadBoard(name, value, state);
     }
+    if (json_object_object_get_ex(root, "subscribed", &part) && json_object_is_type(part, json_type_array)) {
+        for (size_t i = 0; i < json_object_array_length(part); ++i)
+            state.subscribed.push_back(json_object_get_uint64(json_object_array_get_idx(part, i)));
+    }
     if (json_object_object_get_ex(root, "cloud", &part)) {
         json_object_object_foreach(part, name, value) state.cloud[name] = json_object_get_string(value);
     }
@@ -144,6 +148,9 @@ bool SaveState(const State& state, const std::string& path) {
     for (const auto& [name, text] : state.cloud)
         json_object_object_add(cloud, name.c_str(), json_object_new_string_len(text.data(), static_cast<int>(text.size())));
     json_object_object_add(root, "cloud", cloud);
+    json_object* subscribed = json_object_new_array();
+    for (uint64_t item : state.subscribed) json_object_array_add(subscribed, json_object_new_uint64(item));
+    json_object_object_add(root, "subscribed", subscribed);
     const bool written = json_object_to_file_ext(path.c_str(), root, JSON_C_TO_STRING_PRETTY) == 0;
     json_object_put(root);
     return written;

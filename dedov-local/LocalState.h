@@ -38,6 +38,7 @@ struct State {
     std::map<std::string, bool> achievements;
     std::vector<Board> boards;  // a board's handle is its index + 1
     std::map<std::string, std::string> cloud;
+    std::vector<uint64_t> subscribed;  // workshop items
 };
 
 // The file's path: $DEDOV_LOCAL_FILE, else "dedov_local.json" in `folder`.

@@ -72,6 +72,8 @@ void RequestList_FreeAll() {
 
 int32_t AsyncRequests_NextId() { return g_NextId; }
 
+int32_t AsyncRequests_TakeId() { return g_NextId++; }
+
 void AsyncRequests_ResetIds() { g_NextId = 0; }
 
 HTTP_REQ_CONTEXT* AsyncEvent_PostWithBuffer(int32_t map, int32_t buffer, int32_t sub) {

@@ -82,6 +82,9 @@ void RequestList_FreeAll();
 // The id the next record will take. A built-in that starts a request reads it
 // before creating the record and answers it as the request id.
 int32_t AsyncRequests_NextId();
+// Draws the next id for a request that keeps no record (it answers through a
+// posted event), so it never equals the id of any record.
+int32_t AsyncRequests_TakeId();
 // The id counter back to 0 (a new process; tests).
 void AsyncRequests_ResetIds();
 

@@ -21,6 +21,12 @@ inline constexpr int32_t kDedovLeaderboardScoresDownloaded = 1105;
 inline constexpr int32_t kDedovLeaderboardScoreUploaded = 1106;
 inline constexpr int32_t kDedovFileShareResult = 1307;
 inline constexpr int32_t kDedovPublishFileResult = 1309;
+inline constexpr int32_t kDedovSubscribeItemResult = 1313;
+inline constexpr int32_t kDedovUnsubscribeItemResult = 1315;
+inline constexpr int32_t kDedovDownloadUGCResult = 1317;
+inline constexpr int32_t kDedovItemSubscribed = 1321;
+inline constexpr int32_t kDedovItemUnsubscribed = 1322;
+inline constexpr int32_t kDedovItemInstalled = 3405;
 inline constexpr int32_t kDedovGameOverlayActivated = 331;
 inline constexpr int32_t kDedovScreenshotRequested = 2302;
 
@@ -73,6 +79,34 @@ struct RemoteStoragePublishFileResult_t {
     int32_t result;
     uint64_t publishedFileId;
     uint8_t userNeedsToAcceptAgreement;
+};
+struct RemoteStorageSubscribePublishedFileResult_t {
+    int32_t result;
+    uint64_t publishedFileId;
+};
+struct RemoteStorageUnsubscribePublishedFileResult_t {
+    int32_t result;
+    uint64_t publishedFileId;
+};
+struct RemoteStorageDownloadUGCResult_t {
+    int32_t result;
+    uint64_t file;
+    uint32_t appId;
+    int32_t sizeInBytes;
+    char fileName[260];
+    uint64_t ownerId;
+};
+struct RemoteStoragePublishedFileSubscribed_t {
+    uint64_t publishedFileId;
+    uint32_t appId;
+};
+struct RemoteStoragePublishedFileUnsubscribed_t {
+    uint64_t publishedFileId;
+    uint32_t appId;
+};
+struct ItemInstalled_t {
+    uint32_t appId;
+    uint64_t publishedFileId;
 };
 struct GameOverlayActivated_t {
     uint8_t active;
@@ -179,6 +213,7 @@ public:
     virtual int32_t GetFileSize(const char* name) = 0;
     virtual bool SetSyncPlatforms(const char* name, int32_t platforms) = 0;
     virtual DedovCallHandle FileShare(const char* name) = 0;
+    virtual DedovCallHandle UGCDownloadToLocation(uint64_t content, const char* location, uint32_t priority) = 0;
     virtual DedovCallHandle PublishWorkshopFile(const char* file, const char* preview, uint32_t consumerAppId,
                                                 const char* title, const char* description, int32_t visibility,
                                                 int32_t fileType) = 0;
@@ -191,10 +226,17 @@ public:
                                                          int32_t height) = 0;
 };
 
-// Workshop items and queries; this stand-in of the interface offers none yet.
+// Workshop items: subscriptions and their install state.
 class IDedovUGC {
 public:
     virtual uint32_t GetNumSubscribedItems() = 0;
+    virtual uint32_t GetSubscribedItems(uint64_t* items, uint32_t maxEntries) = 0;
+    virtual bool GetItemInstallInfo(uint64_t item, uint64_t* sizeOnDisk, char* folder, uint32_t folderSize,
+                                    bool* legacyItem) = 0;
+    virtual bool GetItemUpdateInfo(uint64_t item, bool* needsUpdate, bool* isDownloading, uint64_t* bytesDownloaded,
+                                   uint64_t* bytesTotal) = 0;
+    virtual DedovCallHandle SubscribeItem(uint64_t item) = 0;
+    virtual DedovCallHandle UnsubscribeItem(uint64_t item) = 0;
 };
 
 // The entry points, in the order the runner resolves them.

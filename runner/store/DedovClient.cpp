@@ -90,6 +90,7 @@ bool StartClient() {
     DedovRemoteStorage_Init();
     DedovScreenshots_Init();
     DedovFriends_Init();
+    DedovUGC_Init();
     g_State.initialised = true;
     return true;
 }
@@ -195,6 +196,7 @@ void Dedov_Shutdown() {
     DedovRemoteStorage_Shutdown();
     DedovScreenshots_Shutdown();
     DedovFriends_Shutdown();
+    DedovUGC_Shutdown();
     DedovRequestHandlers_DeleteAll();
     g_Api.shutdown();
     g_State.initialised = false;

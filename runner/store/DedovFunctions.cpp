@@ -7,6 +7,7 @@
 #include "store/DedovLeaderboards.h"
 #include "store/DedovUserQueries.h"
 #include "store/DedovUserStats.h"
+#include "store/DedovWorkshop.h"
 
 #include <cmath>
 #include <cstring>
@@ -28,6 +29,7 @@ struct DedovBuiltin {
 
 // Whole numbers are the nearest integer, ties to the even one.
 int32_t Whole(const CTaggedValue& value) { return static_cast<int32_t>(std::nearbyint(value.real)); }
+uint64_t Item(const CTaggedValue& value) { return static_cast<uint64_t>(value.i64); }
 const char* Text(const CTaggedValue& value) { return value.str != nullptr ? value.str : ""; }
 
 void SetReal(CTaggedValue& result, double real) { TaggedValue_SetReal(&result, real); }
@@ -161,8 +163,9 @@ const DedovBuiltin kDedovBuiltins[] = {
      [](const CTaggedValue* a, CTaggedValue& r) {
          SetReal(r, DedovWorkshop_PublishFile(Text(a[0]), Text(a[1]), Text(a[2]), Text(a[3])));
      }},
-    // Workshop items and queries: the client library offers none of them yet.
-    {"dedov_ugc_download", "is", Answer::Real, nullptr},
+    // Workshop items; item creation, updates and queries are not offered yet.
+    {"dedov_ugc_download", "is", Answer::Real,
+     [](const CTaggedValue* a, CTaggedValue& r) { SetReal(r, DedovUGC_Download(Item(a[0]), Text(a[1]))); }},
     {"dedov_ugc_create_item", "rr", Answer::Real, nullptr},
     {"dedov_ugc_start_item_update", "ri", Answer::Int64, nullptr},
     {"dedov_ugc_set_item_title", "is", Answer::Real, nullptr},
@@ -173,12 +176,18 @@ const DedovBuiltin kDedovBuiltins[] = {
     {"dedov_ugc_set_item_preview", "is", Answer::Real, nullptr},
     {"dedov_ugc_submit_item_update", "is", Answer::Real, nullptr},
     {"dedov_ugc_get_item_update_progress", "ir", Answer::Real, nullptr},
-    {"dedov_ugc_subscribe_item", "i", Answer::Real, nullptr},
-    {"dedov_ugc_unsubscribe_item", "i", Answer::Real, nullptr},
-    {"dedov_ugc_num_subscribed_items", "", Answer::Real, nullptr},
-    {"dedov_ugc_get_subscribed_items", "r", Answer::Real, nullptr},
-    {"dedov_ugc_get_item_install_info", "ir", Answer::Real, nullptr},
-    {"dedov_ugc_get_item_update_info", "ir", Answer::Real, nullptr},
+    {"dedov_ugc_subscribe_item", "i", Answer::Real,
+     [](const CTaggedValue* a, CTaggedValue& r) { SetReal(r, DedovUGC_SubscribeItem(Item(a[0]))); }},
+    {"dedov_ugc_unsubscribe_item", "i", Answer::Real,
+     [](const CTaggedValue* a, CTaggedValue& r) { SetReal(r, DedovUGC_UnsubscribeItem(Item(a[0]))); }},
+    {"dedov_ugc_num_subscribed_items", "", Answer::Real,
+     [](const CTaggedValue*, CTaggedValue& r) { SetReal(r, DedovUGC_NumSubscribedItems()); }},
+    {"dedov_ugc_get_subscribed_items", "r", Answer::Real,
+     [](const CTaggedValue* a, CTaggedValue& r) { SetReal(r, DedovUGC_GetSubscribedItems(Whole(a[0]))); }},
+    {"dedov_ugc_get_item_install_info", "ir", Answer::Real,
+     [](const CTaggedValue* a, CTaggedValue& r) { SetReal(r, DedovUGC_GetItemInstallInfo(Item(a[0]), Whole(a[1]))); }},
+    {"dedov_ugc_get_item_update_info", "ir", Answer::Real,
+     [](const CTaggedValue* a, CTaggedValue& r) { SetReal(r, DedovUGC_GetItemUpdateInfo(Item(a[0]), Whole(a[1]))); }},
     {"dedov_ugc_request_item_details", "ir", Answer::Real, nullptr},
     {"dedov_ugc_create_query_user", "rrrr", Answer::Int64, nullptr},
     {"dedov_ugc_create_query_user_ex", "rrrrrrr", Answer::Int64, nullptr},

@@ -11,3 +11,5 @@ void DedovScreenshots_Init();
 void DedovScreenshots_Shutdown();
 void DedovFriends_Init();
 void DedovFriends_Shutdown();
+void DedovUGC_Init();
+void DedovUGC_Shutdown();

@@ -8,6 +8,7 @@
 #include "code/ErrorState.h"
 #include "code/EventNumbers.h"
 #include "core/Console.h"
+#include "core/GameFiles.h"
 #include "core/ProcessExit.h"
 #include "core/SaveArea.h"
 #include "core/TaggedValue.h"
@@ -82,6 +83,7 @@ protected:
         Process_SetExitHook(nullptr);
         Dedov_SetHost(DedovHost{});
         SaveArea_Reset();
+        GameFiles_ForgetSaveFolders();
         unsetenv("DEDOV_LOCAL_FILE");
         unsetenv("DEDOV_LOCAL_FAIL");
         unsetenv("DEDOV_LOCAL_DELAY");

@@ -1,0 +1,253 @@
+#include "store/DedovWorkshop.h"
+
+#include "code/EventNumbers.h"
+#include "core/Console.h"
+#include "core/GameFiles.h"
+#include "ds/AsyncRequests.h"
+#include "ds/DsResultMaps.h"
+#include "store/DedovClient.h"
+#include "store/DedovModules.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr size_t kMaxDestination = 1023;
+constexpr size_t kShortestItemFolder = 8;
+
+IDedovUGC* Ugc() { return Dedov_Api().ugc != nullptr ? Dedov_Api().ugc() : nullptr; }
+
+bool IsRunningApp(uint32_t appId) {
+    IDedovUtils* utils = Dedov_Utils();
+    return utils != nullptr && utils->GetAppID() == appId;
+}
+
+void PostItemMap(const char* eventType, int32_t requestId, int32_t result, uint64_t item) {
+    const int32_t map = DsMap_CreateFromPairs(3, "event_type", 0.0, eventType, "id", static_cast<double>(requestId),
+                                              nullptr, "result", static_cast<double>(result), nullptr);
+    DsMapIndex_AddInt64(map, "published_file_id", static_cast<int64_t>(item));
+    AsyncEvent_Post(map, kAsyncDedov);
+}
+
+class CUGCCallbacks {
+public:
+    CUGCCallbacks() {
+        m_subscribed.Register(this, &CUGCCallbacks::OnItemSubscribed);
+        m_unsubscribed.Register(this, &CUGCCallbacks::OnItemUnsubscribed);
+        m_installed.Register(this, &CUGCCallbacks::OnItemInstalled);
+    }
+
+private:
+    void OnItemSubscribed(RemoteStoragePublishedFileSubscribed_t* result) {
+        if (IsRunningApp(result->appId))
+            g_NormalConsole->Output("Dedov UGC - an item was subscribed (%ld)\n", static_cast<long>(result->publishedFileId));
+    }
+    void OnItemUnsubscribed(RemoteStoragePublishedFileUnsubscribed_t* result) {
+        if (IsRunningApp(result->appId))
+            g_NormalConsole->Output("Dedov UGC - an item was unsubscribed (%ld)\n",
+                                    static_cast<long>(result->publishedFileId));
+    }
+    void OnItemInstalled(ItemInstalled_t* result) {
+        if (!IsRunningApp(result->appId)) return;
+        g_NormalConsole->Output("DedovUGC - an item was installed (%lx)\n", static_cast<unsigned long>(result->publishedFileId));
+        DedovUGC_RegisterItemFolder(result->publishedFileId);
+        const int32_t map = DsMap_CreateFromPairs(1, "event_type", 0.0, "ugc_item_installed");
+        DsMapIndex_AddInt64(map, "published_file_id", static_cast<int64_t>(result->publishedFileId));
+        AsyncEvent_Post(map, kAsyncDedov);
+    }
+
+    CCallback<CUGCCallbacks, RemoteStoragePublishedFileSubscribed_t, kDedovItemSubscribed> m_subscribed;
+    CCallback<CUGCCallbacks, RemoteStoragePublishedFileUnsubscribed_t, kDedovItemUnsubscribed> m_unsubscribed;
+    CCallback<CUGCCallbacks, ItemInstalled_t, kDedovItemInstalled> m_installed;
+};
+
+CUGCCallbacks* g_Callbacks = nullptr;
+
+// One subscription change: its result posted under the request id.
+template <class Result, int32_t Id>
+class CItemResultHandler final : public DedovRequestHandler {
+public:
+    CItemResultHandler(const char* eventType, int32_t requestId, DedovCallHandle call)
+        : m_eventType(eventType), m_requestId(requestId) {
+        m_result.Set(call, this, &CItemResultHandler::OnResult);
+    }
+
+private:
+    void OnResult(Result* result, bool ioFailure) {
+        PostItemMap(m_eventType, m_requestId, ioFailure ? 0 : result->result, result->publishedFileId);
+        delete this;
+    }
+    const char* m_eventType;
+    int32_t m_requestId;
+    CCallResult<CItemResultHandler, Result, Id> m_result;
+};
+
+using CSubscribeItemResultHandler =
+    CItemResultHandler<RemoteStorageSubscribePublishedFileResult_t, kDedovSubscribeItemResult>;
+using CUnsubscribeItemResultHandler =
+    CItemResultHandler<RemoteStorageUnsubscribePublishedFileResult_t, kDedovUnsubscribeItemResult>;
+
+class CUGCDownloadResultHandler final : public DedovRequestHandler {
+public:
+    CUGCDownloadResultHandler(int32_t requestId, std::string destination, DedovCallHandle call)
+        : m_requestId(requestId), m_destination(std::move(destination)) {
+        m_result.Set(call, this, &CUGCDownloadResultHandler::OnResult);
+    }
+
+private:
+    void OnResult(RemoteStorageDownloadUGCResult_t* result, bool ioFailure) {
+        char original[sizeof result->fileName + 1] = {};
+        std::memcpy(original, result->fileName, sizeof result->fileName);
+        const int32_t map = DsMap_CreateFromPairs(
+            5, "event_type", 0.0, "ugc_download", "id", static_cast<double>(m_requestId), nullptr, "result",
+            static_cast<double>(ioFailure ? 0 : result->result), nullptr, "original_filename", 0.0, original,
+            "dest_filename", 0.0, m_destination.c_str());
+        DsMapIndex_AddInt64(map, "ugc_handle", static_cast<int64_t>(result->file));
+        AsyncEvent_Post(map, kAsyncDedov);
+        delete this;
+    }
+    int32_t m_requestId;
+    std::string m_destination;
+    CCallResult<CUGCDownloadResultHandler, RemoteStorageDownloadUGCResult_t, kDedovDownloadUGCResult> m_result;
+};
+
+std::vector<uint64_t> SubscribedItems(IDedovUGC* ugc) {
+    std::vector<uint64_t> items(ugc->GetNumSubscribedItems());
+    if (items.empty()) return items;
+    items.resize(ugc->GetSubscribedItems(items.data(), static_cast<uint32_t>(items.size())));
+    return items;
+}
+
+std::string WithoutTrailingSeparators(std::string path) {
+    while (path.size() > 1 && (path.back() == '/' || path.back() == '\\')) path.pop_back();
+    return path;
+}
+
+}  // namespace
+
+bool DedovUGC_FolderMayBeOpened(const char* folder) {
+    const std::string path = WithoutTrailingSeparators(folder != nullptr ? folder : "");
+    if (path.empty() || path.front() != '/' || path == "/" || path.size() < kShortestItemFolder) return false;
+    const char* home = std::getenv("HOME");
+    return home == nullptr || *home == '\0' || path != WithoutTrailingSeparators(home);
+}
+
+void DedovUGC_RegisterItemFolder(uint64_t item) {
+    IDedovUGC* ugc = Ugc();
+    if (ugc == nullptr) return;
+    uint64_t size = 0;
+    char folder[1024] = {};
+    bool legacy = false;
+    if (!ugc->GetItemInstallInfo(item, &size, folder, sizeof folder, &legacy)) return;
+    folder[sizeof folder - 1] = '\0';
+    std::string path = folder;
+    if (legacy) {
+        const size_t separator = path.find_last_of("/\\");
+        path = separator == std::string::npos ? std::string() : path.substr(0, separator);
+    }
+    g_NormalConsole->Output("Workshop Item path: %s\n", path.c_str());
+    if (!DedovUGC_FolderMayBeOpened(path.c_str())) {
+        g_NormalConsole->Output("Workshop Item path refused: %s\n", path.c_str());
+        return;
+    }
+    if (!AllowList_ContainsPrefix(SaveAllowList, path.c_str())) AllowList_Add(&SaveAllowList, path.c_str(), true);
+}
+
+void DedovUGC_Init() {
+    g_Callbacks = new CUGCCallbacks();
+    IDedovUGC* ugc = Ugc();
+    if (ugc == nullptr) return;
+    const std::vector<uint64_t> items = SubscribedItems(ugc);
+    g_NormalConsole->Output("Found %d subscribed items\n", static_cast<int>(ugc->GetNumSubscribedItems()));
+    for (uint64_t item : items) DedovUGC_RegisterItemFolder(item);
+}
+
+void DedovUGC_Shutdown() {
+    delete g_Callbacks;
+    g_Callbacks = nullptr;
+}
+
+int32_t DedovUGC_Download(uint64_t content, const char* destination) {
+    IDedovRemoteStorage* storage = Dedov_RemoteStorage();
+    if (storage == nullptr) return -1;
+    // The destination is a name in the save area, under its rules.
+    char path[2048];
+    const size_t length = std::strlen(destination);
+    if (length == 0 || length > kMaxDestination || !ResolveSavePath(path, sizeof path, destination)) {
+        g_NormalConsole->Output("dedov_ugc_download: destination refused: %s\n", destination);
+        return -1;
+    }
+    const int32_t requestId = AsyncRequests_TakeId();
+    new CUGCDownloadResultHandler(requestId, destination, storage->UGCDownloadToLocation(content, path, 0));
+    return requestId;
+}
+
+int32_t DedovUGC_SubscribeItem(uint64_t item) {
+    IDedovUGC* ugc = Ugc();
+    if (ugc == nullptr) return -1;
+    const int32_t requestId = AsyncRequests_TakeId();
+    new CSubscribeItemResultHandler("ugc_subscribe_item", requestId, ugc->SubscribeItem(item));
+    return requestId;
+}
+
+int32_t DedovUGC_UnsubscribeItem(uint64_t item) {
+    IDedovUGC* ugc = Ugc();
+    if (ugc == nullptr) return -1;
+    const int32_t requestId = AsyncRequests_TakeId();
+    new CUnsubscribeItemResultHandler("ugc_unsubscribe_item", requestId, ugc->UnsubscribeItem(item));
+    return requestId;
+}
+
+double DedovUGC_NumSubscribedItems() {
+    IDedovUGC* ugc = Ugc();
+    return ugc != nullptr ? static_cast<double>(ugc->GetNumSubscribedItems()) : 0.0;
+}
+
+int32_t DedovUGC_GetSubscribedItems(int32_t list) {
+    IDedovUGC* ugc = Ugc();
+    if (list < 0 || ugc == nullptr) return 0;
+    DsList_ClearIndex(list);
+    const std::vector<uint64_t> items = SubscribedItems(ugc);
+    for (uint64_t item : items) DsListIndex_AddInt64(list, static_cast<int64_t>(item));
+    return static_cast<int32_t>(items.size());
+}
+
+int32_t DedovUGC_GetItemInstallInfo(uint64_t item, int32_t map) {
+    IDedovUGC* ugc = Ugc();
+    if (ugc == nullptr) return 0;
+    uint64_t size = 0;
+    char folder[512] = {};
+    bool legacy = false;
+    const bool known = ugc->GetItemInstallInfo(item, &size, folder, sizeof folder, &legacy);
+    folder[sizeof folder - 1] = '\0';
+    if (map >= 0) {
+        DsMap_ClearIndex(map);
+        if (known) {
+            DsMapIndex_AddDouble(map, "size_on_disk", static_cast<double>(size));
+            DsMapIndex_AddDouble(map, "legacy_item", legacy ? 1.0 : 0.0);
+            DsMapIndex_AddString(map, "folder", folder);
+        }
+    }
+    return known ? 1 : 0;
+}
+
+int32_t DedovUGC_GetItemUpdateInfo(uint64_t item, int32_t map) {
+    IDedovUGC* ugc = Ugc();
+    if (ugc == nullptr) return 0;
+    bool needsUpdate = false, downloading = false;
+    uint64_t downloaded = 0, total = 0;
+    const bool known = ugc->GetItemUpdateInfo(item, &needsUpdate, &downloading, &downloaded, &total);
+    if (map >= 0) {
+        DsMap_ClearIndex(map);
+        if (known) {
+            DsMapIndex_AddDouble(map, "needs_update", needsUpdate ? 1.0 : 0.0);
+            DsMapIndex_AddDouble(map, "is_downloading", downloading ? 1.0 : 0.0);
+            DsMapIndex_AddDouble(map, "bytes_downloaded", static_cast<double>(downloaded));
+            DsMapIndex_AddDouble(map, "bytes_total", static_cast<double>(total));
+        }
+    }
+    return known ? 1 : 0;
+}

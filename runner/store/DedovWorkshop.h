@@ -1,0 +1,20 @@
+// Dedov workshop items: subscriptions, their install and download state, their
+// install folders opened to the save rules, and UGC downloads into the save
+// area. Results reach game code as posted Dedov events.
+#pragma once
+
+#include <cstdint>
+
+int32_t DedovUGC_Download(uint64_t content, const char* destination);
+int32_t DedovUGC_SubscribeItem(uint64_t item);
+int32_t DedovUGC_UnsubscribeItem(uint64_t item);
+double DedovUGC_NumSubscribedItems();
+int32_t DedovUGC_GetSubscribedItems(int32_t list);
+int32_t DedovUGC_GetItemInstallInfo(uint64_t item, int32_t map);
+int32_t DedovUGC_GetItemUpdateInfo(uint64_t item, int32_t map);
+
+// Opens the item's install folder to the save rules, unless it is a folder
+// that must never be opened (the root, the home folder, a very short path).
+void DedovUGC_RegisterItemFolder(uint64_t item);
+// True when the folder may be opened to the save rules.
+bool DedovUGC_FolderMayBeOpened(const char* folder);

@@ -1,0 +1,105 @@
+// Workshop items with the stand-in library: subscriptions and their install
+// folders, which open to the save rules only when they are safe to open, and
+// UGC downloads whose destination goes through the save rules.
+#include "StoreTestSupport.h"
+
+#include "store/DedovWorkshop.h"
+
+namespace {
+
+using DedovWorkshop = StoreTest;
+
+CallArg ItemId(int64_t id) { return CallArg::Raw(KIND_INT64, id); }
+
+TEST_F(DedovWorkshop, ASubscribedItemIsInstalledItsFolderOpensToSavingAndBothEventsArrive) {
+    StartWithLibrary();
+    const std::string itemFolder = folder.Path() + "/workshop/42";
+    const double request = Call("dedov_ugc_subscribe_item", {ItemId(42)}).Real();
+    EXPECT_GE(request, 0.0);
+    Dedov_Update();
+    EXPECT_NE(normal->text.find("DedovUGC - an item was installed (2a)\n"), std::string::npos) << normal->text;
+    EXPECT_NE(normal->text.find("Workshop Item path: " + itemFolder + "\n"), std::string::npos) << normal->text;
+    EXPECT_TRUE(AllowList_ContainsPrefix(SaveAllowList, (itemFolder + "/level.dat").c_str()));
+    const std::vector<int32_t> maps = DeliverDedovEvents();
+    ASSERT_EQ(maps.size(), 2u);
+    EXPECT_EQ(Field(maps[0], "event_type").Text(), "ugc_item_installed");
+    StoreResult installed = Field(maps[0], "published_file_id");
+    EXPECT_EQ(installed.v.kind, KIND_INT64);
+    EXPECT_EQ(installed.v.i64, 42);
+    EXPECT_EQ(Field(maps[1], "event_type").Text(), "ugc_subscribe_item");
+    EXPECT_EQ(Field(maps[1], "id").Real(), request);
+    EXPECT_EQ(Field(maps[1], "result").Real(), 1.0);
+
+    EXPECT_EQ(Call("dedov_ugc_num_subscribed_items").Real(), 1.0);
+    const double list = Call("ds_list_create").Real();
+    EXPECT_EQ(Call("dedov_ugc_get_subscribed_items", {list}).Real(), 1.0);
+    StoreResult first = Call("ds_list_find_value", {list, 0});
+    EXPECT_EQ(first.v.kind, KIND_INT64);
+    EXPECT_EQ(first.v.i64, 42);
+    EXPECT_EQ(Call("dedov_ugc_get_subscribed_items", {-1}).Real(), 0.0);
+    const double info = Call("ds_map_create").Real();
+    EXPECT_EQ(Call("dedov_ugc_get_item_install_info", {ItemId(42), info}).Real(), 1.0);
+    EXPECT_EQ(Field(static_cast<int32_t>(info), "folder").Text(), itemFolder);
+    EXPECT_EQ(Call("dedov_ugc_get_item_install_info", {ItemId(43), info}).Real(), 0.0);
+    EXPECT_EQ(Call("ds_map_size", {info}).Real(), 0.0);
+}
+
+TEST_F(DedovWorkshop, ItemsSubscribedBeforeTheStartOpenTheirFoldersAtStart) {
+    WriteState(R"({"subscribed": [7, 8]})");
+    StartWithLibrary();
+    EXPECT_NE(normal->text.find("Found 2 subscribed items\n"), std::string::npos) << normal->text;
+    EXPECT_TRUE(AllowList_ContainsPrefix(SaveAllowList, (folder.Path() + "/workshop/7/a").c_str()));
+    EXPECT_TRUE(AllowList_ContainsPrefix(SaveAllowList, (folder.Path() + "/workshop/8/a").c_str()));
+    const double request = Call("dedov_ugc_unsubscribe_item", {ItemId(8)}).Real();
+    Dedov_Update();
+    const std::vector<int32_t> maps = DeliverDedovEvents();
+    ASSERT_EQ(maps.size(), 1u);
+    EXPECT_EQ(Field(maps[0], "event_type").Text(), "ugc_unsubscribe_item");
+    EXPECT_EQ(Field(maps[0], "id").Real(), request);
+    EXPECT_EQ(Call("dedov_ugc_num_subscribed_items").Real(), 1.0);
+}
+
+TEST(DedovWorkshopFolders, TheRootTheHomeFolderAndVeryShortPathsAreNeverOpened) {
+    const char* home = std::getenv("HOME");
+    const std::string homeFolder = home != nullptr ? home : "/root";
+    const std::pair<std::string, bool> cases[] = {
+        {"", false},           {"/", false},          {"//", false},
+        {"/tmp", false},       {"/a/b", false},       {"workshop/items/1", false},
+        {homeFolder, false},   {homeFolder + "/", false}, {"/srv/games/workshop/42", true},
+    };
+    for (const auto& [path, allowed] : cases) EXPECT_EQ(DedovUGC_FolderMayBeOpened(path.c_str()), allowed) << path;
+}
+
+TEST_F(DedovWorkshop, ADownloadLandsInTheSaveAreaAndRefusesAnEmptyOrOverlongDestination) {
+    TempFolder saveArea("store-save");
+    SaveArea_UseFolder(saveArea.Path());
+    StartWithLibrary();
+    Call("dedov_file_write", {"level.dat", "level bytes", 11});
+    const auto handle = static_cast<int64_t>(Control<uint64_t (*)(const char*)>("DedovLocal_ShareHandle")("level.dat"));
+    EXPECT_EQ(Call("dedov_ugc_download", {ItemId(handle), ""}).Real(), -1.0);
+    EXPECT_EQ(Call("dedov_ugc_download", {ItemId(handle), std::string(1024, 'x')}).Real(), -1.0);
+    EXPECT_EQ(Count("dedov_ugc_download: destination refused: "), 2);
+    const double request = Call("dedov_ugc_download", {ItemId(handle), "got.dat"}).Real();
+    EXPECT_GE(request, 0.0);
+    Dedov_Update();
+    const std::vector<int32_t> maps = DeliverDedovEvents();
+    ASSERT_EQ(maps.size(), 1u);
+    EXPECT_EQ(Field(maps[0], "event_type").Text(), "ugc_download");
+    EXPECT_EQ(Field(maps[0], "id").Real(), request);
+    EXPECT_EQ(Field(maps[0], "result").Real(), 1.0);
+    EXPECT_EQ(Field(maps[0], "original_filename").Text(), "level.dat");
+    EXPECT_EQ(Field(maps[0], "dest_filename").Text(), "got.dat");
+    EXPECT_EQ(ReadFile(saveArea.Path() + "/got.dat"), "level bytes");
+}
+
+TEST_F(DedovWorkshop, WorkshopRequestIdsNeverEqualAnHttpIdMadeBetweenThem) {
+    StartWithLibrary();
+    const double first = Call("dedov_ugc_subscribe_item", {ItemId(1)}).Real();
+    auto* http = new HTTP_REQ_CONTEXT("http://localhost/", 0, nullptr, nullptr, nullptr);
+    const double second = Call("dedov_ugc_subscribe_item", {ItemId(2)}).Real();
+    EXPECT_NE(first, second);
+    EXPECT_NE(first, http->id);
+    EXPECT_NE(second, http->id);
+}
+
+}  // namespace
