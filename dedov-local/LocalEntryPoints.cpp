@@ -104,6 +104,15 @@ DEDOV_EXPORT void DedovLocal_PostStatsForGame(uint64_t gameId) {
 }
 
 DEDOV_EXPORT uint64_t DedovLocal_ShareHandle(const char* name) { return ShareHandleOf(name); }
+// The item's tags after its submitted updates, joined by commas.
+DEDOV_EXPORT const char* DedovLocal_ItemTags(uint64_t item) {
+    static std::string joined;
+    joined.clear();
+    auto found = CurrentSession().items.find(item);
+    if (found == CurrentSession().items.end()) return "";
+    for (const std::string& tag : found->second.tags) joined += (joined.empty() ? "" : ",") + tag;
+    return joined.c_str();
+}
 DEDOV_EXPORT int32_t DedovLocal_StoreCalls() { return CurrentSession().storeCalls; }
 DEDOV_EXPORT int32_t DedovLocal_PublishCalls() { return CurrentSession().publishCalls; }
 DEDOV_EXPORT int32_t DedovLocal_FindCalls() { return CurrentSession().findCalls; }

@@ -346,7 +346,72 @@ public:
         return Delivery_PostCallResult(kDedovUnsubscribeItemResult, &result, sizeof result);
     }
 
+    DedovCallHandle CreateItem(uint32_t consumerAppId, int32_t) override {
+        CreateItemResult_t result{kDedovResultFail, 0, 0};
+        if (consumerAppId == g_Session.appId) {
+            result.result = kDedovResultOk;
+            result.publishedFileId = g_Session.nextItem++;
+            g_Session.items[result.publishedFileId] = WorkshopItem{};
+        }
+        return Delivery_PostCallResult(kDedovCreateItemResult, &result, sizeof result);
+    }
+    uint64_t StartItemUpdate(uint32_t consumerAppId, uint64_t item) override {
+        if (consumerAppId != g_Session.appId || g_Session.items.count(item) == 0) return 0;
+        const uint64_t handle = item * 100 + g_Session.updates.size() + 1;
+        g_Session.updates[handle] = ItemUpdate{item, g_Session.items[item]};
+        return handle;
+    }
+    bool SetItemTitle(uint64_t update, const char* title) override {
+        ItemUpdate* u = Update(update);
+        return u != nullptr && (u->changes.title = title, true);
+    }
+    bool SetItemDescription(uint64_t update, const char* description) override {
+        ItemUpdate* u = Update(update);
+        return u != nullptr && (u->changes.description = description, true);
+    }
+    bool SetItemVisibility(uint64_t update, int32_t visibility) override {
+        ItemUpdate* u = Update(update);
+        return u != nullptr && visibility >= 0 && visibility <= 2 && (u->changes.visibility = visibility, true);
+    }
+    bool SetItemTags(uint64_t update, const DedovStringArray* tags) override {
+        ItemUpdate* u = Update(update);
+        if (u == nullptr) return false;
+        u->changes.tags.assign(tags->strings, tags->strings + tags->count);
+        return true;
+    }
+    bool SetItemContent(uint64_t update, const char* folder) override {
+        ItemUpdate* u = Update(update);
+        return u != nullptr && (u->changes.content = folder, true);
+    }
+    bool SetItemPreview(uint64_t update, const char* file) override {
+        ItemUpdate* u = Update(update);
+        return u != nullptr && (u->changes.preview = file, true);
+    }
+    DedovCallHandle SubmitItemUpdate(uint64_t update, const char*) override {
+        ItemUpdate* u = Update(update);
+        SubmitItemUpdateResult_t result{kDedovResultFail, 0};
+        if (u != nullptr) {
+            g_Session.items[u->item] = u->changes;
+            u->submitted = true;
+            result.result = kDedovResultOk;
+        }
+        return Delivery_PostCallResult(kDedovSubmitItemUpdateResult, &result, sizeof result);
+    }
+    int32_t GetItemUpdateProgress(uint64_t update, uint64_t* processed, uint64_t* total) override {
+        ItemUpdate* u = Update(update);
+        *processed = 0;
+        *total = 0;
+        if (u == nullptr) return 0;
+        *total = u->changes.title.size() + u->changes.description.size();
+        *processed = u->submitted ? *total : 0;
+        return u->submitted ? 5 : 1;
+    }
+
 private:
+    static ItemUpdate* Update(uint64_t handle) {
+        auto found = g_Session.updates.find(handle);
+        return found != g_Session.updates.end() ? &found->second : nullptr;
+    }
     static bool Subscribed(uint64_t item) {
         return std::find(S().subscribed.begin(), S().subscribed.end(), item) != S().subscribed.end();
     }

@@ -22,6 +22,19 @@ struct Switches {
     int32_t delayFrames = 0;
 };
 
+// A workshop item made or changed in this session.
+struct WorkshopItem {
+    std::string title, description, content, preview;
+    int32_t visibility = 0;
+    std::vector<std::string> tags;
+};
+
+struct ItemUpdate {
+    uint64_t item = 0;
+    WorkshopItem changes;
+    bool submitted = false;
+};
+
 struct Session {
     State state;
     std::string path;
@@ -35,6 +48,9 @@ struct Session {
     int32_t findCalls = 0;
     int32_t publishCalls = 0;
     bool screenshotsHooked = false;
+    std::map<uint64_t, WorkshopItem> items;
+    std::map<uint64_t, ItemUpdate> updates;  // by update handle
+    uint64_t nextItem = 1000;
 };
 
 Session& CurrentSession();

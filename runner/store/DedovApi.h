@@ -26,6 +26,8 @@ inline constexpr int32_t kDedovUnsubscribeItemResult = 1315;
 inline constexpr int32_t kDedovDownloadUGCResult = 1317;
 inline constexpr int32_t kDedovItemSubscribed = 1321;
 inline constexpr int32_t kDedovItemUnsubscribed = 1322;
+inline constexpr int32_t kDedovCreateItemResult = 3403;
+inline constexpr int32_t kDedovSubmitItemUpdateResult = 3404;
 inline constexpr int32_t kDedovItemInstalled = 3405;
 inline constexpr int32_t kDedovGameOverlayActivated = 331;
 inline constexpr int32_t kDedovScreenshotRequested = 2302;
@@ -107,6 +109,19 @@ struct RemoteStoragePublishedFileUnsubscribed_t {
 struct ItemInstalled_t {
     uint32_t appId;
     uint64_t publishedFileId;
+};
+struct CreateItemResult_t {
+    int32_t result;
+    uint64_t publishedFileId;
+    uint8_t userNeedsToAcceptAgreement;
+};
+struct SubmitItemUpdateResult_t {
+    int32_t result;
+    uint8_t userNeedsToAcceptAgreement;
+};
+struct DedovStringArray {
+    const char** strings;
+    int32_t count;
 };
 struct GameOverlayActivated_t {
     uint8_t active;
@@ -237,6 +252,17 @@ public:
                                    uint64_t* bytesTotal) = 0;
     virtual DedovCallHandle SubscribeItem(uint64_t item) = 0;
     virtual DedovCallHandle UnsubscribeItem(uint64_t item) = 0;
+    virtual DedovCallHandle CreateItem(uint32_t consumerAppId, int32_t fileType) = 0;
+    virtual uint64_t StartItemUpdate(uint32_t consumerAppId, uint64_t item) = 0;
+    virtual bool SetItemTitle(uint64_t update, const char* title) = 0;
+    virtual bool SetItemDescription(uint64_t update, const char* description) = 0;
+    virtual bool SetItemVisibility(uint64_t update, int32_t visibility) = 0;
+    virtual bool SetItemTags(uint64_t update, const DedovStringArray* tags) = 0;
+    virtual bool SetItemContent(uint64_t update, const char* folder) = 0;
+    virtual bool SetItemPreview(uint64_t update, const char* file) = 0;
+    virtual DedovCallHandle SubmitItemUpdate(uint64_t update, const char* changeNote) = 0;
+    // The update's status (0 invalid .. 5 committing); bytes processed and in all.
+    virtual int32_t GetItemUpdateProgress(uint64_t update, uint64_t* processed, uint64_t* total) = 0;
 };
 
 // The entry points, in the order the runner resolves them.

@@ -33,6 +33,11 @@ uint64_t Item(const CTaggedValue& value) { return static_cast<uint64_t>(value.i6
 const char* Text(const CTaggedValue& value) { return value.str != nullptr ? value.str : ""; }
 
 void SetReal(CTaggedValue& result, double real) { TaggedValue_SetReal(&result, real); }
+void SetInt64(CTaggedValue& result, int64_t value) {
+    TaggedValue_SetReal(&result, 0.0);
+    result.kind = KIND_INT64;
+    result.i64 = value;
+}
 void SetText(CTaggedValue& result, const std::string& text) { TaggedValue_SetString(&result, text.c_str()); }
 
 uint32_t KindOf(char letter) {
@@ -56,11 +61,7 @@ bool ArgumentsMatch(const char* kinds, int32_t argc, const CTaggedValue* args) {
 void SetDefault(CTaggedValue& result, Answer answer) {
     switch (answer) {
         case Answer::Text: TaggedValue_SetString(&result, ""); break;
-        case Answer::Int64:
-            TaggedValue_SetReal(&result, 0.0);
-            result.kind = KIND_INT64;
-            result.i64 = -1;
-            break;
+        case Answer::Int64: SetInt64(result, -1); break;
         case Answer::Real: TaggedValue_SetReal(&result, -1.0); break;
     }
 }
@@ -163,19 +164,33 @@ const DedovBuiltin kDedovBuiltins[] = {
      [](const CTaggedValue* a, CTaggedValue& r) {
          SetReal(r, DedovWorkshop_PublishFile(Text(a[0]), Text(a[1]), Text(a[2]), Text(a[3])));
      }},
-    // Workshop items; item creation, updates and queries are not offered yet.
+    // Workshop items; queries and item details are not offered yet.
     {"dedov_ugc_download", "is", Answer::Real,
      [](const CTaggedValue* a, CTaggedValue& r) { SetReal(r, DedovUGC_Download(Item(a[0]), Text(a[1]))); }},
-    {"dedov_ugc_create_item", "rr", Answer::Real, nullptr},
-    {"dedov_ugc_start_item_update", "ri", Answer::Int64, nullptr},
-    {"dedov_ugc_set_item_title", "is", Answer::Real, nullptr},
-    {"dedov_ugc_set_item_description", "is", Answer::Real, nullptr},
-    {"dedov_ugc_set_item_visibility", "ir", Answer::Real, nullptr},
-    {"dedov_ugc_set_item_tags", "ia", Answer::Real, nullptr},
-    {"dedov_ugc_set_item_content", "is", Answer::Real, nullptr},
-    {"dedov_ugc_set_item_preview", "is", Answer::Real, nullptr},
-    {"dedov_ugc_submit_item_update", "is", Answer::Real, nullptr},
-    {"dedov_ugc_get_item_update_progress", "ir", Answer::Real, nullptr},
+    {"dedov_ugc_create_item", "rr", Answer::Real,
+     [](const CTaggedValue* a, CTaggedValue& r) {
+         SetReal(r, DedovUGC_CreateItem(static_cast<uint32_t>(Whole(a[0])), Whole(a[1])));
+     }},
+    {"dedov_ugc_start_item_update", "ri", Answer::Int64,
+     [](const CTaggedValue* a, CTaggedValue& r) {
+         SetInt64(r, DedovUGC_StartItemUpdate(static_cast<uint32_t>(Whole(a[0])), Item(a[1])));
+     }},
+    {"dedov_ugc_set_item_title", "is", Answer::Real,
+     [](const CTaggedValue* a, CTaggedValue& r) { SetReal(r, DedovUGC_SetItemTitle(Item(a[0]), Text(a[1]))); }},
+    {"dedov_ugc_set_item_description", "is", Answer::Real,
+     [](const CTaggedValue* a, CTaggedValue& r) { SetReal(r, DedovUGC_SetItemDescription(Item(a[0]), Text(a[1]))); }},
+    {"dedov_ugc_set_item_visibility", "ir", Answer::Real,
+     [](const CTaggedValue* a, CTaggedValue& r) { SetReal(r, DedovUGC_SetItemVisibility(Item(a[0]), Whole(a[1]))); }},
+    {"dedov_ugc_set_item_tags", "ia", Answer::Real,
+     [](const CTaggedValue* a, CTaggedValue& r) { SetReal(r, DedovUGC_SetItemTags(Item(a[0]), a[1])); }},
+    {"dedov_ugc_set_item_content", "is", Answer::Real,
+     [](const CTaggedValue* a, CTaggedValue& r) { SetReal(r, DedovUGC_SetItemContent(Item(a[0]), Text(a[1]))); }},
+    {"dedov_ugc_set_item_preview", "is", Answer::Real,
+     [](const CTaggedValue* a, CTaggedValue& r) { SetReal(r, DedovUGC_SetItemPreview(Item(a[0]), Text(a[1]))); }},
+    {"dedov_ugc_submit_item_update", "is", Answer::Real,
+     [](const CTaggedValue* a, CTaggedValue& r) { SetReal(r, DedovUGC_SubmitItemUpdate(Item(a[0]), Text(a[1]))); }},
+    {"dedov_ugc_get_item_update_progress", "ir", Answer::Real,
+     [](const CTaggedValue* a, CTaggedValue& r) { SetReal(r, DedovUGC_GetItemUpdateProgress(Item(a[0]), Whole(a[1]))); }},
     {"dedov_ugc_subscribe_item", "i", Answer::Real,
      [](const CTaggedValue* a, CTaggedValue& r) { SetReal(r, DedovUGC_SubscribeItem(Item(a[0]))); }},
     {"dedov_ugc_unsubscribe_item", "i", Answer::Real,

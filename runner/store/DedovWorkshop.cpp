@@ -3,10 +3,13 @@
 #include "code/EventNumbers.h"
 #include "core/Console.h"
 #include "core/GameFiles.h"
+#include "core/TaggedValue.h"
 #include "ds/AsyncRequests.h"
 #include "ds/DsResultMaps.h"
 #include "store/DedovClient.h"
 #include "store/DedovModules.h"
+
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -250,4 +253,154 @@ int32_t DedovUGC_GetItemUpdateInfo(uint64_t item, int32_t map) {
         }
     }
     return known ? 1 : 0;
+}
+
+namespace {
+
+class CCreateItemResultHandler final : public DedovRequestHandler {
+public:
+    CCreateItemResultHandler(int32_t requestId, DedovCallHandle call) : m_requestId(requestId) {
+        m_result.Set(call, this, &CCreateItemResultHandler::OnResult);
+    }
+
+private:
+    void OnResult(CreateItemResult_t* result, bool ioFailure) {
+        const int32_t map = DsMap_CreateFromPairs(
+            4, "event_type", 0.0, "ugc_create_item", "id", static_cast<double>(m_requestId), nullptr, "result",
+            static_cast<double>(ioFailure ? 0 : result->result), nullptr, "legal_agreement_required",
+            result->userNeedsToAcceptAgreement != 0 ? 1.0 : 0.0, nullptr);
+        DsMapIndex_AddInt64(map, "published_file_id", static_cast<int64_t>(result->publishedFileId));
+        AsyncEvent_Post(map, kAsyncDedov);
+        delete this;
+    }
+    int32_t m_requestId;
+    CCallResult<CCreateItemResultHandler, CreateItemResult_t, kDedovCreateItemResult> m_result;
+};
+
+class CSubmitItemUpdateResultHandler final : public DedovRequestHandler {
+public:
+    CSubmitItemUpdateResultHandler(int32_t requestId, DedovCallHandle call) : m_requestId(requestId) {
+        m_result.Set(call, this, &CSubmitItemUpdateResultHandler::OnResult);
+    }
+
+private:
+    void OnResult(SubmitItemUpdateResult_t* result, bool ioFailure) {
+        const int32_t map = DsMap_CreateFromPairs(
+            4, "event_type", 0.0, "ugc_update_item", "id", static_cast<double>(m_requestId), nullptr, "result",
+            static_cast<double>(ioFailure ? 0 : result->result), nullptr, "legal_agreement_required",
+            result->userNeedsToAcceptAgreement != 0 ? 1.0 : 0.0, nullptr);
+        AsyncEvent_Post(map, kAsyncDedov);
+        delete this;
+    }
+    int32_t m_requestId;
+    CCallResult<CSubmitItemUpdateResultHandler, SubmitItemUpdateResult_t, kDedovSubmitItemUpdateResult> m_result;
+};
+
+constexpr const char* kUpdateStatus[] = {"Invalid",          "PreparingConfig",      "PreparingContent",
+                                         "UploadingContent", "UploadingPreviewFile", "CommittingChanges"};
+
+bool IsFolder(const char* path) {
+    struct stat info {};
+    return stat(path, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+}  // namespace
+
+int32_t DedovUGC_CreateItem(uint32_t consumerAppId, int32_t fileType) {
+    IDedovUGC* ugc = Ugc();
+    if (ugc == nullptr) return -1;
+    const int32_t requestId = AsyncRequests_TakeId();
+    new CCreateItemResultHandler(requestId, ugc->CreateItem(consumerAppId, fileType));
+    return requestId;
+}
+
+int64_t DedovUGC_StartItemUpdate(uint32_t consumerAppId, uint64_t item) {
+    IDedovUGC* ugc = Ugc();
+    return ugc != nullptr ? static_cast<int64_t>(ugc->StartItemUpdate(consumerAppId, item)) : -1;
+}
+
+int32_t DedovUGC_SetItemTitle(uint64_t update, const char* title) {
+    IDedovUGC* ugc = Ugc();
+    return ugc != nullptr && ugc->SetItemTitle(update, title) ? 1 : 0;
+}
+
+int32_t DedovUGC_SetItemDescription(uint64_t update, const char* description) {
+    IDedovUGC* ugc = Ugc();
+    return ugc != nullptr && ugc->SetItemDescription(update, description) ? 1 : 0;
+}
+
+int32_t DedovUGC_SetItemVisibility(uint64_t update, int32_t visibility) {
+    IDedovUGC* ugc = Ugc();
+    return ugc != nullptr && ugc->SetItemVisibility(update, visibility) ? 1 : 0;
+}
+
+int32_t DedovUGC_SetItemTags(uint64_t update, const CTaggedValue& tags) {
+    IDedovUGC* ugc = Ugc();
+    if (ugc == nullptr || tags.Kind() != KIND_ARRAY || tags.arr == nullptr || tags.arr->rowCount < 1) return 0;
+    const CArrayRow& row = tags.arr->rows[0];
+    std::vector<const char*> texts;
+    for (int32_t i = 0; i < row.length; ++i)
+        if (row.cells[i].Kind() == KIND_STRING && row.cells[i].str != nullptr) texts.push_back(row.cells[i].str);
+    if (texts.empty()) return 0;
+    const DedovStringArray array{texts.data(), static_cast<int32_t>(texts.size())};
+    return ugc->SetItemTags(update, &array) ? 1 : 0;
+}
+
+int32_t DedovUGC_SetItemContent(uint64_t update, const char* folder) {
+    IDedovUGC* ugc = Ugc();
+    if (ugc == nullptr) return 0;
+    char path[1024];
+    bool found = ResolveSavePath(path, sizeof path, folder) && IsFolder(path);
+    if (!found) found = ResolveReadPath(path, sizeof path, folder) && IsFolder(path);
+    if (!found) {
+        g_NormalConsole->Output("ERROR:failed to find content directory %s\n", folder);
+        return 0;
+    }
+    g_NormalConsole->Output("Found content directory: %s\n", path);
+    const int32_t result = ugc->SetItemContent(update, path) ? 1 : 0;
+    g_NormalConsole->Output("SetItemContent result=%d\n", result);
+    return result;
+}
+
+int32_t DedovUGC_SetItemPreview(uint64_t update, const char* file) {
+    IDedovUGC* ugc = Ugc();
+    if (ugc == nullptr) return 0;
+    char path[1024];
+    bool found = false;
+    if (SavePathFileExists(file)) {
+        found = ResolveSavePath(path, sizeof path, file);
+    } else if (ReadPathFileExists(file)) {
+        found = ResolveReadPath(path, sizeof path, file);
+    }
+    if (!found) {
+        g_NormalConsole->Output("ERROR:failed to find preview file %s\n", file);
+        return 0;
+    }
+    g_NormalConsole->Output("found preview file: %s\n", path);
+    const int32_t result = ugc->SetItemPreview(update, path) ? 1 : 0;
+    g_NormalConsole->Output("SetItemPreview result=%d\n", result);
+    return result;
+}
+
+int32_t DedovUGC_SubmitItemUpdate(uint64_t update, const char* changeNote) {
+    IDedovUGC* ugc = Ugc();
+    if (ugc == nullptr) return -1;
+    const int32_t requestId = AsyncRequests_TakeId();
+    new CSubmitItemUpdateResultHandler(requestId, ugc->SubmitItemUpdate(update, changeNote));
+    return requestId;
+}
+
+int32_t DedovUGC_GetItemUpdateProgress(uint64_t update, int32_t map) {
+    IDedovUGC* ugc = Ugc();
+    if (ugc == nullptr) return 0;
+    uint64_t processed = 0, total = 0;
+    const int32_t status = ugc->GetItemUpdateProgress(update, &processed, &total);
+    if (map >= 0) {
+        DsMap_ClearIndex(map);
+        DsMapIndex_AddDouble(map, "status_code", status);
+        DsMapIndex_AddString(map, "status_string", status >= 0 && status < 6 ? kUpdateStatus[status] : "unknown");
+        DsMapIndex_AddDouble(map, "bytes_processed", static_cast<double>(processed));
+        DsMapIndex_AddDouble(map, "bytes_total", static_cast<double>(total));
+    }
+    return 1;
 }

@@ -18,3 +18,17 @@ int32_t DedovUGC_GetItemUpdateInfo(uint64_t item, int32_t map);
 void DedovUGC_RegisterItemFolder(uint64_t item);
 // True when the folder may be opened to the save rules.
 bool DedovUGC_FolderMayBeOpened(const char* folder);
+
+struct CTaggedValue;
+
+int32_t DedovUGC_CreateItem(uint32_t consumerAppId, int32_t fileType);
+int64_t DedovUGC_StartItemUpdate(uint32_t consumerAppId, uint64_t item);
+int32_t DedovUGC_SetItemTitle(uint64_t update, const char* title);
+int32_t DedovUGC_SetItemDescription(uint64_t update, const char* description);
+int32_t DedovUGC_SetItemVisibility(uint64_t update, int32_t visibility);
+// The string cells of the array's first row, in order; 0 without any.
+int32_t DedovUGC_SetItemTags(uint64_t update, const CTaggedValue& tags);
+int32_t DedovUGC_SetItemContent(uint64_t update, const char* folder);
+int32_t DedovUGC_SetItemPreview(uint64_t update, const char* file);
+int32_t DedovUGC_SubmitItemUpdate(uint64_t update, const char* changeNote);
+int32_t DedovUGC_GetItemUpdateProgress(uint64_t update, int32_t map);

@@ -103,3 +103,80 @@ TEST_F(DedovWorkshop, WorkshopRequestIdsNeverEqualAnHttpIdMadeBetweenThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// An array value whose first row holds the given cells.
+CallArg FirstRow(std::initializer_list<CallArg> cells) {
+    CTaggedValue array = TaggedValue_Undefined();
+    int32_t column = 0;
+    for (const CallArg& cell : cells) TaggedValue_WriteIndexed(&array, &cell.value(), column++);
+    CallArg argument = CallArg::Of(array);
+    TaggedValue_Release(&array);
+    return argument;
+}
+
+TEST_F(DedovWorkshop, AnItemIsCreatedUpdatedAndSubmitted) {
+    StartWithLibrary();
+    const double create = Call("dedov_ugc_create_item", {kAppId, 0}).Real();
+    Dedov_Update();
+    std::vector<int32_t> maps = DeliverDedovEvents();
+    ASSERT_EQ(maps.size(), 1u);
+    EXPECT_EQ(Field(maps[0], "event_type").Text(), "ugc_create_item");
+    EXPECT_EQ(Field(maps[0], "id").Real(), create);
+    EXPECT_EQ(Field(maps[0], "result").Real(), 1.0);
+    EXPECT_EQ(Field(maps[0], "legal_agreement_required").Real(), 0.0);
+    StoreResult item = Field(maps[0], "published_file_id");
+    ASSERT_EQ(item.v.kind, KIND_INT64);
+
+    StoreResult update = Call("dedov_ugc_start_item_update", {kAppId, ItemId(item.v.i64)});
+    ASSERT_EQ(update.v.kind, KIND_INT64);
+    ASSERT_GT(update.v.i64, 0);
+    const CallArg handle = ItemId(update.v.i64);
+    EXPECT_EQ(Call("dedov_ugc_set_item_title", {handle, "Level"}).Real(), 1.0);
+    EXPECT_EQ(Call("dedov_ugc_set_item_description", {handle, "A level"}).Real(), 1.0);
+    EXPECT_EQ(Call("dedov_ugc_set_item_visibility", {handle, 1}).Real(), 1.0);
+    EXPECT_EQ(Call("dedov_ugc_set_item_tags", {handle, FirstRow({1, 2})}).Real(), 0.0) << "no string cell";
+    EXPECT_EQ(Call("dedov_ugc_set_item_tags", {handle, FirstRow({"maps", 3, "hard"})}).Real(), 1.0);
+    EXPECT_EQ(Call("dedov_ugc_set_item_content", {handle, "no_such_folder"}).Real(), 0.0);
+    EXPECT_NE(normal->text.find("ERROR:failed to find content directory no_such_folder\n"), std::string::npos);
+    EXPECT_EQ(Call("dedov_ugc_set_item_preview", {handle, "no_such.png"}).Real(), 0.0);
+    EXPECT_NE(normal->text.find("ERROR:failed to find preview file no_such.png\n"), std::string::npos);
+    const double progress = Call("ds_map_create").Real();
+    EXPECT_EQ(Call("dedov_ugc_get_item_update_progress", {handle, progress}).Real(), 1.0);
+    EXPECT_EQ(Field(static_cast<int32_t>(progress), "status_string").Text(), "PreparingConfig");
+    EXPECT_EQ(Call("dedov_ugc_get_item_update_progress", {handle, -1}).Real(), 1.0);
+
+    const double submit = Call("dedov_ugc_submit_item_update", {handle, "first"}).Real();
+    EXPECT_NE(submit, create);
+    Dedov_Update();
+    maps = DeliverDedovEvents();
+    ASSERT_EQ(maps.size(), 1u);
+    EXPECT_EQ(Field(maps[0], "event_type").Text(), "ugc_update_item");
+    EXPECT_EQ(Field(maps[0], "id").Real(), submit);
+    EXPECT_EQ(Field(maps[0], "result").Real(), 1.0);
+    EXPECT_STREQ(Control<const char* (*)(uint64_t)>("DedovLocal_ItemTags")(static_cast<uint64_t>(item.v.i64)),
+                 "maps,hard");
+    EXPECT_EQ(Call("dedov_ugc_get_item_update_progress", {handle, progress}).Real(), 1.0);
+    EXPECT_EQ(Field(static_cast<int32_t>(progress), "status_string").Text(), "CommittingChanges");
+}
+
+TEST_F(DedovWorkshop, AContentFolderAndPreviewAreFoundInTheSaveArea) {
+    TempFolder saveArea("store-save");
+    SaveArea_UseFolder(saveArea.Path());
+    std::filesystem::create_directories(saveArea.Path() + "/content");
+    saveArea.Write("preview.png", std::string("png"));
+    StartWithLibrary();
+    Call("dedov_ugc_create_item", {kAppId, 0});
+    Dedov_Update();
+    const std::vector<int32_t> maps = DeliverDedovEvents();
+    ASSERT_EQ(maps.size(), 1u);
+    StoreResult item = Field(maps[0], "published_file_id");
+    StoreResult update = Call("dedov_ugc_start_item_update", {kAppId, ItemId(item.v.i64)});
+    EXPECT_EQ(Call("dedov_ugc_set_item_content", {ItemId(update.v.i64), "content"}).Real(), 1.0);
+    EXPECT_NE(normal->text.find("SetItemContent result=1\n"), std::string::npos) << normal->text;
+    EXPECT_EQ(Call("dedov_ugc_set_item_preview", {ItemId(update.v.i64), "preview.png"}).Real(), 1.0);
+    EXPECT_NE(normal->text.find("SetItemPreview result=1\n"), std::string::npos) << normal->text;
+}
+
+}  // namespace
