@@ -113,6 +113,7 @@ DEDOV_EXPORT const char* DedovLocal_ItemTags(uint64_t item) {
     for (const std::string& tag : found->second.tags) joined += (joined.empty() ? "" : ",") + tag;
     return joined.c_str();
 }
+DEDOV_EXPORT void DedovLocal_FailQueryResult(int32_t index) { CurrentSession().failQueryResult = index; }
 DEDOV_EXPORT int32_t DedovLocal_StoreCalls() { return CurrentSession().storeCalls; }
 DEDOV_EXPORT int32_t DedovLocal_PublishCalls() { return CurrentSession().publishCalls; }
 DEDOV_EXPORT int32_t DedovLocal_FindCalls() { return CurrentSession().findCalls; }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -407,7 +408,99 @@ public:
         return u->submitted ? 5 : 1;
     }
 
+    uint64_t CreateQueryUserUGCRequest(uint32_t, int32_t, int32_t, int32_t, uint32_t, uint32_t, uint32_t) override {
+        return NewQuery();
+    }
+    uint64_t CreateQueryAllUGCRequest(int32_t, int32_t, uint32_t, uint32_t, uint32_t) override { return NewQuery(); }
+    bool SetCloudFileNameFilter(uint64_t query, const char*) override { return Query(query) != nullptr; }
+    bool SetMatchAnyTag(uint64_t query, bool) override { return Query(query) != nullptr; }
+    bool SetSearchText(uint64_t query, const char* text) override {
+        ItemQuery* q = Query(query);
+        return q != nullptr && (q->searchText = text, true);
+    }
+    bool SetRankedByTrendDays(uint64_t query, uint32_t) override { return Query(query) != nullptr; }
+    bool AddRequiredTag(uint64_t query, const char* tag) override {
+        ItemQuery* q = Query(query);
+        return q != nullptr && (q->requiredTags.push_back(tag), true);
+    }
+    bool AddExcludedTag(uint64_t query, const char* tag) override {
+        ItemQuery* q = Query(query);
+        return q != nullptr && (q->excludedTags.push_back(tag), true);
+    }
+    bool SetReturnLongDescription(uint64_t query, bool) override { return Query(query) != nullptr; }
+    bool SetReturnTotalOnly(uint64_t query, bool totalOnly) override {
+        ItemQuery* q = Query(query);
+        return q != nullptr && (q->totalOnly = totalOnly, true);
+    }
+    bool SetAllowCachedResponse(uint64_t query, uint32_t) override { return Query(query) != nullptr; }
+    DedovCallHandle SendQueryUGCRequest(uint64_t query) override {
+        DedovUGCQueryCompleted_t result{query, kDedovResultFail, 0, 0, 0};
+        if (ItemQuery* q = Query(query)) {
+            q->results.clear();
+            for (const auto& [id, item] : g_Session.items)
+                if (Matches(*q, item)) q->results.push_back(id);
+            result.result = kDedovResultOk;
+            result.totalMatching = static_cast<uint32_t>(q->results.size());
+            result.numResults = q->totalOnly ? 0 : result.totalMatching;
+        }
+        return Delivery_PostCallResult(kDedovUGCQueryCompleted, &result, sizeof result);
+    }
+    bool GetQueryUGCResult(uint64_t query, uint32_t index, DedovUGCDetails_t* details) override {
+        ItemQuery* q = Query(query);
+        if (q == nullptr || index >= q->results.size() || static_cast<int32_t>(index) == g_Session.failQueryResult)
+            return false;
+        Describe(q->results[index], details);
+        return true;
+    }
+    bool ReleaseQueryUGCRequest(uint64_t query) override { return g_Session.queries.erase(query) > 0; }
+    DedovCallHandle RequestUGCDetails(uint64_t item, uint32_t) override {
+        auto result = std::make_unique<DedovUGCRequestUGCDetailsResult_t>();
+        Describe(item, &result->details);
+        return Delivery_PostCallResult(kDedovUGCRequestDetailsResult, result.get(), sizeof *result);
+    }
+
 private:
+    static uint64_t NewQuery() {
+        const uint64_t handle = g_Session.nextQuery++;
+        g_Session.queries[handle] = ItemQuery{};
+        return handle;
+    }
+    static ItemQuery* Query(uint64_t handle) {
+        auto found = g_Session.queries.find(handle);
+        return found != g_Session.queries.end() ? &found->second : nullptr;
+    }
+    static bool HasTag(const WorkshopItem& item, const std::string& tag) {
+        return std::find(item.tags.begin(), item.tags.end(), tag) != item.tags.end();
+    }
+    static bool Matches(const ItemQuery& query, const WorkshopItem& item) {
+        for (const std::string& tag : query.requiredTags)
+            if (!HasTag(item, tag)) return false;
+        for (const std::string& tag : query.excludedTags)
+            if (HasTag(item, tag)) return false;
+        return item.title.find(query.searchText) != std::string::npos;
+    }
+    static void Describe(uint64_t id, DedovUGCDetails_t* details) {
+        std::memset(details, 0, sizeof *details);
+        details->publishedFileId = id;
+        auto found = g_Session.items.find(id);
+        if (found == g_Session.items.end()) {
+            details->result = kDedovResultFail;
+            return;
+        }
+        const WorkshopItem& item = found->second;
+        details->result = kDedovResultOk;
+        details->creatorAppId = g_Session.appId;
+        details->consumerAppId = g_Session.appId;
+        details->ownerId = S().userId;
+        details->visibility = item.visibility;
+        details->acceptedForUse = 1;
+        std::snprintf(details->title, sizeof details->title, "%s", item.title.c_str());
+        std::snprintf(details->description, sizeof details->description, "%s", item.description.c_str());
+        std::string tags;
+        for (const std::string& tag : item.tags) tags += (tags.empty() ? "" : ",") + tag;
+        std::snprintf(details->tags, sizeof details->tags, "%s", tags.c_str());
+        details->score = 0.5f;
+    }
     static ItemUpdate* Update(uint64_t handle) {
         auto found = g_Session.updates.find(handle);
         return found != g_Session.updates.end() ? &found->second : nullptr;

@@ -35,6 +35,13 @@ struct ItemUpdate {
     bool submitted = false;
 };
 
+struct ItemQuery {
+    std::vector<std::string> requiredTags, excludedTags;
+    std::string searchText;
+    bool totalOnly = false;
+    std::vector<uint64_t> results;
+};
+
 struct Session {
     State state;
     std::string path;
@@ -51,6 +58,9 @@ struct Session {
     std::map<uint64_t, WorkshopItem> items;
     std::map<uint64_t, ItemUpdate> updates;  // by update handle
     uint64_t nextItem = 1000;
+    std::map<uint64_t, ItemQuery> queries;
+    uint64_t nextQuery = 1;
+    int32_t failQueryResult = -1;  // the result index GetQueryUGCResult refuses
 };
 
 Session& CurrentSession();

@@ -26,6 +26,8 @@ inline constexpr int32_t kDedovUnsubscribeItemResult = 1315;
 inline constexpr int32_t kDedovDownloadUGCResult = 1317;
 inline constexpr int32_t kDedovItemSubscribed = 1321;
 inline constexpr int32_t kDedovItemUnsubscribed = 1322;
+inline constexpr int32_t kDedovUGCQueryCompleted = 3401;
+inline constexpr int32_t kDedovUGCRequestDetailsResult = 3402;
 inline constexpr int32_t kDedovCreateItemResult = 3403;
 inline constexpr int32_t kDedovSubmitItemUpdateResult = 3404;
 inline constexpr int32_t kDedovItemInstalled = 3405;
@@ -118,6 +120,45 @@ struct CreateItemResult_t {
 struct SubmitItemUpdateResult_t {
     int32_t result;
     uint8_t userNeedsToAcceptAgreement;
+};
+struct DedovUGCDetails_t {
+    uint64_t publishedFileId;
+    int32_t result;
+    int32_t fileType;
+    uint32_t creatorAppId;
+    uint32_t consumerAppId;
+    char title[129];
+    char description[8000];
+    uint64_t ownerId;
+    uint32_t timeCreated;
+    uint32_t timeUpdated;
+    uint32_t timeAddedToUserList;
+    int32_t visibility;
+    uint8_t banned;
+    uint8_t acceptedForUse;
+    uint8_t tagsTruncated;
+    char tags[1025];
+    uint64_t file;
+    uint64_t previewFile;
+    char fileName[260];
+    int32_t fileSize;
+    int32_t previewFileSize;
+    char url[256];
+    uint32_t votesUp;
+    uint32_t votesDown;
+    float score;
+    uint32_t numChildren;
+};
+struct DedovUGCQueryCompleted_t {
+    uint64_t query;
+    int32_t result;
+    uint32_t numResults;
+    uint32_t totalMatching;
+    uint8_t cachedData;
+};
+struct DedovUGCRequestUGCDetailsResult_t {
+    DedovUGCDetails_t details;
+    uint8_t cachedData;
 };
 struct DedovStringArray {
     const char** strings;
@@ -263,6 +304,24 @@ public:
     virtual DedovCallHandle SubmitItemUpdate(uint64_t update, const char* changeNote) = 0;
     // The update's status (0 invalid .. 5 committing); bytes processed and in all.
     virtual int32_t GetItemUpdateProgress(uint64_t update, uint64_t* processed, uint64_t* total) = 0;
+    virtual uint64_t CreateQueryUserUGCRequest(uint32_t accountId, int32_t listType, int32_t matchType,
+                                               int32_t sortOrder, uint32_t creatorAppId, uint32_t consumerAppId,
+                                               uint32_t page) = 0;
+    virtual uint64_t CreateQueryAllUGCRequest(int32_t queryType, int32_t matchType, uint32_t creatorAppId,
+                                              uint32_t consumerAppId, uint32_t page) = 0;
+    virtual bool SetCloudFileNameFilter(uint64_t query, const char* name) = 0;
+    virtual bool SetMatchAnyTag(uint64_t query, bool matchAny) = 0;
+    virtual bool SetSearchText(uint64_t query, const char* text) = 0;
+    virtual bool SetRankedByTrendDays(uint64_t query, uint32_t days) = 0;
+    virtual bool AddRequiredTag(uint64_t query, const char* tag) = 0;
+    virtual bool AddExcludedTag(uint64_t query, const char* tag) = 0;
+    virtual bool SetReturnLongDescription(uint64_t query, bool longDescription) = 0;
+    virtual bool SetReturnTotalOnly(uint64_t query, bool totalOnly) = 0;
+    virtual bool SetAllowCachedResponse(uint64_t query, uint32_t maxAgeSeconds) = 0;
+    virtual DedovCallHandle SendQueryUGCRequest(uint64_t query) = 0;
+    virtual bool GetQueryUGCResult(uint64_t query, uint32_t index, DedovUGCDetails_t* details) = 0;
+    virtual bool ReleaseQueryUGCRequest(uint64_t query) = 0;
+    virtual DedovCallHandle RequestUGCDetails(uint64_t item, uint32_t maxAgeSeconds) = 0;
 };
 
 // The entry points, in the order the runner resolves them.

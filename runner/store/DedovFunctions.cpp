@@ -29,6 +29,7 @@ struct DedovBuiltin {
 
 // Whole numbers are the nearest integer, ties to the even one.
 int32_t Whole(const CTaggedValue& value) { return static_cast<int32_t>(std::nearbyint(value.real)); }
+uint32_t App(const CTaggedValue& value) { return static_cast<uint32_t>(Whole(value)); }
 uint64_t Item(const CTaggedValue& value) { return static_cast<uint64_t>(value.i64); }
 const char* Text(const CTaggedValue& value) { return value.str != nullptr ? value.str : ""; }
 
@@ -164,7 +165,7 @@ const DedovBuiltin kDedovBuiltins[] = {
      [](const CTaggedValue* a, CTaggedValue& r) {
          SetReal(r, DedovWorkshop_PublishFile(Text(a[0]), Text(a[1]), Text(a[2]), Text(a[3])));
      }},
-    // Workshop items; queries and item details are not offered yet.
+    // Workshop items and queries.
     {"dedov_ugc_download", "is", Answer::Real,
      [](const CTaggedValue* a, CTaggedValue& r) { SetReal(r, DedovUGC_Download(Item(a[0]), Text(a[1]))); }},
     {"dedov_ugc_create_item", "rr", Answer::Real,
@@ -203,21 +204,63 @@ const DedovBuiltin kDedovBuiltins[] = {
      [](const CTaggedValue* a, CTaggedValue& r) { SetReal(r, DedovUGC_GetItemInstallInfo(Item(a[0]), Whole(a[1]))); }},
     {"dedov_ugc_get_item_update_info", "ir", Answer::Real,
      [](const CTaggedValue* a, CTaggedValue& r) { SetReal(r, DedovUGC_GetItemUpdateInfo(Item(a[0]), Whole(a[1]))); }},
-    {"dedov_ugc_request_item_details", "ir", Answer::Real, nullptr},
-    {"dedov_ugc_create_query_user", "rrrr", Answer::Int64, nullptr},
-    {"dedov_ugc_create_query_user_ex", "rrrrrrr", Answer::Int64, nullptr},
-    {"dedov_ugc_create_query_all", "rrr", Answer::Int64, nullptr},
-    {"dedov_ugc_create_query_all_ex", "rrrrr", Answer::Int64, nullptr},
-    {"dedov_ugc_query_set_cloud_filename_filter", "is", Answer::Real, nullptr},
-    {"dedov_ugc_query_set_match_any_tag", "ir", Answer::Real, nullptr},
-    {"dedov_ugc_query_set_search_text", "is", Answer::Real, nullptr},
-    {"dedov_ugc_query_set_ranked_by_trend_days", "ir", Answer::Real, nullptr},
-    {"dedov_ugc_query_add_required_tag", "is", Answer::Real, nullptr},
-    {"dedov_ugc_query_add_excluded_tag", "is", Answer::Real, nullptr},
-    {"dedov_ugc_query_set_return_long_description", "ir", Answer::Real, nullptr},
-    {"dedov_ugc_query_set_return_total_only", "ir", Answer::Real, nullptr},
-    {"dedov_ugc_query_set_allow_cached_response", "ir", Answer::Real, nullptr},
-    {"dedov_ugc_send_query", "i", Answer::Real, nullptr},
+    {"dedov_ugc_request_item_details", "ir", Answer::Real,
+     [](const CTaggedValue* a, CTaggedValue& r) { SetReal(r, DedovUGC_RequestItemDetails(Item(a[0]), Whole(a[1]))); }},
+    {"dedov_ugc_create_query_user", "rrrr", Answer::Int64,
+     [](const CTaggedValue* a, CTaggedValue& r) {
+         SetInt64(r, DedovUGC_CreateQueryUser(Whole(a[0]), Whole(a[1]), Whole(a[2]), Whole(a[3])));
+     }},
+    // The built-in takes list type, match type, sort order, page, then the account and applications.
+    {"dedov_ugc_create_query_user_ex", "rrrrrrr", Answer::Int64,
+     [](const CTaggedValue* a, CTaggedValue& r) {
+         SetInt64(r, DedovUGC_CreateQueryUserEx(App(a[4]), Whole(a[0]), Whole(a[1]), Whole(a[2]), App(a[5]), App(a[6]),
+                                                Whole(a[3])));
+     }},
+    {"dedov_ugc_create_query_all", "rrr", Answer::Int64,
+     [](const CTaggedValue* a, CTaggedValue& r) { SetInt64(r, DedovUGC_CreateQueryAll(Whole(a[0]), Whole(a[1]), Whole(a[2]))); }},
+    // Query type, match type, page, then the applications.
+    {"dedov_ugc_create_query_all_ex", "rrrrr", Answer::Int64,
+     [](const CTaggedValue* a, CTaggedValue& r) {
+         SetInt64(r, DedovUGC_CreateQueryAllEx(Whole(a[0]), Whole(a[1]), App(a[3]), App(a[4]), Whole(a[2])));
+     }},
+    {"dedov_ugc_query_set_cloud_filename_filter", "is", Answer::Real,
+     [](const CTaggedValue* a, CTaggedValue& r) {
+         SetReal(r, DedovUGC_QuerySetText(Item(a[0]), &IDedovUGC::SetCloudFileNameFilter, Text(a[1])));
+     }},
+    {"dedov_ugc_query_set_match_any_tag", "ir", Answer::Real,
+     [](const CTaggedValue* a, CTaggedValue& r) {
+         SetReal(r, DedovUGC_QuerySetFlag(Item(a[0]), &IDedovUGC::SetMatchAnyTag, Whole(a[1]) != 0));
+     }},
+    {"dedov_ugc_query_set_search_text", "is", Answer::Real,
+     [](const CTaggedValue* a, CTaggedValue& r) {
+         SetReal(r, DedovUGC_QuerySetText(Item(a[0]), &IDedovUGC::SetSearchText, Text(a[1])));
+     }},
+    {"dedov_ugc_query_set_ranked_by_trend_days", "ir", Answer::Real,
+     [](const CTaggedValue* a, CTaggedValue& r) {
+         SetReal(r, DedovUGC_QuerySetNumber(Item(a[0]), &IDedovUGC::SetRankedByTrendDays, App(a[1])));
+     }},
+    {"dedov_ugc_query_add_required_tag", "is", Answer::Real,
+     [](const CTaggedValue* a, CTaggedValue& r) {
+         SetReal(r, DedovUGC_QuerySetText(Item(a[0]), &IDedovUGC::AddRequiredTag, Text(a[1])));
+     }},
+    {"dedov_ugc_query_add_excluded_tag", "is", Answer::Real,
+     [](const CTaggedValue* a, CTaggedValue& r) {
+         SetReal(r, DedovUGC_QuerySetText(Item(a[0]), &IDedovUGC::AddExcludedTag, Text(a[1])));
+     }},
+    {"dedov_ugc_query_set_return_long_description", "ir", Answer::Real,
+     [](const CTaggedValue* a, CTaggedValue& r) {
+         SetReal(r, DedovUGC_QuerySetFlag(Item(a[0]), &IDedovUGC::SetReturnLongDescription, a[1].real != 0.0));
+     }},
+    {"dedov_ugc_query_set_return_total_only", "ir", Answer::Real,
+     [](const CTaggedValue* a, CTaggedValue& r) {
+         SetReal(r, DedovUGC_QuerySetFlag(Item(a[0]), &IDedovUGC::SetReturnTotalOnly, a[1].real != 0.0));
+     }},
+    {"dedov_ugc_query_set_allow_cached_response", "ir", Answer::Real,
+     [](const CTaggedValue* a, CTaggedValue& r) {
+         SetReal(r, DedovUGC_QuerySetNumber(Item(a[0]), &IDedovUGC::SetAllowCachedResponse, App(a[1])));
+     }},
+    {"dedov_ugc_send_query", "i", Answer::Real,
+     [](const CTaggedValue* a, CTaggedValue& r) { SetReal(r, DedovUGC_SendQuery(Item(a[0]))); }},
 };
 
 constexpr size_t kDedovBuiltinCount = sizeof kDedovBuiltins / sizeof kDedovBuiltins[0];

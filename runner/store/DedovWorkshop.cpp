@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -403,4 +404,166 @@ int32_t DedovUGC_GetItemUpdateProgress(uint64_t update, int32_t map) {
         DsMapIndex_AddDouble(map, "bytes_total", static_cast<double>(total));
     }
     return 1;
+}
+
+namespace {
+
+// A text field of a library structure, never read past its end.
+std::string FieldText(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
+
+class CQueryUGCResultHandler final : public DedovRequestHandler {
+public:
+    CQueryUGCResultHandler(int32_t requestId, DedovCallHandle call) : m_requestId(requestId) {
+        m_result.Set(call, this, &CQueryUGCResultHandler::OnResult);
+    }
+
+private:
+    void OnResult(DedovUGCQueryCompleted_t* result, bool ioFailure) {
+        const int32_t code = ioFailure ? 0 : result->result;
+        const int32_t map = DsMap_CreateFromPairs(
+            5, "event_type", 0.0, "ugc_query", "id", static_cast<double>(m_requestId), nullptr, "result",
+            static_cast<double>(code), nullptr, "num_results", static_cast<double>(result->numResults), nullptr,
+            "total_matching", static_cast<double>(result->totalMatching), nullptr);
+        DsMapIndex_AddInt64(map, "ugc_query_handle", static_cast<int64_t>(result->query));
+        DsMapIndex_AddDouble(map, "cached_data", result->cachedData != 0 ? 1.0 : 0.0);
+        IDedovUGC* ugc = Ugc();
+        if (code == kDedovResultOk && result->numResults > 0 && ugc != nullptr) {
+            const int32_t list = DsList_Create();
+            DsMapIndex_AddList(map, "results_list", list);
+            for (uint32_t i = 0; i < result->numResults; ++i) {
+                auto details = std::make_unique<DedovUGCDetails_t>();
+                if (!ugc->GetQueryUGCResult(result->query, i, details.get())) continue;
+                const int32_t item = DsMap_Create();
+                DedovUGC_FillDetailsMap(item, *details);
+                DsListIndex_AddMap(list, item);
+            }
+        }
+        if (ugc != nullptr) ugc->ReleaseQueryUGCRequest(result->query);
+        AsyncEvent_Post(map, kAsyncDedov);
+        delete this;
+    }
+    int32_t m_requestId;
+    CCallResult<CQueryUGCResultHandler, DedovUGCQueryCompleted_t, kDedovUGCQueryCompleted> m_result;
+};
+
+class CRequestUGCDetailsResultHandler final : public DedovRequestHandler {
+public:
+    CRequestUGCDetailsResultHandler(int32_t requestId, DedovCallHandle call) : m_requestId(requestId) {
+        m_result.Set(call, this, &CRequestUGCDetailsResultHandler::OnResult);
+    }
+
+private:
+    void OnResult(DedovUGCRequestUGCDetailsResult_t* result, bool ioFailure) {
+        const int32_t code = ioFailure ? 0 : result->details.result;
+        const int32_t map = DsMap_CreateFromPairs(4, "event_type", 0.0, "ugc_item_details", "id",
+                                                  static_cast<double>(m_requestId), nullptr, "result",
+                                                  static_cast<double>(code), nullptr, "cached_data",
+                                                  result->cachedData != 0 ? 1.0 : 0.0, nullptr);
+        if (code == kDedovResultOk) DedovUGC_FillDetailsMap(map, result->details);
+        AsyncEvent_Post(map, kAsyncDedov);
+        delete this;
+    }
+    int32_t m_requestId;
+    CCallResult<CRequestUGCDetailsResultHandler, DedovUGCRequestUGCDetailsResult_t, kDedovUGCRequestDetailsResult>
+        m_result;
+};
+
+uint32_t RunningAppId() {
+    IDedovUtils* utils = Dedov_Utils();
+    return utils != nullptr ? utils->GetAppID() : 0;
+}
+
+int64_t QueryHandle(uint64_t query) { return static_cast<int64_t>(query); }
+
+}  // namespace
+
+void DedovUGC_FillDetailsMap(int32_t map, const DedovUGCDetails_t& d) {
+    DsMapIndex_AddInt64(map, "published_file_id", static_cast<int64_t>(d.publishedFileId));
+    DsMapIndex_AddDouble(map, "result", d.result);
+    DsMapIndex_AddDouble(map, "file_type", d.fileType);
+    DsMapIndex_AddDouble(map, "creator_app_id", d.creatorAppId);
+    DsMapIndex_AddDouble(map, "consumer_app_id", d.consumerAppId);
+    DsMapIndex_AddString(map, "title", FieldText(d.title, sizeof d.title).c_str());
+    DsMapIndex_AddString(map, "description", FieldText(d.description, sizeof d.description).c_str());
+    DsMapIndex_AddInt64(map, "dedov_id_owner", static_cast<int64_t>(d.ownerId));
+    DsMapIndex_AddDouble(map, "time_created", d.timeCreated);
+    DsMapIndex_AddDouble(map, "time_updated", d.timeUpdated);
+    DsMapIndex_AddDouble(map, "time_added_to_user_list", d.timeAddedToUserList);
+    DsMapIndex_AddDouble(map, "visibility", d.visibility);
+    DsMapIndex_AddDouble(map, "banned", d.banned != 0 ? 1.0 : 0.0);
+    DsMapIndex_AddDouble(map, "accepted_for_use", d.acceptedForUse != 0 ? 1.0 : 0.0);
+    DsMapIndex_AddDouble(map, "tags_truncated", d.tagsTruncated != 0 ? 1.0 : 0.0);
+    DsMapIndex_AddString(map, "tags", FieldText(d.tags, sizeof d.tags).c_str());
+    DsMapIndex_AddInt64(map, "handle_file", static_cast<int64_t>(d.file));
+    DsMapIndex_AddInt64(map, "handle_preview_file", static_cast<int64_t>(d.previewFile));
+    DsMapIndex_AddString(map, "filename", FieldText(d.fileName, sizeof d.fileName).c_str());
+    DsMapIndex_AddDouble(map, "file_size", d.fileSize);
+    DsMapIndex_AddDouble(map, "preview_file_size", d.previewFileSize);
+    DsMapIndex_AddString(map, "url", FieldText(d.url, sizeof d.url).c_str());
+    DsMapIndex_AddDouble(map, "votes_up", d.votesUp);
+    DsMapIndex_AddDouble(map, "votes_down", d.votesDown);
+    DsMapIndex_AddDouble(map, "score", static_cast<double>(d.score));
+    DsMapIndex_AddDouble(map, "num_children", d.numChildren);
+    DsMapIndex_AddDouble(map, "account_id_owner", static_cast<uint32_t>(d.ownerId));
+}
+
+int64_t DedovUGC_CreateQueryUser(int32_t listType, int32_t matchType, int32_t sortOrder, int32_t page) {
+    IDedovUGC* ugc = Ugc();
+    IDedovUser* user = Dedov_User();
+    if (ugc == nullptr || user == nullptr) return -1;
+    return QueryHandle(ugc->CreateQueryUserUGCRequest(static_cast<uint32_t>(user->GetDedovID()), listType, matchType,
+                                                      sortOrder, 0, RunningAppId(), static_cast<uint32_t>(page)));
+}
+
+int64_t DedovUGC_CreateQueryUserEx(uint32_t accountId, int32_t listType, int32_t matchType, int32_t sortOrder,
+                                   uint32_t creatorAppId, uint32_t consumerAppId, int32_t page) {
+    IDedovUGC* ugc = Ugc();
+    if (ugc == nullptr) return -1;
+    return QueryHandle(ugc->CreateQueryUserUGCRequest(accountId, listType, matchType, sortOrder, creatorAppId,
+                                                      consumerAppId, static_cast<uint32_t>(page)));
+}
+
+int64_t DedovUGC_CreateQueryAll(int32_t queryType, int32_t matchType, int32_t page) {
+    IDedovUGC* ugc = Ugc();
+    if (ugc == nullptr) return -1;
+    return QueryHandle(ugc->CreateQueryAllUGCRequest(queryType, matchType, 0, RunningAppId(), static_cast<uint32_t>(page)));
+}
+
+int64_t DedovUGC_CreateQueryAllEx(int32_t queryType, int32_t matchType, uint32_t creatorAppId, uint32_t consumerAppId,
+                                  int32_t page) {
+    IDedovUGC* ugc = Ugc();
+    if (ugc == nullptr) return -1;
+    return QueryHandle(
+        ugc->CreateQueryAllUGCRequest(queryType, matchType, creatorAppId, consumerAppId, static_cast<uint32_t>(page)));
+}
+
+int32_t DedovUGC_QuerySetText(uint64_t query, bool (IDedovUGC::*setter)(uint64_t, const char*), const char* text) {
+    IDedovUGC* ugc = Ugc();
+    return ugc != nullptr && (ugc->*setter)(query, text) ? 1 : 0;
+}
+
+int32_t DedovUGC_QuerySetFlag(uint64_t query, bool (IDedovUGC::*setter)(uint64_t, bool), bool flag) {
+    IDedovUGC* ugc = Ugc();
+    return ugc != nullptr && (ugc->*setter)(query, flag) ? 1 : 0;
+}
+
+int32_t DedovUGC_QuerySetNumber(uint64_t query, bool (IDedovUGC::*setter)(uint64_t, uint32_t), uint32_t number) {
+    IDedovUGC* ugc = Ugc();
+    return ugc != nullptr && (ugc->*setter)(query, number) ? 1 : 0;
+}
+
+int32_t DedovUGC_SendQuery(uint64_t query) {
+    IDedovUGC* ugc = Ugc();
+    if (ugc == nullptr) return -1;
+    const int32_t requestId = AsyncRequests_TakeId();
+    new CQueryUGCResultHandler(requestId, ugc->SendQueryUGCRequest(query));
+    return requestId;
+}
+
+int32_t DedovUGC_RequestItemDetails(uint64_t item, uint32_t maxAgeSeconds) {
+    IDedovUGC* ugc = Ugc();
+    if (ugc == nullptr) return -1;
+    const int32_t requestId = AsyncRequests_TakeId();
+    new CRequestUGCDetailsResultHandler(requestId, ugc->RequestUGCDetails(item, maxAgeSeconds));
+    return requestId;
 }

@@ -3,6 +3,8 @@
 // area. Results reach game code as posted Dedov events.
 #pragma once
 
+#include "store/DedovApi.h"
+
 #include <cstdint>
 
 int32_t DedovUGC_Download(uint64_t content, const char* destination);
@@ -32,3 +34,18 @@ int32_t DedovUGC_SetItemContent(uint64_t update, const char* folder);
 int32_t DedovUGC_SetItemPreview(uint64_t update, const char* file);
 int32_t DedovUGC_SubmitItemUpdate(uint64_t update, const char* changeNote);
 int32_t DedovUGC_GetItemUpdateProgress(uint64_t update, int32_t map);
+
+int64_t DedovUGC_CreateQueryUser(int32_t listType, int32_t matchType, int32_t sortOrder, int32_t page);
+int64_t DedovUGC_CreateQueryUserEx(uint32_t accountId, int32_t listType, int32_t matchType, int32_t sortOrder,
+                                   uint32_t creatorAppId, uint32_t consumerAppId, int32_t page);
+int64_t DedovUGC_CreateQueryAll(int32_t queryType, int32_t matchType, int32_t page);
+int64_t DedovUGC_CreateQueryAllEx(int32_t queryType, int32_t matchType, uint32_t creatorAppId, uint32_t consumerAppId,
+                                  int32_t page);
+// The query setters, by the library's own: text or number.
+int32_t DedovUGC_QuerySetText(uint64_t query, bool (IDedovUGC::*setter)(uint64_t, const char*), const char* text);
+int32_t DedovUGC_QuerySetFlag(uint64_t query, bool (IDedovUGC::*setter)(uint64_t, bool), bool flag);
+int32_t DedovUGC_QuerySetNumber(uint64_t query, bool (IDedovUGC::*setter)(uint64_t, uint32_t), uint32_t number);
+int32_t DedovUGC_SendQuery(uint64_t query);
+int32_t DedovUGC_RequestItemDetails(uint64_t item, uint32_t maxAgeSeconds);
+// Adds the item's details to the map (a key already present keeps its value).
+void DedovUGC_FillDetailsMap(int32_t map, const DedovUGCDetails_t& details);

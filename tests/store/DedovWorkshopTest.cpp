@@ -180,3 +180,92 @@ TEST_F(DedovWorkshop, AContentFolderAndPreviewAreFoundInTheSaveArea) {
 }
 
 }  // namespace
+
+namespace {
+
+class DedovWorkshopQueries : public StoreTest {
+protected:
+    // A new item with its title and one tag, submitted; answers its id.
+    int64_t MakeItem(const char* title, const char* tag) {
+        Call("dedov_ugc_create_item", {kAppId, 0});
+        Dedov_Update();
+        const std::vector<int32_t> created = DeliverDedovEvents();
+        EXPECT_EQ(created.size(), 1u);
+        if (created.empty()) return -1;
+        StoreResult item = Field(created[0], "published_file_id");
+        StoreResult update = Call("dedov_ugc_start_item_update", {kAppId, ItemId(item.v.i64)});
+        Call("dedov_ugc_set_item_title", {ItemId(update.v.i64), title});
+        Call("dedov_ugc_set_item_tags", {ItemId(update.v.i64), FirstRow({tag})});
+        Call("dedov_ugc_submit_item_update", {ItemId(update.v.i64), "made"});
+        Dedov_Update();
+        DeliverDedovEvents();
+        return item.v.i64;
+    }
+};
+
+TEST_F(DedovWorkshopQueries, AQueryOfThreeWhoseSecondResultFailsListsTwoItems) {
+    StartWithLibrary();
+    MakeItem("Alpha", "maps");
+    MakeItem("Beta", "maps");
+    MakeItem("Gamma", "maps");
+    MakeItem("Delta", "skins");
+    StoreResult query = Call("dedov_ugc_create_query_all", {0, 0, 1});
+    ASSERT_EQ(query.v.kind, KIND_INT64);
+    EXPECT_EQ(Call("dedov_ugc_query_add_required_tag", {ItemId(query.v.i64), "maps"}).Real(), 1.0);
+    Control<void (*)(int32_t)>("DedovLocal_FailQueryResult")(1);
+    const double request = Call("dedov_ugc_send_query", {ItemId(query.v.i64)}).Real();
+    Dedov_Update();
+    const std::vector<int32_t> maps = DeliverDedovEvents();
+    ASSERT_EQ(maps.size(), 1u);
+    const int32_t map = maps[0];
+    EXPECT_EQ(Field(map, "event_type").Text(), "ugc_query");
+    EXPECT_EQ(Field(map, "id").Real(), request);
+    EXPECT_EQ(Field(map, "result").Real(), 1.0);
+    EXPECT_EQ(Field(map, "num_results").Real(), 3.0);
+    EXPECT_EQ(Field(map, "total_matching").Real(), 3.0);
+    const double list = Field(map, "results_list").Real();
+    ASSERT_EQ(Call("ds_list_size", {list}).Real(), 2.0);
+    const int32_t first = static_cast<int32_t>(Call("ds_list_find_value", {list, 0}).Real());
+    const int32_t second = static_cast<int32_t>(Call("ds_list_find_value", {list, 1}).Real());
+    EXPECT_EQ(Field(first, "title").Text(), "Alpha");
+    EXPECT_EQ(Field(second, "title").Text(), "Gamma");
+    EXPECT_EQ(Field(first, "tags").Text(), "maps");
+    // The query was released once its results were read.
+    EXPECT_EQ(Call("dedov_ugc_query_set_search_text", {ItemId(query.v.i64), "x"}).Real(), 0.0);
+}
+
+TEST_F(DedovWorkshopQueries, ItemDetailsCarryTheDetailKeysOnlyWhenFound) {
+    WriteState(R"({"user": {"id": 76561190012345678}})");
+    StartWithLibrary();
+    const int64_t item = MakeItem("Alpha", "maps");
+    const double found = Call("dedov_ugc_request_item_details", {ItemId(item), 60}).Real();
+    const double missing = Call("dedov_ugc_request_item_details", {ItemId(item + 1000), 60}).Real();
+    Dedov_Update();
+    const std::vector<int32_t> maps = DeliverDedovEvents();
+    ASSERT_EQ(maps.size(), 2u);
+    EXPECT_EQ(Field(maps[0], "event_type").Text(), "ugc_item_details");
+    EXPECT_EQ(Field(maps[0], "id").Real(), found);
+    EXPECT_EQ(Field(maps[0], "result").Real(), 1.0);
+    EXPECT_EQ(Field(maps[0], "title").Text(), "Alpha");
+    EXPECT_EQ(Field(maps[0], "account_id_owner").Real(), static_cast<double>(76561190012345678ull % (1ull << 32)));
+    EXPECT_EQ(Field(maps[0], "score").Real(), 0.5);
+    EXPECT_EQ(Field(maps[1], "id").Real(), missing);
+    EXPECT_EQ(Field(maps[1], "result").Real(), 2.0);
+    EXPECT_EQ(Call("ds_map_exists", {maps[1], "title"}).Real(), 0.0);
+}
+
+TEST_F(DedovWorkshopQueries, TotalOnlyQueriesListNothing) {
+    StartWithLibrary();
+    MakeItem("Alpha", "maps");
+    StoreResult query = Call("dedov_ugc_create_query_user", {0, 0, 0, 1});
+    EXPECT_EQ(Call("dedov_ugc_query_set_return_total_only", {ItemId(query.v.i64), 1}).Real(), 1.0);
+    Call("dedov_ugc_send_query", {ItemId(query.v.i64)});
+    Dedov_Update();
+    const std::vector<int32_t> maps = DeliverDedovEvents();
+    ASSERT_EQ(maps.size(), 1u);
+    EXPECT_EQ(Field(maps[0], "num_results").Real(), 0.0);
+    EXPECT_EQ(Field(maps[0], "total_matching").Real(), 1.0);
+    EXPECT_EQ(Call("ds_map_exists", {maps[0], "results_list"}).Real(), 0.0);
+}
+
+}  // namespace
