@@ -432,6 +432,7 @@ void Audio_Tick() {
     AudioListener_Update();
     Audio_CheckError("Audio_Tick Start");
     FreeFinishedStreamedVoices();
+    Audio_SyncGroupsTick();
     Audio_ForEachFadingRecord(&FadeRecord);
     for (AudioVoice* voice : g_Engine.voices) {
         if (voice->active) TickVoice(*voice);
