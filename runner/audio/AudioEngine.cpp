@@ -8,6 +8,7 @@
 #include "audio/AudioRecording.h"
 #include "audio/AudioSound.h"
 #include "audio/AudioSyncGroups.h"
+#include "audio/OggStreaming.h"
 #include "core/Console.h"
 
 #include <AL/al.h>
@@ -91,14 +92,16 @@ bool AnyVoiceOf(int32_t id, Test&& test) {
 }
 
 void PauseVoice(AudioVoice& voice) {
-    if (!voice.active || Audio_FindSound(voice.soundId) == nullptr || voice.streamed) return;
+    if (!voice.active || Audio_FindSound(voice.soundId) == nullptr) return;
+    if (voice.streamed) return OggAudio_Pause(voice.sourceIndex);
     if (Audio_VoiceSourceState(voice) != AL_PLAYING) return;
     alSourcePause(Audio_VoiceSource(voice));
     Audio_CheckErrorFor("Error pausing sound %d error code %d\n", voice.soundId);
 }
 
 void ResumeVoice(AudioVoice& voice) {
-    if (!voice.active || Audio_FindSound(voice.soundId) == nullptr || voice.streamed) return;
+    if (!voice.active || Audio_FindSound(voice.soundId) == nullptr) return;
+    if (voice.streamed) return OggAudio_Resume(voice.sourceIndex);
     if (Audio_VoiceSourceState(voice) != AL_PAUSED) return;
     alSourcePlay(Audio_VoiceSource(voice));
     Audio_CheckErrorFor("Error resuming sound %d error code %d\n", voice.soundId);
@@ -152,6 +155,14 @@ void TickVoice(AudioVoice& voice) {
     }
 }
 
+// Streamed voices whose channel has finished (or was stopped) become free.
+void FreeFinishedStreamedVoices() {
+    OggAudio_FlushMessages();
+    for (AudioVoice* voice : g_Engine.voices) {
+        if (voice->active && voice->streamed && !OggAudio_ChannelActive(voice->sourceIndex)) FreeVoice(*voice);
+    }
+}
+
 }  // namespace
 
 void Audio_SetOff(bool off) { g_Engine.off = off; }
@@ -194,14 +205,17 @@ void Audio_CreateSources(int32_t count) {
     }
     g_Engine.sourceCount = static_cast<int32_t>(g_Engine.sources.size());
     g_Engine.voiceLimit = g_Engine.sourceCount;
+    OggAudio_Init(kOggPoolCount, g_Engine.sourceCount);
     Audio_CheckError("Audio_CreateSources");
 }
 
 void Audio_Shutdown() {
     if (!g_Engine.sources.empty()) {
         Audio_StopAll(true);
+        OggAudio_Reset();
         DeleteSources();
     }
+    OggAudio_Reset();
     DeleteVoices();
     AudioGroup_FreeTable();
     AudioEmitter_FreeAll();
@@ -289,10 +303,8 @@ bool Audio_StartVoice(AudioSound& sound, AudioVoice& voice) {
     if (sound.isPlayQueue) {
         alSourcePlay(source);
     } else if (sound.IsStreamed()) {
-        // Streamed sounds play through the streaming channels, which this
-        // runner does not have yet: the voice stays free.
-        g_NormalConsole->Output("%s: streamed sounds cannot be played by this runner yet\n", sound.fileName.c_str());
-        return false;
+        OggAudio_ResolveSoundFile(sound);
+        if (!OggAudio_PlaySound(voice.sourceIndex, sound, voice.loop, sound.startOffset)) return false;
     } else if (sound.HasBuffer()) {
         alSourcei(source, AL_BUFFER, static_cast<ALint>(sound.alBuffer));
         Audio_CheckErrorWith("Error setting sample buffer\n");
@@ -317,10 +329,13 @@ void Audio_StopVoice(AudioVoice* voice, bool immediate) {
     if (!voice->active && (sound == nullptr || !sound->isPlayQueue)) return;
     if (immediate) {
         voice->stopped = true;
-        if (!voice->streamed) {
-            alSourceStop(Audio_VoiceSource(*voice));
-            Audio_CheckErrorFor("Error stopping sound %d error code %d\n", voice->soundId);
+        if (voice->streamed) {
+            // The channel's thread stops it; the tick frees the voice once it has.
+            OggAudio_Stop(voice->sourceIndex);
+            return;
         }
+        alSourceStop(Audio_VoiceSource(*voice));
+        Audio_CheckErrorFor("Error stopping sound %d error code %d\n", voice->soundId);
         FreeVoice(*voice);
         return;
     }
@@ -403,6 +418,7 @@ void Audio_SetChannelCount(int32_t count) {
     if (count == g_Engine.sourceCount) return;
     g_NormalConsole->Output("Audio setting channel count to %d\n", count);
     Audio_StopAll(true);
+    OggAudio_Reset();
     DeleteSources();
     Audio_CreateSources(count);
     DropVoicesWithoutSource();
@@ -415,6 +431,8 @@ void Audio_Tick() {
     AudioGroup_Tick();
     AudioListener_Update();
     Audio_CheckError("Audio_Tick Start");
+    FreeFinishedStreamedVoices();
+    Audio_SyncGroupsTick();
     Audio_ForEachFadingRecord(&FadeRecord);
     for (AudioVoice* voice : g_Engine.voices) {
         if (voice->active) TickVoice(*voice);
@@ -434,9 +452,11 @@ AudioVoice* Audio_FindVoice(int32_t voiceId) {
     return nullptr;
 }
 
-uint32_t Audio_VoiceSource(const AudioVoice& voice) {
-    if (voice.sourceIndex < 0 || voice.sourceIndex >= static_cast<int32_t>(g_Engine.sources.size())) return 0;
-    return g_Engine.sources[static_cast<size_t>(voice.sourceIndex)];
+uint32_t Audio_VoiceSource(const AudioVoice& voice) { return Audio_SourceAt(voice.sourceIndex); }
+
+uint32_t Audio_SourceAt(int32_t index) {
+    if (index < 0 || index >= static_cast<int32_t>(g_Engine.sources.size())) return 0;
+    return g_Engine.sources[static_cast<size_t>(index)];
 }
 
 int32_t Audio_VoiceSourceState(const AudioVoice& voice) {

@@ -95,6 +95,8 @@ const std::vector<AudioVoice*>& Audio_Voices();
 AudioVoice* Audio_FindVoice(int32_t voiceId);
 // The OpenAL source of a voice (0 when it has none).
 uint32_t Audio_VoiceSource(const AudioVoice& voice);
+// The OpenAL source at this index (0 when there is none).
+uint32_t Audio_SourceAt(int32_t index);
 // The source state (AL_PLAYING, ...) of a voice; AL_INITIAL when it has no source.
 int32_t Audio_VoiceSourceState(const AudioVoice& voice);
 // Voice ids restart at 400001 (a new process; tests).

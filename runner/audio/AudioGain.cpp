@@ -3,11 +3,13 @@
 #include "audio/AudioEngine.h"
 #include "audio/AudioErrors.h"
 #include "audio/AudioSound.h"
+#include "audio/OggStreaming.h"
 #include "core/Console.h"
 
 #include <AL/al.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -54,7 +56,11 @@ void SetVoiceGain(AudioVoice& voice, float gain, int32_t timeMs) {
 // Finds (once) the length of a sound from its OpenAL buffer.
 float BufferLength(AudioSound& sound) {
     if (sound.length >= 0.0f) return sound.length;
-    if (sound.IsStreamed() || sound.alBuffer == kAudioNoBuffer) return sound.length;
+    if (sound.IsStreamed()) {
+        OggAudio_SoundInfo(sound);
+        return sound.length;
+    }
+    if (sound.alBuffer == kAudioNoBuffer) return sound.length;
     alGetError();
     ALint size = 0, bits = 0, channels = 0, frequency = 0;
     alGetBufferi(sound.alBuffer, AL_SIZE, &size);
@@ -72,6 +78,29 @@ AudioSound* SoundOf(int32_t id) {
     if (id < kAudioFirstVoiceId) return Audio_FindSound(id);
     const AudioVoice* voice = Audio_FindVoice(id);
     return voice != nullptr ? Audio_FindSound(voice->soundId) : nullptr;
+}
+
+// A streamed voice's position from the buffers its channel has played and the
+// source's offset into the current one. A looping voice wraps only when its
+// length is known.
+float StreamedTrackPosition(const AudioVoice& voice) {
+    if (voice.stopped) return 0.0f;
+    AudioSound* sound = Audio_FindSound(voice.soundId);
+    if (sound->sampleRate <= 0) OggAudio_SoundInfo(*sound);
+    ALint sampleOffset = 0;
+    alGetSourcei(Audio_VoiceSource(voice), AL_SAMPLE_OFFSET, &sampleOffset);
+    int32_t buffersPlayed = 0;
+    float startSeconds = 0.0f;
+    if (!OggAudio_ChannelPosition(voice.sourceIndex, buffersPlayed, startSeconds) || sound->sampleRate <= 0) {
+        return 0.0f;
+    }
+    const double framesPerBuffer = kOggBufferBytes / (std::max(sound->channels, 1) * 2);
+    const double position =
+        (framesPerBuffer * buffersPlayed + sampleOffset) / sound->sampleRate + static_cast<double>(startSeconds);
+    if (sound->length > 0.0f && position > sound->length) {
+        return voice.loop ? static_cast<float>(std::fmod(position, static_cast<double>(sound->length))) : sound->length;
+    }
+    return static_cast<float>(position);
 }
 
 }  // namespace
@@ -145,7 +174,8 @@ void Audio_SetTrackPosition(int32_t id, float seconds) {
         return;
     }
     const AudioVoice* voice = Audio_FindVoice(id);
-    if (voice == nullptr || !voice->active || voice->streamed) return;
+    if (voice == nullptr || !voice->active) return;
+    if (voice->streamed) return OggAudio_SetPosition(voice->sourceIndex, seconds);
     const int32_t state = Audio_VoiceSourceState(*voice);
     if (state != AL_PLAYING && state != AL_PAUSED) return;
     alSourcef(Audio_VoiceSource(*voice), AL_SEC_OFFSET, seconds);
@@ -160,7 +190,7 @@ float Audio_GetTrackPos(int32_t id) {
     }
     const AudioVoice* voice = Audio_FindVoice(id);
     if (voice == nullptr || !voice->active || Audio_FindSound(voice->soundId) == nullptr) return 0.0f;
-    if (voice->streamed) return 0.0f;
+    if (voice->streamed) return StreamedTrackPosition(*voice);
     ALfloat offset = 0.0f;
     alGetSourcef(Audio_VoiceSource(*voice), AL_SEC_OFFSET, &offset);
     return offset;

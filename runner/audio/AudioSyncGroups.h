@@ -1,7 +1,8 @@
-// Sync groups: sets of compressed sounds meant to play in lock step (layered
-// music). This runner keeps the groups, their sounds and their requests; the
-// mixing worker that plays them belongs with the streaming channels, which it
-// does not have yet, so a started group is silent.
+// Sync groups: sets of compressed sounds played in lock step (layered music).
+// Each group's worker thread decodes its sounds, mixes them in software with a
+// per-sound gain into one 16-bit stream and feeds it to the group's own OpenAL
+// source. A sound at gain 0 is not decoded; raised again, it seeks to the
+// group's position and joins in step.
 #pragma once
 
 #include <cstdint>
@@ -22,4 +23,9 @@ bool Audio_SyncGroupIsPlaying(int32_t group);
 double Audio_SyncGroupTrackPosition(int32_t group);
 // The number of sounds a group holds; -1 when it does not exist.
 int32_t Audio_SyncGroupSoundCount(int32_t group);
+// The sample frame the decoder of the group's sound `index` stood at after its
+// last mixed block; -1 when there is no such group.
+int64_t Audio_SyncGroupLayerPosition(int32_t group, int32_t index);
+// Per frame: the sounds' gains reach the mixers; the workers' messages the console.
+void Audio_SyncGroupsTick();
 void Audio_FreeSyncGroups();
