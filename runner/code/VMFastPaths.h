@@ -110,9 +110,13 @@ inline CVariableEntry* LocalEntry(uint32_t word, const uint8_t* operand, const V
 // take the integer path, which gives exactly what fmod gives for them.
 inline double Remainder(double a, double b) {
     constexpr double kExact = 9007199254740992.0;  // 2^53
-    if (a == std::trunc(a) && b == std::trunc(b) && std::fabs(a) < kExact && std::fabs(b) < kExact) {
-        const double r = static_cast<double>(static_cast<int64_t>(a) % static_cast<int64_t>(b));
-        return r == 0.0 ? std::copysign(0.0, a) : r;
+    if (std::fabs(a) < kExact && std::fabs(b) < kExact) {
+        const int64_t wholeA = static_cast<int64_t>(a);
+        const int64_t wholeB = static_cast<int64_t>(b);
+        if (static_cast<double>(wholeA) == a && static_cast<double>(wholeB) == b) {
+            const double r = static_cast<double>(wholeA % wholeB);
+            return r == 0.0 ? std::copysign(0.0, a) : r;
+        }
     }
     return std::fmod(a, b);
 }

@@ -115,10 +115,12 @@ constexpr auto kFastHandlers = [] {
     return table;
 }();
 
-// Operand bytes of each instruction word's first type, by table.
+// Operand bytes of an instruction, by the opcode's operand bit (bit 30 of the
+// word, as bit 4 of the index) and the word's first type.
+static_assert(kOpcodeHasOperand == 0x40);
 constexpr auto kOperandBytes = [] {
-    std::array<uint8_t, 16> table{};
-    for (int32_t type = 0; type < 16; ++type) table[type] = static_cast<uint8_t>(VM_TypeSize(type));
+    std::array<uint8_t, 32> table{};
+    for (int32_t type = 0; type < 16; ++type) table[16 + type] = static_cast<uint8_t>(VM_TypeSize(type));
     return table;
 }();
 
@@ -126,7 +128,13 @@ constexpr auto kOperandBytes = [] {
 // instruction that needs its general handler (left for the caller to run).
 // Each handler ends in its own jump to the next one (threaded dispatch), which
 // the processor predicts far better than one shared switch.
-uint8_t* RunFast(VM_Context* context, uint8_t* sp) {
+// GCC would otherwise merge the handlers' jumps into one shared jump.
+#if defined(__GNUC__) && !defined(__clang__)
+#define VM_FAST_LOOP_OPTIONS __attribute__((optimize("no-gcse", "no-crossjumping")))
+#else
+#define VM_FAST_LOOP_OPTIONS
+#endif
+VM_FAST_LOOP_OPTIONS uint8_t* RunFast(VM_Context* context, uint8_t* sp) {
     static void* const kLabels[] = {&&general, &&push, &&pop, &&conv, &&arithmetic, &&compare, &&b, &&branchIf};
     const uint8_t* code = context->codeData;
     const int32_t size = context->codeSize;
@@ -140,10 +148,12 @@ uint8_t* RunFast(VM_Context* context, uint8_t* sp) {
 // Decodes the instruction at pc and jumps to its handler.
 #define VM_FAST_DISPATCH()                                                                              \
     do {                                                                                                \
-        if (pc < 0 || pc + 4 > size || sp < limit || sp > top) goto general;                            \
+        if (static_cast<uint32_t>(pc) + 4 > static_cast<uint32_t>(size) ||                              \
+            static_cast<uintptr_t>(sp - limit) > static_cast<uintptr_t>(top - limit))                   \
+            goto general;                                                                               \
         word = VM_Load<uint32_t>(code + pc);                                                            \
         operand = code + pc + 4;                                                                        \
-        next = pc + 4 + ((VM_Opcode(word) & kOpcodeHasOperand) ? kOperandBytes[VM_Type1(word)] : 0);    \
+        next = pc + 4 + kOperandBytes[(word >> 26 & 0x10) | VM_Type1(word)];                           \
         if (next > size) goto general;                                                                  \
         goto* kLabels[kFastHandlers[VM_Opcode(word)]];                                                  \
     } while (false)
@@ -156,14 +166,27 @@ uint8_t* RunFast(VM_Context* context, uint8_t* sp) {
     VM_FAST_DISPATCH();
 push:
     switch (VM_Type1(word)) {
-        case kTypeError: sp = VM_Push(sp, int32_t{VM_Field16(word)}); break;
-        case kTypeInt: sp = VM_Push(sp, VM_Load<int32_t>(operand)); break;
-        case kTypeDouble: sp = VM_Push(sp, VM_Load<double>(operand)); break;
+        case kTypeError: sp = VM_Push(sp, int32_t{VM_Field16(word)}); goto pushedConstant;
+        case kTypeInt: sp = VM_Push(sp, VM_Load<int32_t>(operand)); goto pushedConstant;
+        case kTypeDouble: sp = VM_Push(sp, VM_Load<double>(operand)); goto pushedConstant;
         default:
             if (!vm_fast::PushLocal(word, sp, operand, context, &locals)) goto general;
-            break;
+            VM_FAST_NEXT();
     }
-    VM_FAST_NEXT();
+pushedConstant:
+    // A constant is nearly always an operand of the arithmetic or comparison
+    // that follows (neither has an operand of its own): straight to it.
+    pc = next;
+    if (pc + 4 <= size && sp >= limit) {
+        word = VM_Load<uint32_t>(code + pc);
+        next = pc + 4;
+        switch (kFastHandlers[VM_Opcode(word)]) {
+            case kFastArithmetic: goto arithmetic;
+            case kFastCompare: goto compare;
+            default: break;
+        }
+    }
+    VM_FAST_DISPATCH();
 pop:
     if (!vm_fast::PopLocal(word, sp, operand, context, &locals)) goto general;
     VM_FAST_NEXT();
@@ -175,6 +198,19 @@ arithmetic:
     VM_FAST_NEXT();
 compare:
     if (!vm_fast::Compare(word, sp)) goto general;
+    // The conditional branch that nearly always follows runs here, without a
+    // dispatch of its own.
+    if (next + 4 <= size) {
+        const uint32_t following = VM_Load<uint32_t>(code + next);
+        const uint8_t opcode = VM_Opcode(following);
+        if (opcode == kOpBt || opcode == kOpBf) {
+            if (CountBranch()) locals.Reset();
+            const int32_t flag = VM_Load<int32_t>(sp);
+            sp += 4;
+            pc = (flag != 0) == (opcode == kOpBt) ? next + VM_BranchOffset(following) * 4 : next + 4;
+            VM_FAST_DISPATCH();
+        }
+    }
     VM_FAST_NEXT();
 b:
     if (CountBranch()) locals.Reset();
@@ -193,6 +229,7 @@ branchIf : {
 general:
 #undef VM_FAST_NEXT
 #undef VM_FAST_DISPATCH
+#undef VM_FAST_LOOP_OPTIONS
     context->position = pc;
     return sp;
 }
