@@ -41,7 +41,7 @@ constexpr int32_t kLocalTarget = -7;
 // they are until their list is cleared, which only code outside the fast
 // instructions does.
 struct LocalCache {
-    static constexpr int32_t kSize = 16;
+    static constexpr int32_t kSize = 8;
     int32_t ids[kSize];
     CVariableEntry* entries[kSize];
     LocalCache() { Reset(); }
