@@ -1,6 +1,7 @@
 #include "code/TreeInterpreter.h"
 
 #include "code/BuiltinFunctions.h"
+#include "code/BuiltinVariableTable.h"
 #include "code/Code.h"
 #include "code/CodeTokens.h"
 #include "code/InterpreterVariables.h"
@@ -9,6 +10,7 @@
 #include "code/Script.h"
 #include "code/VMInterpreter.h"
 #include "code/ValueOperators.h"
+#include "code/VariableList.h"
 #include "code/VariableNames.h"
 #include "code/VariableOptions.h"
 #include "core/NumberConversion.h"
@@ -357,11 +359,24 @@ private:
         return Error(node, message.c_str());
     }
 
+    // The commonest read, a local holding a real, without the general lookup
+    // (which gives the same result).
+    bool ReadRealLocal(int32_t target, int32_t id, int32_t index, CTaggedValue* out) const {
+        if (target != kTargetLocal || index != kNoIndex || m_scope.locals == nullptr) return false;
+        const CVariableEntry* entry = m_scope.locals->Find(id);
+        if (entry == nullptr || entry->value.kind != KIND_REAL) return false;
+        ArrayIndexError.failed = 0;
+        Variable_InstanceNotFound = 0;
+        TaggedValue_SetReal(out, entry->value.real);
+        return true;
+    }
+
     int32_t ReadVariable(const CodeNode& node, CTaggedValue* out) {
         int32_t target = 0;
         int32_t index = kNoIndex;
         const int32_t status = Resolve(node, &target, &index);
         if (status != kNormal) return status;
+        if (ReadRealLocal(target, node.operand, index, out)) return kNormal;
         if (Interp_GetVariable(m_scope, target, node.operand, index, out) == VarAccess::kDone) return kNormal;
         if (g_UnsetVariablesAreErrors && !ArrayIndexError.failed) {
             TaggedValue_SetReal(out, 0.0);

@@ -7,6 +7,8 @@
 #include "code/VMInstructions.h"
 #include "code/VariableList.h"
 
+#include "core/NumberConversion.h"
+
 #include <cmath>
 
 namespace vm_fast {
@@ -35,31 +37,71 @@ constexpr int32_t kLocalTarget = -7;
     }
 }
 
+// Local entries found by one stretch of fast instructions: entries stay where
+// they are until their list is cleared, which only code outside the fast
+// instructions does.
+struct LocalCache {
+    static constexpr int32_t kSize = 8;
+    int32_t ids[kSize];
+    CVariableEntry* entries[kSize];
+    LocalCache() { Reset(); }
+    void Reset() {
+        for (int32_t& id : ids) id = -1;
+    }
+};
+
 // The local entry a reference names when it is a plain local in the word.
-inline CVariableEntry* LocalEntry(uint32_t word, const uint8_t* operand, const VM_Context* context) {
+inline CVariableEntry* LocalEntry(uint32_t word, const uint8_t* operand, const VM_Context* context, LocalCache* cache) {
     const uint32_t reference = VM_Load<uint32_t>(operand);
     if ((reference & (kLocalInWordNoIndex | kVarRefInstanceId)) != kLocalInWordNoIndex) return nullptr;
     if (VM_Field16(word) != kLocalTarget) return nullptr;
-    CVariableEntry* entry = context->locals->Find(static_cast<int32_t>(reference & kVarRefIdMask));
+    const int32_t id = static_cast<int32_t>(reference & kVarRefIdMask);
+    CVariableEntry* entry;
+    if (cache != nullptr) {
+        const int32_t slot = id & (LocalCache::kSize - 1);
+        if (cache->ids[slot] == id) {
+            entry = cache->entries[slot];
+        } else {
+            entry = context->locals->Find(id);
+            if (entry == nullptr) return nullptr;
+            cache->ids[slot] = id;
+            cache->entries[slot] = entry;
+        }
+    } else {
+        entry = context->locals->Find(id);
+    }
     return entry != nullptr && entry->value.kind == KIND_REAL ? entry : nullptr;
 }
 
-[[gnu::always_inline]] inline bool PushLocal(uint32_t word, uint8_t*& sp, const uint8_t* operand, const VM_Context* context) {
+[[gnu::always_inline]] inline bool PushLocal(uint32_t word, uint8_t*& sp, const uint8_t* operand, const VM_Context* context,
+                                             LocalCache* cache = nullptr) {
     if (VM_Type1(word) != kTypeVariable) return false;
-    const CVariableEntry* entry = LocalEntry(word, operand, context);
+    const CVariableEntry* entry = LocalEntry(word, operand, context, cache);
     if (entry == nullptr) return false;
     sp = VM_Push(sp, TaggedValue_Real(entry->value.real));
     return true;
 }
 
-[[gnu::always_inline]] inline bool PopLocal(uint32_t word, uint8_t*& sp, const uint8_t* operand, const VM_Context* context) {
+[[gnu::always_inline]] inline bool PopLocal(uint32_t word, uint8_t*& sp, const uint8_t* operand, const VM_Context* context,
+                                            LocalCache* cache = nullptr) {
     if (VM_Type1(word) != kTypeVariable) return false;
     double value;
     int32_t size;
     if (!RealOperand(VM_Type2(word), sp, &value, &size)) return false;
-    CVariableEntry* entry = LocalEntry(word, operand, context);
-    if (entry == nullptr) return false;
-    entry->value.real = value;
+    CVariableEntry* entry = LocalEntry(word, operand, context, cache);
+    if (entry != nullptr) {
+        entry->value.real = value;
+    } else {
+        // A local's first store makes it (one that holds a text or an array
+        // takes the general handler).
+        const uint32_t reference = VM_Load<uint32_t>(operand);
+        if ((reference & (kLocalInWordNoIndex | kVarRefInstanceId)) != kLocalInWordNoIndex) return false;
+        if (VM_Field16(word) != kLocalTarget) return false;
+        const int32_t id = static_cast<int32_t>(reference & kVarRefIdMask);
+        if (context->locals->Find(id) != nullptr) return false;
+        const CTaggedValue real = TaggedValue_Real(value);
+        context->locals->Set(id, kNoIndex, &real);
+    }
     sp += size;
     return true;
 }
@@ -68,17 +110,42 @@ inline CVariableEntry* LocalEntry(uint32_t word, const uint8_t* operand, const V
 // take the integer path, which gives exactly what fmod gives for them.
 inline double Remainder(double a, double b) {
     constexpr double kExact = 9007199254740992.0;  // 2^53
-    if (a == std::trunc(a) && b == std::trunc(b) && std::fabs(a) < kExact && std::fabs(b) < kExact) {
-        const double r = static_cast<double>(static_cast<int64_t>(a) % static_cast<int64_t>(b));
-        return r == 0.0 ? std::copysign(0.0, a) : r;
+    if (std::fabs(a) < kExact && std::fabs(b) < kExact) {
+        const int64_t wholeA = static_cast<int64_t>(a);
+        const int64_t wholeB = static_cast<int64_t>(b);
+        if (static_cast<double>(wholeA) == a && static_cast<double>(wholeB) == b) {
+            const double r = static_cast<double>(wholeA % wholeB);
+            return r == 0.0 ? std::copysign(0.0, a) : r;
+        }
     }
     return std::fmod(a, b);
 }
 
-// Arithmetic where either operand is a real value or a double.
+constexpr bool IsInt32Type(uint8_t type) { return type == kTypeInt || type == kTypeError; }
+
+// Addition, subtraction and multiplication of two 32-bit integers, which wrap
+// in 32 bits (index arithmetic of arrays).
+[[gnu::always_inline]] inline bool IntArithmetic(uint8_t opcode, uint8_t*& sp) {
+    const uint32_t b = VM_Load<uint32_t>(sp);
+    const uint32_t a = VM_Load<uint32_t>(sp + 4);
+    uint32_t r;
+    switch (opcode) {
+        case kOpAdd: r = a + b; break;
+        case kOpSub: r = a - b; break;
+        case kOpMul: r = a * b; break;
+        default: return false;
+    }
+    sp += 4;
+    VM_Store(sp, static_cast<int32_t>(r));
+    return true;
+}
+
+// Arithmetic where either operand is a real value or a double, or both are
+// 32-bit integers.
 [[gnu::always_inline]] inline bool Arithmetic(uint32_t word, uint8_t*& sp) {
     const uint8_t typeB = VM_Type1(word);
     const uint8_t typeA = VM_Type2(word);
+    if (IsInt32Type(typeA) && IsInt32Type(typeB)) return IntArithmetic(VM_Opcode(word), sp);
     if (typeA != kTypeVariable && typeA != kTypeDouble && typeB != kTypeVariable && typeB != kTypeDouble) return false;
     double b, a;
     int32_t sizeB, sizeA;
@@ -122,6 +189,26 @@ inline double Remainder(double a, double b) {
     }
     sp = VM_Push(sp + sizeA + sizeB, int32_t{result});
     return true;
+}
+
+// Conversions of a real value to a 32-bit integer (array indices) and of a
+// 32-bit integer to a real value.
+[[gnu::always_inline]] inline bool Conv(uint32_t word, uint8_t*& sp) {
+    const uint8_t from = VM_Type1(word);
+    const uint8_t to = VM_Type2(word);
+    if (from == kTypeVariable && to == kTypeInt) {
+        if (VM_Load<uint32_t>(sp + 12) != KIND_REAL) return false;
+        const int32_t value = DoubleToInt32(VM_Load<double>(sp));
+        sp += 12;
+        VM_Store(sp, value);
+        return true;
+    }
+    if (IsInt32Type(from) && to == kTypeVariable) {
+        const double value = VM_Load<int32_t>(sp);
+        sp = VM_Push(sp + 4, TaggedValue_Real(value));
+        return true;
+    }
+    return false;
 }
 
 }  // namespace vm_fast

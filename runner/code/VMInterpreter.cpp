@@ -12,6 +12,7 @@
 
 #include <pthread.h>
 
+#include <array>
 #include <cstring>
 
 namespace {
@@ -29,8 +30,11 @@ bool g_trace = false;
 uint32_t g_branches = 0;
 constexpr uint32_t kBranchesPerPump = 4096;
 
-void CountBranch() {
-    if ((++g_branches & (kBranchesPerPump - 1)) == 0) Interp_World().pumpMessages();
+// True when the messages were pumped (which may run other code).
+bool CountBranch() {
+    if ((++g_branches & (kBranchesPerPump - 1)) != 0) return false;
+    Interp_World().pumpMessages();
+    return true;
 }
 
 // Zeroed bytes above the stack's top: code that pops more than it pushed (only
@@ -95,62 +99,137 @@ constexpr uintptr_t kMachineStackReserve = 512 * 1024;
 
 void RunLoop(VM_Context* context, CTaggedValue* result);
 
+// The handler of the fast loop for each opcode (0: the general handler).
+enum FastHandler : uint8_t { kFastGeneral, kFastPush, kFastPop, kFastConv, kFastArithmetic, kFastCompare, kFastB, kFastBranchIf };
+
+constexpr auto kFastHandlers = [] {
+    std::array<uint8_t, 256> table{};
+    table[kOpPush] = kFastPush;
+    table[kOpPop] = kFastPop;
+    table[kOpConv] = kFastConv;
+    for (uint8_t op : {kOpAdd, kOpSub, kOpMul, kOpDiv, kOpMod}) table[op] = kFastArithmetic;
+    for (uint8_t op : {kOpSlt, kOpSle, kOpSeq, kOpSne, kOpSge, kOpSgt}) table[op] = kFastCompare;
+    table[kOpB] = kFastB;
+    table[kOpBt] = kFastBranchIf;
+    table[kOpBf] = kFastBranchIf;
+    return table;
+}();
+
+// Operand bytes of an instruction, by the opcode's operand bit (bit 30 of the
+// word, as bit 4 of the index) and the word's first type.
+static_assert(kOpcodeHasOperand == 0x40);
+constexpr auto kOperandBytes = [] {
+    std::array<uint8_t, 32> table{};
+    for (int32_t type = 0; type < 16; ++type) table[16 + type] = static_cast<uint8_t>(VM_TypeSize(type));
+    return table;
+}();
+
 // Runs the hot instructions with the position in a register, up to the first
 // instruction that needs its general handler (left for the caller to run).
-uint8_t* RunFast(VM_Context* context, uint8_t* sp) {
+// Each handler ends in its own jump to the next one (threaded dispatch), which
+// the processor predicts far better than one shared switch.
+// GCC would otherwise merge the handlers' jumps into one shared jump.
+#if defined(__GNUC__) && !defined(__clang__)
+#define VM_FAST_LOOP_OPTIONS __attribute__((optimize("no-gcse", "no-crossjumping")))
+#else
+#define VM_FAST_LOOP_OPTIONS
+#endif
+VM_FAST_LOOP_OPTIONS uint8_t* RunFast(VM_Context* context, uint8_t* sp) {
+    static void* const kLabels[] = {&&general, &&push, &&pop, &&conv, &&arithmetic, &&compare, &&b, &&branchIf};
     const uint8_t* code = context->codeData;
     const int32_t size = context->codeSize;
     const uint8_t* limit = context->stackBase + kVMStackMargin;
     const uint8_t* top = VM_StackTop(context);
     int32_t pc = context->position;
-    while (pc >= 0 && pc + 4 <= size && sp >= limit && sp <= top) {
-        const uint32_t word = VM_Load<uint32_t>(code + pc);
-        const uint8_t opcode = VM_Opcode(word);
-        const uint8_t* operand = code + pc + 4;
-        const int32_t next = pc + 4 + ((opcode & kOpcodeHasOperand) ? VM_TypeSize(VM_Type1(word)) : 0);
-        if (next > size) break;
-        bool done = true;
-        switch (opcode) {
-            case kOpPush:
-                switch (VM_Type1(word)) {
-                    case kTypeError: sp = VM_Push(sp, int32_t{VM_Field16(word)}); break;
-                    case kTypeInt: sp = VM_Push(sp, VM_Load<int32_t>(operand)); break;
-                    case kTypeDouble: sp = VM_Push(sp, VM_Load<double>(operand)); break;
-                    default: done = vm_fast::PushLocal(word, sp, operand, context); break;
-                }
-                break;
-            case kOpPop: done = vm_fast::PopLocal(word, sp, operand, context); break;
-            case kOpAdd:
-            case kOpSub:
-            case kOpMul:
-            case kOpDiv:
-            case kOpMod: done = vm_fast::Arithmetic(word, sp); break;
-            case kOpSlt:
-            case kOpSle:
-            case kOpSeq:
-            case kOpSne:
-            case kOpSge:
-            case kOpSgt: done = vm_fast::Compare(word, sp); break;
-            case kOpB:
-                CountBranch();
-                pc += VM_BranchOffset(word) * 4;
-                continue;
-            case kOpBt:
-            case kOpBf: {
-                CountBranch();
-                const int32_t flag = VM_Load<int32_t>(sp);
-                sp += 4;
-                if ((flag != 0) == (opcode == kOpBt)) {
-                    pc += VM_BranchOffset(word) * 4;
-                    continue;
-                }
-                break;
-            }
-            default: done = false; break;
-        }
-        if (!done) break;
-        pc = next;
+    int32_t next = pc;
+    uint32_t word = 0;
+    const uint8_t* operand = nullptr;
+    vm_fast::LocalCache locals;
+// Decodes the instruction at pc and jumps to its handler.
+#define VM_FAST_DISPATCH()                                                                              \
+    do {                                                                                                \
+        if (static_cast<uint32_t>(pc) + 4 > static_cast<uint32_t>(size) ||                              \
+            static_cast<uintptr_t>(sp - limit) > static_cast<uintptr_t>(top - limit))                   \
+            goto general;                                                                               \
+        word = VM_Load<uint32_t>(code + pc);                                                            \
+        operand = code + pc + 4;                                                                        \
+        next = pc + 4 + kOperandBytes[(word >> 26 & 0x10) | VM_Type1(word)];                           \
+        if (next > size) goto general;                                                                  \
+        goto* kLabels[kFastHandlers[VM_Opcode(word)]];                                                  \
+    } while (false)
+#define VM_FAST_NEXT() \
+    do {               \
+        pc = next;     \
+        VM_FAST_DISPATCH(); \
+    } while (false)
+
+    VM_FAST_DISPATCH();
+push:
+    switch (VM_Type1(word)) {
+        case kTypeError: sp = VM_Push(sp, int32_t{VM_Field16(word)}); goto pushedConstant;
+        case kTypeInt: sp = VM_Push(sp, VM_Load<int32_t>(operand)); goto pushedConstant;
+        case kTypeDouble: sp = VM_Push(sp, VM_Load<double>(operand)); goto pushedConstant;
+        default:
+            if (!vm_fast::PushLocal(word, sp, operand, context, &locals)) goto general;
+            VM_FAST_NEXT();
     }
+pushedConstant:
+    // A constant is nearly always an operand of the arithmetic or comparison
+    // that follows (neither has an operand of its own): straight to it.
+    pc = next;
+    if (pc + 4 <= size && sp >= limit) {
+        word = VM_Load<uint32_t>(code + pc);
+        next = pc + 4;
+        switch (kFastHandlers[VM_Opcode(word)]) {
+            case kFastArithmetic: goto arithmetic;
+            case kFastCompare: goto compare;
+            default: break;
+        }
+    }
+    VM_FAST_DISPATCH();
+pop:
+    if (!vm_fast::PopLocal(word, sp, operand, context, &locals)) goto general;
+    VM_FAST_NEXT();
+conv:
+    if (!vm_fast::Conv(word, sp)) goto general;
+    VM_FAST_NEXT();
+arithmetic:
+    if (!vm_fast::Arithmetic(word, sp)) goto general;
+    VM_FAST_NEXT();
+compare:
+    if (!vm_fast::Compare(word, sp)) goto general;
+    // The conditional branch that nearly always follows runs here, without a
+    // dispatch of its own.
+    if (next + 4 <= size) {
+        const uint32_t following = VM_Load<uint32_t>(code + next);
+        const uint8_t opcode = VM_Opcode(following);
+        if (opcode == kOpBt || opcode == kOpBf) {
+            if (CountBranch()) locals.Reset();
+            const int32_t flag = VM_Load<int32_t>(sp);
+            sp += 4;
+            pc = (flag != 0) == (opcode == kOpBt) ? next + VM_BranchOffset(following) * 4 : next + 4;
+            VM_FAST_DISPATCH();
+        }
+    }
+    VM_FAST_NEXT();
+b:
+    if (CountBranch()) locals.Reset();
+    pc += VM_BranchOffset(word) * 4;
+    VM_FAST_DISPATCH();
+branchIf : {
+    if (CountBranch()) locals.Reset();
+    const int32_t flag = VM_Load<int32_t>(sp);
+    sp += 4;
+    if ((flag != 0) == (VM_Opcode(word) == kOpBt)) {
+        pc += VM_BranchOffset(word) * 4;
+        VM_FAST_DISPATCH();
+    }
+    VM_FAST_NEXT();
+}
+general:
+#undef VM_FAST_NEXT
+#undef VM_FAST_DISPATCH
+#undef VM_FAST_LOOP_OPTIONS
     context->position = pc;
     return sp;
 }
@@ -273,7 +352,9 @@ void RunLoop(VM_Context* context, CTaggedValue* result) {
                     break;
                 case kOpPopz: sp = VM_Popz(word, sp, context); break;
                 case kOpDup: sp = VM_Dup(word, sp, context); break;
-                case kOpConv: sp = VM_Conv(word, sp, context); break;
+                case kOpConv:
+                    if (!vm_fast::Conv(word, sp)) sp = VM_Conv(word, sp, context);
+                    break;
                 case kOpMul:
                 case kOpDiv:
                 case kOpRem:

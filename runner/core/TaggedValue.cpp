@@ -152,7 +152,7 @@ CSharedArray* SharedArray_Duplicate(const CSharedArray* array, const CTaggedValu
     return copy;
 }
 
-void TaggedValue_Release(CTaggedValue* value) {
+void TaggedValue_ReleaseOwned(CTaggedValue* value) {
     switch (value->Kind()) {
         case KIND_STRING:
             if (value->str != nullptr) MemoryManager_FreeBlock(value->str);

@@ -76,8 +76,20 @@ void TextBuffer_Append(char** position, char** buffer, int32_t* capacity, const 
 CSharedArray* SharedArray_Create(const CTaggedValue* owner);
 // Strings in the cells are copied, nested arrays shared (one level).
 CSharedArray* SharedArray_Duplicate(const CSharedArray* array, const CTaggedValue* newOwner);
-// Frees a text, drops an array reference; the value becomes undefined.
-void TaggedValue_Release(CTaggedValue* value);
+// Frees the text or drops the array reference of a value that holds one; the
+// value becomes undefined.
+void TaggedValue_ReleaseOwned(CTaggedValue* value);
+// Frees a text, drops an array reference; the value becomes undefined. Inline:
+// the interpreters release numbers all the time.
+inline void TaggedValue_Release(CTaggedValue* value) {
+    const ValueKind kind = value->Kind();
+    if (kind == KIND_STRING || kind == KIND_ARRAY) {
+        TaggedValue_ReleaseOwned(value);
+        return;
+    }
+    value->kind = KIND_UNDEFINED;
+    value->i64 = 0;
+}
 // destination = source: the old content is released, the kind word copied whole,
 // texts duplicated, arrays shared. The destination's flags word is kept.
 void TaggedValue_Copy(CTaggedValue* destination, const CTaggedValue* source);
