@@ -339,3 +339,7 @@ void ShowMessageBox(const char* text) {
 }
 
 void Window_SetDialogPreparation(void (*prepare)()) { g_PrepareForDialog = prepare; }
+
+void Window_PrepareForDialog() {
+    if (g_PrepareForDialog != nullptr) g_PrepareForDialog();
+}

@@ -117,3 +117,5 @@ char* Window_ChooseGameFile();
 // exclusive full screen through the preparation the graphics side installs.
 void ShowMessageBox(const char* text);
 void Window_SetDialogPreparation(void (*prepare)());
+// Leaves exclusive full screen before a dialog (the installed preparation).
+void Window_PrepareForDialog();

@@ -71,6 +71,13 @@ public:
     virtual bool ChangeMode(int32_t width, int32_t height, int32_t frequency, int32_t bits, bool testOnly) = 0;
 
     virtual void MessageBox(const char* caption, const char* text) = 0;
+    // A message box with buttons (the first is the default); answers the index
+    // of the chosen button, or -1 when no box can be shown (no real display).
+    virtual int32_t ButtonBox(const char* caption, const char* text, const char* const* buttons, int32_t count,
+                              bool error) {
+        (void)caption, (void)text, (void)buttons, (void)count, (void)error;
+        return -1;
+    }
 
     // A render device drawing into the main window at the back-buffer size.
     // Null when none can be made. The caller owns it.

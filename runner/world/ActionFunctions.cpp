@@ -11,7 +11,7 @@
 #include "core/TaggedValue.h"
 #include "core/TextRoutines.h"
 #include "core/Timer.h"
-#include "platform/PlatformDialogs.h"
+#include "platform/DialogHost.h"
 #include "platform/PlatformWindow.h"
 #include "resources/SpriteQueries.h"
 #include "core/GameFiles.h"

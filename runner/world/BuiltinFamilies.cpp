@@ -20,6 +20,7 @@
 #include "net/HttpFunctions.h"
 #include "store/DedovFunctions.h"
 #include "world/ActionFunctions.h"
+#include "world/DialogFunctions.h"
 #include "world/InstanceFunctions.h"
 #include "world/PathFunctions.h"
 #include "world/RoomList.h"
@@ -77,7 +78,7 @@ constexpr BuiltinFamily kBuiltinFamilies[] = {
     {"Action..", &InitActionFunctions},
     {"File..", &RegisterFileFamily},
     {"Resource..", &RegisterResourceFunctions},
-    {"Interaction..", &RegisterInputInteractionFunctions},
+    {"Interaction..", &RegisterInteractionFunctions},
     {"3D..", nullptr},
     {"Particle..", nullptr},
     {"Misc..", nullptr},

@@ -5,7 +5,7 @@
 
 #include "audio/AudioEngine.h"
 #include "code/EventNumbers.h"
-#include "platform/PlatformDialogs.h"
+#include "platform/DialogHost.h"
 #include "platform/PlatformWindow.h"
 #include "support/CapturingConsole.h"
 #include "support/TestSprites.h"
@@ -109,7 +109,7 @@ protected:
         g_DrawServices = DrawServices{};
         g_ActionRelative = false;
         StageInput_Set(nullptr);
-        Dialog_SetDefaultAnswer(false);
+        DialogHost_SetDefaultQuestionAnswer(false);
         GameGlobals_Free();
         Code_Function_FreeTable();
         LifecycleTest::TearDown();
@@ -243,7 +243,7 @@ TEST_F(ActionFunctionsTest, AQuestionShowsItsLinesAndGetsTheDefaultAnswerWithout
     CapturingConsole console(g_ErrorConsole);
     EXPECT_EQ(Value(CallBuiltin("action_if_question", nullptr, nullptr, {Text("A#B")})), 0);
     EXPECT_NE(console.text.find("A\rB"), std::string::npos) << console.text;
-    Dialog_SetDefaultAnswer(true);
+    DialogHost_SetDefaultQuestionAnswer(true);
     EXPECT_EQ(Value(CallBuiltin("action_if_question", nullptr, nullptr, {Text("Sure?")})), 1);
     EXPECT_EQ(Seen().inputClears, 2);
     // A message answers 1 and shows a real in exponent form.

@@ -249,6 +249,29 @@ public:
         }
     }
 
+    int32_t ButtonBox(const char* caption, const char* text, const char* const* buttons, int32_t count,
+                      bool error) override {
+        if (!m_videoStarted || Headless() || count <= 0) return -1;
+        constexpr int32_t kMostButtons = 8;
+        SDL_MessageBoxButtonData data[kMostButtons] = {};
+        const int32_t shown = count < kMostButtons ? count : kMostButtons;
+        for (int32_t at = 0; at < shown; ++at) {
+            data[at].buttonid = at;
+            data[at].text = buttons[at];
+        }
+        data[0].flags = SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+        SDL_MessageBoxData box{};
+        box.flags = error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
+        box.window = m_window;
+        box.title = caption;
+        box.message = text;
+        box.numbuttons = shown;
+        box.buttons = data;
+        int32_t chosen = -1;
+        if (SDL_ShowMessageBox(&box, &chosen) != 0) return -1;
+        return chosen;
+    }
+
     IRenderDevice* CreateRenderDevice(const DevicePresentParams& params) override {
         if (m_window == nullptr) return nullptr;
         return GLRenderDevice_Create(m_window, params);

@@ -1,0 +1,176 @@
+#include "platform/DialogHost.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+
+#include "core/Console.h"
+#include "platform/PlatformWindow.h"
+#include "platform/WindowSystem.h"
+
+namespace {
+
+bool QuestionAnswerFromEnvironment() {
+    const char* answer = std::getenv("TRV2_DIALOG_ANSWER");
+    return answer != nullptr && std::strcmp(answer, "yes") == 0;
+}
+
+struct HostState {
+    std::deque<DialogScriptAnswer> script;
+    bool defaultQuestion = QuestionAnswerFromEnvironment();
+    bool ignoreErrors = false;
+    bool scriptedOnly = false;
+    std::string lastShown;
+    void (*afterDialog)() = nullptr;
+};
+
+HostState& Host() {
+    static HostState state;
+    return state;
+}
+
+// The next scripted answer, or none.
+bool TakeScripted(DialogScriptAnswer* answer) {
+    if (Host().script.empty()) return false;
+    *answer = std::move(Host().script.front());
+    Host().script.pop_front();
+    return true;
+}
+
+// A box of the window system; -1 when answering as scripted.
+int32_t SystemBox(const char* caption, const char* text, const char* const* buttons, int32_t count, bool error) {
+    if (Host().scriptedOnly) return -1;
+    return Platform_WindowSystem().ButtonBox(caption, text, buttons, count, error);
+}
+
+const char* OrEmpty(const char* text) { return text != nullptr ? text : ""; }
+
+}  // namespace
+
+void DialogHost_PushAnswer(bool confirm, std::string_view text) {
+    Host().script.push_back({confirm, std::string(text)});
+}
+
+void DialogHost_Reset() {
+    Host().script.clear();
+    Host().defaultQuestion = QuestionAnswerFromEnvironment();
+    Host().ignoreErrors = false;
+    Host().scriptedOnly = false;
+    Host().lastShown.clear();
+}
+
+void DialogHost_SetDefaultQuestionAnswer(bool confirm) { Host().defaultQuestion = confirm; }
+void DialogHost_SetIgnoreErrors(bool ignore) { Host().ignoreErrors = ignore; }
+void DialogHost_SetScriptedOnly(bool scripted) { Host().scriptedOnly = scripted; }
+const std::string& DialogHost_LastShownText() { return Host().lastShown; }
+
+void DialogHost_SetAfterDialog(void (*afterDialog)()) { Host().afterDialog = afterDialog; }
+
+void DialogHost_AfterDialog() {
+    if (Host().afterDialog != nullptr) Host().afterDialog();
+}
+
+void Dialog_ShowMessage(const char* caption, const char* text) {
+    Window_PrepareForDialog();
+    Host().lastShown = OrEmpty(text);
+    static const char* const kButtons[] = {"OK"};
+    if (SystemBox(OrEmpty(caption), OrEmpty(text), kButtons, 1, false) >= 0) return;
+    DialogScriptAnswer ignored;
+    TakeScripted(&ignored);
+    g_ErrorConsole->Output("%s\n", OrEmpty(text));
+}
+
+bool Dialog_ShowQuestion(const char* caption, const char* text) {
+    Window_PrepareForDialog();
+    Host().lastShown = OrEmpty(text);
+    static const char* const kButtons[] = {"Yes", "No"};
+    const int32_t chosen = SystemBox(OrEmpty(caption), OrEmpty(text), kButtons, 2, false);
+    bool yes = chosen == 0;
+    if (chosen < 0) {
+        DialogScriptAnswer answer;
+        yes = TakeScripted(&answer) ? answer.confirm : Host().defaultQuestion;
+        g_ErrorConsole->Output("%s\n(answered %s)\n", OrEmpty(text), yes ? "Yes" : "No");
+    }
+    g_NormalConsole->Output(yes ? "Finished dialog - IDOK\n" : "Finished dialog - IDCANCEL\n");
+    return yes;
+}
+
+bool Dialog_GetString(const char* caption, const char* prompt, const char* defaultText, std::string* answer) {
+    (void)caption;
+    Window_PrepareForDialog();
+    Host().lastShown = OrEmpty(prompt);
+    DialogScriptAnswer scripted;
+    if (!TakeScripted(&scripted) || !scripted.confirm) {
+        g_ErrorConsole->Output("%s\n(answered Cancel)\n", OrEmpty(prompt));
+        return false;
+    }
+    (void)defaultText;
+    std::string text = std::move(scripted.text);
+    if (text.size() > kDialogAnswerMaxLength) text.resize(kDialogAnswerMaxLength);
+    // The answer itself is not logged: it may be a password.
+    g_ErrorConsole->Output("%s\n(answered OK)\n", OrEmpty(prompt));
+    *answer = std::move(text);
+    return true;
+}
+
+int32_t ErrorForm_Show(const char* text, bool mayIgnore) {
+    g_ErrorConsole->Output("%s\n", OrEmpty(text));
+    std::string shown = OrEmpty(text);
+    // SDL closes the box on every button: Copy and Clear show the form again.
+    for (;;) {
+        static const char* const kButtons[] = {"Abort", "Copy", "Clear", "Ignore"};
+        const int32_t chosen = SystemBox("Code Error", shown.c_str(), kButtons, mayIgnore ? 4 : 3, true);
+        if (chosen < 0) break;
+        if (chosen == 0) return 1;
+        if (chosen == 3) return 0;
+        if (chosen == 1) Platform_WindowSystem().SetClipboardText(shown.c_str());
+        if (chosen == 2) shown = " ";
+    }
+    DialogScriptAnswer scripted;
+    const bool abort = TakeScripted(&scripted) ? scripted.confirm : !Host().ignoreErrors;
+    return (abort || !mayIgnore) ? 1 : 0;
+}
+
+std::vector<std::pair<std::string, std::string>> FileFilter_Entries(std::string_view filter) {
+    std::vector<std::string_view> parts;
+    size_t start = 0;
+    while (start <= filter.size()) {
+        const size_t bar = filter.find('|', start);
+        const size_t end = bar == std::string_view::npos ? filter.size() : bar;
+        parts.push_back(filter.substr(start, end - start));
+        if (bar == std::string_view::npos) break;
+        start = bar + 1;
+    }
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (size_t at = 0; at + 1 < parts.size(); at += 2)
+        if (!parts[at + 1].empty()) entries.emplace_back(std::string(parts[at]), std::string(parts[at + 1]));
+    return entries;
+}
+
+namespace {
+
+std::string NoFileChosen(const char* what, const char* filter) {
+    Window_PrepareForDialog();
+    const size_t offered = FileFilter_Entries(OrEmpty(filter)).size();
+    g_ErrorConsole->Output("%s: no file chooser on this platform (%zu filter entries offered); answered Cancel\n", what,
+                           offered);
+    DialogScriptAnswer ignored;
+    TakeScripted(&ignored);
+    return {};
+}
+
+}  // namespace
+
+std::string ChooseFileToOpen(const char* filter, const char*, const char*, const char*) {
+    return NoFileChosen("Open file", filter);
+}
+
+std::string ChooseFileToSave(const char* filter, const char*, const char*, const char*) {
+    return NoFileChosen("Save file", filter);
+}
+
+bool ShowQuestion(const char* text) {
+    const bool yes = Dialog_ShowQuestion(Window_GetCaption(), text);
+    DialogHost_AfterDialog();
+    return yes;
+}
