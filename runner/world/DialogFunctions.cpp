@@ -472,6 +472,15 @@ void AsyncDialog_ForgetQueue() {
     g_ShownId = -1;
 }
 
+void ErrorForm_Create() {
+    static const ErrorPresentation kErrorPresentation{
+        .prepareDisplayForDialog = &Window_PrepareForDialog,
+        .showErrorForm = &ErrorForm_Show,
+        .clearInput = &Input_ClearAll,
+    };
+    Code_Error_SetPresentation(&kErrorPresentation);
+}
+
 void RegisterInteractionFunctions() {
     static const Row kRows[] = {
         {"splash_set_caption", &F_SplashSetCaption, 1},

@@ -11,6 +11,11 @@ struct HTTP_REQ_CONTEXT;
 // the keyboard, mouse and joystick rows of the input side.
 void RegisterInteractionFunctions();
 
+// The start-up step of the error form: from here on run-time errors are shown
+// through the dialog host (a system message box with a display, else the
+// error console and the scripted answer).
+void ErrorForm_Create();
+
 // Asynchronous dialog kinds.
 enum class AsyncDialogKind : int32_t { InputQuery = 0, Question = 1, Message = 2, Login = 3 };
 

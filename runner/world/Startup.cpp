@@ -27,6 +27,7 @@
 #include "world/BuiltinVariableServices.h"
 #include "world/BuiltinVariables.h"
 #include "world/CommandLine.h"
+#include "world/DialogFunctions.h"
 #include "world/FormLoader.h"
 #include "world/FrameLoop.h"
 #include "world/GameGlobals.h"
@@ -210,10 +211,11 @@ bool Runner_StartUp() {
     g_NormalConsole->Output("VM Init\n");
     Code_StartInterpreters();
     VM_SetTrace(g_CommandLine.trace);
-    // The score and error forms have nothing to set up on this platform.
+    // The score form has nothing to set up on this platform.
     g_NormalConsole->Output("Create Score Form\n");
     g_NormalConsole->Output("Create Load Form\n");
     g_NormalConsole->Output("Create Error Form\n");
+    ErrorForm_Create();
     g_NormalConsole->Output("Do The Work\n");
     return DoTheWork();
 }

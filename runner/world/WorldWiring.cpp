@@ -5,11 +5,9 @@
 #include "code/CodeHooks.h"
 #include "code/Constants.h"
 #include "code/InterpreterWorld.h"
-#include "code/RuntimeError.h"
 #include "files/FileFunctions.h"
 #include "input/InputState.h"
 #include "platform/DialogHost.h"
-#include "platform/PlatformWindow.h"
 #include "files/ProgramLaunch.h"
 #include "net/HttpRequests.h"
 #include "store/DedovClient.h"
@@ -65,14 +63,6 @@ const CVariableList* InstanceVariables(CLiveInstance* instance) { return instanc
 int32_t DedovApplicationId() { return g_GameHeader.dedovAppId; }
 std::string DedovProgramFolder() { return GetExecutableDirectory(); }
 
-// The error form goes through the dialog host: a system message box with a
-// display, else the error console and the scripted answer.
-const ErrorPresentation kErrorPresentation{
-    .prepareDisplayForDialog = &Window_PrepareForDialog,
-    .showErrorForm = &ErrorForm_Show,
-    .clearInput = &Input_ClearAll,
-};
-
 const bool g_wired = [] {
     Code_InstallHooks(CodeHooks{
         .errorPlace = &RunningEvent,
@@ -109,7 +99,6 @@ const bool g_wired = [] {
     AsyncDelivery_SetProducerHooks(AsyncProducerHooks{.reapHttpThreads = &HttpThreads_Reap});
     Audio_SetRoomSpeedSource(&RoomSpeedForAudio);
     Dedov_SetHost(DedovHost{.applicationId = &DedovApplicationId, .programFolder = &DedovProgramFolder});
-    Code_Error_SetPresentation(&kErrorPresentation);
     DialogHost_SetAfterDialog(&Input_ClearAll);
     return true;
 }();

@@ -47,6 +47,7 @@ protected:
         Input_Update();
         Code_Error_ResetState();
         Game_ClearQuitRequest();
+        Code_Error_SetPresentation(nullptr);
         New_Room = -1;
     }
 
@@ -323,6 +324,7 @@ TEST_F(DialogFunctionsTest, TheErrorFormWritesTheReportAndAbortsUnlessIgnoreIsAl
 
 TEST_F(DialogFunctionsTest, ShowErrorIgnoredContinuesAndAbortedEndsTheRunThroughRoom400) {
     CapturingConsole errors(g_ErrorConsole);
+    ErrorForm_Create();
     DialogHost_PushAnswer(false);
     Call("show_error", {"first trouble", 0});
     EXPECT_EQ(New_Room, -1);
