@@ -1,11 +1,23 @@
 #include "core/OutOfMemory.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
-// The message box of the window layer cannot be trusted once the heap is
-// exhausted, so the message goes straight to standard error without allocating.
+namespace {
+
+std::atomic<void (*)(const char*, const char*)> g_Presenter{nullptr};
+std::atomic<bool> g_Stopping{false};
+
+}  // namespace
+
+void OutOfMemory_SetPresenter(void (*present)(const char* title, const char* text)) { g_Presenter.store(present); }
+
+// Standard error first, without allocating: the message box may not come up
+// once the heap is exhausted. A failure inside the box itself does not recurse.
 void OutOfMemory_Fatal() {
     std::fputs("Fatal Memory Error: Out of Memory!\n", stderr);
+    auto* present = g_Presenter.load();
+    if (present != nullptr && !g_Stopping.exchange(true)) present("Fatal Memory Error", "Out of Memory!");
     std::_Exit(-1);
 }

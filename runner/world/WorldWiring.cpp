@@ -5,9 +5,11 @@
 #include "code/CodeHooks.h"
 #include "code/Constants.h"
 #include "code/InterpreterWorld.h"
+#include "core/OutOfMemory.h"
 #include "files/FileFunctions.h"
 #include "input/InputState.h"
 #include "platform/DialogHost.h"
+#include "platform/WindowSystem.h"
 #include "files/ProgramLaunch.h"
 #include "net/HttpRequests.h"
 #include "store/DedovClient.h"
@@ -63,6 +65,12 @@ const CVariableList* InstanceVariables(CLiveInstance* instance) { return instanc
 int32_t DedovApplicationId() { return g_GameHeader.dedovAppId; }
 std::string DedovProgramFolder() { return GetExecutableDirectory(); }
 
+// A topmost error box of the window system; nothing is shown headless.
+void ShowOutOfMemory(const char* title, const char* text) {
+    static const char* const kButtons[] = {"OK"};
+    Platform_WindowSystem().ButtonBox(title, text, kButtons, 1, true);
+}
+
 const bool g_wired = [] {
     Code_InstallHooks(CodeHooks{
         .errorPlace = &RunningEvent,
@@ -100,6 +108,7 @@ const bool g_wired = [] {
     Audio_SetRoomSpeedSource(&RoomSpeedForAudio);
     Dedov_SetHost(DedovHost{.applicationId = &DedovApplicationId, .programFolder = &DedovProgramFolder});
     DialogHost_SetAfterDialog(&Input_ClearAll);
+    OutOfMemory_SetPresenter(&ShowOutOfMemory);
     return true;
 }();
 
