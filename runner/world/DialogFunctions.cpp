@@ -225,6 +225,11 @@ void F_ConsoleRowClearing(CTaggedValue& result, CLiveInstance* self, CLiveInstan
 
 // Asynchronous dialogs ------------------------------------------------------------
 
+struct DIALOG_REQ_CONTEXT;
+// Takes a record being destroyed out of the dialog queue (a pass's end frees
+// the pending list without delivering).
+void LeaveQueue(const DIALOG_REQ_CONTEXT* record);
+
 struct DIALOG_REQ_CONTEXT : HTTP_REQ_CONTEXT {
     DIALOG_REQ_CONTEXT(AsyncDialogKind dialogKind, const char* caption, const char* prompt, const char* defaultText,
                        AsyncProcessFn process)
@@ -236,7 +241,10 @@ struct DIALOG_REQ_CONTEXT : HTTP_REQ_CONTEXT {
           hasDefault(defaultText != nullptr) {
         kind = 1;
     }
-    ~DIALOG_REQ_CONTEXT() override { WipeTexts(); }
+    ~DIALOG_REQ_CONTEXT() override {
+        WipeTexts();
+        LeaveQueue(this);
+    }
 
     // The password may stand in the default and in the answer: wiped, not only freed.
     void WipeTexts() {
@@ -278,6 +286,16 @@ void Finish(const HTTP_REQ_CONTEXT* record) {
         }
     }
     ShowNext();
+}
+
+void LeaveQueue(const DIALOG_REQ_CONTEXT* record) {
+    for (DIALOG_REQ_CONTEXT** link = &g_DialogQueue; *link != nullptr; link = &(*link)->queueNext) {
+        if (*link == record) {
+            *link = record->queueNext;
+            if (record->id == g_ShownId) ShowNext();
+            return;
+        }
+    }
 }
 
 DIALOG_REQ_CONTEXT* PendingDialog(int32_t id) {

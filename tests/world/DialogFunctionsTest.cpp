@@ -305,6 +305,20 @@ TEST_F(DialogFunctionsTest, LoginStatusIsTheNameLengthPlusOneAndNoPasswordIsLeft
     EXPECT_EQ(RequestList_Count(), 0);
 }
 
+TEST_F(DialogFunctionsTest, FreeingThePendingListAtAPassEndEmptiesTheDialogQueue) {
+    CapturingConsole errors(g_ErrorConsole);
+    Call("get_string_async", {"One?", ""});
+    Call("show_message_async", {"Two"});
+    ASSERT_EQ(AsyncDialog_QueueLength(), 2);
+    RequestList_FreeAll();
+    EXPECT_EQ(AsyncDialog_QueueLength(), 0);
+    DialogHost_PushAnswer(true, "later");
+    Call("get_string_async", {"Three?", ""});
+    const auto delivered = Frame();
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(delivered[0].result, "later");
+}
+
 TEST_F(DialogFunctionsTest, AnAnswerForAnIdNoLongerPendingIsIgnored) {
     AsyncDialog_Complete(99, 1, "late");
     AsyncDialog_CompleteLogin(99, 3, "abc#x");
