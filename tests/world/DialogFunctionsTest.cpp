@@ -51,18 +51,20 @@ protected:
         New_Room = -1;
     }
 
-    static CTaggedValue Call(const char* name, std::vector<CallArg> args) {
+    // The result, owned (released when the caller drops it).
+    static CallArg Call(const char* name, std::vector<CallArg> args) {
         std::vector<CTaggedValue> values;
         for (const CallArg& arg : args) values.push_back(arg.value());
         CTaggedValue result = TaggedValue_Real(0.0);
         CallBuiltinByName(name, values, result);
-        return result;
+        CallArg owned = CallArg::Of(result);
+        TaggedValue_Release(&result);
+        return owned;
     }
-    static double Real(const CTaggedValue& value) { return value.real; }
-    static std::string Text(CTaggedValue value) {
-        std::string text = value.Kind() == KIND_STRING && value.str != nullptr ? value.str : "";
-        TaggedValue_Release(&value);
-        return text;
+    static double Real(const CallArg& value) { return value.value().real; }
+    static std::string Text(const CallArg& owned) {
+        const CTaggedValue& value = owned.value();
+        return value.Kind() == KIND_STRING && value.str != nullptr ? value.str : "";
     }
 
     static const CTaggedValue* MapValue(int32_t map, const char* key) {
