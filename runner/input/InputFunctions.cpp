@@ -265,7 +265,7 @@ void RegisterInputInteractionFunctions() {
     Code_Function_Register("browser_input_capture", &F_BrowserInputCapture, 1);
 }
 
-void RegisterDeviceMouseFunctions() {
+void RegisterQuiloMouseFunctions() {
     Code_Function_Register("Quilo_MouseCheckButton", &F_DeviceMouseCheckButton, 2);
     Code_Function_Register("Quilo_MouseCheckButtonPressed", &F_DeviceMouseCheckButtonPressed, 2);
     Code_Function_Register("Quilo_MouseCheckButtonReleased", &F_DeviceMouseCheckButtonReleased, 2);
@@ -273,6 +273,9 @@ void RegisterDeviceMouseFunctions() {
     Code_Function_Register("Quilo_MouseY", &F_DeviceMouseY, 1);
     Code_Function_Register("Quilo_MouseXRaw", &F_DeviceMouseRawX, 1);
     Code_Function_Register("Quilo_MouseYRaw", &F_DeviceMouseRawY, 1);
+}
+
+void RegisterDeviceMouseFunctions() {
     Code_Function_Register("device_mouse_check_button", &F_DeviceMouseCheckButton, 2);
     Code_Function_Register("device_mouse_check_button_pressed", &F_DeviceMouseCheckButtonPressed, 2);
     Code_Function_Register("device_mouse_check_button_released", &F_DeviceMouseCheckButtonReleased, 2);

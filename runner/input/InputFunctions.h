@@ -5,6 +5,9 @@
 #include <cstdint>
 
 void RegisterInputInteractionFunctions();
+// The service family registers the Quilo_ names and the device_ names apart,
+// each group at its place.
+void RegisterQuiloMouseFunctions();
 void RegisterDeviceMouseFunctions();
 
 // How the built-ins empty the message queue (the world installs its pump,

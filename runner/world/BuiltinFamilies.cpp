@@ -12,6 +12,7 @@
 #include "ds/DsGridFunctions.h"
 #include "files/FileFunctions.h"
 #include "files/JsonFunctions.h"
+#include "files/ServiceFunctions.h"
 #include "files/ZipFunctions.h"
 #include "graphics/GraphicsFunctions.h"
 #include "input/Gamepads.h"
@@ -55,10 +56,11 @@ void RegisterFileFamily() {
     RegisterZipFunctions();
 }
 
-// The service family's parts that exist: the virtual keys, then the mouse devices.
-void RegisterQuiloFunctions() {
-    RegisterVirtualKeyFunctions();
-    RegisterDeviceMouseFunctions();
+// The platform services, then the built-ins of platforms this one is not.
+void RegisterQuiloFamily() {
+    InitServiceFunctions();
+    InitWin8Functions();
+    InitPushFunctions();
 }
 
 // The shader family: shaders and vertex formats (not part of the runner yet),
@@ -89,7 +91,7 @@ constexpr BuiltinFamily kBuiltinFamilies[] = {
     {"Buffers..", &RegisterBufferFunctions},
     {"Networking..", nullptr},
     {"Shaders..", &RegisterShaderFamily},
-    {"Quilo..", &RegisterQuiloFunctions},
+    {"Quilo..", &RegisterQuiloFamily},
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "core/Console.h"
 #include "core/MemoryManager.h"
 #include "core/TaggedValue.h"
+#include "files/ServiceFunctions.h"
 
 #include <cstring>
 
@@ -37,6 +38,7 @@ void Variable_BuiltIn_RegisterAll() {
     Variable_BuiltInClear();
     BuiltinVariables_RegisterInstance();
     BuiltinVariables_RegisterRunnerWide();
+    InitServiceVariables();
 }
 
 void Variable_BuiltIn_InitWorkingDirectory(const char* gameFilePath) {

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <vector>
 
+#include "files/ServiceState.h"
 #include "graphics/Display.h"
 #include "input/InputFunctions.h"
 #include "input/InputState.h"
@@ -32,6 +33,8 @@ void FillViewMappingContext(ViewMappingContext* context) {
     Display_GetScreenSize(&width, &height);
     context->drawingWidth = context->surfaceWidth = context->clientWidth = width;
     context->drawingHeight = context->surfaceHeight = context->clientHeight = height;
+    context->guiWidth = Service_State().gui.width;
+    context->guiHeight = Service_State().gui.height;
     if (Run_Room == nullptr) return;
     context->hasRoom = true;
     context->roomWidth = Run_Room->width;

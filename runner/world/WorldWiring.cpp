@@ -11,6 +11,11 @@
 #include "platform/DialogHost.h"
 #include "platform/WindowSystem.h"
 #include "files/ProgramLaunch.h"
+#include "files/ServiceFunctions.h"
+#include "files/ServiceState.h"
+#include "input/InputFunctions.h"
+#include "input/VirtualKeyTable.h"
+#include "platform/PlatformWindow.h"
 #include "net/HttpRequests.h"
 #include "store/DedovClient.h"
 #include "world/AsyncDelivery.h"
@@ -27,6 +32,8 @@
 #include "world/ProcessPaths.h"
 #include "world/Room.h"
 #include "world/TimeLineNames.h"
+#include "world/StepServices.h"
+#include "world/Startup.h"
 #include "world/VariableAccess.h"
 
 #include <string>
@@ -57,6 +64,10 @@ int32_t RoomSpeedForAudio() {
 
 // Built-in variables after the instance rows belong to the runner as a whole.
 bool IsGlobalBuiltin(int32_t id) { return id >= kInstanceBuiltinVariableCount && id < kFirstListVariableId; }
+
+const char* ConfigurationName() { return g_GameHeader.configurationName; }
+bool LaterPass() { return !Runner_IsFirstPass(); }
+const char* LaunchArguments() { return g_CommandLine.launchArguments.c_str(); }
 
 const CVariableList* InstanceVariables(CLiveInstance* instance) { return instance->variables; }
 
@@ -109,6 +120,21 @@ const bool g_wired = [] {
     Dedov_SetHost(DedovHost{.applicationId = &DedovApplicationId, .programFolder = &DedovProgramFolder});
     DialogHost_SetAfterDialog(&Input_ClearAll);
     OutOfMemory_SetPresenter(&ShowOutOfMemory);
+    // The platform services: their per-frame tick, the pause the window reports,
+    // and what they read of the game and the process.
+    g_StepServices.platformFrame = &ServiceFunctions_Tick;
+    g_WindowBridges.systemPause = &PauseEvent_SetPending;
+    Service_InstallHooks(ServiceHooks{
+        .configurationName = &ConfigurationName,
+        .registerVirtualKeyRows = &RegisterVirtualKeyFunctions,
+        .registerQuiloMouseRows = &RegisterQuiloMouseFunctions,
+        .registerDeviceMouseRows = &RegisterDeviceMouseFunctions,
+        .setCheckedMode = &Runner_SetCheckedMode,
+        .requestNextGame = &Runner_RequestNextGame,
+        .currentGamePath = &Runner_CurrentGamePath,
+        .restarted = &LaterPass,
+        .launchArguments = &LaunchArguments,
+    });
     return true;
 }();
 

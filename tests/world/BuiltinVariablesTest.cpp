@@ -6,6 +6,7 @@
 #include "code/VariableNames.h"
 #include "core/MemoryManager.h"
 #include "core/ValueTestSupport.h"
+#include "files/ServiceFunctions.h"
 #include "gtest/gtest.h"
 #include "world/BuiltinVariableServices.h"
 #include "world/EventContext.h"
@@ -176,7 +177,8 @@ protected:
 TEST_F(BuiltinVariablesTest, TheInstanceRowsComeFirstInTheirFixedOrder) {
     for (int32_t id = 0; id < kInstanceBuiltinVariableCount; ++id)
         EXPECT_STREQ(Variable_BuiltInName(id), kInstanceRows[id]) << id;
-    EXPECT_EQ(Variable_BuiltInCount(), kInstanceBuiltinVariableCount + kRunnerWideBuiltinVariableCount);
+    EXPECT_EQ(Variable_BuiltInCount(),
+              kInstanceBuiltinVariableCount + kRunnerWideBuiltinVariableCount + kServiceBuiltinVariableCount);
 }
 
 TEST_F(BuiltinVariablesTest, RunnerWideRowsTakeTheIdsOfTheirPlaceInTheOrder) {
@@ -186,7 +188,8 @@ TEST_F(BuiltinVariablesTest, RunnerWideRowsTakeTheIdsOfTheirPlaceInTheOrder) {
 
 TEST_F(BuiltinVariablesTest, RegisteringAgainGivesTheSameIds) {
     Variable_BuiltIn_RegisterAll();
-    EXPECT_EQ(Variable_BuiltInCount(), 199);
+    EXPECT_EQ(Variable_BuiltInCount(), 199 + kServiceBuiltinVariableCount);
+    EXPECT_EQ(Variable_BuiltInFind("os_type"), 199);
     EXPECT_EQ(Variable_BuiltInFind("x"), 0);
     EXPECT_EQ(Variable_BuiltInFind("application_surface"), 198);
 }
