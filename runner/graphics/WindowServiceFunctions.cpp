@@ -58,12 +58,26 @@ int ProgramPriority_NiceValue(int priority) {
     }
 }
 
+void RegisterWindowServiceFunctions(WindowServiceGroup group) {
+    switch (group) {
+        case WindowServiceGroup::Handles:
+            Code_Function_Register("window_handle", &F_WindowHandle, 0);
+            Code_Function_Register("window_device", &F_WindowDevice, 0);
+            break;
+        case WindowServiceGroup::PriorityAndTitle:
+            Code_Function_Register("set_program_priority", &F_SetProgramPriority, 1);
+            Code_Function_Register("set_application_title", &F_SetApplicationTitle, 1);
+            break;
+        case WindowServiceGroup::Clipboard:
+            Code_Function_Register("clipboard_has_text", &F_ClipboardHasText, 0);
+            Code_Function_Register("clipboard_set_text", &F_ClipboardSetText, 1);
+            Code_Function_Register("clipboard_get_text", &F_ClipboardGetText, 0);
+            break;
+    }
+}
+
 void RegisterWindowServiceFunctions() {
-    Code_Function_Register("window_handle", &F_WindowHandle, 0);
-    Code_Function_Register("window_device", &F_WindowDevice, 0);
-    Code_Function_Register("set_program_priority", &F_SetProgramPriority, 1);
-    Code_Function_Register("set_application_title", &F_SetApplicationTitle, 1);
-    Code_Function_Register("clipboard_has_text", &F_ClipboardHasText, 0);
-    Code_Function_Register("clipboard_set_text", &F_ClipboardSetText, 1);
-    Code_Function_Register("clipboard_get_text", &F_ClipboardGetText, 0);
+    RegisterWindowServiceFunctions(WindowServiceGroup::Handles);
+    RegisterWindowServiceFunctions(WindowServiceGroup::PriorityAndTitle);
+    RegisterWindowServiceFunctions(WindowServiceGroup::Clipboard);
 }

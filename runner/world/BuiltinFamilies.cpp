@@ -23,6 +23,7 @@
 #include "world/ActionFunctions.h"
 #include "world/DialogFunctions.h"
 #include "world/InstanceFunctions.h"
+#include "world/MiscFunctions.h"
 #include "world/PathFunctions.h"
 #include "world/RoomList.h"
 #include "world/Startup.h"
@@ -83,7 +84,7 @@ constexpr BuiltinFamily kBuiltinFamilies[] = {
     {"Interaction..", &RegisterInteractionFunctions},
     {"3D..", nullptr},
     {"Particle..", nullptr},
-    {"Misc..", nullptr},
+    {"Misc..", &InitMiscFunctions},
     {"DS..", &RegisterDsFunctions},
     {"Sound..", &RegisterAudioFunctions},
     {"Physics..", nullptr},

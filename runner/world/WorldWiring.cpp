@@ -6,6 +6,7 @@
 #include "code/Constants.h"
 #include "code/InterpreterWorld.h"
 #include "core/OutOfMemory.h"
+#include "files/DateFunctions.h"
 #include "files/FileFunctions.h"
 #include "input/InputState.h"
 #include "platform/DialogHost.h"
@@ -19,6 +20,7 @@
 #include "net/HttpRequests.h"
 #include "store/DedovClient.h"
 #include "world/AsyncDelivery.h"
+#include "world/BuiltinVariableServices.h"
 #include "world/BuiltinVariables.h"
 #include "world/CommandLine.h"
 #include "world/CompiledCodeBridge.h"
@@ -68,6 +70,12 @@ bool IsGlobalBuiltin(int32_t id) { return id >= kInstanceBuiltinVariableCount &&
 const char* ConfigurationName() { return g_GameHeader.configurationName; }
 bool LaterPass() { return !Runner_IsFirstPass(); }
 const char* LaunchArguments() { return g_CommandLine.launchArguments.c_str(); }
+
+// The current_ variables follow the date built-ins' timezone setting.
+bool CurrentTime(std::tm* out) {
+    *out = Date_CurrentTime();
+    return true;
+}
 
 const CVariableList* InstanceVariables(CLiveInstance* instance) { return instance->variables; }
 
@@ -124,6 +132,7 @@ const bool g_wired = [] {
     // and what they read of the game and the process.
     g_StepServices.platformFrame = &ServiceFunctions_Tick;
     g_WindowBridges.systemPause = &PauseEvent_SetPending;
+    g_BuiltinVariableServices.currentTime = &CurrentTime;
     Service_InstallHooks(ServiceHooks{
         .configurationName = &ConfigurationName,
         .registerVirtualKeyRows = &RegisterVirtualKeyFunctions,
