@@ -11,6 +11,7 @@
 #include "ds/DsFunctions.h"
 #include "ds/DsGridFunctions.h"
 #include "files/FileFunctions.h"
+#include "files/HighScoreTable.h"
 #include "files/JsonFunctions.h"
 #include "files/ServiceFunctions.h"
 #include "files/ZipFunctions.h"
@@ -104,6 +105,8 @@ void InitFWLFunctions() {
         family.registerAll();
     }
     g_NormalConsole->Output("Fini\n");
+    // The saved table replaces the start one once the built-ins are in place.
+    HighScore_LoadFile();
     // The families register the checking grid accessors; release mode keeps the quiet ones.
     if (!g_CheckedMode) Runner_SetCheckedMode(false);
 }

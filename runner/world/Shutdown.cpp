@@ -5,6 +5,7 @@
 #include "code/Script.h"
 #include "ds/AsyncRequests.h"
 #include "files/FileFunctions.h"
+#include "files/HighScoreTable.h"
 #include "files/ProgramLaunch.h"
 #include "files/TempDirectory.h"
 #include "graphics/Display.h"
@@ -71,7 +72,7 @@ constexpr Finaliser kFinalisers[] = {
     // Running transfers end here, before their records are freed (FileFunctions_CloseAll).
     {"network slots", &Http_Shutdown},
     {"Dedov_Shutdown", &Dedov_Shutdown},
-    {"high-score table", nullptr},
+    {"high-score table", &HighScore_SaveFile},
     {"Code_Constant_FreeAll", &Code_Constant_FreeAll},
     {"Code_Function_FreeTable", &Code_Function_FreeTable},
     {"VM_FreeArgumentSlots", &VM_FreeArgumentSlots},

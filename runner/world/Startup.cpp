@@ -4,6 +4,8 @@
 #include "world/Path.h"
 #include "world/Startup.h"
 
+#include "files/HighScoreTable.h"
+
 #include "audio/SoundPreparation.h"
 #include "code/Constants.h"
 #include "code/Script.h"
@@ -13,6 +15,7 @@
 #include "core/Crc32.h"
 #include "core/SaveArea.h"
 #include "core/Timer.h"
+#include "files/HighScoreTable.h"
 #include "files/TempDirectory.h"
 #include "graphics/Colour.h"
 #include "graphics/Display.h"
@@ -90,7 +93,7 @@ constexpr InitStep kSubsystemInitialisers[] = {
     {"sound start-up hook", nullptr},
     {"Variable_BuiltIn_RegisterAll", &Variable_BuiltIn_RegisterAll},
     {"path list", &Path_Init},
-    {"HighScore_Reset", nullptr},
+    {"HighScore_Reset", &HighScore_Reset},
     {"PendingLists_Clear", &ClearPendingLists},
     {"Game_PumpMessages", &PumpMessages},
 };
