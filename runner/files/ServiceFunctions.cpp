@@ -18,6 +18,7 @@
 #include "core/Timer.h"
 #include "ds/AsyncRequests.h"
 #include "ds/DsResultMaps.h"
+#include "files/AchievementCache.h"
 #include "files/PlatformServices.h"
 #include "files/ProgramLaunch.h"
 #include "files/ServiceState.h"
@@ -604,6 +605,7 @@ UrlDecision Url_Decide(const char* text) {
 }
 
 void InitServiceFunctions() {
+    AchievementCache_Load();
     Service_State().loggedIn = false;
     RegisterGroup(Service_Hooks().registerVirtualKeyRows);
     RegisterRows(kAchievementRows);
@@ -618,9 +620,12 @@ void InitServiceFunctions() {
     for (const auto& row : kConsoleRows) Code_Function_Register(row.name, &F_MinusOne, row.argCount);
 }
 
-void ServiceFunctions_Tick() { PauseEvent_Tick(); }
+void ServiceFunctions_Tick() {
+    AchievementCache_Send(Service_State().loggedIn);
+    PauseEvent_Tick();
+}
 
-void ServiceFunctions_Finish() {}
+void ServiceFunctions_Finish() { AchievementCache_Write(); }
 
 namespace {
 

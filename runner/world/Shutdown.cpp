@@ -6,6 +6,7 @@
 #include "ds/AsyncRequests.h"
 #include "files/FileFunctions.h"
 #include "files/HighScoreTable.h"
+#include "files/ServiceFunctions.h"
 #include "files/ProgramLaunch.h"
 #include "files/TempDirectory.h"
 #include "graphics/Display.h"
@@ -68,7 +69,7 @@ void CloseWindowAndPlatform() {
 }
 
 constexpr Finaliser kFinalisers[] = {
-    {"achievement cache", nullptr},
+    {"achievement cache", &ServiceFunctions_Finish},
     // Running transfers end here, before their records are freed (FileFunctions_CloseAll).
     {"network slots", &Http_Shutdown},
     {"Dedov_Shutdown", &Dedov_Shutdown},
