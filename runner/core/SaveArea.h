@@ -17,6 +17,8 @@ void SaveArea_SetGame(const char* gameName, bool roaming);
 // The prefix of this pass (computed on first use, logged, then reused), or null
 // when no game has been handed over yet or no base folder can be found.
 const char* SavePrePend();
+// A save area exists for this pass (its prefix is then computed and logged).
+inline bool SaveArea_Available() { return SavePrePend() != nullptr; }
 // Forgets the game, the prefix and any folder given with SaveArea_UseFolder.
 void SaveArea_Reset();
 // This pass uses the folder as its prefix whatever game it runs (a game started

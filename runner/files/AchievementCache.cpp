@@ -5,6 +5,7 @@
 
 #include "core/GameFiles.h"
 #include "core/MemoryManager.h"
+#include "core/SaveArea.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ void AchievementCache_Decode(const uint8_t* bytes, size_t size) {
 
 void AchievementCache_Load() {
     std::lock_guard lock(g_cacheLock);
-    if (!g_cache.entries.empty()) return;
+    if (!g_cache.entries.empty() || !SaveArea_Available()) return;
     int32_t size = 0;
     uint8_t* bytes = SavePathLoadFile(AchievementCache_FileName().c_str(), &size);
     if (bytes == nullptr) return;
@@ -85,6 +86,7 @@ void AchievementCache_Load() {
 
 void AchievementCache_Write() {
     std::lock_guard lock(g_cacheLock);
+    if (!SaveArea_Available()) return;
     const std::vector<uint8_t> bytes = AchievementCache_Encode();
     SavePathWriteFile(AchievementCache_FileName().c_str(), bytes.data(), static_cast<int64_t>(bytes.size()));
 }

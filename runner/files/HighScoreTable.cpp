@@ -110,11 +110,8 @@ bool HighScore_Decode(const uint8_t* bytes, size_t size) {
     return true;
 }
 
-// Without a save area there is no table to read and none to write.
-bool HaveSaveArea() { return SavePrePend() != nullptr; }
-
 void HighScore_LoadFile() {
-    if (!HaveSaveArea()) return;
+    if (!SaveArea_Available()) return;
     int32_t size = 0;
     uint8_t* bytes = SavePathLoadFile(kHighScoreFileName, &size);
     if (bytes == nullptr) return;
@@ -123,7 +120,7 @@ void HighScore_LoadFile() {
 }
 
 void HighScore_SaveFile() {
-    if (!g_table.changed || !HaveSaveArea()) return;
+    if (!g_table.changed || !SaveArea_Available()) return;
     const std::vector<uint8_t> bytes = HighScore_Encode();
     SavePathWriteFile(kHighScoreFileName, bytes.data(), static_cast<int64_t>(bytes.size()));
     g_table.changed = false;

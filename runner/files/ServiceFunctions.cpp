@@ -605,7 +605,6 @@ UrlDecision Url_Decide(const char* text) {
 }
 
 void InitServiceFunctions() {
-    AchievementCache_Load();
     Service_State().loggedIn = false;
     RegisterGroup(Service_Hooks().registerVirtualKeyRows);
     RegisterRows(kAchievementRows);

@@ -10,6 +10,7 @@
 #include "ds/BufferFunctions.h"
 #include "ds/DsFunctions.h"
 #include "ds/DsGridFunctions.h"
+#include "files/AchievementCache.h"
 #include "files/FileFunctions.h"
 #include "files/HighScoreTable.h"
 #include "files/JsonFunctions.h"
@@ -105,8 +106,9 @@ void InitFWLFunctions() {
         family.registerAll();
     }
     g_NormalConsole->Output("Fini\n");
-    // The saved table replaces the start one once the built-ins are in place.
+    // The saved high scores and pending achievement posts, once the built-ins are in place.
     HighScore_LoadFile();
+    AchievementCache_Load();
     // The families register the checking grid accessors; release mode keeps the quiet ones.
     if (!g_CheckedMode) Runner_SetCheckedMode(false);
 }
