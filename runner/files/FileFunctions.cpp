@@ -35,6 +35,7 @@ void InitFileFunctions() {
     RegisterFileLegacyFunctions();
     RegisterFileManagementFunctions();
     RegisterLaunchFunctions();
+    RegisterRegistryFunctions();
     RegisterIniFunctions();
     DsSecureMap_SetServices(&g_SecureMapServices);
 }

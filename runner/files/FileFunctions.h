@@ -17,6 +17,8 @@ void RegisterFileTextFunctions();
 void RegisterFileLegacyFunctions();
 void RegisterFileManagementFunctions();
 void RegisterLaunchFunctions();
+// The in-memory registry store of the run.
+void RegisterRegistryFunctions();
 void RegisterIniFunctions();
 
 // The runner's command-line tokens, as the world keeps them.
