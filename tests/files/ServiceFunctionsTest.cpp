@@ -591,4 +591,32 @@ TEST_F(ServiceFunctionsTest, ApplicationSurfaceSwitches) {
     EXPECT_NE(TakeErrors(), "");
 }
 
+TEST_F(ServiceFunctionsTest, ApplicationPositionIsAnArrayOfFourCorners) {
+    FileResult position = Call("application_get_position", {});
+    ASSERT_EQ(position.v.Kind(), KIND_ARRAY);
+    ASSERT_NE(position.v.arr, nullptr);
+    ASSERT_GE(position.v.arr->rowCount, 1);
+    EXPECT_EQ(position.v.arr->rows[0].length, 4);
+}
+
+TEST_F(ServiceFunctionsTest, RunningAnotherGameHandsOverResolvedPaths) {
+    static std::string s_game, s_returnTo, s_folder;
+    Service_InstallHooks(ServiceHooks{
+        .requestNextGame = [](const char* game, const char* returnTo, const char* folder) {
+            s_game = game;
+            s_returnTo = returnTo != nullptr ? returnTo : "";
+            s_folder = folder;
+        },
+        .currentGamePath = [] { return "/games/first.win"; },
+    });
+    WriteFile(Game("second.win"), "x");
+    Call("qlg_player_run", {"second.win", "second_saves", 0, 0});
+    EXPECT_EQ(s_game, std::filesystem::canonical(Game("second.win")).string());
+    EXPECT_EQ(s_returnTo, "/games/first.win");
+    EXPECT_EQ(s_folder, std::filesystem::weakly_canonical(Save("second_saves")).string());
+    EXPECT_EQ(TakeErrors(), "");
+    Call("qlg_player_run", {"second.win"});
+    EXPECT_NE(TakeErrors().find("Incorrect arguments to player_run()"), std::string::npos);
+}
+
 }  // namespace
