@@ -16,6 +16,7 @@
 #include "world/EventDispatch.h"
 #include "world/ExternalCallFunctions.h"
 #include "world/MiscFunctions.h"
+#include "world/Room.h"
 #include "world/VariableAccess.h"
 
 #include "support/BuiltinCallByName.h"
@@ -66,6 +67,7 @@ protected:
         Variable_BuiltIn_RegisterAll();
         Variable_InitGlobals();
         g_EventContext = EventContext{};
+        New_Room = kNewRoomNone;  // a pending room change would stop the events
         g_Ran.clear();
         Code_Function_FreeTable();
         InitMiscFunctions();
@@ -75,6 +77,7 @@ protected:
         Builtin_SetBeingCalled(-1);
         Code_Function_FreeTable();
         g_EventContext = EventContext{};
+        New_Room = kNewRoomNone;
         instances.clear();
         Variable_Shutdown();
         Code_Variable_ResetForTests();
