@@ -12,6 +12,7 @@ namespace {
 
 IGamepadBackend* g_Backend = nullptr;
 bool g_Supported = false;
+bool g_Scanning = true;
 Gamepad* g_Pads[kGamepadSlots] = {};
 
 constexpr int32_t kTriggerSlotLeft = 10;
@@ -101,6 +102,8 @@ float AxisOf(const Gamepad& pad, int32_t index, bool previous) {
 void Gamepad_SetBackend(IGamepadBackend* backend) { g_Backend = backend; }
 IGamepadBackend* Gamepad_Backend() { return g_Backend; }
 bool Gamepad_Supported() { return g_Supported; }
+void Gamepad_SetScanning(bool on) { g_Scanning = on; }
+bool Gamepad_Scanning() { return g_Scanning; }
 
 void Gamepad_Init() {
     Gamepad_Quit();
@@ -125,7 +128,7 @@ void Gamepad_Quit() {
 Gamepad* Gamepad_Get(int32_t pad) { return pad >= 0 && pad < kGamepadSlots ? g_Pads[pad] : nullptr; }
 
 void Gamepad_Scan() {
-    if (!g_Supported || g_Pads[0] == nullptr) return;
+    if (!g_Supported || !g_Scanning || g_Pads[0] == nullptr) return;
     for (int32_t slot = 0; slot < kGamepadSlots; ++slot) {
         GamepadReading reading;
         if (!g_Backend->State(slot, &reading)) {
@@ -144,7 +147,7 @@ void Gamepad_Scan() {
 }
 
 void Gamepad_Poll() {
-    if (!g_Supported || g_Pads[0] == nullptr) return;
+    if (!g_Supported || !g_Scanning || g_Pads[0] == nullptr) return;
     for (int32_t slot = 0; slot < kGamepadSlots; ++slot) {
         Gamepad& pad = *g_Pads[slot];
         if (!pad.connected) continue;

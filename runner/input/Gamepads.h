@@ -5,10 +5,11 @@
 
 #include <cstdint>
 
+#include "code/EventNumbers.h"
+
 inline constexpr int32_t kGamepadButtons = 16;
 inline constexpr int32_t kGamepadAxes = 4;
 inline constexpr int32_t kGamepadDescriptionBytes = 512;
-inline constexpr int32_t kAsyncSystemEvent = 75;
 
 struct Gamepad {
     bool connected = false;
@@ -33,6 +34,11 @@ Gamepad* Gamepad_Get(int32_t pad);
 
 // Whether the pad support is on (a backend was there at Gamepad_Init).
 bool Gamepad_Supported();
+
+// Whether the game asks for pads at all: the container header's feature mask
+// decides, once it has been read (older containers enable everything).
+void Gamepad_SetScanning(bool on);
+bool Gamepad_Scanning();
 
 // A button constant or slot number as a slot (bit 12: an axis read as a button).
 int32_t Gamepad_ButtonSlot(int32_t button);

@@ -4,6 +4,7 @@
 #include "core/MemoryManager.h"
 #include "core/SaveArea.h"
 #include "core/TaggedValue.h"
+#include "input/Gamepads.h"
 #include "world/BuiltinVariableServices.h"
 #include "world/CommandLine.h"
 #include "world/FormLinks.h"
@@ -138,6 +139,7 @@ void GameHeader_PreScan(const ContainerView& view, const ContainerChunk& chunk) 
     }
     PublishForVariables();
     SaveArea_SetGame(g_GameHeader.gameName, (g_GameHeader.windowFlags & kWindowFlagRoamingSaveArea) != 0);
+    Gamepad_SetScanning(GameHeader_XInputPolling());
 }
 
 void Form_ReadHeader(const ContainerView& view, const ContainerChunk& chunk) {

@@ -61,6 +61,7 @@ protected:
     }
     void TearDown() override {
         Gamepad_Quit();
+        Gamepad_SetScanning(true);
         Gamepad_SetBackend(nullptr);
         RequestList_FreeAll();
         InputTest::TearDown();
@@ -96,6 +97,19 @@ TEST_F(GamepadTest, OneEventPerConnectAndDisconnectWithItsMap) {
     EXPECT_EQ(Call("gamepad_button_count", {3}), 16);
     EXPECT_EQ(Call("gamepad_button_count", {1}), 0);
     EXPECT_STREQ(Gamepad_Get(1)->description, "");
+}
+
+TEST_F(GamepadTest, PadsAreNotAskedForWhenTheGameTurnsScanningOff) {
+    Plug(2);
+    Gamepad_SetScanning(false);
+    Gamepad_Init();
+    Gamepad_Poll();
+    EXPECT_TRUE(PostedPadEvents().empty());
+    EXPECT_EQ(Call("gamepad_is_connected", {2}), 0);
+    Gamepad_SetScanning(true);
+    Gamepad_Scan();
+    EXPECT_EQ(PostedPadEvents(), std::vector<std::string>{"gamepad discovered:2"});
+    EXPECT_EQ(Call("gamepad_is_connected", {2}), 1);
 }
 
 TEST_F(GamepadTest, DeadZoneStickSignAndAxisConstants) {

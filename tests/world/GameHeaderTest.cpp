@@ -1,6 +1,7 @@
 // The game header as the first pass and the chunk walk take it.
 #include "world/FormTestSupport.h"
 
+#include "input/Gamepads.h"
 #include "world/BuiltinVariableServices.h"
 #include "world/CommandLine.h"
 
@@ -89,6 +90,7 @@ TEST_F(GameHeader, RoomOrderAndOptionFlagsFollowTheVersion) {
         EXPECT_EQ(g_GameHeader.roomOrder, (std::vector<int32_t>{7, 8}));
         EXPECT_EQ(g_GameHeader.optionFlags, c.takenFlags);
         EXPECT_EQ(GameHeader_XInputPolling(), c.xinput);
+        EXPECT_EQ(Gamepad_Scanning(), c.xinput) << "the feature bit reaches the pads";
         Form_Free();
         ASSERT_TRUE(CompiledGame_Load(&LoaderTestGame::Fill));
     }
