@@ -11,6 +11,7 @@
 #include "graphics/RenderStateCache.h"
 #include "graphics/Surfaces.h"
 #include "graphics/Transforms.h"
+#include "input/ViewTransform.h"
 #include "platform/PlatformWindow.h"
 #include "resources/Background.h"
 #include "resources/Sprite.h"
@@ -188,9 +189,24 @@ float FollowAxis(float start, float size, float position, int32_t border, int32_
     return v;
 }
 
+// The room's views as the mouse mapping sees them: every frame the room's
+// views are cleared and each visible one recorded again.
+void RecordViewTransforms(const CRoomData* room) {
+    for (int32_t i = 0; i < kRoomViewCount; ++i) ViewTransform_Clear(i);
+    if (room == nullptr || room->viewsEnabled == 0) return;
+    for (int32_t i = 0; i < kRoomViewCount; ++i) {
+        const CRoomView& view = room->views[i];
+        if (view.visible == 0) continue;
+        ViewTransform_Set(i, static_cast<float>(view.xport), static_cast<float>(view.yport),
+                          static_cast<float>(view.wport), static_cast<float>(view.hport), view.xview, view.yview,
+                          view.wview, view.hview, view.angle, view.surface_id);
+    }
+}
+
 // Ports are scaled so that the union of the visible views' ports fills the target.
 void ComputePortScale(int32_t targetWidth, int32_t targetHeight) {
     g_AppSurface.portScaleX = g_AppSurface.portScaleY = 1.0f;
+    RecordViewTransforms(Run_Room);
     if (Run_Room == nullptr || Run_Room->viewsEnabled == 0) return;
     int32_t left = 0, top = 0, right = 0, bottom = 0;
     bool any = false;

@@ -23,6 +23,7 @@
 #include "graphics/Transforms.h"
 #include "input/InputLifecycle.h"
 #include "input/InputState.h"
+#include "input/ViewTransform.h"
 #include "platform/PlatformGraphics.h"
 #include "platform/PlatformInput.h"
 #include "platform/PlatformWindow.h"
@@ -87,7 +88,7 @@ constexpr InitStep kSubsystemInitialisers[] = {
     {"Directories_Init", &InitFolders},
     {"Draw_Init", &Draw_Init},
     {"Code_Constant_RegisterAll", &Code_Constant_RegisterAll},
-    {"ViewTransform_ClearAll", nullptr},
+    {"ViewTransform_ClearAll", &ViewTransform_ClearAll},
     {"ParticleModule_Init", nullptr},
     {"Run_InitGlobals", &Run_InitGlobals},
     {"sound start-up hook", nullptr},

@@ -10,6 +10,7 @@
 #include "graphics/TextureRegionDraw.h"
 #include "graphics/Surfaces.h"
 #include "graphics/Textures.h"
+#include "input/ViewTransform.h"
 #include "resources/Background.h"
 #include "support/CapturingConsole.h"
 #include "resources/Sprite.h"
@@ -108,6 +109,41 @@ TEST_F(RoomDrawTest, EachVisibleViewIsDrawnIntoItsPort) {
     ASSERT_NE(at + 1, ports.end());
     EXPECT_EQ(*(at + 1), second);
     EXPECT_EQ(Of(DeviceCallKind::Clear).size(), 2u) << "one clear per view";
+}
+
+TEST_F(RoomDrawTest, EveryFrameRecordsTheVisibleViewsForTheMouseMapping) {
+    ViewTransform_ClearAll();
+    room.viewsEnabled = 1;
+    room.views[2] = CRoomView{};
+    room.views[2].visible = 1;
+    room.views[2].xport = 320;
+    room.views[2].wport = 320;
+    room.views[2].xview = 100;
+    room.views[2].yview = 40;
+    room.views[2].angle = 90;
+    room.views[2].surface_id = -1;
+    DrawRoom();
+    ASSERT_EQ(ViewTransform_Count(), 1);
+    const ViewTransformRecord* recorded = ViewTransform_Get(2);
+    ASSERT_NE(recorded, nullptr);
+    EXPECT_TRUE(recorded->inUse);
+    EXPECT_EQ(recorded->portX, 320.0f);
+    EXPECT_EQ(recorded->portW, 320.0f);
+    EXPECT_EQ(recorded->viewX, 100.0f);
+    EXPECT_EQ(recorded->viewY, 40.0f);
+    EXPECT_EQ(ViewTransform_Get(0), nullptr) << "a view not drawn is not mapped";
+
+    room.views[2].visible = 0;
+    room.views[5] = room.views[2];
+    room.views[5].visible = 1;
+    DrawRoom();
+    EXPECT_EQ(ViewTransform_Get(2), nullptr) << "a view hidden since the last frame is cleared";
+    ASSERT_NE(ViewTransform_Get(5), nullptr);
+    EXPECT_EQ(ViewTransform_Count(), 1);
+
+    room.viewsEnabled = 0;
+    DrawRoom();
+    EXPECT_EQ(ViewTransform_Count(), 0) << "a room without views clears them all";
 }
 
 TEST_F(RoomDrawTest, InstancesOfOneSpriteAreDrawnDeepestFirstInOneDraw) {
