@@ -71,16 +71,25 @@ std::string TextToLineEnd(const BufferedFile* file) {
     return text;
 }
 
-FILE_BUILTIN(F_FileTextOpenRead) {
+// What every text-file opener starts with: the result -1, one argument, a free
+// slot and a text argument; false (with its line) when one is missing.
+bool TakeTextSlot(CTaggedValue& result, int32_t argc, const CTaggedValue* args, int32_t* id, const char** text) {
     TaggedValue_SetReal(&result, -1.0);
-    if (!FileArgs_Count(argc, 1)) return;
-    const int32_t id = FileSlots_FreeTextId();
-    if (id < 0) return;
-    const char* name = FileArgs_Text(args[0]);
-    if (name == nullptr) {
+    if (!FileArgs_Count(argc, 1)) return false;
+    *id = FileSlots_FreeTextId();
+    if (*id < 0) return false;
+    *text = FileArgs_Text(args[0]);
+    if (*text == nullptr) {
         g_NormalConsole->Output("ERROR!!! :: wrong type for filename\n");
-        return;
+        return false;
     }
+    return true;
+}
+
+FILE_BUILTIN(F_FileTextOpenRead) {
+    int32_t id = -1;
+    const char* name = nullptr;
+    if (!TakeTextSlot(result, argc, args, &id, &name)) return;
     char path[kResolvedFilePathCapacity];
     if (!ResolveExisting(name, path, sizeof path)) {
         g_NormalConsole->Output("ERROR!!! :: Failed to open file: %s\n", name);
@@ -96,15 +105,9 @@ FILE_BUILTIN(F_FileTextOpenRead) {
 }
 
 FILE_BUILTIN(F_FileTextOpenWrite) {
-    TaggedValue_SetReal(&result, -1.0);
-    if (!FileArgs_Count(argc, 1)) return;
-    const int32_t id = FileSlots_FreeTextId();
-    if (id < 0) return;
-    const char* name = FileArgs_Text(args[0]);
-    if (name == nullptr) {
-        g_NormalConsole->Output("ERROR!!! :: wrong type for filename\n");
-        return;
-    }
+    int32_t id = -1;
+    const char* name = nullptr;
+    if (!TakeTextSlot(result, argc, args, &id, &name)) return;
     char path[kResolvedFilePathCapacity];
     // A refused name still gives an id; with no name nothing is written.
     ResolveSavePath(path, sizeof path, name);
@@ -126,15 +129,9 @@ void CopyIntoSaveArea(const char* name, const char* savePath) {
 }
 
 FILE_BUILTIN(F_FileTextOpenAppend) {
-    TaggedValue_SetReal(&result, -1.0);
-    if (!FileArgs_Count(argc, 1)) return;
-    const int32_t id = FileSlots_FreeTextId();
-    if (id < 0) return;
-    const char* name = FileArgs_Text(args[0]);
-    if (name == nullptr) {
-        g_NormalConsole->Output("ERROR!!! :: wrong type for filename\n");
-        return;
-    }
+    int32_t id = -1;
+    const char* name = nullptr;
+    if (!TakeTextSlot(result, argc, args, &id, &name)) return;
     char path[kResolvedFilePathCapacity];
     BufferedFile* file = nullptr;
     if (ResolveSavePath(path, sizeof path, name)) {
@@ -151,15 +148,9 @@ FILE_BUILTIN(F_FileTextOpenAppend) {
 }
 
 FILE_BUILTIN(F_FileTextOpenFromString) {
-    TaggedValue_SetReal(&result, -1.0);
-    if (!FileArgs_Count(argc, 1)) return;
-    const int32_t id = FileSlots_FreeTextId();
-    if (id < 0) return;
-    const char* text = FileArgs_Text(args[0]);
-    if (text == nullptr) {
-        g_NormalConsole->Output("ERROR!!! :: wrong type for filename\n");
-        return;
-    }
+    int32_t id = -1;
+    const char* text = nullptr;
+    if (!TakeTextSlot(result, argc, args, &id, &text)) return;
     Occupy(id, kFromStringName, BufferedFile_FromText(text), kTextReading);
     TaggedValue_SetReal(&result, id);
 }
