@@ -8,6 +8,7 @@
 #include "core/MemoryManager.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -378,28 +379,32 @@ private:
         }
     }
 
+    // Comma-separated expressions up to and including the closing token (the
+    // opening one already taken); each is appended to `items`.
+    int32_t ExpressionList(int32_t next, int32_t close, const char* closeText, std::vector<CodeNode>* items) {
+        if (Kind(next) == close) return next + 1;
+        while (!Failed()) {
+            items->push_back(EmptyNode(Position(next)));
+            next = Expr(next, &items->back());
+            if (Failed()) break;
+            if (Kind(next) == kTokComma) {
+                ++next;
+                continue;
+            }
+            if (Kind(next) == close) return next + 1;
+            const std::string message = Kind(next) == kTokEnd
+                                            ? std::string("Symbol ") + closeText + " expected."
+                                            : std::string("Symbol , or ") + closeText + " expected.";
+            next = Error(next, message.c_str());
+        }
+        return next;
+    }
+
     int32_t Call(int32_t at, CodeNode* node) {
         std::vector<CodeNode> arguments;
         const int32_t id = Token(at).id;
         int32_t next = at + 2;  // the name and "("
-        if (Kind(next) == kTokCloseParen) {
-            ++next;
-        } else {
-            while (!Failed()) {
-                arguments.push_back(EmptyNode(Position(next)));
-                next = Expr(next, &arguments.back());
-                if (Failed()) break;
-                if (Kind(next) == kTokComma) {
-                    ++next;
-                    continue;
-                }
-                if (Kind(next) == kTokCloseParen) {
-                    ++next;
-                    break;
-                }
-                next = Error(next, Kind(next) == kTokEnd ? "Symbol ) expected." : "Symbol , or ) expected.");
-            }
-        }
+        next = ExpressionList(next, kTokCloseParen, ")", &arguments);
         if (!Failed()) {
             const int32_t count = static_cast<int32_t>(arguments.size());
             const int32_t expected = Code_Function_ArgCount(id);
@@ -424,24 +429,7 @@ private:
         int32_t next = at + 1;
         if (Kind(next) == kTokOpenBracket) {
             ++next;
-            if (Kind(next) == kTokCloseBracket) {
-                ++next;
-            } else {
-                while (!Failed()) {
-                    parts.push_back(EmptyNode(Position(next)));
-                    next = Expr(next, &parts.back());
-                    if (Failed()) break;
-                    if (Kind(next) == kTokComma) {
-                        ++next;
-                        continue;
-                    }
-                    if (Kind(next) == kTokCloseBracket) {
-                        ++next;
-                        break;
-                    }
-                    next = Error(next, Kind(next) == kTokEnd ? "Symbol ] expected." : "Symbol , or ] expected.");
-                }
-            }
+            next = ExpressionList(next, kTokCloseBracket, "]", &parts);
             if (!Failed() && static_cast<int32_t>(parts.size()) - 1 > kMaxArrayDimensions)
                 Error(next, "Only 1- and 2-dimensional arrays are supported.");
         }
