@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <type_traits>
 
 namespace {
 
@@ -166,6 +167,40 @@ Cls Promote(const Operand& a, const Operand& b) {
     return Cls::kInt;
 }
 
+// Integer arithmetic in the width of S: wrapping like the machine's unsigned
+// arithmetic, shifts by the low bits of the count, and the divide-by-zero
+// message of the operation (nullptr when it succeeded).
+template <typename S>
+const char* IntegerOperation(int32_t opcode, S x, S y, S* out) {
+    using U = std::make_unsigned_t<S>;
+    constexpr U kShiftMask = sizeof(S) * 8 - 1;
+    const U ux = static_cast<U>(x);
+    const U uy = static_cast<U>(y);
+    switch (opcode) {
+        case kOpAdd: *out = static_cast<S>(ux + uy); return nullptr;
+        case kOpSub: *out = static_cast<S>(ux - uy); return nullptr;
+        case kOpMul: *out = static_cast<S>(ux * uy); return nullptr;
+        case kOpDiv:
+        case kOpRem:
+        case kOpMod:
+            if (y == 0) return opcode == kOpDiv ? "DoDiv :: Divide by zero"
+                               : opcode == kOpRem ? "DoRem :: Divide by zero"
+                                                  : "DoMod :: Divide by zero";
+            if (y == -1) {  // the one quotient that overflows
+                *out = opcode == kOpMod ? 0 : static_cast<S>(U{0} - ux);
+                return nullptr;
+            }
+            *out = opcode == kOpMod ? x % y : x / y;
+            return nullptr;
+        case kOpAnd: *out = static_cast<S>(ux & uy); return nullptr;
+        case kOpOr: *out = static_cast<S>(ux | uy); return nullptr;
+        case kOpXor: *out = static_cast<S>(ux ^ uy); return nullptr;
+        case kOpShl: *out = static_cast<S>(ux << (uy & kShiftMask)); return nullptr;
+        default: *out = static_cast<S>(x >> (uy & kShiftMask)); return nullptr;
+    }
+}
+
+
 // The arithmetic proper; a message when it cannot be done.
 const char* Compute(uint8_t opcode, const Operand& a, const Operand& b, Result* r) {
     const OpTexts texts = TextsOf(opcode);
@@ -223,61 +258,9 @@ const char* Compute(uint8_t opcode, const Operand& a, const Operand& b, Result* 
             default: r->d = static_cast<double>(static_cast<int64_t>(ux) >> (uy & 63)); return nullptr;
         }
     }
-    if (cls == Cls::kLong) {
-        const int64_t x = AsLong(a);
-        const int64_t y = AsLong(b);
-        const uint64_t ux = static_cast<uint64_t>(x);
-        const uint64_t uy = static_cast<uint64_t>(y);
-        switch (opcode) {
-            case kOpAdd: r->l = static_cast<int64_t>(ux + uy); return nullptr;
-            case kOpSub: r->l = static_cast<int64_t>(ux - uy); return nullptr;
-            case kOpMul: r->l = static_cast<int64_t>(ux * uy); return nullptr;
-            case kOpDiv:
-            case kOpRem:
-            case kOpMod:
-                if (y == 0) return opcode == kOpDiv ? "DoDiv :: Divide by zero"
-                                   : opcode == kOpRem ? "DoRem :: Divide by zero"
-                                                      : "DoMod :: Divide by zero";
-                if (y == -1) {
-                    r->l = opcode == kOpMod ? 0 : static_cast<int64_t>(0 - ux);
-                    return nullptr;
-                }
-                r->l = opcode == kOpMod ? x % y : x / y;
-                return nullptr;
-            case kOpAnd: r->l = static_cast<int64_t>(ux & uy); return nullptr;
-            case kOpOr: r->l = static_cast<int64_t>(ux | uy); return nullptr;
-            case kOpXor: r->l = static_cast<int64_t>(ux ^ uy); return nullptr;
-            case kOpShl: r->l = static_cast<int64_t>(ux << (uy & 63)); return nullptr;
-            default: r->l = x >> (uy & 63); return nullptr;
-        }
-    }
+    if (cls == Cls::kLong) return IntegerOperation<int64_t>(opcode, AsLong(a), AsLong(b), &r->l);
     // Two 32-bit integers (or booleans) wrap in 32 bits.
-    const int32_t x = a.i;
-    const int32_t y = b.i;
-    const uint32_t ux = static_cast<uint32_t>(x);
-    const uint32_t uy = static_cast<uint32_t>(y);
-    switch (opcode) {
-        case kOpAdd: r->i = static_cast<int32_t>(ux + uy); return nullptr;
-        case kOpSub: r->i = static_cast<int32_t>(ux - uy); return nullptr;
-        case kOpMul: r->i = static_cast<int32_t>(ux * uy); return nullptr;
-        case kOpDiv:
-        case kOpRem:
-        case kOpMod:
-            if (y == 0) return opcode == kOpDiv ? "DoDiv :: Divide by zero"
-                               : opcode == kOpRem ? "DoRem :: Divide by zero"
-                                                  : "DoMod :: Divide by zero";
-            if (y == -1) {
-                r->i = opcode == kOpMod ? 0 : static_cast<int32_t>(0u - ux);
-                return nullptr;
-            }
-            r->i = opcode == kOpMod ? x % y : x / y;
-            return nullptr;
-        case kOpAnd: r->i = static_cast<int32_t>(ux & uy); return nullptr;
-        case kOpOr: r->i = static_cast<int32_t>(ux | uy); return nullptr;
-        case kOpXor: r->i = static_cast<int32_t>(ux ^ uy); return nullptr;
-        case kOpShl: r->i = static_cast<int32_t>(ux << (uy & 31)); return nullptr;
-        default: r->i = x >> (uy & 31); return nullptr;
-    }
+    return IntegerOperation<int32_t>(opcode, a.i, b.i, &r->i);
 }
 
 // ---- variables
