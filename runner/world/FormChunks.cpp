@@ -12,6 +12,7 @@
 #include "core/Console.h"
 #include "core/MemoryManager.h"
 #include "resources/Background.h"
+#include "resources/Font.h"
 #include "resources/Sprite.h"
 #include "world/BytecodeBinding.h"
 #include "world/CompiledGameLoad.h"
@@ -87,6 +88,8 @@ bool ReadPaths(const ContainerView& view, const ContainerChunk& chunk) {
     return Path_LoadChunk(view, chunk.bodyOffset);
 }
 
+bool ReadFonts(const ContainerView& view, const ContainerChunk& chunk) { return Font_LoadChunk(view, chunk); }
+
 bool PassOver(const ContainerView&, const ContainerChunk&) { return true; }
 
 // The container's own sound data belongs to group 0.
@@ -103,7 +106,7 @@ constexpr ChunkReaderSlot kReaders[] = {
     {kTagPATH, "Path_LoadChunk", &ReadPaths},
     {kTagSCPT, "Script_Load", &ReadScripts},
     {kTagSHDR, "ReadShaderChunk", nullptr},
-    {kTagFONT, "Font_LoadChunk", nullptr},
+    {kTagFONT, "Font_LoadChunk", &ReadFonts},
     {kTagTMLN, "TimeLine_LoadChunk", &ReadTimeLines},
     {kTagOBJT, "Object_LoadChunk", &Object_LoadChunk, true},
     {kTagROOM, "Room_LoadChunk", &ReadRooms},
@@ -147,7 +150,7 @@ constexpr ListReset kListResets[] = {
     {"backgrounds", &Background_ResetList},
     {"paths", &Path_FreeAll},
     {"scripts", &Script_DeleteAll},
-    {"fonts", nullptr},
+    {"fonts", &Font_ResetList},
     {"time lines", &TimeLine_InitLists},
     {"objects", &Object_InitMap},
     {"rooms", &Room_Reset},

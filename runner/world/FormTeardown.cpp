@@ -8,6 +8,7 @@
 #include "code/VMStrings.h"
 #include "core/MemoryManager.h"
 #include "resources/Background.h"
+#include "resources/Font.h"
 #include "resources/Sprite.h"
 #include "world/DebugInfo.h"
 #include "world/GameHeader.h"
@@ -28,6 +29,8 @@ constexpr ListFree kListFrees[] = {
     // Container sprites point into the container's texture-page records.
     {"sprites", &Sprite_FreeAll},
     {"backgrounds", &Background_ResetList},
+    // Container fonts point into the container's texture-page records.
+    {"fonts", &Font_ResetList},
     {"paths", &Path_FreeAll},
     {"time lines", &TimeLine_FreeLists},
     {"rooms", &Room_Reset},

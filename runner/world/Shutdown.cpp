@@ -14,6 +14,8 @@
 #include "platform/PlatformGraphics.h"
 #include "platform/PlatformWindow.h"
 #include "resources/Background.h"
+#include "resources/Font.h"
+#include "resources/TextLayout.h"
 #include "resources/Sprite.h"
 #include "store/DedovClient.h"
 #include "world/BuiltinVariableServices.h"
@@ -95,8 +97,8 @@ constexpr Finaliser kFinalisers[] = {
     {"Graphics_FreeTextures", &Graphics_FreeTextures},
     {"Script_FreeAll", &Script_FreeAll},
     {"Variable_Shutdown", &Variable_Shutdown},
-    {"Font_Shutdown", nullptr},
-    {"Text_Reset", nullptr},
+    {"Font_Shutdown", &Font_Shutdown},
+    {"Text_Reset", &Text_Reset},
     {"action library code", nullptr},
     {"FileFunctions_CloseAll", &CloseAllFiles},
     {"time-line lists", &TimeLine_FreeLists},

@@ -1,6 +1,7 @@
 #include "packer/ContainerPacker.h"
 
 #include "packer/BackgroundChunk.h"
+#include "packer/FontChunk.h"
 #include "packer/HeaderChunk.h"
 #include "packer/ObjectChunk.h"
 #include "packer/OptionsChunk.h"
@@ -40,6 +41,11 @@ void Packer_SetChunks(ContainerWriter& writer, const GameDescription& game) {
     }
     if (!game.paths.empty()) writer.SetChunk(kTagPATH, [&game](ChunkOut& out) { WritePathChunk(out, game.paths); });
     writer.SetChunk(kTagSCPT, [&game](ChunkOut& out) { WriteScriptChunk(out, game.scripts); });
+    if (!game.fonts.empty()) {
+        writer.SetChunk(kTagFONT, [&game, regionLabels](ChunkOut& out) {
+            WriteFontChunk(out, game.fonts, game.fontCharacters, *regionLabels);
+        });
+    }
     if (!game.timeLines.empty())
         writer.SetChunk(kTagTMLN, [&game](ChunkOut& out) { WriteTimeLineChunk(out, game.timeLines); });
     if (!game.objects.empty())

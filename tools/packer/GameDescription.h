@@ -167,6 +167,35 @@ struct SpriteRecord {
     std::optional<int32_t> extendedKind;
 };
 
+// A glyph of a font: its cell on the font's texture region and its metrics.
+struct FontGlyphRecord {
+    uint16_t character = 32;
+    int16_t x = 0, y = 0, width = 0, height = 0, advance = 0, offset = 0;
+};
+
+// A font entry; glyphs are written in the order given (ascending characters).
+struct FontRecord {
+    OptionalText name = "font";
+    OptionalText face = "DejaVu Sans";
+    int32_t size = 12;
+    bool bold = false;
+    bool italic = false;
+    uint16_t first = 32;
+    uint8_t charset = 1;
+    uint8_t antialias = 1;  // written as level + 1; 0 leaves the runner's default
+    int32_t last = 127;
+    int32_t region = -1;  // texture region of the glyphs (-1: none)
+    float xScale = 1.0f, yScale = 1.0f;
+    std::vector<FontGlyphRecord> glyphs;
+};
+
+// The FONT chunk's character table: byte codes 0-127 to themselves, 128-255 to '?'.
+inline std::array<uint16_t, 256> DefaultFontCharacterTable() {
+    std::array<uint16_t, 256> table{};
+    for (size_t i = 0; i < table.size(); ++i) table[i] = i < 128 ? static_cast<uint16_t>(i) : uint16_t{'?'};
+    return table;
+}
+
 struct PathPointRecord {
     float x = 0, y = 0, speed = 100;
 };
@@ -205,6 +234,9 @@ struct GameDescription {
     std::vector<std::optional<SpriteRecord>> sprites;
     std::vector<std::optional<BackgroundRecord>> backgrounds;
     std::vector<std::optional<PathRecord>> paths;
+    // Written as FONT (with the character table) when not empty; nullopt: an empty slot.
+    std::vector<std::optional<FontRecord>> fonts;
+    std::array<uint16_t, 256> fontCharacters = DefaultFontCharacterTable();
     // Written as ROOM when not empty; nullopt: an empty room slot.
     std::vector<std::optional<RoomRecord>> rooms;
     // Written as SOND when not empty; nullopt: an empty sound slot.

@@ -1,0 +1,81 @@
+// Fonts: glyph tables sorted by character plus the texture the glyphs are cut
+// from, and the font list that holds every font by a stable slot index.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/ContainerView.h"
+
+struct CTextureRegion;
+
+// A glyph record as the container stores it: eight 16-bit words.
+struct FontGlyph {
+    uint16_t character = 0;
+    int16_t x = 0, y = 0;  // relative to the page entry's source rectangle
+    int16_t width = 0, height = 0;
+    int16_t advance = 0;  // pen move after the glyph
+    int16_t offset = 0;   // added to the pen to place the glyph's left edge
+    int16_t unused = 0;
+};
+static_assert(sizeof(FontGlyph) == 16);
+
+class CFontFW {
+public:
+    void Clear();
+    // Fills the font from a FONT entry; false (font left empty) when the entry,
+    // its glyph list or a glyph record does not lie inside the container, or
+    // the glyphs are not in ascending character order.
+    bool LoadFromEntry(const ContainerView& view, uint32_t entryOffset);
+
+    const FontGlyph* GetGlyph(uint16_t character) const;
+    // 0 for a character without a glyph.
+    int32_t GetAdvance(uint16_t character) const;
+    // Sum of the advances up to the terminating 0; 0 for a null line.
+    int32_t LineWidth(const uint16_t* line) const;
+    int32_t GetLineHeight() const { return lineHeight; }
+
+    std::string faceName;
+    int32_t size = 0;
+    bool bold = false;
+    bool italic = false;
+    int32_t charset = 0;
+    int32_t antialias = 0;
+    int32_t first = 0;
+    int32_t last = 0;
+    int32_t sprite = -1;
+    int32_t textureWidth = 0;
+    int32_t textureHeight = 0;
+    int32_t lineHeight = 0;
+    int32_t ownTexture = -1;
+    const CTextureRegion* pageEntry = nullptr;  // in the container, or null
+    std::vector<FontGlyph> glyphs;              // sorted by character
+    float xScale = 1.0f;
+    float yScale = 1.0f;
+    float texelMargin = 0.5f;
+};
+
+// Bytes of a FONT entry before its glyph references, of a glyph record, and of
+// the character table that ends the chunk body.
+inline constexpr uint32_t kFontEntryHeadBytes = 44;
+inline constexpr uint32_t kFontGlyphBytes = 16;
+inline constexpr uint32_t kFontCharacterTableBytes = 512;
+
+void Font_ResetList();
+// Builds the list from the FONT chunk. False when the chunk is too short for
+// its character table or its slot list; damaged entries leave their slot empty.
+bool Font_LoadChunk(const ContainerView& view, const ContainerChunk& chunk);
+bool Font_IsValid(int32_t index);
+CFontFW* Font_Get(int32_t index);
+int32_t Font_Count();
+const char* Font_GetName(int32_t index);
+int32_t Font_IndexOfName(const char* name);
+bool Font_Delete(int32_t index);
+// Character for byte code `code` from the chunk's character table; the code
+// itself when there is no table.
+uint16_t Font_TableCharacter(int32_t code);
+void Font_Shutdown();
+
+// Number of 16-bit units before the terminating 0.
+int32_t Utf16Length(const uint16_t* text);
