@@ -1,0 +1,111 @@
+#include "world/TextDraw.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "graphics/DrawState.h"
+#include "graphics/Primitives.h"
+#include "graphics/TextureRegionDraw.h"
+#include "graphics/Textures.h"
+#include "resources/GlyphQuad.h"
+#include "resources/TextLayout.h"
+
+namespace {
+
+// Below this angle (degrees) a line is drawn unrotated.
+constexpr float kRotationThreshold = 0.001f;
+
+const CTexture* FontTexture(const CFontFW& font) {
+    return Texture_Get(font.pageEntry != nullptr ? font.pageEntry->page : font.ownTexture);
+}
+
+void DrawGlyphs(const CFontFW& font, float x, float y, const uint16_t* line, const GlyphPlacement& shape,
+                uint32_t colour, double alpha) {
+    const CTexture* texture = FontTexture(font);
+    if (texture == nullptr || line == nullptr) return;
+    uint32_t colours[4];
+    Colour_CornerWords(Colour_PackARGB(colour, alpha), Draw_State().cornerIds, colours);
+    for (const uint16_t* c = line; *c != 0; ++c) {
+        const FontGlyph* glyph = font.GetGlyph(*c);
+        if (glyph == nullptr) continue;
+        GlyphPlacement at = shape;
+        const float offset = glyph->offset * shape.xs;
+        at.left = x + shape.c * offset;
+        at.top = y - shape.s * offset;
+        const GlyphQuad q = Font_GlyphQuad(font, *glyph, at, texture->reciprocalWidth, texture->reciprocalHeight);
+        Texture_DrawQuad(texture->device, q.x, q.y, q.uL, q.vT, q.uR, q.vB, colours);
+        const float advance = glyph->advance * shape.xs;
+        x += shape.c * advance;
+        y -= shape.s * advance;
+    }
+}
+
+const CFontFW* ChosenFont() { return Text_MeasuringFont(); }
+
+}  // namespace
+
+void Font_DrawLine(const CFontFW& font, float x, float y, const uint16_t* line, uint32_t colour, double alpha) {
+    DrawGlyphs(font, x, y, line, {0, 0, font.xScale, font.yScale}, colour, alpha);
+}
+
+void Font_DrawLineTransformed(const CFontFW& font, float x, float y, const uint16_t* line, float xScale, float yScale,
+                              float angle, uint32_t colour, double alpha) {
+    GlyphPlacement shape{0, 0, xScale, yScale};
+    if (std::fabs(angle) >= kRotationThreshold) {
+        const auto radians = static_cast<float>(angle * std::numbers::pi / 180.0);
+        shape.c = std::cos(radians);
+        shape.s = std::sin(radians);
+        shape.rotated = true;
+    }
+    DrawGlyphs(font, x, y, line, shape, colour, alpha);
+}
+
+void Text_Draw(float x, float y, const char* text, int32_t separation, int32_t wrapWidth) {
+    const CFontFW* font = ChosenFont();
+    if (font == nullptr) return;
+    TextLines lines;
+    SplitTextLines(lines, text, wrapWidth, font);
+    if (separation < 0) separation = font->GetLineHeight();
+    y -= static_cast<float>(Text_BlockShift(lines.Count(), separation));
+    for (int32_t i = 0; i < lines.Count(); ++i) {
+        const uint16_t* line = lines.Line(i);
+        if (*line != 0) {
+            const float shift = static_cast<float>(Text_LineShift(font->LineWidth(line)));
+            Font_DrawLine(*font, x + shift, y, line, Draw_GetColour(), Draw_GetAlpha());
+        }
+        y += static_cast<float>(separation);
+    }
+}
+
+void Text_DrawTransformed(float x, float y, const char* text, int32_t separation, int32_t wrapWidth, float xScale,
+                          float yScale, float angle) {
+    const CFontFW* font = ChosenFont();
+    if (font == nullptr) return;
+    TextLines lines;
+    SplitTextLines(lines, text, wrapWidth, font);
+    if (separation < 0) separation = font->GetLineHeight();
+    const auto radians = static_cast<float>(angle * std::numbers::pi / 180.0);
+    const float s = std::sin(radians);
+    const float c = std::cos(radians);
+    const float dx = s * yScale * static_cast<float>(separation);
+    const float dy = c * yScale * static_cast<float>(separation);
+    const auto count = static_cast<float>(lines.Count());
+    if (Text_GetVAlign() == 1) {
+        x -= count * dx * 0.5f;
+        y -= count * dy * 0.5f;
+    } else if (Text_GetVAlign() == 2) {
+        x -= count * dx;
+        y -= count * dy;
+    }
+    for (int32_t i = 0; i < lines.Count(); ++i) {
+        const uint16_t* line = lines.Line(i);
+        if (*line != 0) {
+            const auto width = static_cast<float>(font->LineWidth(line));
+            const float h = Text_GetHAlign() == 1 ? -(width * xScale * 0.5f) : Text_GetHAlign() == 2 ? -(width * xScale) : 0.0f;
+            Font_DrawLineTransformed(*font, x + h * c, y - h * s, line, xScale, yScale, angle, Draw_GetColour(),
+                                     Draw_GetAlpha());
+        }
+        x += dx;
+        y += dy;
+    }
+}
