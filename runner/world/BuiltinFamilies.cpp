@@ -27,6 +27,7 @@
 #include "world/InstanceFunctions.h"
 #include "world/MiscFunctions.h"
 #include "world/PathFunctions.h"
+#include "world/ResourceFunctions.h"
 #include "world/RoomList.h"
 #include "world/Startup.h"
 #include "world/TimeLineFunctions.h"
@@ -35,14 +36,7 @@ namespace {
 
 bool g_CheckedMode = true;
 
-// The resource family's parts that exist, in the family's order (sounds, then
-// paths, then time lines, then rooms).
-void RegisterResourceFunctions() {
-    Function_Sound_Register();
-    Function_Path_Register();
-    Function_TimeLine_Register();
-    Function_Room_Register();
-}
+void RegisterResourceFunctions() { Function_Resource_Register(); }
 
 // The graphics family, with the room's tile built-ins in their group.
 void RegisterGraphicFunctions() {

@@ -1,0 +1,269 @@
+#include "world/ResourceFunctions.h"
+
+#include "audio/AudioSound.h"
+#include "audio/SoundResourceFunctions.h"
+#include "code/ArgReaders.h"
+#include "code/BuiltinFunctions.h"
+#include "code/Constants.h"
+#include "code/RuntimeError.h"
+#include "code/Script.h"
+#include "code/StringResult.h"
+#include "core/TaggedValue.h"
+#include "resources/Background.h"
+#include "resources/Font.h"
+#include "resources/Sprite.h"
+#include "world/ObjectType.h"
+#include "world/Path.h"
+#include "world/PathFunctions.h"
+#include "world/RoomList.h"
+#include "world/TimeLine.h"
+#include "world/TimeLineFunctions.h"
+#include "world/WorldBuiltinArgs.h"
+
+namespace {
+
+using Args = CTaggedValue*;
+
+int32_t IndexArg(int32_t argc, const CTaggedValue* args) { return WorldArg_Rounded(argc, args, 0); }
+void SetReal(CTaggedValue& result, double value) { TaggedValue_SetReal(&result, value); }
+void SetFlag(CTaggedValue& result, bool value) { SetReal(result, value ? 1 : 0); }
+
+// The text of a string argument; null for any other kind.
+const char* TextArg(int32_t argc, const CTaggedValue* args, int32_t at) {
+    if (at >= argc || args[at].Kind() != KIND_STRING) return nullptr;
+    return args[at].str;
+}
+
+// Rows whose bodies are not part of the runner yet: the result is left as the
+// call prepared it, or -1 for the rows whose result is set to -1 first.
+void F_NotBuilt(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t, Args) {}
+void F_NotBuiltMinusOne(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t, Args) { SetReal(result, -1); }
+
+// ---- sprites ----
+void F_SpriteExists(CTaggedValue& r, CLiveInstance*, CLiveInstance*, int32_t argc, Args a) {
+    SetFlag(r, Sprite_IsValid(IndexArg(argc, a)));
+}
+void F_SpriteName(CTaggedValue& r, CLiveInstance*, CLiveInstance*, int32_t argc, Args a) {
+    StringResult_SetText(r, Sprite_GetName(IndexArg(argc, a)));
+}
+template <int32_t (*Read)(const CSprite&)>
+void F_SpriteValue(CTaggedValue& r, CLiveInstance*, CLiveInstance*, int32_t argc, Args a) {
+    SetReal(r, -1);
+    if (const CSprite* sprite = Sprite_Get(IndexArg(argc, a))) SetReal(r, Read(*sprite));
+}
+int32_t SpriteNumber(const CSprite& s) { return s.frameCount; }
+int32_t SpriteWidth(const CSprite& s) { return s.width; }
+int32_t SpriteHeight(const CSprite& s) { return s.height; }
+int32_t SpriteXOffset(const CSprite& s) { return s.xorigin; }
+int32_t SpriteYOffset(const CSprite& s) { return s.yorigin; }
+int32_t SpritePrecise(const CSprite& s) { return s.precise ? 1 : 0; }
+
+// ---- backgrounds ----
+void F_BackgroundExists(CTaggedValue& r, CLiveInstance*, CLiveInstance*, int32_t argc, Args a) {
+    SetFlag(r, Background_IsValid(IndexArg(argc, a)));
+}
+void F_BackgroundName(CTaggedValue& r, CLiveInstance*, CLiveInstance*, int32_t argc, Args a) {
+    StringResult_SetText(r, Background_GetName(IndexArg(argc, a)));
+}
+template <int32_t (*Read)(const CBackdrop&)>
+void F_BackgroundValue(CTaggedValue& r, CLiveInstance*, CLiveInstance*, int32_t argc, Args a) {
+    SetReal(r, -1);
+    if (const CBackdrop* background = Background_Get(IndexArg(argc, a))) SetReal(r, Read(*background));
+}
+int32_t BackgroundWidth(const CBackdrop& b) { return b.width; }
+int32_t BackgroundHeight(const CBackdrop& b) { return b.height; }
+int32_t BackgroundTransparent(const CBackdrop& b) { return b.transparent ? 1 : 0; }
+int32_t BackgroundSmooth(const CBackdrop& b) { return b.smooth ? 1 : 0; }
+int32_t BackgroundPreload(const CBackdrop& b) { return b.preload ? 1 : 0; }
+
+// ---- fonts ----
+void F_FontExists(CTaggedValue& r, CLiveInstance*, CLiveInstance*, int32_t argc, Args a) {
+    SetFlag(r, Font_IsValid(IndexArg(argc, a)));
+}
+void F_FontName(CTaggedValue& r, CLiveInstance*, CLiveInstance*, int32_t argc, Args a) {
+    StringResult_SetText(r, Font_GetName(IndexArg(argc, a)));
+}
+void F_FontFaceName(CTaggedValue& r, CLiveInstance*, CLiveInstance*, int32_t argc, Args a) {
+    if (const CFontFW* font = Font_Get(IndexArg(argc, a))) StringResult_SetText(r, font->faceName.c_str());
+}
+template <int32_t (*Read)(const CFontFW&)>
+void F_FontValue(CTaggedValue& r, CLiveInstance*, CLiveInstance*, int32_t argc, Args a) {
+    SetReal(r, -1);
+    if (const CFontFW* font = Font_Get(IndexArg(argc, a))) SetReal(r, Read(*font));
+}
+int32_t FontSize(const CFontFW& f) { return f.size; }
+int32_t FontBold(const CFontFW& f) { return f.bold ? 1 : 0; }
+int32_t FontItalic(const CFontFW& f) { return f.italic ? 1 : 0; }
+int32_t FontFirst(const CFontFW& f) { return f.first; }
+int32_t FontLast(const CFontFW& f) { return f.last; }
+void F_FontDelete(CTaggedValue& r, CLiveInstance*, CLiveInstance*, int32_t argc, Args a) {
+    const int32_t index = IndexArg(argc, a);
+    if (!Font_IsValid(index)) {
+        Code_Error_Report("Trying to delete non-existing font.", false);
+        SetReal(r, 0);
+        return;
+    }
+    SetFlag(r, Font_Delete(index));
+}
+void F_FontReplaceNotBuilt(CTaggedValue& r, CLiveInstance*, CLiveInstance*, int32_t argc, Args a) {
+    if (!Font_IsValid(IndexArg(argc, a))) {
+        Code_Error_Report("Trying to replace non-existing font.", false);
+        SetReal(r, 0);
+        return;
+    }
+    SetReal(r, 0);
+}
+void F_FontAddSpriteNotBuilt(CTaggedValue& r, CLiveInstance*, CLiveInstance*, int32_t argc, Args a) {
+    if (!Sprite_IsValid(IndexArg(argc, a))) {
+        Code_Error_Report("Trying to create font from non-existing sprite.", false);
+        SetReal(r, 0);
+        return;
+    }
+    SetReal(r, -1);
+}
+
+// ---- scripts, objects, rooms ----
+void F_ScriptExists(CTaggedValue& r, CLiveInstance*, CLiveInstance*, int32_t argc, Args a) {
+    SetFlag(r, Script_Exists(WorldArg_Truncated(argc, a, 0)));
+}
+void F_ScriptName(CTaggedValue& r, CLiveInstance*, CLiveInstance*, int32_t argc, Args a) {
+    StringResult_SetText(r, Script_GetName(IndexArg(argc, a)));
+}
+void F_ObjectExists(CTaggedValue& r, CLiveInstance*, CLiveInstance*, int32_t argc, Args a) {
+    SetFlag(r, Object_IsValid(IndexArg(argc, a)));
+}
+void F_ObjectName(CTaggedValue& r, CLiveInstance*, CLiveInstance*, int32_t argc, Args a) {
+    StringResult_SetText(r, Object_GetName(IndexArg(argc, a)));
+}
+void F_RoomExists(CTaggedValue& r, CLiveInstance*, CLiveInstance*, int32_t argc, Args a) {
+    SetFlag(r, Room_IsValid(IndexArg(argc, a)));
+}
+void F_RoomName(CTaggedValue& r, CLiveInstance*, CLiveInstance*, int32_t argc, Args a) {
+    StringResult_SetText(r, Room_GetName(IndexArg(argc, a)));
+}
+
+// ---- lookups ----
+void F_AssetGetIndex(CTaggedValue& r, CLiveInstance*, CLiveInstance*, int32_t argc, Args a) {
+    SetReal(r, -1);
+    const char* name = argc == 1 ? TextArg(argc, a, 0) : nullptr;
+    if (name != nullptr) Code_Constant_Resolve(name, &r);
+}
+
+struct AssetList {
+    int32_t (*find)(const char*);
+    int32_t code;
+};
+// Searched in this order; the first list holding the name gives its code.
+constexpr AssetList kAssetLists[] = {
+    {&Object_IndexOfName, 0}, {&Sprite_IndexOfName, 1},   {&Audio_FindByName, 2},
+    {&Background_IndexOfName, 4}, {&Path_IndexOfName, 5}, {&Font_IndexOfName, 7},
+    {&TimeLine_IndexOfName, 8}, {&Script_FindByName, 6},  {&Room_IndexOfName, 3},
+};
+
+void F_AssetGetType(CTaggedValue& r, CLiveInstance*, CLiveInstance*, int32_t argc, Args a) {
+    SetReal(r, -1);
+    const char* name = argc == 1 ? TextArg(argc, a, 0) : nullptr;
+    if (name == nullptr) return;
+    for (const AssetList& list : kAssetLists) {
+        if (list.find(name) >= 0) {
+            SetReal(r, list.code);
+            return;
+        }
+    }
+}
+
+struct Row {
+    const char* name;
+    BuiltinFn routine;  // null: registered by its own family
+    int32_t argCount;
+};
+
+constexpr BuiltinFn kNone = &F_NotBuilt;
+constexpr BuiltinFn kMinusOne = &F_NotBuiltMinusOne;
+
+// The sprite and background rows, then the fonts, scripts, objects, rooms and lookups.
+constexpr Row kSpriteAndBackgroundRows[] = {
+    {"sprite_name", &F_SpriteName, 1}, {"sprite_exists", &F_SpriteExists, 1},
+    {"sprite_get_name", &F_SpriteName, 1}, {"sprite_get_number", &F_SpriteValue<SpriteNumber>, 1},
+    {"sprite_get_width", &F_SpriteValue<SpriteWidth>, 1}, {"sprite_get_height", &F_SpriteValue<SpriteHeight>, 1},
+    {"sprite_get_transparent", kMinusOne, 1}, {"sprite_get_smooth", kMinusOne, 1}, {"sprite_get_preload", kMinusOne, 1},
+    {"sprite_get_xoffset", &F_SpriteValue<SpriteXOffset>, 1}, {"sprite_get_yoffset", &F_SpriteValue<SpriteYOffset>, 1},
+    {"sprite_get_bbox_mode", kMinusOne, 1}, {"sprite_get_bbox_left", kMinusOne, 1},
+    {"sprite_get_bbox_right", kMinusOne, 1}, {"sprite_get_bbox_top", kMinusOne, 1},
+    {"sprite_get_bbox_bottom", kMinusOne, 1}, {"sprite_get_precise", &F_SpriteValue<SpritePrecise>, 1},
+    {"sprite_collision_mask", kNone, 9}, {"sprite_set_cache_size", kNone, 2}, {"sprite_set_cache_size_ext", kNone, 3},
+    {"font_set_cache_size", kNone, 2}, {"sprite_get_tpe", kMinusOne, 2}, {"sprite_set_offset", kNone, 3},
+    {"sprite_set_bbox_mode", kNone, 2}, {"sprite_set_bbox", kNone, 5}, {"sprite_set_precise", kNone, 2},
+    {"sprite_set_alpha_from_sprite", kNone, 2}, {"sprite_add", kMinusOne, 6}, {"sprite_create_from_screen", kMinusOne, 8},
+    {"sprite_add_from_screen", kNone, 7}, {"sprite_create_from_surface", kMinusOne, 9},
+    {"sprite_add_from_surface", kNone, 8}, {"sprite_replace", kNone, 7}, {"sprite_add_sprite", kMinusOne, 1},
+    {"sprite_replace_sprite", kNone, 2}, {"sprite_save_strip", kNone, 2}, {"sprite_delete", kNone, 1},
+    {"sprite_duplicate", kMinusOne, 1}, {"sprite_assign", kNone, 2}, {"sprite_merge", kNone, 2},
+    {"sprite_save", kNone, 3},
+    {"background_name", &F_BackgroundName, 1}, {"background_exists", &F_BackgroundExists, 1},
+    {"background_get_name", &F_BackgroundName, 1},
+    {"background_get_width", &F_BackgroundValue<BackgroundWidth>, 1},
+    {"background_get_height", &F_BackgroundValue<BackgroundHeight>, 1},
+    {"background_get_transparent", &F_BackgroundValue<BackgroundTransparent>, 1},
+    {"background_get_smooth", &F_BackgroundValue<BackgroundSmooth>, 1},
+    {"background_get_preload", &F_BackgroundValue<BackgroundPreload>, 1},
+    {"background_set_alpha_from_background", kNone, 2}, {"background_create_color", kMinusOne, 3},
+    {"background_create_colour", kMinusOne, 3}, {"background_replace", kNone, 4},
+    {"background_create_from_screen", kMinusOne, 6}, {"background_create_from_surface", kMinusOne, 7},
+    {"background_create_gradient", kMinusOne, 5}, {"background_add", kMinusOne, 3},
+    {"background_add_background", kMinusOne, 1}, {"background_replace_background", kNone, 2},
+    {"background_delete", kNone, 1}, {"background_duplicate", kMinusOne, 1}, {"background_assign", kNone, 2},
+    {"background_save", kNone, 2},
+};
+
+constexpr Row kFontAndScriptRows[] = {
+    {"font_name", &F_FontName, 1}, {"font_exists", &F_FontExists, 1}, {"font_get_name", &F_FontName, 1},
+    {"font_get_fontname", &F_FontFaceName, 1}, {"font_get_size", &F_FontValue<FontSize>, 1},
+    {"font_get_bold", &F_FontValue<FontBold>, 1}, {"font_get_italic", &F_FontValue<FontItalic>, 1},
+    {"font_get_first", &F_FontValue<FontFirst>, 1}, {"font_get_last", &F_FontValue<FontLast>, 1},
+    {"font_add", kMinusOne, 6}, {"font_replace", &F_FontReplaceNotBuilt, 7},
+    {"font_add_sprite", &F_FontAddSpriteNotBuilt, 4}, {"font_add_sprite_ext", &F_FontAddSpriteNotBuilt, 4},
+    {"font_replace_sprite", &F_FontReplaceNotBuilt, 5}, {"font_replace_sprite_ext", &F_FontReplaceNotBuilt, 5},
+    {"font_delete", &F_FontDelete, 1},
+    {"script_name", &F_ScriptName, 1}, {"script_exists", &F_ScriptExists, 1}, {"script_get_name", &F_ScriptName, 1},
+    {"script_get_text", kNone, 1},
+};
+
+constexpr Row kObjectRoomAndLookupRows[] = {
+    {"object_name", &F_ObjectName, 1}, {"object_exists", &F_ObjectExists, 1}, {"object_get_name", &F_ObjectName, 1},
+    {"object_get_sprite", kMinusOne, 1}, {"object_get_solid", kMinusOne, 1}, {"object_get_visible", kMinusOne, 1},
+    {"object_get_depth", kMinusOne, 1}, {"object_get_persistent", kMinusOne, 1}, {"object_get_mask", kMinusOne, 1},
+    {"object_get_parent", kMinusOne, 1}, {"object_get_physics", kMinusOne, 1}, {"object_is_ancestor", kMinusOne, 2},
+    {"object_set_sprite", kNone, 2}, {"object_set_solid", kNone, 2}, {"object_set_visible", kNone, 2},
+    {"object_set_depth", kNone, 2}, {"object_set_persistent", kNone, 2}, {"object_set_mask", kNone, 2},
+    {"object_set_parent", kNone, 2}, {"object_add", kMinusOne, 0}, {"object_delete", kNone, 1},
+    {"object_event_clear", kNone, 3}, {"object_event_add", kNone, 4},
+    {"room_name", &F_RoomName, 1}, {"room_exists", &F_RoomExists, 1}, {"room_get_name", &F_RoomName, 1},
+    {"room_set_width", kNone, 2}, {"room_set_height", kNone, 2}, {"room_set_caption", kNone, 2},
+    {"room_set_persistent", kNone, 2}, {"room_set_code", kNone, 2}, {"room_set_background_color", kNone, 3},
+    {"room_set_background_colour", kNone, 3}, {"room_set_background", kNone, 12}, {"room_set_view", kNone, 16},
+    {"room_set_view_enabled", kNone, 2},
+};
+
+constexpr Row kLookupRows[] = {
+    {"asset_get_index", &F_AssetGetIndex, 1},
+    {"asset_get_type", &F_AssetGetType, 1},
+};
+
+template <size_t N>
+void RegisterRows(const Row (&rows)[N]) {
+    for (const Row& row : rows) Code_Function_Register(row.name, row.routine, row.argCount);
+}
+
+}  // namespace
+
+void Function_Resource_Register() {
+    RegisterRows(kSpriteAndBackgroundRows);
+    Function_Sound_Register();
+    RegisterRows(kFontAndScriptRows);
+    Function_Path_Register();
+    Function_TimeLine_Register();
+    RegisterRows(kObjectRoomAndLookupRows);
+    Function_Room_Register();
+    RegisterRows(kLookupRows);
+}
