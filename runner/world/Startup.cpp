@@ -126,7 +126,6 @@ constexpr InitStep kResourceTextureSteps[] = {
     {"Background_InitTextures()\n", nullptr},
     {"Sprite_InitTextures()\n", nullptr},
     {"Font_InitTextures()\n", nullptr},
-    {"Particle_CreateShapeTextures()\n", &Particle_CreateShapeTextures},
 };
 
 void ChangeDisplayModeWhenAsked() {
@@ -214,6 +213,7 @@ bool Runner_StartUp() {
     g_NormalConsole->Output("Start Frame\n");
     Start_Frame();
     g_NormalConsole->Output("Part Create Textures\n");
+    Particle_CreateShapeTextures();
     g_NormalConsole->Output("Debug Init Remote Interface\n");
     g_NormalConsole->Output("VM Init\n");
     Code_StartInterpreters();
