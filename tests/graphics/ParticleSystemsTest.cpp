@@ -320,4 +320,39 @@ TEST_F(ParticleDrawTest, ParticlesOfLifeZeroEndTheWalkAndDestroyedTypesAreSkippe
     EXPECT_EQ(VerticesOf(Draws().at(0)).size(), 6u);
 }
 
+struct SpriteFrameLog {
+    static inline std::vector<int32_t> frames;
+    static int32_t FrameCount(int32_t sprite) { return sprite == 3 ? 4 : -1; }
+    static void Draw(int32_t, int32_t frame, float, float, float, float, float, uint32_t, float) {
+        frames.push_back(frame);
+    }
+};
+
+TEST_F(ParticleSystemsTest, SpriteFramesFollowAnimationStretchAndRandomStart) {
+    g_ParticleSpriteHooks = {.frameCount = &SpriteFrameLog::FrameCount, .draw = &SpriteFrameLog::Draw};
+    struct Row { bool animate, stretch, randomStart; int32_t expected; };
+    const Row rows[] = {{false, false, false, 0}, {true, false, false, 6}, {true, true, false, 6 * 4 / 10}};
+    for (const Row& row : rows) {
+        ParticleSystem_ClearParticles(system);
+        SpriteFrameLog::frames.clear();
+        ParticleType_SetSprite(type, 3, row.animate, row.stretch, row.randomStart);
+        ParticleType_SetLife(type, 10, 10);
+        ParticleSystem_CreateParticles(system, 0, 0, type, 1);
+        Update(6);
+        ParticleSystem_Draw(system);
+        ASSERT_EQ(SpriteFrameLog::frames.size(), 1u);
+        EXPECT_EQ(SpriteFrameLog::frames[0], row.expected);
+    }
+    ParticleSystem_ClearParticles(system);
+    ParticleType_SetSprite(type, 3, false, false, true);
+    Random_SetSeed(9);
+    const int32_t start = Random_Int(10000);  // no range of the type is wide enough to draw
+    Random_SetSeed(9);
+    ParticleSystem_CreateParticles(system, 0, 0, type, 1);
+    EXPECT_EQ(First().startFrame, start);
+    ParticleType_SetShape(type, 2);
+    EXPECT_EQ(ParticleType_Get(type)->sprite, -1);
+    g_ParticleSpriteHooks = {};
+}
+
 }  // namespace
