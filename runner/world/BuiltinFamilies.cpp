@@ -2,6 +2,7 @@
 // the rows of the built-in function table. Each family writes its label before
 // it registers; families whose subsystem is not part of the runner yet are
 // empty slots and write nothing.
+#include "graphics/ParticleFunctions.h"
 #include "audio/AudioFunctions.h"
 #include "audio/SoundResourceFunctions.h"
 #include "code/BuiltinFunctions.h"
@@ -79,7 +80,7 @@ constexpr BuiltinFamily kBuiltinFamilies[] = {
     {"Resource..", &RegisterResourceFunctions},
     {"Interaction..", &RegisterInteractionFunctions},
     {"3D..", nullptr},
-    {"Particle..", nullptr},
+    {"Particle..", &InitParticleFunctions},
     {"Misc..", &InitMiscFunctions},
     {"DS..", &RegisterDsFunctions},
     {"Sound..", &RegisterAudioFunctions},

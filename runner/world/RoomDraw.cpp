@@ -8,6 +8,7 @@
 #include "graphics/Display.h"
 #include "graphics/DrawState.h"
 #include "graphics/GraphicsDevice.h"
+#include "graphics/ParticleSystems.h"
 #include "graphics/RenderStateCache.h"
 #include "graphics/Surfaces.h"
 #include "graphics/Transforms.h"
@@ -21,6 +22,7 @@
 #include "world/EventDispatch.h"
 #include "world/LiveInstance.h"
 #include "world/ObjectType.h"
+#include "world/ParticleLink.h"
 #include "world/Room.h"
 #include "world/RoomDrawEvents.h"
 #include "world/SpriteDraw.h"
@@ -84,22 +86,26 @@ void DrawTile(const CRoomTile& tile, const int32_t bounds[4]) {
 void DrawDepthOrdered(const int32_t bounds[4]) {
     CLiveInstance* instance = Run_Room->active.last;
     int32_t tile = 0;
+    float systemDepth = ParticleSystem_HighestDepth();
     for (;;) {
         while (instance != nullptr && !IsDrawn(instance)) instance = instance->chain_prev;
         while (tile < Run_Room->tileCount && Run_Room->tiles[tile].visible == 0) ++tile;
         const bool haveTile = tile < Run_Room->tileCount;
         if (instance == nullptr && !haveTile) break;
         if (haveTile && (instance == nullptr || Run_Room->tiles[tile].depth > instance->depth)) {
+            ParticleLink_DrawDownTo(&systemDepth, Run_Room->tiles[tile].depth);
             Graphics_SetDepth(std::min(Run_Room->tiles[tile].depth, kLargestContentDepth));
             DrawTile(Run_Room->tiles[tile], bounds);
             ++tile;
             continue;
         }
         CLiveInstance* next = instance->chain_prev;
+        ParticleLink_DrawDownTo(&systemDepth, instance->depth);
         Graphics_SetDepth(std::min(instance->depth, kLargestContentDepth));
         DrawInstance(instance);
         instance = next;
     }
+    ParticleLink_DrawDownTo(&systemDepth, kNoParticleDepth);
     GraphicsFlush();
 }
 

@@ -1,3 +1,4 @@
+#include "graphics/ParticleFunctions.h"
 #include "world/RoomTransition.h"
 
 #include "code/CodeRun.h"
@@ -236,6 +237,7 @@ void EnterRoom(int32_t roomIndex, bool firstRoom) {
         ThawPersistentRoom(slot);
     }
     CRoomData* room = slot;
+    Effect_Clear();  // effects never survive a room change
 
     BringInCarriedInstances(room);
     if (fresh) CreateDefinedInstances(room);

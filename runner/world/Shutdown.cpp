@@ -1,5 +1,6 @@
 // The shutdown list of a pass, in the order the runner takes itself down.
 // Finalisers of subsystems that are not part of the runner yet are empty slots.
+#include "graphics/ParticleSystems.h"
 #include "code/BuiltinFunctions.h"
 #include "code/Constants.h"
 #include "code/Script.h"
@@ -88,7 +89,7 @@ constexpr Finaliser kFinalisers[] = {
     {"ObjectLists_Free", &ObjectLists_Free},
     {"Object_FreeAll", &Object_FreeAll},
     {"object classes", nullptr},
-    {"ParticleModule_Shutdown", nullptr},
+    {"ParticleModule_Shutdown", &ParticleModule_Shutdown},
     {"Sprite_Shutdown", &ShutDownSprites},
     {"TempDirectory_Remove", &TempDirectory_Remove},
     {"vertex formats", nullptr},

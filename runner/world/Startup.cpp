@@ -28,6 +28,8 @@
 #include "platform/PlatformInput.h"
 #include "platform/PlatformWindow.h"
 #include "world/AudioLink.h"
+#include "world/ParticleLink.h"
+#include "graphics/ParticleSystems.h"
 #include "world/BuiltinVariableServices.h"
 #include "world/BuiltinVariables.h"
 #include "world/CommandLine.h"
@@ -89,7 +91,7 @@ constexpr InitStep kSubsystemInitialisers[] = {
     {"Draw_Init", &Draw_Init},
     {"Code_Constant_RegisterAll", &Code_Constant_RegisterAll},
     {"ViewTransform_ClearAll", &ViewTransform_ClearAll},
-    {"ParticleModule_Init", nullptr},
+    {"ParticleModule_Init", &ParticleLink_Install},
     {"Run_InitGlobals", &Run_InitGlobals},
     {"sound start-up hook", nullptr},
     {"Variable_BuiltIn_RegisterAll", &Variable_BuiltIn_RegisterAll},
@@ -211,6 +213,7 @@ bool Runner_StartUp() {
     g_NormalConsole->Output("Start Frame\n");
     Start_Frame();
     g_NormalConsole->Output("Part Create Textures\n");
+    Particle_CreateShapeTextures();
     g_NormalConsole->Output("Debug Init Remote Interface\n");
     g_NormalConsole->Output("VM Init\n");
     Code_StartInterpreters();

@@ -7,6 +7,7 @@
 
 #include "core/MemoryManager.h"
 #include "graphics/DrawState.h"
+#include "graphics/ParticleSystems.h"
 #include "graphics/PixelReadback.h"
 #include "graphics/Primitives.h"
 #include "graphics/RenderStateCache.h"
@@ -83,6 +84,34 @@ TEST_F(DrawingGoldenImageTest, ATexturePageEntryLandsOnItsPixels) {
     CTextureRegion entry{0, 0, 6, 6, 0, 0, 6, 6, 6, 6, static_cast<int16_t>(page)};
     ASSERT_TRUE(TextureRegion_Draw(&entry, 4, 7));
     ExpectBox(Picture(), 4, 7, 9, 12, 0xFF00FF00u);
+    Texture_FreeAll();
+}
+
+// A normal red square particle overlapped by an additive green one: red alone,
+// yellow where they overlap, green alone, black around.
+TEST_F(DrawingGoldenImageTest, ShapeParticlesBlendNormallyAndAdditively) {
+    ParticleModule_Init();
+    Particle_CreateShapeTextures();
+    const int32_t system = ParticleSystem_Create();
+    const int32_t red = ParticleType_Create(), green = ParticleType_Create();
+    for (int32_t type : {red, green}) {
+        ParticleType_SetShape(type, 2);
+        ParticleType_SetSize(type, 0.25f, 0.25f, 0, 0);  // a 16 x 16 quad
+    }
+    ParticleType_SetColour1(red, 0x0000FF);
+    ParticleType_SetColour1(green, 0x00FF00);
+    ParticleType_SetBlend(green, true);
+    ParticleSystem_CreateParticles(system, 10, 16, red, 1);
+    ParticleSystem_CreateParticles(system, 20, 16, green, 1);
+    ParticleSystem_Draw(system);
+    const std::vector<uint32_t> picture = Picture();
+    struct Probe { int32_t x, y; uint32_t colour; };
+    const Probe probes[] = {{5, 16, 0xFFFF0000u}, {15, 16, 0xFFFFFF00u}, {25, 16, 0xFF00FF00u},
+                            {16, 2, kBlack}, {16, 29, kBlack}, {30, 16, kBlack}};
+    for (const Probe& probe : probes) {
+        EXPECT_EQ(picture[probe.y * kSide + probe.x] | 0xFF000000u, probe.colour) << probe.x << "," << probe.y;
+    }
+    ParticleModule_Shutdown();
     Texture_FreeAll();
 }
 

@@ -11,6 +11,10 @@
 #include "support/TestSprites.h"
 #include "world/ActionFunctions.h"
 #include "world/ActionServices.h"
+#include "graphics/ParticleFunctions.h"
+#include "graphics/ParticleSystems.h"
+#include "world/StepServices.h"
+#include "world/ParticleLink.h"
 #include "world/Collision.h"
 #include "world/DrawServices.h"
 #include "world/EventContext.h"
@@ -300,6 +304,35 @@ TEST_F(ActionFunctionsTest, EmittersMustBeCreatedBeforeTheyBurst) {
     Call("action_partemit_burst", nullptr, {3, 0, 5});
     Call("action_partemit_burst", nullptr, {16, 0, 5});  // no such slot: ignored
     EXPECT_EQ(Seen().calls, (std::vector<std::string>{"burst 10,12,11,5"}));
+}
+
+TEST_F(ActionFunctionsTest, ParticleActionsDriveTheParticleModule) {
+    ParticleLink_Install();
+    Call("action_partsyst_create", nullptr, {25});
+    const int32_t system = ActionParticles().system;
+    ASSERT_TRUE(ParticleSystem_Exists(system));
+    EXPECT_EQ(ParticleSystem_Get(system)->depth, 25.0f);
+    Call("action_parttype_create", nullptr, {2, 4, -1, 0.5, 0.5, 0});
+    Call("action_parttype_life", nullptr, {2, 10, 10});
+    Call("action_parttype_colour", nullptr, {2, 1, 0x0000FF, 0xFF0000, 1, 0});
+    Call("action_parttype_speed", nullptr, {2, 3, 3, 0, 0, 0.5});
+    const ParticleType* type = ParticleType_Get(ActionParticles().types[2]);
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(type->shape, 4);
+    EXPECT_EQ(type->colourMode, 1);
+    EXPECT_EQ(type->alphaMiddle, 0.5f);
+    EXPECT_EQ(type->speedIncrease, -0.5f);
+    Call("action_partemit_create", nullptr, {1, 0, 0, 10, 0, 10});
+    Call("action_partemit_burst", nullptr, {1, 2, 6});
+    EXPECT_EQ(ParticleSystem_Count(system), 6);
+    Call("action_partsyst_clear", nullptr, {});
+    EXPECT_EQ(ParticleSystem_Count(system), 0);
+    Call("action_partsyst_destroy", nullptr, {});
+    EXPECT_FALSE(ParticleSystem_Exists(system));
+    ParticleModule_Shutdown();
+    g_StepServices.updateParticleSystems = nullptr;
+    g_ParticleSpriteHooks = {};
+    g_EffectRoomHooks = {};
 }
 
 TEST_F(ActionFunctionsTest, GradientsAndCaptionsFollowTheirArguments) {

@@ -14,6 +14,7 @@
 #include "resources/Background.h"
 #include "support/CapturingConsole.h"
 #include "resources/Sprite.h"
+#include "graphics/ParticleSystems.h"
 #include "world/LiveInstance.h"
 #include "world/Room.h"
 #include "world/RoomDraw.h"
@@ -159,6 +160,35 @@ TEST_F(RoomDrawTest, InstancesOfOneSpriteAreDrawnDeepestFirstInOneDraw) {
     std::memcpy(v.data(), draws[0].bytes.data(), sizeof(Vertex24) * 12);
     EXPECT_FLOAT_EQ(v[0].x, 50);
     EXPECT_FLOAT_EQ(v[6].x, 200);
+}
+
+TEST_F(RoomDrawTest, ParticleSystemsAreDrawnAtTheirDepthAmongInstances) {
+    AddSprite();
+    AddInstance(200, 100, 5);
+    AddInstance(50, 100, 10);
+    ParticleModule_Init();
+    Particle_CreateShapeTextures();
+    const int32_t type = ParticleType_Create();
+    const int32_t between = ParticleSystem_Create();
+    const int32_t last = ParticleSystem_Create();
+    const int32_t hidden = ParticleSystem_Create();
+    ParticleSystem_SetDepth(between, 7);
+    ParticleSystem_SetDepth(last, -50);
+    ParticleSystem_SetAutoDraw(hidden, false);
+    ParticleSystem_CreateParticles(between, 400, 100, type, 1);
+    ParticleSystem_CreateParticles(last, 600, 100, type, 1);
+    ParticleSystem_CreateParticles(hidden, 300, 100, type, 1);
+    Device().ClearCalls();
+    DrawRoom();
+    const auto draws = Of(DeviceCallKind::Draw);
+    ParticleModule_Shutdown();
+    ASSERT_EQ(draws.size(), 4u);
+    const float firstX[4] = {50, 400 - 32, 200, 600 - 32};
+    for (size_t i = 0; i < 4; ++i) {
+        Vertex24 v{};
+        std::memcpy(&v, draws[i].bytes.data(), sizeof(Vertex24));
+        EXPECT_FLOAT_EQ(v.x, firstX[i]) << "draw " << i;
+    }
 }
 
 TEST_F(RoomDrawTest, InstancesOutsideTheViewAreCulled) {

@@ -4,6 +4,8 @@
 #include "LifecycleTestSupport.h"
 
 #include "code/ErrorState.h"
+#include "graphics/ParticleFunctions.h"
+#include "graphics/ParticleSystems.h"
 #include "world/FrameLoop.h"
 #include "world/GameGlobals.h"
 #include "world/GameStart.h"
@@ -144,6 +146,19 @@ TEST_F(RoomTransitionTest, APersistentRoomIsKeptFrozenAndRevisitedWithRoomStartO
     EXPECT_EQ(RoomArray_Get(2), nullptr);
     EXPECT_NE(Instance_FindById(kSecondEnemyId), nullptr);
     EXPECT_EQ(Ids(Object_FindByIndex(kEnemy)->own_instances), (IdList{kSecondEnemyId}));
+}
+
+TEST_F(RoomTransitionTest, EffectsDoNotSurviveARoomChange) {
+    StartGame();
+    ParticleModule_Init();
+    Effect_Create(true, 6, 10, 10, 1, 0xFFFFFF);
+    Effect_Create(false, 3, 10, 10, 0, 0xFFFFFF);
+    ASSERT_EQ(ParticleSystem_Count(Effect_SystemBelow()), 1);
+    ChangeRoom(1);
+    EXPECT_EQ(ParticleSystem_Count(Effect_SystemBelow()), 0);
+    EXPECT_EQ(ParticleSystem_Count(Effect_SystemAbove()), 0);
+    EXPECT_TRUE(ParticleSystem_Exists(Effect_SystemAbove()));
+    ParticleModule_Shutdown();
 }
 
 // Coming back to the room that defined the persistent instance: the arriving

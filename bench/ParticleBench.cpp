@@ -1,0 +1,112 @@
+// Particles on the SDL window and OpenGL device (llvmpipe under the offscreen
+// video driver, no vertical sync) at 1080 x 720, update and draw per frame,
+// present included:
+// - the title-menu load: twenty additive clouds of 512 to 1024 pixels;
+// - N small particles of two alternating types (one additive), N = 1,000 to 100,000.
+// Each reports wall-clock milliseconds and draw calls per frame.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+#include "core/Random.h"
+#include "graphics/Display.h"
+#include "graphics/GraphicsDevice.h"
+#include "graphics/ParticleSystems.h"
+#include "graphics/Transforms.h"
+#include "graphics/VertexBatch.h"
+#include "platform/PlatformWindow.h"
+#include "platform/WindowState.h"
+
+namespace {
+
+constexpr int32_t kWidth = 1080;
+constexpr int32_t kHeight = 720;
+
+struct ParticleWindow {
+    ParticleWindow() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        WindowOptions options;
+        options.baseWidth = kWidth;
+        options.baseHeight = kHeight;
+        options.caption = "particle bench";
+        Window_SetOptions(options);
+        ok = Window_Create(kWidth, kHeight) && GR_D3D_Init(kWidth, kHeight, 0);
+        Display_SetVSync(false);
+        ParticleModule_Init();
+        Particle_CreateShapeTextures();
+        Random_SetSeed(1);
+    }
+    ~ParticleWindow() {
+        ParticleModule_Shutdown();
+        Graphics_Shutdown();
+        Window_Destroy();
+        WindowDisplayState_Reset();
+    }
+    bool ok = false;
+};
+
+void Frame(int32_t system) {
+    Start_Frame();
+    Graphics_SetViewport(0, 0, kWidth, kHeight);
+    View_SetProjection(0, 0, kWidth, kHeight, 0);
+    ClearScreen(0xFF000000u, 1.0f, 0, kClearTarget | kClearDepth | kClearStencil);
+    ParticleSystem_Update(system);
+    ParticleSystem_Draw(system);
+    End_Frame(true);
+}
+
+void Report(benchmark::State& state, int32_t system) {
+    state.counters["draws/frame"] = static_cast<double>(DrawCallCount()) / static_cast<double>(state.iterations());
+    state.counters["live"] = ParticleSystem_Count(system);
+}
+
+void BM_TitleMenuClouds(benchmark::State& state) {
+    ParticleWindow window;
+    if (!window.ok) {
+        state.SkipWithError("no window");
+        return;
+    }
+    const int32_t system = ParticleSystem_Create();
+    const int32_t cloud = ParticleType_Create();
+    ParticleType_SetShape(cloud, 11);
+    ParticleType_SetSize(cloud, 8, 16, 0, 0);  // 512 to 1024 pixels
+    ParticleType_SetSpeed(cloud, 0.2f, 0.6f, 0, 0);
+    ParticleType_SetLife(cloud, 1000000, 1000000);
+    ParticleType_SetAlpha3(cloud, 0.2f, 0.4f, 0.2f);
+    ParticleType_SetBlend(cloud, true);
+    for (int32_t i = 0; i < 20; ++i) ParticleSystem_CreateParticles(system, (i * 97) % kWidth, (i * 61) % kHeight, cloud, 1);
+    DrawCallCount_Reset();
+    for (auto _ : state) Frame(system);
+    Report(state, system);
+}
+
+void BM_SmallParticles(benchmark::State& state) {
+    ParticleWindow window;
+    if (!window.ok) {
+        state.SkipWithError("no window");
+        return;
+    }
+    const int32_t system = ParticleSystem_Create();
+    const int32_t types[2] = {ParticleType_Create(), ParticleType_Create()};
+    for (int32_t type : types) {
+        ParticleType_SetShape(type, 1);
+        ParticleType_SetSize(type, 0.1f, 0.2f, 0, 0);
+        ParticleType_SetSpeed(type, 0.5f, 2, 0, 0);
+        ParticleType_SetDirection(type, 0, 360, 0, 0);
+        ParticleType_SetLife(type, 1000000, 1000000);
+        ParticleType_SetColour2(type, 0x00FFFF, 0x0000FF);
+    }
+    ParticleType_SetBlend(types[1], true);
+    const auto count = static_cast<int32_t>(state.range(0));
+    // Runs of 50 of one type, as bursts of two effects interleave.
+    for (int32_t i = 0; i < count; ++i)
+        ParticleSystem_CreateParticles(system, (i * 7) % kWidth, (i * 13) % kHeight, types[(i / 50) % 2], 1);
+    DrawCallCount_Reset();
+    for (auto _ : state) Frame(system);
+    Report(state, system);
+}
+
+}  // namespace
+
+BENCHMARK(BM_TitleMenuClouds)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SmallParticles)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,8 @@
+// Joins the particle module to the world: the step's update, the action
+// built-ins' particle layer, sprite drawing and the current room for effects.
+#pragma once
+
+// Empties the module and installs every link (start-up; tests call it too).
+void ParticleLink_Install();
+// The link of room drawing: systems drawn among instances and tiles.
+void ParticleLink_DrawDownTo(float* nextDepth, float itemDepth);
