@@ -5,7 +5,9 @@
 #include "core/Console.h"
 #include "core/ProcessExit.h"
 #include "core/Timer.h"
+#include "graphics/DisplayAdapters.h"
 #include "graphics/DrawState.h"
+#include "graphics/FrameStats.h"
 #include "graphics/GraphicsDevice.h"
 #include "graphics/RenderStateCache.h"
 #include "graphics/Surfaces.h"
@@ -46,6 +48,11 @@ DevicePresentParams PresentParams(int32_t width, int32_t height) {
 
 void PrimaryDisplaySize(int32_t* width, int32_t* height) { System().ScreenSize(width, height); }
 
+// Full screen takes the first adapter's desktop; without a listed adapter, the primary display's.
+void FullscreenSize(int32_t* width, int32_t* height) {
+    if (!Display_FirstAdapterDesktop(width, height)) PrimaryDisplaySize(width, height);
+}
+
 void MeasureClientSize() {
     int32_t width = 0;
     int32_t height = 0;
@@ -69,10 +76,11 @@ bool CreateDisplayDevice(IRenderDevice* given, int32_t width, int32_t height, ui
     Graphics_DrawingFlags().startupInterpolation = (flags & kDisplayFlagInterpolate) != 0;
     const bool software = (flags & kDisplayFlagSoftware) != 0 || g_SwitchSoftware;
     g_NormalConsole->Output("Enumerate Adapters\n");
+    Display_EnumerateAdapters();
     g_WindowDisplay.fullscreen = (flags & kDisplayFlagFullscreen) != 0;
     int32_t sizeWidth = width;
     int32_t sizeHeight = height;
-    if (g_WindowDisplay.fullscreen) PrimaryDisplaySize(&sizeWidth, &sizeHeight);
+    if (g_WindowDisplay.fullscreen) FullscreenSize(&sizeWidth, &sizeHeight);
     g_NormalConsole->Output("Selected Resolution: %dx%d\n", sizeWidth, sizeHeight);
     g_NormalConsole->Output("Prepare to create device\n");
     g_Display.multisample = 0;
@@ -97,6 +105,7 @@ bool CreateDisplayDevice(IRenderDevice* given, int32_t width, int32_t height, ui
     g_Display.backBufferHeight = sizeHeight;
     g_NormalConsole->Output("Get Device Caps\n");
     const DeviceCaps caps = device->Caps();
+    Display_SetAdapterDevice(caps);
     g_Display.multisampleMask = 0;
     for (uint32_t samples : {2u, 4u, 8u, 16u}) {
         if (device->SupportsMultisample(samples)) g_Display.multisampleMask |= samples;
@@ -180,6 +189,7 @@ bool End_Frame(bool present) {
     if (device == nullptr) return false;
     if (g_Display.openScenes == 1) {
         GraphicsFlush();
+        FrameStats_EndFrame(Timer_GetMicroseconds());
         VertexBuffers_EndFrame();
         --g_Display.openScenes;
         if (device->RenderTarget() != kNoDeviceTexture) device->SetRenderTarget(kNoDeviceTexture);
@@ -235,7 +245,7 @@ bool ResetDisplayDevice() {
     } else {
         g_SharedSection.fullscreen = 1;
         System().SetFullscreen(true);
-        PrimaryDisplaySize(&width, &height);
+        FullscreenSize(&width, &height);
         g_Display.backBufferWidth = width;
         g_Display.backBufferHeight = height;
     }
@@ -423,6 +433,8 @@ void Graphics_Shutdown() {
     Graphics_SetDevice(nullptr);
     if (g_Display.ownsDevice) delete device;
     g_WindowDisplay.restoreWidth = g_WindowDisplay.restoreHeight = -1;
+    Display_FreeAdapters();
+    FrameStats_Reset();
     const bool intel = g_SwitchIntel;
     g_Display = DisplayState{};
     g_Display.manualClears = g_Display.manualClearsBatching = intel;

@@ -38,6 +38,13 @@ constexpr int8_t kCursorSlotOfConstant[23] = {0, 1, 0, 2, 3, 1, 4, 5, 6, 7, 8, 9
 
 IWindowSystem& System() { return Platform_WindowSystem(); }
 
+// The window system sizes by the client area, as the limits are kept; it
+// holds them from the window's creation on.
+void ApplySizeLimits() {
+    if (!System().HasWindow()) return;
+    System().SetSizeLimits(g_Window.minWidth, g_Window.minHeight, g_Window.maxWidth, g_Window.maxHeight);
+}
+
 bool Borderless() { return (g_Window.options.headerFlags & kWindowStyleBorderless) != 0; }
 
 void ShowCurrentCursor() { System().SetCursorSlot(g_Window.options.showCursor ? g_Window.cursorSlot : -1); }
@@ -45,6 +52,8 @@ void ShowCurrentCursor() { System().SetCursorSlot(g_Window.options.showCursor ? 
 }  // namespace
 
 void Window_SetOptions(const WindowOptions& options) {
+    // A game's options start it without size limits of an earlier one.
+    g_Window.minWidth = g_Window.maxWidth = g_Window.minHeight = g_Window.maxHeight = -1;
     g_Window.options = options;
     g_OptionCaption = options.caption != nullptr ? options.caption : "";
     g_Window.options.caption = g_OptionCaption.c_str();
@@ -88,6 +97,7 @@ bool Window_Create(int32_t width, int32_t height) {
         return false;
     }
     Window_SetCaption(g_Window.options.caption);
+    ApplySizeLimits();
     const bool cursorShown = (g_Window.options.headerFlags & kWindowStyleCursorShown) != 0 && g_Window.options.showCursor;
     g_Window.cursorConstant = cursorShown ? 0 : -1;
     g_Window.cursorSlot = cursorShown ? 0 : -1;
@@ -200,13 +210,25 @@ int32_t Window_GetBaseWidth() { return g_WindowDisplay.baseWidth; }
 
 int32_t Window_GetBaseHeight() { return g_WindowDisplay.baseHeight; }
 
-void Window_SetMinWidth(int32_t width) { g_Window.minWidth = width; }
+void Window_SetMinWidth(int32_t width) {
+    g_Window.minWidth = width;
+    ApplySizeLimits();
+}
 
-void Window_SetMaxWidth(int32_t width) { g_Window.maxWidth = width; }
+void Window_SetMaxWidth(int32_t width) {
+    g_Window.maxWidth = width;
+    ApplySizeLimits();
+}
 
-void Window_SetMinHeight(int32_t height) { g_Window.minHeight = height; }
+void Window_SetMinHeight(int32_t height) {
+    g_Window.minHeight = height;
+    ApplySizeLimits();
+}
 
-void Window_SetMaxHeight(int32_t height) { g_Window.maxHeight = height; }
+void Window_SetMaxHeight(int32_t height) {
+    g_Window.maxHeight = height;
+    ApplySizeLimits();
+}
 
 void Window_FillMinMaxInfo(MinMaxInfo* info) {
     int32_t clientWidth = 0;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // Render states as the device numbers them.
 enum class DeviceRenderState : uint32_t {
@@ -96,6 +97,8 @@ struct DeviceCaps {
     uint32_t rasterCaps = 0;  // 0x100 table fog, 0x80 vertex fog
     uint32_t vertexShaderVersion = 0;
     uint32_t pixelShaderVersion = 0;
+    std::string vendor;    // who made the driver
+    std::string renderer;  // what draws
 };
 inline constexpr uint32_t kRasterCapsFogVertex = 0x80;
 inline constexpr uint32_t kRasterCapsFogTable = 0x100;

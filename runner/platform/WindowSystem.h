@@ -24,6 +24,16 @@ struct ScreenRect {
     int32_t left = 0, top = 0, right = 0, bottom = 0;
 };
 
+// One display monitor as the system lists it, with the modes it offers.
+struct SystemDisplay {
+    std::string driver;  // the video driver serving it
+    std::string name;
+    ScreenRect bounds;
+    bool modeRead = false;  // false when the current mode could not be read
+    DeviceDisplayMode current;
+    std::vector<DeviceDisplayMode> modes;  // in the system's order
+};
+
 class IWindowSystem {
 public:
     virtual ~IWindowSystem() = default;
@@ -47,6 +57,8 @@ public:
     virtual void SetClientSize(int32_t width, int32_t height) = 0;
     virtual void SetFullscreen(bool on) = 0;
     virtual void SetCaption(const char* utf8) = 0;
+    // Client-size limits for the user's sizing of the window; 0 or less is no limit.
+    virtual void SetSizeLimits(int32_t minWidth, int32_t minHeight, int32_t maxWidth, int32_t maxHeight) = 0;
     // Shows the system cursor of a slot (0..14 as the window layer numbers
     // them); -1 hides the cursor.
     virtual void SetCursorSlot(int32_t slot) = 0;
@@ -64,6 +76,8 @@ public:
     virtual bool PumpMessages() = 0;
     virtual void PostQuit() = 0;
 
+    // The display monitors in the system's order; empty without a display.
+    virtual std::vector<SystemDisplay> Displays() = 0;
     // The desktop display mode; false when it cannot be read.
     virtual bool DesktopMode(DeviceDisplayMode* mode) = 0;
     // Tests or makes a change of the desktop mode; a value of 0 or less keeps

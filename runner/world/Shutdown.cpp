@@ -11,6 +11,7 @@
 #include "files/ProgramLaunch.h"
 #include "files/TempDirectory.h"
 #include "graphics/Display.h"
+#include "graphics/FrameStats.h"
 #include "net/HttpRequests.h"
 #include "platform/PlatformGraphics.h"
 #include "platform/PlatformWindow.h"
@@ -93,7 +94,7 @@ constexpr Finaliser kFinalisers[] = {
     {"Sprite_Shutdown", &ShutDownSprites},
     {"TempDirectory_Remove", &TempDirectory_Remove},
     {"vertex formats", nullptr},
-    {"frame statistics", nullptr},
+    {"FrameStats_Dump", &FrameStats_Dump},
     {"Background_Shutdown", &Background_Shutdown},
     {"Graphics_FreeTextures", &Graphics_FreeTextures},
     {"Script_FreeAll", &Script_FreeAll},

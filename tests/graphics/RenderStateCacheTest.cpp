@@ -185,14 +185,14 @@ TEST_F(RenderStateCacheTest, SaveAndRestoreFollowTheDirtyRule) {
 }
 
 TEST_F(RenderStateCacheTest, FogWithoutCapabilityEndsDisabled) {
-    device.SetCaps(DeviceCaps{1, 0, 0, 0});
+    device.SetCaps(DeviceCaps{1, 0, 0, 0, {}, {}});
     Graphics_SetFog(true, 0x0000FF, 10, 100);
     EXPECT_FALSE(Graphics_DrawingFlags().fogEnabled);
     EXPECT_EQ(RenderStateCache_GetState(kStateFogEnable), 0u);
 }
 
 TEST_F(RenderStateCacheTest, VertexFogUsesRangeFogAndTheSwappedColour) {
-    device.SetCaps(DeviceCaps{1, kRasterCapsFogVertex, 0, 0});
+    device.SetCaps(DeviceCaps{1, kRasterCapsFogVertex, 0, 0, {}, {}});
     Graphics_DrawingFlags().orthographic = false;
     Graphics_SetFog(true, 0x0000FF, 10, 100);
     EXPECT_EQ(RenderStateCache_GetState(kStateFogEnable), 1u);
@@ -214,7 +214,7 @@ TEST_F(RenderStateCacheTest, OrthographicFogRangeGoesStraightToTheDevice) {
 }
 
 TEST_F(RenderStateCacheTest, ReapplyAfterAResetPutsTheStartupSettingsInForce) {
-    device.SetCaps(DeviceCaps{1, kRasterCapsFogTable, 0, 0});
+    device.SetCaps(DeviceCaps{1, kRasterCapsFogTable, 0, 0, {}, {}});
     Graphics_DrawingFlags().startupInterpolation = false;
     Graphics_SetInterpolationStage(1, true);
     Graphics_SetTextureRepeat(true);

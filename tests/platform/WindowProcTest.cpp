@@ -265,6 +265,39 @@ TEST_F(WindowProcTest, MinMaxLimitsAddTheFrame) {
     EXPECT_FALSE(info.maxWidthSet);
 }
 
+TEST_F(WindowProcTest, SizeLimitsReachTheWindowSystemAsClientSizes) {
+    Window_SetMinWidth(320);
+    EXPECT_EQ(system.limitCalls, 0) << "no window to limit yet";
+    Create();
+    EXPECT_EQ(system.limitCalls, 1) << "a new window gets the limits kept before it";
+    EXPECT_EQ(system.limits[0], 320);
+    EXPECT_LE(system.limits[1], 0);
+    EXPECT_LE(system.limits[2], 0);
+    EXPECT_LE(system.limits[3], 0);
+    Window_SetMinHeight(240);
+    Window_SetMaxWidth(1024);
+    Window_SetMaxHeight(768);
+    EXPECT_EQ(system.limitCalls, 4);
+    const int32_t expected[4] = {320, 240, 1024, 768};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(system.limits[i], expected[i]) << i;
+    Window_SetMaxWidth(-1);
+    EXPECT_LE(system.limits[2], 0) << "a limit is lifted again";
+    EXPECT_EQ(system.limits[3], 768);
+}
+
+TEST_F(WindowProcTest, NewOptionsLiftTheSizeLimits) {
+    Window_SetMinWidth(500);
+    Window_SetMaxHeight(600);
+    const WindowOptions options = Window_Options();
+    Window_SetOptions(options);
+    Create();
+    for (int32_t limit : system.limits) EXPECT_LE(limit, 0);
+    MinMaxInfo info;
+    Window_Proc(WindowMessage{WindowMessageKind::GetMinMaxInfo}, &info);
+    EXPECT_FALSE(info.minWidthSet);
+    EXPECT_FALSE(info.maxHeightSet);
+}
+
 TEST_F(WindowProcTest, TheApplicationSurfaceKeepsItsAspectInsideTheClientArea) {
     Create(800, 600);
     int32_t x = -1, y = -1, right = -1, bottom = -1;

@@ -37,6 +37,10 @@ public:
     std::vector<ScreenRect> monitors{ScreenRect{0, 0, 1920, 1040}};
     int32_t mouseX = 0, mouseY = 0;
     std::string clipboard;
+    // The last size limits set (min width, min height, max width, max height) and how often.
+    int32_t limits[4] = {0, 0, 0, 0};
+    int32_t limitCalls = 0;
+    std::vector<SystemDisplay> displays;
 
     bool CreateMainWindow(const WindowCreateInfo& info) override {
         exists = true;
@@ -80,6 +84,14 @@ public:
     }
     void SetFullscreen(bool on) override { fullscreen = on; }
     void SetCaption(const char* utf8) override { title = utf8; }
+    void SetSizeLimits(int32_t minWidth, int32_t minHeight, int32_t maxWidth, int32_t maxHeight) override {
+        limits[0] = minWidth;
+        limits[1] = minHeight;
+        limits[2] = maxWidth;
+        limits[3] = maxHeight;
+        ++limitCalls;
+    }
+    std::vector<SystemDisplay> Displays() override { return displays; }
     void SetCursorSlot(int32_t slot) override { cursorSlot = slot; }
     bool GlobalMouse(int32_t* px, int32_t* py) override {
         *px = mouseX;

@@ -59,6 +59,10 @@ public:
     }
     void SetFullscreen(bool) override {}
     void SetCaption(const char*) override {}
+    // There is no window to size.
+    void SetSizeLimits(int32_t, int32_t, int32_t, int32_t) override {}
+    // No display monitor is attached.
+    std::vector<SystemDisplay> Displays() override { return {}; }
     void SetCursorSlot(int32_t) override {}
     bool GlobalMouse(int32_t* x, int32_t* y) override {
         *x = m_mouseX;

@@ -4,6 +4,7 @@
 #include <epoxy/gl.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/Console.h"
@@ -12,6 +13,11 @@
 #include "platform/sdl/GLPrograms.h"
 
 namespace {
+
+std::string GLString(GLenum name) {
+    const auto* text = reinterpret_cast<const char*>(glGetString(name));
+    return text != nullptr ? text : "";
+}
 
 using namespace DeviceValue;
 
@@ -142,6 +148,8 @@ public:
         caps.rasterCaps = kRasterCapsFogTable | kRasterCapsFogVertex;
         caps.vertexShaderVersion = 0xFFFE0300;
         caps.pixelShaderVersion = 0xFFFF0300;
+        caps.vendor = GLString(GL_VENDOR);
+        caps.renderer = GLString(GL_RENDERER);
         return caps;
     }
 

@@ -5,6 +5,7 @@
 // go to the error console.
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -37,6 +38,48 @@ int32_t DesktopBits(uint32_t format) {
     const int32_t bits = SDL_BITSPERPIXEL(format);
     // A 24-bit desktop holds 32-bit pixels.
     return bits == 24 ? 32 : bits;
+}
+
+constexpr int32_t kUnlimitedWindowSide = 16384;
+
+DeviceDisplayMode ModeOf(const SDL_DisplayMode& mode) {
+    return DeviceDisplayMode{mode.w, mode.h, mode.refresh_rate, DesktopBits(mode.format)};
+}
+
+// The offscreen driver's one display has the size of the headless setting.
+SystemDisplay OffscreenDisplay(const char* driver) {
+    SystemDisplay display;
+    display.driver = driver != nullptr ? driver : "";
+    display.name = "headless";
+    HeadlessDisplay_Size(&display.current.width, &display.current.height);
+    display.current.refreshRate = 60;
+    display.current.bitsPerPixel = 32;
+    display.modeRead = true;
+    display.bounds = ScreenRect{0, 0, display.current.width, display.current.height};
+    display.modes.push_back(display.current);
+    return display;
+}
+
+SystemDisplay ListDisplay(const char* driver, int index) {
+    SystemDisplay display;
+    display.driver = driver != nullptr ? driver : "";
+    const char* name = SDL_GetDisplayName(index);
+    display.name = name != nullptr ? name : "";
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(index, &bounds) == 0) {
+        display.bounds = ScreenRect{bounds.x, bounds.y, bounds.x + bounds.w, bounds.y + bounds.h};
+    }
+    SDL_DisplayMode desktop;
+    if (SDL_GetDesktopDisplayMode(index, &desktop) == 0) {
+        display.current = ModeOf(desktop);
+        display.modeRead = true;
+    }
+    const int modes = SDL_GetNumDisplayModes(index);
+    for (int mode = 0; mode < modes; ++mode) {
+        SDL_DisplayMode listed;
+        if (SDL_GetDisplayMode(index, mode, &listed) == 0) display.modes.push_back(ModeOf(listed));
+    }
+    return display;
 }
 
 class SdlWindowSystem final : public IWindowSystem {
@@ -129,6 +172,27 @@ public:
 
     void SetCaption(const char* utf8) override {
         if (m_window != nullptr) SDL_SetWindowTitle(m_window, utf8);
+    }
+
+    void SetSizeLimits(int32_t minWidth, int32_t minHeight, int32_t maxWidth, int32_t maxHeight) override {
+        if (m_window == nullptr) return;
+        SDL_SetWindowMinimumSize(m_window, std::max(minWidth, 0), std::max(minHeight, 0));
+        // SDL takes no zero maximum: an unlimited side gets the largest window size it allows.
+        SDL_SetWindowMaximumSize(m_window, maxWidth > 0 ? maxWidth : kUnlimitedWindowSide,
+                                 maxHeight > 0 ? maxHeight : kUnlimitedWindowSide);
+    }
+
+    std::vector<SystemDisplay> Displays() override {
+        std::vector<SystemDisplay> displays;
+        if (!StartVideo()) return displays;
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (Headless()) {
+            displays.push_back(OffscreenDisplay(driver));
+            return displays;
+        }
+        const int count = SDL_GetNumVideoDisplays();
+        for (int index = 0; index < count; ++index) displays.push_back(ListDisplay(driver, index));
+        return displays;
     }
 
     void SetCursorSlot(int32_t slot) override {
