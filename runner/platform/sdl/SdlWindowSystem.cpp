@@ -176,8 +176,9 @@ public:
 
     void SetSizeLimits(int32_t minWidth, int32_t minHeight, int32_t maxWidth, int32_t maxHeight) override {
         if (m_window == nullptr) return;
-        SDL_SetWindowMinimumSize(m_window, std::max(minWidth, 0), std::max(minHeight, 0));
-        // SDL takes no zero maximum: an unlimited side gets the largest window size it allows.
+        // SDL refuses limits below 1 (and then keeps the old ones): a side without a
+        // minimum gets 1, one without a maximum the largest window size it allows.
+        SDL_SetWindowMinimumSize(m_window, std::max(minWidth, 1), std::max(minHeight, 1));
         SDL_SetWindowMaximumSize(m_window, maxWidth > 0 ? maxWidth : kUnlimitedWindowSide,
                                  maxHeight > 0 ? maxHeight : kUnlimitedWindowSide);
     }
