@@ -40,6 +40,7 @@ protected:
         unsetenv("TRV2_LOG_SHELL_OPEN");
         Service_InstallHooks(m_hooks);
         Service_SetDisplayInfoSource(m_displayInfo);
+        DsMap_ResetForTests();  // os_get_info's maps and the handle table they grew
         ServiceState_Reset();
         WindowDisplayState_Reset();
         FilesTest::TearDown();
@@ -704,7 +705,6 @@ TEST_F(ServiceFunctionsTest, OsGetInfoDescribesEveryAdapter) {
     const int32_t empty = static_cast<int32_t>(Call("os_get_info", {}).Real());
     ASSERT_NE(DsMap_Get(empty), nullptr);
     EXPECT_EQ(DsMap_Get(empty)->Size(), 0) << "no adapter without a display";
-    DsMap_DestroyIndex(empty);
 
     Service_SetDisplayInfoSource(DisplayInfoSource{.adapter = &TwoAdapters});
     const int32_t map = static_cast<int32_t>(Call("os_get_info", {}).Real());
@@ -724,5 +724,4 @@ TEST_F(ServiceFunctionsTest, OsGetInfoDescribesEveryAdapter) {
         {"video_adapter_2_name", "<absent>"},
     };
     for (const auto& [key, expected] : entries) EXPECT_EQ(MapText(map, key), expected) << key;
-    DsMap_DestroyIndex(map);
 }
