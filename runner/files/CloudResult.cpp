@@ -1,5 +1,6 @@
 #include "files/CloudResult.h"
 
+#include "code/EventNumbers.h"
 #include "ds/AsyncRequests.h"
 #include "ds/DsResultMaps.h"
 
@@ -22,5 +23,5 @@ int32_t CloudResult_Build(HTTP_REQ_CONTEXT* request, void*, int32_t* outMap) {
                                     "description", 0.0, description, "id", static_cast<double>(request->id),
                                     static_cast<const char*>(nullptr), "status", static_cast<double>(status),
                                     static_cast<const char*>(nullptr));
-    return kCloudEvent;
+    return kAsyncCloud;
 }

@@ -1,4 +1,5 @@
 // The Cloud event's map built from a finished cloud request, by status.
+#include "code/EventNumbers.h"
 #include "ds/AsyncRequests.h"
 #include "ds/DsResultMaps.h"
 #include "files/CloudResult.h"
@@ -60,7 +61,7 @@ TEST_F(CloudResultTest, TheStatusDecidesWhichTextGoesWhere) {
     for (const CloudCase& c : cases) {
         HTTP_REQ_CONTEXT* request = Request(c.bytes, c.status);
         int32_t map = -1;
-        EXPECT_EQ(CloudResult_Build(request, nullptr, &map), kCloudEvent) << c.name;
+        EXPECT_EQ(CloudResult_Build(request, nullptr, &map), kAsyncCloud) << c.name;
         ASSERT_NE(DsMap_Get(map), nullptr) << c.name;
         EXPECT_EQ(DsMap_Get(map)->Size(), 5) << c.name;
         EXPECT_EQ(Entry(map, "errorString"), c.errorString) << c.name;
