@@ -54,6 +54,7 @@ void Code_Function_Register(const char* name, BuiltinFn routine, int32_t argCoun
     row.routine = routine;
     row.argCount = argCount;
     row.callCount = -1;
+    row.optionalUpTo = -1;
     ++g_Table.count;
 }
 
@@ -94,6 +95,19 @@ int32_t Code_Function_ArgCount(int32_t callableId) {
     if (callableId >= kScriptIdBase) return -1;
     if (callableId < 0 || callableId >= g_Table.count) return kUnknownCallableArgCount;
     return g_Table.rows[callableId].argCount;
+}
+
+void Code_Function_AcceptOptionalArgs(const char* name, int32_t maxCount) {
+    if (name == nullptr) return;
+    const int32_t index = FindRow(name);
+    if (index >= 0) g_Table.rows[index].optionalUpTo = maxCount;
+}
+
+bool Code_Function_AcceptsArgCount(int32_t callableId, int32_t count) {
+    if (callableId >= 0 && callableId < g_Table.count && g_Table.rows[callableId].optionalUpTo >= 0)
+        return count <= g_Table.rows[callableId].optionalUpTo;
+    const int32_t expected = Code_Function_ArgCount(callableId);
+    return expected < 0 || expected == count;
 }
 
 void Code_Function_FreeTable() {

@@ -19,6 +19,8 @@ struct CBuiltinFunction {
     BuiltinFn routine;
     int32_t argCount;   // -1: any number
     int32_t callCount;  // -1 at registration
+    // Above -1: the compiler accepts any count from 0 to this one, whatever argCount says.
+    int32_t optionalUpTo;
 };
 
 // Callable ids: one number space for everything game code can call.
@@ -35,6 +37,11 @@ void Code_Function_Register(const char* name, BuiltinFn routine, int32_t argCoun
 void Code_Function_Replace(const char* name, BuiltinFn routine);
 bool Code_Function_Lookup(const char* name, int32_t* outId);
 int32_t Code_Function_ArgCount(int32_t callableId);
+// A registered routine whose arguments are all optional: calls with 0 to maxCount
+// arguments compile, while the registered count stays what the table reports.
+void Code_Function_AcceptOptionalArgs(const char* name, int32_t maxCount);
+// Whether a call with this many arguments compiles (scripts: any count).
+bool Code_Function_AcceptsArgCount(int32_t callableId, int32_t count);
 void Code_Function_FreeTable();
 int32_t Code_Function_Count();
 // Rows the table holds before it next grows (it grows by kBuiltinTableGrowth).

@@ -407,8 +407,7 @@ private:
         next = ExpressionList(next, kTokCloseParen, ")", &arguments);
         if (!Failed()) {
             const int32_t count = static_cast<int32_t>(arguments.size());
-            const int32_t expected = Code_Function_ArgCount(id);
-            if (count > kMaxCallArguments || (expected >= 0 && expected != count))
+            if (count > kMaxCallArguments || !Code_Function_AcceptsArgCount(id, count))
                 Error(next - 1, "Wrong number of arguments to function or script.");
         }
         Finish(node, kNodeCall, arguments);

@@ -30,6 +30,7 @@ namespace {
 #define BUILTIN(name) void name(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args)
 
 constexpr double kDefaultDpi = 96.0;
+constexpr int32_t kGuiMaximiseArguments = 4;
 constexpr int32_t kMaxAdvertisingSlot = 4;
 constexpr int32_t kDeviceTypeNone = -1;
 
@@ -120,21 +121,59 @@ BUILTIN(F_GetConfig) {
     TaggedValue_SetString(&result, text != nullptr ? text : "");
 }
 
-// No graphics adapter is described here, so the map starts empty.
-BUILTIN(F_OsGetInfo) { TaggedValue_SetReal(&result, DsMap_Create()); }
+void AddAdapterEntries(int32_t map, int32_t index, const DisplayAdapterInfo& adapter) {
+    char key[64];
+    const auto keyFor = [&](const char* field) {
+        std::snprintf(key, sizeof key, "video_adapter_%d_%s", index, field);
+        return key;
+    };
+    DsMapIndex_AddString(map, keyFor("name"), adapter.name.c_str());
+    DsMapIndex_AddString(map, keyFor("device_name"), adapter.deviceName.c_str());
+    DsMapIndex_AddDouble(map, keyFor("driver_version_high"), adapter.driverVersionHigh);
+    DsMapIndex_AddDouble(map, keyFor("driver_version_low"), adapter.driverVersionLow);
+    const uint8_t* d4 = adapter.identifierData4;
+    char guid[40];
+    std::snprintf(guid, sizeof guid, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}",
+                  static_cast<unsigned>(adapter.identifierData1), static_cast<unsigned>(adapter.identifierData2),
+                  static_cast<unsigned>(adapter.identifierData3), d4[0], d4[1], d4[2], d4[3], d4[4], d4[5], d4[6],
+                  d4[7]);
+    DsMapIndex_AddString(map, keyFor("device_identifier"), guid);
+}
+
+// Adapters are asked for from 0 until the display has no more.
+BUILTIN(F_OsGetInfo) {
+    const int32_t map = DsMap_Create();
+    const auto adapterAt = Service_DisplayInfoSource().adapter;
+    DisplayAdapterInfo adapter;
+    for (int32_t index = 0; adapterAt != nullptr && adapterAt(index, &adapter); ++index) {
+        AddAdapterEntries(map, index, adapter);
+        adapter = DisplayAdapterInfo{};
+    }
+    TaggedValue_SetReal(&result, map);
+}
 
 BUILTIN(F_OsGetLanguage) { TaggedValue_SetString(&result, Platform_UserLocale().language.c_str()); }
 BUILTIN(F_OsGetRegion) { TaggedValue_SetString(&result, Platform_UserLocale().region.c_str()); }
 
-BUILTIN(F_DpiX) {
-    const auto dpi = Service_Hooks().displayDpiX;
-    TaggedValue_SetReal(&result, dpi != nullptr ? dpi() : kDefaultDpi);
+struct DisplayDpi {
+    double x = kDefaultDpi;
+    double y = kDefaultDpi;
+};
+
+// A display that cannot tell its DPI (or tells nonsense) counts as 96.
+DisplayDpi CurrentDisplayDpi() {
+    DisplayDpi dpi;
+    const auto query = Service_DisplayInfoSource().dpi;
+    double x = 0.0, y = 0.0;
+    if (query == nullptr || !query(&x, &y)) return dpi;
+    if (x > 0.0) dpi.x = x;
+    if (y > 0.0) dpi.y = y;
+    return dpi;
 }
 
-BUILTIN(F_DpiY) {
-    const auto dpi = Service_Hooks().displayDpiY;
-    TaggedValue_SetReal(&result, dpi != nullptr ? dpi() : kDefaultDpi);
-}
+BUILTIN(F_DpiX) { TaggedValue_SetReal(&result, CurrentDisplayDpi().x); }
+
+BUILTIN(F_DpiY) { TaggedValue_SetReal(&result, CurrentDisplayDpi().y); }
 
 void GuiLayerChanged() {
     if (Service_Hooks().guiLayerChanged != nullptr) Service_Hooks().guiLayerChanged();
@@ -617,6 +656,8 @@ void InitServiceFunctions() {
     for (const TileRow& row : kTileRows) Code_Function_Register(row.name, &F_WinphoneTile, row.argCount);
     RegisterRows(kLateRows);
     for (const auto& row : kConsoleRows) Code_Function_Register(row.name, &F_MinusOne, row.argCount);
+    // Registered with two, yet every one of its four arguments is optional.
+    Code_Function_AcceptOptionalArgs("display_set_gui_maximise", kGuiMaximiseArguments);
 }
 
 void ServiceFunctions_Tick() {

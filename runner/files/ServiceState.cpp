@@ -7,6 +7,7 @@ namespace {
 
 ServiceState g_ServiceState;
 ServiceHooks g_ServiceHooks;
+DisplayInfoSource g_DisplayInfoSource;
 
 }  // namespace
 
@@ -36,3 +37,7 @@ int32_t Gui_Height() {
 void Service_InstallHooks(const ServiceHooks& hooks) { g_ServiceHooks = hooks; }
 
 const ServiceHooks& Service_Hooks() { return g_ServiceHooks; }
+
+void Service_SetDisplayInfoSource(const DisplayInfoSource& source) { g_DisplayInfoSource = source; }
+
+const DisplayInfoSource& Service_DisplayInfoSource() { return g_DisplayInfoSource; }

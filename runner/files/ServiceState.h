@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // A GUI offset that was not given.
 inline constexpr float kGuiOffsetNotGiven = 2147483648.0f;
@@ -54,9 +55,6 @@ struct ServiceHooks {
     void (*guiLayerChanged)() = nullptr;
     // The game's configuration name from the container header (null: none).
     const char* (*configurationName)() = nullptr;
-    // The display's logical DPI; 96 without one.
-    double (*displayDpiX)() = nullptr;
-    double (*displayDpiY)() = nullptr;
     // Rows of the input area registered at their place inside the family: the
     // virtual keys, the Quilo_Mouse* names and the device_mouse_* names.
     void (*registerVirtualKeyRows)() = nullptr;
@@ -74,3 +72,28 @@ struct ServiceHooks {
 };
 void Service_InstallHooks(const ServiceHooks& hooks);
 const ServiceHooks& Service_Hooks();
+
+// One graphics adapter as os_get_info describes it. The identifier is a GUID:
+// one 32-bit part, two 16-bit parts and eight bytes.
+struct DisplayAdapterInfo {
+    std::string name;
+    std::string deviceName;
+    int32_t driverVersionHigh = 0;
+    uint32_t driverVersionLow = 0;
+    uint32_t identifierData1 = 0;
+    uint16_t identifierData2 = 0;
+    uint16_t identifierData3 = 0;
+    uint8_t identifierData4[8] = {};
+};
+
+// What the display backend tells the service built-ins, kept apart from the
+// service hooks because the backend's wiring installs it. A null entry answers
+// as a machine without display: 96 DPI, no adapter.
+struct DisplayInfoSource {
+    // The display's logical DPI; false when the system cannot tell.
+    bool (*dpi)(double* x, double* y) = nullptr;
+    // Adapter `index` (from 0); false past the last one.
+    bool (*adapter)(int32_t index, DisplayAdapterInfo* info) = nullptr;
+};
+void Service_SetDisplayInfoSource(const DisplayInfoSource& source);
+const DisplayInfoSource& Service_DisplayInfoSource();

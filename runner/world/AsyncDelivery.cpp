@@ -17,6 +17,7 @@ AsyncProducerHooks g_ProducerHooks;
 void RunProducerHooks() {
     if (g_ProducerHooks.pushNotifications != nullptr) g_ProducerHooks.pushNotifications();
     if (g_ProducerHooks.reapHttpThreads != nullptr) g_ProducerHooks.reapHttpThreads();
+    if (g_ProducerHooks.runServiceCallbacks != nullptr) g_ProducerHooks.runServiceCallbacks();
 }
 
 // The map goes once its event is over; game code may have destroyed it already.

@@ -16,6 +16,8 @@ struct HTTP_REQ_CONTEXT;
 struct AsyncProducerHooks {
     void (*pushNotifications)() = nullptr;
     void (*reapHttpThreads)() = nullptr;
+    // The script calls platform services asked for.
+    void (*runServiceCallbacks)() = nullptr;
 };
 void AsyncDelivery_SetProducerHooks(const AsyncProducerHooks& hooks);
 

@@ -12,6 +12,7 @@
 #include "platform/DialogHost.h"
 #include "platform/WindowSystem.h"
 #include "files/ProgramLaunch.h"
+#include "files/ServiceCallbacks.h"
 #include "files/ServiceFunctions.h"
 #include "files/ServiceState.h"
 #include "input/InputFunctions.h"
@@ -123,7 +124,8 @@ const bool g_wired = [] {
     Launch_SetCommandLineSource(CommandLineSource{&CommandLine_ParameterCount, &CommandLine_Parameter});
     Launch_SetMessagePump(&Game_PumpMessages);
     // Finished HTTP transfers are completed before each delivery.
-    AsyncDelivery_SetProducerHooks(AsyncProducerHooks{.reapHttpThreads = &HttpThreads_Reap});
+    AsyncDelivery_SetProducerHooks(
+        AsyncProducerHooks{.reapHttpThreads = &HttpThreads_Reap, .runServiceCallbacks = &ServiceCallbacks_Run});
     Audio_SetRoomSpeedSource(&RoomSpeedForAudio);
     Dedov_SetHost(DedovHost{.applicationId = &DedovApplicationId, .programFolder = &DedovProgramFolder});
     DialogHost_SetAfterDialog(&Input_ClearAll);

@@ -3,6 +3,8 @@
 // deep nesting into a compile error.
 #include "code/ScriptTestSupport.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -106,6 +108,46 @@ TEST_F(CompileLimitTest, DeepCallsNeedNoFixedTypeStack) {
         const ScriptRun run = Run(interpreter, text);
         EXPECT_EQ(run.output, "16\n") << InterpreterName(interpreter) << run.error;
     }
+}
+
+// Answers the number of arguments it was called with.
+void CountArguments(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue*) {
+    TaggedValue_SetReal(&result, argc);
+}
+
+class OptionalArgumentsTest : public ScriptRunTest {};
+
+TEST_F(OptionalArgumentsTest, AllOptionalRoutineCompilesUpToItsMaximumWhateverItsCount) {
+    Code_Function_Register("up_to_four", &CountArguments, 2);
+    Code_Function_AcceptOptionalArgs("up_to_four", 4);
+    Code_Function_Register("exactly_two", &CountArguments, 2);
+    struct Case {
+        const char* call;
+        bool compiles;
+    };
+    const Case cases[] = {
+        {"up_to_four()", true},         {"up_to_four(1)", true},        {"up_to_four(1, 2)", true},
+        {"up_to_four(1, 2, 3)", true},  {"up_to_four(1, 2, 3, 4)", true}, {"up_to_four(1, 2, 3, 4, 5)", false},
+        {"exactly_two(1, 2)", true},    {"exactly_two(1, 2, 3, 4)", false}, {"exactly_two()", false},
+    };
+    for (Interpreter interpreter : {Interpreter::kBytecode, Interpreter::kTree}) {
+        for (const Case& c : cases) {
+            const std::string text = std::string("return ") + c.call + ";";
+            const ScriptRun run = Run(interpreter, text);
+            EXPECT_EQ(run.compiled, c.compiles) << c.call << " " << InterpreterName(interpreter);
+            if (c.compiles) {
+                const std::string given = std::to_string(std::count(c.call, c.call + std::strlen(c.call), ',') +
+                                                         (std::strchr(c.call, '1') != nullptr ? 1 : 0));
+                EXPECT_EQ(run.output, given + "\n") << c.call << run.error;
+            } else {
+                EXPECT_NE(run.error.find("Wrong number of arguments to function or script."), std::string::npos)
+                    << c.call;
+            }
+        }
+    }
+    int32_t id = kNoCallableId;
+    ASSERT_TRUE(Code_Function_Lookup("up_to_four", &id));
+    EXPECT_EQ(Code_Function_ArgCount(id), 2) << "the table keeps the registered count";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The platform-service built-ins: their rows, opening addresses and files, the
 // GUI layer's size, the pause frame, digests, the locale and the neutral answers.
 #include "FilesTestSupport.h"
+#include "ds/DsResultMaps.h"
 #include "files/PlatformServices.h"
 #include "files/ServiceFunctions.h"
 #include "files/ServiceState.h"
@@ -8,6 +9,9 @@
 #include "support/RegisteredRows.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <string>
+#include <utility>
 #include <sys/stat.h>
 
 namespace {
@@ -17,6 +21,8 @@ protected:
     void SetUp() override {
         FilesTest::SetUp();
         m_hooks = Service_Hooks();
+        m_displayInfo = Service_DisplayInfoSource();
+        Service_SetDisplayInfoSource(DisplayInfoSource{});
         Service_InstallHooks(ServiceHooks{.guiLayerChanged = &CountGuiChange});
         s_guiChanges = 0;
         ServiceState_Reset();
@@ -33,6 +39,8 @@ protected:
     void TearDown() override {
         unsetenv("TRV2_LOG_SHELL_OPEN");
         Service_InstallHooks(m_hooks);
+        Service_SetDisplayInfoSource(m_displayInfo);
+        DsMap_ResetForTests();  // os_get_info's maps and the handle table they grew
         ServiceState_Reset();
         WindowDisplayState_Reset();
         FilesTest::TearDown();
@@ -43,6 +51,7 @@ protected:
 
 private:
     ServiceHooks m_hooks;
+    DisplayInfoSource m_displayInfo;
 };
 
 // The family's rows in their order, the input area's virtual-key and
@@ -446,6 +455,10 @@ TEST_F(ServiceFunctionsTest, MaximiseTakesUpToFourArguments) {
     EXPECT_EQ(gui.scaleY, 1.0f) << "what is not given starts again";
     EXPECT_EQ(gui.offsetX, kGuiOffsetNotGiven);
     EXPECT_EQ(s_guiChanges, 3);
+    int32_t id = kNoCallableId;
+    ASSERT_TRUE(Code_Function_Lookup("display_set_gui_maximise", &id));
+    for (int32_t count = 0; count <= 4; ++count) EXPECT_TRUE(Code_Function_AcceptsArgCount(id, count)) << count;
+    EXPECT_FALSE(Code_Function_AcceptsArgCount(id, 5));
 }
 
 TEST_F(ServiceFunctionsTest, PausedInExactlyOneFrameAfterDeactivation) {
@@ -620,3 +633,95 @@ TEST_F(ServiceFunctionsTest, RunningAnotherGameHandsOverResolvedPaths) {
 }
 
 }  // namespace
+
+namespace {
+
+struct DpiCase {
+    const char* name;
+    bool known;
+    double x, y;
+    double expectedX, expectedY;
+};
+
+const DpiCase* g_dpiCase = nullptr;
+
+bool ScriptedDpi(double* x, double* y) {
+    *x = g_dpiCase->x;
+    *y = g_dpiCase->y;
+    return g_dpiCase->known;
+}
+
+// Two adapters, the second with every identifier byte distinct.
+bool TwoAdapters(int32_t index, DisplayAdapterInfo* info) {
+    if (index == 0) {
+        info->name = "llvmpipe (LLVM 15.0.6, 256 bits)";
+        info->deviceName = "Mesa";
+        return true;
+    }
+    if (index != 1) return false;
+    info->name = "Second";
+    info->deviceName = "Vendor B";
+    info->driverVersionHigh = -2;
+    info->driverVersionLow = 4000000000u;
+    info->identifierData1 = 0xD7B71E3Eu;
+    info->identifierData2 = 0x4a6e;
+    info->identifierData3 = 0x11cf;
+    const uint8_t tail[8] = {0xa2, 0x01, 0x00, 0x20, 0xaf, 0x6f, 0x3c, 0x0b};
+    std::memcpy(info->identifierData4, tail, sizeof tail);
+    return true;
+}
+
+std::string MapText(int32_t map, const char* key) {
+    CTaggedValue keyValue = TaggedValue_Undefined();
+    TaggedValue_SetString(&keyValue, key);
+    const CDS_Dictionary* dictionary = DsMap_Get(map);
+    const KeyValuePair* pair = dictionary != nullptr ? dictionary->Find(&keyValue) : nullptr;
+    TaggedValue_Release(&keyValue);
+    if (pair == nullptr) return "<absent>";
+    if (pair->value.Kind() == KIND_STRING) return pair->value.str != nullptr ? pair->value.str : "";
+    return std::to_string(static_cast<int64_t>(pair->value.real));
+}
+
+}  // namespace
+
+TEST_F(ServiceFunctionsTest, DpiComesFromTheDisplayElse96) {
+    const DpiCase cases[] = {
+        {"display_tells", true, 120.0, 144.0, 120.0, 144.0},
+        {"display_cannot_tell", false, 120.0, 144.0, 96.0, 96.0},
+        {"nonsense_values", true, 0.0, -5.0, 96.0, 96.0},
+    };
+    EXPECT_EQ(Call("display_get_dpi_x", {}).Real(), 96.0) << "no display source";
+    EXPECT_EQ(Call("display_get_dpi_y", {}).Real(), 96.0);
+    Service_SetDisplayInfoSource(DisplayInfoSource{.dpi = &ScriptedDpi});
+    for (const DpiCase& c : cases) {
+        g_dpiCase = &c;
+        EXPECT_EQ(Call("display_get_dpi_x", {}).Real(), c.expectedX) << c.name;
+        EXPECT_EQ(Call("display_get_dpi_y", {}).Real(), c.expectedY) << c.name;
+    }
+    g_dpiCase = nullptr;
+}
+
+TEST_F(ServiceFunctionsTest, OsGetInfoDescribesEveryAdapter) {
+    const int32_t empty = static_cast<int32_t>(Call("os_get_info", {}).Real());
+    ASSERT_NE(DsMap_Get(empty), nullptr);
+    EXPECT_EQ(DsMap_Get(empty)->Size(), 0) << "no adapter without a display";
+
+    Service_SetDisplayInfoSource(DisplayInfoSource{.adapter = &TwoAdapters});
+    const int32_t map = static_cast<int32_t>(Call("os_get_info", {}).Real());
+    ASSERT_NE(DsMap_Get(map), nullptr);
+    EXPECT_EQ(DsMap_Get(map)->Size(), 10);
+    const std::pair<const char*, const char*> entries[] = {
+        {"video_adapter_0_name", "llvmpipe (LLVM 15.0.6, 256 bits)"},
+        {"video_adapter_0_device_name", "Mesa"},
+        {"video_adapter_0_driver_version_high", "0"},
+        {"video_adapter_0_driver_version_low", "0"},
+        {"video_adapter_0_device_identifier", "{00000000-0000-0000-0000-000000000000}"},
+        {"video_adapter_1_name", "Second"},
+        {"video_adapter_1_device_name", "Vendor B"},
+        {"video_adapter_1_driver_version_high", "-2"},
+        {"video_adapter_1_driver_version_low", "4000000000"},
+        {"video_adapter_1_device_identifier", "{D7B71E3E-4A6E-11CF-A201-0020AF6F3C0B}"},
+        {"video_adapter_2_name", "<absent>"},
+    };
+    for (const auto& [key, expected] : entries) EXPECT_EQ(MapText(map, key), expected) << key;
+}
