@@ -3,7 +3,12 @@
 // device.
 #include "AudioTestSupport.h"
 
+#include "audio/AudioFunctions.h"
 #include "audio/LegacySounds.h"
+#include "audio/SoundResourceFunctions.h"
+#include "code/BuiltinFunctions.h"
+#include "code/RuntimeError.h"
+#include "support/BuiltinCallByName.h"
 #include "core/GameFiles.h"
 #include "core/MemoryManager.h"
 
@@ -104,6 +109,39 @@ TEST_F(LegacySoundTest, MusicFilesLogTheirOpenErrorWithoutAMediaDevice) {
     EXPECT_FALSE(LegacySound_IsPlaying(theme));
     LegacySound_Stop(theme);
     EXPECT_STREQ(LegacySound_CurrentMusic(), "");
+}
+
+double CallReal(const char* name, std::initializer_list<CallArg> arguments) {
+    CTaggedValue result = TaggedValue_Real(-99.0);
+    CallBuiltinByName(name, arguments, result);
+    const double value = result.Kind() == KIND_REAL ? result.real : -99.0;
+    TaggedValue_Release(&result);
+    return value;
+}
+
+TEST_F(LegacySoundTest, TheSoundRowsWorkOnTheLegacyList) {
+    Code_Function_FreeTable();
+    RegisterAudioFunctions();
+    Function_Sound_Register();
+    CapturingConsole errors{g_ErrorConsole};
+    const double tone = CallReal("sound_add", {"tone.wav", 0, 0});
+    ASSERT_EQ(tone, 0.0);
+    EXPECT_EQ(CallReal("sound_exists", {tone}), 1.0);
+    EXPECT_EQ(CallReal("sound_get_kind", {tone}), 0.0);
+    EXPECT_EQ(CallReal("sound_get_preload", {tone}), 0.0);
+    CallReal("sound_loop", {tone});
+    EXPECT_EQ(CallReal("sound_isplaying", {tone}), 1.0);
+    CallReal("sound_volume", {tone, 0.25});
+    SoundTick();
+    EXPECT_NEAR(LegacySound_SampleVolume(0), 0.25, 1e-6);
+    CallReal("sound_stop", {tone});
+    EXPECT_EQ(CallReal("sound_isplaying", {tone}), 0.0);
+    EXPECT_EQ(errors.text.find("Sound does not exist."), std::string::npos) << errors.text;
+    CallReal("sound_play", {5});
+    EXPECT_NE(errors.text.find("Sound does not exist."), std::string::npos);
+    EXPECT_EQ(CallReal("sound_replace", {tone, "missing.wav", 0, 0}), 0.0);
+    EXPECT_EQ(CallReal("sound_delete", {tone}), 1.0);
+    Code_Function_FreeTable();
 }
 
 TEST(LegacyMusicText, NamesAndOpenCommand) {
