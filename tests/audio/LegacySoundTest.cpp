@@ -14,6 +14,8 @@
 
 #include <filesystem>
 
+#include <unistd.h>
+
 namespace {
 
 int32_t g_RoomSpeed = 30;
@@ -23,7 +25,10 @@ class LegacySoundTest : public AudioStateTest {
 protected:
     void SetUp() override {
         AudioStateTest::SetUp();
-        folder = std::filesystem::path(::testing::TempDir()) / "legacy_sounds";
+        // One folder per process and case: the cases may run side by side.
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        folder = std::filesystem::path(::testing::TempDir()) /
+                 ("legacy_sounds_" + std::to_string(::getpid()) + "_" + test->name());
         std::filesystem::create_directories(folder);
         WriteFile("tone.wav", ReadSoundFixture("tone.wav"));
         WriteFile("theme.mid", ByteList{'M', 'T', 'h', 'd'});
