@@ -1,11 +1,11 @@
 // The deprecated music built-ins and the legacy sound built-ins. The legacy
-// path is chosen when the engine switch is clear; its sound list holds no sound
-// in this runner (sound_add refuses), so every index reports "Sound does not
-// exist." and the calls that act on all sounds find nothing to act on.
+// path is chosen when the engine switch is clear; its sounds come from
+// sound_add. Effects, panning and 3D settings have no effect on this path.
 #include "audio/AudioBuiltinArgs.h"
 #include "audio/AudioBuiltinTable.h"
 #include "audio/AudioEngine.h"
 #include "audio/SoundHardware.h"
+#include "audio/LegacySounds.h"
 #include "core/Console.h"
 
 namespace {
@@ -13,8 +13,7 @@ namespace {
 // True when the legacy path is the one in use (engine switch clear, audio on).
 bool LegacyPathActive() { return !Audio_EngineSwitch() && !Audio_IsOff(); }
 
-// The legacy sound a call names: there is none to find.
-bool LegacySoundFound(int32_t) { return false; }
+bool LegacySoundFound(int32_t index) { return LegacySound_Exists(index); }
 
 bool ReportMissing(int32_t index) {
     if (LegacySoundFound(index)) return true;
@@ -30,14 +29,40 @@ AUDIO_ROUTINE(F_LegacySoundCall) {
 // The three 3D rows that test no switch.
 AUDIO_ROUTINE(F_Legacy3dCall) { ReportMissing(AudioArg_Rounded(argc, args, 0)); }
 
-AUDIO_ROUTINE(F_SoundStopAll) {}  // no slot is in use and no music plays on this path
+// The sound a row acts on, when the legacy path is active and it exists.
+int32_t ActiveSound(int32_t argc, CTaggedValue* args) {
+    if (!LegacyPathActive()) return -1;
+    const int32_t index = AudioArg_Rounded(argc, args, 0);
+    return ReportMissing(index) ? index : -1;
+}
+
+AUDIO_ROUTINE(F_SoundPlay) {
+    if (const int32_t sound = ActiveSound(argc, args); sound >= 0) LegacySound_Play(sound, false);
+}
+AUDIO_ROUTINE(F_SoundLoop) {
+    if (const int32_t sound = ActiveSound(argc, args); sound >= 0) LegacySound_Play(sound, true);
+}
+AUDIO_ROUTINE(F_SoundStop) {
+    if (const int32_t sound = ActiveSound(argc, args); sound >= 0) LegacySound_Stop(sound);
+}
+AUDIO_ROUTINE(F_SoundVolume) {
+    if (const int32_t sound = ActiveSound(argc, args); sound >= 0)
+        LegacySound_SetVolume(sound, AudioArg_Float(argc, args, 1), 0);
+}
+AUDIO_ROUTINE(F_SoundFade) {
+    if (const int32_t sound = ActiveSound(argc, args); sound >= 0)
+        LegacySound_SetVolume(sound, AudioArg_Float(argc, args, 1), AudioArg_Rounded(argc, args, 2));
+}
+AUDIO_ROUTINE(F_SoundStopAll) {
+    if (LegacyPathActive()) LegacySound_StopAll();
+}
 AUDIO_ROUTINE(F_SoundIsPlaying) {
-    TaggedValue_SetReal(&result, 0.0);
-    if (LegacyPathActive()) ReportMissing(AudioArg_Rounded(argc, args, 0));
+    const int32_t sound = ActiveSound(argc, args);
+    TaggedValue_SetReal(&result, sound >= 0 && LegacySound_IsPlaying(sound) ? 1.0 : 0.0);
 }
 AUDIO_ROUTINE(F_SoundGlobalVolume) {
     if (!LegacyPathActive()) return;
-    if (SoundHardware* hardware = SoundHardware_Get()) hardware->masterVolume = AudioArg_Float(argc, args, 0);
+    LegacySound_SetMasterVolume(AudioArg_Float(argc, args, 0));
 }
 AUDIO_ROUTINE(F_NoEffect) {}
 
@@ -60,13 +85,13 @@ constexpr AudioBuiltin kRows[] = {
     {"audio_resume_music", &F_Deprecated<kResumeMusic>, 0},
     {"audio_music_gain", &F_Deprecated<kMusicGain>, 2},
     {"audio_music_is_playing", &F_Deprecated<kMusicIsPlaying>, 0},
-    {"sound_play", &F_LegacySoundCall, 1},
-    {"sound_loop", &F_LegacySoundCall, 1},
-    {"sound_stop", &F_LegacySoundCall, 1},
+    {"sound_play", &F_SoundPlay, 1},
+    {"sound_loop", &F_SoundLoop, 1},
+    {"sound_stop", &F_SoundStop, 1},
     {"sound_stop_all", &F_SoundStopAll, 0},
     {"sound_isplaying", &F_SoundIsPlaying, 1},
-    {"sound_volume", &F_LegacySoundCall, 2},
-    {"sound_fade", &F_LegacySoundCall, 3},
+    {"sound_volume", &F_SoundVolume, 2},
+    {"sound_fade", &F_SoundFade, 3},
     {"sound_global_volume", &F_SoundGlobalVolume, 1},
     {"sound_pan", &F_LegacySoundCall, 2},
     {"sound_background_tempo", &F_NoEffect, 1},

@@ -1,6 +1,7 @@
 #include "audio/SoundHardware.h"
 
 #include "audio/AudioEngine.h"
+#include "audio/LegacySounds.h"
 #include "core/Console.h"
 
 #include <AL/al.h>
@@ -68,6 +69,7 @@ void SoundHardware::Quit() {
 void SoundHardware::Tick() {
     const ALenum error = alGetError();
     if (error != AL_NO_ERROR) g_NormalConsole->Output("OpenAL error: %d (%s)\n", error, "SoundHardware::Tick");
+    LegacySound_Tick();
 }
 
 SoundHardware* SoundHardware_Get() { return g_Hardware.get(); }
@@ -96,6 +98,7 @@ void SoundTick() {
 }
 
 bool Sound_Quit() {
+    Sound_FreeAll();  // the samples go while the context is still there
     if (g_Hardware) {
         g_Hardware->Quit();
         g_Hardware.reset();

@@ -13,11 +13,9 @@ public:
     bool Init();
     // Shuts the engine down and releases the context, the device and ALUT.
     void Quit();
-    // The legacy path's per-frame fades: it has no sample in use with this
-    // engine, so only the error check runs.
+    // The error check and the legacy path's per-frame fades.
     void Tick();
 
-    float masterVolume = 1.0f;
     bool initialised = false;
 
 private:

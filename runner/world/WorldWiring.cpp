@@ -2,6 +2,7 @@
 // into every program that links the runner (not archived), so the hooks are in
 // place before main runs.
 #include "audio/AudioEngine.h"
+#include "audio/LegacySounds.h"
 #include "code/CodeHooks.h"
 #include "code/Constants.h"
 #include "code/InterpreterWorld.h"
@@ -20,6 +21,7 @@
 #include "platform/PlatformWindow.h"
 #include "net/HttpRequests.h"
 #include "store/DedovClient.h"
+#include "world/ActionServices.h"
 #include "world/AsyncDelivery.h"
 #include "world/BuiltinVariableServices.h"
 #include "world/BuiltinVariables.h"
@@ -127,6 +129,11 @@ const bool g_wired = [] {
     AsyncDelivery_SetProducerHooks(
         AsyncProducerHooks{.reapHttpThreads = &HttpThreads_Reap, .runServiceCallbacks = &ServiceCallbacks_Run});
     Audio_SetRoomSpeedSource(&RoomSpeedForAudio);
+    // The sound actions play on the legacy path while the engine is off.
+    g_ActionServices.soundExists = &LegacySound_Exists;
+    g_ActionServices.soundPlay = &LegacySound_Play;
+    g_ActionServices.soundStop = &LegacySound_Stop;
+    g_ActionServices.soundIsPlaying = &LegacySound_IsPlaying;
     Dedov_SetHost(DedovHost{.applicationId = &DedovApplicationId, .programFolder = &DedovProgramFolder});
     DialogHost_SetAfterDialog(&Input_ClearAll);
     OutOfMemory_SetPresenter(&ShowOutOfMemory);

@@ -1,0 +1,158 @@
+// The legacy sound path on the loopback device: sounds added from files, the
+// four sources of a sample taken in turn, fades, and music files with no media
+// device.
+#include "AudioTestSupport.h"
+
+#include "audio/AudioFunctions.h"
+#include "audio/LegacySounds.h"
+#include "audio/SoundResourceFunctions.h"
+#include "code/BuiltinFunctions.h"
+#include "code/RuntimeError.h"
+#include "support/BuiltinCallByName.h"
+#include "core/GameFiles.h"
+#include "core/MemoryManager.h"
+
+#include <filesystem>
+
+#include <unistd.h>
+
+namespace {
+
+int32_t g_RoomSpeed = 30;
+int32_t RoomSpeed() { return g_RoomSpeed; }
+
+class LegacySoundTest : public AudioStateTest {
+protected:
+    void SetUp() override {
+        AudioStateTest::SetUp();
+        // One folder per process and case: the cases may run side by side.
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        folder = std::filesystem::path(::testing::TempDir()) /
+                 ("legacy_sounds_" + std::to_string(::getpid()) + "_" + test->name());
+        std::filesystem::create_directories(folder);
+        WriteFile("tone.wav", ReadSoundFixture("tone.wav"));
+        WriteFile("theme.mid", ByteList{'M', 'T', 'h', 'd'});
+        GameFiles_SetFolders((folder.string() + "/").c_str(), (folder.string() + "/").c_str());
+        SoundHardware_SetDeviceOpener(&OpenLoopbackDevice, kLoopbackAttributes);
+        g_RoomSpeed = 30;
+        Audio_SetRoomSpeedSource(&RoomSpeed);
+        Sound_Prepare();
+    }
+    void TearDown() override {
+        AudioStateTest::TearDown();
+        GameFiles_Reset();
+        std::filesystem::remove_all(folder);
+    }
+    void WriteFile(const std::string& name, const ByteList& bytes) {
+        std::ofstream(folder / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                              static_cast<std::streamsize>(bytes.size()));
+    }
+    static std::string Name(int32_t index) {
+        char* name = LegacySound_Name(index);
+        std::string copy = name;
+        MemoryManager_FreeBlock(name);
+        return copy;
+    }
+    std::filesystem::path folder;
+};
+
+TEST_F(LegacySoundTest, AddKeepsTheListEntryEvenWhenTheFileIsRefused) {
+    EXPECT_EQ(LegacySound_Add("missing.wav", 0, false), -1);
+    EXPECT_EQ(LegacySound_Add("to\"ne.wav", 0, false), -1);  // a quote would change the media command
+    const int32_t tone = LegacySound_Add("tone.wav", 0, true);
+    EXPECT_EQ(tone, 2);
+    EXPECT_FALSE(LegacySound_Exists(0));
+    EXPECT_TRUE(LegacySound_Exists(tone));
+    EXPECT_EQ(Name(tone), "tone.wav");
+    EXPECT_EQ(Name(7), "<undefined>");
+    EXPECT_EQ(LegacySound_Find("tone.wav"), tone);
+    EXPECT_EQ(LegacySound_Find("missing.wav"), -1);
+    ASSERT_NE(LegacySound_Get(tone), nullptr);
+    EXPECT_STREQ(LegacySound_Get(tone)->extension, ".wav");
+    EXPECT_EQ(LegacySound_Get(tone)->preload, 1);
+    EXPECT_TRUE(LegacySound_Delete(tone));
+    EXPECT_FALSE(LegacySound_Delete(tone));
+    EXPECT_FALSE(LegacySound_Exists(tone));
+}
+
+TEST_F(LegacySoundTest, FivePlaysTakeTheFourSourcesInTurn) {
+    const int32_t tone = LegacySound_Add("tone.wav", 0, false);
+    EXPECT_EQ(LegacySound_NextSource(tone), -1);  // not loaded until first use
+    const int32_t expected[] = {1, 2, 3, 0, 1};
+    for (int32_t next : expected) {
+        LegacySound_Play(tone, true);
+        EXPECT_EQ(LegacySound_NextSource(tone), next);
+    }
+    EXPECT_TRUE(LegacySound_IsPlaying(tone));
+    LegacySound_Stop(tone);
+    EXPECT_FALSE(LegacySound_IsPlaying(tone));
+    LegacySound_Play(tone, true);
+    LegacySound_StopAll();
+    EXPECT_FALSE(LegacySound_IsPlaying(tone));
+}
+
+TEST_F(LegacySoundTest, FadesStepOncePerTick) {
+    const int32_t tone = LegacySound_Add("tone.wav", 0, true);
+    SoundTick();
+    LegacySound_SetVolume(tone, 0.0, 1000);  // 30 frames at room speed 30
+    for (int32_t i = 0; i < 15; ++i) SoundTick();
+    EXPECT_NEAR(LegacySound_SampleVolume(tone), 0.5, 1e-4);
+    for (int32_t i = 0; i < 15; ++i) SoundTick();
+    EXPECT_NEAR(LegacySound_SampleVolume(tone), 0.0, 1e-6);
+    LegacySound_SetVolume(tone, 0.5, 0);
+    EXPECT_NEAR(LegacySound_SampleVolume(tone), 0.0, 1e-6);  // reached on the next tick
+    SoundTick();
+    EXPECT_NEAR(LegacySound_SampleVolume(tone), 0.5, 1e-6);
+}
+
+TEST_F(LegacySoundTest, MusicFilesLogTheirOpenErrorWithoutAMediaDevice) {
+    const int32_t theme = LegacySound_Add("theme.mid", 1, false);
+    ASSERT_GE(theme, 0);
+    LegacySound_Play(theme, true);
+    EXPECT_NE(normal.text.find("error opening mp3 file theme.mp3 - "), std::string::npos);
+    EXPECT_STREQ(LegacySound_CurrentMusic(), "theme.mid");
+    EXPECT_FALSE(LegacySound_IsPlaying(theme));
+    LegacySound_Stop(theme);
+    EXPECT_STREQ(LegacySound_CurrentMusic(), "");
+}
+
+double CallReal(const char* name, std::initializer_list<CallArg> arguments) {
+    CTaggedValue result = TaggedValue_Real(-99.0);
+    CallBuiltinByName(name, arguments, result);
+    const double value = result.Kind() == KIND_REAL ? result.real : -99.0;
+    TaggedValue_Release(&result);
+    return value;
+}
+
+TEST_F(LegacySoundTest, TheSoundRowsWorkOnTheLegacyList) {
+    Code_Function_FreeTable();
+    RegisterAudioFunctions();
+    Function_Sound_Register();
+    CapturingConsole errors{g_ErrorConsole};
+    const double tone = CallReal("sound_add", {"tone.wav", 0, 0});
+    ASSERT_EQ(tone, 0.0);
+    EXPECT_EQ(CallReal("sound_exists", {tone}), 1.0);
+    EXPECT_EQ(CallReal("sound_get_kind", {tone}), 0.0);
+    EXPECT_EQ(CallReal("sound_get_preload", {tone}), 0.0);
+    CallReal("sound_loop", {tone});
+    EXPECT_EQ(CallReal("sound_isplaying", {tone}), 1.0);
+    CallReal("sound_volume", {tone, 0.25});
+    SoundTick();
+    EXPECT_NEAR(LegacySound_SampleVolume(0), 0.25, 1e-6);
+    CallReal("sound_stop", {tone});
+    EXPECT_EQ(CallReal("sound_isplaying", {tone}), 0.0);
+    EXPECT_EQ(errors.text.find("Sound does not exist."), std::string::npos) << errors.text;
+    CallReal("sound_play", {5});
+    EXPECT_NE(errors.text.find("Sound does not exist."), std::string::npos);
+    EXPECT_EQ(CallReal("sound_replace", {tone, "missing.wav", 0, 0}), 0.0);
+    EXPECT_EQ(CallReal("sound_delete", {tone}), 1.0);
+    Code_Function_FreeTable();
+}
+
+TEST(LegacyMusicText, NamesAndOpenCommand) {
+    EXPECT_EQ(LegacyMusic_FileFor("theme.mid"), "theme.mp3");
+    EXPECT_EQ(LegacyMusic_FileFor("song.mp3"), "song.mp3");
+    EXPECT_EQ(LegacyMusic_OpenCommand("C:\\game\\song.mp3", 1), "open \"C:\\game\\song.mp3\" type mpegvideo alias MediaFile1");
+}
+
+}  // namespace
