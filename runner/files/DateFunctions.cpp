@@ -185,18 +185,17 @@ BUILTIN(F_DateGetHourOfYear) { (void)argc, OfYear(result, args, 0, 3600); }
 BUILTIN(F_DateGetMinuteOfYear) { (void)argc, OfYear(result, args, 0, 60); }
 BUILTIN(F_DateGetSecondOfYear) { (void)argc, OfYear(result, args, 0, 1); }
 
-template <double Factor>
-void Span(CTaggedValue& result, const CTaggedValue* args) {
-    TaggedValue_SetReal(&result, std::fabs(Arg_ReadReal(args, 0) - Arg_ReadReal(args, 1)) * Factor);
+void Span(CTaggedValue& result, const CTaggedValue* args, double factor) {
+    TaggedValue_SetReal(&result, std::fabs(Arg_ReadReal(args, 0) - Arg_ReadReal(args, 1)) * factor);
 }
 
-BUILTIN(F_DateYearSpan) { (void)argc, Span<0.0027378507871321013>(result, args); }
-BUILTIN(F_DateMonthSpan) { (void)argc, Span<0.03285420944558522>(result, args); }
-BUILTIN(F_DateWeekSpan) { (void)argc, Span<1.0 / 7.0>(result, args); }
-BUILTIN(F_DateDaySpan) { (void)argc, Span<1.0>(result, args); }
-BUILTIN(F_DateHourSpan) { (void)argc, Span<24.0>(result, args); }
-BUILTIN(F_DateMinuteSpan) { (void)argc, Span<1440.0>(result, args); }
-BUILTIN(F_DateSecondSpan) { (void)argc, Span<86400.0>(result, args); }
+BUILTIN(F_DateYearSpan) { (void)argc, Span(result, args, 0.0027378507871321013); }
+BUILTIN(F_DateMonthSpan) { (void)argc, Span(result, args, 0.03285420944558522); }
+BUILTIN(F_DateWeekSpan) { (void)argc, Span(result, args, 1.0 / 7.0); }
+BUILTIN(F_DateDaySpan) { (void)argc, Span(result, args, 1.0); }
+BUILTIN(F_DateHourSpan) { (void)argc, Span(result, args, 24.0); }
+BUILTIN(F_DateMinuteSpan) { (void)argc, Span(result, args, 1440.0); }
+BUILTIN(F_DateSecondSpan) { (void)argc, Span(result, args, 86400.0); }
 
 double Compare(double a, double b) { return a == b ? 0.0 : (a > b ? 1.0 : -1.0); }
 double DayPart(double value) { return std::trunc(value); }
