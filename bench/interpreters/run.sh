@@ -33,8 +33,8 @@ printf "%-12s %10s %10s %10s %10s %8s\n" program bytecode tree lua5.4 luajit rat
 for pair in fib:fib30 loop:loop50M concat:concat100k array:array1M; do
     program=${pair%%:*}
     key=${pair##*:}
-    bytecode=$(seconds "$script" "$here/$program.gml")
-    tree=$(seconds "$script" --tree "$here/$program.gml")
+    bytecode=$(seconds "$script" "$here/$program.txt")
+    tree=$(seconds "$script" --tree "$here/$program.txt")
     lua=${lua_times[$key]:-}
     jit=${luajit_times[$key]:-}
     ratio="-"

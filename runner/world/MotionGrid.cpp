@@ -180,14 +180,14 @@ bool CGrid::Search(int32_t start, int32_t goal, bool diagonal) {
     return false;
 }
 
-void CGrid::WritePath(CMotionPath* path, int32_t start, int32_t goal, int32_t xs, int32_t ys, int32_t xg, int32_t yg,
+void CGrid::WritePath(CMotionPath* path, int32_t start, int32_t goal, int32_t xs, int32_t ys, int32_t goalX, int32_t goalY,
                       bool diagonal) const {
     static constexpr Offset kStraight[] = {kLeft, kRight, kUp, kDown};
     static constexpr Offset kWithDiagonals[] = {kLeft, kRight, kUp, kDown, kDownLeft, kDownRight, kUpLeft, kUpRight};
     const std::span<const Offset> order = diagonal ? std::span<const Offset>(kWithDiagonals) : std::span<const Offset>(kStraight);
     // Walked back from the goal, then turned round; the path takes them in one go.
     std::vector<PathPoint> points;
-    points.push_back({static_cast<float>(xg), static_cast<float>(yg), kPathPointSpeed});
+    points.push_back({static_cast<float>(goalX), static_cast<float>(goalY), kPathPointSpeed});
     int32_t column = goal / m_rows, row = goal % m_rows;
     while (column * m_rows + row != start) {
         const int32_t wanted = At(column, row) - 1;
@@ -216,16 +216,16 @@ void CGrid::ResetNumbers() {
         if (cell > 0) cell = kFree;
 }
 
-bool CGrid::Path(CMotionPath* path, int32_t xs, int32_t ys, int32_t xg, int32_t yg, bool diagonal) {
+bool CGrid::Path(CMotionPath* path, int32_t xs, int32_t ys, int32_t goalX, int32_t goalY, bool diagonal) {
     if (path == nullptr) return false;
     g_Queue.Reset();
     int32_t startColumn, startRow, goalColumn, goalRow;
-    if (!CellOf(xs, ys, &startColumn, &startRow) || !CellOf(xg, yg, &goalColumn, &goalRow)) return false;
+    if (!CellOf(xs, ys, &startColumn, &startRow) || !CellOf(goalX, goalY, &goalColumn, &goalRow)) return false;
     if (At(startColumn, startRow) < 0 || At(goalColumn, goalRow) < 0) return false;
     const int32_t start = startColumn * m_rows + startRow;
     const int32_t goal = goalColumn * m_rows + goalRow;
     const bool found = Search(start, goal, diagonal);
-    if (found) WritePath(path, start, goal, xs, ys, xg, yg, diagonal);
+    if (found) WritePath(path, start, goal, xs, ys, goalX, goalY, diagonal);
     ResetNumbers();
     return found;
 }
@@ -300,9 +300,9 @@ void MPGrid_AddInstance(int32_t id, CLiveInstance* instance, bool precise) {
     if (CGrid* grid = MPGrid_Get(id); grid != nullptr && instance != nullptr) grid->AddInstance(instance, precise);
 }
 
-bool MPGrid_Path(int32_t id, CMotionPath* path, int32_t xs, int32_t ys, int32_t xg, int32_t yg, bool diagonal) {
+bool MPGrid_Path(int32_t id, CMotionPath* path, int32_t xs, int32_t ys, int32_t goalX, int32_t goalY, bool diagonal) {
     CGrid* grid = MPGrid_Get(id);
-    return grid != nullptr && grid->Path(path, xs, ys, xg, yg, diagonal);
+    return grid != nullptr && grid->Path(path, xs, ys, goalX, goalY, diagonal);
 }
 
 void MPGrid_Draw(int32_t id) {

@@ -27,7 +27,7 @@ public:
     void ClearRectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
     void AddRectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
     void AddInstance(CLiveInstance* instance, bool precise);
-    bool Path(CMotionPath* path, int32_t xs, int32_t ys, int32_t xg, int32_t yg, bool diagonal);
+    bool Path(CMotionPath* path, int32_t xs, int32_t ys, int32_t goalX, int32_t goalY, bool diagonal);
     void Draw() const;
 
     int32_t Columns() const { return m_columns; }
@@ -45,7 +45,7 @@ private:
     bool CellOf(int32_t x, int32_t y, int32_t* column, int32_t* row) const;
     bool Search(int32_t start, int32_t goal, bool diagonal);
     void NumberNeighbours(int32_t column, int32_t row, bool diagonal);
-    void WritePath(CMotionPath* path, int32_t start, int32_t goal, int32_t xs, int32_t ys, int32_t xg, int32_t yg,
+    void WritePath(CMotionPath* path, int32_t start, int32_t goal, int32_t xs, int32_t ys, int32_t goalX, int32_t goalY,
                    bool diagonal) const;
     void ResetNumbers();
 
@@ -65,7 +65,7 @@ void MPGrid_AddCell(int32_t id, int32_t column, int32_t row);
 void MPGrid_AddRectangle(int32_t id, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 int32_t MPGrid_GetCell(int32_t id, int32_t column, int32_t row);
 void MPGrid_AddInstance(int32_t id, CLiveInstance* instance, bool precise);
-bool MPGrid_Path(int32_t id, CMotionPath* path, int32_t xs, int32_t ys, int32_t xg, int32_t yg, bool diagonal);
+bool MPGrid_Path(int32_t id, CMotionPath* path, int32_t xs, int32_t ys, int32_t goalX, int32_t goalY, bool diagonal);
 void MPGrid_Draw(int32_t id);
 void MPGrid_ToDsGrid(int32_t id, int32_t dsGrid);
 // Game end: every grid deleted and the table freed.

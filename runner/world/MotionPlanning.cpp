@@ -26,9 +26,9 @@ float IntoOneTurn(float angle) {
     return angle;
 }
 
-float DistanceTo(const CLiveInstance* instance, float xg, float yg) {
-    const double dx = static_cast<double>(instance->x) - xg;
-    const double dy = static_cast<double>(instance->y) - yg;
+float DistanceTo(const CLiveInstance* instance, float goalX, float goalY) {
+    const double dx = static_cast<double>(instance->x) - goalX;
+    const double dy = static_cast<double>(instance->y) - goalY;
     return static_cast<float>(std::sqrt(static_cast<float>(dx * dx + dy * dy)));
 }
 
@@ -89,14 +89,14 @@ bool IsPlaceFreeFor(CLiveInstance* instance, float x, float y, int32_t obj, bool
     return checkAll ? PlaceEmpty(instance, x, y) : PlaceFree(instance, x, y);
 }
 
-bool MpLinearStep(CLiveInstance* instance, float xg, float yg, float step, int32_t obj, bool checkAll) {
-    if (instance->x == xg && instance->y == yg) return true;
-    const float d = DistanceTo(instance, xg, yg);
+bool MpLinearStep(CLiveInstance* instance, float goalX, float goalY, float step, int32_t obj, bool checkAll) {
+    if (instance->x == goalX && instance->y == goalY) return true;
+    const float d = DistanceTo(instance, goalX, goalY);
     const bool reaches = step >= d;
-    float tx = xg, ty = yg;
+    float tx = goalX, ty = goalY;
     if (!reaches) {
-        tx = static_cast<float>(instance->x + (static_cast<double>(xg) - instance->x) * step / d);
-        ty = static_cast<float>(instance->y + (static_cast<double>(yg) - instance->y) * step / d);
+        tx = static_cast<float>(instance->x + (static_cast<double>(goalX) - instance->x) * step / d);
+        ty = static_cast<float>(instance->y + (static_cast<double>(goalY) - instance->y) * step / d);
     }
     if (IsPlaceFreeFor(instance, tx, ty, obj, checkAll)) MoveTo(instance, tx, ty);
     return reaches;
@@ -119,13 +119,13 @@ bool MpPotentialTryDirection(float dir, CLiveInstance* instance, float step, int
     return true;
 }
 
-bool MpPotentialStep(CLiveInstance* instance, float xg, float yg, float step, int32_t obj, bool checkAll) {
-    if (instance->x == xg && instance->y == yg) return true;
-    if (step >= DistanceTo(instance, xg, yg)) {
-        if (IsPlaceFreeFor(instance, xg, yg, obj, checkAll)) MoveTo(instance, xg, yg);
+bool MpPotentialStep(CLiveInstance* instance, float goalX, float goalY, float step, int32_t obj, bool checkAll) {
+    if (instance->x == goalX && instance->y == goalY) return true;
+    if (step >= DistanceTo(instance, goalX, goalY)) {
+        if (IsPlaceFreeFor(instance, goalX, goalY, obj, checkAll)) MoveTo(instance, goalX, goalY);
         return true;
     }
-    const float goal = PointDirection(instance->x, instance->y, xg, yg);
+    const float goal = PointDirection(instance->x, instance->y, goalX, goalY);
     for (int32_t k = 0; k * g_Settings.rotationStep < 180; ++k) {
         const double turn = k * g_Settings.rotationStep;
         if (MpPotentialTryDirection(static_cast<float>(goal - turn), instance, step, obj, checkAll)) return false;
@@ -138,14 +138,14 @@ bool MpPotentialStep(CLiveInstance* instance, float xg, float yg, float step, in
 
 // The points are gathered first and handed to the path in one go, so a long
 // way costs one rebuild of the path rather than one per point.
-bool MpLinearPath(CLiveInstance* instance, CMotionPath* path, float xg, float yg, float step, int32_t obj,
+bool MpLinearPath(CLiveInstance* instance, CMotionPath* path, float goalX, float goalY, float step, int32_t obj,
                   bool checkAll) {
     if (path == nullptr || step <= 0) return false;
     const SavedPlace start(instance);
     StartPath(path, instance);
     std::vector<PathPoint> points{{instance->x, instance->y, kPlannedPointSpeed}};
     bool reached = true;
-    while (!MpLinearStep(instance, xg, yg, step, obj, checkAll)) {
+    while (!MpLinearStep(instance, goalX, goalY, step, obj, checkAll)) {
         const PathPoint& last = points.back();
         if ((instance->x == last.x && instance->y == last.y) || points.size() >= kMaxPlannedPoints) {
             reached = false;
@@ -153,19 +153,19 @@ bool MpLinearPath(CLiveInstance* instance, CMotionPath* path, float xg, float yg
         }
         points.push_back({instance->x, instance->y, kPlannedPointSpeed});
     }
-    if (reached) points.push_back({xg, yg, kPlannedPointSpeed});
+    if (reached) points.push_back({goalX, goalY, kPlannedPointSpeed});
     path->SetPoints(std::move(points));
     start.Restore();
     return reached;
 }
 
-bool MpPotentialPath(CLiveInstance* instance, CMotionPath* path, float xg, float yg, float step, double factor,
+bool MpPotentialPath(CLiveInstance* instance, CMotionPath* path, float goalX, float goalY, float step, double factor,
                      int32_t obj, bool checkAll) {
     if (path == nullptr || factor < 1 || step <= 0) return false;
-    const float limit = static_cast<float>(DistanceTo(instance, xg, yg) * factor);
+    const float limit = static_cast<float>(DistanceTo(instance, goalX, goalY) * factor);
     const SavedPlace start(instance);
     StartPath(path, instance);
-    bool reached = MpPotentialStep(instance, xg, yg, step, obj, checkAll);
+    bool reached = MpPotentialStep(instance, goalX, goalY, step, obj, checkAll);
     float lastLength = path->GetLength();
     int32_t unchanged = 0;
     while (!reached) {
@@ -175,9 +175,9 @@ bool MpPotentialPath(CLiveInstance* instance, CMotionPath* path, float xg, float
         unchanged = length == lastLength ? unchanged + 1 : 0;
         lastLength = length;
         if (unchanged > kMaxUnchangedLengths) break;
-        reached = MpPotentialStep(instance, xg, yg, step, obj, checkAll);
+        reached = MpPotentialStep(instance, goalX, goalY, step, obj, checkAll);
     }
-    if (reached) path->AddPoint(xg, yg, kPlannedPointSpeed);
+    if (reached) path->AddPoint(goalX, goalY, kPlannedPointSpeed);
     start.Restore();
     return reached;
 }

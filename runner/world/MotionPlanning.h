@@ -28,14 +28,14 @@ float AngleDifference(float a, float b);
 bool IsPlaceFreeFor(CLiveInstance* instance, float x, float y, int32_t obj, bool checkAll);
 
 // The step planners answer whether the goal was reached.
-bool MpLinearStep(CLiveInstance* instance, float xg, float yg, float step, int32_t obj, bool checkAll);
+bool MpLinearStep(CLiveInstance* instance, float goalX, float goalY, float step, int32_t obj, bool checkAll);
 bool MpPotentialTryDirection(float dir, CLiveInstance* instance, float step, int32_t obj, bool checkAll);
-bool MpPotentialStep(CLiveInstance* instance, float xg, float yg, float step, int32_t obj, bool checkAll);
+bool MpPotentialStep(CLiveInstance* instance, float goalX, float goalY, float step, int32_t obj, bool checkAll);
 // The path planners leave the instance where it was and fill the path; true
 // when the way reaches the goal.
-bool MpLinearPath(CLiveInstance* instance, CMotionPath* path, float xg, float yg, float step, int32_t obj,
+bool MpLinearPath(CLiveInstance* instance, CMotionPath* path, float goalX, float goalY, float step, int32_t obj,
                   bool checkAll);
-bool MpPotentialPath(CLiveInstance* instance, CMotionPath* path, float xg, float yg, float step, double factor,
+bool MpPotentialPath(CLiveInstance* instance, CMotionPath* path, float goalX, float goalY, float step, double factor,
                      int32_t obj, bool checkAll);
 
 // A planned path holds at most this many points: a tiny step over a long way

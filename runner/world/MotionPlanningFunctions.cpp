@@ -31,7 +31,7 @@ CMotionPath* PathArgument(int32_t argc, const CTaggedValue* args) {
 
 using StepPlanner = bool (*)(CLiveInstance*, float, float, float, int32_t, bool);
 
-// (xg, yg, stepsize, checkall) past all instances, or (xg, yg, stepsize, obj).
+// (goalX, goalY, stepsize, checkall) past all instances, or (goalX, goalY, stepsize, obj).
 template <StepPlanner Plan, bool ByObject>
 void F_MpStep(CTaggedValue& result, CLiveInstance* self, CLiveInstance*, int32_t argc, Args args) {
     if (self == nullptr) return;

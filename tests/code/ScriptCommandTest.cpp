@@ -38,7 +38,7 @@ protected:
 };
 
 TEST_F(ScriptCommandTest, PrintsWhatTheScriptPrintsThenItsResult) {
-    const std::string path = folder.Write("greet.gml", Text("show_debug_message(\"hi \" + argument1);\n"
+    const std::string path = folder.Write("greet.txt", Text("show_debug_message(\"hi \" + argument1);\n"
                                                              "return argument0 * 2;"));
     for (const char* mode : {"", "--tree "}) {
         const CommandResult run = RunCommand(std::string(mode) + path + " 21 you");
@@ -56,14 +56,14 @@ TEST_F(ScriptCommandTest, TheScriptIsNamedAfterItsFileAndCallsItself) {
 }
 
 TEST_F(ScriptCommandTest, NoReturnPrintsNoResult) {
-    const std::string path = folder.Write("quiet.gml", Text("a = 1;"));
+    const std::string path = folder.Write("quiet.txt", Text("a = 1;"));
     const CommandResult run = RunCommand(path);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.output, "");
 }
 
 TEST_F(ScriptCommandTest, ListsTheBytecode) {
-    const std::string path = folder.Write("five.gml", Text("return 5;"));
+    const std::string path = folder.Write("five.txt", Text("return 5;"));
     const CommandResult run = RunCommand("--list " + path);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.output,
@@ -73,7 +73,7 @@ TEST_F(ScriptCommandTest, ListsTheBytecode) {
 }
 
 TEST_F(ScriptCommandTest, CompileErrorsNameTheFileAndLineAndFail) {
-    const std::string path = folder.Write("broken.gml", Text("a = 1;\nb = ;\n"));
+    const std::string path = folder.Write("broken.txt", Text("a = 1;\nb = ;\n"));
     const CommandResult run = RunCommand(path);
     EXPECT_NE(run.status, 0);
     EXPECT_NE(run.output.find(path), std::string::npos) << run.output;
@@ -82,7 +82,7 @@ TEST_F(ScriptCommandTest, CompileErrorsNameTheFileAndLineAndFail) {
 }
 
 TEST_F(ScriptCommandTest, RunErrorsFail) {
-    const std::string path = folder.Write("div.gml", Text("a = 0; return 1 / a;"));
+    const std::string path = folder.Write("div.txt", Text("a = 0; return 1 / a;"));
     for (const char* mode : {"", "--tree "}) {
         const CommandResult run = RunCommand(std::string(mode) + path);
         EXPECT_NE(run.status, 0) << mode;
@@ -93,7 +93,7 @@ TEST_F(ScriptCommandTest, RunErrorsFail) {
 }
 
 TEST_F(ScriptCommandTest, AMissingFileOrNoFileFails) {
-    EXPECT_NE(RunCommand(folder.PathOf("none.gml")).status, 0);
+    EXPECT_NE(RunCommand(folder.PathOf("none.txt")).status, 0);
     EXPECT_NE(RunCommand("").status, 0);
 }
 

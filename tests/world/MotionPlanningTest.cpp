@@ -85,7 +85,7 @@ TEST_F(MotionPlanningTest, GridSearchesGiveTheShortestCellPaths) {
     struct Case {
         const char* what;
         std::vector<std::pair<int32_t, int32_t>> blocked;
-        int32_t xs, ys, xg, yg;
+        int32_t xs, ys, goalX, goalY;
         bool diagonal;
         bool found;
         Points points;
@@ -108,7 +108,7 @@ TEST_F(MotionPlanningTest, GridSearchesGiveTheShortestCellPaths) {
         for (auto [column, row] : c.blocked) MPGrid_AddCell(grid, column, row);
         Path_Get(path)->Clear();
         Path_Get(path)->AddPoint(1, 2, 100);
-        EXPECT_EQ(MPGrid_Path(grid, Path_Get(path), c.xs, c.ys, c.xg, c.yg, c.diagonal), c.found) << c.what;
+        EXPECT_EQ(MPGrid_Path(grid, Path_Get(path), c.xs, c.ys, c.goalX, c.goalY, c.diagonal), c.found) << c.what;
         const Points unchanged = {{1, 2}};
         EXPECT_EQ(PathPoints(), c.found ? c.points : unchanged) << c.what;
         EXPECT_TRUE(OnlyFreeOrBlocked(grid, 10, 10)) << c.what;
