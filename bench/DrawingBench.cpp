@@ -6,42 +6,15 @@
 // Each reports wall-clock milliseconds and draw calls per frame.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <vector>
 
-#include "graphics/Display.h"
+#include "BenchWindow.h"
 #include "graphics/DrawState.h"
-#include "graphics/GraphicsDevice.h"
 #include "graphics/TextureRegionDraw.h"
 #include "graphics/Textures.h"
-#include "graphics/Transforms.h"
 #include "graphics/VertexBatch.h"
-#include "platform/PlatformWindow.h"
-#include "platform/WindowState.h"
 
 namespace {
-
-constexpr int32_t kWidth = 1080;
-constexpr int32_t kHeight = 720;
-
-struct Window {
-    Window() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        WindowOptions options;
-        options.baseWidth = kWidth;
-        options.baseHeight = kHeight;
-        options.caption = "drawing bench";
-        Window_SetOptions(options);
-        ok = Window_Create(kWidth, kHeight) && GR_D3D_Init(kWidth, kHeight, 0);
-        Display_SetVSync(false);
-    }
-    ~Window() {
-        Graphics_Shutdown();
-        Window_Destroy();
-        WindowDisplayState_Reset();
-    }
-    bool ok = false;
-};
 
 int32_t SolidPage(int32_t side, uint8_t shade) {
     std::vector<uint8_t> pixels(static_cast<size_t>(side) * side * 4, shade);
@@ -52,19 +25,12 @@ CTextureRegion Entry(int32_t page, int16_t x, int16_t size) {
     return CTextureRegion{x, 0, size, size, 0, 0, size, size, size, size, static_cast<int16_t>(page)};
 }
 
-void BeginFrame() {
-    Start_Frame();
-    Graphics_SetViewport(0, 0, kWidth, kHeight);
-    View_SetProjection(0, 0, kWidth, kHeight, 0);
-    ClearScreen(0xFF000000u, 1.0f, 0, kClearTarget | kClearDepth | kClearStencil);
-}
-
 void Report(benchmark::State& state, uint32_t drawCalls) {
     state.counters["draws/frame"] = static_cast<double>(drawCalls) / static_cast<double>(state.iterations());
 }
 
 void BM_LevelFrame(benchmark::State& state) {
-    Window window;
+    BenchWindow window("drawing bench");
     if (!window.ok) {
         state.SkipWithError("no window");
         return;
@@ -76,12 +42,12 @@ void BM_LevelFrame(benchmark::State& state) {
     CTextureRegion sprites[2] = {Entry(spritesPage, 0, 32), Entry(tilesPage, 0, 32)};
     DrawCallCount_Reset();
     for (auto _ : state) {
-        BeginFrame();
+        BeginBenchFrame();
         for (CTextureRegion& layer : layers) TextureRegion_DrawTiled(&layer, 0, 0, 3, 5, 1, 1, true, true, 0xFFFFFF, 1);
         for (int32_t i = 0; i < 2000; ++i) TextureRegion_Draw(&tile, (i % 68) * 16.0f, (i / 68) * 16.0f);
         for (int32_t i = 0; i < 500; ++i) {
             // Sprites of the two pages in runs of ten, as depth order mixes them.
-            TextureRegion_DrawExt(&sprites[(i / 10) % 2], 16, 16, (i * 37) % kWidth, (i * 53) % kHeight, 1, 1, 0.3f,
+            TextureRegion_DrawExt(&sprites[(i / 10) % 2], 16, 16, (i * 37) % kBenchWidth, (i * 53) % kBenchHeight, 1, 1, 0.3f,
                                   0xFFFFFF, 1);
         }
         End_Frame(true);
@@ -90,7 +56,7 @@ void BM_LevelFrame(benchmark::State& state) {
 }
 
 void BM_Sprites(benchmark::State& state) {
-    Window window;
+    BenchWindow window("drawing bench");
     if (!window.ok) {
         state.SkipWithError("no window");
         return;
@@ -100,8 +66,8 @@ void BM_Sprites(benchmark::State& state) {
     const auto count = static_cast<int32_t>(state.range(0));
     DrawCallCount_Reset();
     for (auto _ : state) {
-        BeginFrame();
-        for (int32_t i = 0; i < count; ++i) TextureRegion_Draw(&sprite, (i * 7) % kWidth, (i * 13) % kHeight);
+        BeginBenchFrame();
+        for (int32_t i = 0; i < count; ++i) TextureRegion_Draw(&sprite, (i * 7) % kBenchWidth, (i * 13) % kBenchHeight);
         End_Frame(true);
     }
     Report(state, DrawCallCount());
@@ -111,7 +77,7 @@ void BM_Sprites(benchmark::State& state) {
 // one 32 x 32 image), drawn through the sprite drawers. The world's instances
 // and events are not involved: this measures the drawing path alone.
 void BM_Bunnies(benchmark::State& state) {
-    Window window;
+    BenchWindow window("drawing bench");
     if (!window.ok) {
         state.SkipWithError("no window");
         return;
@@ -150,7 +116,7 @@ void BM_Bunnies(benchmark::State& state) {
                 b.vy = 0;
             }
         }
-        BeginFrame();
+        BeginBenchFrame();
         for (const Bunny& b : bunnies) TextureRegion_Draw(&image, b.x, b.y);
         End_Frame(true);
     }

@@ -6,50 +6,26 @@
 // Each reports wall-clock milliseconds and draw calls per frame.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-
+#include "BenchWindow.h"
 #include "core/Random.h"
-#include "graphics/Display.h"
-#include "graphics/GraphicsDevice.h"
 #include "graphics/ParticleSystems.h"
-#include "graphics/Transforms.h"
 #include "graphics/VertexBatch.h"
-#include "platform/PlatformWindow.h"
-#include "platform/WindowState.h"
 
 namespace {
 
-constexpr int32_t kWidth = 1080;
-constexpr int32_t kHeight = 720;
-
-struct ParticleWindow {
-    ParticleWindow() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        WindowOptions options;
-        options.baseWidth = kWidth;
-        options.baseHeight = kHeight;
-        options.caption = "particle bench";
-        Window_SetOptions(options);
-        ok = Window_Create(kWidth, kHeight) && GR_D3D_Init(kWidth, kHeight, 0);
-        Display_SetVSync(false);
+// The window with the particle module started, its shapes made and the
+// generator seeded, so every run draws the same particles.
+struct ParticleWindow : BenchWindow {
+    ParticleWindow() : BenchWindow("particle bench") {
         ParticleModule_Init();
         Particle_CreateShapeTextures();
         Random_SetSeed(1);
     }
-    ~ParticleWindow() {
-        ParticleModule_Shutdown();
-        Graphics_Shutdown();
-        Window_Destroy();
-        WindowDisplayState_Reset();
-    }
-    bool ok = false;
+    ~ParticleWindow() { ParticleModule_Shutdown(); }
 };
 
 void Frame(int32_t system) {
-    Start_Frame();
-    Graphics_SetViewport(0, 0, kWidth, kHeight);
-    View_SetProjection(0, 0, kWidth, kHeight, 0);
-    ClearScreen(0xFF000000u, 1.0f, 0, kClearTarget | kClearDepth | kClearStencil);
+    BeginBenchFrame();
     ParticleSystem_Update(system);
     ParticleSystem_Draw(system);
     End_Frame(true);
@@ -74,7 +50,7 @@ void BM_TitleMenuClouds(benchmark::State& state) {
     ParticleType_SetLife(cloud, 1000000, 1000000);
     ParticleType_SetAlpha3(cloud, 0.2f, 0.4f, 0.2f);
     ParticleType_SetBlend(cloud, true);
-    for (int32_t i = 0; i < 20; ++i) ParticleSystem_CreateParticles(system, (i * 97) % kWidth, (i * 61) % kHeight, cloud, 1);
+    for (int32_t i = 0; i < 20; ++i) ParticleSystem_CreateParticles(system, (i * 97) % kBenchWidth, (i * 61) % kBenchHeight, cloud, 1);
     DrawCallCount_Reset();
     for (auto _ : state) Frame(system);
     Report(state, system);
@@ -100,7 +76,7 @@ void BM_SmallParticles(benchmark::State& state) {
     const auto count = static_cast<int32_t>(state.range(0));
     // Runs of 50 of one type, as bursts of two effects interleave.
     for (int32_t i = 0; i < count; ++i)
-        ParticleSystem_CreateParticles(system, (i * 7) % kWidth, (i * 13) % kHeight, types[(i / 50) % 2], 1);
+        ParticleSystem_CreateParticles(system, (i * 7) % kBenchWidth, (i * 13) % kBenchHeight, types[(i / 50) % 2], 1);
     DrawCallCount_Reset();
     for (auto _ : state) Frame(system);
     Report(state, system);

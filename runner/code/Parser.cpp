@@ -143,22 +143,26 @@ private:
         return SkipSemicolons(next);
     }
 
-    int32_t Block(int32_t at, CodeNode* node) {
-        std::vector<CodeNode> statements;
-        const int32_t position = Position(at + 1);
-        int32_t next = at + 1;
+    // Statements up to and including the closing "}" (the opening one already
+    // taken); each is appended to `items`.
+    int32_t StatementsToBlockEnd(int32_t next, std::vector<CodeNode>* items) {
         while (!Failed()) {
-            if (Kind(next) == kTokBlockEnd) {
-                ++next;
-                break;
-            }
+            if (Kind(next) == kTokBlockEnd) return next + 1;
             if (Kind(next) == kTokEnd) {
                 Error(next, "Symbol  } expected.");
                 break;
             }
-            statements.push_back(EmptyNode(Position(next)));
-            next = Statement(next, &statements.back());
+            items->push_back(EmptyNode(Position(next)));
+            next = Statement(next, &items->back());
         }
+        return next;
+    }
+
+    int32_t Block(int32_t at, CodeNode* node) {
+        std::vector<CodeNode> statements;
+        const int32_t position = Position(at + 1);
+        int32_t next = at + 1;
+        next = StatementsToBlockEnd(next, &statements);
         Finish(node, kNodeBlock, statements);
         node->sourcePosition = position;
         return next;
@@ -230,18 +234,7 @@ private:
         int32_t next = Expr(at + 1, &parts[0]);
         if (!Failed() && Kind(next) != kTokBlockBegin) next = Error(next, "Symbol {  expected.");
         if (!Failed()) ++next;
-        while (!Failed()) {
-            if (Kind(next) == kTokBlockEnd) {
-                ++next;
-                break;
-            }
-            if (Kind(next) == kTokEnd) {
-                Error(next, "Symbol  } expected.");
-                break;
-            }
-            parts.push_back(EmptyNode(Position(next)));
-            next = Statement(next, &parts.back());
-        }
+        next = StatementsToBlockEnd(next, &parts);
         Finish(node, kTokSwitch, parts);
         node->sourcePosition = Position(at + 1);
         return next;
