@@ -22,7 +22,10 @@
 #include "resources/Sprite.h"
 #include "support/CapturingConsole.h"
 #include "support/TempFolder.h"
+#include "world/BuiltinVariableServices.h"
 #include "world/BuiltinVariables.h"
+#include "world/Collision.h"
+#include "world/StepServices.h"
 #include "world/GameQuit.h"
 #include "world/LiveInstance.h"
 #include "world/ObjectType.h"
@@ -104,6 +107,9 @@ protected:
     void SetUp() override {
         m_savedRoom = Run_Room;
         m_savedSlotCount = g_InstanceSlotCount;
+        m_savedVariableServices = g_BuiltinVariableServices;
+        m_savedStepServices = g_StepServices;
+        Collision_InstallServices();
         InstanceMap();
         Object_InitMap();
         Code_ShowErrorDialogs = false;
@@ -179,6 +185,8 @@ protected:
         g_TestGame = CompiledGameInfo{};
         g_InstanceSlotCount = m_savedSlotCount;
         Run_Room = m_savedRoom;
+        g_BuiltinVariableServices = m_savedVariableServices;
+        g_StepServices = m_savedStepServices;
     }
 
     // A new instance in the room, with the game's 288 cells.
@@ -247,6 +255,8 @@ private:
     std::array<FuncRefEntry*, kGameFunctionNames.size() + 1> m_functionTable{};
     std::unique_ptr<TestScripts> m_scripts;
     CRoom* m_savedRoom = nullptr;
+    BuiltinVariableServices m_savedVariableServices{};
+    StepServices m_savedStepServices{};
     int32_t m_savedSlotCount = 0;
     int32_t m_nextId = 100001;
     int32_t m_nextSprite = 0;
