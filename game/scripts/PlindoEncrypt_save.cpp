@@ -1,6 +1,9 @@
 // PlindoEncrypt_save(): writes the settings, the keys and the local score
 // table to working_directory + "\trv2.dat", every number scrambled with keys
 // drawn anew for each save. A file that cannot be created is skipped.
+#include <cstdio>
+#include <cstdlib>
+
 #include "SaveFileCodes.h"
 #include "code/RandomFunctions.h"
 #include "code/StringFunctions.h"
@@ -9,12 +12,28 @@ using namespace fwl;
 
 namespace {
 
+bool SurvivesShortForm(double number) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%g", number);
+    return std::strtod(text, nullptr) == number;
+}
+
 class SaveWriter {
 public:
     SaveWriter(const Unit& me, const Value& file) : m_me(me), m_file(file) {}
 
+    // Numbers are written as file_text_write_real writes them ("%g ") whenever
+    // that text reads back as the same number; a number that six significant
+    // digits would change (a score of a million or more) is written in full
+    // instead, so that no score or setting is lost on its way through the file.
     void Line(double number) const {
-        m_me.Call(fn::file_text_write_real, m_file, number);
+        if (SurvivesShortForm(number)) {
+            m_me.Call(fn::file_text_write_real, m_file, number);
+        } else {
+            char text[40];
+            std::snprintf(text, sizeof text, "%.17g ", number);
+            m_me.CallNamed("file_text_write_string", m_file, text);
+        }
         m_me.Call(fn::file_text_writeln, m_file);
     }
     double DrawKey(save::KeyRange range) const {

@@ -15,6 +15,8 @@
 #include "code/Script.h"
 #include "code/VariableNames.h"
 #include "core/ContainerDisposal.h"
+#include "core/GameFiles.h"
+#include "core/Timer.h"
 #include "core/SaveArea.h"
 #include "files/FileFunctions.h"
 #include "files/FileSlots.h"
@@ -110,6 +112,7 @@ protected:
         m_savedVariableServices = g_BuiltinVariableServices;
         m_savedStepServices = g_StepServices;
         Collision_InstallServices();
+        Timer_Init();
         InstanceMap();
         Object_InitMap();
         Code_ShowErrorDialogs = false;
@@ -158,6 +161,7 @@ protected:
 
         SaveArea_UseFolder(saves.Path());
         Variable_BuiltIn_InitWorkingDirectory(games.PathOf("data.win").c_str());
+        GameFiles_SetFolders(games.Path().c_str(), games.Path().c_str());
     }
 
     void TearDown() override {
@@ -178,6 +182,7 @@ protected:
         Code_Variable_ResetForTests();
         Variable_BuiltIn_FreeWorkingDirectory();
         SaveArea_Reset();
+        GameFiles_Reset();
         Code_Error_ResetState();
         New_Room = kNewRoomNone;
         Game_ClearQuitRequest();
