@@ -4,27 +4,35 @@
 
 #include "code/CompiledGame.h"
 
-#define FWL_SCRIPT(name)                                                                                   \
-    CTaggedValue* fwl_Script_##name([[maybe_unused]] CLiveInstance* self, [[maybe_unused]] CLiveInstance* other, \
-                                    CTaggedValue* result, [[maybe_unused]] int argc,                             \
-                                    [[maybe_unused]] CTaggedValue** argv)
-
-FWL_SCRIPT(Tween);
-FWL_SCRIPT(EnPantalla360);
-FWL_SCRIPT(MuereFueraPantallaX);
-FWL_SCRIPT(MantenerEnPantalla);
-FWL_SCRIPT(RebotaAltura);
-FWL_SCRIPT(DesactivaFueraPantalla);
-FWL_SCRIPT(DesfaseY);
-FWL_SCRIPT(SfxVolumen);
-FWL_SCRIPT(cambiaMusica);
-FWL_SCRIPT(setHQ);
-FWL_SCRIPT(PlindoEncrypt_save);
-FWL_SCRIPT(PlindoEncrypt_load);
-FWL_SCRIPT(joyset);
-FWL_SCRIPT(IniciaActor);
-FWL_SCRIPT(UpdateActor);
-FWL_SCRIPT(DrawActor);
-
-// An object event, room or instance creation code.
-#define FWL_EVENT(name) void name([[maybe_unused]] CLiveInstance* self, [[maybe_unused]] CLiveInstance* other)
+CTaggedValue* fwl_Script_Tween(CLiveInstance* self, CLiveInstance* other, CTaggedValue* result, int argc,
+                              CTaggedValue** argv);
+CTaggedValue* fwl_Script_EnPantalla360(CLiveInstance* self, CLiveInstance* other, CTaggedValue* result, int argc,
+                              CTaggedValue** argv);
+CTaggedValue* fwl_Script_MuereFueraPantallaX(CLiveInstance* self, CLiveInstance* other, CTaggedValue* result, int argc,
+                              CTaggedValue** argv);
+CTaggedValue* fwl_Script_MantenerEnPantalla(CLiveInstance* self, CLiveInstance* other, CTaggedValue* result, int argc,
+                              CTaggedValue** argv);
+CTaggedValue* fwl_Script_RebotaAltura(CLiveInstance* self, CLiveInstance* other, CTaggedValue* result, int argc,
+                              CTaggedValue** argv);
+CTaggedValue* fwl_Script_DesactivaFueraPantalla(CLiveInstance* self, CLiveInstance* other, CTaggedValue* result, int argc,
+                              CTaggedValue** argv);
+CTaggedValue* fwl_Script_DesfaseY(CLiveInstance* self, CLiveInstance* other, CTaggedValue* result, int argc,
+                              CTaggedValue** argv);
+CTaggedValue* fwl_Script_SfxVolumen(CLiveInstance* self, CLiveInstance* other, CTaggedValue* result, int argc,
+                              CTaggedValue** argv);
+CTaggedValue* fwl_Script_cambiaMusica(CLiveInstance* self, CLiveInstance* other, CTaggedValue* result, int argc,
+                              CTaggedValue** argv);
+CTaggedValue* fwl_Script_setHQ(CLiveInstance* self, CLiveInstance* other, CTaggedValue* result, int argc,
+                              CTaggedValue** argv);
+CTaggedValue* fwl_Script_PlindoEncrypt_save(CLiveInstance* self, CLiveInstance* other, CTaggedValue* result, int argc,
+                              CTaggedValue** argv);
+CTaggedValue* fwl_Script_PlindoEncrypt_load(CLiveInstance* self, CLiveInstance* other, CTaggedValue* result, int argc,
+                              CTaggedValue** argv);
+CTaggedValue* fwl_Script_joyset(CLiveInstance* self, CLiveInstance* other, CTaggedValue* result, int argc,
+                              CTaggedValue** argv);
+CTaggedValue* fwl_Script_IniciaActor(CLiveInstance* self, CLiveInstance* other, CTaggedValue* result, int argc,
+                              CTaggedValue** argv);
+CTaggedValue* fwl_Script_UpdateActor(CLiveInstance* self, CLiveInstance* other, CTaggedValue* result, int argc,
+                              CTaggedValue** argv);
+CTaggedValue* fwl_Script_DrawActor(CLiveInstance* self, CLiveInstance* other, CTaggedValue* result, int argc,
+                              CTaggedValue** argv);

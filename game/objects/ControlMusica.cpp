@@ -1,7 +1,7 @@
 // ControlMusica: plays the game's music. A request in global.musicaSiguiente
 // fades the playing track out, stops it, and starts the new one (looped, but
 // for the two tracks that play once) fading in to the music volume.
-#include "GameLayer.h"
+#include "layer/GameLayer.h"
 #include "world/InstanceFunctions.h"
 
 using namespace fwl;
@@ -40,7 +40,7 @@ void StartNextTrack(const Unit& me) {
 
 }  // namespace
 
-FWL_EVENT(fwl_Object_ControlMusica_Create_0) {
+void fwl_Object_ControlMusica_Create_0(CLiveInstance* self, CLiveInstance* other) {
     const Unit me(self, other);
     me[slot::contador] = 0;
     me[slot::maxContador] = 0;
@@ -48,7 +48,7 @@ FWL_EVENT(fwl_Object_ControlMusica_Create_0) {
     Global(global::KontrolMusica) = me.Id();
 }
 
-FWL_EVENT(fwl_Object_ControlMusica_Step_0) {
+void fwl_Object_ControlMusica_Step_0(CLiveInstance* self, CLiveInstance* other) {
     const Unit me(self, other);
     if (me.Call(fn::keyboard_check_pressed, kEscape) > 0.5) game_end_direct();
     me.Set(var::x, me.Get(var::view_xview, 0).Real() + 1);

@@ -1,7 +1,7 @@
 // Inicio: the start screen. Its Create event gives every shared global its
 // default, takes the player's name from Dedov, and loads the save file over
 // the defaults; after 150 steps it fades to the quality screen. Escape quits.
-#include "GameLayer.h"
+#include "layer/GameLayer.h"
 #include "world/InstanceFunctions.h"
 
 using namespace fwl;
@@ -13,6 +13,9 @@ constexpr int kAndroid = 4;
 constexpr int kStartScreenSteps = 150;
 constexpr double kDesignWidth = 1080;
 constexpr double kDesignHeight = 720;
+// The scan-line shader of the start screen. The container's five shaders do
+// not include it, so the copy of the picture is drawn without a shader.
+constexpr int kScanlinesShader = -1;
 
 struct KeyDefault {
     int global;
@@ -107,7 +110,7 @@ void FreeSurface(const Unit& me) {
 
 }  // namespace
 
-FWL_EVENT(fwl_Object_Inicio_Create_0) {
+void fwl_Object_Inicio_Create_0(CLiveInstance* self, CLiveInstance* other) {
     const Unit me(self, other);
     me.Call(fn::window_set_cursor, -1);
     SetSoundDefaults(me);
@@ -124,43 +127,46 @@ FWL_EVENT(fwl_Object_Inicio_Create_0) {
     me.Script(script::PlindoEncrypt_load);
 }
 
-FWL_EVENT(fwl_Object_Inicio_Destroy_0) { FreeSurface(Unit(self, other)); }
+void fwl_Object_Inicio_Destroy_0(CLiveInstance* self, CLiveInstance* other) { FreeSurface(Unit(self, other)); }
 
-FWL_EVENT(fwl_Object_Inicio_Alarm_0) {
+void fwl_Object_Inicio_Alarm_0(CLiveInstance* self, CLiveInstance* other) {
     const Unit me(self, other);
     me.Call(fn::audio_play_sound, Global(global::musicaActual), 0, true);
     const double fader = CreateFader(me, "in");
     SetSlotOf(fader, slot::nextroom, room::calidad);
 }
 
-FWL_EVENT(fwl_Object_Inicio_Step_0) {
+void fwl_Object_Inicio_Step_0(CLiveInstance* self, CLiveInstance* other) {
     const Unit me(self, other);
     if (me.Call(fn::keyboard_check_pressed, kEscape) > 0.5) game_end_direct();
     me[slot::conta] += 0.001;
 }
 
-FWL_EVENT(fwl_Object_Inicio_Other_5) { FreeSurface(Unit(self, other)); }
+void fwl_Object_Inicio_Other_5(CLiveInstance* self, CLiveInstance* other) { FreeSurface(Unit(self, other)); }
 
-FWL_EVENT(fwl_Object_Inicio_Other_3) { FreeSurface(Unit(self, other)); }
+void fwl_Object_Inicio_Other_3(CLiveInstance* self, CLiveInstance* other) { FreeSurface(Unit(self, other)); }
 
-FWL_EVENT(fwl_Object_Inicio_Draw_73) {
+void fwl_Object_Inicio_Draw_73(CLiveInstance* self, CLiveInstance* other) {
     const Unit me(self, other);
     me[slot::move] += 0.04;
-    const Value time = me.Call(fn::shader_get_uniform, shader::scanlines, "time");
-    const Value time2 = me.Call(fn::shader_get_uniform, shader::scanlines, "time2");
+    const bool shaded = kScanlinesShader >= 0;
+    const Value time = shaded ? me.Call(fn::shader_get_uniform, kScanlinesShader, "time") : Value(-1);
+    const Value time2 = shaded ? me.Call(fn::shader_get_uniform, kScanlinesShader, "time2") : Value(-1);
     if (!(me.Call(fn::surface_exists, me[slot::surf]) > 0.5)) {
         me[slot::surf] = me.Call(fn::surface_create, kDesignWidth, kDesignHeight);
     }
     me.Call(fn::surface_copy, me[slot::surf], 0, 0, me.Get(var::application_surface));
-    me.Call(fn::shader_set, shader::scanlines);
-    me.Call(fn::shader_set_uniform_f, time, me[slot::move]);
-    me.Call(fn::shader_set_uniform_f, time2, me[slot::move].Real() * 35);
+    if (shaded) {
+        me.Call(fn::shader_set, kScanlinesShader);
+        me.Call(fn::shader_set_uniform_f, time, me[slot::move]);
+        me.Call(fn::shader_set_uniform_f, time2, me[slot::move].Real() * 35);
+    }
     me.Call(fn::draw_surface_ext, me[slot::surf], 0, 0, Global(global::escalaX), Global(global::escalaY), 0, c_white,
             0.01);
-    me.Call(fn::shader_reset);
+    if (shaded) me.Call(fn::shader_reset);
 }
 
-FWL_EVENT(fwl_Object_Inicio_Draw_0) {
+void fwl_Object_Inicio_Draw_0(CLiveInstance* self, CLiveInstance* other) {
     const Unit me(self, other);
     const double viewX = me.Get(var::view_xview, 0);
     const double viewY = me.Get(var::view_yview, 0);

@@ -1,7 +1,7 @@
 // MaderFader: a black layer over the whole picture. "in" darkens it and then
 // goes to room `nextroom` (unless that is -1); anything else uncovers the
 // picture and removes the fader. `velocidad` picks the speed.
-#include "GameLayer.h"
+#include "layer/GameLayer.h"
 #include "world/InstanceFunctions.h"
 
 using namespace fwl;
@@ -16,7 +16,7 @@ constexpr Speed kSpeeds[] = {{"lento", 0.005}, {"medio", 0.01}, {"rapido", 0.05}
 
 }  // namespace
 
-FWL_EVENT(fwl_Object_MaderFader_Create_0) {
+void fwl_Object_MaderFader_Create_0(CLiveInstance* self, CLiveInstance* other) {
     const Unit me(self, other);
     me[slot::alfa] = 0;
     me[slot::activado] = 0;
@@ -24,7 +24,7 @@ FWL_EVENT(fwl_Object_MaderFader_Create_0) {
     me[slot::plus] = 0.01;
 }
 
-FWL_EVENT(fwl_Object_MaderFader_Step_0) {
+void fwl_Object_MaderFader_Step_0(CLiveInstance* self, CLiveInstance* other) {
     const Unit me(self, other);
     const bool fadingIn = me[slot::fade] == "in";
     if (me[slot::activado] == 0) {
@@ -47,7 +47,7 @@ FWL_EVENT(fwl_Object_MaderFader_Step_0) {
     if (!(me[slot::alfa] > 0)) instance_destroy_direct(self);
 }
 
-FWL_EVENT(fwl_Object_MaderFader_Draw_75) {
+void fwl_Object_MaderFader_Draw_75(CLiveInstance* self, CLiveInstance* other) {
     const Unit me(self, other);
     me.CallNamed("draw_set_colour", c_black);
     me.CallNamed("draw_set_alpha", me[slot::alfa]);

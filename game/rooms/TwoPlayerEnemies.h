@@ -2,7 +2,7 @@
 // removes them (Destroy event included) while one player plays.
 #pragma once
 
-#include "GameLayer.h"
+#include "layer/GameLayer.h"
 #include "world/InstanceFunctions.h"
 
 namespace fwl {

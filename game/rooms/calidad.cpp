@@ -1,8 +1,8 @@
 // The quality and language screen's room creation code names the stage.
-#include "GameLayer.h"
+#include "layer/GameLayer.h"
 
 using namespace fwl;
 
-FWL_EVENT(fwl_Room_calidad_Create) {
+void fwl_Room_calidad_Create(CLiveInstance* self, CLiveInstance* other) {
     Global(global::fase) = "calidad";
 }

@@ -4,15 +4,15 @@
 
 using namespace fwl;
 
-FWL_EVENT(fwl_Room_caverns_Create) {
+void fwl_Room_caverns_Create(CLiveInstance* self, CLiveInstance* other) {
     Global(global::fase) = "cavernas";
 }
 
-FWL_EVENT(fwl_RoomCC_caverns_349_Create) { RemoveInOnePlayerGame(self); }
-FWL_EVENT(fwl_RoomCC_caverns_350_Create) { RemoveInOnePlayerGame(self); }
-FWL_EVENT(fwl_RoomCC_caverns_351_Create) { RemoveInOnePlayerGame(self); }
-FWL_EVENT(fwl_RoomCC_caverns_352_Create) { RemoveInOnePlayerGame(self); }
-FWL_EVENT(fwl_RoomCC_caverns_353_Create) { RemoveInOnePlayerGame(self); }
-FWL_EVENT(fwl_RoomCC_caverns_354_Create) { RemoveInOnePlayerGame(self); }
-FWL_EVENT(fwl_RoomCC_caverns_355_Create) { RemoveInOnePlayerGame(self); }
-FWL_EVENT(fwl_RoomCC_caverns_356_Create) { RemoveInOnePlayerGame(self); }
+void fwl_RoomCC_caverns_349_Create(CLiveInstance* self, CLiveInstance* other) { RemoveInOnePlayerGame(self); }
+void fwl_RoomCC_caverns_350_Create(CLiveInstance* self, CLiveInstance* other) { RemoveInOnePlayerGame(self); }
+void fwl_RoomCC_caverns_351_Create(CLiveInstance* self, CLiveInstance* other) { RemoveInOnePlayerGame(self); }
+void fwl_RoomCC_caverns_352_Create(CLiveInstance* self, CLiveInstance* other) { RemoveInOnePlayerGame(self); }
+void fwl_RoomCC_caverns_353_Create(CLiveInstance* self, CLiveInstance* other) { RemoveInOnePlayerGame(self); }
+void fwl_RoomCC_caverns_354_Create(CLiveInstance* self, CLiveInstance* other) { RemoveInOnePlayerGame(self); }
+void fwl_RoomCC_caverns_355_Create(CLiveInstance* self, CLiveInstance* other) { RemoveInOnePlayerGame(self); }
+void fwl_RoomCC_caverns_356_Create(CLiveInstance* self, CLiveInstance* other) { RemoveInOnePlayerGame(self); }

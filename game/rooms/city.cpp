@@ -5,7 +5,7 @@
 
 using namespace fwl;
 
-FWL_EVENT(fwl_Room_city_Create) {
+void fwl_Room_city_Create(CLiveInstance* self, CLiveInstance* other) {
     const Unit me(self, other);
     Global(global::fase) = "city";
     Global(global::continua1P) = 0;
@@ -16,10 +16,10 @@ FWL_EVENT(fwl_Room_city_Create) {
     }
 }
 
-FWL_EVENT(fwl_RoomCC_city_320_Create) { RemoveInOnePlayerGame(self); }
-FWL_EVENT(fwl_RoomCC_city_321_Create) { RemoveInOnePlayerGame(self); }
-FWL_EVENT(fwl_RoomCC_city_322_Create) { RemoveInOnePlayerGame(self); }
-FWL_EVENT(fwl_RoomCC_city_323_Create) { RemoveInOnePlayerGame(self); }
-FWL_EVENT(fwl_RoomCC_city_324_Create) { RemoveInOnePlayerGame(self); }
-FWL_EVENT(fwl_RoomCC_city_325_Create) { RemoveInOnePlayerGame(self); }
-FWL_EVENT(fwl_RoomCC_city_326_Create) { RemoveInOnePlayerGame(self); }
+void fwl_RoomCC_city_320_Create(CLiveInstance* self, CLiveInstance* other) { RemoveInOnePlayerGame(self); }
+void fwl_RoomCC_city_321_Create(CLiveInstance* self, CLiveInstance* other) { RemoveInOnePlayerGame(self); }
+void fwl_RoomCC_city_322_Create(CLiveInstance* self, CLiveInstance* other) { RemoveInOnePlayerGame(self); }
+void fwl_RoomCC_city_323_Create(CLiveInstance* self, CLiveInstance* other) { RemoveInOnePlayerGame(self); }
+void fwl_RoomCC_city_324_Create(CLiveInstance* self, CLiveInstance* other) { RemoveInOnePlayerGame(self); }
+void fwl_RoomCC_city_325_Create(CLiveInstance* self, CLiveInstance* other) { RemoveInOnePlayerGame(self); }
+void fwl_RoomCC_city_326_Create(CLiveInstance* self, CLiveInstance* other) { RemoveInOnePlayerGame(self); }

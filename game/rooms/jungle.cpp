@@ -4,16 +4,16 @@
 
 using namespace fwl;
 
-FWL_EVENT(fwl_Room_jungle_Create) {
+void fwl_Room_jungle_Create(CLiveInstance* self, CLiveInstance* other) {
     Global(global::fase) = "jungla";
 }
 
-FWL_EVENT(fwl_RoomCC_jungle_339_Create) { RemoveInOnePlayerGame(self); }
-FWL_EVENT(fwl_RoomCC_jungle_340_Create) { RemoveInOnePlayerGame(self); }
-FWL_EVENT(fwl_RoomCC_jungle_341_Create) { RemoveInOnePlayerGame(self); }
-FWL_EVENT(fwl_RoomCC_jungle_342_Create) { RemoveInOnePlayerGame(self); }
-FWL_EVENT(fwl_RoomCC_jungle_343_Create) { RemoveInOnePlayerGame(self); }
-FWL_EVENT(fwl_RoomCC_jungle_344_Create) { RemoveInOnePlayerGame(self); }
-FWL_EVENT(fwl_RoomCC_jungle_345_Create) { RemoveInOnePlayerGame(self); }
-FWL_EVENT(fwl_RoomCC_jungle_346_Create) { RemoveInOnePlayerGame(self); }
-FWL_EVENT(fwl_RoomCC_jungle_347_Create) { RemoveInOnePlayerGame(self); }
+void fwl_RoomCC_jungle_339_Create(CLiveInstance* self, CLiveInstance* other) { RemoveInOnePlayerGame(self); }
+void fwl_RoomCC_jungle_340_Create(CLiveInstance* self, CLiveInstance* other) { RemoveInOnePlayerGame(self); }
+void fwl_RoomCC_jungle_341_Create(CLiveInstance* self, CLiveInstance* other) { RemoveInOnePlayerGame(self); }
+void fwl_RoomCC_jungle_342_Create(CLiveInstance* self, CLiveInstance* other) { RemoveInOnePlayerGame(self); }
+void fwl_RoomCC_jungle_343_Create(CLiveInstance* self, CLiveInstance* other) { RemoveInOnePlayerGame(self); }
+void fwl_RoomCC_jungle_344_Create(CLiveInstance* self, CLiveInstance* other) { RemoveInOnePlayerGame(self); }
+void fwl_RoomCC_jungle_345_Create(CLiveInstance* self, CLiveInstance* other) { RemoveInOnePlayerGame(self); }
+void fwl_RoomCC_jungle_346_Create(CLiveInstance* self, CLiveInstance* other) { RemoveInOnePlayerGame(self); }
+void fwl_RoomCC_jungle_347_Create(CLiveInstance* self, CLiveInstance* other) { RemoveInOnePlayerGame(self); }

@@ -4,21 +4,21 @@
 
 using namespace fwl;
 
-FWL_EVENT(fwl_Room_mar_Create) {
+void fwl_Room_mar_Create(CLiveInstance* self, CLiveInstance* other) {
     Global(global::fase) = "mar";
 }
 
 // The support drone placed with code: its shooter flag, as its Create event left it.
-FWL_EVENT(fwl_RoomCC_mar_328_Create) {
+void fwl_RoomCC_mar_328_Create(CLiveInstance* self, CLiveInstance* other) {
     Unit(self, other)[slot::disparador] = 0;
 }
 
-FWL_EVENT(fwl_RoomCC_mar_329_Create) { RemoveInOnePlayerGame(self); }
-FWL_EVENT(fwl_RoomCC_mar_330_Create) { RemoveInOnePlayerGame(self); }
-FWL_EVENT(fwl_RoomCC_mar_331_Create) { RemoveInOnePlayerGame(self); }
-FWL_EVENT(fwl_RoomCC_mar_332_Create) { RemoveInOnePlayerGame(self); }
-FWL_EVENT(fwl_RoomCC_mar_333_Create) { RemoveInOnePlayerGame(self); }
-FWL_EVENT(fwl_RoomCC_mar_334_Create) { RemoveInOnePlayerGame(self); }
-FWL_EVENT(fwl_RoomCC_mar_335_Create) { RemoveInOnePlayerGame(self); }
-FWL_EVENT(fwl_RoomCC_mar_336_Create) { RemoveInOnePlayerGame(self); }
-FWL_EVENT(fwl_RoomCC_mar_337_Create) { RemoveInOnePlayerGame(self); }
+void fwl_RoomCC_mar_329_Create(CLiveInstance* self, CLiveInstance* other) { RemoveInOnePlayerGame(self); }
+void fwl_RoomCC_mar_330_Create(CLiveInstance* self, CLiveInstance* other) { RemoveInOnePlayerGame(self); }
+void fwl_RoomCC_mar_331_Create(CLiveInstance* self, CLiveInstance* other) { RemoveInOnePlayerGame(self); }
+void fwl_RoomCC_mar_332_Create(CLiveInstance* self, CLiveInstance* other) { RemoveInOnePlayerGame(self); }
+void fwl_RoomCC_mar_333_Create(CLiveInstance* self, CLiveInstance* other) { RemoveInOnePlayerGame(self); }
+void fwl_RoomCC_mar_334_Create(CLiveInstance* self, CLiveInstance* other) { RemoveInOnePlayerGame(self); }
+void fwl_RoomCC_mar_335_Create(CLiveInstance* self, CLiveInstance* other) { RemoveInOnePlayerGame(self); }
+void fwl_RoomCC_mar_336_Create(CLiveInstance* self, CLiveInstance* other) { RemoveInOnePlayerGame(self); }
+void fwl_RoomCC_mar_337_Create(CLiveInstance* self, CLiveInstance* other) { RemoveInOnePlayerGame(self); }

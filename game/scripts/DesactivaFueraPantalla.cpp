@@ -5,7 +5,8 @@
 
 using namespace fwl;
 
-FWL_SCRIPT(DesactivaFueraPantalla) {
+CTaggedValue* fwl_Script_DesactivaFueraPantalla(CLiveInstance* self, CLiveInstance* other, CTaggedValue* result, int argc,
+                              CTaggedValue** argv) {
     const Unit me(self, other);
     const Value x = me.Get(var::x);
     if (!(x > -10000)) return result;

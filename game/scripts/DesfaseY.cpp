@@ -2,12 +2,13 @@
 // by 0.4 of the craft's vertical movement since the last call, the other way.
 #include <cmath>
 
-#include "GameLayer.h"
+#include "layer/GameLayer.h"
 #include "code/RuntimeError.h"
 
 using namespace fwl;
 
-FWL_SCRIPT(DesfaseY) {
+CTaggedValue* fwl_Script_DesfaseY(CLiveInstance* self, CLiveInstance* other, CTaggedValue* result, int argc,
+                              CTaggedValue** argv) {
     const Unit me(self, other);
     const double py = std::trunc(VarOf(Global(global::JugadorId).Real(), var::y).Real());
     Cell desfase = me[slot::desfaseY];

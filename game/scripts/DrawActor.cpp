@@ -1,7 +1,7 @@
 // DrawActor(): the actor rig's debugging overlay, drawn only while
 // global.DibujaDebug is 1: each part's circle, then the bounding box with the
 // position, angles and speeds, a black shadow under the white text.
-#include "GameLayer.h"
+#include "layer/GameLayer.h"
 
 using namespace fwl;
 
@@ -32,7 +32,8 @@ void DrawPass(const Unit& me, double colour, double shift) {
 
 }  // namespace
 
-FWL_SCRIPT(DrawActor) {
+CTaggedValue* fwl_Script_DrawActor(CLiveInstance* self, CLiveInstance* other, CTaggedValue* result, int argc,
+                              CTaggedValue** argv) {
     const Unit me(self, other);
     if (Global(global::DibujaDebug) != 1) return result;
     for (int k = 0; k < me.Call(fn::array_height_2d, me[slot::capa]).Int(); ++k) {

@@ -4,7 +4,8 @@
 
 using namespace fwl;
 
-FWL_SCRIPT(EnPantalla360) {
+CTaggedValue* fwl_Script_EnPantalla360(CLiveInstance* self, CLiveInstance* other, CTaggedValue* result, int argc,
+                              CTaggedValue** argv) {
     const Unit me(self, other);
     const EnlargedView view = EnlargedView::Of(me);
     const Value x = me.Get(var::x);

@@ -2,11 +2,12 @@
 // previous angle 1, so the first update places the parts), white tint, the
 // hit tint, the first frame, and one idle tween row. `animacion` and `capa`
 // are the owner's and stay as they are.
-#include "GameLayer.h"
+#include "layer/GameLayer.h"
 
 using namespace fwl;
 
-FWL_SCRIPT(IniciaActor) {
+CTaggedValue* fwl_Script_IniciaActor(CLiveInstance* self, CLiveInstance* other, CTaggedValue* result, int argc,
+                              CTaggedValue** argv) {
     const Unit me(self, other);
     me[slot::angulo] = 0;
     me[slot::anguloAnterior] = 1;

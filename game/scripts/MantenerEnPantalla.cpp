@@ -1,11 +1,12 @@
 // MantenerEnPantalla(): keeps a craft's sprite inside view 0; an edge that was
 // crossed puts the craft back on it and pushes its speed away by 0.3. The
 // horizontal and the vertical edge are handled independently.
-#include "GameLayer.h"
+#include "layer/GameLayer.h"
 
 using namespace fwl;
 
-FWL_SCRIPT(MantenerEnPantalla) {
+CTaggedValue* fwl_Script_MantenerEnPantalla(CLiveInstance* self, CLiveInstance* other, CTaggedValue* result, int argc,
+                              CTaggedValue** argv) {
     const Unit me(self, other);
     const double viewX = me.Get(var::view_xview, 0);
     const double viewY = me.Get(var::view_yview, 0);

@@ -5,7 +5,8 @@
 
 using namespace fwl;
 
-FWL_SCRIPT(MuereFueraPantallaX) {
+CTaggedValue* fwl_Script_MuereFueraPantallaX(CLiveInstance* self, CLiveInstance* other, CTaggedValue* result, int argc,
+                              CTaggedValue** argv) {
     const Unit me(self, other);
     if (me.Get(var::x) < EnlargedView::Of(me).left) instance_destroy_direct(self);
     return result;

@@ -109,7 +109,8 @@ void Apply(const Unit& me, const SavedSettings& saved) {
 
 }  // namespace
 
-FWL_SCRIPT(PlindoEncrypt_load) {
+CTaggedValue* fwl_Script_PlindoEncrypt_load(CLiveInstance* self, CLiveInstance* other, CTaggedValue* result, int argc,
+                              CTaggedValue** argv) {
     const Unit me(self, other);
     const Value path = Concat(me.Get(var::working_directory), save::kFileName);
     const Value file = me.Call(fn::file_text_open_read, path);

@@ -57,7 +57,8 @@ void WriteScoreRow(const Unit& me, const SaveWriter& out, int row, double tableK
 
 }  // namespace
 
-FWL_SCRIPT(PlindoEncrypt_save) {
+CTaggedValue* fwl_Script_PlindoEncrypt_save(CLiveInstance* self, CLiveInstance* other, CTaggedValue* result, int argc,
+                              CTaggedValue** argv) {
     const Unit me(self, other);
     const Value path = Concat(me.Get(var::working_directory), save::kFileName);
     const Value file = me.Call(fn::file_text_open_write, path);

@@ -1,10 +1,11 @@
 // RebotaAltura(): a soft bounce inside the view's height: near the top or the
 // bottom the vertical speed turns back by 0.1 per call, up to a speed of 2.
-#include "GameLayer.h"
+#include "layer/GameLayer.h"
 
 using namespace fwl;
 
-FWL_SCRIPT(RebotaAltura) {
+CTaggedValue* fwl_Script_RebotaAltura(CLiveInstance* self, CLiveInstance* other, CTaggedValue* result, int argc,
+                              CTaggedValue** argv) {
     const Unit me(self, other);
     const double y = me.Get(var::y);
     const double height = me.Get(var::sprite_height);

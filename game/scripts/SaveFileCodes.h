@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "GameLayer.h"
+#include "layer/GameLayer.h"
 
 namespace fwl::save {
 

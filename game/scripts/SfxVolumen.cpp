@@ -1,6 +1,6 @@
 // SfxVolumen(): every sound effect (sounds 13 to 42) gets the effect volume
 // as its gain, at once. The music pieces and "buzz" keep theirs.
-#include "GameLayer.h"
+#include "layer/GameLayer.h"
 
 using namespace fwl;
 
@@ -9,7 +9,8 @@ constexpr int kFirstEffect = 13;
 constexpr int kLastEffect = 42;
 }  // namespace
 
-FWL_SCRIPT(SfxVolumen) {
+CTaggedValue* fwl_Script_SfxVolumen(CLiveInstance* self, CLiveInstance* other, CTaggedValue* result, int argc,
+                              CTaggedValue** argv) {
     const Unit me(self, other);
     for (int sound = kFirstEffect; sound <= kLastEffect; ++sound) {
         me.Call(fn::audio_sound_gain, sound, Global(global::volSonido), 0);

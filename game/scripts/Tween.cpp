@@ -3,7 +3,7 @@
 // game's own 15-digit values, not recomputed at full precision.
 #include <cmath>
 
-#include "GameLayer.h"
+#include "layer/GameLayer.h"
 #include "code/MathFunctions.h"
 #include "code/RuntimeError.h"
 
@@ -140,7 +140,8 @@ bool AllNumbers(int argc, CTaggedValue** argv) {
 
 }  // namespace
 
-FWL_SCRIPT(Tween) {
+CTaggedValue* fwl_Script_Tween(CLiveInstance* self, CLiveInstance* other, CTaggedValue* result, int argc,
+                              CTaggedValue** argv) {
     const Unit unit(self, other);
     if (!AllNumbers(argc, argv)) {
         VM_Error("invalid type for /=");

@@ -1,7 +1,7 @@
 // UpdateActor(): one step of the actor rig, in its order: the frame
 // animation, the running tweens, the rotated part offsets when the angle
 // changed, and the parts' room positions.
-#include "GameLayer.h"
+#include "layer/GameLayer.h"
 #include "code/MathFunctions.h"
 
 using namespace fwl;
@@ -104,7 +104,8 @@ void PlaceParts(const Unit& me) {
 
 }  // namespace
 
-FWL_SCRIPT(UpdateActor) {
+CTaggedValue* fwl_Script_UpdateActor(CLiveInstance* self, CLiveInstance* other, CTaggedValue* result, int argc,
+                              CTaggedValue** argv) {
     const Unit me(self, other);
     AdvanceFrame(me);
     RunTweens(me);

@@ -2,7 +2,7 @@
 // region the view-bound scripts test against.
 #pragma once
 
-#include "GameLayer.h"
+#include "layer/GameLayer.h"
 
 namespace fwl {
 

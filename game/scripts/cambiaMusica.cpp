@@ -1,6 +1,6 @@
 // cambiaMusica(room): a level room asks for its level's music; any other room
 // leaves the request as it is.
-#include "GameLayer.h"
+#include "layer/GameLayer.h"
 
 using namespace fwl;
 
@@ -18,7 +18,8 @@ constexpr LevelMusic kLevelMusic[] = {
 
 }  // namespace
 
-FWL_SCRIPT(cambiaMusica) {
+CTaggedValue* fwl_Script_cambiaMusica(CLiveInstance* self, CLiveInstance* other, CTaggedValue* result, int argc,
+                              CTaggedValue** argv) {
     const int room = argc > 0 ? Cell(argv[0]).Int() : -1;
     for (const LevelMusic& level : kLevelMusic) {
         if (level.room == room) Global(global::musicaSiguiente) = level.track;

@@ -2,7 +2,7 @@
 // player 2 (each overwriting the last); 2 marks a pad with axes, 1 one
 // without. Pads unsupported (joystick1 -1) are not scanned. The caller's
 // alarm 0 is set to rescan in 120 steps.
-#include "GameLayer.h"
+#include "layer/GameLayer.h"
 
 using namespace fwl;
 
@@ -12,7 +12,8 @@ double PadKind(const Unit& me, int device) { return me.Call(fn::gamepad_axis_cou
 
 }  // namespace
 
-FWL_SCRIPT(joyset) {
+CTaggedValue* fwl_Script_joyset(CLiveInstance* self, CLiveInstance* other, CTaggedValue* result, int argc,
+                              CTaggedValue** argv) {
     const Unit me(self, other);
     if (Global(global::joystick1) > -1) {
         Global(global::joystick1) = 0;

@@ -1,11 +1,12 @@
 // setHQ(): the view, its port and the application surface at the display's
 // size in high quality, at half of it otherwise; the scale between the design
 // size 1080 x 720 and the view; the GUI scaled to the display.
-#include "GameLayer.h"
+#include "layer/GameLayer.h"
 
 using namespace fwl;
 
-FWL_SCRIPT(setHQ) {
+CTaggedValue* fwl_Script_setHQ(CLiveInstance* self, CLiveInstance* other, CTaggedValue* result, int argc,
+                              CTaggedValue** argv) {
     const Unit me(self, other);
     const double divisor = Global(global::hq) == 0 ? 2 : 1;
     me.Set(var::view_wview, me.Call(fn::round, me.Call(fn::display_get_width).Real() / divisor), 0);

@@ -1,13 +1,12 @@
 // The runner set up as the game's units expect it, without a window: the
 // math, text and text-file built-ins, recording stand-ins for every other
-// built-in the game calls, a descriptor with the game's variable and function
-// references and its 16 scripts, the global slots, a room whose view 0 is the
+// built-in the game calls, a descriptor with the game's own variable and
+// function reference tables and its 16 scripts, the global slots, a room whose view 0 is the
 // game's 1080 x 720, and a save area of the test's own. Units are called
 // directly on instances the test makes.
 #pragma once
 
-#include "GameLayer.h"
-#include "GameReferenceNames.h"
+#include "layer/GameLayer.h"
 #include "code/BuiltinFunctions.h"
 #include "code/CompiledGameBinding.h"
 #include "code/CompiledGameTestSupport.h"
@@ -70,6 +69,9 @@ struct StandInLog {
 };
 inline StandInLog g_StandIns;
 
+// The game's function references: 139 names, ended by a null entry.
+inline constexpr size_t kGameFunctionCount = 139;
+
 // Built-ins the units reach by name, without a reference entry.
 inline constexpr std::array<const char*, 6> kNamedBuiltins = {
     "draw_set_colour", "draw_set_alpha", "draw_rectangle", "draw_sprite_ext", "draw_set_font", "draw_self",
@@ -90,7 +92,7 @@ inline void RecordStandInCall(const char* name, CTaggedValue& result, int32_t ar
 
 template <size_t N>
 void GameFunctionStandIn(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
-    RecordStandInCall(kGameFunctionNames[N], result, argc, args);
+    RecordStandInCall(g_GameFunctionReferences[N]->name, result, argc, args);
 }
 template <size_t N>
 void NamedStandIn(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
@@ -100,7 +102,7 @@ void NamedStandIn(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t 
 // Registers a stand-in under every name the real families left free.
 template <size_t... N, size_t... M>
 void RegisterStandIns(std::index_sequence<N...>, std::index_sequence<M...>) {
-    (Code_Function_Register(kGameFunctionNames[N], &GameFunctionStandIn<N>, -1), ...);
+    (Code_Function_Register(g_GameFunctionReferences[N]->name, &GameFunctionStandIn<N>, -1), ...);
     (Code_Function_Register(kNamedBuiltins[M], &NamedStandIn<M>, -1), ...);
 }
 
@@ -122,20 +124,13 @@ protected:
         InitMathFunctions();
         FileSlots_InitText();
         RegisterFileTextFunctions();
-        RegisterStandIns(std::make_index_sequence<kGameFunctionNames.size()>{},
+        ASSERT_EQ(g_GameFunctionReferences[kGameFunctionCount], nullptr);
+        RegisterStandIns(std::make_index_sequence<kGameFunctionCount>{},
                          std::make_index_sequence<kNamedBuiltins.size()>{});
 
-        for (size_t i = 0; i < kGameVariableNames.size(); ++i) {
-            m_variables[i] = VarRefEntry{kGameVariableNames[i], 0};
-            m_variableTable[i] = &m_variables[i];
-        }
-        for (size_t i = 0; i < kGameFunctionNames.size(); ++i) {
-            m_functions[i] = FuncRefEntry{kGameFunctionNames[i], 0};
-            m_functionTable[i] = &m_functions[i];
-        }
         g_TestGame = CompiledGameInfo{nullptr, 0, fwl::kGlobalSlotCount, fwl::kInstanceSlotCount,
-                                      static_cast<int32_t>(kScriptUnits.size()), m_variableTable.data(),
-                                      m_functionTable.data(), kScriptUnits.data()};
+                                      static_cast<int32_t>(kScriptUnits.size()), g_GameVariableReferences,
+                                      g_GameFunctionReferences, kScriptUnits.data()};
         ASSERT_TRUE(CompiledGame_Load(&FillFromTestGame));
         CompiledGame_CreateGlobals();
         m_scripts = std::make_unique<TestScripts>(std::initializer_list<TestScripts::Entry>{
@@ -254,10 +249,6 @@ private:
         {"fwl_Script_DrawActor", {.script = fwl_Script_DrawActor}},
     }};
 
-    std::array<VarRefEntry, kGameVariableNames.size()> m_variables{};
-    std::array<VarRefEntry*, kGameVariableNames.size() + 1> m_variableTable{};
-    std::array<FuncRefEntry, kGameFunctionNames.size()> m_functions{};
-    std::array<FuncRefEntry*, kGameFunctionNames.size() + 1> m_functionTable{};
     std::unique_ptr<TestScripts> m_scripts;
     CRoom* m_savedRoom = nullptr;
     BuiltinVariableServices m_savedVariableServices{};
