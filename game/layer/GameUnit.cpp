@@ -16,14 +16,11 @@ int32_t TargetOf(double target) {
     return static_cast<int32_t>(target);
 }
 
-// A reference entry at a position of a null-terminated table, or null past its end.
+// A reference entry by its position. Positions come from the header generated
+// with the tables, so they always lie inside them.
 template <class Entry>
 const Entry* EntryAt(Entry* const* table, int32_t position) {
-    if (table == nullptr || position < 0) return nullptr;
-    for (int32_t i = 0; i < position; ++i) {
-        if (table[i] == nullptr) return nullptr;
-    }
-    return table[position];
+    return table != nullptr && position >= 0 ? table[position] : nullptr;
 }
 
 // A cell for own variables that a unit addresses while no slot array exists

@@ -6,6 +6,7 @@
 // directly on instances the test makes.
 #pragma once
 
+#include "GameEventUnits.h"
 #include "layer/GameLayer.h"
 #include "code/BuiltinFunctions.h"
 #include "code/CompiledGameBinding.h"
@@ -196,6 +197,22 @@ protected:
         room.active.Insert(instance);
         InstanceMap_Insert(id, instance);
         return instance;
+    }
+
+    // An object definition under its index (no events).
+    static CObjectType* AddObject(int32_t index, const char* name) {
+        auto* object = new CObjectType(index);
+        object->SetName(name);
+        EXPECT_TRUE(Object_Insert(object));
+        return object;
+    }
+    // The live instances of an object.
+    std::vector<CLiveInstance*> InstancesOf(int32_t objectIndex) const {
+        std::vector<CLiveInstance*> found;
+        for (CLiveInstance* i = room.active.first; i != nullptr; i = i->chain_next) {
+            if (i->object_index == objectIndex && !i->marked) found.push_back(i);
+        }
+        return found;
     }
 
     // An instance whose sprite is width x height with its origin at (ox, oy).
