@@ -111,6 +111,8 @@ class GameUnitTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_savedRoom = Run_Room;
+        m_savedLastInstanceId = g_LastInstanceId;
+        g_LastInstanceId = 100000;
         m_savedSlotCount = g_InstanceSlotCount;
         m_savedVariableServices = g_BuiltinVariableServices;
         m_savedStepServices = g_StepServices;
@@ -186,13 +188,14 @@ protected:
         g_TestGame = CompiledGameInfo{};
         g_InstanceSlotCount = m_savedSlotCount;
         Run_Room = m_savedRoom;
+        g_LastInstanceId = m_savedLastInstanceId;
         g_BuiltinVariableServices = m_savedVariableServices;
         g_StepServices = m_savedStepServices;
     }
 
     // A new instance in the room, with the game's 288 cells.
     CLiveInstance* Spawn(float x = 0, float y = 0, int32_t objectIndex = 0) {
-        const int32_t id = m_nextId++;
+        const int32_t id = ++g_LastInstanceId;  // the runner's own ids, shared with instance_create
         auto* instance = new CLiveInstance(x, y, id, objectIndex, false);
         room.active.Insert(instance);
         InstanceMap_Insert(id, instance);
@@ -271,6 +274,6 @@ private:
     BuiltinVariableServices m_savedVariableServices{};
     StepServices m_savedStepServices{};
     int32_t m_savedSlotCount = 0;
-    int32_t m_nextId = 100001;
+    int32_t m_savedLastInstanceId = 0;
     int32_t m_nextSprite = 0;
 };
