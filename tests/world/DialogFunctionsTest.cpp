@@ -396,6 +396,17 @@ TEST_F(DialogFunctionsTest, TheErrorFormWritesTheReportAndAbortsUnlessIgnoreIsAl
     EXPECT_EQ(ErrorForm_Show("report", true), 1);
 }
 
+TEST_F(DialogFunctionsTest, TheIgnoreErrorsSettingComesFromTheEnvironment) {
+    CapturingConsole errors(g_ErrorConsole);
+    setenv("TRV2_IGNORE_ERRORS", "1", 1);
+    DialogHost_Reset();
+    EXPECT_EQ(ErrorForm_Show("report", true), 0);
+    EXPECT_EQ(ErrorForm_Show("report", false), 1) << "an error that may not be ignored still aborts";
+    unsetenv("TRV2_IGNORE_ERRORS");
+    DialogHost_Reset();
+    EXPECT_EQ(ErrorForm_Show("report", true), 1);
+}
+
 TEST_F(DialogFunctionsTest, ShowErrorIgnoredContinuesAndAbortedEndsTheRunThroughRoom400) {
     CapturingConsole errors(g_ErrorConsole);
     ErrorForm_Create();
