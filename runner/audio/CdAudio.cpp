@@ -6,13 +6,8 @@
 
 namespace {
 
-constexpr size_t kAnswerLimit = 255;
 constexpr const char* kTimeFormatTmsf = "set cdaudio time format tmsf wait";
 constexpr const char* kTimeFormatMs = "set cdaudio time format milliseconds wait";
-
-std::string NoDevice(const std::string&) { return {}; }
-
-MciSender g_Sender = &NoDevice;
 
 int32_t Number(const std::string& text) { return static_cast<int32_t>(std::strtol(text.c_str(), nullptr, 10)); }
 
@@ -32,15 +27,6 @@ void SendWithMedia(const char* command) {
 }
 
 }  // namespace
-
-void Mci_SetSender(MciSender sender) { g_Sender = sender != nullptr ? sender : &NoDevice; }
-bool Mci_HasDevice() { return g_Sender != &NoDevice; }
-
-std::string Mci_Send(const std::string& command) {
-    std::string answer = g_Sender(command);
-    if (answer.size() > kAnswerLimit) answer.resize(kAnswerLimit);
-    return answer;
-}
 
 std::string CdPlayCommand(int32_t first, int32_t last, int32_t trackCount) {
     if (last < first) return {};

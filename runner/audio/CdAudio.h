@@ -1,19 +1,12 @@
-// CD audio over a command-string device ("cdaudio" commands such as
-// "status cdaudio mode"). Linux has no such device: the default sender answers
-// every command with "", so every query gives its no-media value. The command
-// texts are built here so that a backend (or a test) can stand in.
+// CD audio over the media-control command device ("cdaudio" commands such as
+// "status cdaudio mode"). Without a device every command fails, so every
+// query gives its no-media value.
 #pragma once
+
+#include "audio/MciDevice.h"
 
 #include <cstdint>
 #include <string>
-
-// Sends one command and answers the device's reply ("" when there is none).
-using MciSender = std::string (*)(const std::string& command);
-// Null restores the default (no device).
-void Mci_SetSender(MciSender sender);
-// True while a real sender is installed.
-bool Mci_HasDevice();
-std::string Mci_Send(const std::string& command);
 
 void Cd_Init();
 bool Cd_Present();

@@ -2,6 +2,7 @@
 
 #include "audio/AudioEngine.h"
 #include "audio/AudioGain.h"
+#include "audio/LegacyMusic.h"
 #include "core/Console.h"
 #include "core/DataStream.h"
 #include "core/GameFiles.h"
@@ -40,17 +41,9 @@ struct SoundSlot {
     std::unique_ptr<HardwareSound> sample;
 };
 
-struct MusicState {
-    std::string current;
-    double volume = 1.0;
-    double volumeStep = 0.0;
-    int32_t stepsLeft = 0;
-};
-
 std::vector<std::unique_ptr<CSound>> g_Sounds;
 std::vector<std::string> g_Names;
 std::vector<SoundSlot> g_Slots;
-MusicState g_Music;
 double g_MasterVolume = 1.0;
 
 bool AudioReady() { return !Audio_IsOff(); }
@@ -106,12 +99,18 @@ void SetSlotVolume(int32_t slotIndex, double volume, int32_t timeMs) {
     if (slot == nullptr || !AudioReady()) return;
     const int32_t steps = Audio_FadeSteps(timeMs);
     if (slot->kind == 1) {
-        g_Music.volumeStep = (volume - g_Music.volume) / steps;
-        g_Music.stepsLeft = steps;
+        LegacyMusic_FadeTo(volume, steps);
     } else if (slot->sample) {
         slot->sample->volumeStep = static_cast<float>((volume - slot->sample->volume) / steps);
         slot->sample->stepsLeft = steps;
     }
+}
+
+// The sample of a sound: from its container entry, else from its file.
+std::unique_ptr<HardwareSound> LoadSoundSample(const CSound& sound) {
+    if (sound.audioEntry != nullptr) return LoadSample(sound.audioEntry, static_cast<int32_t>(sound.audioSize));
+    if (sound.fileData != nullptr) return LoadSample(sound.fileData->GetData(), sound.fileData->GetSize());
+    return nullptr;
 }
 
 // Takes a slot for the sound on first use; -1 when it has nothing to play.
@@ -123,21 +122,15 @@ int32_t EnsureSlot(CSound& sound) {
     } else if (sound.kind >= 0 && sound.kind <= 2) {
         if (sound.fileData == nullptr && sound.audioEntry == nullptr) return -1;
         sound.slot = TakeSlot(sound.kind);
-        if (sound.kind != 1 && sound.fileData != nullptr)
-            g_Slots[static_cast<size_t>(sound.slot)].sample = LoadSample(sound.fileData->GetData(), sound.fileData->GetSize());
+        if (sound.kind != 1) g_Slots[static_cast<size_t>(sound.slot)].sample = LoadSoundSample(sound);
     }
     if (sound.slot >= 0) SetSlotVolume(sound.slot, sound.volume, 0);
     return sound.slot;
 }
 
-void StopMusic() { g_Music.current.clear(); }
-
-// No media-control device exists here: the open command fails with its message.
-void PlayMusicFile(const char* name, bool) {
-    StopMusic();
-    g_Music.current = name;
-    const std::string file = LegacyMusic_FileFor(name);
-    g_NormalConsole->Output("error opening mp3 file %s - %s\n", file.c_str(), "no media device is available");
+bool IsCurrentMusic(const CSound& sound) {
+    const char* current = LegacyMusic_Current();
+    return sound.fileName != nullptr && current[0] != '\0' && std::strcmp(current, sound.fileName) == 0;
 }
 
 bool AnyPlaying(const HardwareSound& sample) {
@@ -168,6 +161,7 @@ void CSound::Reset() {
     volume = 1.0;
     pan = 0.0;
     audioEntry = nullptr;
+    audioSize = 0;
     audioIndex = 0;
 }
 
@@ -237,7 +231,7 @@ void Sound_FreeAll() {
     g_Sounds.clear();
     g_Names.clear();
     g_Slots.clear();
-    g_Music = MusicState{};
+    LegacyMusic_Reset();
     g_MasterVolume = 1.0;
 }
 
@@ -247,7 +241,7 @@ void LegacySound_Play(int32_t index, bool loop) {
     const int32_t slotIndex = EnsureSlot(*sound);
     const char* name = sound->fileName != nullptr ? sound->fileName : "";
     if (EndsWith(name, ".mp3") || EndsWith(name, ".mid") || EndsWith(name, ".midi")) {
-        PlayMusicFile(name, loop);
+        LegacyMusic_Play(name, loop);
     } else if (SoundSlot* slot = ValidSlot(slotIndex); slot != nullptr && slot->sample) {
         HardwareSound& sample = *slot->sample;
         const ALuint source = sample.sources[sample.nextSource];
@@ -262,15 +256,14 @@ void LegacySound_Play(int32_t index, bool loop) {
 void LegacySound_Stop(int32_t index) {
     CSound* sound = PlayableSound(index);
     if (sound == nullptr) return;
-    if (sound->fileName != nullptr && !g_Music.current.empty() && g_Music.current == sound->fileName) return StopMusic();
+    if (IsCurrentMusic(*sound)) return LegacyMusic_Stop();
     if (SoundSlot* slot = ValidSlot(sound->slot); slot != nullptr && slot->sample) StopSample(*slot->sample);
 }
 
 bool LegacySound_IsPlaying(int32_t index) {
     CSound* sound = PlayableSound(index);
     if (sound == nullptr) return false;
-    // Music never plays here: no media device.
-    if (sound->fileName != nullptr && !g_Music.current.empty() && g_Music.current == sound->fileName) return false;
+    if (IsCurrentMusic(*sound)) return LegacyMusic_IsPlaying();
     SoundSlot* slot = ValidSlot(sound->slot);
     return slot != nullptr && slot->sample && AnyPlaying(*slot->sample);
 }
@@ -278,7 +271,7 @@ bool LegacySound_IsPlaying(int32_t index) {
 void LegacySound_StopAll() {
     for (SoundSlot& slot : g_Slots)
         if (slot.sample) StopSample(*slot.sample);
-    StopMusic();
+    LegacyMusic_Stop();
 }
 
 void LegacySound_SetVolume(int32_t index, double volume, int32_t timeMs) {
@@ -314,20 +307,37 @@ void LegacySound_Tick() {
             if (state == AL_PLAYING) alSourcef(source, AL_GAIN, static_cast<float>(sample.volume * g_MasterVolume));
         }
     }
-    if (g_Music.stepsLeft > 0) {
-        --g_Music.stepsLeft;
-        g_Music.volume += g_Music.volumeStep;
-    }
+    LegacyMusic_Tick();
 }
 
-const char* LegacySound_CurrentMusic() { return g_Music.current.c_str(); }
+const char* LegacySound_CurrentMusic() { return LegacyMusic_Current(); }
 
-std::string LegacyMusic_OpenCommand(const char* path, int32_t alias) {
-    return "open \"" + std::string(path) + "\" type mpegvideo alias MediaFile" + std::to_string(alias);
+void LegacySound_ResetContainerSounds(int32_t count) {
+    g_Sounds.clear();
+    g_Names.clear();
+    g_Sounds.resize(static_cast<size_t>(count));
+    g_Names.resize(static_cast<size_t>(count));
 }
 
-std::string LegacyMusic_FileFor(const char* name) {
-    std::string file = name;
-    if (EndsWith(name, ".mid") || EndsWith(name, ".midi")) file.replace(file.size() - 3, 3, "mp3");
-    return file;
+void LegacySound_SetContainerSound(int32_t index, std::unique_ptr<CSound> sound, const char* name) {
+    if (index < 0 || index >= LegacySound_Count()) return;
+    g_Sounds[static_cast<size_t>(index)] = std::move(sound);
+    g_Names[static_cast<size_t>(index)] = name != nullptr ? name : "";
+}
+
+bool Sound_PrepareAll() {
+    for (const std::unique_ptr<CSound>& sound : g_Sounds)
+        if (sound && sound->preload != 0) EnsureSlot(*sound);
+    return true;
+}
+
+void LegacySound_Discard(int32_t index) {
+    CSound* sound = PlayableSound(index);
+    if (sound == nullptr) return;
+    if (SoundSlot* slot = ValidSlot(sound->slot)) slot->sample.reset();
+    sound->slot = -1;
+}
+
+void LegacySound_Restore(int32_t index) {
+    if (CSound* sound = PlayableSound(index)) EnsureSlot(*sound);
 }

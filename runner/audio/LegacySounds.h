@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class CDataStream;
@@ -21,7 +22,8 @@ struct CSound {
     double volume = 1.0;
     double pan = 0.0;
     int32_t slot = -1;
-    const uint8_t* audioEntry = nullptr;
+    const uint8_t* audioEntry = nullptr;  // the bytes of its container entry
+    uint32_t audioSize = 0;
     int32_t audioIndex = 0;
 
     CSound() = default;
@@ -63,7 +65,14 @@ int32_t LegacySound_NextSource(int32_t index);
 void LegacySound_Tick();
 // The music file playing now ("" when none).
 const char* LegacySound_CurrentMusic();
-// The media command that opens a music file for alias `alias` (pure).
-std::string LegacyMusic_OpenCommand(const char* path, int32_t alias);
-// The file a music name plays: ".mid"/".midi" names end in "mp3" instead.
-std::string LegacyMusic_FileFor(const char* name);
+
+// The container's sounds: the list sized to the SOND entry count, then one
+// sound per entry (entries without one stay empty).
+void LegacySound_ResetContainerSounds(int32_t count);
+void LegacySound_SetContainerSound(int32_t index, std::unique_ptr<CSound> sound, const char* name);
+// Loads every sound marked for preloading into a slot; true.
+bool Sound_PrepareAll();
+// Gives up the sample a sound holds (it is loaded again on next use), and
+// loads it again now.
+void LegacySound_Discard(int32_t index);
+void LegacySound_Restore(int32_t index);

@@ -15,3 +15,10 @@ bool Audio_Load(const ContainerView& container, const ContainerChunk& chunk);
 // AUDO chunk of `file` (the container, or an audio-group file), whose offsets
 // count from the file's start. False when the list does not fit its chunk.
 bool Audio_WAVs(const ContainerView& file, const ContainerChunk& chunk, int32_t group);
+
+// "Sound_Init()": the older sound path's SOND reader, used when the options
+// leave the audio engine off; fills the legacy sound list. False when the list
+// does not fit its chunk.
+bool Sound_Init(const ContainerView& container, const ContainerChunk& chunk);
+// "Wave_Init()": binds every legacy sound to the bytes of its AUDO entry.
+bool Wave_Init(const ContainerView& container, const ContainerChunk& chunk);

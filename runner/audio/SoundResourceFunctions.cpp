@@ -45,8 +45,14 @@ void F_SoundGetPreload(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int
     TaggedValue_SetReal(&result, sound != nullptr ? sound->preload : -1.0);
 }
 
-// sound_discard and sound_restore act on an existing legacy sound only.
-void F_SoundLegacyOnly(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t, CTaggedValue*) {}
+// sound_discard and sound_restore act on the legacy list only.
+void F_SoundDiscard(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
+    if (!Audio_EngineSwitch()) LegacySound_Discard(AudioArg_Rounded(argc, args, 0));
+}
+
+void F_SoundRestore(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
+    if (!Audio_EngineSwitch()) LegacySound_Restore(AudioArg_Rounded(argc, args, 0));
+}
 
 void F_SoundAdd(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
     if (Audio_EngineSwitch()) return;
@@ -88,8 +94,8 @@ constexpr SoundRow kSoundRows[] = {
     {"sound_get_name", &F_SoundGetName, 1},
     {"sound_get_kind", &F_SoundGetKind, 1},
     {"sound_get_preload", &F_SoundGetPreload, 1},
-    {"sound_discard", &F_SoundLegacyOnly, 1},
-    {"sound_restore", &F_SoundLegacyOnly, 1},
+    {"sound_discard", &F_SoundDiscard, 1},
+    {"sound_restore", &F_SoundRestore, 1},
     {"sound_add", &F_SoundAdd, 3},
     {"sound_replace", &F_SoundReplace, 4},
     {"sound_delete", &F_SoundDelete, 1},

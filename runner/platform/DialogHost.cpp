@@ -10,15 +10,19 @@
 
 namespace {
 
-bool QuestionAnswerFromEnvironment() {
-    const char* answer = std::getenv("TRV2_DIALOG_ANSWER");
-    return answer != nullptr && std::strcmp(answer, "yes") == 0;
+bool EnvironmentSays(const char* name, const char* value) {
+    const char* set = std::getenv(name);
+    return set != nullptr && std::strcmp(set, value) == 0;
 }
+
+bool QuestionAnswerFromEnvironment() { return EnvironmentSays("TRV2_DIALOG_ANSWER", "yes"); }
+// Headless runs that must go on past errors that may be ignored.
+bool IgnoreErrorsFromEnvironment() { return EnvironmentSays("TRV2_IGNORE_ERRORS", "1"); }
 
 struct HostState {
     std::deque<DialogScriptAnswer> script;
     bool defaultQuestion = QuestionAnswerFromEnvironment();
-    bool ignoreErrors = false;
+    bool ignoreErrors = IgnoreErrorsFromEnvironment();
     bool scriptedOnly = false;
     std::string lastShown;
     void (*afterDialog)() = nullptr;
@@ -54,7 +58,7 @@ void DialogHost_PushAnswer(bool confirm, std::string_view text) {
 void DialogHost_Reset() {
     Host().script.clear();
     Host().defaultQuestion = QuestionAnswerFromEnvironment();
-    Host().ignoreErrors = false;
+    Host().ignoreErrors = IgnoreErrorsFromEnvironment();
     Host().scriptedOnly = false;
     Host().lastShown.clear();
 }

@@ -21,6 +21,7 @@
 #include "input/InputState.h"
 #include "platform/DialogHost.h"
 #include "platform/PlatformWindow.h"
+#include "world/HighScoreFunctions.h"
 
 namespace {
 
@@ -500,7 +501,7 @@ void ErrorForm_Create() {
 }
 
 void RegisterInteractionFunctions() {
-    static const Row kRows[] = {
+    static const Row kSplashAndShowRows[] = {
         {"splash_set_caption", &F_SplashSetCaption, 1},
         {"splash_set_fullscreen", &F_SplashFlag<&SplashSettings::fullscreen>, 1},
         {"splash_set_border", &F_SplashFlag<&SplashSettings::border>, 1},
@@ -527,6 +528,8 @@ void RegisterInteractionFunctions() {
         {"show_error", &F_ShowError, 2},
         {"show_info", &F_ConsoleRowClearing<kShowInfo, kNoResult>, 0},
         {"load_info", &F_ConsoleRow<kLoadInfo, kZero>, 1},
+    };
+    static const Row kMessageAndEntryRows[] = {
         {"show_message_ext", &F_ConsoleRowClearing<kShowMessageExt, kOne>, 4},
         {"message_background", &F_ConsoleRow<kMessageBackground, kNoResult>, 1},
         {"message_button", &F_ConsoleRow<kMessageButton, kNoResult>, 1},
@@ -554,6 +557,8 @@ void RegisterInteractionFunctions() {
         {"get_directory", &F_ConsoleRowClearing<kGetDirectory, kEmptyText>, 1},
         {"get_directory_alt", &F_ConsoleRowClearing<kGetDirectoryAlt, kEmptyText>, 2},
     };
-    for (const Row& row : kRows) Code_Function_Register(row.name, row.function, row.argumentCount);
+    for (const Row& row : kSplashAndShowRows) Code_Function_Register(row.name, row.function, row.argumentCount);
+    RegisterHighScoreFunctions();
+    for (const Row& row : kMessageAndEntryRows) Code_Function_Register(row.name, row.function, row.argumentCount);
     RegisterInputInteractionFunctions();
 }

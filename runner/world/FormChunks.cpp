@@ -122,9 +122,9 @@ constexpr ChunkReaderSlot kReaders[] = {
 };
 
 constexpr AudioChunkSlots kAudioReaders[] = {
-    {kTagSOND, {kTagSOND, "Sound_Init", nullptr}, {kTagSOND, "Audio_Load", &Audio_Load}},
+    {kTagSOND, {kTagSOND, "Sound_Init", &Sound_Init}, {kTagSOND, "Audio_Load", &Audio_Load}},
     {kTagAGRP, {kTagAGRP, nullptr, &PassOver}, {kTagAGRP, "AudioGroup_Load", &AudioGroup_Load}},
-    {kTagAUDO, {kTagAUDO, "Wave_Init", nullptr}, {kTagAUDO, "Audio_WAVs", &ReadSoundData}},
+    {kTagAUDO, {kTagAUDO, "Wave_Init", &Wave_Init}, {kTagAUDO, "Audio_WAVs", &ReadSoundData}},
 };
 
 const ChunkReaderSlot* FindReader(uint32_t tag) {

@@ -6,6 +6,7 @@
 
 #include "files/HighScoreTable.h"
 
+#include "audio/LegacySounds.h"
 #include "audio/SoundPreparation.h"
 #include "code/Constants.h"
 #include "code/Script.h"
@@ -263,7 +264,7 @@ bool PrepareGame() {
             return false;
         }
     }
-    Audio_PrepareSounds();
+    if (Sound_PrepareAll()) Audio_PrepareSounds();
     g_NormalConsole->Output("InitGraphics() \n");
     g_NormalConsole->Output("Finished PrepareGame() \n");
     return true;

@@ -9,6 +9,7 @@
 #include "core/OutOfMemory.h"
 #include "files/DateFunctions.h"
 #include "files/FileFunctions.h"
+#include "files/HighScoreTable.h"
 #include "input/InputState.h"
 #include "platform/DialogHost.h"
 #include "platform/WindowSystem.h"
@@ -27,10 +28,12 @@
 #include "world/BuiltinVariables.h"
 #include "world/CommandLine.h"
 #include "world/CompiledCodeBridge.h"
+#include "world/DrawServices.h"
 #include "world/EventContext.h"
 #include "world/EventNames.h"
 #include "world/GameHeader.h"
 #include "world/GameQuit.h"
+#include "world/HighScoreFunctions.h"
 #include "world/LiveInstance.h"
 #include "world/ObjectType.h"
 #include "world/ProcessEntry.h"
@@ -134,6 +137,9 @@ const bool g_wired = [] {
     g_ActionServices.soundPlay = &LegacySound_Play;
     g_ActionServices.soundStop = &LegacySound_Stop;
     g_ActionServices.soundIsPlaying = &LegacySound_IsPlaying;
+    // The high-score actions draw and clear the runner's table.
+    g_ActionServices.highscoreClear = &HighScore_Clear;
+    g_DrawServices.highscoreTable = &HighScore_Draw;
     Dedov_SetHost(DedovHost{.applicationId = &DedovApplicationId, .programFolder = &DedovProgramFolder});
     DialogHost_SetAfterDialog(&Input_ClearAll);
     OutOfMemory_SetPresenter(&ShowOutOfMemory);

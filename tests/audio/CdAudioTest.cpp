@@ -19,10 +19,11 @@ struct FakeDisc {
 };
 FakeDisc* g_Disc = nullptr;
 
-std::string Answer(const std::string& command) {
+bool Answer(const std::string& command, std::string* reply) {
     g_Disc->sent.push_back(command);
     const auto found = g_Disc->answers.find(command);
-    return found != g_Disc->answers.end() ? found->second : std::string();
+    if (found != g_Disc->answers.end()) *reply = found->second;
+    return true;
 }
 
 class CdCommands : public ::testing::Test {

@@ -4,7 +4,10 @@
 #include "AudioTestSupport.h"
 
 #include "audio/AudioFunctions.h"
+#include "audio/LegacyMusic.h"
 #include "audio/LegacySounds.h"
+#include "audio/MciDevice.h"
+#include "audio/SoundChunks.h"
 #include "audio/SoundResourceFunctions.h"
 #include "code/BuiltinFunctions.h"
 #include "code/RuntimeError.h"
@@ -109,7 +112,7 @@ TEST_F(LegacySoundTest, MusicFilesLogTheirOpenErrorWithoutAMediaDevice) {
     const int32_t theme = LegacySound_Add("theme.mid", 1, false);
     ASSERT_GE(theme, 0);
     LegacySound_Play(theme, true);
-    EXPECT_NE(normal.text.find("error opening mp3 file theme.mp3 - "), std::string::npos);
+    EXPECT_NE(normal.text.find("theme.mp3 - no media device is available"), std::string::npos) << normal.text;
     EXPECT_STREQ(LegacySound_CurrentMusic(), "theme.mid");
     EXPECT_FALSE(LegacySound_IsPlaying(theme));
     LegacySound_Stop(theme);
@@ -149,10 +152,137 @@ TEST_F(LegacySoundTest, TheSoundRowsWorkOnTheLegacyList) {
     Code_Function_FreeTable();
 }
 
-TEST(LegacyMusicText, NamesAndOpenCommand) {
+TEST(LegacyMusicText, NamesAndCommands) {
     EXPECT_EQ(LegacyMusic_FileFor("theme.mid"), "theme.mp3");
     EXPECT_EQ(LegacyMusic_FileFor("song.mp3"), "song.mp3");
     EXPECT_EQ(LegacyMusic_OpenCommand("C:\\game\\song.mp3", 1), "open \"C:\\game\\song.mp3\" type mpegvideo alias MediaFile1");
+    EXPECT_EQ(LegacyMusic_PlayCommand(3, true), "play MediaFile3 repeat");
+    EXPECT_EQ(LegacyMusic_PlayCommand(3, false), "play MediaFile3");
+    EXPECT_EQ(LegacyMusic_VolumeCommand(2, 0.4996), "setaudio MediaFile2 volume to 500");
+}
+
+// A media device standing in for the command interface: it records every
+// command and answers the status query with the mode it holds.
+struct FakeMediaDevice {
+    std::vector<std::string> sent;
+    std::string mode = "playing";
+};
+FakeMediaDevice* g_Device = nullptr;
+
+bool DeviceAnswer(const std::string& command, std::string* reply) {
+    g_Device->sent.push_back(command);
+    if (command.rfind("status ", 0) == 0) *reply = g_Device->mode;
+    return true;
+}
+
+class LegacyMusicTest : public LegacySoundTest {
+protected:
+    void SetUp() override {
+        LegacySoundTest::SetUp();
+        g_Device = &device;
+        Mci_SetSender(&DeviceAnswer);
+    }
+    void TearDown() override {
+        Mci_SetSender(nullptr);
+        g_Device = nullptr;
+        LegacySoundTest::TearDown();
+    }
+    FakeMediaDevice device;
+};
+
+TEST_F(LegacyMusicTest, AMidiNamePlaysItsMp3FromTheGameFolderAndStoppingFreesTheAlias) {
+    const int32_t theme = LegacySound_Add("theme.mid", 1, false);
+    ASSERT_GE(theme, 0);
+    LegacySound_Play(theme, true);
+    const std::string path = (folder / "theme.mp3").string();
+    const std::vector<std::string> opened = {
+        "open \"" + path + "\" type mpegvideo alias MediaFile1", "set MediaFile1 time format milliseconds",
+        "set MediaFile1 seek exactly on", "play MediaFile1 repeat", "setaudio MediaFile1 volume to 1000"};
+    EXPECT_EQ(device.sent, opened);
+    EXPECT_TRUE(LegacySound_IsPlaying(theme));
+    device.sent.clear();
+    LegacySound_Stop(theme);
+    const std::vector<std::string> closed = {"status MediaFile1 mode", "seek MediaFile1 to start", "stop MediaFile1",
+                                             "close MediaFile1"};
+    EXPECT_EQ(device.sent, closed);
+    EXPECT_EQ(LegacyMusic_Alias(), 0);
+    EXPECT_STREQ(LegacySound_CurrentMusic(), "");
+    device.sent.clear();
+    LegacySound_Play(theme, false);
+    ASSERT_GE(device.sent.size(), 4u);
+    EXPECT_EQ(device.sent[3], "play MediaFile1") << "the next music opens alias 1 again";
+}
+
+TEST_F(LegacyMusicTest, MusicThatEndedKeepsItsAliasAndANewFileTakesTheNext) {
+    const int32_t theme = LegacySound_Add("theme.mid", 1, false);
+    LegacySound_Play(theme, false);
+    device.mode = "stopped";  // it played to its end
+    EXPECT_FALSE(LegacySound_IsPlaying(theme));
+    LegacySound_Play(theme, false);
+    EXPECT_EQ(LegacyMusic_Alias(), 2);
+}
+
+TEST_F(LegacyMusicTest, AMusicFadeSetsTheDeviceVolumeEachTick) {
+    const int32_t theme = LegacySound_Add("theme.mid", 1, false);
+    LegacySound_Play(theme, true);
+    device.sent.clear();
+    LegacySound_SetVolume(theme, 0.0, 100);  // three frames at room speed 30
+    for (int32_t i = 0; i < 4; ++i) SoundTick();
+    const std::vector<std::string> fade = {"setaudio MediaFile1 volume to 667", "setaudio MediaFile1 volume to 333",
+                                           "setaudio MediaFile1 volume to 0"};
+    EXPECT_EQ(device.sent, fade);
+}
+
+TEST_F(LegacySoundTest, ContainerSoundsLoadOnTheLegacyPathAndPreloadAtPreparation) {
+    packer::SoundRecord tone = Sound("tone", 0, 0, 0.5f, 1);
+    tone.extension = ".wav";
+    tone.fileName = "tone.wav";
+    tone.pan = -0.25f;
+    packer::SoundRecord later = Sound("later", 0, 0, 1.0f, 0);
+    later.extension = ".wav";
+    SoundContainer c = PackSounds({tone, std::nullopt, later}, {ReadSoundFixture("tone.wav")});
+    const ContainerView view(c.bytes.data(), static_cast<uint32_t>(c.bytes.size()));
+    ASSERT_TRUE(Sound_Init(view, *packer::FindChunk(c.bytes, kTagSOND)));
+    ASSERT_TRUE(Wave_Init(view, *packer::FindChunk(c.bytes, kTagAUDO)));
+    EXPECT_NE(normal.text.find("Sound_Init()\n"), std::string::npos);
+    EXPECT_NE(normal.text.find("Wave_Init()\n"), std::string::npos);
+    ASSERT_EQ(LegacySound_Count(), 3);
+    EXPECT_FALSE(LegacySound_Exists(1));
+    EXPECT_EQ(Name(0), "tone");
+    const CSound* first = LegacySound_Get(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->kind, 0);
+    EXPECT_STREQ(first->extension, ".wav");
+    EXPECT_STREQ(first->fileName, "tone.wav");
+    EXPECT_DOUBLE_EQ(first->volume, 0.5);
+    EXPECT_DOUBLE_EQ(first->pan, -0.25);
+    EXPECT_EQ(first->preload, 1);
+    EXPECT_EQ(LegacySound_Get(2)->preload, 0);
+    EXPECT_NE(first->audioEntry, nullptr);
+
+    EXPECT_EQ(LegacySound_NextSource(0), -1);
+    EXPECT_TRUE(Sound_PrepareAll());
+    EXPECT_EQ(LegacySound_NextSource(0), 0) << "preloaded into a slot from its container bytes";
+    EXPECT_EQ(LegacySound_NextSource(2), -1) << "loaded on first use";
+    SoundTick();
+    EXPECT_NEAR(LegacySound_SampleVolume(0), 0.5, 1e-6);
+    LegacySound_Play(2, false);
+    EXPECT_TRUE(LegacySound_IsPlaying(2));
+}
+
+TEST_F(LegacySoundTest, DiscardGivesUpTheSampleAndRestoreLoadsItAgain) {
+    Code_Function_FreeTable();
+    Function_Sound_Register();
+    const int32_t tone = LegacySound_Add("tone.wav", 0, true);
+    EXPECT_EQ(LegacySound_NextSource(tone), 0);
+    CTaggedValue result = TaggedValue_Real(0);
+    CallBuiltinByName("sound_discard", {tone}, result);
+    EXPECT_EQ(LegacySound_NextSource(tone), -1);
+    EXPECT_TRUE(LegacySound_Exists(tone));
+    CallBuiltinByName("sound_restore", {tone}, result);
+    EXPECT_EQ(LegacySound_NextSource(tone), 0);
+    CallBuiltinByName("sound_discard", {tone + 4}, result);  // no such sound: nothing happens
+    Code_Function_FreeTable();
 }
 
 }  // namespace

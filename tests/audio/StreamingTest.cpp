@@ -4,7 +4,12 @@
 #include "AudioTestSupport.h"
 
 #include "audio/AudioGain.h"
+#include "audio/AudioStreams.h"
 #include "audio/OggStreaming.h"
+#include "core/GameFiles.h"
+
+#include <filesystem>
+#include <unistd.h>
 
 #include <chrono>
 #include <thread>
@@ -121,6 +126,58 @@ TEST_F(Streaming, ASoundStreamedFromAMissingFileGetsAVoiceIdButNeverPlays) {
     EXPECT_EQ(Count(normal.text, "COggAudio::PlaySound- could not find audio file for sound absent.ogg\n"), 1u);
     std::this_thread::sleep_for(kWorkerPass);
     EXPECT_TRUE(Silent(Step()));
+}
+
+// Sounds streamed from files beside the game: the game folder is a folder of
+// this case holding one Ogg file.
+class FileStreaming : public Streaming {
+protected:
+    void SetUp() override {
+        Streaming::SetUp();
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        folder = std::filesystem::path(::testing::TempDir()) /
+                 ("file_streams_" + std::to_string(::getpid()) + "_" + test->name());
+        std::filesystem::create_directories(folder);
+        std::filesystem::copy_file(std::filesystem::path(TRV2_SOUND_FIXTURES) / "mono.ogg", folder / "present.ogg");
+        GameFiles_SetFolders((folder.string() + "/").c_str(), (folder.string() + "/").c_str());
+    }
+    void TearDown() override {
+        Streaming::TearDown();
+        GameFiles_Reset();
+        std::filesystem::remove_all(folder);
+    }
+    std::filesystem::path folder;
+};
+
+TEST_F(FileStreaming, AContainerSoundStreamedFromAnExistingFileIsHeardAndEnds) {
+    // The container's bytes cannot be decoded: what is heard comes from the file.
+    Start(PackSounds({Sound("present", 100)}, {ByteList{1, 2, 3, 4}}));
+    const int32_t voice = PlayAndWait(0);
+    EXPECT_FALSE(Silent(StepWithWorkers()));
+    int frames = 1;
+    while (Audio_IsPlaying(voice) && frames < 100) {
+        StepWithWorkers();
+        ++frames;
+    }
+    EXPECT_GE(frames, 30) << "the file lasts 0.5 s";
+    EXPECT_LE(frames, 32);
+    EXPECT_EQ(Count(normal.text, "could not find audio file"), 0u) << normal.text;
+}
+
+TEST_F(FileStreaming, ACreatedStreamLoopsWithoutASilentFrame) {
+    Start(PackSounds({Sound("unused")}, {ReadSoundFixture("stereo.ogg")}));
+    EXPECT_EQ(Audio_CreateStream("missing.ogg"), -1);
+    const int32_t stream = Audio_CreateStream("present.ogg");
+    ASSERT_GE(stream, 300000);
+    const int32_t voice = Audio_PlaySimpleSound(stream, 1.0, 1);
+    ASSERT_GT(voice, kAudioFirstVoiceId);
+    ASSERT_TRUE(WaitFor([&] { return SourceState(voice) == AL_PLAYING; }));
+    for (int frame = 0; frame < 75; ++frame) {
+        ASSERT_FALSE(Silent(StepWithWorkers())) << "frame " << frame;
+        ASSERT_TRUE(Audio_IsPlaying(voice)) << "frame " << frame;
+    }
+    EXPECT_EQ(Audio_DestroyStream(stream), 1);
+    EXPECT_EQ(Audio_DestroyStream(stream), -1);
 }
 
 TEST_F(Streaming, WithASourceCountThatIsNoMultipleOfFourEverySourceStreams) {

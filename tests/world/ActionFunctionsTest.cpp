@@ -4,6 +4,10 @@
 #include "LifecycleTestSupport.h"
 
 #include "audio/AudioEngine.h"
+#include "audio/LegacyMusic.h"
+#include "audio/LegacySounds.h"
+#include "audio/MciDevice.h"
+#include "core/GameFiles.h"
 #include "code/EventNumbers.h"
 #include "platform/DialogHost.h"
 #include "platform/PlatformWindow.h"
@@ -27,6 +31,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
 
 using namespace lifecycle;
 
@@ -105,12 +112,15 @@ protected:
         g_ActionRelative = false;
         GameGlobals_SetDefaults();
         Seen() = Recorded{};
+        wiredActions = g_ActionServices;
+        wiredDraws = g_DrawServices;
         InstallRecorders();
     }
 
     void TearDown() override {
-        g_ActionServices = ActionServices{};
-        g_DrawServices = DrawServices{};
+        // Back to what the runner's wiring installed, for the cases that follow.
+        g_ActionServices = wiredActions;
+        g_DrawServices = wiredDraws;
         g_ActionRelative = false;
         StageInput_Set(nullptr);
         DialogHost_SetDefaultQuestionAnswer(false);
@@ -118,6 +128,9 @@ protected:
         Code_Function_FreeTable();
         LifecycleTest::TearDown();
     }
+
+    ActionServices wiredActions;
+    DrawServices wiredDraws;
 
     CLiveInstance* Make(int32_t object, float x, float y) {
         CLiveInstance* instance = CreateInstance(object, x, y);
@@ -378,6 +391,49 @@ TEST_F(ActionFunctionsTest, SoundsGoToTheEngineWhenItIsOnElseTheLegacyPathMustHa
     EXPECT_EQ(Call("action_if_sound", nullptr, {3}), 0);
     EXPECT_FALSE(errors.Reported("non-existing sound"));
     Audio_SetEngineSwitch(engineWasOn);
+}
+
+std::vector<std::string>* g_MediaCommands = nullptr;
+
+bool RecordMediaCommand(const std::string& command, std::string* reply) {
+    g_MediaCommands->push_back(command);
+    if (command.rfind("status ", 0) == 0) *reply = "playing";
+    return true;
+}
+
+TEST_F(ActionFunctionsTest, TheSoundActionsReachTheLegacyPath) {
+    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) /
+                                         ("sound_actions_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "theme.mp3") << "ID3";
+    GameFiles_SetFolders((folder.string() + "/").c_str(), (folder.string() + "/").c_str());
+    std::vector<std::string> commands;
+    g_MediaCommands = &commands;
+    Mci_SetSender(&RecordMediaCommand);
+    const bool engineWasOn = Audio_EngineSwitch();
+    const bool audioWasOff = Audio_IsOff();
+    Audio_SetEngineSwitch(false);
+    Audio_SetOff(false);
+    FatalErrorWatch errors;
+
+    const int32_t theme = LegacySound_Add("theme.mp3", 1, false);
+    ASSERT_GE(theme, 0);
+    Call("action_sound", nullptr, {static_cast<double>(theme), 1});
+    EXPECT_STREQ(LegacySound_CurrentMusic(), "theme.mp3");
+    ASSERT_GE(commands.size(), 4u);
+    EXPECT_EQ(commands[3], "play MediaFile1 repeat");
+    EXPECT_EQ(Call("action_if_sound", nullptr, {static_cast<double>(theme)}), 1);
+    Call("action_end_sound", nullptr, {static_cast<double>(theme)});
+    EXPECT_EQ(commands.back(), "close MediaFile1");
+    EXPECT_FALSE(errors.Reported("non-existing sound"));
+
+    Audio_SetEngineSwitch(engineWasOn);
+    Audio_SetOff(audioWasOff);
+    Mci_SetSender(nullptr);
+    g_MediaCommands = nullptr;
+    Sound_FreeAll();
+    GameFiles_Reset();
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(ActionFunctionsTest, MouseQuestionsReadTheStageInput) {

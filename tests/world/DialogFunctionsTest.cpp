@@ -8,7 +8,10 @@
 #include "ds/DsMap.h"
 #include "ds/DsResultMaps.h"
 #include "input/InputState.h"
+#include "files/HighScoreTable.h"
 #include "platform/DialogHost.h"
+#include "world/GameGlobals.h"
+#include "world/HighScoreFunctions.h"
 #include "support/BuiltinCallByName.h"
 #include "support/CapturingConsole.h"
 #include "world/DialogFunctions.h"
@@ -196,26 +199,81 @@ TEST_F(DialogFunctionsTest, EveryModalDialogClearsTheInputState) {
     }
 }
 
-TEST_F(DialogFunctionsTest, TheFamilyRegistersItsRowsInOrderBeforeTheInputRows) {
+TEST_F(DialogFunctionsTest, TheWholeFamilyRegistersItsRowsInOrderWithTheirCounts) {
     struct Row {
         const char* name;
         int32_t argumentCount;
     };
-    const Row inOrder[] = {{"splash_set_caption", 1}, {"splash_show_text", 2}, {"show_text", 4},
-                           {"show_message", 1},       {"show_question", 1},    {"show_message_async", 1},
-                           {"show_question_async", 1}, {"show_error", 2},      {"show_message_ext", 4},
-                           {"message_text_font", 4},  {"show_menu_pos", 4},    {"get_integer", 2},
-                           {"get_integer_async", 2},  {"get_string", 2},       {"get_string_async", 2},
-                           {"get_login_async", 2},    {"get_open_filename_ext", 4}, {"get_directory_alt", 2},
-                           {"keyboard_get_numlock", 0}, {"browser_input_capture", 1}};
+    // The whole family, in registration order.
+    const Row inOrder[] = {
+        {"splash_set_caption", 1}, {"splash_set_fullscreen", 1}, {"splash_set_border", 1}, {"splash_set_size", 2},
+        {"splash_set_adapt", 1}, {"splash_set_top", 1}, {"splash_set_color", 1}, {"splash_set_main", 1},
+        {"splash_set_scale", 1}, {"splash_set_cursor", 1}, {"splash_set_interrupt", 1}, {"splash_set_stop_key", 1},
+        {"splash_set_stop_mouse", 1}, {"splash_show_video", 2}, {"splash_show_image", 2}, {"splash_show_text", 2},
+        {"show_image", 3}, {"show_video", 3}, {"show_text", 4}, {"show_message", 1}, {"show_question", 1},
+        {"show_message_async", 1}, {"show_question_async", 1}, {"show_error", 2}, {"show_info", 0}, {"load_info", 1},
+        {"highscore_show", 1}, {"highscore_set_background", 1}, {"highscore_set_border", 1},
+        {"highscore_set_font", 3}, {"highscore_set_strings", 3}, {"highscore_set_colors", 3},
+        {"highscore_show_ext", 7}, {"highscore_clear", 0}, {"highscore_add", 2}, {"highscore_add_current", 0},
+        {"highscore_value", 1}, {"highscore_name", 1}, {"draw_highscore", 4}, {"show_message_ext", 4},
+        {"message_background", 1}, {"message_button", 1}, {"message_alpha", 1}, {"message_text_font", 4},
+        {"message_button_font", 4}, {"message_input_font", 4}, {"message_mouse_color", 1},
+        {"message_input_color", 1}, {"message_position", 2}, {"message_size", 2}, {"message_caption", 2},
+        {"show_menu", 2}, {"show_menu_pos", 4}, {"get_integer", 2}, {"get_integer_async", 2}, {"get_string", 2},
+        {"get_string_async", 2}, {"get_login_async", 2}, {"get_color", 1}, {"get_open_filename", 2},
+        {"get_save_filename", 2}, {"get_open_filename_ext", 4}, {"get_save_filename_ext", 4}, {"get_directory", 1},
+        {"get_directory_alt", 2}, {"keyboard_get_numlock", 0}, {"keyboard_set_numlock", 1},
+        {"keyboard_key_press", 1}, {"keyboard_key_release", 1}, {"keyboard_set_map", 2}, {"keyboard_get_map", 1},
+        {"keyboard_unset_map", 0}, {"keyboard_check", 1}, {"keyboard_check_pressed", 1},
+        {"keyboard_check_released", 1}, {"keyboard_check_direct", 1}, {"mouse_check_button", 1},
+        {"mouse_check_button_pressed", 1}, {"mouse_check_button_released", 1}, {"mouse_wheel_up", 0},
+        {"mouse_wheel_down", 0}, {"joystick_exists", 1}, {"joystick_direction", 1}, {"joystick_name", 1},
+        {"joystick_axes", 1}, {"joystick_buttons", 1}, {"joystick_has_pov", 1}, {"joystick_check_button", 2},
+        {"joystick_xpos", 1}, {"joystick_ypos", 1}, {"joystick_zpos", 1}, {"joystick_rpos", 1}, {"joystick_upos", 1},
+        {"joystick_vpos", 1}, {"joystick_pov", 1}, {"keyboard_clear", 1}, {"mouse_clear", 1}, {"io_clear", 0},
+        {"io_handle", 0}, {"device_mouse_dbclick_enable", 1}, {"keyboard_wait", 0}, {"mouse_wait", 0},
+        {"browser_input_capture", 1}};
     int32_t previous = -1;
     for (const Row& row : inOrder) {
         int32_t id = -1;
         ASSERT_TRUE(Code_Function_Lookup(row.name, &id)) << row.name;
-        EXPECT_GT(id, previous) << row.name;
+        EXPECT_EQ(id, previous < 0 ? id : previous + 1) << row.name << " follows the row before it";
         EXPECT_EQ(Code_Function_ArgCount(id), row.argumentCount) << row.name;
         previous = id;
     }
+}
+
+TEST_F(DialogFunctionsTest, HighScoreRowsKeepTheRunnersTableAndTheWindowSettings) {
+    HighScore_Reset();
+    HighScore_Clear();
+    g_Score = 40;
+    Call("highscore_add", {"ANA", 120});
+    Call("highscore_add_current", {});
+    Call("highscore_add", {"LUIS", 60.6});
+    EXPECT_EQ(Text(Call("highscore_name", {1})), "ANA");
+    EXPECT_EQ(Real(Call("highscore_value", {2})), 61.0);
+    EXPECT_EQ(Text(Call("highscore_name", {3})), "DEFAULT");
+    EXPECT_EQ(Real(Call("highscore_value", {3})), 40.0);
+    EXPECT_EQ(Real(Call("highscore_value", {11})), 0.0);
+    Call("highscore_clear", {});
+    EXPECT_EQ(Real(Call("highscore_value", {1})), 0.0);
+
+    CapturingConsole normal(g_NormalConsole);
+    Call("highscore_set_font", {"Serif", 14, 1});
+    EXPECT_EQ(normal.text, "Function F_HighscoreSetFont has no implementation.\n\n");
+    Call("highscore_set_strings", {"Best", "nobody"});
+    Call("highscore_show_ext", {5, 0xFF, 0.5, 0xFF00, 0x00FF, "Mono", 9});
+    const HighScoreWindowSettings& window = HighScore_WindowSettings();
+    EXPECT_EQ(window.caption, "Best");
+    EXPECT_EQ(window.nobody, "nobody");
+    EXPECT_FALSE(window.escape.has_value()) << "an absent text forgets it";
+    EXPECT_EQ(window.background, 0xFF);
+    EXPECT_TRUE(window.border) << "0.5 counts as set";
+    EXPECT_EQ(window.fontName, "Mono");
+    EXPECT_EQ(window.fontSize, 9);
+    HighScore_ResetWindowSettings();
+    HighScore_Reset();
+    g_Score = 0;
 }
 
 TEST_F(DialogFunctionsTest, LegacyRowsWriteTheirConsoleLines) {
@@ -335,6 +393,17 @@ TEST_F(DialogFunctionsTest, TheErrorFormWritesTheReportAndAbortsUnlessIgnoreIsAl
     EXPECT_EQ(ErrorForm_Show("report", true), 0);
     EXPECT_EQ(ErrorForm_Show("report", false), 1);
     DialogHost_PushAnswer(true);
+    EXPECT_EQ(ErrorForm_Show("report", true), 1);
+}
+
+TEST_F(DialogFunctionsTest, TheIgnoreErrorsSettingComesFromTheEnvironment) {
+    CapturingConsole errors(g_ErrorConsole);
+    setenv("TRV2_IGNORE_ERRORS", "1", 1);
+    DialogHost_Reset();
+    EXPECT_EQ(ErrorForm_Show("report", true), 0);
+    EXPECT_EQ(ErrorForm_Show("report", false), 1) << "an error that may not be ignored still aborts";
+    unsetenv("TRV2_IGNORE_ERRORS");
+    DialogHost_Reset();
     EXPECT_EQ(ErrorForm_Show("report", true), 1);
 }
 

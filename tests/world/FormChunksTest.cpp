@@ -86,9 +86,7 @@ TEST_F(FormChunks, TheOptionsChooseTheAudioReaders) {
         std::vector<std::string> lines;
     };
     const Case cases[] = {
-        {false,
-         {"SOND passed over: its reader Sound_Init is not part of this runner yet",
-          "AUDO passed over: its reader Wave_Init is not part of this runner yet"}},
+        {false, {"Sound_Init()", "Wave_Init()"}},
         {true, {"Audio_Load()", "AudioGroup_Load()", "Audio_WAVs()"}},
     };
     for (const Case& c : cases) {

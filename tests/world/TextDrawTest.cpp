@@ -7,6 +7,8 @@
 #include "resources/FontFixture.h"
 #include "resources/Font.h"
 #include "resources/TextLayout.h"
+#include "files/HighScoreTable.h"
+#include "world/HighScoreFunctions.h"
 
 namespace {
 
@@ -101,3 +103,50 @@ TEST_F(TextDrawTest, TransformedUsesTheGivenScalesAndTurns) {
 }
 
 }  // namespace
+
+// draw_highscore: ten rows in the box, each name at the left edge and its
+// value right-aligned, rows a tenth of the box's height apart.
+class HighScoreDrawTest : public DrawingTest {
+protected:
+    void SetUp() override {
+        DrawingTest::SetUp();
+        const int32_t page = MakePage(256, 128);
+        packer::GameDescription game = fonttest::FontGame();
+        game.textureRegions[0]->page = static_cast<int16_t>(page);
+        auto& glyphs = game.fonts[0]->glyphs;
+        int16_t x = 5;
+        for (uint16_t c = '0'; c <= '9'; ++c, x += 8) glyphs.insert(glyphs.begin() + 1 + (c - '0'), {c, x, 20, 7, 12, 8, 0});
+        bytes = fonttest::Pack(game);
+        const ContainerView view(bytes.data(), static_cast<uint32_t>(bytes.size()));
+        ASSERT_TRUE(Font_LoadChunk(view, fonttest::FindChunk(view, kTagFONT)));
+        Text_SetFont(0);
+        HighScore_Reset();
+        HighScore_Clear();
+    }
+    void TearDown() override {
+        HighScore_Reset();
+        Text_Reset();
+        Font_ResetList();
+        DrawingTest::TearDown();
+    }
+    std::vector<uint8_t> bytes;
+};
+
+TEST_F(HighScoreDrawTest, NamesAtTheLeftValuesAgainstTheRightEdgeOneRowPerPlace) {
+    HighScore_Add("AB", 25);
+    HighScore_Add("C", 7);
+    HighScore_Draw(10, 20, 210, 120);  // rows 10 high
+    std::vector<Vertex24> v;
+    for (const DeviceCall& draw : Draws()) {
+        const auto part = VerticesOf(draw);
+        v.insert(v.end(), part.begin(), part.end());
+    }
+    // "AB", "25", "C", "7", then eight entries of the cleared table (no name, value 0).
+    ASSERT_EQ(v.size(), (2 + 2 + 1 + 1 + 8) * 6u);
+    EXPECT_FLOAT_EQ(v[0].x, 10 + 1 - 0.5f);          // 'A' at the left edge (glyph offset 1)
+    EXPECT_FLOAT_EQ(v[12].x, 210 - 16 - 0.5f);       // "25": two digits of 8 end at the right edge
+    EXPECT_FLOAT_EQ(v[24].y, 30 - 0.5f);             // 'C' one row (10) lower
+    EXPECT_FLOAT_EQ(v[30].x, 210 - 8 - 0.5f);        // "7"
+    EXPECT_FLOAT_EQ(v[v.size() - 6].y, 20 + 9 * 10 - 0.5f);  // the tenth row's "0"
+    EXPECT_FLOAT_EQ(v[v.size() - 6].x, 210 - 8 - 0.5f);
+}
