@@ -2,7 +2,7 @@
 
 #include "code/BuiltinFunctions.h"
 #include "code/CompiledGameBinding.h"
-#include "code/RuntimeError.h"
+#include "core/Console.h"
 #include "world/LiveInstance.h"
 #include "world/VariableAccess.h"
 
@@ -56,7 +56,9 @@ Value CallBuiltinNamed(CLiveInstance* self, CLiveInstance* other, const char* na
     int32_t index = kNoCallableId;
     Value result;
     if (!Code_Function_Lookup(name, &index) || index >= kScriptIdBase) {
-        VM_Error("call of an unknown built-in function (%s)", name);
+        // A built-in the runner does not have: the call is skipped with a line
+        // on the error console rather than ending the game.
+        g_ErrorConsole->Output("call of an unknown built-in function (%s) skipped\n", name);
         return result;
     }
     Builtin_CallByIndex(self, other, result.Raw(), argc, index, argv);

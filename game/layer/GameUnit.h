@@ -89,7 +89,8 @@ public:
             return CallBuiltin(self, other, functionPosition, argc, argv);
         });
     }
-    // A built-in the units reach by name (one without a reference entry).
+    // A built-in the units reach by name (one without a reference entry); a
+    // name the runner does not have is skipped with a line on the error console.
     template <class... Args>
     Value CallNamed(const char* name, const Args&... args) const {
         return Pack(args...)([&](int argc, CTaggedValue** argv) {
