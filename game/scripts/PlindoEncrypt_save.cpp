@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "SaveFileCodes.h"
+#include "layer/GameLayer.h"
 #include "code/RandomFunctions.h"
 #include "code/StringFunctions.h"
 

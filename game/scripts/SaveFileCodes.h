@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "layer/GameLayer.h"
+#include "layer/GameSlots.h"
 
 namespace fwl::save {
 
