@@ -1,32 +1,27 @@
 #!/usr/bin/env python3
 """Turns the content index into the packer's inputs:
 
-  generate_pack.py <content-dir> <units.list> <out-dir> [--media <trv2-media>]
+  generate_pack.py <content-dir> <units.list> <out-dir> <trv2-media>
 
 writes into <out-dir>: manifest.json (every sprite, background, font, sound,
 script, object and room of the index, rooms expanded from their text form),
-the texture pages pages/page<N>.png, and the sounds sounds/<name>.ogg|.wav.
-Images and sounds come from the media tool when it is given and the resource
-has a source; every other resource gets a placeholder (an image of its indexed
-size and frames: flat colour from its name, an outline and one mark per frame;
-a short tone of its length). The placeholders are listed on stdout and in
+the images images/<name>_<frame>.png and the sounds sounds/<name>.ogg, all
+made by the media tool from content/art/<name>.svg, content/sounds/<name>.txt
+and content/music/<name>.txt (or a resource's source=). A resource without a
+source gets the tool's placeholder (an image of its indexed size and frames, a
+tone of its length); the placeholders are listed on stdout and in
 <out-dir>/placeholders.txt."""
 
+import concurrent.futures
 import json
-import math
 import os
-import struct
 import subprocess
 import sys
-import wave
-import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import content_index  # noqa: E402
 
-PAGE_SIZE = 2048
-PADDING = 2
-TONE_RATE = 22050
+MEDIA_JOBS = 4
 FONT_ROOT = "/usr/share/fonts/truetype"
 HEADER = {
     "version": 14, "file_name": "trv2", "configuration_name": "Default", "last_instance_id": 100000,
@@ -37,145 +32,90 @@ HEADER = {
 OPTIONS = {"form": "new", "flags": "0x00057E10", "window_colour": "0x000000", "constants": []}
 
 
-# --- images ------------------------------------------------------------------
-class Image:
-    def __init__(self, width, height):
-        self.width = width
-        self.height = height
-        self.pixels = bytearray(width * height * 4)
+# --- media ---------------------------------------------------------------------
+class Media:
+    """Runs the media tool; every image and sound of the container comes from it.
+    A resource without a source gets the tool's placeholder, and the tool says so
+    ("placeholder: <name>")."""
 
-    def fill(self, x, y, w, h, rgba):
-        x0, y0 = max(0, x), max(0, y)
-        x1, y1 = min(self.width, x + w), min(self.height, y + h)
-        if x1 <= x0 or y1 <= y0:
-            return
-        row = bytes(rgba) * (x1 - x0)
-        for yy in range(y0, y1):
-            start = (yy * self.width + x0) * 4
-            self.pixels[start:start + len(row)] = row
+    def __init__(self, tool, content_dir, out_dir):
+        self.tool = tool
+        self.content_dir = content_dir
+        self.out_dir = out_dir
+        self.jobs = []  # (command, resource label)
 
-    def blit(self, other, x, y):
-        for yy in range(other.height):
-            src = yy * other.width * 4
-            dst = ((y + yy) * self.width + x) * 4
-            self.pixels[dst:dst + other.width * 4] = other.pixels[src:src + other.width * 4]
+    def source(self, resource, folder, extension):
+        given = resource.text("source")
+        path = os.path.join(self.content_dir, given if given else os.path.join(folder, resource.name + extension))
+        if given and not os.path.isfile(path):
+            raise content_index.IndexError_("%s: source=%s does not exist" % (resource.where, given))
+        return path if os.path.isfile(path) else None
 
-    def png(self):
-        raw = bytearray()
-        stride = self.width * 4
-        for y in range(self.height):
-            raw.append(0)
-            raw += self.pixels[y * stride:(y + 1) * stride]
+    def image(self, resource, width, height, frames):
+        folder = os.path.join(self.out_dir, "images")
+        command = [self.tool, "image", folder, resource.name, str(width), str(height), str(frames)]
+        svg = self.source(resource, "art", ".svg")
+        if svg:
+            command.append(svg)
+        self.jobs.append((command, "%s %s" % (resource.kind, resource.name)))
+        return [os.path.join(folder, "%s_%d.png" % (resource.name, f)) for f in range(frames)]
 
-        def chunk(tag, data):
-            body = tag + data
-            return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+    def sound(self, resource):
+        path = os.path.join(self.out_dir, "sounds", resource.name + ".ogg")
+        music = resource.text("kind", "effect") == "music"
+        score = self.source(resource, "music" if music else "sounds", ".txt")
+        if score:
+            command = [self.tool, "music" if music else "sound", path, score]
+        else:
+            command = [self.tool, "tone", path, "%g" % resource.number("seconds", 1.0), resource.name]
+        self.jobs.append((command, "sound %s" % resource.name))
+        return path
 
-        header = struct.pack(">IIBBBBB", self.width, self.height, 8, 6, 0, 0, 0)
-        return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(raw), 6)) +
-                chunk(b"IEND", b""))
+    def run(self):
+        """Runs every job (a few at a time); answers the placeholders made."""
+        os.makedirs(os.path.join(self.out_dir, "images"), exist_ok=True)
+        os.makedirs(os.path.join(self.out_dir, "sounds"), exist_ok=True)
 
+        def run_one(job):
+            command, label = job
+            try:
+                done = subprocess.run(command, capture_output=True, text=True)
+            except OSError as e:
+                raise content_index.IndexError_("%s: %s cannot be run: %s" % (label, command[0], e.strerror))
+            if done.returncode != 0:
+                raise content_index.IndexError_("%s: %s failed: %s" % (label, " ".join(command), done.stderr.strip()))
+            return label if "placeholder:" in done.stdout else None
 
-def name_colour(name):
-    h = zlib.crc32(name.encode())
-    return [64 + (h & 0x7F), 64 + ((h >> 8) & 0x7F), 64 + ((h >> 16) & 0x7F), 255]
-
-
-def placeholder_frame(name, width, height, frame):
-    image = Image(width, height)
-    colour = name_colour(name)
-    image.fill(0, 0, width, height, colour)
-    outline = [c // 2 for c in colour[:3]] + [255]
-    image.fill(0, 0, width, 1, outline)
-    image.fill(0, height - 1, width, 1, outline)
-    image.fill(0, 0, 1, height, outline)
-    image.fill(width - 1, 0, 1, height, outline)
-    # One light mark per frame number (frame 0: one mark), in a row at the top.
-    mark = max(1, min(6, width // 16, height // 8))
-    for k in range(frame + 1):
-        image.fill(2 + k * (mark + 1), 2, mark, mark, [255, 255, 255, 255])
-    return image
-
-
-class PagePacker:
-    """Shelf packing of frames into square pages."""
-
-    def __init__(self):
-        self.pages = []
-        self.regions = []
-        self._cursor = None
-
-    def _new_page(self):
-        self.pages.append(Image(PAGE_SIZE, PAGE_SIZE))
-        self._cursor = [0, 0, 0]  # x, shelf top, shelf height
-
-    def add(self, image):
-        w, h = image.width + PADDING, image.height + PADDING
-        if w > PAGE_SIZE or h > PAGE_SIZE:
-            raise content_index.IndexError_("an image of %d x %d does not fit a texture page" % (w, h))
-        if not self.pages:
-            self._new_page()
-        x, top, shelf = self._cursor
-        if x + w > PAGE_SIZE:
-            x, top, shelf = 0, top + shelf, 0
-        if top + h > PAGE_SIZE:
-            self._new_page()
-            x, top, shelf = 0, 0, 0
-        page = len(self.pages) - 1
-        self.pages[page].blit(image, x, top)
-        self._cursor = [x + w, top, max(shelf, h)]
-        self.regions.append({"source": [x, top, image.width, image.height],
-                             "target": [0, 0, image.width, image.height],
-                             "bounding": [image.width, image.height], "page": page})
-        return len(self.regions) - 1
-
-
-# --- sounds --------------------------------------------------------------------
-def placeholder_tone(path, seconds, name):
-    frames = max(1, int(seconds * TONE_RATE))
-    pitch = 220.0 * (1 + (zlib.crc32(name.encode()) % 12) / 12.0)
-    fade = min(frames // 2, TONE_RATE // 50)
-    data = bytearray()
-    for i in range(frames):
-        gain = min(1.0, i / fade if fade else 1.0, (frames - 1 - i) / fade if fade else 1.0)
-        data += struct.pack("<h", int(8000 * gain * math.sin(2 * math.pi * pitch * i / TONE_RATE)))
-    with wave.open(path, "wb") as w:
-        w.setnchannels(1)
-        w.setsampwidth(2)
-        w.setframerate(TONE_RATE)
-        w.writeframes(bytes(data))
+        with concurrent.futures.ThreadPoolExecutor(max_workers=MEDIA_JOBS) as pool:
+            return [label for label in pool.map(run_one, self.jobs) if label]
 
 
 # --- the manifest --------------------------------------------------------------
 class Builder:
-    def __init__(self, index, out_dir, media):
+    def __init__(self, index, media):
         self.index = index
-        self.out_dir = out_dir
         self.media = media
-        self.packer = PagePacker()
-        self.placeholders = []
+        self.images = []  # the manifest's "images": frames of sprites, pictures of backgrounds
 
-    def frames_of(self, resource, width, height, count):
-        source = resource.text("source")
-        if source and self.media:
-            # The media tool renders the art; its images replace the placeholder.
-            raise content_index.IndexError_("%s: sources need the media tool's images (not yet wired)" % resource.where)
-        self.placeholders.append("%s %s" % (resource.kind, resource.name))
-        return [placeholder_frame(resource.name, width, height, f) for f in range(count)]
+    def relative(self, path):
+        return os.path.relpath(path, self.media.out_dir)
 
     def sprite(self, r):
         width, height = r.numbers("size", 2)
         count = r.integer("frames", 1)
         ox, oy = r.numbers("origin", 2, (0, 0))
         mask = r.text("mask", "precise")
-        regions = [self.packer.add(image) for image in self.frames_of(r, width, height, count)]
+        files = [self.relative(f) for f in self.media.image(r, width, height, count)]
         entry = {"name": r.name, "size": [width, height], "origin": [ox, oy], "box_mode": 0,
-                 "precise": mask == "precise", "transparent": True, "smooth": False, "preload": True,
-                 "frames": regions}
+                 "precise": mask == "precise", "transparent": True, "smooth": False, "preload": True}
+        if mask == "precise":
+            self.images.append({"sprite": r.index, "files": files, "masks": "alpha"})
+            return entry
+        self.images.append({"sprite": r.index, "files": files, "masks": "given"})
         if mask == "pixel":
             entry["box"] = [0, 0, 0, 0]
             entry["masks"] = [{"shape": "rectangle", "box": [0, 0, 0, 0]}]
-        elif mask in ("precise", "box"):
+        elif mask == "box":
             entry["box"] = [0, 0, width - 1, height - 1]
             entry["masks"] = [{"shape": "rectangle", "box": [0, 0, width - 1, height - 1]}]
         elif mask == "none":
@@ -187,8 +127,9 @@ class Builder:
 
     def background(self, r):
         width, height = r.numbers("size", 2)
-        region = self.packer.add(self.frames_of(r, width, height, 1)[0])
-        return {"name": r.name, "transparent": False, "smooth": False, "preload": True, "region": region}
+        frame = self.media.image(r, width, height, 1)[0]
+        self.images.append({"background": r.index, "file": self.relative(frame)})
+        return {"name": r.name, "transparent": False, "smooth": False, "preload": True, "region": -1}
 
     def font(self, r):
         path = os.path.join(FONT_ROOT, r.text("file", ""))
@@ -199,13 +140,9 @@ class Builder:
                 "first": r.integer("first", 32), "last": r.integer("last", 127)}
 
     def sound(self, r):
-        folder = os.path.join(self.out_dir, "sounds")
-        os.makedirs(folder, exist_ok=True)
-        path = os.path.join(folder, r.name + ".wav")
-        placeholder_tone(path, r.number("seconds", 1.0), r.name)
-        self.placeholders.append("sound %s" % r.name)
+        path = self.media.sound(r)
         music = r.text("kind", "effect") == "music"
-        return {"name": r.name, "file": os.path.relpath(path, self.out_dir), "kind": 101 if music else 103,
+        return {"name": r.name, "file": self.relative(path), "kind": 101 if music else 103,
                 "volume": 1.0, "group": 0}
 
     def obj(self, r):
@@ -258,7 +195,7 @@ class Builder:
     def manifest(self, units_path):
         index = self.index
         manifest = {
-            "unit_list": os.path.relpath(units_path, self.out_dir),
+            "unit_list": self.relative(units_path),
             "header": dict(HEADER, room_order=list(range(len(index.rooms)))),
             "options": OPTIONS,
             "scripts": [s.name for s in index.resources["script"]],
@@ -269,46 +206,31 @@ class Builder:
             "objects": [self.obj(r) for r in index.resources["object"]],
             "rooms": [self.room(room) for room in index.rooms],
         }
-        folder = os.path.join(self.out_dir, "pages")
-        os.makedirs(folder, exist_ok=True)
-        manifest["texture_pages"] = []
-        for number, page in enumerate(self.packer.pages):
-            path = os.path.join(folder, "page%d.png" % number)
-            with open(path, "wb") as f:
-                f.write(page.png())
-            manifest["texture_pages"].append({"image": os.path.relpath(path, self.out_dir), "flags": 0})
-        manifest["texture_regions"] = self.packer.regions
+        manifest["images"] = self.images
         return manifest
 
 
 def main(argv):
-    args = argv[1:]
-    media = None
-    if "--media" in args:
-        at = args.index("--media")
-        media = args[at + 1] if at + 1 < len(args) else None
-        del args[at:at + 2]
-    if len(args) != 3:
+    if len(argv) != 5:
         sys.stderr.write(__doc__)
         return 2
-    content_dir, units_path, out_dir = args
+    content_dir, units_path, out_dir, tool = argv[1:]
     try:
         index = content_index.ContentIndex(content_dir)
         index.units()
         os.makedirs(out_dir, exist_ok=True)
-        builder = Builder(index, out_dir, media)
+        builder = Builder(index, Media(tool, content_dir, out_dir))
         manifest = builder.manifest(units_path)
+        placeholders = builder.media.run()
     except content_index.IndexError_ as e:
         sys.stderr.write("generate_pack: %s\n" % e)
         return 1
     with open(os.path.join(out_dir, "manifest.json"), "w", encoding="utf-8") as f:
         json.dump(manifest, f, indent=1)
     with open(os.path.join(out_dir, "placeholders.txt"), "w", encoding="utf-8") as f:
-        f.write("".join(p + "\n" for p in builder.placeholders))
-    print("content: %d resources are placeholders (listed in %s)" %
-          (len(builder.placeholders), os.path.join(out_dir, "placeholders.txt")))
-    for p in builder.placeholders:
-        print("placeholder: %s" % p)
+        f.write("".join(p + "\n" for p in placeholders))
+    print("content: %d of %d images and sounds are placeholders (listed in %s)" %
+          (len(placeholders), len(builder.media.jobs), os.path.join(out_dir, "placeholders.txt")))
     return 0
 
 
