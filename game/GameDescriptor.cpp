@@ -11,8 +11,8 @@ extern const int32_t g_GameUnitTableCount;
 extern "C" const uint8_t g_GameContainerStart[];
 extern "C" const uint8_t g_GameContainerEnd[];
 
-static_assert(fwl::kGameGlobalSlots == fwl::kGlobalSlotCount, "the index and GameSlots.h disagree on globals");
-static_assert(fwl::kGameInstanceSlots == fwl::kInstanceSlotCount,
+static_assert(fwl::kGlobalSlotCount == fwl::index::kGlobalSlotCount, "the index and GameSlots.h disagree on globals");
+static_assert(fwl::kInstanceSlotCount == fwl::index::kInstanceSlotCount,
               "the index and GameSlots.h disagree on instance slots");
 
 namespace {
@@ -28,8 +28,8 @@ void Game_UseEmbeddedContainer(bool use) { s_useEmbedded = use; }
 void FillCompiledGameInfo(CompiledGameInfo* out) {
     out->container = s_useEmbedded ? Game_EmbeddedContainer() : nullptr;
     out->containerSize = s_useEmbedded ? Game_EmbeddedContainerSize() : 0;
-    out->globalSlotCount = fwl::kGameGlobalSlots;
-    out->instanceSlotCount = fwl::kGameInstanceSlots;
+    out->globalSlotCount = fwl::kGlobalSlotCount;
+    out->instanceSlotCount = fwl::kInstanceSlotCount;
     out->unitCount = g_GameUnitTableCount;
     out->variableReferences = g_GameVariableReferences;
     out->functionReferences = g_GameFunctionReferences;

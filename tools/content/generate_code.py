@@ -66,8 +66,9 @@ def resource_ids(index):
             out.append("inline constexpr int32_t %s = %d;\n" % (content_index.identifier(r.name), r.index))
         out.append("inline constexpr int32_t kCount = %d;\n" % len(index.resources[kind]))
         out.append("}  // namespace fwl::%s\n" % kind)
-    out.append("\nnamespace fwl {\ninline constexpr int32_t kGlobalSlotCount = %d;\ninline constexpr int32_t "
-               "kInstanceSlotCount = %d;\n}  // namespace fwl\n" % (index.global_slots, index.instance_slots))
+    out.append("\n// The value cells the index gives the game (GameSlots.h must agree).\nnamespace fwl::index {\n"
+               "inline constexpr int32_t kGlobalSlotCount = %d;\ninline constexpr int32_t kInstanceSlotCount = %d;\n"
+               "}  // namespace fwl::index\n" % (index.global_slots, index.instance_slots))
     return "".join(out)
 
 

@@ -139,6 +139,14 @@ class Builder:
         return {"name": r.name, "file": path, "size": r.integer("size", 12),
                 "first": r.integer("first", 32), "last": r.integer("last", 127)}
 
+    def shader(self, r):
+        """The shader's GLSL texts, content/shaders/<name>.vert and .frag; null
+        (an empty slot) while they are not written."""
+        base = os.path.join(self.media.content_dir, "shaders", r.name)
+        if not (os.path.isfile(base + ".vert") and os.path.isfile(base + ".frag")):
+            return None
+        return {"name": r.name, "vertex": self.relative(base + ".vert"), "fragment": self.relative(base + ".frag")}
+
     def sound(self, r):
         path = self.media.sound(r)
         music = r.text("kind", "effect") == "music"
@@ -207,6 +215,9 @@ class Builder:
             "rooms": [self.room(room) for room in index.rooms],
         }
         manifest["images"] = self.images
+        shaders = [self.shader(r) for r in index.resources["shader"]]
+        if any(shaders):
+            manifest["shaders"] = shaders
         return manifest
 
 
@@ -229,8 +240,11 @@ def main(argv):
         json.dump(manifest, f, indent=1)
     with open(os.path.join(out_dir, "placeholders.txt"), "w", encoding="utf-8") as f:
         f.write("".join(p + "\n" for p in placeholders))
-    print("content: %d of %d images and sounds are placeholders (listed in %s)" %
+    print("content: %d of %d images and sounds are placeholders (listed in %s):" %
           (len(placeholders), len(builder.media.jobs), os.path.join(out_dir, "placeholders.txt")))
+    names = sorted(p.split(" ", 1)[1] for p in placeholders)
+    for start in range(0, len(names), 8):
+        print("  placeholders: " + " ".join(names[start:start + 8]))
     return 0
 
 
