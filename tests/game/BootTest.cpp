@@ -63,7 +63,7 @@ protected:
         std::filesystem::create_directories(saveFolder);
         std::ofstream(saveFolder + "/input.rec", std::ios::binary).write(
             reinterpret_cast<const char*>(script.Bytes(kFrames).data()), kFrames == 0 ? 0 : script.Bytes(kFrames).size());
-        return Run({"trv2", "-playback", "input.rec"}, &FillCompiledGameInfo);
+        return Run({"-playback", "input.rec"}, &FillCompiledGameInfo);
     }
 
     // A run cannot start while a built-in the game calls is not registered yet.

@@ -150,7 +150,7 @@ class Builder:
     def sound(self, r):
         path = self.media.sound(r)
         music = r.text("kind", "effect") == "music"
-        return {"name": r.name, "file": self.relative(path), "kind": 101 if music else 103,
+        return {"name": r.name, "file": self.relative(path), "kind": 102 if music else 103,
                 "volume": 1.0, "group": 0}
 
     def obj(self, r):

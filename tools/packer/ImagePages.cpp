@@ -39,41 +39,71 @@ void ImagePagePacker::OpenNewPage() {
     page.image.pixels.assign(size_t{kPageSize} * kPageSize * 4, 0);
     m_game->texturePages.emplace_back();  // encoded by Finish
     m_pages.push_back(std::move(page));
-    m_x = m_shelfTop = m_shelfHeight = 0;
 }
 
-int32_t ImagePagePacker::Add(const RgbaImage& image) {
+int32_t ImagePagePacker::Add(RgbaImage image) {
+    if (image.width == 0 || image.height == 0 || image.width + kPadding > kPageSize ||
+        image.height + kPadding > kPageSize)
+        return -1;
+    m_game->textureRegions.push_back(CTextureRegion{});  // filled in when placed
+    const int32_t region = static_cast<int32_t>(m_game->textureRegions.size() - 1);
+    m_pending.push_back({region, std::move(image)});
+    return region;
+}
+
+// The first shelf of any page with room (images come tallest first, so a shelf
+// is never lower than what it takes), else a new shelf, else a new page.
+void ImagePagePacker::Place(const Pending& pending) {
+    const RgbaImage& image = pending.image;
     const uint32_t w = image.width + kPadding, h = image.height + kPadding;
-    if (image.width == 0 || image.height == 0 || w > kPageSize || h > kPageSize) return -1;
-    if (m_pages.empty()) OpenNewPage();
-    if (m_x + w > kPageSize) {
-        m_x = 0;
-        m_shelfTop += m_shelfHeight;
-        m_shelfHeight = 0;
+    OpenPage* page = nullptr;
+    Shelf* shelf = nullptr;
+    for (OpenPage& candidate : m_pages) {
+        for (Shelf& s : candidate.shelves) {
+            if (s.height >= h && s.used + w <= kPageSize) {
+                page = &candidate;
+                shelf = &s;
+                break;
+            }
+        }
+        if (shelf == nullptr && candidate.bottom + h <= kPageSize) {
+            candidate.shelves.push_back({candidate.bottom, h, 0});
+            candidate.bottom += h;
+            page = &candidate;
+            shelf = &candidate.shelves.back();
+        }
+        if (shelf != nullptr) break;
     }
-    if (m_shelfTop + h > kPageSize) OpenNewPage();
-    OpenPage& page = m_pages.back();
+    if (shelf == nullptr) {
+        OpenNewPage();
+        page = &m_pages.back();
+        page->shelves.push_back({0, h, 0});
+        page->bottom = h;
+        shelf = &page->shelves.back();
+    }
     for (uint32_t row = 0; row < image.height; ++row) {
-        std::memcpy(&page.image.pixels[((size_t{m_shelfTop} + row) * kPageSize + m_x) * 4],
+        std::memcpy(&page->image.pixels[((size_t{shelf->top} + row) * kPageSize + shelf->used) * 4],
                     &image.pixels[size_t{row} * image.width * 4], size_t{image.width} * 4);
     }
-    CTextureRegion region{};
-    region.sourceX = static_cast<int16_t>(m_x);
-    region.sourceY = static_cast<int16_t>(m_shelfTop);
+    CTextureRegion& region = *m_game->textureRegions[static_cast<size_t>(pending.region)];
+    region.sourceX = static_cast<int16_t>(shelf->used);
+    region.sourceY = static_cast<int16_t>(shelf->top);
     region.sourceWidth = region.targetWidth = region.boundingWidth = static_cast<int16_t>(image.width);
     region.sourceHeight = region.targetHeight = region.boundingHeight = static_cast<int16_t>(image.height);
-    region.page = static_cast<int16_t>(page.pageIndex);
-    m_game->textureRegions.push_back(region);
-    m_x += w;
-    m_shelfHeight = std::max(m_shelfHeight, h);
-    return static_cast<int32_t>(m_game->textureRegions.size() - 1);
+    region.page = static_cast<int16_t>(page->pageIndex);
+    shelf->used += w;
 }
 
 void ImagePagePacker::Finish() {
+    // Tallest first; equal heights keep the order they were taken in.
+    std::stable_sort(m_pending.begin(), m_pending.end(),
+                     [](const Pending& a, const Pending& b) { return a.image.height > b.image.height; });
+    for (const Pending& pending : m_pending) Place(pending);
+    m_pending.clear();
     for (size_t i = 0; i < m_pages.size(); ++i) {
         OpenPage& page = m_pages[i];
         // The last page keeps only the rows in use: it is often mostly empty.
-        const uint32_t height = i + 1 == m_pages.size() ? m_shelfTop + m_shelfHeight : kPageSize;
+        const uint32_t height = i + 1 == m_pages.size() ? std::max<uint32_t>(page.bottom, 1) : kPageSize;
         page.image.pixels.resize(size_t{kPageSize} * height * 4);
         m_game->texturePages[page.pageIndex].image = Png_EncodeRgba(page.image.pixels, kPageSize, height);
     }

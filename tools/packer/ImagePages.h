@@ -1,5 +1,7 @@
 // Packs image files (PNG) into texture pages of their own: each image becomes
-// one texture region; the pages are encoded when the packing is finished.
+// one texture region. Images are placed when the packing is finished, tallest
+// first on shelves, so that few pages hold them all (every page is decoded at
+// start-up).
 #pragma once
 
 #include "packer/GameDescription.h"
@@ -24,22 +26,32 @@ public:
     static constexpr uint32_t kPageSize = 2048;
 
     explicit ImagePagePacker(GameDescription* game) : m_game(game) {}
-    // Places the image on a page (opening one when the current is full) and
-    // answers its new texture region; -1 when it is larger than a page.
-    int32_t Add(const RgbaImage& image);
-    // Encodes the open pages into the game's texture pages.
+    // Takes the image and answers the texture region it will have; -1 when it
+    // is larger than a page.
+    int32_t Add(RgbaImage image);
+    // Places every image taken and adds the pages to the game's texture pages.
     void Finish();
 
 private:
+    struct Pending {
+        int32_t region;
+        RgbaImage image;
+    };
+    struct Shelf {
+        uint32_t top, height, used;
+    };
     struct OpenPage {
         size_t pageIndex;
         RgbaImage image;
+        std::vector<Shelf> shelves;
+        uint32_t bottom = 0;  // below the last shelf
     };
     void OpenNewPage();
+    void Place(const Pending& pending);
 
     GameDescription* m_game;
+    std::vector<Pending> m_pending;
     std::vector<OpenPage> m_pages;
-    uint32_t m_x = 0, m_shelfTop = 0, m_shelfHeight = 0;
 };
 
 }  // namespace packer

@@ -72,7 +72,7 @@ bool ReadSpriteImages(JsonFields& entry, const std::string& baseDir, Manifest* m
         const int32_t region = pages.Add(image);
         if (region < 0) return entry.Fail(where, "the image does not fit a texture page");
         sprite.frames.push_back(region);
-        frames.push_back(std::move(image));
+        if (masks == "alpha") frames.push_back(std::move(image));
     }
     if (masks == "alpha") MasksFromAlpha(frames, &sprite);
     return true;
@@ -86,7 +86,7 @@ bool ReadBackgroundImage(JsonFields& entry, const std::string& baseDir, Manifest
         return entry.Fail(entry.PathOf("background"), "expected the index of a background of the manifest");
     RgbaImage image;
     if (!ReadImageFile(entry, entry.PathOf("file"), baseDir, entry.Child("file"), manifest, &image)) return false;
-    const int32_t region = pages.Add(image);
+    const int32_t region = pages.Add(std::move(image));
     if (region < 0) return entry.Fail(entry.PathOf("file"), "the image does not fit a texture page");
     backgrounds[size_t(index)]->region = region;
     return true;
