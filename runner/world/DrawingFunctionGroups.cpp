@@ -2,7 +2,13 @@
 // actions: both are put in place when the built-ins are registered.
 #include "world/DrawingFunctionGroups.h"
 
+#include <cstdio>
+
+#include "core/NumberConversion.h"
+#include "files/HighScoreTable.h"
 #include "graphics/Colour.h"
+#include "graphics/Display.h"
+#include "graphics/ParticleFunctions.h"
 #include "graphics/GraphicsFunctions.h"
 #include "graphics/Primitives.h"
 #include "resources/Sprite.h"
@@ -10,6 +16,7 @@
 #include "resources/TextLayout.h"
 #include "world/BackgroundDraw.h"
 #include "world/DrawServices.h"
+#include "world/RoomDraw.h"
 #include "world/RoomList.h"
 #include "world/SpriteDraw.h"
 #include "world/TextDraw.h"
@@ -51,6 +58,28 @@ void ActionTextTransformed(float x, float y, const char* text, float xscale, flo
     Text_DrawTransformed(x, y, text != nullptr ? text : "", -1, -1, xscale, yscale, angle);
 }
 
+// The ten places of the high-score table in the box: names at the left, values
+// right-aligned at the right, one row per tenth of the height.
+void ActionHighscoreTable(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    const int32_t width = x2 - x1;
+    const int32_t rowHeight = DoubleToInt32Round((y2 - y1) / 10.0);
+    int32_t y = y1;
+    for (int32_t place = 1; place <= kHighScoreEntries; ++place, y += rowHeight) {
+        const char* name = HighScore_Name(place);
+        Text_Draw(static_cast<float>(x1), static_cast<float>(y), name != nullptr ? name : "", -1, -1);
+        char value[16];
+        std::snprintf(value, sizeof value, "%d", HighScore_Value(place));
+        Text_Draw(static_cast<float>(x1 + width - Text_Width(value, -1, -1)), static_cast<float>(y), value, -1, -1);
+    }
+}
+
+// A redraw in the middle of a step: the room is drawn and shown, and the frame opened again.
+void ActionRedrawRoom() {
+    DrawRoom();
+    End_Frame(true);
+    Start_Frame();
+}
+
 void InstallDrawServices() {
     g_DrawServices.setColour = &ActionColour;
     g_DrawServices.getColour = &ActionGetColour;
@@ -67,6 +96,9 @@ void InstallDrawServices() {
     g_DrawServices.textTransformed = &ActionTextTransformed;
     g_DrawServices.setFont = &Text_SetFont;
     g_DrawServices.setHAlign = &Text_SetHAlign;
+    g_DrawServices.highscoreTable = &ActionHighscoreTable;
+    g_DrawServices.effect = &Effect_Create;
+    g_DrawServices.redrawRoom = &ActionRedrawRoom;
 }
 
 }  // namespace

@@ -12,7 +12,10 @@
 #include "core/GameFiles.h"
 #include "core/SaveArea.h"
 #include "graphics/DisplayTestSupport.h"
+#include "files/HighScoreTable.h"
+#include "files/ServiceState.h"
 #include "graphics/GraphicsFunctions.h"
+#include "graphics/Transforms.h"
 #include "graphics/PngDecode.h"
 #include "graphics/Primitives.h"
 #include "graphics/Surfaces.h"
@@ -666,6 +669,47 @@ TEST_F(DrawingBuiltins, TheActionsDrawThroughTheInstalledServices) {
     EXPECT_EQ(DrawnVertices().size(), 6u);
     g_DrawServices.setColour(0x00FF00);
     EXPECT_EQ(g_DrawServices.getColour(), 0x00FF00u);
+}
+
+TEST_F(DrawingBuiltins, TheGuiLayerIsProjectedAtItsSetSizeOrMaximisedScale) {
+    GuiLayerState& gui = Service_State().gui;
+    gui = GuiLayerState{};
+    gui.width = 32;
+    gui.height = 24;
+    DrawRoom();
+    float view[5] = {};
+    View_GetView(view);
+    EXPECT_EQ(std::vector<float>(view, view + 4), (std::vector<float>{0, 0, 32, 24})) << "stretched over 64 x 48";
+    gui = GuiLayerState{};
+    gui.maximise = true;
+    gui.scaleX = gui.scaleY = 2;
+    gui.offsetX = 10;
+    gui.offsetY = 4;
+    DrawRoom();
+    View_GetView(view);
+    EXPECT_EQ(std::vector<float>(view, view + 4), (std::vector<float>{-5, -2, 32, 24}));
+    gui = GuiLayerState{};
+    DrawRoom();
+    View_GetView(view);
+    EXPECT_EQ(std::vector<float>(view, view + 4), (std::vector<float>{0, 0, 64, 48})) << "the window without a size";
+}
+
+TEST_F(DrawingBuiltins, TheHighScoreActionDrawsTenRowsWithValuesRightAligned) {
+    LoadDigitFont();
+    Text_SetFont(0);
+    HighScore_Reset();
+    for (int32_t place = 1; place <= kHighScoreEntries; ++place) HighScore_Set(place, "", place - 1);
+    ASSERT_NE(g_DrawServices.highscoreTable, nullptr);
+    g_DrawServices.highscoreTable(0, 0, 200, 100);
+    const std::vector<Vertex24> v = DrawnVertices();
+    ASSERT_EQ(v.size(), 60u) << "one digit per row, no name";
+    for (size_t row = 1; row < 10; ++row) {
+        EXPECT_FLOAT_EQ(v[row * 6].y, v[0].y + 10.0f * static_cast<float>(row)) << "rows of a tenth of 100";
+        EXPECT_FLOAT_EQ(v[row * 6].x, v[0].x) << "right-aligned at the same edge";
+    }
+    EXPECT_FLOAT_EQ(v[0].x, 200 - 9 - 0.5f) << "a digit of advance 9 ending at x2";
+    EXPECT_FLOAT_EQ(v[6].u - v[0].u, 8.0f / 512) << "the rows hold the values 0, 1, ... in place order";
+    HighScore_Reset();
 }
 
 }  // namespace
