@@ -1,11 +1,8 @@
-// The world's part of InitGraphicsFunctions and the drawing services of the
-// actions: both are put in place when the built-ins are registered.
+// The world's part of InitGraphicsFunctions, and the drawing services of the
+// actions (installed by the world's wiring).
 #include "world/DrawingFunctionGroups.h"
 
-#include <cstdio>
-
 #include "core/NumberConversion.h"
-#include "files/HighScoreTable.h"
 #include "graphics/Colour.h"
 #include "graphics/Display.h"
 #include "graphics/ParticleFunctions.h"
@@ -58,21 +55,6 @@ void ActionTextTransformed(float x, float y, const char* text, float xscale, flo
     Text_DrawTransformed(x, y, text != nullptr ? text : "", -1, -1, xscale, yscale, angle);
 }
 
-// The ten places of the high-score table in the box: names at the left, values
-// right-aligned at the right, one row per tenth of the height.
-void ActionHighscoreTable(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-    const int32_t width = x2 - x1;
-    const int32_t rowHeight = DoubleToInt32Round((y2 - y1) / 10.0);
-    int32_t y = y1;
-    for (int32_t place = 1; place <= kHighScoreEntries; ++place, y += rowHeight) {
-        const char* name = HighScore_Name(place);
-        Text_Draw(static_cast<float>(x1), static_cast<float>(y), name != nullptr ? name : "", -1, -1);
-        char value[16];
-        std::snprintf(value, sizeof value, "%d", HighScore_Value(place));
-        Text_Draw(static_cast<float>(x1 + width - Text_Width(value, -1, -1)), static_cast<float>(y), value, -1, -1);
-    }
-}
-
 // A redraw in the middle of a step: the room is drawn and shown, and the frame opened again.
 void ActionRedrawRoom() {
     DrawRoom();
@@ -80,7 +62,9 @@ void ActionRedrawRoom() {
     Start_Frame();
 }
 
-void InstallDrawServices() {
+}  // namespace
+
+void DrawingFunctions_InstallDrawServices() {
     g_DrawServices.setColour = &ActionColour;
     g_DrawServices.getColour = &ActionGetColour;
     g_DrawServices.line = &Draw_Line;
@@ -96,12 +80,9 @@ void InstallDrawServices() {
     g_DrawServices.textTransformed = &ActionTextTransformed;
     g_DrawServices.setFont = &Text_SetFont;
     g_DrawServices.setHAlign = &Text_SetHAlign;
-    g_DrawServices.highscoreTable = &ActionHighscoreTable;
     g_DrawServices.effect = &Effect_Create;
     g_DrawServices.redrawRoom = &ActionRedrawRoom;
 }
-
-}  // namespace
 
 void DrawingFunctions_InstallWorldGroups() {
     GraphicsFunctions_SetGroup(GraphicsFunctionGroup::Screen, &RegisterScreenFunctions);
@@ -113,5 +94,4 @@ void DrawingFunctions_InstallWorldGroups() {
     GraphicsFunctions_SetGroup(GraphicsFunctionGroup::Tiles, &Function_Tile_Register);
     GraphicsFunctions_SetGroup(GraphicsFunctionGroup::Surfaces, &RegisterSurfaceFunctions);
     GraphicsFunctions_SetGroup(GraphicsFunctionGroup::Skeletons, &RegisterSkeletonFunctions);
-    InstallDrawServices();
 }

@@ -9,8 +9,10 @@
 class CLiveInstance;
 
 // Installs the world's groups (screen, shapes, texture queries, text, sprites,
-// backgrounds, tiles, surfaces, skeletons) and the actions' drawing services.
+// backgrounds, tiles, surfaces, skeletons).
 void DrawingFunctions_InstallWorldGroups();
+// The actions' drawing services (the high-score table is wired apart).
+void DrawingFunctions_InstallDrawServices();
 
 void RegisterScreenFunctions();
 void RegisterShapeFunctions();

@@ -12,7 +12,6 @@
 #include "core/GameFiles.h"
 #include "core/SaveArea.h"
 #include "graphics/DisplayTestSupport.h"
-#include "files/HighScoreTable.h"
 #include "files/ServiceState.h"
 #include "graphics/GraphicsFunctions.h"
 #include "graphics/Transforms.h"
@@ -331,10 +330,7 @@ void RegisterGraphicsFamily() {
     InitGraphicsFunctions();
 }
 
-void ForgetGraphicsFamily() {
-    Code_Function_FreeTable();
-    g_DrawServices = DrawServices{};
-}
+void ForgetGraphicsFamily() { Code_Function_FreeTable(); }
 
 TEST(DrawingFunctionTable, TheFamilyRegistersEveryRowInOrderWithItsCount) {
     RegisterGraphicsFamily();
@@ -692,24 +688,6 @@ TEST_F(DrawingBuiltins, TheGuiLayerIsProjectedAtItsSetSizeOrMaximisedScale) {
     DrawRoom();
     View_GetView(view);
     EXPECT_EQ(std::vector<float>(view, view + 4), (std::vector<float>{0, 0, 64, 48})) << "the window without a size";
-}
-
-TEST_F(DrawingBuiltins, TheHighScoreActionDrawsTenRowsWithValuesRightAligned) {
-    LoadDigitFont();
-    Text_SetFont(0);
-    HighScore_Reset();
-    for (int32_t place = 1; place <= kHighScoreEntries; ++place) HighScore_Set(place, "", place - 1);
-    ASSERT_NE(g_DrawServices.highscoreTable, nullptr);
-    g_DrawServices.highscoreTable(0, 0, 200, 100);
-    const std::vector<Vertex24> v = DrawnVertices();
-    ASSERT_EQ(v.size(), 60u) << "one digit per row, no name";
-    for (size_t row = 1; row < 10; ++row) {
-        EXPECT_FLOAT_EQ(v[row * 6].y, v[0].y + 10.0f * static_cast<float>(row)) << "rows of a tenth of 100";
-        EXPECT_FLOAT_EQ(v[row * 6].x, v[0].x) << "right-aligned at the same edge";
-    }
-    EXPECT_FLOAT_EQ(v[0].x, 200 - 9 - 0.5f) << "a digit of advance 9 ending at x2";
-    EXPECT_FLOAT_EQ(v[6].u - v[0].u, 8.0f / 512) << "the rows hold the values 0, 1, ... in place order";
-    HighScore_Reset();
 }
 
 }  // namespace
