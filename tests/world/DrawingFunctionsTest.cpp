@@ -667,6 +667,28 @@ TEST_F(DrawingBuiltins, TheActionsDrawThroughTheInstalledServices) {
     EXPECT_EQ(g_DrawServices.getColour(), 0x00FF00u);
 }
 
+TEST_F(DrawingBuiltins, TheNativeEntriesStoreOnlyKnownAlignmentsAndTruncateTheInstancesFrame) {
+    const int32_t cases[][2] = {{0, 0}, {1, 1}, {2, 2}, {3, 0}, {-1, 0}};
+    for (const auto& c : cases) {
+        draw_set_halign_direct(c[0]);
+        EXPECT_EQ(Text_GetHAlign(), c[1]) << c[0];
+        draw_set_valign_direct(c[0]);
+        EXPECT_EQ(Text_GetVAlign(), c[1]) << c[0];
+    }
+    PlaceSprite();
+    CSprite* sprite = Sprite_Get(0);
+    CTextureRegion second = frame;
+    second.sourceX = 256;
+    sprite->pageEntries.push_back(&second);
+    sprite->frameCount = 2;
+    CLiveInstance instance(0, 0, 100000, -1, false);
+    instance.image_index = -0.5f;  // truncated: frame 0; rounded down it would be -1, the last
+    draw_sprite_ext_direct(&instance, 0, -1, 10, 10, 1, 1, 0, 0xFFFFFF, 1);
+    const std::vector<Vertex24> v = DrawnVertices();
+    ASSERT_EQ(v.size(), 6u);
+    EXPECT_FLOAT_EQ(v[0].u, 128.0f / 1024) << "frame 0";
+}
+
 TEST_F(DrawingBuiltins, TheGuiLayerIsProjectedAtItsSetSizeOrMaximisedScale) {
     GuiLayerState& gui = Service_State().gui;
     gui = GuiLayerState{};
