@@ -689,6 +689,31 @@ TEST_F(DrawingBuiltins, TheNativeEntriesStoreOnlyKnownAlignmentsAndTruncateTheIn
     EXPECT_FLOAT_EQ(v[0].u, 128.0f / 1024) << "frame 0";
 }
 
+TEST_F(DrawingBuiltins, SurfacesCopyIntoEachOtherAndDrawInParts) {
+    const double source = Call("surface_create", {4, 4});
+    const double destination = Call("surface_create", {8, 8});
+    ASSERT_EQ(Call("surface_set_target", {source}), 1);
+    Call("draw_clear", {0x0000FF});
+    Call("surface_reset_target", {});
+    Call("surface_copy_part", {destination, 5, 6, source, 1, 1, 2, 2});
+    EXPECT_EQ(Call("surface_getpixel", {destination, 6, 7}), 0x0000FF);
+    EXPECT_EQ(Call("surface_getpixel_ext", {destination, 4, 6}), 0) << "left of the copied part";
+    Call("surface_copy", {destination, 0, 0, source});
+    EXPECT_EQ(Call("surface_getpixel", {destination, 3, 3}), 0x0000FF);
+    EXPECT_EQ(Call("surface_getpixel", {destination, 4, 4}), 0);
+    Device().ClearCalls();
+    Call("draw_surface_part", {destination, 2, 0, 4, 8, 10, 20});
+    Call("draw_surface_general", {destination, 0, 0, 8, 8, 30, 20, 1, 1, 0, 0xFF, 0xFF, 0xFF, 0xFF, 1});
+    const std::vector<Vertex24> v = DrawnVertices();
+    ASSERT_EQ(v.size(), 12u);
+    EXPECT_FLOAT_EQ(v[0].u, 2.0f / 8) << "surfaces keep their exact size";
+    EXPECT_FLOAT_EQ(v[0].x, 10);
+    EXPECT_EQ(v[6].colour, 0xFFFF0000u) << "the general form's corner colours";
+    watch.Clear();
+    Call("surface_copy", {destination, 0, 0, source + 10});
+    EXPECT_TRUE(watch.Reported("Trying to use non-existing surface."));
+}
+
 TEST_F(DrawingBuiltins, TheGuiLayerIsProjectedAtItsSetSizeOrMaximisedScale) {
     GuiLayerState& gui = Service_State().gui;
     gui = GuiLayerState{};
