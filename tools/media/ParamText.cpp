@@ -21,6 +21,15 @@ std::vector<std::string> SplitWords(std::string_view line) {
     return words;
 }
 
+// A comment starts with a word that begins with '#'; inside a word '#' is a
+// sharp (c#4).
+std::string_view WithoutComment(std::string_view line) {
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '#' && (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t')) return line.substr(0, i);
+    }
+    return line;
+}
+
 }  // namespace
 
 std::vector<TextLine> ParamText_SplitLines(std::string_view text) {
@@ -32,7 +41,7 @@ std::vector<TextLine> ParamText_SplitLines(std::string_view text) {
         if (end == std::string_view::npos) end = text.size();
         ++number;
         std::string_view line = text.substr(start, end - start);
-        if (size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+        line = WithoutComment(line);
         TextLine parsed{number, SplitWords(line)};
         if (!parsed.words.empty()) lines.push_back(std::move(parsed));
         start = end + 1;

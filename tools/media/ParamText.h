@@ -1,6 +1,6 @@
 // Reading the media tool's small text formats: a file split into lines of
-// whitespace-separated words ('#' starts a comment), numbers read with range
-// checks, and errors that name the file and line.
+// whitespace-separated words (a word starting with '#' starts a comment),
+// numbers read with range checks, and errors that name the file and line.
 #pragma once
 
 #include <string>
