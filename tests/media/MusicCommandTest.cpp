@@ -1,6 +1,7 @@
 #include "DecodedSound.h"
 #include "MediaProgram.h"
 #include "media/MusicScore.h"
+#include "media/ParamText.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -67,6 +68,15 @@ TEST(MusicCommand, NoteNamesGiveEqualTemperedPitches) {
         double got = 0;
         EXPECT_FALSE(media::NoteName_Hz(bad, &got)) << bad;
     }
+}
+
+TEST(MusicCommand, HashStartsACommentOnlyAtTheStartOfAWord) {
+    const auto lines = media::ParamText_SplitLines("# heading\ntrack a c#4:1 f#3 # the rest\n  #indented\ntempo 90#x\n");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].number, 2);
+    EXPECT_EQ(lines[0].words, (std::vector<std::string>{"track", "a", "c#4:1", "f#3"}));
+    EXPECT_EQ(lines[1].number, 4);
+    EXPECT_EQ(lines[1].words, (std::vector<std::string>{"tempo", "90#x"}));
 }
 
 struct BadScore {

@@ -4,3 +4,4 @@
 target_link_libraries(${area_target} PRIVATE media)
 add_dependencies(${area_target} trv2-media)
 target_compile_definitions(${area_target} PRIVATE TRV2_MEDIA_PROGRAM="$<TARGET_FILE:trv2-media>")
+target_compile_definitions(${area_target} PRIVATE TRV2_CONTENT_DIR="${PROJECT_SOURCE_DIR}/content")
