@@ -31,6 +31,9 @@ PACKAGES=(
   libjpeg62-turbo-dev
   libgif-dev
   libfreetype-dev
+  # the media tool: SVG art rendered with librsvg, fonts from Debian's DejaVu family
+  librsvg2-dev
+  fonts-dejavu-core
   libzip-dev
   libcurl4-openssl-dev
   libbox2d-dev

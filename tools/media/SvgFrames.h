@@ -1,0 +1,32 @@
+// Art drawn as SVG, rendered with librsvg: the drawing is laid over a strip
+// `frames` frames wide and cut into frames of width x height.
+#pragma once
+
+#include "media/RgbaImage.h"
+
+#include <string>
+
+typedef struct _RsvgHandle RsvgHandle;
+
+namespace media {
+
+class SvgDrawing {
+public:
+    SvgDrawing() = default;
+    ~SvgDrawing();
+    SvgDrawing(const SvgDrawing&) = delete;
+    SvgDrawing& operator=(const SvgDrawing&) = delete;
+
+    // False (with `error`) when the file is not a readable SVG.
+    bool Open(const std::string& svgFile, std::string* error);
+
+    // Frame `frame` of `frames`: the strip's region x = frame*width ..
+    // (frame+1)*width. False (with `error`) when it cannot be rendered.
+    bool RenderFrame(int frame, int frames, int width, int height, RgbaImage* out, std::string* error);
+
+private:
+    RsvgHandle* handle_ = nullptr;
+    std::string file_;
+};
+
+}  // namespace media
