@@ -1,11 +1,19 @@
 #include "graphics/GraphicsFunctions.h"
 
+#include "graphics/DrawingFunctions.h"
+
 namespace {
 
 void (*g_Groups[static_cast<int32_t>(GraphicsFunctionGroup::Count)])() = {
     &RegisterDisplayFunctions,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    nullptr,
+    nullptr,  // screen (the world's)
+    &RegisterColourFunctions,
+    &RegisterRenderStateFunctions,
+    nullptr,  // shapes (the world's)
+    &RegisterPrimitiveFunctions,
+    nullptr, nullptr, nullptr, nullptr,  // texture queries, text, sprites, backgrounds (the world's)
+    &RegisterShaderCornerIdFunction,
+    nullptr, nullptr, nullptr,  // tiles, surfaces, skeletons (the world's)
     &RegisterVectorSpriteSettingFunctions,
 };
 

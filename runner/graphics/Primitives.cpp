@@ -33,6 +33,8 @@ CircleTable g_Circle;
 struct FreePrimitive {
     int32_t kind = 0;
     int32_t texture = -1;
+    const CTextureRegion* entry = nullptr;  // texture coordinates map into this entry
+    float pageWidth = 1, pageHeight = 1;
     int32_t count = 0;
     Vertex24 vertices[kMaxPrimitiveVertices];
 };
@@ -89,6 +91,27 @@ void Triangle24(float x1, float y1, float x2, float y2, float x3, float y3, uint
     v[2] = {x3, y3, z, colour, 0, 0};
 }
 
+void TriangleCore(float x1, float y1, float x2, float y2, float x3, float y3, uint32_t c1, uint32_t c2, uint32_t c3,
+                  bool outline) {
+    const float z = S().depth;
+    Vertex24* v = Reserve24(outline ? PrimitiveKind::LineStrip : PrimitiveKind::TriangleList, outline ? 4 : 3);
+    if (v == nullptr) return;
+    v[0] = {x1, y1, z, c1, 0, 0};
+    v[1] = {x2, y2, z, c2, 0, 0};
+    v[2] = {x3, y3, z, c3, 0, 0};
+    if (outline) v[3] = v[0];
+}
+
+// Coordinates given over an entry are mapped onto its place on the page.
+void AppendTextured(float x, float y, float u, float v, uint32_t colour) {
+    if (g_Primitive.count >= kMaxPrimitiveVertices) return;
+    if (const CTextureRegion* e = g_Primitive.entry) {
+        u = (static_cast<float>(e->targetWidth) * u + static_cast<float>(e->sourceX)) / g_Primitive.pageWidth;
+        v = (static_cast<float>(e->targetHeight) * v + static_cast<float>(e->sourceY)) / g_Primitive.pageHeight;
+    }
+    g_Primitive.vertices[g_Primitive.count++] = {x, y, S().depth, colour, u, v};
+}
+
 }  // namespace
 
 void Draw_Init() {
@@ -127,9 +150,18 @@ void Draw_Clear(uint32_t deviceColour) {
     ClearScreen(deviceColour, 1.0f, 0, kClearTarget | kClearDepth | kClearStencil);
 }
 
+void Draw_ClearAlpha(uint32_t colour, float alpha) {
+    Draw_Clear(Colour_ToARGB(colour, Colour_AlphaToByte(alpha)));
+}
+
 void Draw_Point(float x, float y) {
     Vertex16* v = Reserve16(PrimitiveKind::PointList, 1);
     if (v != nullptr) v[0] = {x + S().offsetX, y + S().offsetY, S().depth, S().colour};
+}
+
+void Draw_PointColour(float x, float y, uint32_t colour) {
+    Vertex16* v = Reserve16(PrimitiveKind::PointList, 1);
+    if (v != nullptr) v[0] = {x + S().offsetX, y + S().offsetY, S().depth, WithAlpha(colour)};
 }
 
 void Draw_Line(float x1, float y1, float x2, float y2) {
@@ -143,7 +175,17 @@ void Draw_LineColour(float x1, float y1, float x2, float y2, uint32_t colour1, u
     v[1] = {x2 + S().offsetX, y2 + S().offsetY, S().depth, WithAlpha(colour2)};
 }
 
+static void LineWidthCore(float x1, float y1, float x2, float y2, float width, uint32_t colour1, uint32_t colour2);
+
 void Draw_LineWidth(float x1, float y1, float x2, float y2, float width) {
+    LineWidthCore(x1, y1, x2, y2, width, S().colour, S().colour);
+}
+
+void Draw_LineWidthColour(float x1, float y1, float x2, float y2, float width, uint32_t colour1, uint32_t colour2) {
+    LineWidthCore(x1, y1, x2, y2, width, WithAlpha(colour1), WithAlpha(colour2));
+}
+
+static void LineWidthCore(float x1, float y1, float x2, float y2, float width, uint32_t colour1, uint32_t colour2) {
     const float ax = x1 + S().offsetX, ay = y1 + S().offsetY, bx = x2 + S().offsetX, by = y2 + S().offsetY;
     const float length = std::sqrt((bx - ax) * (bx - ax) + (by - ay) * (by - ay));
     if (length == 0.0f) return;
@@ -152,11 +194,10 @@ void Draw_LineWidth(float x1, float y1, float x2, float y2, float width) {
     Vertex16* v = Reserve16(PrimitiveKind::TriangleFan, 4);
     if (v == nullptr) return;
     const float z = S().depth;
-    const uint32_t c = S().colour;
-    v[0] = {ax - ey, ay + ex, z, c};
-    v[1] = {bx - ey, by + ex, z, c};
-    v[2] = {bx + ey, by - ex, z, c};
-    v[3] = {ax + ey, ay - ex, z, c};
+    v[0] = {ax - ey, ay + ex, z, colour1};
+    v[1] = {bx - ey, by + ex, z, colour2};
+    v[2] = {bx + ey, by - ex, z, colour2};
+    v[3] = {ax + ey, ay - ex, z, colour1};
 }
 
 void Draw_Rectangle(float x1, float y1, float x2, float y2, bool outline) {
@@ -205,6 +246,16 @@ void Draw_RectangleColour(float x1, float y1, float x2, float y2, uint32_t c1, u
 }
 
 void Draw_RoundRect(float x1, float y1, float x2, float y2, float cornerWidth, float cornerHeight, bool outline) {
+    Draw_RoundRectCore(x1, y1, x2, y2, cornerWidth, cornerHeight, S().colour, S().colour, outline);
+}
+
+void Draw_RoundRectColour(float x1, float y1, float x2, float y2, float cornerWidth, float cornerHeight,
+                          uint32_t centre, uint32_t edge, bool outline) {
+    Draw_RoundRectCore(x1, y1, x2, y2, cornerWidth, cornerHeight, WithAlpha(centre), WithAlpha(edge), outline);
+}
+
+void Draw_RoundRectCore(float x1, float y1, float x2, float y2, float cornerWidth, float cornerHeight, uint32_t centre,
+                        uint32_t edge, bool outline) {
     Sort(&x1, &x2);
     Sort(&y1, &y2);
     x2 = NudgeWhole(x2);
@@ -219,8 +270,7 @@ void Draw_RoundRect(float x1, float y1, float x2, float y2, float cornerWidth, f
     Vertex24* v = Reserve24(outline ? PrimitiveKind::LineStrip : PrimitiveKind::TriangleFan, n + 6);
     if (v == nullptr) return;
     const float z = S().depth;
-    const uint32_t c = S().colour;
-    v[0] = {cx, cy, z, c, 0, 0};
+    v[0] = {cx, cy, z, centre, 0, 0};
     int32_t k = 1;
     const struct {
         int32_t from, to;
@@ -229,7 +279,8 @@ void Draw_RoundRect(float x1, float y1, float x2, float y2, float cornerWidth, f
                      {3 * q, n, cx + hx, cy - hy}};
     for (const auto& quarter : quarters) {
         for (int32_t i = quarter.from; i <= quarter.to; ++i) {
-            v[k++] = {g_Circle.cosines[i] * cw * 0.5f + quarter.X, g_Circle.sines[i] * ch * 0.5f + quarter.Y, z, c, 0, 0};
+            v[k++] = {g_Circle.cosines[i] * cw * 0.5f + quarter.X, g_Circle.sines[i] * ch * 0.5f + quarter.Y, z, edge,
+                      0, 0};
         }
     }
     v[k] = v[1];
@@ -237,18 +288,12 @@ void Draw_RoundRect(float x1, float y1, float x2, float y2, float cornerWidth, f
 }
 
 void Draw_Triangle(float x1, float y1, float x2, float y2, float x3, float y3, bool outline) {
-    const float z = S().depth;
-    const uint32_t c = S().colour;
-    if (!outline) {
-        Triangle24(x1, y1, x2, y2, x3, y3, c);
-        return;
-    }
-    Vertex24* v = Reserve24(PrimitiveKind::LineStrip, 4);
-    if (v == nullptr) return;
-    v[0] = {x1, y1, z, c, 0, 0};
-    v[1] = {x2, y2, z, c, 0, 0};
-    v[2] = {x3, y3, z, c, 0, 0};
-    v[3] = v[0];
+    TriangleCore(x1, y1, x2, y2, x3, y3, S().colour, S().colour, S().colour, outline);
+}
+
+void Draw_TriangleColour(float x1, float y1, float x2, float y2, float x3, float y3, uint32_t colour1,
+                         uint32_t colour2, uint32_t colour3, bool outline) {
+    TriangleCore(x1, y1, x2, y2, x3, y3, WithAlpha(colour1), WithAlpha(colour2), WithAlpha(colour3), outline);
 }
 
 void Draw_Circle(float x, float y, float radius, bool outline) {
@@ -261,6 +306,17 @@ void Draw_CircleColour(float x, float y, float radius, uint32_t centre, uint32_t
 
 void Draw_Ellipse(float x1, float y1, float x2, float y2, bool outline) {
     EllipseCore(x1, y1, x2, y2, S().colour, S().colour, outline);
+}
+
+void Draw_EllipseColour(float x1, float y1, float x2, float y2, uint32_t centre, uint32_t edge, bool outline) {
+    EllipseCore(x1, y1, x2, y2, WithAlpha(centre), WithAlpha(edge), outline);
+}
+
+void Draw_Button(float x1, float y1, float x2, float y2, bool up) {
+    constexpr uint32_t kWhite = 0xFFFFFF, kGrey = 0x808080;
+    Triangle24(x1, y1, x2, y1, x1, y2, WithAlpha(up ? kWhite : kGrey));
+    Triangle24(x1, y2, x2, y1, x2, y2, WithAlpha(up ? kGrey : kWhite));
+    Draw_Rectangle(x1 + 2, y1 + 2, x2 - 2, y2 - 2, false);
 }
 
 void Draw_Arrow(float x1, float y1, float x2, float y2, float size) {
@@ -304,10 +360,22 @@ void Draw_Healthbar(float x1, float y1, float x2, float y2, float amount, uint32
     if (showBorder) Draw_RectangleColour(l, t, r, b, 0, 0, 0, 0, true);
 }
 
+bool Draw_PrimitiveBeginEntry(int32_t kind, const CTextureRegion* entry) {
+    Draw_PrimitiveBegin(kind, -1);
+    const CTexture* page = entry != nullptr ? Texture_Get(entry->page) : nullptr;
+    if (page == nullptr || page->device == nullptr) return false;
+    g_Primitive.texture = entry->page;
+    g_Primitive.entry = entry;
+    g_Primitive.pageWidth = static_cast<float>(page->device->deviceWidth);
+    g_Primitive.pageHeight = static_cast<float>(page->device->deviceHeight);
+    return true;
+}
+
 bool Draw_PrimitiveBegin(int32_t kind, int32_t texture) {
     g_Primitive.count = 0;
     g_Primitive.kind = kind;
     g_Primitive.texture = -1;
+    g_Primitive.entry = nullptr;
     if (texture == -1) return true;
     if (!Texture_Exists(texture)) return false;
     g_Primitive.texture = texture;
@@ -321,9 +389,10 @@ void Draw_VertexColour(float x, float y, uint32_t colour, float alpha) {
     g_Primitive.vertices[g_Primitive.count++] = {x, y, S().depth, Colour_ToARGB(colour, Colour_AlphaToByte(alpha)), 0, 0};
 }
 
-void Draw_VertexTexture(float x, float y, float u, float v) {
-    if (g_Primitive.count >= kMaxPrimitiveVertices) return;
-    g_Primitive.vertices[g_Primitive.count++] = {x, y, S().depth, S().colour, u, v};
+void Draw_VertexTexture(float x, float y, float u, float v) { AppendTextured(x, y, u, v, S().colour); }
+
+void Draw_VertexTextureColour(float x, float y, float u, float v, uint32_t colour, float alpha) {
+    AppendTextured(x, y, u, v, Colour_ToARGB(colour, Colour_AlphaToByte(alpha)));
 }
 
 void Draw_PrimitiveEnd() {

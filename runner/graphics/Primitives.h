@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+struct CTextureRegion;
+
 void Draw_Init();
 void Draw_SetColour(uint32_t colour);
 // Clamped to 0..1, stored as a byte (truncated); the draw colour's alpha follows.
@@ -18,7 +20,22 @@ int32_t Draw_GetCirclePrecision();
 // Clears target, depth and stencil with a device colour (alpha on top).
 void Draw_Clear(uint32_t deviceColour);
 
+void Draw_ClearAlpha(uint32_t colour, float alpha);
 void Draw_Point(float x, float y);
+void Draw_PointColour(float x, float y, uint32_t colour);
+void Draw_LineWidthColour(float x1, float y1, float x2, float y2, float width, uint32_t colour1, uint32_t colour2);
+void Draw_RoundRectColour(float x1, float y1, float x2, float y2, float cornerWidth, float cornerHeight,
+                          uint32_t centre, uint32_t edge, bool outline);
+// The shared rim of both rounded rectangles: colours already in device form.
+void Draw_RoundRectCore(float x1, float y1, float x2, float y2, float cornerWidth, float cornerHeight, uint32_t centre,
+                        uint32_t edge, bool outline);
+void Draw_TriangleColour(float x1, float y1, float x2, float y2, float x3, float y3, uint32_t colour1,
+                         uint32_t colour2, uint32_t colour3, bool outline);
+void Draw_EllipseColour(float x1, float y1, float x2, float y2, uint32_t centre, uint32_t edge, bool outline);
+void Draw_Button(float x1, float y1, float x2, float y2, bool up);
+void Draw_VertexTextureColour(float x, float y, float u, float v, uint32_t colour, float alpha);
+// A free primitive over a texture-page entry: its 0..1 coordinates map onto the entry.
+bool Draw_PrimitiveBeginEntry(int32_t kind, const CTextureRegion* entry);
 void Draw_Line(float x1, float y1, float x2, float y2);
 void Draw_LineColour(float x1, float y1, float x2, float y2, uint32_t colour1, uint32_t colour2);
 void Draw_LineWidth(float x1, float y1, float x2, float y2, float width);

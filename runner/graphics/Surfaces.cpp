@@ -227,3 +227,32 @@ void Surfaces_Reset() {
     g_Surfaces.nextId = 0;
     g_Surfaces.applicationSurface = kNoApplicationSurface;
 }
+
+void Surface_DrawPartExt(int32_t id, float left, float top, float width, float height, float x, float y, float xscale,
+                         float yscale, uint32_t colour, float alpha) {
+    if (const CSurface* surface = Find(id)) {
+        Texture_DrawPartExt(surface->texture, left, top, width, height, x, y, xscale, yscale, 0, colour, alpha);
+    }
+}
+
+CTextureRegion Surface_WholeRegion(const CSurface& surface) {
+    const auto w = static_cast<int16_t>(surface.width), h = static_cast<int16_t>(surface.height);
+    return CTextureRegion{0, 0, w, h, 0, 0, w, h, w, h, static_cast<int16_t>(surface.texture)};
+}
+
+void Surface_DrawGeneral(int32_t id, float left, float top, float width, float height, float x, float y, float xscale,
+                         float yscale, float angle, const uint32_t colours[4], float alpha) {
+    const CSurface* surface = Find(id);
+    if (surface == nullptr) return;
+    const CTextureRegion whole = Surface_WholeRegion(*surface);
+    TextureRegion_DrawGeneral(&whole, left, top, width, height, x, y, xscale, yscale, angle * kDegreesToRadians,
+                              colours, alpha);
+}
+
+void Surface_DrawTiled(int32_t id, float x, float y, float xscale, float yscale, bool hTiled, bool vTiled,
+                       float portLeft, float portTop, float portWidth, float portHeight, uint32_t colour, float alpha) {
+    if (const CSurface* surface = Find(id)) {
+        Texture_DrawTiled(surface->texture, 0, 0, x, y, xscale, yscale, hTiled, vTiled, portLeft, portTop, portWidth,
+                          portHeight, colour, alpha);
+    }
+}

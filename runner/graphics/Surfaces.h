@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "core/ContainerFormat.h"
 #include "ds/SurfaceReadback.h"
 
 inline constexpr int32_t kNoApplicationSurface = static_cast<int32_t>(0xFEEEDEAD);
@@ -42,6 +43,14 @@ void Surface_Draw(int32_t id, float x, float y);
 void Surface_DrawExt(int32_t id, float x, float y, float xscale, float yscale, float angle, uint32_t colour,
                      float alpha);
 void Surface_DrawStretched(int32_t id, float x, float y, float width, float height, uint32_t colour, float alpha);
+void Surface_DrawPartExt(int32_t id, float left, float top, float width, float height, float x, float y, float xscale,
+                         float yscale, uint32_t colour, float alpha);
+void Surface_DrawGeneral(int32_t id, float left, float top, float width, float height, float x, float y, float xscale,
+                         float yscale, float angle, const uint32_t colours[4], float alpha);
+void Surface_DrawTiled(int32_t id, float x, float y, float xscale, float yscale, bool hTiled, bool vTiled,
+                       float portLeft, float portTop, float portWidth, float portHeight, uint32_t colour, float alpha);
+// The whole surface as a page entry on its own texture, for the entry drawers.
+CTextureRegion Surface_WholeRegion(const CSurface& surface);
 void Surface_FreeAll();
 int32_t Surface_ApplicationSurface();
 void Surface_SetApplicationSurface(int32_t id);

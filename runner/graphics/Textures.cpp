@@ -1,5 +1,7 @@
 #include "graphics/Textures.h"
 
+#include "graphics/TextureHandles.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -137,6 +139,7 @@ void Texture_FreeAll() {
     g_Table.clear();
     g_Table.shrink_to_fit();
     Texture_ResetBindings();
+    TextureHandles_Reset();
 }
 
 int32_t Texture_Count() { return static_cast<int32_t>(g_Table.size()); }

@@ -54,3 +54,17 @@ bool Backdrop_DrawTiled(CBackdrop* background, float x, float y, float xscale, f
     return Texture_DrawTiled(background->texture, 0, 0, x, y, xscale, yscale, hTiled, vTiled, portLeft, portTop,
                              portWidth, portHeight, colour, alpha);
 }
+
+bool Backdrop_DrawGeneral(CBackdrop* background, float left, float top, float width, float height, float x, float y,
+                          float xscale, float yscale, float angle, const uint32_t colours[4], float alpha) {
+    if (background == nullptr) return false;
+    if (background->pageEntry != nullptr) {
+        return TextureRegion_DrawGeneral(background->pageEntry, left, top, width, height, x, y, xscale, yscale,
+                                         Radians(angle), colours, alpha);
+    }
+    // An own texture drawn as an entry covering all of it.
+    const auto w = static_cast<int16_t>(background->width), h = static_cast<int16_t>(background->height);
+    const CTextureRegion whole{0, 0, w, h, 0, 0, w, h, w, h, static_cast<int16_t>(background->texture)};
+    return TextureRegion_DrawGeneral(&whole, left, top, width, height, x, y, xscale, yscale, Radians(angle), colours,
+                                     alpha);
+}

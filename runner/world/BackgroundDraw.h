@@ -16,3 +16,5 @@ bool Backdrop_DrawPart(CBackdrop* background, float left, float top, float width
 bool Backdrop_DrawTiled(CBackdrop* background, float x, float y, float xscale, float yscale, bool hTiled, bool vTiled,
                         float portLeft, float portTop, float portWidth, float portHeight, uint32_t colour,
                         float alpha);
+bool Backdrop_DrawGeneral(CBackdrop* background, float left, float top, float width, float height, float x, float y,
+                          float xscale, float yscale, float angle, const uint32_t colours[4], float alpha);

@@ -17,6 +17,7 @@
 #include "files/JsonFunctions.h"
 #include "files/ServiceFunctions.h"
 #include "files/ZipFunctions.h"
+#include "graphics/DrawingFunctions.h"
 #include "graphics/GraphicsFunctions.h"
 #include "input/Gamepads.h"
 #include "input/InputFunctions.h"
@@ -25,6 +26,7 @@
 #include "store/DedovFunctions.h"
 #include "world/ActionFunctions.h"
 #include "world/DialogFunctions.h"
+#include "world/DrawingFunctionGroups.h"
 #include "world/InstanceFunctions.h"
 #include "world/MiscFunctions.h"
 #include "world/PathFunctions.h"
@@ -39,9 +41,9 @@ bool g_CheckedMode = true;
 
 void RegisterResourceFunctions() { Function_Resource_Register(); }
 
-// The graphics family, with the room's tile built-ins in their group.
+// The graphics family, with the world's groups (the room's tiles among them).
 void RegisterGraphicFunctions() {
-    GraphicsFunctions_SetGroup(GraphicsFunctionGroup::Tiles, &Function_Tile_Register);
+    DrawingFunctions_InstallWorldGroups();
     InitGraphicsFunctions();
 }
 
@@ -79,7 +81,7 @@ constexpr BuiltinFamily kBuiltinFamilies[] = {
     {"File..", &RegisterFileFamily},
     {"Resource..", &RegisterResourceFunctions},
     {"Interaction..", &RegisterInteractionFunctions},
-    {"3D..", nullptr},
+    {"3D..", &RegisterTextureFlushFunction},
     {"Particle..", &InitParticleFunctions},
     {"Misc..", &InitMiscFunctions},
     {"DS..", &RegisterDsFunctions},

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "graphics/Colour.h"
 #include "graphics/DrawState.h"
 #include "graphics/Primitives.h"
 #include "graphics/TextureRegionDraw.h"
@@ -19,15 +20,31 @@ const CTexture* FontTexture(const CFontFW& font) {
     return Texture_Get(font.pageEntry != nullptr ? font.pageEntry->page : font.ownTexture);
 }
 
+// The corner colours of a glyph spanning [from, to] of the line's width.
+void GradientCorners(const TextColours& gradient, float from, float to, float lineWidth, uint32_t out[4]) {
+    const double l = lineWidth > 0 ? from / lineWidth : 0.0, r = lineWidth > 0 ? to / lineWidth : 0.0;
+    const uint32_t* c = gradient.colours;
+    out[0] = Colour_PackARGB(Colour_Lerp(c[0], c[1], l), gradient.alpha);
+    out[1] = Colour_PackARGB(Colour_Lerp(c[0], c[1], r), gradient.alpha);
+    out[2] = Colour_PackARGB(Colour_Lerp(c[3], c[2], r), gradient.alpha);
+    out[3] = Colour_PackARGB(Colour_Lerp(c[3], c[2], l), gradient.alpha);
+}
+
 void DrawGlyphs(const CFontFW& font, float x, float y, const uint16_t* line, const GlyphPlacement& shape,
-                uint32_t colour, double alpha) {
+                uint32_t colour, double alpha, const TextColours* gradient = nullptr) {
     const CTexture* texture = FontTexture(font);
     if (texture == nullptr || line == nullptr) return;
     uint32_t colours[4];
     Colour_CornerWords(Colour_PackARGB(colour, alpha), Draw_State().cornerIds, colours);
+    const auto lineWidth = static_cast<float>(gradient != nullptr ? font.LineWidth(line) : 0);
+    float pen = 0;
     for (const uint16_t* c = line; *c != 0; ++c) {
         const FontGlyph* glyph = font.GetGlyph(*c);
         if (glyph == nullptr) continue;
+        if (gradient != nullptr) {
+            GradientCorners(*gradient, pen + glyph->offset, pen + glyph->offset + glyph->width, lineWidth, colours);
+            pen += static_cast<float>(glyph->advance);
+        }
         GlyphPlacement at = shape;
         const float offset = glyph->offset * shape.xs;
         at.left = x + shape.c * offset;
@@ -48,8 +65,10 @@ void Font_DrawLine(const CFontFW& font, float x, float y, const uint16_t* line, 
     DrawGlyphs(font, x, y, line, {0, 0, font.xScale, font.yScale}, colour, alpha);
 }
 
-void Font_DrawLineTransformed(const CFontFW& font, float x, float y, const uint16_t* line, float xScale, float yScale,
-                              float angle, uint32_t colour, double alpha) {
+namespace {
+
+void DrawLineTransformed(const CFontFW& font, float x, float y, const uint16_t* line, float xScale, float yScale,
+                         float angle, uint32_t colour, double alpha, const TextColours* gradient) {
     GlyphPlacement shape{0, 0, xScale, yScale};
     if (std::fabs(angle) >= kRotationThreshold) {
         const auto radians = static_cast<float>(angle * std::numbers::pi / 180.0);
@@ -57,10 +76,10 @@ void Font_DrawLineTransformed(const CFontFW& font, float x, float y, const uint1
         shape.s = std::sin(radians);
         shape.rotated = true;
     }
-    DrawGlyphs(font, x, y, line, shape, colour, alpha);
+    DrawGlyphs(font, x, y, line, shape, colour, alpha, gradient);
 }
 
-void Text_Draw(float x, float y, const char* text, int32_t separation, int32_t wrapWidth) {
+void DrawText(float x, float y, const char* text, int32_t separation, int32_t wrapWidth, const TextColours* gradient) {
     const CFontFW* font = ChosenFont();
     if (font == nullptr) return;
     TextLines lines;
@@ -71,14 +90,15 @@ void Text_Draw(float x, float y, const char* text, int32_t separation, int32_t w
         const uint16_t* line = lines.Line(i);
         if (*line != 0) {
             const float shift = static_cast<float>(Text_LineShift(font->LineWidth(line)));
-            Font_DrawLine(*font, x + shift, y, line, Draw_GetColour(), Draw_GetAlpha());
+            DrawGlyphs(*font, x + shift, y, line, {0, 0, font->xScale, font->yScale}, Draw_GetColour(), Draw_GetAlpha(),
+                       gradient);
         }
         y += static_cast<float>(separation);
     }
 }
 
-void Text_DrawTransformed(float x, float y, const char* text, int32_t separation, int32_t wrapWidth, float xScale,
-                          float yScale, float angle) {
+void DrawTextTransformed(float x, float y, const char* text, int32_t separation, int32_t wrapWidth, float xScale,
+                         float yScale, float angle, const TextColours* gradient) {
     const CFontFW* font = ChosenFont();
     if (font == nullptr) return;
     TextLines lines;
@@ -102,10 +122,36 @@ void Text_DrawTransformed(float x, float y, const char* text, int32_t separation
         if (*line != 0) {
             const auto width = static_cast<float>(font->LineWidth(line));
             const float h = Text_GetHAlign() == 1 ? -(width * xScale * 0.5f) : Text_GetHAlign() == 2 ? -(width * xScale) : 0.0f;
-            Font_DrawLineTransformed(*font, x + h * c, y - h * s, line, xScale, yScale, angle, Draw_GetColour(),
-                                     Draw_GetAlpha());
+            DrawLineTransformed(*font, x + h * c, y - h * s, line, xScale, yScale, angle, Draw_GetColour(),
+                                Draw_GetAlpha(), gradient);
         }
         x += dx;
         y += dy;
     }
+}
+
+}  // namespace
+
+void Font_DrawLineTransformed(const CFontFW& font, float x, float y, const uint16_t* line, float xScale, float yScale,
+                              float angle, uint32_t colour, double alpha) {
+    DrawLineTransformed(font, x, y, line, xScale, yScale, angle, colour, alpha, nullptr);
+}
+
+void Text_Draw(float x, float y, const char* text, int32_t separation, int32_t wrapWidth) {
+    DrawText(x, y, text, separation, wrapWidth, nullptr);
+}
+
+void Text_DrawTransformed(float x, float y, const char* text, int32_t separation, int32_t wrapWidth, float xScale,
+                          float yScale, float angle) {
+    DrawTextTransformed(x, y, text, separation, wrapWidth, xScale, yScale, angle, nullptr);
+}
+
+void Text_DrawColour(float x, float y, const char* text, int32_t separation, int32_t wrapWidth,
+                     const TextColours& colours) {
+    DrawText(x, y, text, separation, wrapWidth, &colours);
+}
+
+void Text_DrawTransformedColour(float x, float y, const char* text, int32_t separation, int32_t wrapWidth,
+                                float xScale, float yScale, float angle, const TextColours& colours) {
+    DrawTextTransformed(x, y, text, separation, wrapWidth, xScale, yScale, angle, &colours);
 }

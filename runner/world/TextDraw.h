@@ -16,3 +16,14 @@ void Font_DrawLineTransformed(const CFontFW& font, float x, float y, const uint1
 void Text_Draw(float x, float y, const char* text, int32_t separation, int32_t wrapWidth);
 void Text_DrawTransformed(float x, float y, const char* text, int32_t separation, int32_t wrapWidth, float xScale,
                           float yScale, float angle);
+
+// The colour forms: each line shaded from colours[0] (top left) to [1] (top
+// right), [2] (bottom right) and [3] (bottom left), at one alpha.
+struct TextColours {
+    uint32_t colours[4];
+    double alpha;
+};
+void Text_DrawColour(float x, float y, const char* text, int32_t separation, int32_t wrapWidth,
+                     const TextColours& colours);
+void Text_DrawTransformedColour(float x, float y, const char* text, int32_t separation, int32_t wrapWidth,
+                                float xScale, float yScale, float angle, const TextColours& colours);

@@ -28,6 +28,7 @@
 #include "world/BuiltinVariables.h"
 #include "world/CommandLine.h"
 #include "world/CompiledCodeBridge.h"
+#include "world/DrawingFunctionGroups.h"
 #include "world/DrawServices.h"
 #include "world/EventContext.h"
 #include "world/EventNames.h"
@@ -140,6 +141,7 @@ const bool g_wired = [] {
     // The high-score actions draw and clear the runner's table.
     g_ActionServices.highscoreClear = &HighScore_Clear;
     g_DrawServices.highscoreTable = &HighScore_Draw;
+    DrawingFunctions_InstallDrawServices();
     Dedov_SetHost(DedovHost{.applicationId = &DedovApplicationId, .programFolder = &DedovProgramFolder});
     DialogHost_SetAfterDialog(&Input_ClearAll);
     OutOfMemory_SetPresenter(&ShowOutOfMemory);

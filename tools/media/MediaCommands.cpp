@@ -56,18 +56,22 @@ int ImageCommand(const std::vector<std::string>& args, CommandOutput* output) {
     if (!WholeNumber(args[5], 1, kMaxFrames, &frames)) {
         return Fail(output, "frames must be a whole number from 1 to " + std::to_string(kMaxFrames));
     }
-    std::vector<RgbaImage> images;
+    // Each frame is written as soon as it is made: a long strip never sits in memory whole.
+    const bool drawn = args.size() == 7;
     std::string error;
-    if (args.size() == 7) {
-        if (!SvgFrames_Render(args[6], width, height, frames, &images, &error)) return Fail(output, error);
-    } else {
-        TextStamp text;
-        if (!text.Ready()) output->error += "trv2-media: " + text.Problem() + "; the placeholder has no label\n";
-        for (int frame = 0; frame < frames; ++frame) images.push_back(Placeholder_Frame(name, width, height, frame, text));
-    }
+    SvgDrawing drawing;
+    TextStamp text;
+    if (drawn && !drawing.Open(args[6], &error)) return Fail(output, error);
+    if (!drawn && !text.Ready()) output->error += "trv2-media: " + text.Problem() + "; the placeholder has no label\n";
     for (int frame = 0; frame < frames; ++frame) {
+        RgbaImage image;
+        if (drawn) {
+            if (!drawing.RenderFrame(frame, frames, width, height, &image, &error)) return Fail(output, error);
+        } else {
+            image = Placeholder_Frame(name, width, height, frame, text);
+        }
         const std::string path = folder + "/" + name + "_" + std::to_string(frame) + ".png";
-        if (!RgbaImage_WritePng(images[static_cast<size_t>(frame)], path, &error)) return Fail(output, error);
+        if (!RgbaImage_WritePng(image, path, &error)) return Fail(output, error);
     }
     if (args.size() == 6) output->out += "placeholder: " + name + "\n";
     return 0;

@@ -9,9 +9,6 @@ namespace media {
 
 namespace {
 
-struct GObjectRelease {
-    void operator()(RsvgHandle* handle) const { g_object_unref(handle); }
-};
 struct SurfaceRelease {
     void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
 };
@@ -48,32 +45,44 @@ RgbaImage FromCairo(cairo_surface_t* surface, int width, int height) {
 
 }  // namespace
 
-bool SvgFrames_Render(const std::string& svgFile, int width, int height, int frames, std::vector<RgbaImage>* out,
-                      std::string* error) {
-    out->clear();
+SvgDrawing::~SvgDrawing() {
+    if (handle_ != nullptr) g_object_unref(handle_);
+}
+
+bool SvgDrawing::Open(const std::string& svgFile, std::string* error) {
     GError* gerror = nullptr;
-    std::unique_ptr<RsvgHandle, GObjectRelease> handle(rsvg_handle_new_from_file(svgFile.c_str(), &gerror));
-    if (!handle) {
+    RsvgHandle* handle = rsvg_handle_new_from_file(svgFile.c_str(), &gerror);
+    if (handle == nullptr) {
         *error = "cannot read the SVG \"" + svgFile + "\": " + TakeMessage(gerror);
         return false;
     }
-    for (int frame = 0; frame < frames; ++frame) {
-        std::unique_ptr<cairo_surface_t, SurfaceRelease> surface(
-            cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
-        if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
-            *error = "cannot make a " + std::to_string(width) + " x " + std::to_string(height) + " image";
-            return false;
-        }
-        std::unique_ptr<cairo_t, ContextRelease> context(cairo_create(surface.get()));
-        // The whole drawing fills the strip; this frame's window onto it starts at -frame*width.
-        const RsvgRectangle viewport{-static_cast<double>(frame) * width, 0.0,
-                                     static_cast<double>(width) * frames, static_cast<double>(height)};
-        if (!rsvg_handle_render_document(handle.get(), context.get(), &viewport, &gerror)) {
-            *error = "cannot render the SVG \"" + svgFile + "\": " + TakeMessage(gerror);
-            return false;
-        }
-        out->push_back(FromCairo(surface.get(), width, height));
+    if (handle_ != nullptr) g_object_unref(handle_);
+    handle_ = handle;
+    file_ = svgFile;
+    return true;
+}
+
+bool SvgDrawing::RenderFrame(int frame, int frames, int width, int height, RgbaImage* out, std::string* error) {
+    if (handle_ == nullptr) {
+        *error = "no SVG is open";
+        return false;
     }
+    std::unique_ptr<cairo_surface_t, SurfaceRelease> surface(
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
+        *error = "cannot make a " + std::to_string(width) + " x " + std::to_string(height) + " image";
+        return false;
+    }
+    std::unique_ptr<cairo_t, ContextRelease> context(cairo_create(surface.get()));
+    // The whole drawing fills the strip; this frame's window onto it starts at -frame*width.
+    const RsvgRectangle viewport{-static_cast<double>(frame) * width, 0.0, static_cast<double>(width) * frames,
+                                 static_cast<double>(height)};
+    GError* gerror = nullptr;
+    if (!rsvg_handle_render_document(handle_, context.get(), &viewport, &gerror)) {
+        *error = "cannot render the SVG \"" + file_ + "\": " + TakeMessage(gerror);
+        return false;
+    }
+    *out = FromCairo(surface.get(), width, height);
     return true;
 }
 

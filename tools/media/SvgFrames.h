@@ -5,14 +5,28 @@
 #include "media/RgbaImage.h"
 
 #include <string>
-#include <vector>
+
+typedef struct _RsvgHandle RsvgHandle;
 
 namespace media {
 
-// Renders `svgFile` into `frames` images of width x height; frame i is the
-// strip's region x = i*width .. (i+1)*width. False (with `error`) when the
-// file is not a readable SVG.
-bool SvgFrames_Render(const std::string& svgFile, int width, int height, int frames, std::vector<RgbaImage>* out,
-                      std::string* error);
+class SvgDrawing {
+public:
+    SvgDrawing() = default;
+    ~SvgDrawing();
+    SvgDrawing(const SvgDrawing&) = delete;
+    SvgDrawing& operator=(const SvgDrawing&) = delete;
+
+    // False (with `error`) when the file is not a readable SVG.
+    bool Open(const std::string& svgFile, std::string* error);
+
+    // Frame `frame` of `frames`: the strip's region x = frame*width ..
+    // (frame+1)*width. False (with `error`) when it cannot be rendered.
+    bool RenderFrame(int frame, int frames, int width, int height, RgbaImage* out, std::string* error);
+
+private:
+    RsvgHandle* handle_ = nullptr;
+    std::string file_;
+};
 
 }  // namespace media

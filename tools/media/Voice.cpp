@@ -36,12 +36,19 @@ double WaveValue(Wave wave, double phase, double duty, double noise) {
     return 0.0;
 }
 
-double PitchAt(const Voice& voice, double fraction) {
-    if (voice.exponentialSlide && voice.startHz > 0.0 && voice.endHz > 0.0) {
-        return voice.startHz * std::pow(voice.endHz / voice.startHz, fraction);
+// The pitch moves by a fixed ratio (or a fixed step) per sample.
+struct PitchSlide {
+    double hz, ratio = 1.0, step = 0.0;
+
+    PitchSlide(const Voice& voice, int64_t count) : hz(voice.startHz) {
+        if (voice.exponentialSlide && voice.startHz > 0.0 && voice.endHz > 0.0) {
+            ratio = std::pow(voice.endHz / voice.startHz, 1.0 / static_cast<double>(count));
+        } else {
+            step = (voice.endHz - voice.startHz) / static_cast<double>(count);
+        }
     }
-    return voice.startHz + (voice.endHz - voice.startHz) * fraction;
-}
+    void Advance() { hz = hz * ratio + step; }
+};
 
 struct KeyRange {
     const char* key;
@@ -139,9 +146,10 @@ void Voice_Render(const Voice& voice, std::vector<float>& mix) {
     double filtered = 0.0;
     const double filterCoefficient =
         voice.lowpassHz > 0.0 ? 1.0 - std::exp(-kTwoPi * voice.lowpassHz / kSampleRate) : 1.0;
-    for (int64_t i = 0; i < count && first + i < size; ++i) {
+    PitchSlide slide(voice, count);
+    for (int64_t i = 0; i < count && first + i < size; ++i, slide.Advance()) {
         const double t = static_cast<double>(i) / kSampleRate;
-        double hz = PitchAt(voice, static_cast<double>(i) / static_cast<double>(count));
+        double hz = slide.hz;
         if (voice.vibratoHz > 0.0) hz *= 1.0 + voice.vibratoDepth * std::sin(kTwoPi * voice.vibratoHz * t);
         phase += std::max(hz, 0.0) / kSampleRate;
         // Noise holds one value per period: its pitch colours it (low: rumble, high: hiss).
