@@ -13,9 +13,6 @@ constexpr int kAndroid = 4;
 constexpr int kStartScreenSteps = 150;
 constexpr double kDesignWidth = 1080;
 constexpr double kDesignHeight = 720;
-// The scan-line shader of the start screen. The container's five shaders do
-// not include it, so the copy of the picture is drawn without a shader.
-constexpr int kScanlinesShader = -1;
 
 struct KeyDefault {
     int global;
@@ -149,21 +146,18 @@ void fwl_Object_Inicio_Other_3(CLiveInstance* self, CLiveInstance* other) { Free
 void fwl_Object_Inicio_Draw_73(CLiveInstance* self, CLiveInstance* other) {
     const Unit me(self, other);
     me[slot::move] += 0.04;
-    const bool shaded = kScanlinesShader >= 0;
-    const Value time = shaded ? me.Call(fn::shader_get_uniform, kScanlinesShader, "time") : Value(-1);
-    const Value time2 = shaded ? me.Call(fn::shader_get_uniform, kScanlinesShader, "time2") : Value(-1);
+    const Value time = me.Call(fn::shader_get_uniform, shader::scanlines, "time");
+    const Value time2 = me.Call(fn::shader_get_uniform, shader::scanlines, "time2");
     if (!(me.Call(fn::surface_exists, me[slot::surf]) > 0.5)) {
         me[slot::surf] = me.Call(fn::surface_create, kDesignWidth, kDesignHeight);
     }
     me.Call(fn::surface_copy, me[slot::surf], 0, 0, me.Get(var::application_surface));
-    if (shaded) {
-        me.Call(fn::shader_set, kScanlinesShader);
-        me.Call(fn::shader_set_uniform_f, time, me[slot::move]);
-        me.Call(fn::shader_set_uniform_f, time2, me[slot::move].Real() * 35);
-    }
+    me.Call(fn::shader_set, shader::scanlines);
+    me.Call(fn::shader_set_uniform_f, time, me[slot::move]);
+    me.Call(fn::shader_set_uniform_f, time2, me[slot::move].Real() * 35);
     me.Call(fn::draw_surface_ext, me[slot::surf], 0, 0, Global(global::escalaX), Global(global::escalaY), 0, c_white,
             0.01);
-    if (shaded) me.Call(fn::shader_reset);
+    me.Call(fn::shader_reset);
 }
 
 void fwl_Object_Inicio_Draw_0(CLiveInstance* self, CLiveInstance* other) {
