@@ -294,6 +294,35 @@ TEST_F(NetworkLoopbackTest, AConnectToAClosedPortFailsWithinTheConfiguredTimeout
     EXPECT_LT(SlotSocket(client)->handle, 0);
 }
 
+TEST_F(NetworkLoopbackTest, AConnectThatIsNeverAnsweredGivesUpAfterTheConfiguredTimeout) {
+    // A listener whose accept queue is full drops further connection requests.
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 0), 0);
+    socklen_t length = sizeof address;
+    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    const int32_t port = ntohs(address.sin_port);
+    std::vector<std::unique_ptr<Peer>> fillers;
+    for (int32_t i = 0; i < 2; ++i) {
+        fillers.push_back(std::make_unique<Peer>());
+        fillers.back()->Connect(port, false);
+        usleep(20000);
+    }
+    Call("network_set_config", {0, 300});
+    const int32_t client = static_cast<int32_t>(Call("network_create_socket", {kTcp}));
+    const uint64_t start = NowMs();
+    EXPECT_EQ(Call("network_connect_raw", {client, "127.0.0.1", port}), -1);
+    const uint64_t waited = NowMs() - start;
+    EXPECT_GE(waited, 250u);
+    EXPECT_LT(waited, 1500u);
+    EXPECT_NE(ConsoleText().find("Socket timeout connecting\n"), std::string::npos);
+    EXPECT_LT(SlotSocket(client)->handle, 0);
+    close(listener);
+}
+
 TEST_F(NetworkLoopbackTest, AHeaderDeclaringFourGigabytesClosesTheConnection) {
     const int32_t server = StartServer(4);
     Peer peer;

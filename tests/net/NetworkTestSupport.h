@@ -121,15 +121,17 @@ public:
     Peer(const Peer&) = delete;
     Peer& operator=(const Peer&) = delete;
 
-    bool Connect(int32_t port) {
-        m_Handle = socket(AF_INET, SOCK_STREAM, 0);
+    // `wait` false: the connect is started and not waited for.
+    bool Connect(int32_t port, bool wait = true) {
+        m_Handle = socket(AF_INET, SOCK_STREAM | (wait ? 0 : SOCK_NONBLOCK), 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(static_cast<uint16_t>(port));
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         const int one = 1;
         setsockopt(m_Handle, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        return connect(m_Handle, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        const bool connected = connect(m_Handle, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        return connected || (!wait && errno == EINPROGRESS);
     }
     void Send(const std::string& bytes) const {
         ASSERT_EQ(send(m_Handle, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
