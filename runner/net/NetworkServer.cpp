@@ -107,7 +107,7 @@ int32_t qlServer::Start(int32_t type, int32_t port, int32_t clientLimit, bool de
             return -1;
         }
     } else {
-        main->packetBuffer = std::make_unique<IBuffer>(m_PacketBufferSize, eBuffer_Grow, 1);
+        main->packetBuffer = std::make_unique<IBuffer>(kPacketBufferObjectSize, eBuffer_Grow, 1);
     }
     sockaddr_in bound{};
     socklen_t length = sizeof bound;
@@ -192,7 +192,7 @@ void qlServer::AdmitClient(int handle) {
     g_NormalConsole->Output("Client(%d) Connected: %s\n", slot, client->addressText);
     client->port = Port();
     client->slot = slot;
-    if (client->debuggerLink) client->packetBuffer = std::make_unique<IBuffer>(m_PacketBufferSize, eBuffer_Grow, 1);
+    if (client->debuggerLink) client->packetBuffer = std::make_unique<IBuffer>(kPacketBufferObjectSize, eBuffer_Grow, 1);
     if (m_Raw) {
         client->state = kSocketConnected;
         Network_PostConnectEvent(m_Slot, slot, client->port, client->addressText, true);

@@ -64,7 +64,6 @@ private:
     std::unique_ptr<qlSocket> m_Main;
     SocketSet m_All;
     std::vector<uint8_t> m_ReceiveBuffer;
-    int32_t m_PacketBufferSize = 131072;
     int32_t m_Slot = -1;
     bool m_Raw = false;
     int32_t m_Type = 0;

@@ -19,9 +19,10 @@ std::array<NetworkSlot, kNetworkSlotCount> g_Slots;
 int32_t g_EventMap = -1;
 NetworkEventPerformer g_Perform = nullptr;
 
-int32_t g_BusyDepth = 0;
-std::vector<qlSocket*> g_RetiredSockets;
-std::vector<qlServer*> g_RetiredServers;
+// Per thread: the debugger link services its own server on a thread of its own.
+thread_local int32_t g_BusyDepth = 0;
+thread_local std::vector<qlSocket*> g_RetiredSockets;
+thread_local std::vector<qlServer*> g_RetiredServers;
 
 void FreeRetired() {
     // Deleting may retire nothing further, but swap first all the same.

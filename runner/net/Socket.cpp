@@ -363,7 +363,10 @@ bool qlSocket::ExchangeGreetings() {
     return true;
 }
 
+// Game code run by the servers serviced meanwhile may destroy this socket's
+// slot: the scope keeps the record alive until the handshake is over.
 int32_t qlSocket::Connect(const char* host, int32_t targetPort) {
+    NetworkBusyScope busy;
     const int32_t connected = ConnectTcp(host, targetPort);
     if (connected != 0) return connected;
     if (connectPending) return 0;

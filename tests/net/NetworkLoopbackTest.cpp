@@ -394,6 +394,17 @@ TEST_F(NetworkLoopbackTest, GameCodeMayDestroyTheSocketWhoseEventIsRunning) {
     EXPECT_FALSE(Network_Slot(server)->used);
 }
 
+TEST_F(NetworkLoopbackTest, GameCodeMayDestroyAConnectingSocketWhileItWaits) {
+    const int32_t server = StartServer(4);
+    const int32_t client = static_cast<int32_t>(Call("network_create_socket", {kTcp}));
+    g_OnEvent = [client](const NetEvent& event) {
+        if (event.Real("type") == 1) Call("network_destroy", {client});
+    };
+    EXPECT_EQ(Call("network_connect", {client, "127.0.0.1", ServerPort(server)}), -1);
+    EXPECT_FALSE(Network_Slot(client)->used);
+    EXPECT_EQ(EventsOfType(1).size(), 1u);
+}
+
 TEST_F(NetworkLoopbackTest, ADebuggerHeaderIsRecognisedOnlyOnDebuggerLinkSockets) {
     static int32_t s_Packets;
     static int32_t s_LastSize;

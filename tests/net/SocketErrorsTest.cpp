@@ -1,5 +1,6 @@
 // Socket failures as the runner reports them: errno and name-lookup failures
 // mapped to the classic socket error numbers, and the console line of each.
+#include "net/Socket.h"
 #include "net/SocketErrors.h"
 #include "support/CapturingConsole.h"
 
@@ -47,6 +48,19 @@ TEST(SocketErrorsTest, KnownNumbersWriteTheirLineAndOthersNothing) {
               "Error (WSAENOPROTOOPT): bad protocol option\n"
               "Error (WSAECONNREFUSED): Connection refused.\n"
               "Error (WSASERVICE_NOT_FOUND): (Winsock2)\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SocketHexDumpTest, EachLineHoldsSixteenBytesInHexThenAsCharacters) {
+    CapturingConsole console;
+    const std::string bytes = std::string("Hello, network!\n") + "\x01Z";
+    Socket_HexDump(&console, reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int32_t>(bytes.size()));
+    EXPECT_EQ(console.text,
+              "00000000 ::  48 65 6c 6c 6f 2c 20 6e 65 74 77 6f 72 6b 21 0a\t H e l l o ,   n e t w o r k ! .\n"
+              "00000010 ::  01 5a\t . Z\n");
 }
 
 }  // namespace
