@@ -369,7 +369,6 @@ int32_t qlSocket::Connect(const char* host, int32_t targetPort) {
     NetworkBusyScope busy;
     const int32_t connected = ConnectTcp(host, targetPort);
     if (connected != 0) return connected;
-    if (connectPending) return 0;
     if (!ExpectGreeting() || !ExchangeGreetings()) {
         Close();
         m_Reader.Reset();

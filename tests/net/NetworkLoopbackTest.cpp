@@ -257,6 +257,15 @@ TEST_F(NetworkLoopbackTest, ANonBlockingConnectReturnsAtOnceAndReportsInALaterFr
     EXPECT_EQ(EventsOfType(4)[0].Real("socket"), client);
     EXPECT_EQ(EventsOfType(4)[0].Real("succeeded"), 1);
     EXPECT_FALSE(SlotSocket(client)->connectPending);
+
+    // A framed connect still shakes hands before it returns; its result event follows.
+    const int32_t framed = StartServer(4);
+    const int32_t second = static_cast<int32_t>(Call("network_create_socket", {kTcp}));
+    EXPECT_EQ(Call("network_connect", {second, "127.0.0.1", ServerPort(framed)}), 0);
+    EXPECT_EQ(SlotSocket(second)->state, kSocketConnected);
+    ASSERT_TRUE(FramesUntil([] { return EventsOfType(4).size() == 2; }));
+    EXPECT_EQ(EventsOfType(4)[1].Real("socket"), second);
+    EXPECT_EQ(EventsOfType(4)[1].Real("succeeded"), 1);
 }
 
 TEST_F(NetworkLoopbackTest, ANonBlockingConnectToAClosedPortReportsFailureOnce) {
