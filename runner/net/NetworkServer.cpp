@@ -62,7 +62,12 @@ qlServer::qlServer(bool raw) : m_ReceiveBuffer(kServerReceiveBufferSize), m_Raw(
 
 qlServer::~qlServer() { Destroy(); }
 
+// Debugger-link clients hold no slot, so the server that accepted them frees them.
 void qlServer::Destroy() {
+    for (int32_t place = 0; place < SocketSet::kCapacity; ++place) {
+        qlSocket* socket = m_All.At(place);
+        if (socket != nullptr && socket != m_Main.get() && socket->debuggerLink) Network_RetireSocket(socket);
+    }
     m_Main.reset();
     m_All = SocketSet{};
     m_ReceiveBuffer = {};

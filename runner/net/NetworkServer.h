@@ -40,7 +40,8 @@ public:
     void HandlePacket(qlSocket* client, const uint8_t* data, int32_t size);
     bool RemoveClient(qlSocket* client);
     bool Holds(const qlSocket* socket) const { return m_All.Contains(socket); }
-    // Destroys the main socket and forgets the clients (the slot table owns them).
+    // Destroys the main socket and its debugger-link clients; game clients
+    // stay (the slot table owns them).
     void Destroy();
 
     qlSocket* MainSocket() const { return m_Main.get(); }
