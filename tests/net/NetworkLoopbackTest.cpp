@@ -246,6 +246,16 @@ TEST_F(NetworkLoopbackTest, UdpDatagramsArriveFramedWithoutTheirHeaderAndRawWhol
     EXPECT_EQ(EventsOfType(3)[2].Real("port"), ServerPort(server));
 }
 
+TEST_F(NetworkLoopbackTest, ADatagramWhoseHeaderClaimsMoreThanItHoldsGivesOnlyWhatItHolds) {
+    const int32_t server = static_cast<int32_t>(Call("network_create_server", {kUdp, 0, 4}));
+    const int32_t client = static_cast<int32_t>(Call("network_create_socket", {kUdp}));
+    const std::string lying = Words({netwire::kFramedMagic, 12, 100}) + "four";
+    EXPECT_EQ(Call("network_send_udp_raw", {client, "127.0.0.1", ServerPort(server), BufferOf(lying), 16}), 16);
+    ASSERT_TRUE(FramesUntil([] { return !EventsOfType(3).empty(); }));
+    EXPECT_EQ(EventsOfType(3)[0].Real("size"), 4);
+    EXPECT_EQ(EventsOfType(3)[0].payload, "four");
+}
+
 TEST_F(NetworkLoopbackTest, ANonBlockingConnectReturnsAtOnceAndReportsInALaterFrame) {
     const int32_t server = StartServer(4, true);
     EXPECT_EQ(Call("network_set_config", {1, 1}), 0);
