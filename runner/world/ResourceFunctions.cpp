@@ -16,6 +16,7 @@
 #include "world/Path.h"
 #include "world/PathFunctions.h"
 #include "world/RoomList.h"
+#include "world/SpriteBuiltins.h"
 #include "world/TimeLine.h"
 #include "world/TimeLineFunctions.h"
 #include "world/WorldBuiltinArgs.h"
@@ -186,20 +187,20 @@ constexpr Row kSpriteAndBackgroundRows[] = {
     {"sprite_name", &F_SpriteName, 1}, {"sprite_exists", &F_SpriteExists, 1},
     {"sprite_get_name", &F_SpriteName, 1}, {"sprite_get_number", &F_SpriteValue<SpriteNumber>, 1},
     {"sprite_get_width", &F_SpriteValue<SpriteWidth>, 1}, {"sprite_get_height", &F_SpriteValue<SpriteHeight>, 1},
-    {"sprite_get_transparent", kMinusOne, 1}, {"sprite_get_smooth", kMinusOne, 1}, {"sprite_get_preload", kMinusOne, 1},
+    {"sprite_get_transparent", &F_SpriteGetTransparent, 1}, {"sprite_get_smooth", &F_SpriteGetSmooth, 1}, {"sprite_get_preload", &F_SpriteGetPreload, 1},
     {"sprite_get_xoffset", &F_SpriteValue<SpriteXOffset>, 1}, {"sprite_get_yoffset", &F_SpriteValue<SpriteYOffset>, 1},
-    {"sprite_get_bbox_mode", kMinusOne, 1}, {"sprite_get_bbox_left", kMinusOne, 1},
-    {"sprite_get_bbox_right", kMinusOne, 1}, {"sprite_get_bbox_top", kMinusOne, 1},
-    {"sprite_get_bbox_bottom", kMinusOne, 1}, {"sprite_get_precise", &F_SpriteValue<SpritePrecise>, 1},
-    {"sprite_collision_mask", kNone, 9}, {"sprite_set_cache_size", kNone, 2}, {"sprite_set_cache_size_ext", kNone, 3},
-    {"font_set_cache_size", kNone, 2}, {"sprite_get_tpe", kMinusOne, 2}, {"sprite_set_offset", kNone, 3},
-    {"sprite_set_bbox_mode", kNone, 2}, {"sprite_set_bbox", kNone, 5}, {"sprite_set_precise", kNone, 2},
-    {"sprite_set_alpha_from_sprite", kNone, 2}, {"sprite_add", kMinusOne, 6}, {"sprite_create_from_screen", kMinusOne, 8},
-    {"sprite_add_from_screen", kNone, 7}, {"sprite_create_from_surface", kMinusOne, 9},
-    {"sprite_add_from_surface", kNone, 8}, {"sprite_replace", kNone, 7}, {"sprite_add_sprite", kMinusOne, 1},
-    {"sprite_replace_sprite", kNone, 2}, {"sprite_save_strip", kNone, 2}, {"sprite_delete", kNone, 1},
-    {"sprite_duplicate", kMinusOne, 1}, {"sprite_assign", kNone, 2}, {"sprite_merge", kNone, 2},
-    {"sprite_save", kNone, 3},
+    {"sprite_get_bbox_mode", &F_SpriteGetBboxMode, 1}, {"sprite_get_bbox_left", &F_SpriteGetBboxLeft, 1},
+    {"sprite_get_bbox_right", &F_SpriteGetBboxRight, 1}, {"sprite_get_bbox_top", &F_SpriteGetBboxTop, 1},
+    {"sprite_get_bbox_bottom", &F_SpriteGetBboxBottom, 1}, {"sprite_get_precise", &F_SpriteValue<SpritePrecise>, 1},
+    {"sprite_collision_mask", &F_SpriteCollisionMask, 9}, {"sprite_set_cache_size", &F_ZeroResult, 2}, {"sprite_set_cache_size_ext", &F_ZeroResult, 3},
+    {"font_set_cache_size", &F_ZeroResult, 2}, {"sprite_get_tpe", &F_ZeroResult, 2}, {"sprite_set_offset", &F_SpriteSetOffset, 3},
+    {"sprite_set_bbox_mode", &F_SpriteSetBboxMode, 2}, {"sprite_set_bbox", &F_SpriteSetBbox, 5}, {"sprite_set_precise", &F_SpriteSetPrecise, 2},
+    {"sprite_set_alpha_from_sprite", &F_SpriteSetAlphaFromSprite, 2}, {"sprite_add", &F_SpriteAdd, 6}, {"sprite_create_from_screen", &F_SpriteCreateFromScreen, 8},
+    {"sprite_add_from_screen", &F_SpriteAddFromScreen, 7}, {"sprite_create_from_surface", &F_SpriteCreateFromSurface, 9},
+    {"sprite_add_from_surface", &F_SpriteAddFromSurface, 8}, {"sprite_replace", &F_SpriteReplace, 7}, {"sprite_add_sprite", &F_UnsupportedFunction, 1},
+    {"sprite_replace_sprite", &F_UnsupportedFunction, 2}, {"sprite_save_strip", &F_SpriteSaveStrip, 2}, {"sprite_delete", &F_SpriteDelete, 1},
+    {"sprite_duplicate", &F_SpriteDuplicate, 1}, {"sprite_assign", &F_SpriteAssign, 2}, {"sprite_merge", &F_SpriteMerge, 2},
+    {"sprite_save", &F_SpriteSave, 3},
     {"background_name", &F_BackgroundName, 1}, {"background_exists", &F_BackgroundExists, 1},
     {"background_get_name", &F_BackgroundName, 1},
     {"background_get_width", &F_BackgroundValue<BackgroundWidth>, 1},
@@ -211,7 +212,7 @@ constexpr Row kSpriteAndBackgroundRows[] = {
     {"background_create_colour", kMinusOne, 3}, {"background_replace", kNone, 4},
     {"background_create_from_screen", kMinusOne, 6}, {"background_create_from_surface", kMinusOne, 7},
     {"background_create_gradient", kMinusOne, 5}, {"background_add", kMinusOne, 3},
-    {"background_add_background", kMinusOne, 1}, {"background_replace_background", kNone, 2},
+    {"background_add_background", &F_UnsupportedFunction, 1}, {"background_replace_background", &F_UnsupportedFunction, 2},
     {"background_delete", kNone, 1}, {"background_duplicate", kMinusOne, 1}, {"background_assign", kNone, 2},
     {"background_save", kNone, 2},
 };

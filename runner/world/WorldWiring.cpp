@@ -8,6 +8,8 @@
 #include "code/InterpreterWorld.h"
 #include "core/OutOfMemory.h"
 #include "files/DateFunctions.h"
+#include "graphics/Textures.h"
+#include "resources/Sprite.h"
 #include "files/FileFunctions.h"
 #include "files/HighScoreTable.h"
 #include "input/InputState.h"
@@ -99,6 +101,7 @@ void ShowOutOfMemory(const char* title, const char* text) {
 }
 
 const bool g_wired = [] {
+    Sprite_InstallTextureRelease(&Texture_Free);
     Code_InstallHooks(CodeHooks{
         .errorPlace = &RunningEvent,
         .eventDescription = &Event_Describe,
