@@ -15,6 +15,7 @@
 #include "world/ObjectType.h"
 #include "world/Path.h"
 #include "world/PathFunctions.h"
+#include "world/BackgroundBuiltins.h"
 #include "world/RoomList.h"
 #include "world/SpriteBuiltins.h"
 #include "world/TimeLine.h"
@@ -208,13 +209,13 @@ constexpr Row kSpriteAndBackgroundRows[] = {
     {"background_get_transparent", &F_BackgroundValue<BackgroundTransparent>, 1},
     {"background_get_smooth", &F_BackgroundValue<BackgroundSmooth>, 1},
     {"background_get_preload", &F_BackgroundValue<BackgroundPreload>, 1},
-    {"background_set_alpha_from_background", kNone, 2}, {"background_create_color", kMinusOne, 3},
-    {"background_create_colour", kMinusOne, 3}, {"background_replace", kNone, 4},
-    {"background_create_from_screen", kMinusOne, 6}, {"background_create_from_surface", kMinusOne, 7},
-    {"background_create_gradient", kMinusOne, 5}, {"background_add", kMinusOne, 3},
+    {"background_set_alpha_from_background", &F_BackgroundSetAlphaFromBackground, 2}, {"background_create_color", &F_BackgroundCreateColour, 3},
+    {"background_create_colour", &F_BackgroundCreateColour, 3}, {"background_replace", &F_BackgroundReplace, 4},
+    {"background_create_from_screen", &F_BackgroundCreateFromScreen, 6}, {"background_create_from_surface", &F_BackgroundCreateFromSurface, 7},
+    {"background_create_gradient", &F_BackgroundCreateGradient, 5}, {"background_add", &F_BackgroundAdd, 3},
     {"background_add_background", &F_UnsupportedFunction, 1}, {"background_replace_background", &F_UnsupportedFunction, 2},
-    {"background_delete", kNone, 1}, {"background_duplicate", kMinusOne, 1}, {"background_assign", kNone, 2},
-    {"background_save", kNone, 2},
+    {"background_delete", &F_BackgroundDelete, 1}, {"background_duplicate", &F_BackgroundDuplicate, 1}, {"background_assign", &F_BackgroundAssign, 2},
+    {"background_save", &F_BackgroundSave, 2},
 };
 
 constexpr Row kFontAndScriptRows[] = {

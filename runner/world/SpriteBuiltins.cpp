@@ -4,15 +4,11 @@
 
 #include "code/RuntimeError.h"
 #include "core/Console.h"
-#include "core/GameFiles.h"
 #include "core/MemoryManager.h"
 #include "core/TaggedValue.h"
-#include "graphics/PixelReadback.h"
-#include "graphics/PngEncode.h"
-#include "graphics/Surfaces.h"
-#include "graphics/Textures.h"
 #include "resources/Sprite.h"
 #include "world/BuiltinVariableServices.h"
+#include "world/ImageCapture.h"
 #include "world/LiveInstance.h"
 #include "world/Room.h"
 #include "world/SpriteCreate.h"
@@ -21,8 +17,6 @@
 namespace {
 
 using Args = CTaggedValue*;
-constexpr size_t kSavePathBytes = 2048;
-constexpr int32_t kWholeScreen = 0x7FFFFFFF;
 
 void SetReal(CTaggedValue& result, double value) { TaggedValue_SetReal(&result, value); }
 int32_t Int(int32_t argc, const CTaggedValue* a, int32_t at) { return WorldArg_Rounded(argc, a, at); }
@@ -53,22 +47,6 @@ template <typename Read>
 void SpriteQuery(CTaggedValue& result, int32_t argc, const CTaggedValue* a, Read read) {
     SetReal(result, -1);
     if (const CSprite* sprite = Sprite_Get(Int(argc, a, 0))) SetReal(result, read(*sprite));
-}
-
-// A region of a surface, clipped to it; pixels B, G, R, A. Null for no image.
-uint8_t* CaptureSurface(int32_t surface, int32_t x, int32_t y, int32_t* width, int32_t* height) {
-    const CSurface* found = Surface_Find(surface);
-    const DeviceTexture* texture = found != nullptr ? Texture_GetHandle(found->texture) : nullptr;
-    if (texture == nullptr || x < 0 || y < 0 || *width <= 0 || *height <= 0) return nullptr;
-    *width = std::min(*width, found->width - x);
-    *height = std::min(*height, found->height - y);
-    if (*width <= 0 || *height <= 0) return nullptr;
-    return Texture_ReadPixels(texture->handle, x, y, *width, *height);
-}
-
-uint8_t* CaptureScreen(int32_t x, int32_t y, int32_t* width, int32_t* height) {
-    if (*width <= 0 || *height <= 0) return nullptr;
-    return Screen_ReadPixels(kWholeScreen, kWholeScreen, x, y, width, height);
 }
 
 void CreateFromCapture(CTaggedValue& result, uint8_t* pixels, int32_t width, int32_t height, SpriteLoadOptions options) {
@@ -151,14 +129,6 @@ const CSprite* SpriteToSave(int32_t index, const char* name, const char* vectorM
         return nullptr;
     }
     return sprite;
-}
-
-// File names from game code go through the save-area rules.
-bool WritePng(const char* name, const CBitmap32& image) {
-    char path[kSavePathBytes];
-    if (!image.IsValid() || !ResolveSavePath(path, sizeof path, name)) return false;
-    const std::vector<uint8_t> rgba = image.ToRgba();
-    return write_png_file(path, rgba.data(), image.Width(), image.Height());
 }
 
 }  // namespace
@@ -304,7 +274,7 @@ void F_SpriteCreateFromScreen(CTaggedValue& r, CLiveInstance*, CLiveInstance*, i
     const bool removeBackground = Flag(argc, a, 4);
     const SpriteLoadOptions options =
         CaptureOptions(removeBackground, Flag(argc, a, 5), true, Int(argc, a, 6), Int(argc, a, 7));
-    uint8_t* pixels = CaptureScreen(Int(argc, a, 0), Int(argc, a, 1), &width, &height);
+    uint8_t* pixels = Capture_Screen(Int(argc, a, 0), Int(argc, a, 1), &width, &height);
     CreateFromCapture(r, pixels, width, height, options);
 }
 
@@ -313,7 +283,7 @@ void F_SpriteCreateFromSurface(CTaggedValue& r, CLiveInstance*, CLiveInstance*, 
     const bool removeBackground = Flag(argc, a, 5);
     const SpriteLoadOptions options =
         CaptureOptions(removeBackground, Flag(argc, a, 6), false, Int(argc, a, 7), Int(argc, a, 8));
-    uint8_t* pixels = CaptureSurface(Int(argc, a, 0), Int(argc, a, 1), Int(argc, a, 2), &width, &height);
+    uint8_t* pixels = Capture_Surface(Int(argc, a, 0), Int(argc, a, 1), Int(argc, a, 2), &width, &height);
     CreateFromCapture(r, pixels, width, height, options);
 }
 
@@ -321,7 +291,7 @@ void F_SpriteAddFromScreen(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_
     CSprite* sprite = SpriteToAddTo(Int(argc, a, 0), "sprite_add_from_screen: not supported with vector sprites");
     if (sprite == nullptr) return;
     int32_t width = Int(argc, a, 3), height = Int(argc, a, 4);
-    uint8_t* pixels = CaptureScreen(Int(argc, a, 1), Int(argc, a, 2), &width, &height);
+    uint8_t* pixels = Capture_Screen(Int(argc, a, 1), Int(argc, a, 2), &width, &height);
     AddCapture(*sprite, pixels, width, height, Flag(argc, a, 5), Flag(argc, a, 6));
 }
 
@@ -329,7 +299,7 @@ void F_SpriteAddFromSurface(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32
     CSprite* sprite = SpriteToAddTo(Int(argc, a, 0), "sprite_add_from_surface: not supported with vector sprites");
     if (sprite == nullptr) return;
     int32_t width = Int(argc, a, 4), height = Int(argc, a, 5);
-    uint8_t* pixels = CaptureSurface(Int(argc, a, 1), Int(argc, a, 2), Int(argc, a, 3), &width, &height);
+    uint8_t* pixels = Capture_Surface(Int(argc, a, 1), Int(argc, a, 2), Int(argc, a, 3), &width, &height);
     AddCapture(*sprite, pixels, width, height, Flag(argc, a, 6), Flag(argc, a, 7));
 }
 
@@ -401,7 +371,7 @@ void F_SpriteSave(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, A
         g_NormalConsole->Output("sprite_save() failed - no bitmap data available\n");
         return;
     }
-    WritePng(name, frame);
+    Capture_SavePng(name, frame);
 }
 
 void F_SpriteSaveStrip(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, Args a) {
@@ -424,7 +394,7 @@ void F_SpriteSaveStrip(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t ar
             }
         }
     }
-    WritePng(name, strip);
+    Capture_SavePng(name, strip);
 }
 
 void F_UnsupportedFunction(CTaggedValue& r, CLiveInstance*, CLiveInstance*, int32_t, Args) {

@@ -9,6 +9,7 @@
 #include "core/OutOfMemory.h"
 #include "files/DateFunctions.h"
 #include "graphics/Textures.h"
+#include "resources/Background.h"
 #include "resources/Sprite.h"
 #include "files/FileFunctions.h"
 #include "files/HighScoreTable.h"
@@ -102,6 +103,7 @@ void ShowOutOfMemory(const char* title, const char* text) {
 
 const bool g_wired = [] {
     Sprite_InstallTextureRelease(&Texture_Free);
+    Background_InstallTextureRelease(&Texture_Free);
     Code_InstallHooks(CodeHooks{
         .errorPlace = &RunningEvent,
         .eventDescription = &Event_Describe,
