@@ -1,8 +1,11 @@
 #include "world/ResourceFunctions.h"
 
+#include <algorithm>
+
 #include "audio/AudioSound.h"
 #include "audio/SoundResourceFunctions.h"
 #include "code/ArgReaders.h"
+#include "code/ErrorState.h"
 #include "code/BuiltinFunctions.h"
 #include "code/Constants.h"
 #include "code/RuntimeError.h"
@@ -131,6 +134,36 @@ void F_ScriptExists(CTaggedValue& r, CLiveInstance*, CLiveInstance*, int32_t arg
 void F_ScriptName(CTaggedValue& r, CLiveInstance*, CLiveInstance*, int32_t argc, Args a) {
     StringResult_SetText(r, Script_GetName(IndexArg(argc, a)));
 }
+void F_ScriptGetText(CTaggedValue& r, CLiveInstance*, CLiveInstance*, int32_t argc, Args a) {
+    CScript* script = Script_GetByIndex(IndexArg(argc, a));
+    if (script != nullptr) StringResult_SetText(r, script->GetSourceText());
+}
+
+// At most 15 arguments after the index reach the script.
+constexpr int32_t kScriptExecuteArgs = 16;
+
+void F_ScriptExecute(CTaggedValue& r, CLiveInstance* self, CLiveInstance* other, int32_t argc, Args a) {
+    const int32_t index = argc > 0 && a[0].Kind() == KIND_REAL ? DoubleToInt32Round(a[0].real) : -1;
+    if (!Script_Exists(index)) {
+        Code_Error_Report("Trying to execute non-existing script.", false);
+        return;
+    }
+    const int32_t count = std::min(argc, kScriptExecuteArgs) - 1;
+    CTaggedValue copies[kScriptExecuteArgs];
+    for (int32_t i = 0; i < count; ++i) {
+        copies[i] = TaggedValue_Real(0);
+        TaggedValue_Copy(&copies[i], &a[i + 1]);
+    }
+    const CArrayRow row{count, copies};
+    CTaggedValue local = TaggedValue_Real(0);
+    const bool ran = Script_RunWithArgs(index, self, other, count, &local, &row);
+    if (!ran && Code_ErrorText != nullptr) Code_Error_Report(Code_ErrorText, false);
+    TaggedValue_Release(&r);
+    TaggedValue_Copy(&r, &local);
+    TaggedValue_Release(&local);
+    for (int32_t i = 0; i < count; ++i) TaggedValue_Release(&copies[i]);
+}
+
 void F_ObjectExists(CTaggedValue& r, CLiveInstance*, CLiveInstance*, int32_t argc, Args a) {
     SetFlag(r, Object_IsValid(IndexArg(argc, a)));
 }
@@ -228,7 +261,7 @@ constexpr Row kFontAndScriptRows[] = {
     {"font_replace_sprite", &F_FontReplaceNotBuilt, 5}, {"font_replace_sprite_ext", &F_FontReplaceNotBuilt, 5},
     {"font_delete", &F_FontDelete, 1},
     {"script_name", &F_ScriptName, 1}, {"script_exists", &F_ScriptExists, 1}, {"script_get_name", &F_ScriptName, 1},
-    {"script_get_text", kNone, 1},
+    {"script_get_text", &F_ScriptGetText, 1}, {"script_execute", &F_ScriptExecute, -1},
 };
 
 constexpr Row kObjectRoomAndLookupRows[] = {
