@@ -19,6 +19,7 @@
 #include "world/Path.h"
 #include "world/PathFunctions.h"
 #include "world/BackgroundBuiltins.h"
+#include "world/ObjectRoomBuiltins.h"
 #include "world/RoomList.h"
 #include "world/SpriteBuiltins.h"
 #include "world/TimeLine.h"
@@ -39,9 +40,7 @@ const char* TextArg(int32_t argc, const CTaggedValue* args, int32_t at) {
     return args[at].str;
 }
 
-// Rows whose bodies are not part of the runner yet: the result is left as the
-// call prepared it, or -1 for the rows whose result is set to -1 first.
-void F_NotBuilt(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t, Args) {}
+// Rows whose bodies are not part of the runner yet: the result is -1.
 void F_NotBuiltMinusOne(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t, Args) { SetReal(result, -1); }
 
 // ---- sprites ----
@@ -213,7 +212,6 @@ struct Row {
     int32_t argCount;
 };
 
-constexpr BuiltinFn kNone = &F_NotBuilt;
 constexpr BuiltinFn kMinusOne = &F_NotBuiltMinusOne;
 
 // The sprite and background rows, then the fonts, scripts, objects, rooms and lookups.
@@ -266,18 +264,18 @@ constexpr Row kFontAndScriptRows[] = {
 
 constexpr Row kObjectRoomAndLookupRows[] = {
     {"object_name", &F_ObjectName, 1}, {"object_exists", &F_ObjectExists, 1}, {"object_get_name", &F_ObjectName, 1},
-    {"object_get_sprite", kMinusOne, 1}, {"object_get_solid", kMinusOne, 1}, {"object_get_visible", kMinusOne, 1},
-    {"object_get_depth", kMinusOne, 1}, {"object_get_persistent", kMinusOne, 1}, {"object_get_mask", kMinusOne, 1},
-    {"object_get_parent", kMinusOne, 1}, {"object_get_physics", kMinusOne, 1}, {"object_is_ancestor", kMinusOne, 2},
-    {"object_set_sprite", kNone, 2}, {"object_set_solid", kNone, 2}, {"object_set_visible", kNone, 2},
-    {"object_set_depth", kNone, 2}, {"object_set_persistent", kNone, 2}, {"object_set_mask", kNone, 2},
-    {"object_set_parent", kNone, 2}, {"object_add", kMinusOne, 0}, {"object_delete", kNone, 1},
-    {"object_event_clear", kNone, 3}, {"object_event_add", kNone, 4},
+    {"object_get_sprite", &F_ObjectGetSprite, 1}, {"object_get_solid", &F_ObjectGetSolid, 1}, {"object_get_visible", &F_ObjectGetVisible, 1},
+    {"object_get_depth", &F_ObjectGetDepth, 1}, {"object_get_persistent", &F_ObjectGetPersistent, 1}, {"object_get_mask", &F_ObjectGetMask, 1},
+    {"object_get_parent", &F_ObjectGetParent, 1}, {"object_get_physics", &F_ObjectGetPhysics, 1}, {"object_is_ancestor", &F_ObjectIsAncestor, 2},
+    {"object_set_sprite", &F_ObjectSetSprite, 2}, {"object_set_solid", &F_ObjectSetSolid, 2}, {"object_set_visible", &F_ObjectSetVisible, 2},
+    {"object_set_depth", &F_ObjectSetDepth, 2}, {"object_set_persistent", &F_ObjectSetPersistent, 2}, {"object_set_mask", &F_ObjectSetMask, 2},
+    {"object_set_parent", &F_ObjectSetParent, 2}, {"object_add", &F_ObjectAdd, 0}, {"object_delete", &F_ObjectDelete, 1},
+    {"object_event_clear", &F_ObjectEventClear, 3}, {"object_event_add", &F_ObjectEventAdd, 4},
     {"room_name", &F_RoomName, 1}, {"room_exists", &F_RoomExists, 1}, {"room_get_name", &F_RoomName, 1},
-    {"room_set_width", kNone, 2}, {"room_set_height", kNone, 2}, {"room_set_caption", kNone, 2},
-    {"room_set_persistent", kNone, 2}, {"room_set_code", kNone, 2}, {"room_set_background_color", kNone, 3},
-    {"room_set_background_colour", kNone, 3}, {"room_set_background", kNone, 12}, {"room_set_view", kNone, 16},
-    {"room_set_view_enabled", kNone, 2},
+    {"room_set_width", &F_RoomSetWidth, 2}, {"room_set_height", &F_RoomSetHeight, 2}, {"room_set_caption", &F_RoomSetCaption, 2},
+    {"room_set_persistent", &F_RoomSetPersistent, 2}, {"room_set_code", &F_RoomSetCode, 2}, {"room_set_background_color", &F_RoomSetBackgroundColour, 3},
+    {"room_set_background_colour", &F_RoomSetBackgroundColour, 3}, {"room_set_background", &F_RoomSetBackground, 12}, {"room_set_view", &F_RoomSetView, 16},
+    {"room_set_view_enabled", &F_RoomSetViewEnabled, 2},
 };
 
 constexpr Row kLookupRows[] = {
