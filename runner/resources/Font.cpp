@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "core/ContainerFormat.h"
 
@@ -176,6 +177,22 @@ uint16_t Font_TableCharacter(int32_t code) {
 }
 
 void Font_Shutdown() { Font_ResetList(); }
+
+int32_t Font_Append(CFontFW* font) {
+    FontList& list = List();
+    const auto index = static_cast<int32_t>(list.fonts.size());
+    list.fonts.emplace_back(font);
+    list.names.push_back("__newfont" + std::to_string(index));
+    return index;
+}
+
+bool Font_ReplaceAt(int32_t index, CFontFW* font) {
+    FontList& list = List();
+    std::unique_ptr<CFontFW> owned(font);
+    if (index < 0 || static_cast<size_t>(index) >= list.fonts.size()) return false;
+    list.fonts[static_cast<size_t>(index)] = std::move(owned);
+    return true;
+}
 
 int32_t Utf16Length(const uint16_t* text) {
     int32_t length = 0;

@@ -77,5 +77,18 @@ bool Font_Delete(int32_t index);
 uint16_t Font_TableCharacter(int32_t code);
 void Font_Shutdown();
 
+// Fonts made at run time. Appended fonts are named "__newfont" and their index;
+// a replaced font keeps its slot's name.
+int32_t Font_Append(CFontFW* font);
+bool Font_ReplaceAt(int32_t index, CFontFW* font);
+
+// Sprite fonts (SpriteFont.cpp): frame i of the sprite shows the i-th character.
+// Proportional glyphs are as wide as their frame's content, else as the sprite.
+int32_t Font_AddSprite(int32_t sprite, int32_t first, bool proportional, int32_t separation);
+int32_t Font_AddSpriteExt(int32_t sprite, const char* characters, bool proportional, int32_t separation);
+bool Font_ReplaceSprite(int32_t index, int32_t sprite, int32_t first, bool proportional, int32_t separation);
+bool Font_ReplaceSpriteExt(int32_t index, int32_t sprite, const char* characters, bool proportional,
+                           int32_t separation);
+
 // Number of 16-bit units before the terminating 0.
 int32_t Utf16Length(const uint16_t* text);

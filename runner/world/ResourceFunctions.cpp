@@ -117,13 +117,51 @@ void F_FontReplaceNotBuilt(CTaggedValue& r, CLiveInstance*, CLiveInstance*, int3
     }
     SetReal(r, 0);
 }
-void F_FontAddSpriteNotBuilt(CTaggedValue& r, CLiveInstance*, CLiveInstance*, int32_t argc, Args a) {
-    if (!Sprite_IsValid(IndexArg(argc, a))) {
+bool FlagArg(int32_t argc, const CTaggedValue* args, int32_t at) { return WorldArg_Number(argc, args, at) >= 0.5; }
+
+void F_FontAddSprite(CTaggedValue& r, CLiveInstance*, CLiveInstance*, int32_t argc, Args a) {
+    const int32_t sprite = IndexArg(argc, a);
+    if (!Sprite_IsValid(sprite)) {
         Code_Error_Report("Trying to create font from non-existing sprite.", false);
         SetReal(r, 0);
         return;
     }
-    SetReal(r, -1);
+    SetReal(r, Font_AddSprite(sprite, WorldArg_Rounded(argc, a, 1), FlagArg(argc, a, 2), WorldArg_Rounded(argc, a, 3)));
+}
+void F_FontAddSpriteExt(CTaggedValue& r, CLiveInstance*, CLiveInstance*, int32_t argc, Args a) {
+    const int32_t sprite = IndexArg(argc, a);
+    if (!Sprite_IsValid(sprite)) {
+        Code_Error_Report("Trying to create font from non-existing sprite.", false);
+        SetReal(r, 0);
+        return;
+    }
+    SetReal(r, Font_AddSpriteExt(sprite, TextArg(argc, a, 1), FlagArg(argc, a, 2), WorldArg_Rounded(argc, a, 3)));
+}
+// The two checks of the sprite-font replacements; false after a report.
+bool CanReplaceFromSprite(int32_t font, int32_t sprite) {
+    if (!Font_IsValid(font)) {
+        Code_Error_Report("Trying to replace non-existing font.", false);
+        return false;
+    }
+    if (!Sprite_IsValid(sprite)) {
+        Code_Error_Report("Trying to replace font from non-existing sprite.", false);
+        return false;
+    }
+    return true;
+}
+void F_FontReplaceSprite(CTaggedValue& r, CLiveInstance*, CLiveInstance*, int32_t argc, Args a) {
+    SetReal(r, 0);
+    const int32_t font = IndexArg(argc, a), sprite = WorldArg_Rounded(argc, a, 1);
+    if (!CanReplaceFromSprite(font, sprite)) return;
+    SetFlag(r, Font_ReplaceSprite(font, sprite, WorldArg_Rounded(argc, a, 2), FlagArg(argc, a, 3),
+                                  WorldArg_Rounded(argc, a, 4)));
+}
+void F_FontReplaceSpriteExt(CTaggedValue& r, CLiveInstance*, CLiveInstance*, int32_t argc, Args a) {
+    SetReal(r, 0);
+    const int32_t font = IndexArg(argc, a), sprite = WorldArg_Rounded(argc, a, 1);
+    if (!CanReplaceFromSprite(font, sprite)) return;
+    SetFlag(r, Font_ReplaceSpriteExt(font, sprite, TextArg(argc, a, 2), FlagArg(argc, a, 3),
+                                     WorldArg_Rounded(argc, a, 4)));
 }
 
 // ---- scripts, objects, rooms ----
@@ -255,8 +293,8 @@ constexpr Row kFontAndScriptRows[] = {
     {"font_get_bold", &F_FontValue<FontBold>, 1}, {"font_get_italic", &F_FontValue<FontItalic>, 1},
     {"font_get_first", &F_FontValue<FontFirst>, 1}, {"font_get_last", &F_FontValue<FontLast>, 1},
     {"font_add", kMinusOne, 6}, {"font_replace", &F_FontReplaceNotBuilt, 7},
-    {"font_add_sprite", &F_FontAddSpriteNotBuilt, 4}, {"font_add_sprite_ext", &F_FontAddSpriteNotBuilt, 4},
-    {"font_replace_sprite", &F_FontReplaceNotBuilt, 5}, {"font_replace_sprite_ext", &F_FontReplaceNotBuilt, 5},
+    {"font_add_sprite", &F_FontAddSprite, 4}, {"font_add_sprite_ext", &F_FontAddSpriteExt, 4},
+    {"font_replace_sprite", &F_FontReplaceSprite, 5}, {"font_replace_sprite_ext", &F_FontReplaceSpriteExt, 5},
     {"font_delete", &F_FontDelete, 1},
     {"script_name", &F_ScriptName, 1}, {"script_exists", &F_ScriptExists, 1}, {"script_get_name", &F_ScriptName, 1},
     {"script_get_text", &F_ScriptGetText, 1}, {"script_execute", &F_ScriptExecute, -1},
