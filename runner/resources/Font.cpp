@@ -93,7 +93,10 @@ bool CFontFW::LoadFromEntry(const ContainerView& view, uint32_t entry) {
 const FontGlyph* CFontFW::GetGlyph(uint16_t character) const {
     auto found = std::lower_bound(glyphs.begin(), glyphs.end(), character,
                                   [](const FontGlyph& glyph, uint16_t c) { return glyph.character < c; });
-    return found != glyphs.end() && found->character == character ? &*found : nullptr;
+    if (found == glyphs.end() || found->character != character) return nullptr;
+    // A file font rasterises the glyph into its cache when it is not there.
+    if (glyphSource != nullptr) glyphSource->Bring(const_cast<FontGlyph&>(*found));
+    return &*found;
 }
 
 int32_t CFontFW::GetAdvance(uint16_t character) const {

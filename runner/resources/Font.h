@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,14 @@ struct FontGlyph {
     int16_t unused = 0;
 };
 static_assert(sizeof(FontGlyph) == 16);
+
+// Where a font's glyphs are rasterised on demand (file fonts): a lookup
+// brings the glyph into the font's texture and sets its x and y there.
+class GlyphSource {
+public:
+    virtual ~GlyphSource() = default;
+    virtual void Bring(FontGlyph& glyph) = 0;
+};
 
 class CFontFW {
 public:
@@ -54,6 +63,7 @@ public:
     float xScale = 1.0f;
     float yScale = 1.0f;
     float texelMargin = 0.5f;
+    std::unique_ptr<GlyphSource> glyphSource;  // file fonts only
 };
 
 // Bytes of a FONT entry before its glyph references, of a glyph record, and of

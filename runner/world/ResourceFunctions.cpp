@@ -19,6 +19,7 @@
 #include "world/Path.h"
 #include "world/PathFunctions.h"
 #include "world/BackgroundBuiltins.h"
+#include "world/FileFont.h"
 #include "world/ObjectRoomBuiltins.h"
 #include "world/RoomList.h"
 #include "world/SpriteBuiltins.h"
@@ -40,8 +41,6 @@ const char* TextArg(int32_t argc, const CTaggedValue* args, int32_t at) {
     return args[at].str;
 }
 
-// Rows whose bodies are not part of the runner yet: the result is -1.
-void F_NotBuiltMinusOne(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t, Args) { SetReal(result, -1); }
 
 // ---- sprites ----
 void F_SpriteExists(CTaggedValue& r, CLiveInstance*, CLiveInstance*, int32_t argc, Args a) {
@@ -109,13 +108,20 @@ void F_FontDelete(CTaggedValue& r, CLiveInstance*, CLiveInstance*, int32_t argc,
     }
     SetFlag(r, Font_Delete(index));
 }
-void F_FontReplaceNotBuilt(CTaggedValue& r, CLiveInstance*, CLiveInstance*, int32_t argc, Args a) {
-    if (!Font_IsValid(IndexArg(argc, a))) {
+void F_FontAdd(CTaggedValue& r, CLiveInstance*, CLiveInstance*, int32_t argc, Args a) {
+    SetReal(r, Font_Add(TextArg(argc, a, 0), WorldArg_Rounded(argc, a, 1), WorldArg_Number(argc, a, 2) >= 0.5,
+                        WorldArg_Number(argc, a, 3) >= 0.5, WorldArg_Rounded(argc, a, 4), WorldArg_Rounded(argc, a, 5)));
+}
+void F_FontReplace(CTaggedValue& r, CLiveInstance*, CLiveInstance*, int32_t argc, Args a) {
+    SetReal(r, 0);
+    const int32_t index = IndexArg(argc, a);
+    if (!Font_IsValid(index)) {
         Code_Error_Report("Trying to replace non-existing font.", false);
-        SetReal(r, 0);
         return;
     }
-    SetReal(r, 0);
+    SetFlag(r, Font_Replace(index, TextArg(argc, a, 1), WorldArg_Rounded(argc, a, 2), WorldArg_Number(argc, a, 3) >= 0.5,
+                            WorldArg_Number(argc, a, 4) >= 0.5, WorldArg_Rounded(argc, a, 5),
+                            WorldArg_Rounded(argc, a, 6)));
 }
 bool FlagArg(int32_t argc, const CTaggedValue* args, int32_t at) { return WorldArg_Number(argc, args, at) >= 0.5; }
 
@@ -250,7 +256,6 @@ struct Row {
     int32_t argCount;
 };
 
-constexpr BuiltinFn kMinusOne = &F_NotBuiltMinusOne;
 
 // The sprite and background rows, then the fonts, scripts, objects, rooms and lookups.
 constexpr Row kSpriteAndBackgroundRows[] = {
@@ -292,7 +297,7 @@ constexpr Row kFontAndScriptRows[] = {
     {"font_get_fontname", &F_FontFaceName, 1}, {"font_get_size", &F_FontValue<FontSize>, 1},
     {"font_get_bold", &F_FontValue<FontBold>, 1}, {"font_get_italic", &F_FontValue<FontItalic>, 1},
     {"font_get_first", &F_FontValue<FontFirst>, 1}, {"font_get_last", &F_FontValue<FontLast>, 1},
-    {"font_add", kMinusOne, 6}, {"font_replace", &F_FontReplaceNotBuilt, 7},
+    {"font_add", &F_FontAdd, 6}, {"font_replace", &F_FontReplace, 7},
     {"font_add_sprite", &F_FontAddSprite, 4}, {"font_add_sprite_ext", &F_FontAddSpriteExt, 4},
     {"font_replace_sprite", &F_FontReplaceSprite, 5}, {"font_replace_sprite_ext", &F_FontReplaceSpriteExt, 5},
     {"font_delete", &F_FontDelete, 1},
