@@ -59,7 +59,52 @@ double GradientFactor(int32_t kind, int32_t x, int32_t y, int32_t w, int32_t h) 
     }
 }
 
+constexpr size_t kBmpHeaderBytes = 54;  // file header and the 40-byte information header
+constexpr uint32_t kBmpInfoBytes = 40;
+
+uint32_t Read32(const uint8_t* p) { return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24; }
+uint32_t Read16(const uint8_t* p) { return uint32_t{p[0]} | uint32_t{p[1]} << 8; }
+
+// One pixel of a BMP row as an opaque word; false when an index names no palette entry.
+bool BmpPixel(const uint8_t* data, size_t paletteEnd, const uint8_t* row, int32_t x, uint32_t bits, uint32_t* word) {
+    if (bits == 8) {
+        const size_t entry = kBmpHeaderBytes + size_t{row[x]} * 4;
+        if (entry + 4 > paletteEnd) return false;
+        const uint8_t* p = data + entry;
+        *word = kOpaque | uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0];
+        return true;
+    }
+    const uint8_t* p = row + static_cast<size_t>(x) * (bits / 8);
+    *word = kOpaque | uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0];
+    return true;
+}
+
 }  // namespace
+
+CBitmap32 CBitmap32::FromBmp(const uint8_t* data, size_t size) {
+    if (data == nullptr || size < kBmpHeaderBytes || data[0] != 'B' || data[1] != 'M') return {};
+    const uint32_t pixelOffset = Read32(data + 10);
+    const uint32_t infoBytes = Read32(data + 14);
+    const auto width = static_cast<int32_t>(Read32(data + 18));
+    const auto height = static_cast<int32_t>(Read32(data + 22));
+    const uint32_t bits = Read16(data + 28);
+    const uint32_t compression = Read32(data + 30);
+    if (infoBytes < kBmpInfoBytes || compression != 0 || (bits != 8 && bits != 24 && bits != 32)) return {};
+    if (width < 1 || height < 1 || width > 16384 || height > 16384) return {};
+    const uint64_t stride = (uint64_t{static_cast<uint32_t>(width)} * bits + 31) / 32 * 4;
+    if (pixelOffset < kBmpHeaderBytes || pixelOffset > size || stride * static_cast<uint32_t>(height) > size - pixelOffset) {
+        return {};
+    }
+    std::vector<uint32_t> words(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (int32_t y = 0; y < height; ++y) {
+        // The file's first row is the image's bottom row.
+        const uint8_t* row = data + pixelOffset + stride * static_cast<uint32_t>(height - 1 - y);
+        for (int32_t x = 0; x < width; ++x) {
+            if (!BmpPixel(data, pixelOffset, row, x, bits, &words[static_cast<size_t>(y) * width + x])) return {};
+        }
+    }
+    return FromWords(std::move(words), width, height);
+}
 
 CBitmap32 CBitmap32::FromWords(std::vector<uint32_t> words, int32_t width, int32_t height) {
     CBitmap32 bitmap;

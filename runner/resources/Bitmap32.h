@@ -22,6 +22,10 @@ public:
     // (softening only together with the colour key).
     static CBitmap32 FromBgra(const uint8_t* pixels, int32_t width, int32_t height, bool removeBackground, bool smooth,
                               bool keepAlpha);
+    // A BMP file of 24-bit, 32-bit or 8-bit palette pixels (rows bottom first in
+    // the file), made opaque. Invalid for any other depth, a compressed file or
+    // a header, palette or row that does not lie inside the data.
+    static CBitmap32 FromBmp(const uint8_t* data, size_t size);
     // The rectangle's copy; invalid unless it lies wholly inside a valid source.
     static CBitmap32 SubRectangle(const CBitmap32& source, int32_t x, int32_t y, int32_t width, int32_t height);
     // Every pixel the game colour 0xBBGGRR, opaque; sizes below 1 become 1.

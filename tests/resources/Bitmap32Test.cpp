@@ -137,3 +137,71 @@ TEST(Bitmap32, ToRgbaReordersTheBytes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A BMP file written here: rows bottom first, each padded to 4 bytes.
+std::vector<uint8_t> WriteBmp(int32_t width, int32_t height, uint16_t bits, const std::vector<uint8_t>& palette,
+                              const std::vector<std::vector<uint8_t>>& rowsTopFirst) {
+    const uint32_t stride = (static_cast<uint32_t>(width) * bits + 31) / 32 * 4;
+    const uint32_t pixelOffset = 54 + static_cast<uint32_t>(palette.size());
+    std::vector<uint8_t> file(pixelOffset + stride * static_cast<uint32_t>(height), 0);
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) file[at + i] = static_cast<uint8_t>(v >> (8 * i));
+    };
+    file[0] = 'B';
+    file[1] = 'M';
+    put32(2, static_cast<uint32_t>(file.size()));
+    put32(10, pixelOffset);
+    put32(14, 40);
+    put32(18, static_cast<uint32_t>(width));
+    put32(22, static_cast<uint32_t>(height));
+    file[26] = 1;
+    file[28] = static_cast<uint8_t>(bits);
+    std::copy(palette.begin(), palette.end(), file.begin() + 54);
+    for (int32_t y = 0; y < height; ++y) {
+        const auto& row = rowsTopFirst[static_cast<size_t>(y)];
+        std::copy(row.begin(), row.end(), file.begin() + pixelOffset + stride * static_cast<uint32_t>(height - 1 - y));
+    }
+    return file;
+}
+
+TEST(Bitmap32, BmpRowsAreFlippedAndPaddedRowsSkipped) {
+    // 3 x 2 at 24 bits: rows of 9 bytes padded to 12.
+    const auto file = WriteBmp(3, 2, 24, {}, {{1, 2, 3, 4, 5, 6, 7, 8, 9}, {10, 11, 12, 13, 14, 15, 16, 17, 18}});
+    EXPECT_EQ(file.size(), 54u + 24u);
+    const CBitmap32 image = CBitmap32::FromBmp(file.data(), file.size());
+    ASSERT_TRUE(image.IsValid());
+    EXPECT_EQ(image.At(0, 0), 0xFF030201u);
+    EXPECT_EQ(image.At(2, 1), 0xFF121110u);
+}
+
+TEST(Bitmap32, EightBitBmpTakesItsPaletteAndRefusesIndicesBeyondIt) {
+    const std::vector<uint8_t> palette = {0, 0, 255, 0, 0, 255, 0, 0};  // red, green (B, G, R, 0)
+    const auto file = WriteBmp(2, 1, 8, palette, {{1, 0}});
+    const CBitmap32 image = CBitmap32::FromBmp(file.data(), file.size());
+    ASSERT_TRUE(image.IsValid());
+    EXPECT_EQ(image.At(0, 0), 0xFF00FF00u);
+    EXPECT_EQ(image.At(1, 0), 0xFFFF0000u);
+    const auto beyond = WriteBmp(2, 1, 8, palette, {{2, 0}});
+    EXPECT_FALSE(CBitmap32::FromBmp(beyond.data(), beyond.size()).IsValid());
+}
+
+TEST(Bitmap32, BmpHeadersAreCheckedAgainstTheirData) {
+    const auto file = WriteBmp(4, 4, 32, {}, std::vector<std::vector<uint8_t>>(4, std::vector<uint8_t>(16, 7)));
+    ASSERT_TRUE(CBitmap32::FromBmp(file.data(), file.size()).IsValid());
+    for (size_t cut = 0; cut < file.size(); ++cut) {
+        std::vector<uint8_t> shorter(file.begin(), file.begin() + static_cast<ptrdiff_t>(cut));
+        EXPECT_FALSE(CBitmap32::FromBmp(shorter.data(), shorter.size()).IsValid()) << cut;
+    }
+    auto huge = file;
+    huge[22] = 0xFF;  // a height the rows cannot hold
+    EXPECT_FALSE(CBitmap32::FromBmp(huge.data(), huge.size()).IsValid());
+    auto packed = file;
+    packed[30] = 1;  // compressed
+    EXPECT_FALSE(CBitmap32::FromBmp(packed.data(), packed.size()).IsValid());
+    auto fourBit = WriteBmp(2, 1, 4, std::vector<uint8_t>(64, 0), {{0x12}});
+    EXPECT_FALSE(CBitmap32::FromBmp(fourBit.data(), fourBit.size()).IsValid());
+}
+
+}  // namespace
