@@ -46,14 +46,14 @@ void BM_HudText(benchmark::State& state) {
     Text_SetFont(Font_Add("DejaVuSans.ttf", 14, false, false, 32, 127));
     const std::vector<std::string> lines = HudLines();
     const bool fourColours = state.range(0) != 0;
-    const uint32_t colours[4] = {0xFFFFFF, 0x00FFFF, 0x0000FF, 0xFF00FF};
+    const TextColours colours{{0xFFFFFF, 0x00FFFF, 0x0000FF, 0xFF00FF}, 1.0};
     DrawCallCount_Reset();
     for (auto _ : state) {
         BeginBenchFrame();
         for (int32_t i = 0; i < kLines; ++i) {
             const float y = static_cast<float>(i * 17);
             if (fourColours) {
-                Text_DrawColour(8, y, lines[static_cast<size_t>(i)].c_str(), -1, -1, colours, 1.0);
+                Text_DrawColour(8, y, lines[static_cast<size_t>(i)].c_str(), -1, -1, colours);
             } else {
                 Text_Draw(8, y, lines[static_cast<size_t>(i)].c_str(), -1, -1);
             }
