@@ -2,6 +2,7 @@
 // loopback server: the index at once, the picture and the Image Loaded map
 // when the download completes, and undecodable or failed replies.
 #include "graphics/PngEncode.h"
+#include "graphics/Textures.h"
 #include "net/HttpTestSupport.h"
 #include "net/LoopbackHttpServer.h"
 #include "resources/Background.h"
@@ -25,6 +26,7 @@ protected:
     void TearDown() override {
         Sprite_FreeAll();
         Background_ResetList();
+        Texture_FreeAll();  // the rows the downloaded pictures took
         HttpFixture::TearDown();
     }
     static std::string PngBody() {
