@@ -24,17 +24,8 @@ const CTexture* FontTexture(const CFontFW& font) {
     return Texture_Get(font.pageEntry != nullptr ? font.pageEntry->page : font.ownTexture);
 }
 
-// The corner colours of a glyph spanning [from, to] of the line's width.
-void GradientCorners(const TextColours& gradient, float from, float to, float lineWidth, uint32_t out[4]) {
-    const double l = lineWidth > 0 ? from / lineWidth : 0.0, r = lineWidth > 0 ? to / lineWidth : 0.0;
-    const uint32_t* c = gradient.colours;
-    out[0] = Colour_PackARGB(Colour_Lerp(c[0], c[1], l), gradient.alpha);
-    out[1] = Colour_PackARGB(Colour_Lerp(c[0], c[1], r), gradient.alpha);
-    out[2] = Colour_PackARGB(Colour_Lerp(c[3], c[2], r), gradient.alpha);
-    out[3] = Colour_PackARGB(Colour_Lerp(c[3], c[2], l), gradient.alpha);
-}
-
-// The game colours of a glyph's corners over [from, to] of the line's width.
+// The game colours of a glyph's corners over [from, to] of the line's width
+// (measured in advances).
 void GradientGameColours(const TextColours& gradient, float from, float to, float lineWidth, uint32_t out[4]) {
     const double l = lineWidth > 0 ? from / lineWidth : 0.0, r = lineWidth > 0 ? to / lineWidth : 0.0;
     const uint32_t* c = gradient.colours;
@@ -42,6 +33,12 @@ void GradientGameColours(const TextColours& gradient, float from, float to, floa
     out[1] = Colour_Lerp(c[0], c[1], r);
     out[2] = Colour_Lerp(c[3], c[2], r);
     out[3] = Colour_Lerp(c[3], c[2], l);
+}
+
+// The same as vertex colours with the gradient's alpha.
+void GradientCorners(const TextColours& gradient, float from, float to, float lineWidth, uint32_t out[4]) {
+    GradientGameColours(gradient, from, to, lineWidth, out);
+    for (int32_t corner = 0; corner < 4; ++corner) out[corner] = Colour_PackARGB(out[corner], gradient.alpha);
 }
 
 // Glyphs of a sprite font are frames of its sprite (the glyph's width word is
@@ -90,7 +87,7 @@ void DrawGlyphs(const CFontFW& font, float x, float y, const uint16_t* line, con
         const FontGlyph* glyph = font.GetGlyph(*c);
         if (glyph == nullptr) continue;
         if (gradient != nullptr) {
-            GradientCorners(*gradient, pen + glyph->offset, pen + glyph->offset + glyph->width, lineWidth, colours);
+            GradientCorners(*gradient, pen, pen + static_cast<float>(glyph->advance), lineWidth, colours);
             pen += static_cast<float>(glyph->advance);
         }
         GlyphPlacement at = shape;
