@@ -5,6 +5,7 @@
 #include "code/BuiltinFunctions.h"
 #include "code/Code.h"
 #include "code/CodeTokens.h"
+#include "code/Profiler.h"
 #include "code/RuntimeError.h"
 #include "code/Script.h"
 #include "code/ScriptArguments.h"
@@ -110,7 +111,10 @@ uint8_t* CallBuiltin(VM_Context* context, uint8_t* sp, int32_t id, int32_t argc)
     if (argc > 0) std::memcpy(static_cast<void*>(arguments.data()), sp, static_cast<size_t>(argc) * kValueBytes);
     sp += argc * kValueBytes;
     CTaggedValue result = TaggedValue_Real(0.0);
-    row->routine(result, context->self, context->other, argc, arguments.data());
+    {
+        const ProfiledSection section(kProfileBuiltin, id);
+        row->routine(result, context->self, context->other, argc, arguments.data());
+    }
     for (CTaggedValue& argument : arguments) TaggedValue_Release(&argument);
     return VM_Push(sp, result);
 }

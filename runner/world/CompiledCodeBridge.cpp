@@ -2,6 +2,7 @@
 
 #include "code/BuiltinFunctions.h"
 #include "code/CompiledGame.h"
+#include "code/Profiler.h"
 #include "code/RuntimeError.h"
 #include "code/Script.h"
 #include "core/MemoryManager.h"
@@ -143,6 +144,7 @@ CTaggedValue* Builtin_CallByIndex(CLiveInstance* self, CLiveInstance* other, CTa
         return result;
     }
     ArgumentCopies copies(argc, argv);
+    const ProfiledSection section(kProfileBuiltin, index);
     row->routine(*result, self, other, argc > 0 ? argc : 0, copies.Values());
     return result;
 }

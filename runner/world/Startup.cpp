@@ -9,6 +9,7 @@
 #include "audio/LegacySounds.h"
 #include "audio/SoundPreparation.h"
 #include "code/Constants.h"
+#include "code/Profiler.h"
 #include "code/Script.h"
 #include "code/ScriptCompiler.h"
 #include "code/VMInterpreter.h"
@@ -174,6 +175,14 @@ void PrintBanner() {
     g_NormalConsole->Output("%s\n", kRunnerBannerRule);
 }
 
+// "-profiledump" <file> <seconds> profiles every frame and writes the report
+// at that interval and at exit.
+void StartProfiler() {
+    g_Profiler.SetGameFilePath(g_CommandLine.gameFilePath);
+    if (g_CommandLine.profileDumpFile.empty()) return;
+    g_Profiler.Start(g_CommandLine.profileDumpFile.c_str(), g_CommandLine.profileDumpFrames);
+}
+
 }  // namespace
 
 bool Runner_InitSubsystems() {
@@ -274,6 +283,7 @@ void Run_Start() {
     if (!Run_IsRunning()) {
         Run_SetRunning(true);
         TestControls_ApplyRandomSeed();
+        StartProfiler();
         StartGame();
         EnterMainLoop();
     }

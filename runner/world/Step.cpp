@@ -1,6 +1,7 @@
 #include "world/Step.h"
 
 #include "code/EventNumbers.h"
+#include "code/Profiler.h"
 #include "core/NumberConversion.h"
 #include "store/DedovClient.h"
 #include "world/AsyncDelivery.h"
@@ -150,6 +151,7 @@ void ApplyDepthChanges() {
 }  // namespace
 
 void UpdateActiveLists() {
+    const ProfiledSection profiled(kProfileMarker, kMarkerUpdateActiveLists);
     if (ObjectChangeList.Count() != 0) ApplyObjectChanges();
     if (DepthChangeList.Count() != 0) ApplyDepthChanges();
     if (ActivationList.Count() != 0) {
@@ -164,6 +166,7 @@ void PendingLists_Clear() {
 }
 
 bool HandleInstanceMovement(bool anyInstanceOnPath) {
+    const ProfiledSection profiled(kProfileMarker, kMarkerHandleInstanceMovement);
     if (g_StepServices.roomHasPhysicsWorld != nullptr && g_StepServices.roomHasPhysicsWorld()) {
         if (g_StepServices.physicsWorldUpdate != nullptr) {
             g_StepServices.physicsWorldUpdate(CurrentRoomSpeed(), anyInstanceOnPath);
