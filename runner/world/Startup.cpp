@@ -35,6 +35,7 @@
 #include "world/BuiltinVariableServices.h"
 #include "world/BuiltinVariables.h"
 #include "world/CommandLine.h"
+#include "world/DebugOverlayLink.h"
 #include "world/DialogFunctions.h"
 #include "world/FormLoader.h"
 #include "world/FrameLoop.h"
@@ -167,6 +168,7 @@ void LinkDisplayToFrameLoop() {
     g_FrameLoopServices.endFrame = [](bool present) { End_Frame(present); };
     g_FrameLoopServices.checkDisplaySize = &Display_RestoreWindowSize;
     g_FrameLoopServices.restoreDevice = [] { Graphics_RestoreDevice(); };
+    g_FrameLoopServices.drawVirtualKeys = &VirtualKey_Draw;
 }
 
 void PrintBanner() {

@@ -32,6 +32,7 @@
 #include "world/BuiltinVariables.h"
 #include "world/CommandLine.h"
 #include "world/CompiledCodeBridge.h"
+#include "world/DebugOverlayLink.h"
 #include "world/DrawingFunctionGroups.h"
 #include "world/DrawServices.h"
 #include "world/EventContext.h"
@@ -154,6 +155,7 @@ const bool g_wired = [] {
     Dedov_SetHost(DedovHost{.applicationId = &DedovApplicationId, .programFolder = &DedovProgramFolder});
     DialogHost_SetAfterDialog(&Input_ClearAll);
     OutOfMemory_SetPresenter(&ShowOutOfMemory);
+    DebugOverlayLink_Install();
     // The platform services: their per-frame tick, the pause the window reports,
     // and what they read of the game and the process.
     g_StepServices.platformFrame = &ServiceFunctions_Tick;
