@@ -163,6 +163,10 @@ void Profiler::Pop() {
     m_current = m_stack.empty() ? 0 : m_stack.back().record;
 }
 
+void Profiler::PopTo(int32_t depth) {
+    while (static_cast<int32_t>(m_stack.size()) > std::max(depth, 0)) Pop();
+}
+
 void Profiler::BeginStep() {
     m_stepStart = Now() - m_overhead;
     m_stepTime = 0;

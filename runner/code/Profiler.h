@@ -82,6 +82,8 @@ public:
     void EndStep();
     void Push(int32_t kind, int32_t id);
     void Pop();
+    // Closes sections until `depth` remain (an error may leave inner ones open).
+    void PopTo(int32_t depth);
     void Suspend(bool flag);
     void SetEnabled(bool flag);
     void Reset();
@@ -164,16 +166,16 @@ extern Profiler g_Profiler;
 // profiling is off.
 class ProfiledSection {
 public:
-    ProfiledSection(int32_t kind, int32_t id) : m_pushed(g_ProfilingNow) {
-        if (m_pushed) g_Profiler.Push(kind, id);
+    ProfiledSection(int32_t kind, int32_t id) : m_depth(g_ProfilingNow ? g_Profiler.OpenSections() : -1) {
+        if (m_depth >= 0) g_Profiler.Push(kind, id);
     }
     // A section opened before profiling was switched off is not closed after.
     ~ProfiledSection() {
-        if (m_pushed && g_ProfilingNow) g_Profiler.Pop();
+        if (m_depth >= 0 && g_ProfilingNow) g_Profiler.PopTo(m_depth);
     }
     ProfiledSection(const ProfiledSection&) = delete;
     ProfiledSection& operator=(const ProfiledSection&) = delete;
 
 private:
-    bool m_pushed;
+    int32_t m_depth;
 };

@@ -159,6 +159,7 @@ uint8_t* EnterScript(VM_Context* context, uint8_t* sp, CCode* code, int32_t argc
     context->locals = VM_AcquireLocals();
     g_ScriptArgumentCount = std::min(argc, kScriptArgumentSlots);
     ++context->depth;
+    if (g_ProfilingNow) g_Profiler.Push(kProfileCode, code->index);
     return frameAt;
 }
 
@@ -196,6 +197,7 @@ CTaggedValue ReturnedValue(int32_t type, const uint8_t* at) {
 }
 
 uint8_t* LeaveScript(VM_Context* context, const CTaggedValue& value) {
+    if (g_ProfilingNow) g_Profiler.Pop();
     VM_EndWithStatementsFrom(context, context->depth);
     uint8_t* frameAt = VM_StackTop(context) - context->frame;
     const FrameHead frame = ReadFrameHead(frameAt);

@@ -7,7 +7,7 @@
 namespace {
 
 FrameRateStats g_Stats;
-int64_t g_FixedFrameTime = 0;
+int32_t g_VirtualSpeed = 0;
 
 constexpr char kRule[] = "---------------------------------------------------------------";
 static_assert(sizeof(kRule) - 1 == 63);
@@ -22,10 +22,11 @@ int32_t WholeRate(float rate) {
 }  // namespace
 
 void FrameStats_EndFrame(int64_t frameMicroseconds) {
-    if (g_FixedFrameTime > 0) frameMicroseconds = g_FixedFrameTime;
     // A frame faster than the timer's resolution would divide by zero.
     frameMicroseconds = std::max<int64_t>(frameMicroseconds, 1);
-    g_Stats.fpsReal = static_cast<float>(kMicrosecondsPerSecond / static_cast<double>(frameMicroseconds));
+    g_Stats.fpsReal = g_VirtualSpeed > 0
+                          ? static_cast<float>(g_VirtualSpeed)
+                          : static_cast<float>(kMicrosecondsPerSecond / static_cast<double>(frameMicroseconds));
     if (g_Stats.frames >= kFrameStatsSettleFrames) {
         const int32_t rate = WholeRate(g_Stats.fpsReal);
         g_Stats.minimum = std::min(g_Stats.minimum, rate);
@@ -35,9 +36,9 @@ void FrameStats_EndFrame(int64_t frameMicroseconds) {
     if (g_Stats.frames < INT32_MAX) ++g_Stats.frames;
 }
 
-void FrameStats_SetFixedFrameTime(int64_t microseconds) { g_FixedFrameTime = std::max<int64_t>(microseconds, 0); }
+void FrameStats_SetVirtualSpeed(int32_t speed) { g_VirtualSpeed = std::max(speed, 0); }
 
-int64_t FrameStats_FixedFrameTime() { return g_FixedFrameTime; }
+int32_t FrameStats_VirtualSpeed() { return g_VirtualSpeed; }
 
 const FrameRateStats& FrameStats_Get() { return g_Stats; }
 
@@ -45,7 +46,7 @@ float FrameStats_FpsReal() { return g_Stats.fpsReal; }
 
 void FrameStats_Reset() {
     g_Stats = FrameRateStats{};
-    g_FixedFrameTime = 0;
+    g_VirtualSpeed = 0;
 }
 
 void FrameStats_Dump() {

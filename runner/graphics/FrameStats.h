@@ -19,9 +19,10 @@ inline constexpr int32_t kFrameStatsSettleFrames = 101;
 
 // Counts a frame that took `frameMicroseconds` (0 or less counts as 1).
 void FrameStats_EndFrame(int64_t frameMicroseconds);
-// Under the virtual clock every frame lasts exactly this long (0: measured).
-void FrameStats_SetFixedFrameTime(int64_t microseconds);
-int64_t FrameStats_FixedFrameTime();
+// Under the virtual clock every frame lasts exactly one frame at this speed
+// (0 or less: frames are measured).
+void FrameStats_SetVirtualSpeed(int32_t speed);
+int32_t FrameStats_VirtualSpeed();
 const FrameRateStats& FrameStats_Get();
 float FrameStats_FpsReal();
 void FrameStats_Reset();

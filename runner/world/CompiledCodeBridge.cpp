@@ -157,6 +157,7 @@ CTaggedValue* Script_CallByIndex(CLiveInstance* self, CLiveInstance* other, CTag
         VM_Error("call of an unknown script (index %d)", index);
         return result;
     }
+    const ProfiledSection section(kProfileCode, script->codeIndex);
     unit->function.script(self, other, result, argc, argv);
     return result;
 }

@@ -135,7 +135,7 @@ namespace {
 // Under the virtual clock a frame lasts exactly one frame at the room speed,
 // so the measured frame rate never depends on the machine.
 void FixFrameTimeToVirtualClock(int32_t speed) {
-    FrameStats_SetFixedFrameTime(TestControls_Get().virtualClock ? kMicrosecondsPerSecond / speed : 0);
+    FrameStats_SetVirtualSpeed(TestControls_Get().virtualClock ? speed : 0);
 }
 
 int32_t ProfiledFrame() {
