@@ -83,6 +83,8 @@ int64_t MeasuredFrameTime() {
 
 void DebugOverlay_SetHost(const DebugOverlayHost& host) { g_Overlay.host = host; }
 
+const DebugOverlayHost& DebugOverlay_Host() { return g_Overlay.host; }
+
 void DebugOverlay_SurfaceSize(int32_t* width, int32_t* height) {
     const int32_t surface = Surface_ApplicationSurface();
     if (surface != kNoApplicationSurface && SurfaceMap_Exists(surface)) {

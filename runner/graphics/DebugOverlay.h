@@ -24,6 +24,7 @@ struct DebugOverlayHost {
 };
 
 void DebugOverlay_SetHost(const DebugOverlayHost& host);
+const DebugOverlayHost& DebugOverlay_Host();
 
 // One step of a click gesture: a cell of a 10 x 10 grid over the application
 // surface, and how many cells off a click may land.
