@@ -161,7 +161,7 @@ void DebugOverlay_BeginDraw() {
     Graphics_SetMatrix(kMatrixView, view.m);
     Graphics_SetMatrix(kMatrixProjection, projection.m);
     Graphics_SetMatrix(kMatrixWorld, identity.m);
-    RenderStateCache_SetState(kStateCullMode, 1);  // none
+    RenderStateCache_SetState(kStateCullMode, 0);  // none
     RenderStateCache_SetState(kStateZEnable, 0);
     RenderStateCache_SetState(kStateLighting, 0);
     RenderStateCache_SetState(kStateFogEnable, 0);
