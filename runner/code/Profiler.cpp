@@ -318,6 +318,7 @@ void Profiler::Finish() {
 }
 
 void Profiler::Free() {
+    m_gameFilePath = std::string();
     if (!m_created) return;
     m_created = m_enabled = false;
     g_ProfilingNow = false;

@@ -11,6 +11,7 @@
 #include "input/ViewTransform.h"
 #include "input/VirtualKeyTable.h"
 #include "platform/WindowState.h"
+#include "resources/DefaultFont.h"
 #include "world/GameHeader.h"
 #include "world/GameOptions.h"
 #include "world/ProcessEntry.h"
@@ -82,6 +83,7 @@ void DebugOverlayLink_Install() {
         .drawAudioSync = &Audio_DrawSyncOverlay,
         .debuggerPaused = &Run_IsPausedForDebugger,
     });
+    Font_SetDefaultTextureSource(&DebugFont_TextureId);
     Audio_SetDebugCanvas(AudioDebugCanvas{
         .textOutlined = &OutlinedText,
         .rect = &DebugOverlay_DrawRect,

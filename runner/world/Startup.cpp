@@ -180,8 +180,8 @@ void PrintBanner() {
 // "-profiledump" <file> <seconds> profiles every frame and writes the report
 // at that interval and at exit.
 void StartProfiler() {
-    g_Profiler.SetGameFilePath(g_CommandLine.gameFilePath);
     if (g_CommandLine.profileDumpFile.empty()) return;
+    g_Profiler.SetGameFilePath(g_CommandLine.gameFilePath);
     g_Profiler.Start(g_CommandLine.profileDumpFile.c_str(), g_CommandLine.profileDumpFrames);
 }
 
