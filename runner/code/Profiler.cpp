@@ -36,8 +36,6 @@ uint32_t KeyOf(int32_t kind, int32_t id) {
     return (static_cast<uint32_t>(kind) << 28) | (static_cast<uint32_t>(id) & 0x0FFFFFFFu);
 }
 
-int64_t DefaultClock() { return Timer_GetMicroseconds(); }
-
 bool HasFolderPart(const char* path) { return std::strchr(path, '/') != nullptr || std::strchr(path, '\\') != nullptr; }
 
 // One report line: formatted into at most 1,022 characters, then a line feed.
@@ -64,7 +62,8 @@ const char* Profiler_MarkerName(int32_t id) {
 }
 
 uint64_t Profiler::Now() const {
-    return static_cast<uint64_t>(m_clock != nullptr ? m_clock() : DefaultClock());
+    if (m_clock != nullptr) [[unlikely]] return static_cast<uint64_t>(m_clock());
+    return static_cast<uint64_t>(Timer_GetMicroseconds());
 }
 
 void Profiler::SetClock(Clock clock) { m_clock = clock; }

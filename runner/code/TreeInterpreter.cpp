@@ -322,7 +322,11 @@ private:
         if (row == nullptr || row->routine == nullptr) return Error(node, "Unknown function.");
         TaggedValue_SetReal(out, 0.0);
         ++row->callCount;
-        const ProfiledSection section(kProfileBuiltin, id);
+        if (g_ProfilingNow) [[unlikely]] {
+            const ProfiledSection section(kProfileBuiltin, id);
+            row->routine(*out, m_scope.self, m_scope.other, argc, arguments);
+            return kNormal;
+        }
         row->routine(*out, m_scope.self, m_scope.other, argc, arguments);
         return kNormal;
     }

@@ -111,8 +111,10 @@ uint8_t* CallBuiltin(VM_Context* context, uint8_t* sp, int32_t id, int32_t argc)
     if (argc > 0) std::memcpy(static_cast<void*>(arguments.data()), sp, static_cast<size_t>(argc) * kValueBytes);
     sp += argc * kValueBytes;
     CTaggedValue result = TaggedValue_Real(0.0);
-    {
+    if (g_ProfilingNow) [[unlikely]] {
         const ProfiledSection section(kProfileBuiltin, id);
+        row->routine(result, context->self, context->other, argc, arguments.data());
+    } else {
         row->routine(result, context->self, context->other, argc, arguments.data());
     }
     for (CTaggedValue& argument : arguments) TaggedValue_Release(&argument);

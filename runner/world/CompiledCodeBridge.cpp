@@ -144,7 +144,11 @@ CTaggedValue* Builtin_CallByIndex(CLiveInstance* self, CLiveInstance* other, CTa
         return result;
     }
     ArgumentCopies copies(argc, argv);
-    const ProfiledSection section(kProfileBuiltin, index);
+    if (g_ProfilingNow) [[unlikely]] {
+        const ProfiledSection section(kProfileBuiltin, index);
+        row->routine(*result, self, other, argc > 0 ? argc : 0, copies.Values());
+        return result;
+    }
     row->routine(*result, self, other, argc > 0 ? argc : 0, copies.Values());
     return result;
 }
