@@ -25,6 +25,28 @@ void TimingBar_End();
 // The bars and their quarter marks across the application surface.
 void TimingBars_Draw();
 
+// A bar open for a scope, or until End.
+class TimingBarSection {
+public:
+    TimingBarSection(uint32_t colour, const char* name) { TimingBar_Begin(colour, name); }
+    ~TimingBarSection() { End(); }
+    void End() {
+        if (m_open) TimingBar_End();
+        m_open = false;
+    }
+    TimingBarSection(const TimingBarSection&) = delete;
+    TimingBarSection& operator=(const TimingBarSection&) = delete;
+
+private:
+    bool m_open = true;
+};
+
+// The bars of the frame's step.
+inline constexpr uint32_t kTimingBarInputColour = 0xFF00FF00;
+inline constexpr uint32_t kTimingBarUpdateColour = 0xFF0000FF;
+inline constexpr uint32_t kTimingBarDrawColour = 0xFF00FFFF;
+inline constexpr uint32_t kTimingBarScrollColour = 0xFF008080;
+
 bool TimingBars_ResetThisFrame();
 void TimingBars_ClearResetFlag();
 int32_t TimingBars_Used();

@@ -3,6 +3,7 @@
 #include "code/EventNumbers.h"
 #include "code/Profiler.h"
 #include "core/NumberConversion.h"
+#include "graphics/TimingBars.h"
 #include "store/DedovClient.h"
 #include "world/AsyncDelivery.h"
 #include "world/BuiltinVariableServices.h"
@@ -197,10 +198,14 @@ bool Game_ApplyQueuedLoad() {
 void GameStep() {
     AdvanceStepClock();
     Game_ApplyQueuedLoad();
-    ServiceInput();
+    {
+        const TimingBarSection input(kTimingBarInputColour, "IO&Quilo");
+        ServiceInput();
+    }
     if (FrozenInBackground()) return;
 
     RaiseWindowResized();
+    TimingBarSection update(kTimingBarUpdateColour, "Update");
     const ChainSurvey survey = RememberPreviousAndAnimate();
 
     HandleStep(1);
@@ -235,11 +240,17 @@ void GameStep() {
     HandleStep(2);
     if (!CheckAfterStage("end step")) return;
     RunOptional(g_StepServices.updateParticleSystems);
+    update.End();
 
-    DrawTheFrame();
-    World_CheckConsistencyAfter("drawing");
-
-    ScrollBackgrounds();
+    {
+        const TimingBarSection draw(kTimingBarDrawColour, "Draw");
+        DrawTheFrame();
+        World_CheckConsistencyAfter("drawing");
+    }
+    {
+        const TimingBarSection scroll(kTimingBarScrollColour, "Scroll");
+        ScrollBackgrounds();
+    }
     UpdateActiveLists();
     ++g_StepCounter;
 }
