@@ -1,6 +1,13 @@
-// trv2: the game executable. The game's compiled units and its descriptor are
-// not linked in yet, so the runner reads the game container from "data.win"
-// beside the executable or from the file named with "-game".
+// trv2: the game executable. The game's container is built into it; a game
+// file named with "-game" is run instead, with the same compiled units.
+#include "GameDescriptor.h"
 #include "world/ProcessEntry.h"
 
-int main(int argc, char** argv) { return Runner_Main(argc, argv, nullptr); }
+#include <cstring>
+
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "-game") == 0) Game_UseEmbeddedContainer(false);
+    }
+    return Runner_Main(argc, argv, &FillCompiledGameInfo);
+}

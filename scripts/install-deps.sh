@@ -6,6 +6,8 @@ set -euo pipefail
 PACKAGES=(
   build-essential
   cmake
+  # the content generators (tools/content)
+  python3
   g++
   clang
   libclang-rt-14-dev

@@ -273,11 +273,13 @@ TEST_F(BootTest, WithoutAnyGameFileTheRunFailsAndSaysSo) {
 // trv2 itself: no compiled game is linked in yet, so it reads the game file.
 std::string Trv2(const std::string& arguments) { return std::string(TRV2_EXECUTABLE) + " " + arguments; }
 
-TEST(Trv2Process, WithoutAGameFileItPrintsTheFailureAndFails) {
+TEST(Trv2Process, WithoutAGameFileItRunsTheGameBuiltIntoIt) {
     TempFolder work;
-    const SubprocessResult result = RunCommand("cd " + ShellQuoted(work.Path()) + " && " + Trv2(""));
-    EXPECT_NE(result.status, 0);
-    EXPECT_NE(result.output.find("No game file"), std::string::npos) << result.output;
+    const std::string home = ShellQuoted(work.Path());
+    const SubprocessResult result = RunCommand("cd " + home + " && HOME=" + home + " XDG_DATA_HOME=" + home +
+                                               " TRV2_FRAME_LIMIT=5 TRV2_VIRTUAL_CLOCK=1 " + Trv2(""));
+    EXPECT_EQ(result.output.find("No game file"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("IFF wad found"), std::string::npos) << result.output;
 }
 
 TEST(Trv2Process, AMissingGameFileIsNamedInTheFailure) {

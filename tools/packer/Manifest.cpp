@@ -1,6 +1,8 @@
 #include "packer/Manifest.h"
 
 #include "packer/JsonFields.h"
+#include "packer/ManifestFonts.h"
+#include "packer/ManifestImages.h"
 #include "packer/ManifestResources.h"
 #include "packer/ManifestSounds.h"
 #include "packer/ObjectChunk.h"
@@ -360,7 +362,7 @@ bool Manifest_Parse(std::string_view json, const std::string& baseDir, const Uni
     if (!root) return false;
     JsonFields fields(root.get(), "", error);
     if (!fields.Check({"unit_list", "header", "options", "scripts", "texture_pages", "texture_regions", "objects",
-                       "time_lines", "rooms", "sprites", "paths", "sounds", "audio_groups"}))
+                       "time_lines", "rooms", "sprites", "paths", "sounds", "audio_groups", "backgrounds", "fonts", "images"}))
         return false;
     UnitList readUnits;
     const UnitList* codeIds = nullptr;
@@ -373,6 +375,8 @@ bool Manifest_Parse(std::string_view json, const std::string& baseDir, const Uni
     if (options != nullptr && !ReadOptions(options, error, &*game.options)) return false;
     return ReadScripts(fields, *codeIds, &game) && ReadTexturePages(fields, baseDir, manifest) &&
            ReadTextureRegions(fields, &game) && Manifest_ReadSprites(fields, &game) &&
+           Manifest_ReadBackgrounds(fields, &game) && Manifest_ReadImages(fields, baseDir, manifest) &&
+           Manifest_ReadFonts(fields, baseDir, manifest) &&
            Manifest_ReadPaths(fields, &game) && ReadObjects(fields, *codeIds, &game) &&
            ReadTimeLines(fields, *codeIds, &game) && Manifest_ReadRooms(fields, *codeIds, &game) &&
            Manifest_ReadSounds(fields, baseDir, manifest);

@@ -1,0 +1,113 @@
+#include "packer/ImagePages.h"
+
+#include "packer/PngWrite.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace packer {
+
+namespace {
+constexpr uint32_t kPadding = 2;  // keeps filtered sampling from reaching a neighbour
+}
+
+bool Png_ReadFile(const std::string& path, RgbaImage* image, std::string* error) {
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&png, path.c_str())) {
+        *error = path + ": not a PNG image (" + png.message + ")";
+        return false;
+    }
+    png.format = PNG_FORMAT_RGBA;
+    image->width = png.width;
+    image->height = png.height;
+    image->pixels.assign(PNG_IMAGE_SIZE(png), 0);
+    if (!png_image_finish_read(&png, nullptr, image->pixels.data(), 0, nullptr)) {
+        *error = path + ": the PNG image cannot be decoded (" + png.message + ")";
+        png_image_free(&png);
+        return false;
+    }
+    return true;
+}
+
+void ImagePagePacker::OpenNewPage() {
+    OpenPage page;
+    page.pageIndex = m_game->texturePages.size();
+    page.image.width = page.image.height = kPageSize;
+    page.image.pixels.assign(size_t{kPageSize} * kPageSize * 4, 0);
+    m_game->texturePages.emplace_back();  // encoded by Finish
+    m_pages.push_back(std::move(page));
+}
+
+int32_t ImagePagePacker::Add(RgbaImage image) {
+    if (image.width == 0 || image.height == 0 || image.width + kPadding > kPageSize ||
+        image.height + kPadding > kPageSize)
+        return -1;
+    m_game->textureRegions.push_back(CTextureRegion{});  // filled in when placed
+    const int32_t region = static_cast<int32_t>(m_game->textureRegions.size() - 1);
+    m_pending.push_back({region, std::move(image)});
+    return region;
+}
+
+// The first shelf of any page with room (images come tallest first, so a shelf
+// is never lower than what it takes), else a new shelf, else a new page.
+void ImagePagePacker::Place(const Pending& pending) {
+    const RgbaImage& image = pending.image;
+    const uint32_t w = image.width + kPadding, h = image.height + kPadding;
+    OpenPage* page = nullptr;
+    Shelf* shelf = nullptr;
+    for (OpenPage& candidate : m_pages) {
+        for (Shelf& s : candidate.shelves) {
+            if (s.height >= h && s.used + w <= kPageSize) {
+                page = &candidate;
+                shelf = &s;
+                break;
+            }
+        }
+        if (shelf == nullptr && candidate.bottom + h <= kPageSize) {
+            candidate.shelves.push_back({candidate.bottom, h, 0});
+            candidate.bottom += h;
+            page = &candidate;
+            shelf = &candidate.shelves.back();
+        }
+        if (shelf != nullptr) break;
+    }
+    if (shelf == nullptr) {
+        OpenNewPage();
+        page = &m_pages.back();
+        page->shelves.push_back({0, h, 0});
+        page->bottom = h;
+        shelf = &page->shelves.back();
+    }
+    for (uint32_t row = 0; row < image.height; ++row) {
+        std::memcpy(&page->image.pixels[((size_t{shelf->top} + row) * kPageSize + shelf->used) * 4],
+                    &image.pixels[size_t{row} * image.width * 4], size_t{image.width} * 4);
+    }
+    CTextureRegion& region = *m_game->textureRegions[static_cast<size_t>(pending.region)];
+    region.sourceX = static_cast<int16_t>(shelf->used);
+    region.sourceY = static_cast<int16_t>(shelf->top);
+    region.sourceWidth = region.targetWidth = region.boundingWidth = static_cast<int16_t>(image.width);
+    region.sourceHeight = region.targetHeight = region.boundingHeight = static_cast<int16_t>(image.height);
+    region.page = static_cast<int16_t>(page->pageIndex);
+    shelf->used += w;
+}
+
+void ImagePagePacker::Finish() {
+    // Tallest first; equal heights keep the order they were taken in.
+    std::stable_sort(m_pending.begin(), m_pending.end(),
+                     [](const Pending& a, const Pending& b) { return a.image.height > b.image.height; });
+    for (const Pending& pending : m_pending) Place(pending);
+    m_pending.clear();
+    for (size_t i = 0; i < m_pages.size(); ++i) {
+        OpenPage& page = m_pages[i];
+        // The last page keeps only the rows in use: it is often mostly empty.
+        const uint32_t height = i + 1 == m_pages.size() ? std::max<uint32_t>(page.bottom, 1) : kPageSize;
+        page.image.pixels.resize(size_t{kPageSize} * height * 4);
+        m_game->texturePages[page.pageIndex].image = Png_EncodeRgba(page.image.pixels, kPageSize, height);
+    }
+    m_pages.clear();
+}
+
+}  // namespace packer

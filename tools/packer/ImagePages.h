@@ -1,0 +1,57 @@
+// Packs image files (PNG) into texture pages of their own: each image becomes
+// one texture region. Images are placed when the packing is finished, tallest
+// first on shelves, so that few pages hold them all (every page is decoded at
+// start-up).
+#pragma once
+
+#include "packer/GameDescription.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace packer {
+
+struct RgbaImage {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::vector<uint8_t> pixels;  // RGBA, rows top to bottom
+};
+
+// False (with the reason) when the file is not a PNG image libpng can read.
+bool Png_ReadFile(const std::string& path, RgbaImage* image, std::string* error);
+
+class ImagePagePacker {
+public:
+    static constexpr uint32_t kPageSize = 2048;
+
+    explicit ImagePagePacker(GameDescription* game) : m_game(game) {}
+    // Takes the image and answers the texture region it will have; -1 when it
+    // is larger than a page.
+    int32_t Add(RgbaImage image);
+    // Places every image taken and adds the pages to the game's texture pages.
+    void Finish();
+
+private:
+    struct Pending {
+        int32_t region;
+        RgbaImage image;
+    };
+    struct Shelf {
+        uint32_t top, height, used;
+    };
+    struct OpenPage {
+        size_t pageIndex;
+        RgbaImage image;
+        std::vector<Shelf> shelves;
+        uint32_t bottom = 0;  // below the last shelf
+    };
+    void OpenNewPage();
+    void Place(const Pending& pending);
+
+    GameDescription* m_game;
+    std::vector<Pending> m_pending;
+    std::vector<OpenPage> m_pages;
+};
+
+}  // namespace packer

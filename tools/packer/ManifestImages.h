@@ -1,0 +1,19 @@
+// The manifest's "images": image files that become the frames of sprites and
+// the pictures of backgrounds, packed into texture pages by the packer:
+//   "images": [ {"sprite": <index>, "files": ["a_0.png", ...], "masks": "alpha" | "given"},
+//               {"background": <index>, "file": "b.png"} ]
+// A sprite's files are its frames, each of the sprite's size; "alpha" (the
+// default) makes one collision mask per frame from its opaque pixels (alpha
+// above 0) and the bounding box around them, "given" keeps the sprite's own.
+#pragma once
+
+#include "packer/JsonFields.h"
+#include "packer/Manifest.h"
+
+#include <string>
+
+namespace packer {
+
+bool Manifest_ReadImages(JsonFields& root, const std::string& baseDir, Manifest* manifest);
+
+}  // namespace packer
