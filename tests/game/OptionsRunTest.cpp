@@ -5,6 +5,10 @@
 // new keys in "trv2.dat", and write the same bytes when played again.
 #include "GameDescriptor.h"
 #include "GameResourceIds.h"
+#include "core/MemoryManager.h"
+#include "graphics/PixelReadback.h"
+#include "graphics/PngDecode.h"
+#include "graphics/PngEncode.h"
 #include "scripts/SaveFileDecode.h"
 #include "startup/RunnerRunSupport.h"
 #include "support/PlaybackScript.h"
@@ -14,6 +18,7 @@
 #include "world/TestControls.h"
 
 #include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -44,13 +49,55 @@ constexpr int32_t kConfirm = 1440;
 constexpr int32_t kBack = 1480;
 constexpr int32_t kToScores = 1650;
 
+// The frame whose picture is compared with the golden image: the panel has
+// come down and rests; nothing has been chosen on it yet.
+constexpr int32_t kPanelPicture = kOptionsInput - 10;
+constexpr int32_t kPictureWidth = 1080;
+constexpr int32_t kPictureHeight = 720;
+
 std::vector<int32_t> s_roomsSeen;
+int32_t s_frame = 0;
+DecodedImage s_panel;  // B, G, R, A
+
+void KeepPicture() {
+    int32_t width = 0, height = 0;
+    uint8_t* block = Screen_ReadPixels(kPictureWidth, kPictureHeight, 0, 0, &width, &height);
+    if (block == nullptr) return;
+    s_panel.width = width;
+    s_panel.height = height;
+    s_panel.pixels.assign(block, block + static_cast<size_t>(width) * height * 4);
+    MemoryManager_FreeBlock(block);
+}
 
 int32_t RecordingFrame() {
     const int32_t speed = RunFrame();
     const int32_t room = Room_CurrentIndex();
     if (s_roomsSeen.empty() || s_roomsSeen.back() != room) s_roomsSeen.push_back(room);
+    if (++s_frame == kPanelPicture) KeepPicture();
     return speed;
+}
+
+std::string GoldenPath() { return std::string(TRV2_GAME_TEST_DIR) + "/golden/options_panel.png"; }
+
+// Swaps B and R: the read-back order and the PNG order differ.
+std::vector<uint8_t> SwappedRedBlue(const std::vector<uint8_t>& pixels) {
+    std::vector<uint8_t> out(pixels);
+    for (size_t i = 0; i + 3 < out.size(); i += 4) std::swap(out[i], out[i + 2]);
+    return out;
+}
+
+// Pixels whose channels differ from the golden image by more than `tolerance`.
+int64_t PixelsOff(const DecodedImage& picture, const DecodedImage& golden, int tolerance) {
+    int64_t off = 0;
+    for (size_t i = 0; i + 3 < picture.pixels.size(); i += 4) {
+        for (size_t c = 0; c < 3; ++c) {
+            if (std::abs(picture.pixels[i + c] - golden.pixels[i + c]) > tolerance) {
+                ++off;
+                break;
+            }
+        }
+    }
+    return off;
 }
 
 bool UnitIsStillEmpty(const std::string& unit) {
@@ -109,6 +156,8 @@ protected:
         std::ofstream(SaveFolder() + "/input.rec", std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         s_roomsSeen.clear();
+        s_frame = 0;
+        s_panel = DecodedImage{};
         return Run({"-playback", "input.rec"}, &FillCompiledGameInfo);
     }
 
@@ -134,6 +183,26 @@ protected:
             if (UnitIsStillEmpty(unit)) missing += std::string(unit) + " ";
         }
         return missing;
+    }
+
+    // The options panel as llvmpipe draws it, within a small tolerance of the
+    // golden image. TRV2_WRITE_GOLDEN=1 writes the golden image instead.
+    static void ExpectPanelLikeGolden() {
+        ASSERT_EQ(s_panel.width, kPictureWidth) << "the panel's frame was read back";
+        ASSERT_EQ(s_panel.height, kPictureHeight);
+        if (const char* write = std::getenv("TRV2_WRITE_GOLDEN"); write != nullptr && std::string(write) == "1") {
+            const std::vector<uint8_t> rgba = SwappedRedBlue(s_panel.pixels);
+            ASSERT_TRUE(write_png_file(GoldenPath().c_str(), rgba.data(), s_panel.width, s_panel.height));
+            return;
+        }
+        std::ifstream in(GoldenPath(), std::ios::binary);
+        const std::vector<uint8_t> file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        DecodedImage golden;
+        ASSERT_TRUE(Png_Decode(file.data(), static_cast<uint32_t>(file.size()), &golden)) << GoldenPath();
+        ASSERT_EQ(golden.width, s_panel.width);
+        ASSERT_EQ(golden.height, s_panel.height);
+        const int64_t allowed = static_cast<int64_t>(kPictureWidth) * kPictureHeight / 200;  // 0.5 %
+        EXPECT_LE(PixelsOff(s_panel, golden, 24), allowed) << "the options panel differs from " << GoldenPath();
     }
 
     TempFolder home;
@@ -172,6 +241,7 @@ TEST_F(OptionsRun, TheOptionsWalkRedefinesTheKeysAndTheTitleSavesThemTheSameWayT
         const std::string bytes = SaveFileBytes();
         if (pass == 0) firstBytes = bytes;
         else EXPECT_EQ(bytes, firstBytes) << "the second run saves the same bytes";
+        ExpectPanelLikeGolden();
     }
 }
 
