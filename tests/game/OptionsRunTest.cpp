@@ -126,6 +126,7 @@ PlaybackScript OptionsWalk() {
     script.Tap(kEnter, kBack + 12);                      // close the panel
     script.Tap(kNewKeys[1], kToScores);                  // the menu obeys the new "down": high scores
     script.Tap(kEnter, kToScores + 40);
+    script.Tap(70, kToScores + 260);                     // any key leaves the high scores
     return script;
 }
 
@@ -179,7 +180,7 @@ protected:
     std::string MissingPieces() const {
         std::string missing;
         for (const char* unit : {"fwl_Object_setCalidad_Step_0", "fwl_Object_MainMenu_Step_0",
-                                 "fwl_Object_MainMenu_Create_0"}) {
+                                 "fwl_Object_MainMenu_Create_0", "fwl_Object_HighScores_Step_0"}) {
             if (UnitIsStillEmpty(unit)) missing += std::string(unit) + " ";
         }
         return missing;
