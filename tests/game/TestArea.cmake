@@ -2,5 +2,3 @@
 # the runs of the whole game share the start-up tests' helpers, which name the
 # fixture game.
 target_link_libraries(${area_target} PRIVATE game fixture_game)
-# The golden images of the game screens sit beside the tests.
-target_compile_definitions(${area_target} PRIVATE TRV2_GAME_TEST_DIR="${CMAKE_CURRENT_LIST_DIR}")
