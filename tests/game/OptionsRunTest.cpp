@@ -1,7 +1,8 @@
 // The front end played headless from a generated playback file: start screen,
 // quality screen, title menu, options, a new key set for both players and
 // pause, back to the menu, then to the high scores and back to the title, whose
-// creation saves the settings. The run must pass through those rooms, leave the
+// creation saves the settings; then a new game, the story's opening skipped to
+// its controls page, and the first level. The run must pass through those rooms, leave the
 // new keys in "trv2.dat", and go the same way when played again.
 #include "GameDescriptor.h"
 #include "GameResourceIds.h"
@@ -29,7 +30,7 @@ constexpr int32_t kLeft = 37;
 constexpr int32_t kUp = 38;
 constexpr int32_t kRight = 39;
 constexpr int32_t kDown = 40;
-constexpr int32_t kFrames = 2400;
+constexpr int32_t kFrames = 2800;
 
 // The thirteen answers in the order they are asked: player 1 up, down, left,
 // right, fire, bombs; the same for player 2; pause.
@@ -46,6 +47,11 @@ constexpr std::array<int32_t, 13> kAnswerFrames = {1246, 1258, 1270, 1282, 1294,
 constexpr int32_t kConfirm = 1440;
 constexpr int32_t kBack = 1490;
 constexpr int32_t kToScores = 1640;
+// The title opens again at 1921 and takes keys 400 frames later; the story's
+// opening takes presses 90 steps after it opens.
+constexpr int32_t kNewGame = 2330;
+constexpr int32_t kStoryHold = 2450;
+constexpr int32_t kStoryEnd = 2600;
 
 std::vector<int32_t> s_roomsSeen;
 std::string s_roomLog;  // "room@frame" of every room change, for failure messages
@@ -109,6 +115,9 @@ PlaybackScript OptionsWalk() {
     TitleTap(script, kNewKeys[1], kToScores);            // the menu obeys the new "down": high scores
     TitleTap(script, kEnter, kToScores + 40);
     Tap(script, 70, kToScores + 260);                    // any key leaves the high scores
+    TitleTap(script, kEnter, kNewGame);                  // back on the title: a one-player game
+    script.Hold(70, kStoryHold, kStoryHold + 80);        // holding skips the story to its controls page
+    script.Tap(70, kStoryEnd);                           // a new press ends it: the first level follows
     return script;
 }
 
@@ -178,7 +187,8 @@ TEST_F(OptionsRun, TheOptionsWalkRedefinesTheKeysAndTheTitleSavesThemTheSameWayT
     const std::string missing = MissingPieces();
     if (!missing.empty()) GTEST_SKIP() << "the screens on the way are not written yet: " << missing;
     const std::vector<int32_t> expectedRooms = {fwl::room::pantallaInicial, fwl::room::calidad, fwl::room::portada,
-                                                fwl::room::scorex, fwl::room::portada};
+                                                fwl::room::scorex,          fwl::room::portada, fwl::room::intermedio1,
+                                                fwl::room::city};
     std::string firstLog;
     fwl::save::SavedSettings first{};
     for (int pass = 0; pass < 2; ++pass) {
