@@ -5,6 +5,7 @@
 #include <deque>
 
 #include "core/Console.h"
+#include "core/Utf8Text.h"
 #include "platform/DialogPanel.h"
 #include "platform/PlatformWindow.h"
 #include "platform/WindowSystem.h"
@@ -138,7 +139,9 @@ bool GetEntry(DialogPanelKind kind, const char* caption, const char* prompt, con
     // The answer itself is not logged: it may be a password.
     g_ErrorConsole->Output("%s\n(answered %s)\n", OrEmpty(prompt), ok ? "OK" : "Cancel");
     if (!ok) return false;
-    if (text.size() > kDialogAnswerMaxLength) text.resize(kDialogAnswerMaxLength);
+    // Cut after whole characters, never inside one.
+    const char* cut = Utf8_SkipChars(text.c_str(), static_cast<int32_t>(kDialogAnswerMaxLength));
+    if (cut != nullptr) text.resize(static_cast<size_t>(cut - text.c_str()));
     *answer = std::move(text);
     return true;
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <thread>
 
+#include "core/Utf8Text.h"
 #include "platform/DialogHost.h"
 #include "platform/PlatformWindow.h"
 #include "platform/WindowMessages.h"
@@ -119,7 +120,9 @@ bool DialogPanel::Accepts(uint16_t unit) const {
 
 void DialogPanel::Type(uint16_t unit) {
     std::string& field = m_fields[m_focus];
-    if (field.size() + 3 > kDialogAnswerMaxLength * 3) return;
+    if (field.size() + 3 > kDialogAnswerMaxLength * 3 ||
+        Utf8_SkipChars(field.c_str(), static_cast<int32_t>(kDialogAnswerMaxLength)) != nullptr)
+        return;
     AppendUtf8(field, unit);
 }
 

@@ -97,8 +97,7 @@ TEST_F(DialogPanelTest, AnEntryIsCutAtTheLongestAnswer) {
     EXPECT_EQ(panel.Text().size(), kDialogAnswerMaxLength);
     DialogPanel typed(DialogPanelKind::Text, "", "", "");
     Feed(typed, std::u16string(kDialogAnswerMaxLength * 4, u'\u00e9'));
-    EXPECT_LE(typed.Text().size(), kDialogAnswerMaxLength * 3);
-    EXPECT_GT(typed.Text().size(), kDialogAnswerMaxLength);
+    EXPECT_EQ(typed.Text().size(), kDialogAnswerMaxLength * 2);  // two bytes a character
 }
 
 TEST_F(DialogPanelTest, TheLoginPanelMasksThePasswordAndWipesItsFields) {
