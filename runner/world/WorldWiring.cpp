@@ -2,6 +2,7 @@
 // into every program that links the runner (not archived), so the hooks are in
 // place before main runs.
 #include "audio/AudioEngine.h"
+#include "audio/CdAudio.h"
 #include "audio/LegacySounds.h"
 #include "code/CodeHooks.h"
 #include "code/Constants.h"
@@ -98,6 +99,11 @@ int32_t DedovApplicationId() { return g_GameHeader.dedovAppId; }
 std::string DedovProgramFolder() { return GetExecutableDirectory(); }
 
 // A topmost error box of the window system; nothing is shown headless.
+// action_fullscreen: 1 windowed, 2 full screen, anything else toggles.
+void SetFullScreenByAction(int32_t mode) {
+    Window_SetFullscreen(mode == 2 || (mode != 1 && !Window_GetFullscreen()));
+}
+
 void ShowOutOfMemory(const char* title, const char* text) {
     static const char* const kButtons[] = {"OK"};
     Platform_WindowSystem().ButtonBox(title, text, kButtons, 1, true);
@@ -149,6 +155,16 @@ const bool g_wired = [] {
     g_ActionServices.soundPlay = &LegacySound_Play;
     g_ActionServices.soundStop = &LegacySound_Stop;
     g_ActionServices.soundIsPlaying = &LegacySound_IsPlaying;
+    // The CD actions use the CD commands (no device on Linux: no disc), the
+    // full-screen action the window, and the input actions the input state.
+    g_ActionServices.cdPlay = &Cd_Play;
+    g_ActionServices.cdStop = &Cd_Stop;
+    g_ActionServices.cdPause = &Cd_Pause;
+    g_ActionServices.cdResume = &Cd_Resume;
+    g_ActionServices.cdPresent = &Cd_Present;
+    g_ActionServices.cdPlaying = &Cd_Playing;
+    g_ActionServices.setFullScreen = &SetFullScreenByAction;
+    g_ActionServices.clearInput = &Input_ClearAll;
     // The high-score actions draw and clear the runner's table.
     g_ActionServices.highscoreClear = &HighScore_Clear;
     g_DrawServices.highscoreTable = &HighScore_Draw;

@@ -436,6 +436,29 @@ TEST_F(ActionFunctionsTest, TheSoundActionsReachTheLegacyPath) {
     std::filesystem::remove_all(folder);
 }
 
+bool DiscInDrive(const std::string& command, std::string* reply) {
+    g_MediaCommands->push_back(command);
+    if (command == "status cdaudio media present") *reply = "true";
+    if (command == "status cdaudio number of tracks") *reply = "12";
+    if (command == "status cdaudio mode") *reply = "playing";
+    return true;
+}
+
+TEST_F(ActionFunctionsTest, TheCdActionsReachTheCdCommands) {
+    EXPECT_EQ(Call("action_cd_present", nullptr, {}), 0) << "no device: no disc";
+    std::vector<std::string> commands;
+    g_MediaCommands = &commands;
+    Mci_SetSender(&DiscInDrive);
+    EXPECT_EQ(Call("action_cd_present", nullptr, {}), 1);
+    Call("action_cd_play", nullptr, {3, 5});
+    EXPECT_EQ(commands.back(), "play cdaudio from 3 to 6");
+    EXPECT_EQ(Call("action_cd_playing", nullptr, {}), 1);
+    Call("action_cd_stop", nullptr, {});
+    EXPECT_EQ(commands.back(), "stop cdaudio");
+    Mci_SetSender(nullptr);
+    g_MediaCommands = nullptr;
+}
+
 TEST_F(ActionFunctionsTest, MouseQuestionsReadTheStageInput) {
     steptest::ScriptedInput input;
     StageInput_Set(&input);
