@@ -11,6 +11,7 @@
 #include "core/MemoryManager.h"
 #include "core/Timer.h"
 #include "core/Utf8.h"
+#include "graphics/Surfaces.h"
 #include "world/BuiltinVariableServices.h"
 #include "world/BuiltinVariables.h"
 #include "world/EventContext.h"
@@ -330,8 +331,10 @@ bool SetErrorLast(CLiveInstance*, int32_t, const CTaggedValue* value) {
     return true;
 }
 
+// The surface the room is drawn into; -1 until the first frame makes it.
 bool GetApplicationSurface(CLiveInstance*, int32_t, CTaggedValue* out) {
-    return ReturnReal(out, g_GraphicsVariables.applicationSurface);
+    const int32_t id = Surface_ApplicationSurface();
+    return ReturnReal(out, id != kNoApplicationSurface ? id : g_GraphicsVariables.applicationSurface);
 }
 
 void RegisterArgumentsAndGame() {

@@ -134,7 +134,10 @@ DRAWING_BUILTIN(F_SurfaceResize) {
         Code_Error_Report("Invalid surface dimensions", false);
         return;
     }
-    if (id == Surface_ApplicationSurface() && id != kNoApplicationSurface) {
+    // The application surface, also before the first frame has made it (the
+    // variable reads -1 then): its size is taken at the next frame.
+    const int32_t appSurface = Surface_ApplicationSurface();
+    if ((id == appSurface && id != kNoApplicationSurface) || (id == -1 && appSurface == kNoApplicationSurface)) {
         AppSurface_SetSize(width, height);
         DrawResult_Real(result, 1);
         return;

@@ -543,6 +543,19 @@ TEST_F(DrawingBuiltins, TheApplicationSurfaceTakesItsNewSizeAtTheNextFrame) {
     EXPECT_EQ(Call("surface_get_height", {next}), 20);
 }
 
+TEST_F(DrawingBuiltins, TheApplicationSurfaceCanBeSizedBeforeTheFirstFrameMakesIt) {
+    AppSurface_SetEnabled(true);
+    ASSERT_EQ(Surface_ApplicationSurface(), kNoApplicationSurface);
+    EXPECT_EQ(Call("surface_resize", {-1, 40, 20}), 1) << "-1 is what application_surface reads before";
+    EXPECT_FALSE(watch.Reported("Surface does not exist"));
+    DrawRoom();
+    const int32_t made = Surface_ApplicationSurface();
+    EXPECT_EQ(Call("surface_get_width", {made}), 40);
+    EXPECT_EQ(Call("surface_get_height", {made}), 20);
+    EXPECT_EQ(Call("surface_resize", {-1, 30, 10}), -99) << "once it exists, -1 names no surface";
+    EXPECT_TRUE(watch.Reported("Surface does not exist"));
+}
+
 TEST_F(DrawingBuiltins, MissingSurfacesAreReportedByTheDrawersAndSavers) {
     for (const char* name : {"draw_surface", "surface_getpixel"}) {
         watch.Clear();
