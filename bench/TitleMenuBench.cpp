@@ -3,12 +3,15 @@
 // opening animation is left to settle, then every frame of the menu at rest
 // (cogs, pistons, panels, neon, light, fog, smoke and sparks) is timed.
 #include "GameDescriptor.h"
+#include "GameReferences.h"
 #include "GameResourceIds.h"
+#include "code/BuiltinFunctions.h"
 #include "world/FrameLoop.h"
 #include "world/ProcessEntry.h"
 #include "world/Room.h"
 #include "world/RoomDraw.h"
 #include "world/RoomTransition.h"
+#include "world/Startup.h"
 #include "world/TestControls.h"
 
 #include <benchmark/benchmark.h>
@@ -41,6 +44,25 @@ int32_t TimedTitleFrame() {
     return speed;
 }
 
+// Built-ins the game binds that no family of this runner registers yet (the
+// shader built-ins, while shaders are not there): the title menu never calls
+// them; stand-ins answering -1 let the game bind.
+void AnswerMinusOne(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t, CTaggedValue*) {
+    TaggedValue_SetReal(&result, -1);
+}
+void StandInForLackingBuiltins() {
+    Code_Function_FreeTable();
+    InitFWLFunctions();
+    std::vector<const char*> missing;
+    for (size_t i = 0; g_GameFunctionReferences[i] != nullptr; ++i) {
+        int32_t id = -1;
+        const char* name = g_GameFunctionReferences[i]->name;
+        if (!Code_Function_Lookup(name, &id)) missing.push_back(name);
+    }
+    Code_Function_FreeTable();
+    for (const char* name : missing) Code_Function_Register(name, &AnswerMinusOne, -1);
+}
+
 void BM_TitleMenuFrame(benchmark::State& state) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("ALSOFT_DRIVERS", "null", 0);
@@ -57,6 +79,7 @@ void BM_TitleMenuFrame(benchmark::State& state) {
     s_frameSeconds.clear();
     s_frameSeconds.reserve(kTimedFrames + 1);
     const char* argv[] = {"trv2"};
+    StandInForLackingBuiltins();
     const int status = Runner_Main(1, argv, &FillCompiledGameInfo);
     Runner_SetFrameRoutine(nullptr);
     TestControls_Forget();

@@ -7,7 +7,9 @@
 #pragma once
 
 #include "GameDescriptor.h"
+#include "GameReferences.h"
 #include "GameResourceIds.h"
+#include "code/BuiltinFunctions.h"
 #include "core/MemoryManager.h"
 #include "core/Random.h"
 #include "ds/SurfaceReadback.h"
@@ -22,6 +24,7 @@
 #include "world/ProcessEntry.h"
 #include "world/Room.h"
 #include "world/RoomTransition.h"
+#include "world/Startup.h"
 #include "world/TestControls.h"
 
 #include <algorithm>
@@ -88,6 +91,25 @@ inline int32_t SteeredFrame() {
     return speed;
 }
 
+// Built-ins the game binds that no family of this runner registers yet (the
+// shader built-ins, while shaders are not there). The screens under test never
+// call them; each run gets stand-ins that answer -1 so that the game can bind.
+inline void AnswerMinusOne(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t, CTaggedValue*) {
+    TaggedValue_SetReal(&result, -1);
+}
+inline std::vector<std::string> BuiltinsTheRunnerLacks() {
+    Code_Function_FreeTable();
+    InitFWLFunctions();
+    std::vector<std::string> missing;
+    for (size_t i = 0; g_GameFunctionReferences[i] != nullptr; ++i) {
+        int32_t id = -1;
+        const char* name = g_GameFunctionReferences[i]->name;
+        if (!Code_Function_Lookup(name, &id)) missing.emplace_back(name);
+    }
+    Code_Function_FreeTable();
+    return missing;
+}
+
 struct RunResult {
     int status = -1;
     std::vector<int32_t> rooms;
@@ -107,6 +129,7 @@ protected:
         controls.fixedRandomSeed = true;
         controls.randomSeed = 31;
         TestControls_Set(controls);
+        lacking = BuiltinsTheRunnerLacks();
     }
     void TearDown() override {
         TestControls_Forget();
@@ -128,6 +151,7 @@ protected:
         const std::vector<uint8_t> bytes = script.Bytes(kFrames);
         std::ofstream(saveFolder + "/input.rec", std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        for (const std::string& name : lacking) Code_Function_Register(name.c_str(), &AnswerMinusOne, -1);
         RunResult result;
         result.status = Run({"-playback", "input.rec"}, &FillCompiledGameInfo);
         result.rooms = s_roomsSeen;
@@ -202,6 +226,8 @@ protected:
             ADD_FAILURE() << "the picture taken is " << actual;
         }
     }
+
+    std::vector<std::string> lacking;
 
     bool SkippedForMissingBuiltins() const { return Says("Compiled code calls the unknown function"); }
 };
