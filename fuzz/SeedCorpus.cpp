@@ -14,6 +14,7 @@
 #include "ds/DsStackQueue.h"
 #include "ds/TaggedValueRecord.h"
 #include "files/IniFile.h"
+#include "net/NetProtocol.h"
 #include "packer/ContainerBytes.h"
 #include "packer/ContainerWriter.h"
 #include "packer/FixtureGame.h"
@@ -359,6 +360,42 @@ void WriteIniSeeds(const fs::path& root) {
     SeedFolder(root, "ini").Write("written", TakeText(ini.WriteText()));
 }
 
+// ---------------------------------------------------------------------------
+// Bytes from a network peer: a selector byte (bit 0: debugger headers; bits 1-3:
+// the size limit), then portions, each a length byte and that many bytes.
+
+ByteList Portions(uint8_t selector, std::initializer_list<ByteList> portions) {
+    ByteList input = {selector};
+    for (const ByteList& portion : portions) {
+        input.push_back(static_cast<uint8_t>(portion.size()));
+        input.insert(input.end(), portion.begin(), portion.end());
+    }
+    return input;
+}
+
+ByteList FramedPacket(const std::string& payload) {
+    ByteList bytes = Words({netwire::kFramedMagic, netwire::kFramedHeaderSize, static_cast<uint32_t>(payload.size())});
+    bytes.insert(bytes.end(), payload.begin(), payload.end());
+    return bytes;
+}
+
+void WritePacketReaderSeeds(const fs::path& root) {
+    const SeedFolder folder(root, "packet_reader");
+    const ByteList packet = FramedPacket("a framed payload");
+    folder.Write("three-pieces", Portions(2, {ByteList(packet.begin(), packet.begin() + 14),
+                                              ByteList(packet.begin() + 14, packet.begin() + 20),
+                                              ByteList(packet.begin() + 20, packet.end())}));
+    ByteList two = FramedPacket("one");
+    const ByteList second = FramedPacket("");
+    two.insert(two.end(), second.begin(), second.end());
+    folder.Write("two-in-one", Portions(2, {two}));
+    folder.Write("raw", Portions(2, {ByteList{'r', 'a', 'w'}, ByteList{'d', 'a', 't', 'a'}}));
+    ByteList debugger = Words({netwire::kDebuggerMagic, netwire::kDebuggerHeaderSize, 48, 1});
+    debugger.resize(48, 0x44);
+    folder.Write("debugger", Portions(3, {debugger}));
+    folder.Write("oversized", Portions(0, {Words({netwire::kFramedMagic, 12, 0xFFFFFFFFu})}));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -376,5 +413,6 @@ int main(int argc, char** argv) {
     WriteBufferSeeds(root);
     WriteCommandLineSeeds(root);
     WriteIniSeeds(root);
+    WritePacketReaderSeeds(root);
     return 0;
 }

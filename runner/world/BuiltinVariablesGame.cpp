@@ -331,10 +331,8 @@ bool SetErrorLast(CLiveInstance*, int32_t, const CTaggedValue* value) {
     return true;
 }
 
-// The surface the room is drawn into; -1 until the first frame makes it.
 bool GetApplicationSurface(CLiveInstance*, int32_t, CTaggedValue* out) {
-    const int32_t id = Surface_ApplicationSurface();
-    return ReturnReal(out, id != kNoApplicationSurface ? id : g_GraphicsVariables.applicationSurface);
+    return ReturnReal(out, Surface_ApplicationSurface());
 }
 
 void RegisterArgumentsAndGame() {

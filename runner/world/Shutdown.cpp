@@ -13,6 +13,7 @@
 #include "graphics/Display.h"
 #include "graphics/FrameStats.h"
 #include "net/HttpRequests.h"
+#include "net/NetworkSlots.h"
 #include "platform/PlatformGraphics.h"
 #include "platform/PlatformWindow.h"
 #include "resources/Background.h"
@@ -62,6 +63,12 @@ void CloseAllFiles() {
     Launch_ReapChildren();
 }
 
+// Sockets and servers close first, then running transfers end.
+void ShutDownNetwork() {
+    Network_Shutdown();
+    Http_Shutdown();
+}
+
 void ShutDownSprites() {
     Sprite_PreShutdown();
     Sprite_Shutdown();
@@ -75,7 +82,7 @@ void CloseWindowAndPlatform() {
 constexpr Finaliser kFinalisers[] = {
     {"achievement cache", &ServiceFunctions_Finish},
     // Running transfers end here, before their records are freed (FileFunctions_CloseAll).
-    {"network slots", &Http_Shutdown},
+    {"network slots", &ShutDownNetwork},
     {"Dedov_Shutdown", &Dedov_Shutdown},
     {"high-score table", &HighScore_SaveFile},
     {"Code_Constant_FreeAll", &Code_Constant_FreeAll},

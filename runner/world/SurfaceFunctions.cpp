@@ -134,10 +134,8 @@ DRAWING_BUILTIN(F_SurfaceResize) {
         Code_Error_Report("Invalid surface dimensions", false);
         return;
     }
-    // The application surface, also before the first frame has made it (the
-    // variable reads -1 then): its size is taken at the next frame.
-    const int32_t appSurface = Surface_ApplicationSurface();
-    if ((id == appSurface && id != kNoApplicationSurface) || (id == -1 && appSurface == kNoApplicationSurface)) {
+    // Also before the first frame made the surface: the wanted size is kept.
+    if (id == Surface_ApplicationSurface()) {
         AppSurface_SetSize(width, height);
         DrawResult_Real(result, 1);
         return;

@@ -21,6 +21,7 @@
 #include "input/VirtualKeyTable.h"
 #include "platform/PlatformWindow.h"
 #include "net/HttpRequests.h"
+#include "net/NetworkSlots.h"
 #include "store/DedovClient.h"
 #include "world/ActionServices.h"
 #include "world/AsyncDelivery.h"
@@ -132,6 +133,9 @@ const bool g_wired = [] {
     // Finished HTTP transfers are completed before each delivery.
     AsyncDelivery_SetProducerHooks(
         AsyncProducerHooks{.reapHttpThreads = &HttpThreads_Reap, .runServiceCallbacks = &ServiceCallbacks_Run});
+    // The network pump runs after Begin Step; its events are performed at once.
+    g_StepServices.networkProcess = &Network_Process;
+    Network_SetEventPerformer(&AsyncEvent_PerformNetwork);
     Audio_SetRoomSpeedSource(&RoomSpeedForAudio);
     // The sound actions play on the legacy path while the engine is off.
     g_ActionServices.soundExists = &LegacySound_Exists;

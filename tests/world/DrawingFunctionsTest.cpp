@@ -543,17 +543,16 @@ TEST_F(DrawingBuiltins, TheApplicationSurfaceTakesItsNewSizeAtTheNextFrame) {
     EXPECT_EQ(Call("surface_get_height", {next}), 20);
 }
 
-TEST_F(DrawingBuiltins, TheApplicationSurfaceCanBeSizedBeforeTheFirstFrameMakesIt) {
+TEST_F(DrawingBuiltins, AResizeBeforeTheFirstFrameSizesTheApplicationSurfaceItMakes) {
     AppSurface_SetEnabled(true);
     ASSERT_EQ(Surface_ApplicationSurface(), kNoApplicationSurface);
-    EXPECT_EQ(Call("surface_resize", {-1, 40, 20}), 1) << "-1 is what application_surface reads before";
+    EXPECT_EQ(Call("surface_resize", {static_cast<double>(kNoApplicationSurface), 40, 20}), 1);
     EXPECT_FALSE(watch.Reported("Surface does not exist"));
     DrawRoom();
-    const int32_t made = Surface_ApplicationSurface();
-    EXPECT_EQ(Call("surface_get_width", {made}), 40);
-    EXPECT_EQ(Call("surface_get_height", {made}), 20);
-    EXPECT_EQ(Call("surface_resize", {-1, 30, 10}), -99) << "once it exists, -1 names no surface";
-    EXPECT_TRUE(watch.Reported("Surface does not exist"));
+    const int32_t app = Surface_ApplicationSurface();
+    ASSERT_TRUE(Surface_Exists(app));
+    EXPECT_EQ(Call("surface_get_width", {app}), 40);
+    EXPECT_EQ(Call("surface_get_height", {app}), 20);
 }
 
 TEST_F(DrawingBuiltins, MissingSurfacesAreReportedByTheDrawersAndSavers) {

@@ -1,0 +1,198 @@
+// The game's save file "trv2.dat": 160 scrambled lines written from the
+// globals and read back into them; a short or damaged file changes nothing
+// and says so on the console.
+#include "GameUnitFixture.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using namespace fwl;
+
+struct ScoreRow {
+    const char* name;
+    double score;
+};
+
+class SaveFileTest : public GameUnitTest {
+protected:
+    void SetSettings(double flag, double music, double sound, double firstKey) {
+        Global(global::idioma) = flag;
+        Global(global::switchControles) = flag;
+        Global(global::controles) = 1 - flag;
+        Global(global::volMusica) = music;
+        Global(global::volSonido) = sound;
+        for (int k = 0; k < 13; ++k) Global(global::teclaPausa + k) = firstKey + k;
+    }
+    void SetTable(const std::vector<ScoreRow>& rows) {
+        for (int i = 0; i < 10; ++i) {
+            const ScoreRow& row = rows[static_cast<size_t>(i) % rows.size()];
+            Global(global::puntuaciones).Element(i, 0) = row.name;
+            Global(global::puntuaciones).Element(i, 1) = row.score;
+        }
+    }
+    void Save() { RunScript(fwl_Script_PlindoEncrypt_save, Spawn()); }
+    CLiveInstance* Load() {
+        CLiveInstance* loader = Spawn();
+        RunScript(fwl_Script_PlindoEncrypt_load, loader);
+        return loader;
+    }
+
+    std::string FilePath() const { return saves.PathOf("trv2.dat"); }
+    std::vector<std::string> FileLines() const {
+        std::ifstream in(FilePath(), std::ios::binary);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+    void WriteLines(const std::vector<std::string>& lines) const {
+        std::ofstream out(FilePath(), std::ios::binary | std::ios::trunc);
+        for (const std::string& line : lines) out << line << "\n";
+    }
+    // The settings as one comparable text.
+    std::string Snapshot() {
+        std::ostringstream text;
+        for (int slot : {global::idioma, global::switchControles, global::controles, global::volMusica,
+                         global::volSonido}) {
+            text << Global(slot).Real() << ' ';
+        }
+        for (int k = 0; k < 13; ++k) text << Global(global::teclaPausa + k).Real() << ' ';
+        for (int i = 0; i < 10; ++i) {
+            text << '[' << Global(global::puntuaciones).At(i, 0).Text() << ' '
+                 << Global(global::puntuaciones).At(i, 1).Real() << ']';
+        }
+        return text.str();
+    }
+};
+
+TEST_F(SaveFileTest, SavingAndLoadingGivesBackEverySetting) {
+    SetSettings(1, 0.35, 0.9, 65);
+    SetTable({{"ALICE", 125000}, {"", 0}, {"abcdefghijkl", 999999}, {"mr.nobody", 40}, {"ñandú", 7}});
+    Save();
+    const std::string saved = Snapshot();
+    SetSettings(0, 0.8, 0.5, 20);
+    SetTable({{"someone else", 1}});
+    CLiveInstance* loader = Load();
+    EXPECT_EQ(Snapshot(), saved);
+    EXPECT_GE(Slot(loader, slot::nada).Real(), 100) << "the last row's filler lands in nada";
+    EXPECT_LE(Slot(loader, slot::nada).Real(), 999);
+    EXPECT_TRUE(errors.Quiet()) << errors.Text();
+    EXPECT_EQ(normal.text.find("damaged"), std::string::npos);
+}
+
+TEST_F(SaveFileTest, ScoresOfAMillionAndMoreKeepAllTheirDigits) {
+    SetSettings(0, 0.8, 0.5, 20);
+    SetTable({{"big", 123456789}, {"edge", 999999}, {"million", 1000000}});
+    Save();
+    SetTable({{"x", 0}});
+    Load();
+    EXPECT_EQ(Global(global::puntuaciones).At(0, 1).Real(), 123456789);
+    EXPECT_EQ(Global(global::puntuaciones).At(1, 1).Real(), 999999);
+    EXPECT_EQ(Global(global::puntuaciones).At(2, 1).Real(), 1000000);
+}
+
+TEST_F(SaveFileTest, NamesAreCutToTwelveCharacters) {
+    SetSettings(0, 0.8, 0.5, 20);
+    SetTable({{"abcdefghijklmnop", 10}});
+    Save();
+    SetTable({{"x", 0}});
+    Load();
+    EXPECT_STREQ(Global(global::puntuaciones).At(0, 0).Text(), "abcdefghijkl");
+}
+
+TEST_F(SaveFileTest, TheFileIsAColumnOf160NumbersThatDiffersOnEverySave) {
+    SetSettings(1, 0.8, 0.5, 37);
+    SetTable({{"mr.nobody", 0}});
+    Save();
+    const std::vector<std::string> first = FileLines();
+    ASSERT_EQ(first.size(), 160u);
+    for (const std::string& line : first) {
+        EXPECT_EQ(line.back(), '\r') << "each number ends its line";
+        EXPECT_NE(line.find_first_of("0123456789"), std::string::npos) << line;
+        EXPECT_EQ(line.find_first_not_of("0123456789. \r"), std::string::npos) << line;
+        EXPECT_EQ(line.substr(line.size() - 2), " \r") << "as file_text_write_real writes a number";
+    }
+    Save();
+    const std::vector<std::string> second = FileLines();
+    EXPECT_EQ(second.size(), 160u);
+    EXPECT_NE(first, second) << "keys and fillers are drawn anew";
+    EXPECT_EQ(std::vector<std::string>(first.begin(), first.begin() + 3),
+              std::vector<std::string>(second.begin(), second.begin() + 3))
+        << "the flag lines carry no key";
+}
+
+TEST_F(SaveFileTest, AFlagLineOtherThanOnLoadsAsZero) {
+    SetSettings(1, 0.8, 0.5, 20);
+    Save();
+    std::vector<std::string> lines = FileLines();
+    const std::string on = lines[0];
+    SetSettings(0, 0.8, 0.5, 20);
+    Save();
+    const std::string off = FileLines()[0];
+    ASSERT_NE(on, off);
+    for (const std::string& flag : {off, std::string("5 \r"), std::string("0 \r")}) {
+        lines[0] = flag;
+        WriteLines(lines);
+        Global(global::idioma) = 1;
+        Load();
+        EXPECT_EQ(Global(global::idioma).Real(), 0) << flag;
+        EXPECT_EQ(Global(global::switchControles).Real(), 1) << "line 2 still says on";
+    }
+}
+
+TEST_F(SaveFileTest, WithoutAFileEverySettingStays) {
+    SetSettings(0, 0.8, 0.5, 20);
+    SetTable({{"mr.nobody", 0}});
+    const std::string before = Snapshot();
+    Load();
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(normal.text.find("damaged"), std::string::npos) << normal.text;
+    EXPECT_TRUE(errors.Quiet()) << errors.Text();
+}
+
+TEST_F(SaveFileTest, ADamagedOrShortFileKeepsTheDefaultsAndSaysSo) {
+    SetSettings(1, 0.35, 0.9, 65);
+    SetTable({{"ALICE", 125000}});
+    Save();
+    const std::vector<std::string> good = FileLines();
+    ASSERT_EQ(good.size(), 160u);
+    const double settingsKey = std::stod(good[3]);
+
+    struct Damage {
+        const char* what;
+        std::function<void(std::vector<std::string>&)> apply;
+    };
+    const Damage damages[] = {
+        {"empty", [](auto& lines) { lines.clear(); }},
+        {"cut after 100 lines", [](auto& lines) { lines.resize(100); }},
+        {"cut by one line", [](auto& lines) { lines.pop_back(); }},
+        {"a word for a number", [](auto& lines) { lines[50] = "abc\r"; }},
+        {"a number with a tail", [](auto& lines) { lines[8] += "x"; }},
+        {"an empty line", [](auto& lines) { lines[30] = "\r"; }},
+        {"a huge number", [](auto& lines) { lines[40] = "1e999\r"; }},
+        {"a key out of its range", [](auto& lines) { lines[3] = "5000\r"; }},
+        {"a volume above 1", [&](auto& lines) { lines[4] = std::to_string(2713 + settingsKey + 1500) + "\r"; }},
+        {"a negative key code", [&](auto& lines) { lines[7] = std::to_string(577 + settingsKey - 20) + "\r"; }},
+        {"a table key out of range", [](auto& lines) { lines[19] = "3\r"; }},
+        {"a character below zero", [](auto& lines) { lines[20] = "1\r"; }},
+        {"a filler out of range", [](auto& lines) { lines[32] = "5\r"; }},
+        {"binary noise", [](auto& lines) { lines[60] = std::string("\x01\xff\x7f", 3); }},
+    };
+    for (const Damage& damage : damages) {
+        std::vector<std::string> lines = good;
+        damage.apply(lines);
+        WriteLines(lines);
+        SetSettings(0, 0.8, 0.5, 20);
+        SetTable({{"mr.nobody", 0}});
+        const std::string defaults = Snapshot();
+        normal.text.clear();
+        Load();
+        EXPECT_EQ(Snapshot(), defaults) << damage.what;
+        EXPECT_NE(normal.text.find("trv2.dat is damaged or incomplete"), std::string::npos) << damage.what;
+    }
+    EXPECT_TRUE(errors.Quiet()) << errors.Text();
+}
+
+}  // namespace
