@@ -20,6 +20,7 @@ constexpr int kTableRows = 10;
 constexpr double kYellow = 65535;
 constexpr int kAndroid = 4;
 constexpr double kStickThreshold = 0.8;
+constexpr int kPadRescanSteps = 120;
 
 constexpr int kKeyEnter = 13;
 constexpr int kKeySpace = 32;
@@ -249,6 +250,8 @@ void fwl_Object_introScores_Create_0(CLiveInstance* self, CLiveInstance* other) 
     instance_create_direct(1, 1, object::ControlMusica);
     me.Set(var::alarm, 1, 0);
     me.Set(var::alarm, 10, 1);
+    // Pads plugged in on this screen are found as on the title menu.
+    me.Set(var::alarm, kPadRescanSteps, 2);
     me[slot::parpadeo] = 1;
     me[slot::rotamouse] = 0;
     if (Global(global::p_name) != "mr.nobody") me[slot::nombre] = me.Call(fn::string_letters, Global(global::p_name));
@@ -286,11 +289,11 @@ void fwl_Object_introScores_Alarm_1(CLiveInstance* self, CLiveInstance* other) {
     me[slot::parpadeo] *= -1;
 }
 
-// Rescans the pads; nothing arms this alarm.
+// Rescans the pads every 120 steps.
 void fwl_Object_introScores_Alarm_2(CLiveInstance* self, CLiveInstance* other) {
     const Unit me(self, other);
     me.Script(script::joyset);
-    me.Set(var::alarm, 120, 2);
+    me.Set(var::alarm, kPadRescanSteps, 2);
 }
 
 void fwl_Object_introScores_Step_0(CLiveInstance* self, CLiveInstance* other) {

@@ -32,6 +32,7 @@ void fwl_Object_HighScores_Draw_0(CLiveInstance* self, CLiveInstance* other);
 void fwl_Object_introScores_Create_0(CLiveInstance* self, CLiveInstance* other);
 void fwl_Object_introScores_Alarm_0(CLiveInstance* self, CLiveInstance* other);
 void fwl_Object_introScores_Alarm_1(CLiveInstance* self, CLiveInstance* other);
+void fwl_Object_introScores_Alarm_2(CLiveInstance* self, CLiveInstance* other);
 void fwl_Object_introScores_Step_0(CLiveInstance* self, CLiveInstance* other);
 void fwl_Object_introScores_Draw_0(CLiveInstance* self, CLiveInstance* other);
 

@@ -223,6 +223,18 @@ TEST_F(ScoreScreensTest, WithDedovTheScoreIsUploadedEvenWhenNotEnteredLocally) {
     EXPECT_EQ(uploads[0].numbers[1], 5);
 }
 
+TEST_F(ScoreScreensTest, TheCursorBlinksEveryTenStepsAndThePadsAreRescanned) {
+    CLiveInstance* screen = Entry(100);
+    EXPECT_EQ(Alarm(screen, 1), 10);
+    EXPECT_EQ(Alarm(screen, 2), 120);
+    fwl_Object_introScores_Alarm_1(screen, screen);
+    EXPECT_EQ(Slot(screen, slot::parpadeo).Real(), -1);
+    EXPECT_EQ(Alarm(screen, 1), 10);
+    fwl_Object_introScores_Alarm_2(screen, screen);
+    EXPECT_EQ(Alarm(screen, 2), 120);
+    EXPECT_EQ(g_StandIns.Named("gamepad_get_device_count").size(), 1u) << "the pads were rescanned";
+}
+
 TEST_F(ScoreScreensTest, TheMessageShowsTheScoreThePromptAndTheBlinkingCursor) {
     struct Case {
         double players, idioma, blink;
