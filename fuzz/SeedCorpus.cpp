@@ -18,6 +18,7 @@
 #include "packer/ContainerBytes.h"
 #include "packer/ContainerWriter.h"
 #include "packer/FixtureGame.h"
+#include "support/ImageWriters.h"
 
 #include <zlib.h>
 
@@ -396,6 +397,28 @@ void WritePacketReaderSeeds(const fs::path& root) {
     folder.Write("oversized", Portions(0, {Words({netwire::kFramedMagic, 12, 0xFFFFFFFFu})}));
 }
 
+// One file of each kind, each behind the selector byte that picks its decoder.
+void WriteImageDecodeSeeds(const fs::path& root) {
+    using namespace image_writers;
+    const SeedFolder folder(root, "image_decode");
+    auto withSelector = [](uint8_t selector, Bytes file) {
+        file.insert(file.begin(), selector);
+        return file;
+    };
+    PngSpec palette{3, 2, PNG_COLOR_TYPE_PALETTE, 8, {{1, 2, 3}, {200, 100, 50}}, {0, 255}, {0, 1, 0, 1, 1, 0}};
+    folder.Write("png_palette", withSelector(0, WritePng(palette)));
+    PngSpec grey16{2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 16, {}, {}, {1, 2, 3, 4, 5, 6, 7, 8}};
+    folder.Write("png_grey16", withSelector(0, WritePng(grey16)));
+    Bytes samples;
+    for (int i = 0; i < 16 * 8 * 3; ++i) samples.push_back(static_cast<uint8_t>(i * 7));
+    folder.Write("jpeg_colour", withSelector(1, WriteJpeg(samples, 16, 8, 3)));
+    folder.Write("jpeg_grey", withSelector(1, WriteJpeg(Bytes(8 * 8, 90), 8, 8, 1)));
+    const std::vector<GifColorType> colours = {{0, 0, 0}, {255, 0, 0}};
+    GifImage frame{1, 1, 2, 2, {}, {0, 1, 1, 0}, 0};
+    GifImage second{0, 0, 1, 1, {{9, 9, 9}, {1, 1, 1}}, {1}, -1};
+    folder.Write("gif_two_frames", withSelector(2, WriteGif(4, 4, colours, {frame, second})));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -414,5 +437,6 @@ int main(int argc, char** argv) {
     WriteCommandLineSeeds(root);
     WriteIniSeeds(root);
     WritePacketReaderSeeds(root);
+    WriteImageDecodeSeeds(root);
     return 0;
 }

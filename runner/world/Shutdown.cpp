@@ -3,6 +3,7 @@
 #include "graphics/ParticleSystems.h"
 #include "code/BuiltinFunctions.h"
 #include "code/Constants.h"
+#include "code/Profiler.h"
 #include "code/Script.h"
 #include "ds/AsyncRequests.h"
 #include "files/FileFunctions.h"
@@ -74,6 +75,8 @@ void ShutDownSprites() {
     Sprite_Shutdown();
 }
 
+void FreeProfiler() { g_Profiler.Free(); }
+
 void CloseWindowAndPlatform() {
     Window_Destroy();
     Platform_ShutDown();
@@ -114,7 +117,7 @@ constexpr Finaliser kFinalisers[] = {
     {"Form_Free", &FreeGameData},
     {"legacy sound list", nullptr},
     {"common teardown", nullptr},
-    {"profiler tables", nullptr},
+    {"profiler tables", &FreeProfiler},
     {"Graphics_Shutdown", &Graphics_Shutdown},
     {"window and platform", &CloseWindowAndPlatform},
 };

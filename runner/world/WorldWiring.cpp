@@ -8,6 +8,9 @@
 #include "code/InterpreterWorld.h"
 #include "core/OutOfMemory.h"
 #include "files/DateFunctions.h"
+#include "graphics/Textures.h"
+#include "resources/Background.h"
+#include "resources/Sprite.h"
 #include "files/FileFunctions.h"
 #include "files/HighScoreTable.h"
 #include "input/InputState.h"
@@ -29,6 +32,7 @@
 #include "world/BuiltinVariables.h"
 #include "world/CommandLine.h"
 #include "world/CompiledCodeBridge.h"
+#include "world/DebugOverlayLink.h"
 #include "world/DrawingFunctionGroups.h"
 #include "world/DrawServices.h"
 #include "world/EventContext.h"
@@ -99,6 +103,8 @@ void ShowOutOfMemory(const char* title, const char* text) {
 }
 
 const bool g_wired = [] {
+    Sprite_InstallTextureRelease(&Texture_Free);
+    Background_InstallTextureRelease(&Texture_Free);
     Code_InstallHooks(CodeHooks{
         .errorPlace = &RunningEvent,
         .eventDescription = &Event_Describe,
@@ -149,6 +155,7 @@ const bool g_wired = [] {
     Dedov_SetHost(DedovHost{.applicationId = &DedovApplicationId, .programFolder = &DedovProgramFolder});
     DialogHost_SetAfterDialog(&Input_ClearAll);
     OutOfMemory_SetPresenter(&ShowOutOfMemory);
+    DebugOverlayLink_Install();
     // The platform services: their per-frame tick, the pause the window reports,
     // and what they read of the game and the process.
     g_StepServices.platformFrame = &ServiceFunctions_Tick;
