@@ -1,5 +1,6 @@
 #include "graphics/Display.h"
 
+
 #include <algorithm>
 
 #include "code/Profiler.h"
@@ -13,6 +14,7 @@
 #include "graphics/TimingBars.h"
 #include "graphics/GraphicsDevice.h"
 #include "graphics/RenderStateCache.h"
+#include "graphics/Shaders.h"
 #include "graphics/Surfaces.h"
 #include "graphics/Textures.h"
 #include "graphics/Transforms.h"
@@ -437,6 +439,7 @@ void Graphics_Shutdown() {
     Surface_FreeAll();
     Texture_FreeAll();
     VertexBatch_Free();
+    Shader_Reset();
     Graphics_SetDevice(nullptr);
     if (g_Display.ownsDevice) delete device;
     g_WindowDisplay.restoreWidth = g_WindowDisplay.restoreHeight = -1;
