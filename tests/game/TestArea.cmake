@@ -2,3 +2,5 @@
 # the runs of the whole game share the start-up tests' helpers, which name the
 # fixture game.
 target_link_libraries(${area_target} PRIVATE game fixture_game)
+# Golden images of the game's screens.
+target_compile_definitions(${area_target} PRIVATE TRV2_FRONT_END_GOLDEN_DIR="${CMAKE_SOURCE_DIR}/tests/game/golden")

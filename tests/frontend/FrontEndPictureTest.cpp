@@ -1,0 +1,28 @@
+// The game's screens drawn for real (SDL offscreen, OpenGL on Mesa llvmpipe)
+// against golden images, with a small tolerance.
+#include "game/FrontEndRunSupport.h"
+
+#include <cstdlib>
+
+namespace {
+
+using namespace front_end_run;
+
+// The offscreen video driver and a silent audio device, before any test runs.
+const bool s_headless = [] {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("ALSOFT_DRIVERS", "null", 0);
+    return true;
+}();
+
+// The title menu at rest after its opening, and the score entry's keyboard,
+// both with the random generator's fixed seed.
+TEST_F(FrontEndRun, TheTitleMenuLooksAsItsGoldenImage) {
+    ExpectGoldenPicture(fwl::room::portada, 0, 320, "title-menu.png");
+}
+
+TEST_F(FrontEndRun, TheScoreEntryKeyboardLooksAsItsGoldenImage) {
+    ExpectGoldenPicture(fwl::room::enterScores, 4321, 60, "score-entry.png");
+}
+
+}  // namespace
