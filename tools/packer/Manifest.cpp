@@ -2,6 +2,7 @@
 
 #include "packer/JsonFields.h"
 #include "packer/ManifestResources.h"
+#include "packer/ManifestShaders.h"
 #include "packer/ManifestSounds.h"
 #include "packer/ObjectChunk.h"
 #include "packer/RoomChunk.h"
@@ -360,7 +361,7 @@ bool Manifest_Parse(std::string_view json, const std::string& baseDir, const Uni
     if (!root) return false;
     JsonFields fields(root.get(), "", error);
     if (!fields.Check({"unit_list", "header", "options", "scripts", "texture_pages", "texture_regions", "objects",
-                       "time_lines", "rooms", "sprites", "paths", "sounds", "audio_groups"}))
+                       "time_lines", "rooms", "sprites", "paths", "sounds", "audio_groups", "shaders"}))
         return false;
     UnitList readUnits;
     const UnitList* codeIds = nullptr;
@@ -375,7 +376,7 @@ bool Manifest_Parse(std::string_view json, const std::string& baseDir, const Uni
            ReadTextureRegions(fields, &game) && Manifest_ReadSprites(fields, &game) &&
            Manifest_ReadPaths(fields, &game) && ReadObjects(fields, *codeIds, &game) &&
            ReadTimeLines(fields, *codeIds, &game) && Manifest_ReadRooms(fields, *codeIds, &game) &&
-           Manifest_ReadSounds(fields, baseDir, manifest);
+           Manifest_ReadSounds(fields, baseDir, manifest) && Manifest_ReadShaders(fields, baseDir, manifest);
 }
 
 bool Manifest_Load(const std::string& path, const std::string& unitListPath, Manifest* manifest, std::string* error) {
