@@ -287,6 +287,22 @@ std::optional<std::string> ErrorLine(std::string_view text) {
     return std::nullopt;
 }
 
+bool IsNameCharacter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// How often `name` stands in the text as a whole word.
+int32_t WordCount(std::string_view text, std::string_view name) {
+    int32_t count = 0;
+    for (size_t at = text.find(name); at != std::string_view::npos; at = text.find(name, at + 1)) {
+        const bool startsWord = at == 0 || !IsNameCharacter(text[at - 1]);
+        const size_t end = at + name.size();
+        const bool endsWord = end >= text.size() || !IsNameCharacter(text[end]);
+        if (startsWord && endsWord) ++count;
+    }
+    return count;
+}
+
 struct RegisterCounters {
     uint32_t next[3] = {0, 0, 0};
 };
@@ -310,7 +326,8 @@ void ReadUniformLines(std::string_view text, bool vertexStage, RegisterCounters*
             uniform.elements = static_cast<uint32_t>(std::strtoul(std::string(name.substr(bracket + 1)).c_str(), nullptr, 10));
             name = name.substr(0, bracket);
         }
-        if (!ShaderType_Layout(line.substr(0, space), &uniform)) continue;
+        // As a compiler would, a uniform the text never uses is left out.
+        if (!ShaderType_Layout(line.substr(0, space), &uniform) || WordCount(text, name) < 2) continue;
         uniform.name = std::string(name);
         uniform.vertexStage = vertexStage;
         if (uniform.sampler) {

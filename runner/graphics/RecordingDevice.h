@@ -94,7 +94,7 @@ public:
     bool ReadPixels(DeviceTextureHandle source, int32_t x, int32_t y, int32_t width, int32_t height,
                     uint8_t* out) override;
     // Shader texts are not compiled: their "uniform <type> <name>[n];" lines
-    // become the uniform list, vertex text first (registers counted per stage
+    // whose name the text uses again become the uniform list, vertex text first (registers counted per stage
     // and kind, samplers from stage 0 on), and a line "#error <text>" makes the
     // stage fail with that text. Constants are logged as {kind, vertex stage,
     // first register, count} with the register bytes.

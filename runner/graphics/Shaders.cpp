@@ -27,12 +27,15 @@ constexpr const char* kLightsColourName = "fw_Lights_Colour";
 constexpr const char* kAmbientColourName = "fw_AmbientColour";
 constexpr const char* kLightingEnabledName = "fw_LightingEnabled";
 
-// The attributes a vertex of the runner carries, and the built-in uniforms.
-constexpr char kVertexPrelude[] =
+// The attributes a vertex of the runner carries, the built-in uniforms both
+// stages may use, and the base texture. "#line 1" makes compiler messages count
+// the game's own lines.
+constexpr char kAttributeDeclarations[] =
     "in vec3 in_Position;\n"
     "in vec4 in_Colour;\n"
     "in vec2 in_TextureCoord;\n"
-    "in vec3 in_Normal;\n"
+    "in vec3 in_Normal;\n";
+constexpr char kBuiltinDeclarations[] =
     "uniform mat4 fw_Matrices[5];\n"
     "uniform vec4 fw_Lights_Direction[8];\n"
     "uniform vec4 fw_Lights_PosRange[8];\n"
@@ -43,11 +46,9 @@ constexpr char kVertexPrelude[] =
     "#define FW_MATRIX_PROJECTION 1\n"
     "#define FW_MATRIX_WORLD 2\n"
     "#define FW_MATRIX_WORLD_VIEW 3\n"
-    "#define FW_MATRIX_WORLD_VIEW_PROJECTION 4\n"
-    "#line 1\n";
-constexpr char kFragmentPrelude[] =
-    "uniform sampler2D fw_BaseTexture;\n"
-    "#line 1\n";
+    "#define FW_MATRIX_WORLD_VIEW_PROJECTION 4\n";
+constexpr char kSamplerDeclarations[] = "uniform sampler2D fw_BaseTexture;\n";
+constexpr char kLineReset[] = "#line 1\n";
 
 constexpr const char* kNoCompilerMessage = "Shader compile failed - result\n";
 
@@ -208,7 +209,7 @@ void UploadLights(const CShader& shader) {
     }
 }
 
-std::string StageText(const char* prelude, const char* text) { return std::string(prelude) + text; }
+std::string StageText(const std::string& prelude, const char* text) { return prelude + text; }
 
 }  // namespace
 
@@ -245,8 +246,8 @@ bool Shader_Compile(CShader* shader) {
     }
     const char* name = shader->name != nullptr ? shader->name : "";
     DeviceShaderError error;
-    const DeviceShaderHandle program = device->CreateShader(StageText(kVertexPrelude, vertex),
-                                                            StageText(kFragmentPrelude, fragment), &error);
+    const DeviceShaderHandle program = device->CreateShader(StageText(Shader_VertexPrelude(), vertex),
+                                                            StageText(Shader_FragmentPrelude(), fragment), &error);
     if (program == kNoDeviceShader && !error.fragmentStage) {
         Shader_SetError(shader, error.log, kShaderStageVertex);
         g_NormalConsole->Output("Error in vertex shader \"%s\":\n\n %s\n", name, error.log.c_str());
@@ -375,8 +376,15 @@ void Shader_OnMatrixChanged() {
 void Shader_SetLightState(const ShaderLightState& lights) { State().lights = lights; }
 const ShaderLightState& Shader_LightState() { return State().lights; }
 
-const char* Shader_VertexPrelude() { return kVertexPrelude; }
-const char* Shader_FragmentPrelude() { return kFragmentPrelude; }
+const std::string& Shader_VertexPrelude() {
+    static const std::string prelude = std::string(kAttributeDeclarations) + kBuiltinDeclarations + kLineReset;
+    return prelude;
+}
+
+const std::string& Shader_FragmentPrelude() {
+    static const std::string prelude = std::string(kBuiltinDeclarations) + kSamplerDeclarations + kLineReset;
+    return prelude;
+}
 
 void Shader_Reset() {
     Shader_FreeAll();

@@ -129,8 +129,8 @@ const ShaderLightState& Shader_LightState();
 
 // The text the runner puts before every stage's GLSL text: the attributes
 // (vertex stage) and the built-in uniforms.
-const char* Shader_VertexPrelude();
-const char* Shader_FragmentPrelude();
+const std::string& Shader_VertexPrelude();
+const std::string& Shader_FragmentPrelude();
 
 // Back to the start state (tests, a new device): the table is freed.
 void Shader_Reset();
