@@ -1,6 +1,7 @@
 #include "graphics/Shaders.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -141,11 +142,35 @@ bool SetSingleRegister(int32_t index, ShaderConstantKind kind, int32_t count, co
     return true;
 }
 
+// A zeroed block of registers: on the stack when small (every built-in upload
+// is), so that setting uniforms each frame allocates nothing.
+template <typename Value>
+class RegisterBlock {
+public:
+    explicit RegisterBlock(size_t values) {
+        if (values > m_local.size()) {
+            m_heap.assign(values, Value{});
+            m_data = m_heap.data();
+        } else {
+            m_local.fill(Value{});
+            m_data = m_local.data();
+        }
+    }
+    Value* data() { return m_data; }
+    Value& operator[](size_t index) { return m_data[index]; }
+
+private:
+    static constexpr size_t kLocalRegisters = 64;
+    std::array<Value, kLocalRegisters * kRegisterComponents> m_local;
+    std::vector<Value> m_heap;
+    Value* m_data = nullptr;
+};
+
 // Each element's square block swapped about its diagonal.
 template <typename Value>
-void TransposeElements(std::vector<Value>& block, uint32_t elements, uint32_t side) {
+void TransposeElements(Value* block, uint32_t elements, uint32_t side) {
     for (uint32_t e = 0; e < elements; ++e) {
-        Value* first = block.data() + static_cast<size_t>(e) * side * kRegisterComponents;
+        Value* first = block + static_cast<size_t>(e) * side * kRegisterComponents;
         for (uint32_t i = 0; i < side; ++i) {
             for (uint32_t j = i + 1; j < side; ++j)
                 std::swap(first[i * kRegisterComponents + j], first[j * kRegisterComponents + i]);
@@ -165,14 +190,14 @@ bool SetArray(int32_t index, ShaderConstantKind kind, int32_t count, const Value
     const uint32_t perElement = std::max(1u, uniform->rows * uniform->columns);
     const uint32_t columns = std::max(1u, uniform->columns);
     const uint32_t elements = (total + perElement - 1) / perElement;
-    std::vector<Value> block(static_cast<size_t>(elements) * uniform->rows * kRegisterComponents, Value{});
+    RegisterBlock<Value> block(static_cast<size_t>(elements) * uniform->rows * kRegisterComponents);
     for (uint32_t v = 0; v < total; ++v) {
         const uint32_t reg = v / columns;
         if (reg >= elements * uniform->rows) break;
         block[static_cast<size_t>(reg) * kRegisterComponents + v % columns] = values[v];
     }
     if (uniform->rows > 1 && uniform->rows == uniform->columns && State().current->type == kTransposingShaderType)
-        TransposeElements(block, elements, uniform->rows);
+        TransposeElements(block.data(), elements, uniform->rows);
     Send(*uniform, kind, block.data(), std::min(elements * uniform->rows, uniform->registerCount));
     return true;
 }
@@ -359,8 +384,10 @@ bool Shader_SetUniformMatrixArray(int32_t uniform, int32_t matrixCount, const fl
     if (target == nullptr || matrixCount <= 0 || values == nullptr) return false;
     const auto registers = static_cast<uint32_t>(matrixCount) * 4;
     if (target->rows == 4 && target->columns == 4 && State().current->type == kTransposingShaderType) {
-        std::vector<float> block(values, values + static_cast<size_t>(registers) * kRegisterComponents);
-        TransposeElements(block, static_cast<uint32_t>(matrixCount), 4);
+        const size_t count = static_cast<size_t>(registers) * kRegisterComponents;
+        RegisterBlock<float> block(count);
+        std::copy(values, values + count, block.data());
+        TransposeElements(block.data(), static_cast<uint32_t>(matrixCount), 4);
         Send(*target, ShaderConstantKind::Float, block.data(), registers);
     } else {
         Send(*target, ShaderConstantKind::Float, values, registers);

@@ -249,7 +249,8 @@ void GLShaderPrograms::SetConstants(DeviceShaderHandle handle, ShaderConstantKin
 // The used components of every register, packed, as the uniform's type takes them.
 void GLShaderPrograms::Upload(const Uniform& uniform) {
     const DeviceShaderUniform& layout = uniform.layout;
-    std::vector<uint32_t> packed;
+    std::vector<uint32_t>& packed = m_packed;
+    packed.clear();
     packed.reserve(static_cast<size_t>(layout.registerCount) * layout.columns);
     for (uint32_t reg = 0; reg < layout.registerCount; ++reg) {
         for (uint32_t component = 0; component < layout.columns; ++component)

@@ -49,7 +49,8 @@ private:
     const Program* Find(DeviceShaderHandle handle) const;
     Program* Find(DeviceShaderHandle handle);
     static void Describe(Program& program);
-    static void Upload(const Uniform& uniform);
+    void Upload(const Uniform& uniform);
 
     std::vector<Program> m_programs = std::vector<Program>(1);  // slot 0 stays unused
+    std::vector<uint32_t> m_packed;  // reused by every upload
 };
