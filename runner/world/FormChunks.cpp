@@ -152,6 +152,7 @@ constexpr ListReset kListResets[] = {
     {"paths", &Path_FreeAll},
     {"scripts", &Script_DeleteAll},
     {"fonts", &Font_ResetList},
+    {"shaders", &Shader_FreeAll},
     {"time lines", &TimeLine_InitLists},
     {"objects", &Object_InitMap},
     {"rooms", &Room_Reset},

@@ -116,6 +116,18 @@ TEST_F(ShaderRoundTrip, ReadingTheChunkAgainReplacesTheTable) {
     EXPECT_EQ(device.CallsOf(DeviceCallKind::ReleaseShader).size(), 2u);
 }
 
+TEST_F(ShaderRoundTrip, NoShaderOutlivesItsContainer) {
+    FixtureGame game;
+    game.game.shaders = {Glsl("shd_a")};
+    ASSERT_TRUE(Load(game.Build())) << errors.text;
+    ASSERT_EQ(Shader_Count(), 1);
+    ASSERT_TRUE(Load(FixtureGame().Build())) << errors.text;
+    EXPECT_EQ(Shader_Count(), 0) << "a container without shaders leaves none";
+    ASSERT_TRUE(Load(game.Build())) << errors.text;
+    Form_Free();
+    EXPECT_EQ(Shader_Count(), 0) << "the records point into the container's texts";
+}
+
 TEST_F(ShaderRoundTrip, DamagedEntriesArePassedOver) {
     FixtureGame game;
     game.game.shaders = {Glsl("shd_a"), Glsl("shd_b")};
