@@ -418,4 +418,63 @@ TEST_F(ShaderGoldenImageTest, PausePictureIsTwoBlurPassesThenGrayscale) {
     for (DeviceTextureHandle texture : {frame, first, second}) device->ReleaseTexture(texture);
 }
 
+// What the OpenGL device reports of a program: its active uniforms laid out as
+// registers, and which stage a failure belongs to.
+TEST_F(ShaderGoldenImageTest, ProgramsListTheirActiveUniformsAndNameTheFailingStage) {
+    OpenAt(8, 8);
+    const std::string vertex = Shader_VertexPrelude() +
+                               "out vec2 v_uv;\nuniform vec2 offsets[3];\nuniform float unused;\n"
+                               "void main() { v_uv = in_TextureCoord + offsets[2];\n"
+                               "gl_Position = fw_Matrices[4] * vec4(in_Position, 1.0); }\n";
+    const std::string fragment = Shader_FragmentPrelude() +
+                                 "in vec2 v_uv;\nout vec4 c;\nuniform vec4 _time;\nuniform sampler2D extra;\n"
+                                 "void main() { c = texture(fw_BaseTexture, v_uv) * _time + texture(extra, v_uv); }\n";
+    DeviceShaderError error;
+    const DeviceShaderHandle program = device->CreateShader(vertex, fragment, &error);
+    ASSERT_NE(program, kNoDeviceShader) << error.log;
+    std::vector<DeviceShaderUniform> uniforms;
+    ASSERT_TRUE(device->ShaderUniforms(program, &uniforms));
+    const auto find = [&](const char* name) -> const DeviceShaderUniform* {
+        for (const DeviceShaderUniform& uniform : uniforms) {
+            if (uniform.name == name) return &uniform;
+        }
+        return nullptr;
+    };
+    EXPECT_EQ(find("unused"), nullptr) << "an unused uniform is not active";
+    const DeviceShaderUniform* offsets = find("offsets");
+    ASSERT_NE(offsets, nullptr) << "array names lose their [0]";
+    EXPECT_EQ(offsets->elements, 3u);
+    EXPECT_EQ(offsets->columns, 2u);
+    EXPECT_EQ(offsets->registerCount, 3u);
+    const DeviceShaderUniform* matrices = find("fw_Matrices");
+    ASSERT_NE(matrices, nullptr);
+    EXPECT_EQ(matrices->rows, 4u);
+    EXPECT_EQ(matrices->registerCount, 20u);
+    ASSERT_NE(find("_time"), nullptr);
+    ASSERT_NE(find("fw_BaseTexture"), nullptr);
+    EXPECT_TRUE(find("fw_BaseTexture")->sampler);
+    EXPECT_EQ(find("fw_BaseTexture")->registerIndex, 0u) << "the base texture reads stage 0";
+    EXPECT_EQ(find("extra")->registerIndex, 1u);
+    device->ReleaseShader(program);
+    EXPECT_FALSE(device->ShaderUniforms(program, &uniforms)) << "a released handle names nothing";
+
+    const struct {
+        std::string vertex;
+        std::string fragment;
+        bool fragmentStage;
+    } failures[] = {
+        {Shader_VertexPrelude() + "void main() { gl_Position = nothing; }\n", fragment, false},
+        {vertex, Shader_FragmentPrelude() + "out vec4 c;\nvoid main() { c = nothing; }\n", true},
+        // One uniform of two types fails at link time.
+        {Shader_VertexPrelude() + "uniform float clash;\nvoid main() { gl_Position = vec4(in_Position, clash); }\n",
+         Shader_FragmentPrelude() + "uniform vec4 clash;\nout vec4 c;\nvoid main() { c = clash; }\n", true},
+    };
+    for (const auto& failure : failures) {
+        DeviceShaderError failed;
+        EXPECT_EQ(device->CreateShader(failure.vertex, failure.fragment, &failed), kNoDeviceShader);
+        EXPECT_EQ(failed.fragmentStage, failure.fragmentStage);
+        EXPECT_FALSE(failed.log.empty());
+    }
+}
+
 }  // namespace
