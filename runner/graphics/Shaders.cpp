@@ -59,7 +59,6 @@ struct ShaderState {
     CShader* current = nullptr;
     bool changed = false;
     int32_t baseTextureStage = 0;
-    bool cornerId = false;
     char lookup[kShaderLookupBufferSize] = {};
     ShaderLightState lights;
 };
@@ -348,8 +347,6 @@ bool Shader_Changed() { return State().changed; }
 CShader* Shader_Requested() { return State().requested; }
 CShader* Shader_Current() { return State().current; }
 int32_t Shader_BaseTextureStage() { return State().baseTextureStage; }
-bool Shader_CornerIdEnabled() { return State().cornerId; }
-void Shader_EnableCornerId(bool on) { State().cornerId = on; }
 
 int32_t Shader_FindUniform(const CShader* shader, const char* name) { return FindEntry(shader, name); }
 
@@ -416,6 +413,5 @@ const std::string& Shader_FragmentPrelude() {
 void Shader_Reset() {
     Shader_FreeAll();
     ShaderState& state = State();
-    state.cornerId = false;
     state.lights = ShaderLightState{};
 }

@@ -107,9 +107,6 @@ CShader* Shader_Current();
 // The stage batched textures are bound to: 0 without a current shader, else
 // the current shader's base-texture sampler (-1 when it has none).
 int32_t Shader_BaseTextureStage();
-// The corner-id flag of quad and glyph drawing.
-bool Shader_CornerIdEnabled();
-void Shader_EnableCornerId(bool on);
 
 int32_t Shader_FindUniform(const CShader* shader, const char* name);
 int32_t Shader_FindSampler(const CShader* shader, const char* name);

@@ -469,14 +469,6 @@ TEST_F(ShadersTest, TextureStagesAndTexelSizes) {
     EXPECT_EQ(binds[1].b, kNoDeviceTexture);
 }
 
-TEST_F(ShadersTest, CornerIdFlagIsKeptForTheDrawers) {
-    EXPECT_FALSE(Shader_CornerIdEnabled());
-    Shader_EnableCornerId(true);
-    EXPECT_TRUE(Shader_CornerIdEnabled());
-    Shader_Reset();
-    EXPECT_FALSE(Shader_CornerIdEnabled());
-}
-
 class ShaderSupportTest : public DisplayTest {
 protected:
     void SetUp() override {
