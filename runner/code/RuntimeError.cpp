@@ -32,6 +32,8 @@ constexpr size_t kFormRuleLength = 43;
 constexpr const char* kFormTabText = "       ";
 
 const ErrorPresentation* g_presentation = nullptr;
+// Set while a shader report is built: its header names the shader.
+bool g_reportingShader = false;
 VMContextStopFn g_contextStopper = nullptr;
 
 void PrepareDisplayForDialog() {
@@ -247,6 +249,7 @@ void Code_Error_Report(const char* message, bool fatal) {
     // Once an abort is under way every later report is dropped.
     if (Code_Aborting) return;
     CodeErrorPlace errorPlace = Code_Hooks().errorPlace();
+    if (g_reportingShader) errorPlace.eventType = kShaderEventType;
     const VM_Context* context = VM_CurrentContext();
     CodePlace here;
     int32_t actionNumber = ReportedActionNumber(errorPlace);
@@ -273,6 +276,12 @@ void Code_Error_Report(const char* message, bool fatal) {
     if (!callStack.empty()) report.Output("%s", callStack.c_str());
     Code_Error_Display(report.Text(), fatal);
     if (Code_ShowErrorDialogs) DumpVariables();
+}
+
+void Code_Error_ReportShader(const char* message) {
+    g_reportingShader = true;
+    Code_Error_Report(message, true);
+    g_reportingShader = false;
 }
 
 void Code_Error_Display(const char* text, bool fatal) {

@@ -37,6 +37,9 @@ void VM_SetContextStopper(VMContextStopFn stopper);
 // returns; dropped silently once an abort is under way. A null message is the
 // empty text.
 void Code_Error_Report(const char* message, bool fatal);
+// A fatal report of a shader's compile error: headed by the failing stage and
+// the shader named with Code_Error_SetShaderContext, whatever event runs.
+void Code_Error_ReportShader(const char* message);
 // Displays a fixed error text (null: the empty text, and error_last is freed).
 void Code_Error_Display(const char* text, bool fatal);
 // Shows the error form; true when the user chose to abort. Without a form the

@@ -1,5 +1,6 @@
 #include "graphics/Display.h"
 
+
 #include <algorithm>
 
 #include "core/Console.h"
@@ -10,6 +11,7 @@
 #include "graphics/FrameStats.h"
 #include "graphics/GraphicsDevice.h"
 #include "graphics/RenderStateCache.h"
+#include "graphics/Shaders.h"
 #include "graphics/Surfaces.h"
 #include "graphics/Textures.h"
 #include "graphics/Transforms.h"
@@ -430,6 +432,7 @@ void Graphics_Shutdown() {
     Surface_FreeAll();
     Texture_FreeAll();
     VertexBatch_Free();
+    Shader_Reset();
     Graphics_SetDevice(nullptr);
     if (g_Display.ownsDevice) delete device;
     g_WindowDisplay.restoreWidth = g_WindowDisplay.restoreHeight = -1;

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "platform/DeviceTextureHandle.h"
 
@@ -261,4 +265,130 @@ bool RecordingDevice::ReadPixels(DeviceTextureHandle source, int32_t x, int32_t 
                     static_cast<size_t>(width) * 4);
     }
     return true;
+}
+
+namespace {
+
+std::string_view TrimmedLine(std::string_view line) {
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r')) line.remove_suffix(1);
+    return line;
+}
+
+// The text after "#error " of the first such line, or nothing.
+std::optional<std::string> ErrorLine(std::string_view text) {
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t end = std::min(text.find('\n', start), text.size());
+        const std::string_view line = TrimmedLine(text.substr(start, end - start));
+        if (line.rfind("#error", 0) == 0) return std::string(TrimmedLine(line.substr(6)));
+        start = end + 1;
+    }
+    return std::nullopt;
+}
+
+bool IsNameCharacter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// How often `name` stands in the text as a whole word.
+int32_t WordCount(std::string_view text, std::string_view name) {
+    int32_t count = 0;
+    for (size_t at = text.find(name); at != std::string_view::npos; at = text.find(name, at + 1)) {
+        const bool startsWord = at == 0 || !IsNameCharacter(text[at - 1]);
+        const size_t end = at + name.size();
+        const bool endsWord = end >= text.size() || !IsNameCharacter(text[end]);
+        if (startsWord && endsWord) ++count;
+    }
+    return count;
+}
+
+struct RegisterCounters {
+    uint32_t next[3] = {0, 0, 0};
+};
+
+// "uniform <type> <name>;" or "uniform <type> <name>[n];", one a line.
+void ReadUniformLines(std::string_view text, bool vertexStage, RegisterCounters* counters, uint32_t* nextSampler,
+                      std::vector<DeviceShaderUniform>* uniforms) {
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t end = std::min(text.find('\n', start), text.size());
+        std::string_view line = TrimmedLine(text.substr(start, end - start));
+        start = end + 1;
+        if (line.rfind("uniform ", 0) != 0 || line.empty() || line.back() != ';') continue;
+        line = TrimmedLine(line.substr(8, line.size() - 9));
+        const size_t space = line.find(' ');
+        if (space == std::string_view::npos) continue;
+        DeviceShaderUniform uniform;
+        std::string_view name = TrimmedLine(line.substr(space + 1));
+        const size_t bracket = name.find('[');
+        if (bracket != std::string_view::npos) {
+            uniform.elements = static_cast<uint32_t>(std::strtoul(std::string(name.substr(bracket + 1)).c_str(), nullptr, 10));
+            name = name.substr(0, bracket);
+        }
+        // As a compiler would, a uniform the text never uses is left out.
+        if (!ShaderType_Layout(line.substr(0, space), &uniform) || WordCount(text, name) < 2) continue;
+        uniform.name = std::string(name);
+        uniform.vertexStage = vertexStage;
+        if (uniform.sampler) {
+            uniform.registerIndex = (*nextSampler)++;
+        } else {
+            uint32_t& next = counters->next[static_cast<uint32_t>(uniform.kind)];
+            uniform.registerIndex = next;
+            next += uniform.registerCount;
+        }
+        uniforms->push_back(std::move(uniform));
+    }
+}
+
+}  // namespace
+
+DeviceShaderHandle RecordingDevice::CreateShader(std::string_view vertexText, std::string_view fragmentText,
+                                                 DeviceShaderError* error) {
+    m_lastVertexText = std::string(vertexText);
+    m_lastFragmentText = std::string(fragmentText);
+    Log(DeviceCallKind::CreateShader);
+    if (std::optional<std::string> failure = ErrorLine(vertexText)) {
+        *error = DeviceShaderError{*failure, false};
+        return kNoDeviceShader;
+    }
+    if (std::optional<std::string> failure = ErrorLine(fragmentText)) {
+        *error = DeviceShaderError{*failure, true};
+        return kNoDeviceShader;
+    }
+    std::vector<DeviceShaderUniform> uniforms;
+    uint32_t nextSampler = 0;
+    RegisterCounters vertexRegisters;
+    RegisterCounters fragmentRegisters;
+    ReadUniformLines(vertexText, true, &vertexRegisters, &nextSampler, &uniforms);
+    ReadUniformLines(fragmentText, false, &fragmentRegisters, &nextSampler, &uniforms);
+    if (m_shaders.empty()) m_shaders.emplace_back();
+    m_shaders.emplace_back(std::move(uniforms));
+    return static_cast<DeviceShaderHandle>(m_shaders.size() - 1);
+}
+
+void RecordingDevice::ReleaseShader(DeviceShaderHandle shader) {
+    Log(DeviceCallKind::ReleaseShader, shader);
+    if (shader == 0 || shader >= m_shaders.size()) return;
+    m_shaders[shader].reset();
+    if (m_shader == shader) m_shader = kNoDeviceShader;
+}
+
+bool RecordingDevice::ShaderUniforms(DeviceShaderHandle shader, std::vector<DeviceShaderUniform>* uniforms) const {
+    if (shader == 0 || shader >= m_shaders.size() || !m_shaders[shader]) return false;
+    *uniforms = *m_shaders[shader];
+    return true;
+}
+
+void RecordingDevice::SetShader(DeviceShaderHandle shader) {
+    Log(DeviceCallKind::SetShader, shader);
+    m_shader = shader;
+}
+
+void RecordingDevice::SetShaderConstants(ShaderConstantKind kind, bool vertexStage, uint32_t firstRegister,
+                                         const void* registers, uint32_t count) {
+    Log(DeviceCallKind::ShaderConstants, static_cast<uint32_t>(kind), vertexStage ? 1 : 0, firstRegister, count);
+    if (!m_logging) return;
+    const auto* bytes = static_cast<const uint8_t*>(registers);
+    m_calls.back().bytes.assign(bytes, bytes + static_cast<size_t>(count) * 16);
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,12 +31,16 @@ enum class DeviceCallKind : uint8_t {
     SetRenderTarget,
     StretchRect,
     ReadPixels,
+    CreateShader,
+    ReleaseShader,
+    SetShader,
+    ShaderConstants,
 };
 
 struct DeviceCall {
     DeviceCallKind kind;
     uint32_t a = 0, b = 0, c = 0, d = 0;
-    std::vector<uint8_t> bytes;  // vertices of a draw, matrix of a transform
+    std::vector<uint8_t> bytes;  // vertices of a draw, matrix of a transform, registers of constants
 };
 
 class RecordingDevice final : public IRenderDevice {
@@ -88,6 +93,22 @@ public:
                      DeviceTextureHandle destination, int32_t dx, int32_t dy, int32_t dw, int32_t dh) override;
     bool ReadPixels(DeviceTextureHandle source, int32_t x, int32_t y, int32_t width, int32_t height,
                     uint8_t* out) override;
+    // Shader texts are not compiled: their "uniform <type> <name>[n];" lines
+    // whose name the text uses again become the uniform list, vertex text first (registers counted per stage
+    // and kind, samplers from stage 0 on), and a line "#error <text>" makes the
+    // stage fail with that text. Constants are logged as {kind, vertex stage,
+    // first register, count} with the register bytes.
+    DeviceShaderHandle CreateShader(std::string_view vertexText, std::string_view fragmentText,
+                                    DeviceShaderError* error) override;
+    void ReleaseShader(DeviceShaderHandle shader) override;
+    bool ShaderUniforms(DeviceShaderHandle shader, std::vector<DeviceShaderUniform>* uniforms) const override;
+    void SetShader(DeviceShaderHandle shader) override;
+    void SetShaderConstants(ShaderConstantKind kind, bool vertexStage, uint32_t firstRegister, const void* registers,
+                            uint32_t count) override;
+    DeviceShaderHandle CurrentShader() const { return m_shader; }
+    // The texts the last CreateShader call was given.
+    const std::string& LastVertexText() const { return m_lastVertexText; }
+    const std::string& LastFragmentText() const { return m_lastFragmentText; }
 
 private:
     struct Image {
@@ -114,4 +135,9 @@ private:
     uint32_t m_multisampleMask = 0;
     DeviceTextureHandle m_target = kNoDeviceTexture;
     int32_t m_viewport[4] = {0, 0, 0, 0};
+    // Uniform lists by shader slot (slot 0 unused); an empty optional is released.
+    std::vector<std::optional<std::vector<DeviceShaderUniform>>> m_shaders;
+    DeviceShaderHandle m_shader = kNoDeviceShader;
+    std::string m_lastVertexText;
+    std::string m_lastFragmentText;
 };

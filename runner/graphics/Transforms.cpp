@@ -1,10 +1,12 @@
 #include "graphics/Transforms.h"
 
+
 #include <cmath>
 #include <cstring>
 
 #include "graphics/GraphicsDevice.h"
 #include "graphics/RenderStateCache.h"
+#include "graphics/Shaders.h"
 
 namespace {
 
@@ -126,6 +128,15 @@ void Graphics_GetMatrix(int32_t slot, float out[16]) {
     std::memcpy(out, g_Transforms.matrices[slot].m, sizeof(float) * 16);
 }
 
+void Graphics_GetShaderMatrices(float out[5][16]) {
+    const Matrix4& world = g_Transforms.matrices[kMatrixWorld];
+    const Matrix4& view = g_Transforms.matrices[kMatrixView];
+    const Matrix4 worldView = Matrix_Multiply(world, view);
+    const Matrix4 all = Matrix_Multiply(worldView, g_Transforms.deviceProjection);
+    const Matrix4* order[5] = {&view, &g_Transforms.deviceProjection, &world, &worldView, &all};
+    for (int32_t i = 0; i < 5; ++i) std::memcpy(out[i], order[i]->m, sizeof(float) * 16);
+}
+
 void Graphics_SetMatrix(int32_t slot, const float matrix[16]) {
     IRenderDevice* device = Graphics_Device();
     if (device == nullptr || slot < 0 || slot > 2) return;
@@ -144,6 +155,7 @@ void Graphics_SetMatrix(int32_t slot, const float matrix[16]) {
     g_Transforms.matrices[4] = Matrix_Multiply(g_Transforms.matrices[3], g_Transforms.matrices[kMatrixProjection]);
     const float* sent = slot == kMatrixProjection ? g_Transforms.deviceProjection.m : stored.m;
     device->SetTransform(DeviceSlot(slot), sent);
+    Shader_OnMatrixChanged();
     if (slot == kMatrixProjection) Graphics_ApplyFogRange();
 }
 

@@ -20,6 +20,9 @@ Matrix4 Matrix_Ortho(float width, float height, float nearZ, float farZ);
 
 // Copies slot 0 view, 1 projection or 2 world.
 void Graphics_GetMatrix(int32_t slot, float out[16]);
+// The matrices a shader gets: view, projection, world, world-view and
+// world-view-projection, with the projection the device gets.
+void Graphics_GetShaderMatrices(float out[5][16]);
 // Only with a device: flushes, stores, and sends the matrix.
 void Graphics_SetMatrix(int32_t slot, const float matrix[16]);
 void Graphics_SetViewport(int32_t x, int32_t y, int32_t width, int32_t height);

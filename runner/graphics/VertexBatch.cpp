@@ -5,6 +5,7 @@
 
 #include "graphics/GraphicsDevice.h"
 #include "graphics/RenderStateCache.h"
+#include "graphics/Shaders.h"
 #include "graphics/Textures.h"
 
 namespace {
@@ -107,7 +108,8 @@ void VertexBatch_DrawOpen() {
     g_Batch.used = 0;
     IRenderDevice* device = Graphics_Device();
     if (device == nullptr || Primitive_Count(kind, count) < 1) return;
-    Texture_BindStage(0, g_Batch.texture);
+    // A current shader reads the texture at its base-texture stage (-1: none).
+    Texture_BindStage(static_cast<uint32_t>(Shader_BaseTextureStage()), g_Batch.texture);
     device->DrawPrimitive(kind, g_Batch.formatCode, g_Batch.bytes.data(), count);
     ++g_Batch.drawCalls;
 }

@@ -29,3 +29,49 @@ uint32_t Primitive_Count(PrimitiveKind kind, uint32_t vertexCount) {
     }
     return 0;
 }
+
+namespace {
+
+struct ShaderTypeRow {
+    std::string_view name;
+    ShaderConstantKind kind;
+    uint32_t rows;
+    uint32_t columns;
+    bool sampler;
+};
+
+// GLSL's matCxR has C columns and R rows; a register holds one row.
+constexpr ShaderTypeRow kShaderTypes[] = {
+    {"float", ShaderConstantKind::Float, 1, 1, false},    {"vec2", ShaderConstantKind::Float, 1, 2, false},
+    {"vec3", ShaderConstantKind::Float, 1, 3, false},     {"vec4", ShaderConstantKind::Float, 1, 4, false},
+    {"int", ShaderConstantKind::Int, 1, 1, false},        {"ivec2", ShaderConstantKind::Int, 1, 2, false},
+    {"ivec3", ShaderConstantKind::Int, 1, 3, false},      {"ivec4", ShaderConstantKind::Int, 1, 4, false},
+    {"bool", ShaderConstantKind::Bool, 1, 1, false},      {"bvec2", ShaderConstantKind::Bool, 1, 2, false},
+    {"bvec3", ShaderConstantKind::Bool, 1, 3, false},     {"bvec4", ShaderConstantKind::Bool, 1, 4, false},
+    {"mat2", ShaderConstantKind::Float, 2, 2, false},     {"mat3", ShaderConstantKind::Float, 3, 3, false},
+    {"mat4", ShaderConstantKind::Float, 4, 4, false},     {"mat2x2", ShaderConstantKind::Float, 2, 2, false},
+    {"mat2x3", ShaderConstantKind::Float, 3, 2, false},   {"mat2x4", ShaderConstantKind::Float, 4, 2, false},
+    {"mat3x2", ShaderConstantKind::Float, 2, 3, false},   {"mat3x3", ShaderConstantKind::Float, 3, 3, false},
+    {"mat3x4", ShaderConstantKind::Float, 4, 3, false},   {"mat4x2", ShaderConstantKind::Float, 2, 4, false},
+    {"mat4x3", ShaderConstantKind::Float, 3, 4, false},   {"mat4x4", ShaderConstantKind::Float, 4, 4, false},
+    {"sampler2D", ShaderConstantKind::Int, 1, 1, true},   {"samplerCube", ShaderConstantKind::Int, 1, 1, true},
+    {"sampler3D", ShaderConstantKind::Int, 1, 1, true},
+};
+
+}  // namespace
+
+bool ShaderType_Layout(std::string_view typeName, DeviceShaderUniform* layout) {
+    for (const ShaderTypeRow& row : kShaderTypes) {
+        if (row.name != typeName) continue;
+        layout->kind = row.kind;
+        layout->rows = row.rows;
+        layout->columns = row.columns;
+        layout->sampler = row.sampler;
+        const uint32_t elements = layout->elements == 0 ? 1 : layout->elements;
+        layout->elements = elements;
+        layout->registerCount = elements * row.rows;
+        layout->sizeBytes = elements * row.rows * row.columns * 4;
+        return true;
+    }
+    return false;
+}

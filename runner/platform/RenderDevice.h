@@ -9,6 +9,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 // Render states as the device numbers them.
 enum class DeviceRenderState : uint32_t {
@@ -118,6 +120,40 @@ struct DeviceDisplayMode {
     int32_t bitsPerPixel = 32;
 };
 
+// A shader program handle: slot and generation as texture handles; 0 is the
+// device's own default programs.
+using DeviceShaderHandle = uint32_t;
+inline constexpr DeviceShaderHandle kNoDeviceShader = 0;
+
+// The kinds of constant registers (four 32-bit components each).
+enum class ShaderConstantKind : uint8_t { Float, Int, Bool };
+
+// One uniform of a program, as its register block is laid out: `rows`
+// registers per element of which the first `columns` components are used.
+// A sampler's register index is the texture stage it reads.
+struct DeviceShaderUniform {
+    std::string name;
+    bool vertexStage = true;
+    bool sampler = false;
+    ShaderConstantKind kind = ShaderConstantKind::Float;
+    uint32_t registerIndex = 0;
+    uint32_t registerCount = 0;
+    uint32_t rows = 1;
+    uint32_t columns = 1;
+    uint32_t elements = 1;
+    uint32_t sizeBytes = 0;
+};
+
+// What a program text failed with: the compiler's log and the stage.
+struct DeviceShaderError {
+    std::string log;
+    bool fragmentStage = false;
+};
+
+// The layout of a GLSL type name ("vec4", "mat3", "sampler2D", ...); false
+// when the name is no uniform type the devices know.
+bool ShaderType_Layout(std::string_view typeName, DeviceShaderUniform* layout);
+
 class IRenderDevice {
 public:
     virtual ~IRenderDevice() = default;
@@ -167,4 +203,19 @@ public:
     // lie inside the source.
     virtual bool ReadPixels(DeviceTextureHandle source, int32_t x, int32_t y, int32_t width, int32_t height,
                             uint8_t* out) = 0;
+
+    // Shader programs from GLSL 330 texts (each stage's text without the
+    // version line). kNoDeviceShader with `error` filled when a stage fails
+    // (a link failure counts as the fragment stage's).
+    virtual DeviceShaderHandle CreateShader(std::string_view vertexText, std::string_view fragmentText,
+                                            DeviceShaderError* error) = 0;
+    virtual void ReleaseShader(DeviceShaderHandle shader) = 0;
+    // The program's uniforms; false for an unknown handle.
+    virtual bool ShaderUniforms(DeviceShaderHandle shader, std::vector<DeviceShaderUniform>* uniforms) const = 0;
+    // Draws with the program from now on; kNoDeviceShader: the default programs.
+    virtual void SetShader(DeviceShaderHandle shader) = 0;
+    // Writes `count` registers (four components each) of the current program
+    // from `firstRegister` on, into the uniform that holds that register.
+    virtual void SetShaderConstants(ShaderConstantKind kind, bool vertexStage, uint32_t firstRegister,
+                                    const void* registers, uint32_t count) = 0;
 };

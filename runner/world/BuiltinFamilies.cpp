@@ -19,6 +19,7 @@
 #include "files/ZipFunctions.h"
 #include "graphics/DrawingFunctions.h"
 #include "graphics/GraphicsFunctions.h"
+#include "graphics/Shaders.h"
 #include "input/Gamepads.h"
 #include "input/InputFunctions.h"
 #include "input/VirtualKeyTable.h"
@@ -63,9 +64,12 @@ void RegisterQuiloFamily() {
     InitPushFunctions();
 }
 
-// The shader family: shaders and vertex formats (not part of the runner yet),
+// The shader family: shaders, vertex formats (not part of the runner yet),
 // then Dedov.
-void RegisterShaderFamily() { InitDedovFunctions(); }
+void RegisterShaderFamily() {
+    InitShaderFunctions();
+    InitDedovFunctions();
+}
 
 struct BuiltinFamily {
     const char* label;

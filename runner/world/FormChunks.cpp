@@ -11,6 +11,7 @@
 #include "code/Script.h"
 #include "core/Console.h"
 #include "core/MemoryManager.h"
+#include "graphics/Shaders.h"
 #include "resources/Background.h"
 #include "resources/Font.h"
 #include "resources/Sprite.h"
@@ -105,7 +106,7 @@ constexpr ChunkReaderSlot kReaders[] = {
     {kTagBGND, "Background_LoadChunk", &ReadBackgrounds},
     {kTagPATH, "Path_LoadChunk", &ReadPaths},
     {kTagSCPT, "Script_Load", &ReadScripts},
-    {kTagSHDR, "ReadShaderChunk", nullptr},
+    {kTagSHDR, "ReadShaderChunk", &ReadShaderChunk},
     {kTagFONT, "Font_LoadChunk", &ReadFonts},
     {kTagTMLN, "TimeLine_LoadChunk", &ReadTimeLines},
     {kTagOBJT, "Object_LoadChunk", &Object_LoadChunk, true},
@@ -151,6 +152,7 @@ constexpr ListReset kListResets[] = {
     {"paths", &Path_FreeAll},
     {"scripts", &Script_DeleteAll},
     {"fonts", &Font_ResetList},
+    {"shaders", &Shader_FreeAll},
     {"time lines", &TimeLine_InitLists},
     {"objects", &Object_InitMap},
     {"rooms", &Room_Reset},

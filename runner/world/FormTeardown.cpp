@@ -7,6 +7,7 @@
 #include "code/VMInterpreter.h"
 #include "code/VMStrings.h"
 #include "core/MemoryManager.h"
+#include "graphics/Shaders.h"
 #include "resources/Background.h"
 #include "resources/Font.h"
 #include "resources/Sprite.h"
@@ -34,6 +35,8 @@ constexpr ListFree kListFrees[] = {
     {"paths", &Path_FreeAll},
     {"time lines", &TimeLine_FreeLists},
     {"rooms", &Room_Reset},
+    // Shader records point into the container's texts.
+    {"shaders", &Shader_FreeAll},
 };
 
 }  // namespace

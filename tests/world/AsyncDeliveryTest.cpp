@@ -304,6 +304,8 @@ TEST_F(AsyncDeliveryTest, APostedBufferIsFreedAfterTheDelivery) {
 }
 
 TEST_F(AsyncDeliveryTest, RecordsLeftAtTheEndAreCleanedUpAndFreed) {
+    // A map table an earlier test left is not this test's to count.
+    DsMap_ResetForTests();
     const int64_t blocksBefore = MemoryManager_LiveBlocks();
     const int32_t map = DsMap_Create();
     AsyncEvent_Post(map, kAsyncDialog);

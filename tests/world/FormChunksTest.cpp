@@ -65,14 +65,13 @@ TEST_F(FormChunks, UnknownChunkIsReportedAndTheOthersAreStillRead) {
 
 TEST_F(FormChunks, ChunksOfSubsystemsNotBuiltArePassedOverWithOneLine) {
     packer::FixtureGame game;
-    for (uint32_t tag : {kTagEXTN, kTagSHDR})
-        game.AddRawChunk(tag, {0, 0, 0, 0});
+    game.AddRawChunk(kTagEXTN, {0, 0, 0, 0});
     Use(game);
     ASSERT_TRUE(Load()) << "an empty reader slot is not an unknown chunk";
     const struct {
         const char* tag;
         const char* reader;
-    } expected[] = {{"EXTN", "Extension_Load"}, {"SHDR", "ReadShaderChunk"}};
+    } expected[] = {{"EXTN", "Extension_Load"}};
     for (const auto& row : expected) {
         const std::string line = std::string(row.tag) + " passed over: its reader " + row.reader;
         EXPECT_EQ(Count(normal.text, line), 1u) << line;

@@ -8,6 +8,7 @@
 #include "packer/PathChunk.h"
 #include "packer/RoomChunk.h"
 #include "packer/ScriptChunk.h"
+#include "packer/ShaderChunk.h"
 #include "packer/SoundChunks.h"
 #include "packer/SpriteChunk.h"
 #include "packer/TextureChunks.h"
@@ -41,6 +42,7 @@ void Packer_SetChunks(ContainerWriter& writer, const GameDescription& game) {
     }
     if (!game.paths.empty()) writer.SetChunk(kTagPATH, [&game](ChunkOut& out) { WritePathChunk(out, game.paths); });
     writer.SetChunk(kTagSCPT, [&game](ChunkOut& out) { WriteScriptChunk(out, game.scripts); });
+    if (!game.shaders.empty()) writer.SetChunk(kTagSHDR, [&game](ChunkOut& out) { WriteShaderChunk(out, game.shaders); });
     if (!game.fonts.empty()) {
         writer.SetChunk(kTagFONT, [&game, regionLabels](ChunkOut& out) {
             WriteFontChunk(out, game.fonts, game.fontCharacters, *regionLabels);

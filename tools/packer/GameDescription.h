@@ -221,6 +221,22 @@ struct SoundRecord {
     int32_t audioIndex = 0;
 };
 
+// A shader entry of SHDR: eight text slots (GLSL ES vertex and fragment, GLSL
+// vertex and fragment, HLSL vertex and fragment, two further texts; nullopt is
+// reference 0) and its attribute names. With `precompiledBlock` bit 31 of the
+// type word is set and a version-2 block of zero offsets follows.
+inline constexpr size_t kShaderTextSlots = 8;
+inline constexpr size_t kShaderGlslVertexSlot = 2;
+inline constexpr size_t kShaderGlslFragmentSlot = 3;
+
+struct ShaderRecord {
+    OptionalText name = "shader";
+    uint32_t type = 1;
+    bool precompiledBlock = true;
+    std::array<OptionalText, kShaderTextSlots> texts;
+    std::vector<OptionalText> attributes = {"in_Position", "in_Colour", "in_TextureCoord"};
+};
+
 struct GameDescription {
     HeaderFields header;
     std::optional<OptionsFields> options = OptionsFields{};
@@ -244,6 +260,8 @@ struct GameDescription {
     // The sound data (WAVE or Ogg files), written as AUDO when not empty;
     // nullopt: an entry of offset 0.
     std::vector<std::optional<std::vector<uint8_t>>> soundData;
+    // Written as SHDR when not empty; nullopt: an entry of offset 0.
+    std::vector<std::optional<ShaderRecord>> shaders;
     // The audio groups' names, written as AGRP when set (an empty list too).
     std::optional<std::vector<OptionalText>> audioGroups;
 };

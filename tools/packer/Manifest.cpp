@@ -4,6 +4,7 @@
 #include "packer/ManifestFonts.h"
 #include "packer/ManifestImages.h"
 #include "packer/ManifestResources.h"
+#include "packer/ManifestShaders.h"
 #include "packer/ManifestSounds.h"
 #include "packer/ObjectChunk.h"
 #include "packer/RoomChunk.h"
@@ -362,7 +363,8 @@ bool Manifest_Parse(std::string_view json, const std::string& baseDir, const Uni
     if (!root) return false;
     JsonFields fields(root.get(), "", error);
     if (!fields.Check({"unit_list", "header", "options", "scripts", "texture_pages", "texture_regions", "objects",
-                       "time_lines", "rooms", "sprites", "paths", "sounds", "audio_groups", "backgrounds", "fonts", "images"}))
+                       "time_lines", "rooms", "sprites", "paths", "sounds", "audio_groups", "backgrounds", "fonts", "images",
+                       "shaders"}))
         return false;
     UnitList readUnits;
     const UnitList* codeIds = nullptr;
@@ -379,7 +381,7 @@ bool Manifest_Parse(std::string_view json, const std::string& baseDir, const Uni
            Manifest_ReadFonts(fields, baseDir, manifest) &&
            Manifest_ReadPaths(fields, &game) && ReadObjects(fields, *codeIds, &game) &&
            ReadTimeLines(fields, *codeIds, &game) && Manifest_ReadRooms(fields, *codeIds, &game) &&
-           Manifest_ReadSounds(fields, baseDir, manifest);
+           Manifest_ReadSounds(fields, baseDir, manifest) && Manifest_ReadShaders(fields, baseDir, manifest);
 }
 
 bool Manifest_Load(const std::string& path, const std::string& unitListPath, Manifest* manifest, std::string* error) {

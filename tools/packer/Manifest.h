@@ -29,7 +29,8 @@
 // A time line's moments are in ascending step order, each step once; a moment
 // runs the event unit it names (any unit of the list but a script). A time
 // line of null is an empty slot; TMLN is written only when there are time lines.
-// "rooms" is described in RoomChunk.h; "backgrounds" and "fonts" in ManifestFonts.h; "images" in ManifestImages.h.
+// "rooms" is described in RoomChunk.h; "backgrounds" and "fonts" in ManifestFonts.h; "images" in ManifestImages.h;
+// "shaders" in ManifestShaders.h.
 #pragma once
 
 #include "packer/GameDescription.h"

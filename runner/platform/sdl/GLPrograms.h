@@ -35,6 +35,8 @@ public:
     void Destroy();
     void Use();
     void Draw(const DrawUniforms& uniforms, GLenum mode, GLsizei count);
+    // Another program was put in use behind our back.
+    void Forget() { m_current = 0; }
 
 private:
     GLuint m_program = 0;

@@ -11,6 +11,7 @@
 #include "platform/DeviceTextureHandle.h"
 #include "platform/WindowSystem.h"
 #include "platform/sdl/GLPrograms.h"
+#include "platform/sdl/GLShaderPrograms.h"
 
 namespace {
 
@@ -110,6 +111,7 @@ public:
         glDeleteBuffers(1, &m_vertexBuffer);
         glDeleteVertexArrays(1, &m_vertexArray);
         m_programs.Destroy();
+        m_shaders.ReleaseAll();
         SDL_GL_DeleteContext(m_context);
     }
 
@@ -325,6 +327,14 @@ public:
         glEnableVertexAttribArray(kAttributeColour);
         glVertexAttribPointer(kAttributeColour, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, static_cast<GLsizei>(stride),
                               reinterpret_cast<const void*>(colourOffset));
+        if (normals) {
+            glEnableVertexAttribArray(kAttributeNormal);
+            glVertexAttribPointer(kAttributeNormal, 3, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(stride),
+                                  reinterpret_cast<const void*>(12));
+        } else {
+            glDisableVertexAttribArray(kAttributeNormal);
+            glVertexAttrib3f(kAttributeNormal, 0.0f, 0.0f, 0.0f);
+        }
         if (textured) {
             glEnableVertexAttribArray(kAttributeTexCoord);
             glVertexAttribPointer(kAttributeTexCoord, 2, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(stride),
@@ -333,11 +343,17 @@ public:
             glDisableVertexAttribArray(kAttributeTexCoord);
             glVertexAttrib2f(kAttributeTexCoord, 0.0f, 0.0f);
         }
+        if (const GLuint program = m_shaders.ProgramOf(m_shader); program != 0) {
+            glUseProgram(program);
+            m_programs.Forget();
+            glDrawArrays(PrimitiveMode(kind), 0, static_cast<GLsizei>(count));
+            return;
+        }
         DrawUniforms uniforms;
         uniforms.world = m_world;
         uniforms.view = m_view;
         uniforms.projection = m_projection;
-        uniforms.textured = textured && m_boundTexture != kNoDeviceTexture;
+        uniforms.textured = textured && m_bound[0] != kNoDeviceTexture;
         uniforms.textureOnly = m_textureOnly;
         uniforms.alphaTest = State(DeviceRenderState::AlphaTestEnable) != 0;
         uniforms.alphaFunction = State(DeviceRenderState::AlphaFunc);
@@ -413,15 +429,23 @@ public:
             m_target = kNoDeviceTexture;
             BindTarget(kNoDeviceTexture);
         }
-        if (m_boundTexture == handle) m_boundTexture = kNoDeviceTexture;
+        for (DeviceTextureHandle& bound : m_bound) {
+            if (bound == handle) bound = kNoDeviceTexture;
+        }
         DeleteTexture(*texture);
     }
 
     void SetTexture(uint32_t stage, DeviceTextureHandle handle) override {
-        if (stage != 0) return;
+        if (stage >= kStages) return;
         const GLTexture* texture = handle == kNoDeviceTexture ? nullptr : Find(handle);
-        m_boundTexture = texture != nullptr ? handle : kNoDeviceTexture;
-        RebindStageTexture();
+        m_bound[stage] = texture != nullptr ? handle : kNoDeviceTexture;
+        if (stage == 0) {
+            RebindStageTexture();
+            return;
+        }
+        glActiveTexture(GL_TEXTURE0 + stage);
+        glBindTexture(GL_TEXTURE_2D, texture != nullptr ? texture->texture : 0);
+        glActiveTexture(GL_TEXTURE0);
     }
 
     bool SetRenderTarget(DeviceTextureHandle handle) override {
@@ -469,6 +493,39 @@ public:
         glReadPixels(x, y, width, height, GL_BGRA, GL_UNSIGNED_BYTE, out);
         BindTarget(m_target);
         return glGetError() == GL_NO_ERROR;
+    }
+
+    DeviceShaderHandle CreateShader(std::string_view vertexText, std::string_view fragmentText,
+                                    DeviceShaderError* error) override {
+        MakeCurrent();
+        const DeviceShaderHandle handle = m_shaders.Create(vertexText, fragmentText, error);
+        m_programs.Forget();
+        glUseProgram(0);
+        return handle;
+    }
+
+    void ReleaseShader(DeviceShaderHandle shader) override {
+        MakeCurrent();
+        if (shader == m_shader) m_shader = kNoDeviceShader;
+        m_shaders.Release(shader);
+        m_programs.Forget();
+    }
+
+    bool ShaderUniforms(DeviceShaderHandle shader, std::vector<DeviceShaderUniform>* uniforms) const override {
+        return m_shaders.Uniforms(shader, uniforms);
+    }
+
+    void SetShader(DeviceShaderHandle shader) override {
+        m_shader = m_shaders.ProgramOf(shader) != 0 ? shader : kNoDeviceShader;
+    }
+
+    // The program has one namespace for both stages.
+    void SetShaderConstants(ShaderConstantKind kind, bool, uint32_t firstRegister, const void* registers,
+                            uint32_t count) override {
+        if (m_shader == kNoDeviceShader) return;
+        MakeCurrent();
+        m_shaders.SetConstants(m_shader, kind, firstRegister, registers, count);
+        m_programs.Forget();
     }
 
 private:
@@ -522,7 +579,7 @@ private:
 
     void RebindStageTexture() {
         glActiveTexture(GL_TEXTURE0);
-        const GLTexture* texture = m_boundTexture == kNoDeviceTexture ? nullptr : Find(m_boundTexture);
+        const GLTexture* texture = m_bound[0] == kNoDeviceTexture ? nullptr : Find(m_bound[0]);
         glBindTexture(GL_TEXTURE_2D, texture != nullptr ? texture->texture : 0);
     }
 
@@ -595,7 +652,9 @@ private:
     std::vector<GLTexture> m_textures;
     uint32_t m_states[kDeviceRenderStateLimit] = {};
     DeviceTextureHandle m_target = kNoDeviceTexture;
-    DeviceTextureHandle m_boundTexture = kNoDeviceTexture;
+    DeviceTextureHandle m_bound[kStages] = {};
+    GLShaderPrograms m_shaders;
+    DeviceShaderHandle m_shader = kNoDeviceShader;
     bool m_textureOnly = false;
     float m_world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     float m_view[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
