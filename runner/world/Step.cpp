@@ -45,6 +45,8 @@ bool CheckAfterStage(const char* stage) {
 void AdvanceStepClock() {
     const int64_t now = FrameClock_Now();
     g_FrameStatistics.deltaTimeMicroseconds = now - g_LastStepTime;
+    // fps_real: the rate this step's interval gives (the virtual clock's is the room speed).
+    if (now > g_LastStepTime) g_FrameStatistics.fpsReal = static_cast<float>(1000000.0 / static_cast<double>(now - g_LastStepTime));
     g_LastStepTime = now;
 }
 
