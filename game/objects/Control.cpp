@@ -3,7 +3,9 @@
 // to the boss music, and owns the pause: the pause menu (resume, options, end
 // the game) and the game-over menu (retry, give up). While paused it shows the
 // frozen level, blurred once when the pause begins and drawn in gray with film
-// grain under the highlighted entry and a cog cursor.
+// grain under the highlighted entry and a cog cursor. The frozen picture is the
+// second blur surface itself, kept until the pause ends: nothing is copied or
+// made while the pause lasts.
 #include "layer/GameLayer.h"
 #include "world/InstanceFunctions.h"
 
@@ -89,10 +91,20 @@ void DeleteScreenshot(const Unit& me) {
     if (me.Call(fn::sprite_exists, me[slot::screenshot]) > 0.5) me.Call(fn::sprite_delete, me[slot::screenshot]);
 }
 
+// A freed surface's id is forgotten: the runner may give it to another surface later.
+void FreeSurface(const Unit& me, int32_t surface) {
+    if (me.Call(fn::surface_exists, me[surface]) > 0.5) me.Call(fn::surface_free, me[surface]);
+    me[surface] = -1;
+}
+
 void FreeSurfaces(const Unit& me) {
-    for (const int32_t surface : {slot::surface1, slot::surface2}) {
-        if (me.Call(fn::surface_exists, me[surface]) > 0.5) me.Call(fn::surface_free, me[surface]);
-    }
+    FreeSurface(me, slot::surface1);
+    FreeSurface(me, slot::surface2);
+}
+
+void FreePicture(const Unit& me) {
+    DeleteScreenshot(me);
+    FreeSurfaces(me);
 }
 
 void CreateFader(const Unit& me, const ViewBox& view, double nextRoom) {
@@ -152,7 +164,7 @@ void EnterPause(const Unit& me) {
 
 void LeavePause(const Unit& me, const ViewBox& view) {
     me[slot::pausame] = 0;
-    DeleteScreenshot(me);
+    FreePicture(me);
     ActivateViewRegion(me, view);
     me.Call(fn::instance_activate_object, Global(global::JugadorId));
     With(me, object::FondoMar1, [](const Unit& sea) { sea.Call(fn::instance_activate_object, object::FondoMar1); });
@@ -312,18 +324,15 @@ double BlurPass(const Unit& me, const ValueView& source, int32_t shader, double 
     return target;
 }
 
-// The frame the pause begins: the finished picture, blurred both ways, becomes the screenshot and the level sleeps.
+// The frame the pause begins: the finished picture, blurred both ways, is kept
+// in the second surface and the level sleeps.
 void FreezePicture(const Unit& me, const ViewBox& view) {
     const Value application = me.Get(var::application_surface);
     const double w = me.Call(fn::surface_get_width, application);
     const double h = me.Call(fn::surface_get_height, application);
     me[slot::surface1] = BlurPass(me, application, shader::shd_hoz_blur, w, h, 0.5 / view.h);
     me[slot::surface2] = BlurPass(me, me[slot::surface1], shader::shd_vert_blur, w, h, 0.5 / view.w);
-    DeleteScreenshot(me);  // the placeholder made at creation, which nothing else frees
-    me[slot::screenshot] =
-        me.Call(fn::sprite_create_from_surface, me[slot::surface2], 0, 0, w, h, false, false, 0, 0);
-    me.Call(fn::surface_free, me[slot::surface1]);
-    me.Call(fn::surface_free, me[slot::surface2]);
+    FreeSurface(me, slot::surface1);
     me.Call(fn::instance_deactivate_all, true);
     me.Call(fn::instance_activate_object, Global(global::KontrolMusica));
     me[slot::contaPausa] = 1;
@@ -369,8 +378,10 @@ void DrawFrozenPicture(const Unit& me, const ViewBox& view) {
     const Value noise = me.Call(fn::shader_get_uniform, shader::shd_grayscale, "randoxxx");
     me.Call(fn::shader_set, shader::shd_grayscale);
     me.Call(fn::shader_set_uniform_f, noise, me.CallNamed("random_range", 2, 3));
-    me.CallNamed("draw_sprite_ext", me[slot::screenshot], -1, view.x, view.y, Global(global::escalaX),
-                 Global(global::escalaY), 0, c_white, 1);
+    if (me.Call(fn::surface_exists, me[slot::surface2]) > 0.5) {
+        me.Call(fn::draw_surface_ext, me[slot::surface2], view.x, view.y, Global(global::escalaX),
+                Global(global::escalaY), 0, c_white, 1);
+    }
     me.Call(fn::shader_reset);
     const double grain = me.CallNamed("random_range", 1.5, 3);
     const double flipX = me.CallNamed("choose", 1, -1);
@@ -460,8 +471,7 @@ void fwl_Object_Control_Create_0(CLiveInstance* self, CLiveInstance* other) {
     const double viewH = me.Get(var::view_hview, 0);
     me[slot::surface1] = me.Call(fn::surface_create, viewW, viewH);
     me[slot::surface2] = me.Call(fn::surface_create, viewW, viewH);
-    me.Call(fn::surface_free, me[slot::surface1]);
-    me.Call(fn::surface_free, me[slot::surface2]);
+    FreeSurfaces(me);
     me.Call(fn::instance_deactivate_all, true);
 }
 
@@ -491,19 +501,11 @@ void fwl_Object_Control_Step_0(CLiveInstance* self, CLiveInstance* other) {
     if (me[slot::pausa] == 1 && me[slot::opciones] == 4 && me[slot::permisoPulsar] == 1) ReadMenu(me, view);
 }
 
-void fwl_Object_Control_Destroy_0(CLiveInstance* self, CLiveInstance* other) { DeleteScreenshot(Unit(self, other)); }
+void fwl_Object_Control_Destroy_0(CLiveInstance* self, CLiveInstance* other) { FreePicture(Unit(self, other)); }
 
-void fwl_Object_Control_Other_5(CLiveInstance* self, CLiveInstance* other) {
-    const Unit me(self, other);
-    DeleteScreenshot(me);
-    FreeSurfaces(me);
-}
+void fwl_Object_Control_Other_5(CLiveInstance* self, CLiveInstance* other) { FreePicture(Unit(self, other)); }
 
-void fwl_Object_Control_Other_3(CLiveInstance* self, CLiveInstance* other) {
-    const Unit me(self, other);
-    DeleteScreenshot(me);
-    FreeSurfaces(me);
-}
+void fwl_Object_Control_Other_3(CLiveInstance* self, CLiveInstance* other) { FreePicture(Unit(self, other)); }
 
 void fwl_Object_Control_Draw_75(CLiveInstance* self, CLiveInstance* other) {
     const Unit me(self, other);

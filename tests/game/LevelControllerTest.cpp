@@ -31,6 +31,7 @@ protected:
         Global(global::idioma) = 0;
         Global(global::fase) = "city";
         g_StandIns.AnswerReal("sprite_duplicate", 77);
+        AnswerSurfaces();
         control = Spawn(0, 0, object::Control);
         fwl_Object_Control_Create_0(control, control);
     }
@@ -51,6 +52,21 @@ protected:
         fwl_Object_Control_Alarm_2(control, control);
     }
     Cell Var(int32_t slot) { return Slot(control, slot); }
+    // Surfaces made, freed and asked for as the runner keeps them.
+    void AnswerSurfaces() {
+        g_StandIns.answers["surface_create"] = [this](CTaggedValue& result, const std::vector<double>&) {
+            liveSurfaces.insert(++lastSurface);
+            TaggedValue_SetReal(&result, lastSurface);
+        };
+        g_StandIns.answers["surface_free"] = [this](CTaggedValue&, const std::vector<double>& n) {
+            EXPECT_EQ(liveSurfaces.erase(n.at(0)), 1u) << "surface " << n.at(0) << " freed twice or never made";
+        };
+        g_StandIns.answers["surface_exists"] = [this](CTaggedValue& result, const std::vector<double>& n) {
+            TaggedValue_SetReal(&result, liveSurfaces.count(n.at(0)) ? 1 : 0);
+        };
+    }
+    std::set<double> liveSurfaces;
+    double lastSurface = 9;
     std::vector<CLiveInstance*> FadersTo(double room) {
         std::vector<CLiveInstance*> found;
         for (CLiveInstance* fader : InstancesOf(object::MaderFader)) {
@@ -78,6 +94,8 @@ TEST_F(LevelControllerTest, CreateTakesTheLevelOverAndSleepsTheWorld) {
     EXPECT_EQ(control->alarm[0], 120);
     EXPECT_EQ(g_StandIns.Named("surface_create").size(), 2u);
     EXPECT_EQ(g_StandIns.Named("surface_free").size(), 2u);
+    EXPECT_TRUE(liveSurfaces.empty());
+    EXPECT_EQ(Var(slot::surface1).Real(), -1) << "a freed surface's id is not kept";
     const std::vector<StandInCall> sleeps = g_StandIns.Named("instance_deactivate_all");
     ASSERT_EQ(sleeps.size(), 1u);
     EXPECT_EQ(sleeps[0].numbers[0], 1);
@@ -163,13 +181,13 @@ TEST_F(LevelControllerTest, RequestsAndTheOptionsOverlayClosingPauseAndResume) {
 TEST_F(LevelControllerTest, ThePauseBeginsWithTheBlurredPictureAndEndsWithTheWorldAwake) {
     g_StandIns.AnswerReal("surface_get_width", 1080);
     g_StandIns.AnswerReal("surface_get_height", 720);
-    g_StandIns.AnswerReal("sprite_create_from_surface", 88);
     g_StandIns.AnswerReal("sprite_exists", 1);
     Step({kPauseKey});
     g_StandIns.calls.clear();
     fwl_Object_Control_Draw_75(control, control);
     EXPECT_EQ(Var(slot::contaPausa).Real(), 1);
-    EXPECT_EQ(Var(slot::screenshot).Real(), 88);
+    ASSERT_EQ(liveSurfaces.size(), 1u) << "the picture is kept";
+    EXPECT_EQ(Var(slot::surface2).Real(), *liveSurfaces.begin());
     const std::vector<StandInCall> shaders = g_StandIns.Named("shader_set");
     ASSERT_EQ(shaders.size(), 2u);
     EXPECT_EQ(shaders[0].numbers[0], shader::shd_hoz_blur);
@@ -180,22 +198,28 @@ TEST_F(LevelControllerTest, ThePauseBeginsWithTheBlurredPictureAndEndsWithTheWor
     EXPECT_NEAR(uniforms[1].numbers[1], 0.5 / 720, 1e-12);
     EXPECT_NEAR(uniforms[3].numbers[1], 0.5 / 1080, 1e-12);
     EXPECT_EQ(g_StandIns.Named("surface_create").size(), 2u);
-    EXPECT_EQ(g_StandIns.Named("surface_free").size(), 2u) << "the blur surfaces last one frame";
-    ASSERT_EQ(g_StandIns.Named("sprite_delete").size(), 1u) << "the placeholder picture is freed";
-    EXPECT_EQ(g_StandIns.Named("sprite_delete")[0].numbers[0], 77);
+    EXPECT_EQ(g_StandIns.Named("surface_free").size(), 1u) << "the first blur surface lasts one frame";
+    const std::vector<StandInCall> drawn = g_StandIns.Named("draw_surface");
+    ASSERT_EQ(drawn.size(), 2u);
+    EXPECT_EQ(drawn[1].numbers[0], 12) << "the first pass (10 and 11 were made and freed at creation)";
+    EXPECT_EQ(Var(slot::surface2).Real(), 13);
+    EXPECT_EQ(Var(slot::surface1).Real(), -1);
     EXPECT_EQ(g_StandIns.Named("instance_deactivate_all").size(), 1u);
     EXPECT_EQ(Unit(control, control).Get(var::background_visible, 3).Real(), 0);
 
     g_StandIns.calls.clear();
     fwl_Object_Control_Draw_75(control, control);
+    fwl_Object_Control_Draw_0(control, control);
     EXPECT_TRUE(g_StandIns.Named("surface_create").empty()) << "nothing is made in the paused frames";
+    ASSERT_EQ(g_StandIns.Named("draw_surface_ext").size(), 1u);
+    EXPECT_EQ(g_StandIns.Named("draw_surface_ext")[0].numbers[0], Var(slot::surface2).Real());
 
     g_StandIns.calls.clear();
     Step({kPauseKey});
     EXPECT_EQ(Var(slot::pausa).Real(), 0);
     EXPECT_EQ(Var(slot::contaPausa).Real(), 0);
-    ASSERT_EQ(g_StandIns.Named("sprite_delete").size(), 1u);
-    EXPECT_EQ(g_StandIns.Named("sprite_delete")[0].numbers[0], 88);
+    EXPECT_TRUE(liveSurfaces.empty()) << "the picture goes with the pause";
+    EXPECT_EQ(g_StandIns.Named("sprite_delete").size(), 1u);
     EXPECT_EQ(g_StandIns.Named("instance_activate_region").size(), 1u);
     for (int layer = 0; layer < 7; ++layer) {
         EXPECT_EQ(Unit(control, control).Get(var::background_visible, layer).Real(), 1) << layer;
@@ -376,15 +400,17 @@ TEST_F(LevelControllerTest, TheGameOverPictureAlternatesTheGeneralsLaugh) {
 
 TEST_F(LevelControllerTest, TheEndEventsFreeThePictureAndTheSurfaces) {
     g_StandIns.AnswerReal("sprite_exists", 1);
-    g_StandIns.AnswerReal("surface_exists", 1);
-    g_StandIns.calls.clear();
-    fwl_Object_Control_Other_5(control, control);
-    EXPECT_EQ(g_StandIns.Named("sprite_delete").size(), 1u);
-    EXPECT_EQ(g_StandIns.Named("surface_free").size(), 2u);
-    g_StandIns.calls.clear();
-    fwl_Object_Control_Destroy_0(control, control);
-    EXPECT_EQ(g_StandIns.Named("sprite_delete").size(), 1u);
-    EXPECT_TRUE(g_StandIns.Named("surface_free").empty());
+    for (auto end : {&fwl_Object_Control_Other_5, &fwl_Object_Control_Other_3, &fwl_Object_Control_Destroy_0}) {
+        Var(slot::pausa) = 0;
+        Var(slot::contaPausa) = 0;
+        Step({kPauseKey});
+        fwl_Object_Control_Draw_75(control, control);
+        ASSERT_EQ(liveSurfaces.size(), 1u);
+        g_StandIns.calls.clear();
+        end(control, control);
+        EXPECT_EQ(g_StandIns.Named("sprite_delete").size(), 1u);
+        EXPECT_TRUE(liveSurfaces.empty());
+    }
 }
 
 }  // namespace

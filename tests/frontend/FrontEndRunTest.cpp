@@ -1,0 +1,186 @@
+// The embedded game run on the offscreen window from generated playback files: the quality
+// and language screen's choices, and a level room paused and resumed with the
+// pause key while its HUD draws. Each run is made twice and must go the same
+// way both times.
+#include "GameDescriptor.h"
+#include "layer/GameLayer.h"
+#include "startup/RunnerRunSupport.h"
+#include "support/PlaybackScript.h"
+#include "world/FrameLoop.h"
+#include "world/InstanceFunctions.h"
+#include "world/ProcessEntry.h"
+#include "world/Room.h"
+#include "world/RoomTransition.h"
+#include "world/TestControls.h"
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace fwl;
+
+constexpr int32_t kEnter = 13, kUp = 38, kDown = 40, kPauseKey = 80;
+
+// What one frame of a run left behind.
+struct FrameState {
+    int32_t room = -1;
+    double idioma = 0, hq = 0;
+    double pausa = -1, contaPausa = -1, opcionPausa = -1;
+    double gear = -1;  // the player's gear angle, which the HUD turns each frame it draws
+    bool operator==(const FrameState&) const = default;
+};
+
+std::vector<FrameState> s_trace;
+bool s_takeTitleToLevel = false;
+bool s_hudPlaced = false;
+
+double FirstInstanceOf(int32_t objectIndex) {
+    if (Run_Room == nullptr) return -4;
+    for (CLiveInstance* i = Run_Room->active.first; i != nullptr; i = i->chain_next) {
+        if (i->object_index == objectIndex && !i->marked) return i->id;
+    }
+    return -4;
+}
+
+// The first level room gets the HUD its player craft will make once the
+// crafts land: the HUD is made for the craft placed in the room.
+void PlaceHud() {
+    const double craft = FirstInstanceOf(object::VoreVevazo);
+    if (craft < 0) return;
+    Global(global::JugadorId) = craft;
+    SetSlotOf(craft, slot::color, c_white);
+    SetSlotOf(craft, slot::vida, 100);
+    SetSlotOf(craft, slot::rotaOpcion, 0);
+    SetSlotOf(craft, slot::deduRodi, -4);
+    instance_create_direct(0, 0, object::ShowControls);
+    s_hudPlaced = true;
+}
+
+int32_t TracingFrame() {
+    const int32_t speed = RunFrame();
+    const int32_t room = Room_CurrentIndex();
+    // The title menu's way into the levels is not this test's: it goes to the first level directly.
+    if (s_takeTitleToLevel && room == room::portada && New_Room == kNewRoomNone) RequestRoomGoto(room::city);
+    if (room == room::city && !s_hudPlaced) PlaceHud();
+    FrameState state;
+    state.room = room;
+    state.idioma = Global(global::idioma);
+    state.hq = Global(global::hq);
+    if (room == room::city) {
+        const double control = Global(global::Kontrol);
+        state.pausa = SlotOf(control, slot::pausa);
+        state.contaPausa = SlotOf(control, slot::contaPausa);
+        state.opcionPausa = SlotOf(control, slot::opcionPausa);
+        state.gear = SlotOf(Global(global::JugadorId), slot::rotaOpcion);
+    }
+    s_trace.push_back(state);
+    return speed;
+}
+
+class FrontEndRun : public RunnerRunTest {
+protected:
+    static void SetUpTestSuite() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("ALSOFT_DRIVERS", "null", 1);
+    }
+    void TearDown() override {
+        TestControls_Forget();
+        RunnerRunTest::TearDown();
+    }
+
+    // One run of `frames` frames from a fresh save area; answers its trace.
+    std::vector<FrameState> RunOnce(const PlaybackScript& script, int32_t frames, bool toLevel) {
+        RunnerRunTest::SetUp();
+        s_trace.clear();
+        s_takeTitleToLevel = toLevel;
+        s_hudPlaced = false;
+        Runner_SetFrameRoutine(&TracingFrame);
+        TestControls controls;
+        controls.frameLimit = frames;
+        controls.virtualClock = true;
+        controls.fixedRandomSeed = true;
+        controls.randomSeed = 31;
+        TestControls_Set(controls);
+        std::filesystem::remove_all(home.Path() + "/data");
+        const std::string saveFolder = home.Path() + "/data/trv2";
+        std::filesystem::create_directories(saveFolder);
+        const std::vector<uint8_t> bytes = script.Bytes(frames);
+        std::ofstream(saveFolder + "/input.rec", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        const int status = Run({"-playback", "input.rec"}, &FillCompiledGameInfo);
+        EXPECT_EQ(status, 0) << errors.Text();
+        EXPECT_EQ(errors.Text(), "");
+        return s_trace;
+    }
+
+    // The first frame at or after `from` in which `holds` is true (-1: none).
+    static int32_t FirstFrame(const std::vector<FrameState>& trace, size_t from,
+                              bool (*holds)(const FrameState&)) {
+        for (size_t f = from; f < trace.size(); ++f) {
+            if (holds(trace[f])) return static_cast<int32_t>(f);
+        }
+        return -1;
+    }
+
+    TempFolder home;
+    ScopedEnv homeVariable{"HOME", home.Path()};
+    ScopedEnv dataHome{"XDG_DATA_HOME", home.Path() + "/data"};
+    ScopedEnv configHome{"XDG_CONFIG_HOME", home.Path() + "/config"};
+};
+
+TEST_F(FrontEndRun, TheQualityScreenStoresTheLanguageAndTheQualityChosen) {
+    // Down twice to the language line, confirm (Spanish), up twice to high quality, confirm.
+    PlaybackScript script;
+    script.Tap(kDown, 400).Tap(kDown, 420).Tap(kEnter, 440).Tap(kUp, 460).Tap(kUp, 480).Tap(kEnter, 500);
+    constexpr int32_t kFrames = 700;
+    const std::vector<FrameState> first = RunOnce(script, kFrames, false);
+    ASSERT_EQ(first.size(), static_cast<size_t>(kFrames));
+    const int32_t quality = FirstFrame(first, 0, [](const FrameState& s) { return s.room == room::calidad; });
+    ASSERT_GE(quality, 0) << "the quality screen";
+    ASSERT_LT(quality, 400) << "reached before the first key";
+    EXPECT_EQ(first[439].idioma, 0);
+    EXPECT_EQ(first[440].idioma, 1) << "the language line switched to Spanish";
+    EXPECT_EQ(first[499].hq, 0);
+    EXPECT_EQ(first[500].hq, 1) << "high quality chosen";
+    EXPECT_EQ(first[500].room, room::calidad) << "the screen fades first";
+    const int32_t title = FirstFrame(first, 500, [](const FrameState& s) { return s.room == room::portada; });
+    ASSERT_GT(title, 500) << "the title menu follows";
+    EXPECT_EQ(first.back().idioma, 1);
+    EXPECT_EQ(first.back().hq, 1);
+
+    const std::vector<FrameState> second = RunOnce(script, kFrames, false);
+    EXPECT_TRUE(second == first) << "the second run went another way";
+}
+
+TEST_F(FrontEndRun, TheLevelPausesAndResumesWithThePauseKeyAndTheHudStopsMeanwhile) {
+    constexpr int32_t kFrames = 900;
+    PlaybackScript script;
+    script.Tap(kEnter, 400);  // high quality: on to the title, and from there to the first level
+    script.Tap(kPauseKey, 720).Tap(kDown, 760).Tap(kDown, 815).Tap(kPauseKey, 830);
+    const std::vector<FrameState> first = RunOnce(script, kFrames, true);
+    ASSERT_EQ(first.size(), static_cast<size_t>(kFrames));
+    const int32_t level = FirstFrame(first, 0, [](const FrameState& s) { return s.room == room::city; });
+    ASSERT_GT(level, 0) << "the first level room";
+    ASSERT_LT(level, 700);
+    EXPECT_EQ(first[719].pausa, 0);
+    EXPECT_GT(first[719].gear, 0) << "the HUD draws while the level runs";
+
+    EXPECT_EQ(first[720].pausa, 1) << "the pause key paused";
+    EXPECT_EQ(first[720].contaPausa, 1) << "the frozen picture was taken in the same frame";
+    EXPECT_EQ(first[721].gear, first[780].gear) << "no HUD while paused";
+    EXPECT_EQ(first[760].opcionPausa, 1) << "the menu waits 90 steps";
+    EXPECT_EQ(first[815].opcionPausa, 2) << "then it listens";
+    EXPECT_EQ(first[829].pausa, 1);
+    EXPECT_EQ(first[830].pausa, 0) << "the pause key resumed";
+    EXPECT_EQ(first[831].contaPausa, 0) << "the world woke";
+    EXPECT_GT(first.back().gear, first[831].gear) << "the HUD draws again";
+    EXPECT_EQ(first.back().room, room::city);
+
+    const std::vector<FrameState> second = RunOnce(script, kFrames, true);
+    EXPECT_TRUE(second == first) << "the second run went another way";
+}
+
+}  // namespace
