@@ -1,8 +1,12 @@
-// The embedded game run on the offscreen window from generated playback files: the quality
-// and language screen's choices, and a level room paused and resumed with the
-// pause key while its HUD draws. Each run is made twice and must go the same
-// way both times.
+// The embedded game run on the offscreen window from generated playback files:
+// the quality and language screen's choices, a level room paused and resumed
+// with the pause key while its HUD draws, and the pause picture against its
+// golden image. Each run is made twice and must go the same way both times.
 #include "GameDescriptor.h"
+#include "core/MemoryManager.h"
+#include "graphics/PngDecode.h"
+#include "graphics/PngEncode.h"
+#include "graphics/Surfaces.h"
 #include "layer/GameLayer.h"
 #include "startup/RunnerRunSupport.h"
 #include "support/PlaybackScript.h"
@@ -13,8 +17,12 @@
 #include "world/RoomTransition.h"
 #include "world/TestControls.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -36,6 +44,26 @@ struct FrameState {
 std::vector<FrameState> s_trace;
 bool s_takeTitleToLevel = false;
 bool s_hudPlaced = false;
+
+// The room's picture (the application surface, B, G, R, A) after one frame.
+struct Capture {
+    size_t frame = SIZE_MAX;  // none
+    int32_t width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+};
+Capture s_capture;
+
+void CaptureWhenDue() {
+    if (s_trace.size() != s_capture.frame) return;
+    const int32_t surface = Surface_ApplicationSurface();
+    if (surface == kNoApplicationSurface) return;
+    s_capture.width = SurfaceMap_GetWidth(surface);
+    s_capture.height = SurfaceMap_GetHeight(surface);
+    uint8_t* block = SurfaceMap_ReadPixels(surface, s_capture.width, s_capture.height);
+    if (block == nullptr) return;
+    s_capture.pixels.assign(block, block + static_cast<size_t>(s_capture.width) * s_capture.height * 4);
+    MemoryManager_FreeBlock(block);
+}
 
 double FirstInstanceOf(int32_t objectIndex) {
     if (Run_Room == nullptr) return -4;
@@ -61,6 +89,7 @@ void PlaceHud() {
 
 int32_t TracingFrame() {
     const int32_t speed = RunFrame();
+    CaptureWhenDue();
     const int32_t room = Room_CurrentIndex();
     // The title menu's way into the levels is not this test's: it goes to the first level directly.
     if (s_takeTitleToLevel && room == room::portada && New_Room == kNewRoomNone) RequestRoomGoto(room::city);
@@ -97,6 +126,7 @@ protected:
         s_trace.clear();
         s_takeTitleToLevel = toLevel;
         s_hudPlaced = false;
+        s_capture = Capture{s_capture.frame};
         Runner_SetFrameRoutine(&TracingFrame);
         TestControls controls;
         controls.frameLimit = frames;
@@ -136,6 +166,7 @@ TEST_F(FrontEndRun, TheQualityScreenStoresTheLanguageAndTheQualityChosen) {
     PlaybackScript script;
     script.Tap(kDown, 400).Tap(kDown, 420).Tap(kEnter, 440).Tap(kUp, 460).Tap(kUp, 480).Tap(kEnter, 500);
     constexpr int32_t kFrames = 700;
+    s_capture.frame = SIZE_MAX;
     const std::vector<FrameState> first = RunOnce(script, kFrames, false);
     ASSERT_EQ(first.size(), static_cast<size_t>(kFrames));
     const int32_t quality = FirstFrame(first, 0, [](const FrameState& s) { return s.room == room::calidad; });
@@ -157,6 +188,7 @@ TEST_F(FrontEndRun, TheQualityScreenStoresTheLanguageAndTheQualityChosen) {
 
 TEST_F(FrontEndRun, TheLevelPausesAndResumesWithThePauseKeyAndTheHudStopsMeanwhile) {
     constexpr int32_t kFrames = 900;
+    s_capture.frame = SIZE_MAX;
     PlaybackScript script;
     script.Tap(kEnter, 400);  // high quality: on to the title, and from there to the first level
     script.Tap(kPauseKey, 720).Tap(kDown, 760).Tap(kDown, 815).Tap(kPauseKey, 830);
@@ -181,6 +213,53 @@ TEST_F(FrontEndRun, TheLevelPausesAndResumesWithThePauseKeyAndTheHudStopsMeanwhi
 
     const std::vector<FrameState> second = RunOnce(script, kFrames, true);
     EXPECT_TRUE(second == first) << "the second run went another way";
+}
+
+// The golden picture's pixels, B, G, R, A; empty when it cannot be read.
+DecodedImage ReadGolden(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    DecodedImage image;
+    if (bytes.empty() || !Png_Decode(bytes.data(), static_cast<uint32_t>(bytes.size()), &image)) return {};
+    return image;
+}
+
+void WriteGolden(const std::string& path, const Capture& capture) {
+    std::vector<uint8_t> rgba = capture.pixels;
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4) std::swap(rgba[i], rgba[i + 2]);
+    ASSERT_TRUE(write_png_file(path.c_str(), rgba.data(), capture.width, capture.height)) << path;
+}
+
+// The paused level as drawn on llvmpipe: the blurred, gray, grainy picture
+// with the dark panel and the highlighted entry. Pixels may differ by a few
+// levels (driver versions); set TRV2_WRITE_GOLDEN=1 to write the picture anew.
+TEST_F(FrontEndRun, ThePausePictureMatchesItsGoldenImage) {
+    constexpr int32_t kFrames = 780;
+    PlaybackScript script;
+    script.Tap(kDown, 400).Tap(kEnter, 420).Tap(kPauseKey, 720);  // fast quality: a half-size picture
+    s_capture.frame = 770;
+    const std::vector<FrameState> trace = RunOnce(script, kFrames, true);
+    ASSERT_EQ(trace.size(), static_cast<size_t>(kFrames));
+    ASSERT_EQ(trace[770].contaPausa, 1) << "paused with the picture taken";
+    const Capture capture = s_capture;
+    ASSERT_FALSE(capture.pixels.empty()) << "the application surface was read back";
+    const std::string path = std::string(TRV2_GOLDEN_DIR) + "/pause_picture.png";
+    if (std::getenv("TRV2_WRITE_GOLDEN") != nullptr) WriteGolden(path, capture);
+    const DecodedImage golden = ReadGolden(path);
+    ASSERT_EQ(golden.width, capture.width) << path;
+    ASSERT_EQ(golden.height, capture.height);
+    size_t differing = 0;
+    int worst = 0;
+    for (size_t i = 0; i < capture.pixels.size(); ++i) {
+        const int difference = std::abs(static_cast<int>(capture.pixels[i]) - static_cast<int>(golden.pixels[i]));
+        worst = std::max(worst, difference);
+        if (difference > 8) ++differing;
+    }
+    EXPECT_LE(differing, capture.pixels.size() / 1000) << "channels off by more than 8 levels; worst " << worst;
+
+    const std::vector<FrameState> again = RunOnce(script, kFrames, true);
+    EXPECT_TRUE(again == trace);
+    EXPECT_TRUE(s_capture.pixels == capture.pixels) << "the same run draws the same picture";
 }
 
 }  // namespace
