@@ -190,7 +190,7 @@ TEST_F(FrontEndRun, TheLevelPausesAndResumesWithThePauseKeyAndTheHudStopsMeanwhi
     constexpr int32_t kFrames = 900;
     s_capture.frame = SIZE_MAX;
     PlaybackScript script;
-    script.Tap(kEnter, 400);  // high quality: on to the title, and from there to the first level
+    script.Tap(kDown, 400).Tap(kEnter, 420);  // fast quality: on to the title, and from there to the first level
     script.Tap(kPauseKey, 720).Tap(kDown, 760).Tap(kDown, 815).Tap(kPauseKey, 830);
     const std::vector<FrameState> first = RunOnce(script, kFrames, true);
     ASSERT_EQ(first.size(), static_cast<size_t>(kFrames));
