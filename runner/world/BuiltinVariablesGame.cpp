@@ -18,7 +18,6 @@
 #include "world/GameGlobals.h"
 #include "world/ObjectType.h"
 #include "world/Room.h"
-#include "world/RoomDraw.h"
 #include "world/RoomList.h"
 #include "world/RoomTransition.h"
 
@@ -332,10 +331,7 @@ bool SetErrorLast(CLiveInstance*, int32_t, const CTaggedValue* value) {
 }
 
 bool GetApplicationSurface(CLiveInstance*, int32_t, CTaggedValue* out) {
-    // The surface itself when there is a picture to make it for (it is made on
-    // first use, so game code may size it before the first frame).
-    const int32_t made = AppSurface_Id();
-    return ReturnReal(out, made >= 0 ? made : g_GraphicsVariables.applicationSurface);
+    return ReturnReal(out, g_GraphicsVariables.applicationSurface);
 }
 
 void RegisterArgumentsAndGame() {

@@ -344,16 +344,6 @@ void AppSurface_SetSize(int32_t width, int32_t height) {
 
 void AppSurface_Reset() { g_AppSurface = AppSurfaceState{}; }
 
-int32_t AppSurface_Id() {
-    int32_t backWidth = 0, backHeight = 0;
-    BackBufferSize(&backWidth, &backHeight);
-    if (backWidth <= 0 || backHeight <= 0) {
-        const int32_t id = Surface_ApplicationSurface();
-        return id == kNoApplicationSurface ? -1 : id;
-    }
-    return PrepareAppSurface(backWidth, backHeight);
-}
-
 void DrawRoom() {
     int32_t backWidth = 0, backHeight = 0;
     BackBufferSize(&backWidth, &backHeight);

@@ -17,9 +17,6 @@ void AppSurface_SetEnabled(bool on);
 // Its size; -1 takes the back buffer's size when it is made.
 void AppSurface_SetSize(int32_t width, int32_t height);
 void AppSurface_Reset();
-// The application surface's id, made now when it is enabled and not made yet
-// (game code may use it before the first frame is drawn); -1 when disabled.
-int32_t AppSurface_Id();
 // The views of `room` follow their instances, bounded by the room.
 void Views_Prepare(CRoomData* room);
 // An instance without a Draw handler: its sprite at its place.
