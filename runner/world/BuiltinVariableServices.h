@@ -28,7 +28,6 @@ CRoomData& Room_Current();
 
 // Kept by the graphics subsystem.
 struct GraphicsVariableState {
-    int32_t applicationSurface = -1;  // id of the surface the game draws into
     int32_t viewCurrent = 0;          // index of the view being drawn
     uint32_t multisampleLevels = 0;   // 2, 4, 8, 16 or-ed in for each supported level
 };

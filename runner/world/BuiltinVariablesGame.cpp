@@ -11,6 +11,7 @@
 #include "core/MemoryManager.h"
 #include "core/Timer.h"
 #include "core/Utf8.h"
+#include "graphics/Surfaces.h"
 #include "world/BuiltinVariableServices.h"
 #include "world/BuiltinVariables.h"
 #include "world/EventContext.h"
@@ -331,7 +332,7 @@ bool SetErrorLast(CLiveInstance*, int32_t, const CTaggedValue* value) {
 }
 
 bool GetApplicationSurface(CLiveInstance*, int32_t, CTaggedValue* out) {
-    return ReturnReal(out, g_GraphicsVariables.applicationSurface);
+    return ReturnReal(out, Surface_ApplicationSurface());
 }
 
 void RegisterArgumentsAndGame() {

@@ -134,7 +134,8 @@ DRAWING_BUILTIN(F_SurfaceResize) {
         Code_Error_Report("Invalid surface dimensions", false);
         return;
     }
-    if (id == Surface_ApplicationSurface() && id != kNoApplicationSurface) {
+    // Also before the first frame made the surface: the wanted size is kept.
+    if (id == Surface_ApplicationSurface()) {
         AppSurface_SetSize(width, height);
         DrawResult_Real(result, 1);
         return;

@@ -543,6 +543,18 @@ TEST_F(DrawingBuiltins, TheApplicationSurfaceTakesItsNewSizeAtTheNextFrame) {
     EXPECT_EQ(Call("surface_get_height", {next}), 20);
 }
 
+TEST_F(DrawingBuiltins, AResizeBeforeTheFirstFrameSizesTheApplicationSurfaceItMakes) {
+    AppSurface_SetEnabled(true);
+    ASSERT_EQ(Surface_ApplicationSurface(), kNoApplicationSurface);
+    EXPECT_EQ(Call("surface_resize", {static_cast<double>(kNoApplicationSurface), 40, 20}), 1);
+    EXPECT_FALSE(watch.Reported("Surface does not exist"));
+    DrawRoom();
+    const int32_t app = Surface_ApplicationSurface();
+    ASSERT_TRUE(Surface_Exists(app));
+    EXPECT_EQ(Call("surface_get_width", {app}), 40);
+    EXPECT_EQ(Call("surface_get_height", {app}), 20);
+}
+
 TEST_F(DrawingBuiltins, MissingSurfacesAreReportedByTheDrawersAndSavers) {
     for (const char* name : {"draw_surface", "surface_getpixel"}) {
         watch.Clear();
