@@ -11,6 +11,10 @@ using namespace fwl;
 constexpr double kEnter = 13, kSpace = 32, kUp = 38, kDown = 40, kPauseKey = 80;
 constexpr double kPadStart = 32778, kPadUp = 32781, kPadFace1 = 32769;
 
+// The rate fps_real answers, as the frame statistics keep it.
+float RealFrameRate() { return g_FrameStatistics.fpsReal; }
+void SetRealFrameRate(float rate) { g_FrameStatistics.fpsReal = rate; }
+
 class LevelControllerTest : public FrontEndTest {
 protected:
     void SetUp() override {
@@ -18,8 +22,8 @@ protected:
         AddObject(object::MaderFader, "MaderFader");
         AddObject(object::Opciones, "Opciones");
         AddObject(object::Control, "Control");
-        m_savedFps = g_FrameStatistics.fpsReal;
-        g_FrameStatistics.fpsReal = 60;
+        m_savedFps = RealFrameRate();
+        SetRealFrameRate(60);
         Global(global::teclaPausa) = kPauseKey;
         Global(global::teclaArriba1) = 38;
         Global(global::teclaAbajo1) = 40;
@@ -36,7 +40,7 @@ protected:
         fwl_Object_Control_Create_0(control, control);
     }
     void TearDown() override {
-        g_FrameStatistics.fpsReal = m_savedFps;
+        SetRealFrameRate(m_savedFps);
         FrontEndTest::TearDown();
     }
 
@@ -108,7 +112,7 @@ TEST_F(LevelControllerTest, DrawingIsSkippedWhileTheRealFrameRateIsBelowFifty) {
     };
     for (const Case& test : {Case{30, 0}, Case{49.9f, 0}, Case{50, 1}, Case{60, 1}, Case{2000, 1}}) {
         g_StandIns.calls.clear();
-        g_FrameStatistics.fpsReal = test.fps;
+        SetRealFrameRate(test.fps);
         Step();
         const std::vector<StandInCall> switches = g_StandIns.Named("draw_enable_drawevent");
         ASSERT_EQ(switches.size(), 1u);
