@@ -14,9 +14,11 @@
 #include "ds/DsStackQueue.h"
 #include "ds/TaggedValueRecord.h"
 #include "files/IniFile.h"
+#include "net/NetProtocol.h"
 #include "packer/ContainerBytes.h"
 #include "packer/ContainerWriter.h"
 #include "packer/FixtureGame.h"
+#include "support/ImageWriters.h"
 
 #include <zlib.h>
 
@@ -359,6 +361,64 @@ void WriteIniSeeds(const fs::path& root) {
     SeedFolder(root, "ini").Write("written", TakeText(ini.WriteText()));
 }
 
+// ---------------------------------------------------------------------------
+// Bytes from a network peer: a selector byte (bit 0: debugger headers; bits 1-3:
+// the size limit), then portions, each a length byte and that many bytes.
+
+ByteList Portions(uint8_t selector, std::initializer_list<ByteList> portions) {
+    ByteList input = {selector};
+    for (const ByteList& portion : portions) {
+        input.push_back(static_cast<uint8_t>(portion.size()));
+        input.insert(input.end(), portion.begin(), portion.end());
+    }
+    return input;
+}
+
+ByteList FramedPacket(const std::string& payload) {
+    ByteList bytes = Words({netwire::kFramedMagic, netwire::kFramedHeaderSize, static_cast<uint32_t>(payload.size())});
+    bytes.insert(bytes.end(), payload.begin(), payload.end());
+    return bytes;
+}
+
+void WritePacketReaderSeeds(const fs::path& root) {
+    const SeedFolder folder(root, "packet_reader");
+    const ByteList packet = FramedPacket("a framed payload");
+    folder.Write("three-pieces", Portions(2, {ByteList(packet.begin(), packet.begin() + 14),
+                                              ByteList(packet.begin() + 14, packet.begin() + 20),
+                                              ByteList(packet.begin() + 20, packet.end())}));
+    ByteList two = FramedPacket("one");
+    const ByteList second = FramedPacket("");
+    two.insert(two.end(), second.begin(), second.end());
+    folder.Write("two-in-one", Portions(2, {two}));
+    folder.Write("raw", Portions(2, {ByteList{'r', 'a', 'w'}, ByteList{'d', 'a', 't', 'a'}}));
+    ByteList debugger = Words({netwire::kDebuggerMagic, netwire::kDebuggerHeaderSize, 48, 1});
+    debugger.resize(48, 0x44);
+    folder.Write("debugger", Portions(3, {debugger}));
+    folder.Write("oversized", Portions(0, {Words({netwire::kFramedMagic, 12, 0xFFFFFFFFu})}));
+}
+
+// One file of each kind, each behind the selector byte that picks its decoder.
+void WriteImageDecodeSeeds(const fs::path& root) {
+    using namespace image_writers;
+    const SeedFolder folder(root, "image_decode");
+    auto withSelector = [](uint8_t selector, Bytes file) {
+        file.insert(file.begin(), selector);
+        return file;
+    };
+    PngSpec palette{3, 2, PNG_COLOR_TYPE_PALETTE, 8, {{1, 2, 3}, {200, 100, 50}}, {0, 255}, {0, 1, 0, 1, 1, 0}};
+    folder.Write("png_palette", withSelector(0, WritePng(palette)));
+    PngSpec grey16{2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 16, {}, {}, {1, 2, 3, 4, 5, 6, 7, 8}};
+    folder.Write("png_grey16", withSelector(0, WritePng(grey16)));
+    Bytes samples;
+    for (int i = 0; i < 16 * 8 * 3; ++i) samples.push_back(static_cast<uint8_t>(i * 7));
+    folder.Write("jpeg_colour", withSelector(1, WriteJpeg(samples, 16, 8, 3)));
+    folder.Write("jpeg_grey", withSelector(1, WriteJpeg(Bytes(8 * 8, 90), 8, 8, 1)));
+    const std::vector<GifColorType> colours = {{0, 0, 0}, {255, 0, 0}};
+    GifImage frame{1, 1, 2, 2, {}, {0, 1, 1, 0}, 0};
+    GifImage second{0, 0, 1, 1, {{9, 9, 9}, {1, 1, 1}}, {1}, -1};
+    folder.Write("gif_two_frames", withSelector(2, WriteGif(4, 4, colours, {frame, second})));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -376,5 +436,7 @@ int main(int argc, char** argv) {
     WriteBufferSeeds(root);
     WriteCommandLineSeeds(root);
     WriteIniSeeds(root);
+    WritePacketReaderSeeds(root);
+    WriteImageDecodeSeeds(root);
     return 0;
 }

@@ -6,8 +6,10 @@
 
 #include <cstdint>
 
-inline constexpr uint32_t kAudioSourceOverlay = 16;
-inline constexpr uint32_t kAudioSyncOverlay = 32;
+#include "core/DebugOverlayFlags.h"
+
+inline constexpr uint32_t kAudioSourceOverlay = kOverlayAudioVoices;
+inline constexpr uint32_t kAudioSyncOverlay = kOverlayAudioSync;
 
 // audio_debug: the whole word becomes 16 when on, else 0.
 void Audio_SetDebug(bool on);

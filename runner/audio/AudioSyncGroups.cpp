@@ -1,5 +1,6 @@
 #include "audio/AudioSyncGroups.h"
 
+#include "audio/AudioDebugViews.h"
 #include "audio/AudioEngine.h"
 #include "audio/AudioErrors.h"
 #include "audio/AudioGroups.h"
@@ -7,6 +8,7 @@
 #include "audio/OggDecode.h"
 #include "audio/OggStreaming.h"
 #include "core/Console.h"
+#include "core/Timer.h"
 
 #include <AL/al.h>
 #include <tremor/ivorbisfile.h>
@@ -76,7 +78,8 @@ struct SyncGroup {
     ALenum format = AL_FORMAT_MONO16;
     int32_t channels = 1;
     int32_t rate = 44100;
-    int32_t underruns = 0;
+    std::atomic<int32_t> underruns{0};  // counted by the group's thread
+    int32_t index = -1;
     ALuint source = 0;
     ALuint buffers[2] = {0, 0};
     std::thread thread;
@@ -306,18 +309,25 @@ void SyncThread(SyncGroup* group) {
         if (quit) break;
         ALint state = AL_INITIAL;
         alGetSourcei(group->source, AL_SOURCE_STATE, &state);
+        const int64_t workStart = Timer_GetMicroseconds();
         if (start) {
             StartGroup(*group);
+            Audio_RecordTimingEntry(group->index, kTimingOpenColour, workStart, Timer_GetMicroseconds());
         } else if (stop) {
             StopGroup(*group);
         } else if ((group->layersInPlay > 0 && state == AL_STOPPED) || state == AL_PLAYING) {
             RefillGroup(*group, state == AL_STOPPED);
+            Audio_RecordTimingEntry(group->index, kTimingMixColour, workStart, Timer_GetMicroseconds());
         }
         alGetSourcei(group->source, AL_SOURCE_STATE, &state);
         if (pause && state == AL_PLAYING) alSourcePause(group->source);
         if (resume && state == AL_PAUSED) alSourcePlay(group->source);
         const auto spent = std::chrono::steady_clock::now() - passStart;
-        if (spent < kServicePeriod) std::this_thread::sleep_for(kServicePeriod - spent);
+        if (spent < kServicePeriod) {
+            const int64_t sleepStart = Timer_GetMicroseconds();
+            std::this_thread::sleep_for(kServicePeriod - spent);
+            Audio_RecordTimingEntry(group->index, kTimingSleepColour, sleepStart, Timer_GetMicroseconds());
+        }
     }
     alSourceStop(group->source);
     for (Layer& layer : group->layers) {
@@ -369,6 +379,7 @@ int32_t Audio_CreateSyncGroup(bool loop) {
     group->loop = loop;
     const auto free = std::find(g_SyncGroups.begin(), g_SyncGroups.end(), nullptr);
     const auto index = static_cast<int32_t>(free - g_SyncGroups.begin());
+    group->index = index;
     if (!Audio_IsOff() && !InitialiseGroup(*group)) {
         ReleaseGroup(*group);
         return -1;
@@ -495,6 +506,21 @@ int64_t Audio_SyncGroupLayerPosition(int32_t group, int32_t index) {
     if (record == nullptr || index < 0 || index >= kSyncGroupChannels) return -1;
     std::lock_guard guard(record->lock);
     return record->layers[static_cast<size_t>(index)].position;
+}
+
+bool Audio_SyncGroupDebugView(int32_t group, SyncGroupDebugView* view) {
+    SyncGroup* record = GroupAt(group);
+    if (record == nullptr) return false;
+    view->source = record->source;
+    view->sampleCounter = record->refillCounter.load();
+    std::lock_guard guard(record->lock);
+    view->soundsAdded = record->soundsAdded;
+    view->underruns = record->underruns.load();
+    view->soundIds.clear();
+    for (int32_t i = 0; i < record->soundsAdded; ++i) {
+        view->soundIds.push_back(record->layers[static_cast<size_t>(i)].soundId);
+    }
+    return true;
 }
 
 void Audio_SyncGroupsTick() {

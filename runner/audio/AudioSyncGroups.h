@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 // As many sounds as one streaming pool has channels (128 sources / 4).
 inline constexpr int32_t kSyncGroupChannels = 32;
@@ -27,5 +28,14 @@ int32_t Audio_SyncGroupSoundCount(int32_t group);
 // last mixed block; -1 when there is no such group.
 int64_t Audio_SyncGroupLayerPosition(int32_t group, int32_t index);
 // Per frame: the sounds' gains reach the mixers; the workers' messages the console.
+// What the sync-group debug view shows of a group; false for no such group.
+struct SyncGroupDebugView {
+    uint32_t source = 0;
+    int32_t soundsAdded = 0;
+    int32_t underruns = 0;
+    int64_t sampleCounter = 0;
+    std::vector<int32_t> soundIds;
+};
+bool Audio_SyncGroupDebugView(int32_t group, SyncGroupDebugView* view);
 void Audio_SyncGroupsTick();
 void Audio_FreeSyncGroups();

@@ -2,6 +2,7 @@
 
 #include "audio/AudioEngine.h"
 #include "audio/LegacySounds.h"
+#include "code/Profiler.h"
 #include "core/Console.h"
 
 #include <AL/al.h>
@@ -92,6 +93,7 @@ void Sound_Prepare() {
 }
 
 void SoundTick() {
+    const ProfiledSection profiled(kProfileMarker, kMarkerSoundTick);
     if (Audio_IsOff()) return;
     if (g_Hardware) g_Hardware->Tick();
     Audio_Tick();

@@ -3,6 +3,7 @@
 #include "code/Code.h"
 #include "code/CompiledGame.h"
 #include "code/GameCode.h"
+#include "code/Profiler.h"
 #include "code/RuntimeError.h"
 #include "code/TreeInterpreter.h"
 #include "code/VMInterpreter.h"
@@ -62,6 +63,7 @@ void Code_RecordRunError(const char* text) {
 bool Code_Run(CLiveInstance* self, CLiveInstance* other, CCode* code, CTaggedValue* result) {
     Code_ErrorFlag = false;
     if (code == nullptr) return true;
+    const ProfiledSection section(kProfileCode, code->index);
     if (GameCode_LegacyExecution()) return RunLegacy(self, other, code, result);
     return RunDefault(self, other, code, result);
 }

@@ -5,6 +5,7 @@
 #include "code/CompiledGame.h"
 #include "code/CompiledGameBinding.h"
 #include "code/GameCode.h"
+#include "code/Profiler.h"
 #include "code/RuntimeError.h"
 #include "code/ScriptArguments.h"
 #include "core/Console.h"
@@ -131,6 +132,7 @@ bool RunScript(CScript* script, int32_t index, CLiveInstance* self, CLiveInstanc
     if (script->compiled != nullptr && script->compiled->function.script != nullptr) {
         CTaggedValue* argv[kScriptArgumentSlots];
         for (int32_t i = 0; i < kScriptArgumentSlots; ++i) argv[i] = &g_ScriptArguments[i];
+        const ProfiledSection section(kProfileCode, script->codeIndex);
         script->compiled->function.script(self, other, result, g_ScriptArgumentCount, argv);
         return true;
     }

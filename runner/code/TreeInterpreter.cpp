@@ -6,6 +6,7 @@
 #include "code/CodeTokens.h"
 #include "code/InterpreterVariables.h"
 #include "code/InterpreterWorld.h"
+#include "code/Profiler.h"
 #include "code/RuntimeError.h"
 #include "code/Script.h"
 #include "code/VMInterpreter.h"
@@ -321,6 +322,11 @@ private:
         if (row == nullptr || row->routine == nullptr) return Error(node, "Unknown function.");
         TaggedValue_SetReal(out, 0.0);
         ++row->callCount;
+        if (g_ProfilingNow) [[unlikely]] {
+            const ProfiledSection section(kProfileBuiltin, id);
+            row->routine(*out, m_scope.self, m_scope.other, argc, arguments);
+            return kNormal;
+        }
         row->routine(*out, m_scope.self, m_scope.other, argc, arguments);
         return kNormal;
     }

@@ -5,6 +5,7 @@
 #include "code/BuiltinFunctions.h"
 #include "code/Code.h"
 #include "code/CodeTokens.h"
+#include "code/Profiler.h"
 #include "code/RuntimeError.h"
 #include "code/Script.h"
 #include "code/ScriptArguments.h"
@@ -110,7 +111,12 @@ uint8_t* CallBuiltin(VM_Context* context, uint8_t* sp, int32_t id, int32_t argc)
     if (argc > 0) std::memcpy(static_cast<void*>(arguments.data()), sp, static_cast<size_t>(argc) * kValueBytes);
     sp += argc * kValueBytes;
     CTaggedValue result = TaggedValue_Real(0.0);
-    row->routine(result, context->self, context->other, argc, arguments.data());
+    if (g_ProfilingNow) [[unlikely]] {
+        const ProfiledSection section(kProfileBuiltin, id);
+        row->routine(result, context->self, context->other, argc, arguments.data());
+    } else {
+        row->routine(result, context->self, context->other, argc, arguments.data());
+    }
     for (CTaggedValue& argument : arguments) TaggedValue_Release(&argument);
     return VM_Push(sp, result);
 }
@@ -155,6 +161,7 @@ uint8_t* EnterScript(VM_Context* context, uint8_t* sp, CCode* code, int32_t argc
     context->locals = VM_AcquireLocals();
     g_ScriptArgumentCount = std::min(argc, kScriptArgumentSlots);
     ++context->depth;
+    if (g_ProfilingNow) g_Profiler.Push(kProfileCode, code->index);
     return frameAt;
 }
 
@@ -192,6 +199,7 @@ CTaggedValue ReturnedValue(int32_t type, const uint8_t* at) {
 }
 
 uint8_t* LeaveScript(VM_Context* context, const CTaggedValue& value) {
+    if (g_ProfilingNow) g_Profiler.Pop();
     VM_EndWithStatementsFrom(context, context->depth);
     uint8_t* frameAt = VM_StackTop(context) - context->frame;
     const FrameHead frame = ReadFrameHead(frameAt);

@@ -43,6 +43,9 @@ void Timer_Init() {
 int64_t Timer_GetMicroseconds() {
     int64_t reading = 0;
     if (g_frequency != 0 && ReadCounter(reading)) {
+        // The nanosecond counter divides by a constant (the profiler reads the
+        // timer three times a section); the same value as the general split.
+        if (g_frequency == kCounterFrequency) return (reading - g_start) / (kCounterFrequency / 1000000);
         return Timer_CounterToMicroseconds(reading, g_start, g_frequency);
     }
     return Timer_TicksToMicroseconds(TickCountMilliseconds(), g_start);

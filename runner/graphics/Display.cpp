@@ -3,12 +3,15 @@
 
 #include <algorithm>
 
+#include "code/Profiler.h"
 #include "core/Console.h"
 #include "core/ProcessExit.h"
 #include "core/Timer.h"
 #include "graphics/DisplayAdapters.h"
 #include "graphics/DrawState.h"
+#include "graphics/DebugOverlay.h"
 #include "graphics/FrameStats.h"
+#include "graphics/TimingBars.h"
 #include "graphics/GraphicsDevice.h"
 #include "graphics/RenderStateCache.h"
 #include "graphics/Shaders.h"
@@ -143,6 +146,7 @@ bool InitWith(IRenderDevice* given, int32_t width, int32_t height, uint32_t flag
     View_SetProjection(0.0f, 0.0f, static_cast<float>(g_Display.backBufferWidth),
                        static_cast<float>(g_Display.backBufferHeight), 0.0f);
     MakeWhiteTexture();
+    DebugOverlay_Init();
     return true;
 }
 
@@ -175,6 +179,7 @@ bool GR_D3D_InitWithDevice(IRenderDevice* device, int32_t width, int32_t height,
 }
 
 bool Start_Frame() {
+    const ProfiledSection profiled(kProfileMarker, kMarkerStartFrame);
     IRenderDevice* device = g_Display.device;
     if (device == nullptr) return false;
     if (g_Display.openScenes == 0) {
@@ -182,16 +187,18 @@ bool Start_Frame() {
         if (device->RenderTarget() != kNoDeviceTexture) device->SetRenderTarget(kNoDeviceTexture);
         MeasureClientSize();
         ++g_Display.openScenes;
+        TimingBars_Reset();
     }
     return true;
 }
 
 bool End_Frame(bool present) {
+    const ProfiledSection profiled(kProfileMarker, kMarkerEndFrame);
     IRenderDevice* device = g_Display.device;
     if (device == nullptr) return false;
     if (g_Display.openScenes == 1) {
         GraphicsFlush();
-        FrameStats_EndFrame(Timer_GetMicroseconds());
+        DebugOverlay_EndFrame();
         VertexBuffers_EndFrame();
         --g_Display.openScenes;
         if (device->RenderTarget() != kNoDeviceTexture) device->SetRenderTarget(kNoDeviceTexture);
@@ -438,6 +445,7 @@ void Graphics_Shutdown() {
     g_WindowDisplay.restoreWidth = g_WindowDisplay.restoreHeight = -1;
     Display_FreeAdapters();
     FrameStats_Reset();
+    DebugOverlay_Reset();
     const bool intel = g_SwitchIntel;
     g_Display = DisplayState{};
     g_Display.manualClears = g_Display.manualClearsBatching = intel;

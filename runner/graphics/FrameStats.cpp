@@ -7,38 +7,47 @@
 namespace {
 
 FrameRateStats g_Stats;
+int32_t g_VirtualSpeed = 0;
 
 constexpr char kRule[] = "---------------------------------------------------------------";
 static_assert(sizeof(kRule) - 1 == 63);
 
-int32_t RateOf(int64_t frameMicroseconds) {
-    if (frameMicroseconds <= 0) return 0;
-    return static_cast<int32_t>(std::min<int64_t>(1000000 / frameMicroseconds, INT32_MAX));
+constexpr double kMicrosecondsPerSecond = 1000000.0;
+
+// The rate's integer part, kept inside the 32-bit range.
+int32_t WholeRate(float rate) {
+    return static_cast<int32_t>(std::clamp(static_cast<double>(rate), 0.0, static_cast<double>(INT32_MAX)));
 }
 
 }  // namespace
 
-void FrameStats_EndFrame(int64_t nowMicroseconds) {
-    const int64_t last = g_Stats.lastFrameMicroseconds;
-    g_Stats.lastFrameMicroseconds = nowMicroseconds;
-    if (last < 0) return;
-    ++g_Stats.frames;
-    if (g_Stats.frames <= kFrameStatsSettleFrames) return;
-    const int32_t rate = RateOf(nowMicroseconds - last);
-    if (!g_Stats.measured) {
-        // The first measured frame seeds all three, so the average does not start from nothing.
-        g_Stats.minimum = g_Stats.maximum = g_Stats.average = rate;
-        g_Stats.measured = true;
-        return;
+void FrameStats_EndFrame(int64_t frameMicroseconds) {
+    // A frame faster than the timer's resolution would divide by zero.
+    frameMicroseconds = std::max<int64_t>(frameMicroseconds, 1);
+    g_Stats.fpsReal = g_VirtualSpeed > 0
+                          ? static_cast<float>(g_VirtualSpeed)
+                          : static_cast<float>(kMicrosecondsPerSecond / static_cast<double>(frameMicroseconds));
+    if (g_Stats.frames >= kFrameStatsSettleFrames) {
+        const int32_t rate = WholeRate(g_Stats.fpsReal);
+        g_Stats.minimum = std::min(g_Stats.minimum, rate);
+        g_Stats.maximum = std::max(g_Stats.maximum, rate);
+        g_Stats.average = static_cast<int32_t>((static_cast<int64_t>(g_Stats.average) + rate) / 2);
     }
-    g_Stats.minimum = std::min(g_Stats.minimum, rate);
-    g_Stats.maximum = std::max(g_Stats.maximum, rate);
-    g_Stats.average = static_cast<int32_t>((static_cast<int64_t>(g_Stats.average) + rate) / 2);
+    if (g_Stats.frames < INT32_MAX) ++g_Stats.frames;
 }
+
+void FrameStats_SetVirtualSpeed(int32_t speed) { g_VirtualSpeed = std::max(speed, 0); }
+
+int32_t FrameStats_VirtualSpeed() { return g_VirtualSpeed; }
 
 const FrameRateStats& FrameStats_Get() { return g_Stats; }
 
-void FrameStats_Reset() { g_Stats = FrameRateStats{}; }
+float FrameStats_FpsReal() { return g_Stats.fpsReal; }
+
+void FrameStats_Reset() {
+    g_Stats = FrameRateStats{};
+    g_VirtualSpeed = 0;
+}
 
 void FrameStats_Dump() {
     g_NormalConsole->Output("%s\n", kRule);

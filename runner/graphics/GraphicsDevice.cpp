@@ -1,5 +1,6 @@
 #include "graphics/GraphicsDevice.h"
 
+#include "code/Profiler.h"
 #include "graphics/RenderStateCache.h"
 
 namespace {
@@ -14,6 +15,7 @@ IRenderDevice* Graphics_Device() { return g_Device; }
 void Graphics_SetDevice(IRenderDevice* device) { g_Device = device; }
 
 void GraphicsFlush() {
+    const ProfiledSection profiled(kProfileMarker, kMarkerGraphicsFlush);
     if (g_DrawOpenBatch != nullptr) g_DrawOpenBatch();
     RenderStateCache_Apply();
 }

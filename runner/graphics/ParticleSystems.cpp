@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 
+#include "code/Profiler.h"
 #include "code/RuntimeError.h"
 #include "core/Console.h"
 #include "core/Random.h"
@@ -441,6 +442,7 @@ void ParticleSystem_Update(int32_t h) {
 }
 
 void ParticleSystem_UpdateAll() {
+    const ProfiledSection profiled(kProfileMarker, kMarkerParticleSystemUpdateAll);
     for (size_t i = 0; i < g_Systems.size(); ++i) {
         if (g_Systems[i] && g_Systems[i]->autoUpdate) ParticleSystem_Update(static_cast<int32_t>(i));
     }

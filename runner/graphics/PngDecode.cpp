@@ -2,7 +2,9 @@
 
 #include <png.h>
 
+#include <csetjmp>
 #include <cstring>
+#include <vector>
 
 #include "core/LittleEndian.h"
 
@@ -15,27 +17,77 @@ uint8_t Expand4(uint32_t nibble) { return static_cast<uint8_t>(nibble * 17); }
 
 }  // namespace
 
+namespace {
+
+struct PngSource {
+    const uint8_t* data;
+    uint32_t size;
+    uint32_t cursor;
+};
+
+// A read past the data is a libpng error, so a cut file never reads beyond it.
+void ReadFromMemory(png_structp png, png_bytep into, png_size_t wanted) {
+    auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
+    if (wanted > source->size - source->cursor) png_error(png, "read past the end of the data");
+    std::memcpy(into, source->data + source->cursor, wanted);
+    source->cursor += static_cast<uint32_t>(wanted);
+}
+
+void WarnNothing(png_structp, png_const_charp) {}
+
+// Every colour type and depth becomes 8-bit B, G, R, A.
+void RequestBgra(png_structp png, png_infop info) {
+    const int colourType = png_get_color_type(png, info);
+    png_set_strip_16(png);
+    png_set_packing(png);
+    if (colourType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+    if (colourType == PNG_COLOR_TYPE_GRAY && png_get_bit_depth(png, info) < 8) png_set_expand_gray_1_2_4_to_8(png);
+    if (png_get_valid(png, info, PNG_INFO_tRNS) != 0) png_set_tRNS_to_alpha(png);
+    if (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
+    png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    png_set_bgr(png);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+}
+
+// The decode proper; libpng errors jump back to Png_Decode. No object with a
+// destructor is made here, so the jump skips nothing.
+bool ReadPng(png_structp png, png_infop info, DecodedImage* out, std::vector<png_bytep>* rows) {
+    png_read_info(png, info);
+    const png_uint_32 width = png_get_image_width(png, info);
+    const png_uint_32 height = png_get_image_height(png, info);
+    if (width == 0 || height == 0 || width > kMaxDecodedEdge || height > kMaxDecodedEdge) return false;
+    RequestBgra(png, info);
+    if (png_get_rowbytes(png, info) != size_t{width} * 4) return false;
+    out->width = static_cast<int32_t>(width);
+    out->height = static_cast<int32_t>(height);
+    out->pixels.resize(size_t{width} * height * 4);
+    rows->resize(height);
+    for (png_uint_32 y = 0; y < height; ++y) (*rows)[y] = out->pixels.data() + size_t{y} * width * 4;
+    png_read_image(png, rows->data());
+    png_read_end(png, nullptr);
+    return true;
+}
+
+}  // namespace
+
 bool Png_Decode(const uint8_t* data, uint32_t size, DecodedImage* out) {
     out->pixels.clear();
-    if (data == nullptr || size < 8) return false;
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, data, size)) return false;
-    if (image.width == 0 || image.height == 0 || image.width > kMaxDecodedEdge || image.height > kMaxDecodedEdge) {
-        png_image_free(&image);
-        return false;
+    if (data == nullptr || size < 8 || png_sig_cmp(data, 0, 8) != 0) return false;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, &WarnNothing);
+    if (png == nullptr) return false;
+    png_infop info = png_create_info_struct(png);
+    PngSource source{data, size, 8};
+    std::vector<png_bytep> rows;
+    bool decoded = false;
+    if (info != nullptr && setjmp(png_jmpbuf(png)) == 0) {
+        png_set_read_fn(png, &source, &ReadFromMemory);
+        png_set_sig_bytes(png, 8);
+        decoded = ReadPng(png, info, out, &rows);
     }
-    image.format = PNG_FORMAT_BGRA;
-    out->width = static_cast<int32_t>(image.width);
-    out->height = static_cast<int32_t>(image.height);
-    out->pixels.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, out->pixels.data(), 0, nullptr)) {
-        png_image_free(&image);
-        out->pixels.clear();
-        return false;
-    }
-    return true;
+    png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
+    if (!decoded) out->pixels.clear();
+    return decoded;
 }
 
 bool RawPage_Is(const uint8_t* data, uint32_t size) {

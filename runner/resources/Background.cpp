@@ -26,6 +26,13 @@ uint32_t WordAt(std::span<const uint8_t> container, uint64_t offset) {
     return static_cast<uint32_t>(LoadLittleEndian(container.data() + offset, kWordBytes));
 }
 
+void (*g_releaseTexture)(int32_t) = nullptr;
+
+void ReleaseTexture(CBackdrop& background) {
+    if (background.texture >= 0 && g_releaseTexture != nullptr) g_releaseTexture(background.texture);
+    background.texture = -1;
+}
+
 }  // namespace
 
 bool CBackdrop::LoadFromEntry(std::span<uint8_t> container, uint32_t entry) {
@@ -44,8 +51,31 @@ bool CBackdrop::LoadFromEntry(std::span<uint8_t> container, uint32_t entry) {
     return true;
 }
 
+void Background_InstallTextureRelease(void (*release)(int32_t texture)) { g_releaseTexture = release; }
+
+bool Background_DeleteSlot(int32_t index) {
+    CBackdrop* background = Background_Get(index);
+    if (background == nullptr) return false;
+    ReleaseTexture(*background);
+    BackgroundList& list = List();
+    list.backgrounds[static_cast<size_t>(index)].reset();
+    list.names[static_cast<size_t>(index)].clear();
+    return true;
+}
+
+CBackdrop* Background_Ensure(int32_t index) {
+    BackgroundList& list = List();
+    if (index < 0 || static_cast<size_t>(index) >= list.backgrounds.size()) return nullptr;
+    auto& slot = list.backgrounds[static_cast<size_t>(index)];
+    if (slot == nullptr) slot = std::make_unique<CBackdrop>();
+    return slot.get();
+}
+
 void Background_ResetList() {
     BackgroundList& list = List();
+    for (auto& background : list.backgrounds) {
+        if (background != nullptr) ReleaseTexture(*background);
+    }
     list.backgrounds.clear();
     list.backgrounds.shrink_to_fit();
     list.names.clear();

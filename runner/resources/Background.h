@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <span>
 
+#include "resources/Bitmap32.h"
+
 struct CTextureRegion;
 
 class CBackdrop {
@@ -21,6 +23,7 @@ public:
     bool preload = false;
     int32_t texture = -1;
     CTextureRegion* pageEntry = nullptr;  // in the container, or null
+    CBitmap32 bitmap;                     // pixels of a background made at run time
 };
 
 void Background_ResetList();
@@ -33,4 +36,10 @@ int32_t Background_IndexOfName(const char* name);
 int32_t Background_Count();
 // Appends an empty background; its index.
 int32_t Background_CreateEmpty();
+// Empties a valid slot (its name freed, the slot kept as a hole); false otherwise.
+bool Background_DeleteSlot(int32_t index);
+// The background in slot `index` (0 <= index < count), put there empty when the slot is empty.
+CBackdrop* Background_Ensure(int32_t index);
+// Releases a texture a run-time background made; the graphics side installs it.
+void Background_InstallTextureRelease(void (*release)(int32_t texture));
 void Background_Shutdown();

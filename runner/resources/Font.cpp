@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "core/ContainerFormat.h"
 
@@ -92,7 +93,10 @@ bool CFontFW::LoadFromEntry(const ContainerView& view, uint32_t entry) {
 const FontGlyph* CFontFW::GetGlyph(uint16_t character) const {
     auto found = std::lower_bound(glyphs.begin(), glyphs.end(), character,
                                   [](const FontGlyph& glyph, uint16_t c) { return glyph.character < c; });
-    return found != glyphs.end() && found->character == character ? &*found : nullptr;
+    if (found == glyphs.end() || found->character != character) return nullptr;
+    // A file font rasterises the glyph into its cache when it is not there.
+    if (glyphSource != nullptr) glyphSource->Bring(const_cast<FontGlyph&>(*found));
+    return &*found;
 }
 
 int32_t CFontFW::GetAdvance(uint16_t character) const {
@@ -176,6 +180,22 @@ uint16_t Font_TableCharacter(int32_t code) {
 }
 
 void Font_Shutdown() { Font_ResetList(); }
+
+int32_t Font_Append(CFontFW* font) {
+    FontList& list = List();
+    const auto index = static_cast<int32_t>(list.fonts.size());
+    list.fonts.emplace_back(font);
+    list.names.push_back("__newfont" + std::to_string(index));
+    return index;
+}
+
+bool Font_ReplaceAt(int32_t index, CFontFW* font) {
+    FontList& list = List();
+    std::unique_ptr<CFontFW> owned(font);
+    if (index < 0 || static_cast<size_t>(index) >= list.fonts.size()) return false;
+    list.fonts[static_cast<size_t>(index)] = std::move(owned);
+    return true;
+}
 
 int32_t Utf16Length(const uint16_t* text) {
     int32_t length = 0;

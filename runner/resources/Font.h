@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,14 @@ struct FontGlyph {
     int16_t unused = 0;
 };
 static_assert(sizeof(FontGlyph) == 16);
+
+// Where a font's glyphs are rasterised on demand (file fonts): a lookup
+// brings the glyph into the font's texture and sets its x and y there.
+class GlyphSource {
+public:
+    virtual ~GlyphSource() = default;
+    virtual void Bring(FontGlyph& glyph) = 0;
+};
 
 class CFontFW {
 public:
@@ -54,6 +63,7 @@ public:
     float xScale = 1.0f;
     float yScale = 1.0f;
     float texelMargin = 0.5f;
+    std::unique_ptr<GlyphSource> glyphSource;  // file fonts only
 };
 
 // Bytes of a FONT entry before its glyph references, of a glyph record, and of
@@ -76,6 +86,19 @@ bool Font_Delete(int32_t index);
 // itself when there is no table.
 uint16_t Font_TableCharacter(int32_t code);
 void Font_Shutdown();
+
+// Fonts made at run time. Appended fonts are named "__newfont" and their index;
+// a replaced font keeps its slot's name.
+int32_t Font_Append(CFontFW* font);
+bool Font_ReplaceAt(int32_t index, CFontFW* font);
+
+// Sprite fonts (SpriteFont.cpp): frame i of the sprite shows the i-th character.
+// Proportional glyphs are as wide as their frame's content, else as the sprite.
+int32_t Font_AddSprite(int32_t sprite, int32_t first, bool proportional, int32_t separation);
+int32_t Font_AddSpriteExt(int32_t sprite, const char* characters, bool proportional, int32_t separation);
+bool Font_ReplaceSprite(int32_t index, int32_t sprite, int32_t first, bool proportional, int32_t separation);
+bool Font_ReplaceSpriteExt(int32_t index, int32_t sprite, const char* characters, bool proportional,
+                           int32_t separation);
 
 // Number of 16-bit units before the terminating 0.
 int32_t Utf16Length(const uint16_t* text);

@@ -50,6 +50,8 @@ void UnpackMask(const uint8_t* stored, int32_t width, int32_t height, SpriteMask
     }
 }
 
+void (*g_releaseTexture)(int32_t) = nullptr;
+
 void DeleteSlot(size_t slot) {
     SpriteList& list = List();
     delete list.sprites[slot];
@@ -82,12 +84,25 @@ void CSprite::ResetFields() {
     kind = kSpriteKindBitmap;
 }
 
+void Sprite_InstallTextureRelease(void (*release)(int32_t texture)) { g_releaseTexture = release; }
+
+void Sprite_ReleaseOwnFrames(CSprite& sprite) {
+    for (int32_t texture : sprite.ownTextures) {
+        if (texture >= 0 && g_releaseTexture != nullptr) g_releaseTexture(texture);
+    }
+    sprite.ownTextures.clear();
+    if (sprite.ownsPageEntries) sprite.pageEntries.clear();
+    sprite.ownEntries.clear();
+    sprite.ownsPageEntries = false;
+}
+
 void CSprite::Clear() {
     // Skeleton and vector data come with their own subsystems; a sprite here
     // never holds them, so there is nothing of theirs to release.
+    Sprite_ReleaseOwnFrames(*this);
     pageEntries.clear();
     pageEntries.shrink_to_fit();
-    ownsPageEntries = false;
+    ownEntries.shrink_to_fit();
     frameBitmaps.clear();
     frameBitmaps.shrink_to_fit();
     FreeMasks();
@@ -254,6 +269,22 @@ void Sprite_SetSlot(int32_t index, CSprite* sprite, const char* name) {
     sprite->index = index;
     sprite->name = list.names[slot]->c_str();
     list.sprites[slot] = sprite;
+}
+
+void Sprite_RestoreIdentity(int32_t index) {
+    CSprite* sprite = Sprite_Get(index);
+    if (sprite == nullptr) return;
+    const auto& name = List().names[static_cast<size_t>(index)];
+    sprite->index = index;
+    sprite->name = name != nullptr ? name->c_str() : nullptr;
+}
+
+void Sprite_RemoveLastSlot() {
+    SpriteList& list = List();
+    if (list.sprites.empty()) return;
+    DeleteSlot(list.sprites.size() - 1);
+    list.sprites.pop_back();
+    list.names.pop_back();
 }
 
 void Sprite_PreShutdown() {}

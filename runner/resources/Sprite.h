@@ -6,7 +6,8 @@
 #include <span>
 #include <vector>
 
-struct CTextureRegion;
+#include "core/ContainerFormat.h"
+
 struct CSpriteSkeleton;
 
 inline constexpr int32_t kSpriteKindBitmap = 0;
@@ -92,7 +93,9 @@ public:
     bool ownsPageEntries = false;
     std::vector<SpriteMask> masks;
     std::vector<std::vector<uint32_t>> frameBitmaps;  // run-time frames
-    std::vector<const CTextureRegion*> pageEntries;   // container entries, read in place
+    std::vector<const CTextureRegion*> pageEntries;   // container entries, read in place, or ownEntries
+    std::vector<CTextureRegion> ownEntries;           // one per run-time frame, over its own texture
+    std::vector<int32_t> ownTextures;                 // one per run-time frame; -1: none
     CSpriteSkeleton* skeleton = nullptr;
     const char* name = nullptr;  // the sprite list's copy
     int32_t index = 0;
@@ -113,6 +116,12 @@ private:
 void Sprite_BuildMask(const SpriteMask* previous, SpriteMask& mask, std::span<const uint32_t> pixels, int32_t width,
                       int32_t height, SpriteBox box, int32_t kind, uint32_t tolerance);
 
+// Releases a texture a run-time sprite made; the graphics side installs it
+// from its wiring (until then the textures are only forgotten).
+void Sprite_InstallTextureRelease(void (*release)(int32_t texture));
+// Releases the sprite's own textures and forgets its own page entries.
+void Sprite_ReleaseOwnFrames(CSprite& sprite);
+
 // Pixel test of two placed sprites.
 bool PreciseCollision(const CSprite& sprite1, const SpritePlacement& at1, const CSprite& sprite2,
                       const SpritePlacement& at2);
@@ -130,6 +139,11 @@ int32_t Sprite_Count();
 // Places `sprite` (owned from now on) in slot `index`, growing the list with
 // empty slots; a sprite already there is deleted. Null empties the slot.
 void Sprite_SetSlot(int32_t index, CSprite* sprite, const char* name);
+// Gives the sprite in slot `index` its index and the list's name again
+// (loading clears both).
+void Sprite_RestoreIdentity(int32_t index);
+// Removes the last slot (a run-time sprite whose load failed); the count goes down.
+void Sprite_RemoveLastSlot();
 void Sprite_PreShutdown();
 void Sprite_Shutdown();
 void Sprite_FreeAll();

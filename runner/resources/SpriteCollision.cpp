@@ -1,6 +1,7 @@
 // Pixel tests of placed sprites against each other and against shapes.
 #include "resources/Sprite.h"
 
+#include "code/Profiler.h"
 #include "core/NumberConversion.h"
 
 #include <algorithm>
@@ -98,6 +99,7 @@ bool Unscaled(const SpritePlacement& at) {
 
 bool PreciseCollision(const CSprite& sprite1, const SpritePlacement& at1, const CSprite& sprite2,
                       const SpritePlacement& at2) {
+    const ProfiledSection profiled(kProfileMarker, kMarkerPreciseCollision);
     if (sprite1.frameCount <= 0 || sprite2.frameCount <= 0) return false;
     const uint8_t* mask1 = sprite1.MaskForFrame(at1.frame);
     const uint8_t* mask2 = sprite2.MaskForFrame(at2.frame);

@@ -6,6 +6,7 @@
 
 #include "core/TextRoutines.h"
 #include "core/Utf8.h"
+#include "resources/DefaultFont.h"
 #include "resources/Font.h"
 
 namespace {
@@ -128,7 +129,10 @@ void SplitTextLines(TextLines& lines, const char* text, int32_t wrapWidth, const
     }
 }
 
-const CFontFW* Text_MeasuringFont() { return Font_Get(State().font); }
+const CFontFW* Text_MeasuringFont() {
+    if (const CFontFW* font = Font_Get(State().font)) return font;
+    return Font_CreateDefault();
+}
 
 void Text_SetFont(int32_t index) { State().font = Font_IsValid(index) ? index : -1; }
 int32_t Text_GetFont() { return State().font; }
@@ -174,4 +178,7 @@ int32_t Text_LineShift(int32_t lineWidth) {
     }
 }
 
-void Text_Reset() { State() = TextState{}; }
+void Text_Reset() {
+    State() = TextState{};
+    Font_DeleteDefault();
+}

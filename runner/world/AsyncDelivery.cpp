@@ -85,14 +85,27 @@ bool AsyncEvent_IsDelivered(int32_t sub) {
            (sub >= kAsyncDedov && sub <= kAsyncSystemEvent);
 }
 
-void FireAsyncEvent(int32_t sub) {
-    if (!AsyncEvent_IsDelivered(sub)) return;
+namespace {
+
+void PerformOnEveryHandler(int32_t sub) {
     const uint64_t stamp = Stage_Begin();
     Stage_ForEachListedObject(ev_other, sub, [&](CObjectType* object) {
         Stage_ForEachVisited(object, stamp, [&](CLiveInstance* instance) {
             PerformEvent(instance, instance, instance->object_index, ev_other, sub);
         });
     });
+}
+
+}  // namespace
+
+void FireAsyncEvent(int32_t sub) {
+    if (AsyncEvent_IsDelivered(sub)) PerformOnEveryHandler(sub);
+}
+
+void AsyncEvent_PerformNetwork(int32_t map) {
+    g_AsyncLoad = map;
+    PerformOnEveryHandler(kAsyncNetworking);
+    g_AsyncLoad = -1;
 }
 
 int32_t HttpProgress_Map(HTTP_REQ_CONTEXT* record, void*, int32_t* outMap) {

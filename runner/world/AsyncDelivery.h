@@ -30,6 +30,9 @@ bool AsyncEvent_IsDelivered(int32_t sub);
 // Raises Other `sub` on the instances of every object that has or inherits the
 // handler; instances created by these events do not receive it.
 void FireAsyncEvent(int32_t sub);
+// Performs the networking event (Other 68) with the map in async_load, which
+// is -1 again afterwards.
+void AsyncEvent_PerformNetwork(int32_t map);
 
 // The progress map of a record that is receiving: "id", "status" (1), "url",
 // "contentLength" and "sizeDownloaded". Answers kAsyncHttp.

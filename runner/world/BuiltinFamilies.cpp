@@ -24,6 +24,7 @@
 #include "input/InputFunctions.h"
 #include "input/VirtualKeyTable.h"
 #include "net/HttpFunctions.h"
+#include "net/NetworkFunctions.h"
 #include "store/DedovFunctions.h"
 #include "world/ActionFunctions.h"
 #include "world/DialogFunctions.h"
@@ -93,7 +94,7 @@ constexpr BuiltinFamily kBuiltinFamilies[] = {
     {"Physics..", nullptr},
     {"Gamepad..", &Function_Gamepad_Register},
     {"Buffers..", &RegisterBufferFunctions},
-    {"Networking..", nullptr},
+    {"Networking..", &InitNetworkingFunctions},
     {"Shaders..", &RegisterShaderFamily},
     {"Quilo..", &RegisterQuiloFamily},
 };

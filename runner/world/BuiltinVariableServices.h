@@ -36,7 +36,6 @@ extern GraphicsVariableState g_GraphicsVariables;
 // Kept by the frame loop and the frame statistics.
 struct FrameStatistics {
     int32_t fps = 0;                     // frames counted in the last second
-    float fpsReal = 0;                   // measured real frame rate
     int64_t deltaTimeMicroseconds = 0;   // what the last frame took
 };
 extern FrameStatistics g_FrameStatistics;

@@ -11,6 +11,7 @@
 #include "core/MemoryManager.h"
 #include "core/Timer.h"
 #include "core/Utf8.h"
+#include "graphics/FrameStats.h"
 #include "graphics/Surfaces.h"
 #include "world/BuiltinVariableServices.h"
 #include "world/BuiltinVariables.h"
@@ -279,7 +280,7 @@ bool SetShowScore(CLiveInstance* instance, int32_t flatIndex, const CTaggedValue
 
 // Frames and time.
 bool GetFps(CLiveInstance*, int32_t, CTaggedValue* out) { return ReturnReal(out, g_FrameStatistics.fps); }
-bool GetFpsReal(CLiveInstance*, int32_t, CTaggedValue* out) { return ReturnReal(out, g_FrameStatistics.fpsReal); }
+bool GetFpsReal(CLiveInstance*, int32_t, CTaggedValue* out) { return ReturnReal(out, FrameStats_FpsReal()); }
 bool GetCurrentTime(CLiveInstance*, int32_t, CTaggedValue* out) {
     return ReturnReal(out, static_cast<double>(Timer_GetMicroseconds() / 1000));
 }

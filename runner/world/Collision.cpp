@@ -1,6 +1,7 @@
 // Bounding boxes and the instance shape and pair tests.
 #include "world/Collision.h"
 
+#include "code/Profiler.h"
 #include "world/BuiltinVariableServices.h"
 #include "core/NumberConversion.h"
 #include "resources/Sprite.h"
@@ -114,6 +115,7 @@ CSprite* Instance_CollisionSprite(const CLiveInstance* instance) {
 }
 
 void Compute_BoundingBox(CLiveInstance* instance) {
+    const ProfiledSection profiled(kProfileMarker, kMarkerComputeBoundingBox);
     const CSprite* sprite = Instance_CollisionSprite(instance);
     if (sprite == nullptr) {
         const int32_t x = DoubleToInt32(instance->x), y = DoubleToInt32(instance->y);
@@ -199,6 +201,7 @@ bool Instance_CollideLine(CLiveInstance* instance, float x1, float y1, float x2,
 }
 
 bool Collision_Instance(CLiveInstance* a, CLiveInstance* b, bool precise) {
+    const ProfiledSection profiled(kProfileMarker, kMarkerCollisionInstance);
     if (a == b || a->marked != 0 || b->marked != 0) return false;
     Instance_UpdateBoundingBox(a);
     Instance_UpdateBoundingBox(b);

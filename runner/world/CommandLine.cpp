@@ -192,6 +192,7 @@ void ParseCommandLineTokens(std::span<const std::string> tokens) {
     ResetPerParseOptions();
     KeepTokens(tokens);
     OptionReader(g_Arguments).ReadAll();
+    g_DebugOverlayFlags = g_CommandLine.debugOverlay;
 }
 
 int32_t CommandLine_ParameterCount() { return static_cast<int32_t>(g_Arguments.size()); }

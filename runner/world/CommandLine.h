@@ -12,16 +12,19 @@
 #include <string_view>
 #include <vector>
 
+#include "core/DebugOverlayFlags.h"
+
 // A token longer than the buffer's text room is cut; tokens after the last slot
 // are neither kept nor read as options.
 inline constexpr size_t kCommandLineTokenBufferSize = 4096;
 inline constexpr size_t kCommandLineMaxTokenBytes = kCommandLineTokenBufferSize - 1;
 inline constexpr int32_t kCommandLineMaxTokens = 100;
 
-// The debug-overlay word: "-debug" sets the frame-rate text, "-audiodebug" adds
-// the audio display.
-inline constexpr uint32_t kDebugOverlayFrameRate = 2;
-inline constexpr uint32_t kDebugOverlayAudio = 0x10000;
+// The debug-overlay word as the command line leaves it (copied into
+// g_DebugOverlayFlags by every parse): "-debug" sets the frame statistics,
+// "-audiodebug" adds the audio voice view.
+inline constexpr uint32_t kDebugOverlayFrameRate = kOverlayFrameStats;
+inline constexpr uint32_t kDebugOverlayAudio = kOverlayAudioVoices;
 
 // What the options set. The first group is reset by every parse; the second is
 // kept from one parse (and one pass) to the next.

@@ -2,6 +2,7 @@
 
 #include "code/BuiltinFunctions.h"
 #include "code/CompiledGame.h"
+#include "code/Profiler.h"
 #include "code/RuntimeError.h"
 #include "code/Script.h"
 #include "core/MemoryManager.h"
@@ -143,6 +144,11 @@ CTaggedValue* Builtin_CallByIndex(CLiveInstance* self, CLiveInstance* other, CTa
         return result;
     }
     ArgumentCopies copies(argc, argv);
+    if (g_ProfilingNow) [[unlikely]] {
+        const ProfiledSection section(kProfileBuiltin, index);
+        row->routine(*result, self, other, argc > 0 ? argc : 0, copies.Values());
+        return result;
+    }
     row->routine(*result, self, other, argc > 0 ? argc : 0, copies.Values());
     return result;
 }
@@ -155,6 +161,7 @@ CTaggedValue* Script_CallByIndex(CLiveInstance* self, CLiveInstance* other, CTag
         VM_Error("call of an unknown script (index %d)", index);
         return result;
     }
+    const ProfiledSection section(kProfileCode, script->codeIndex);
     unit->function.script(self, other, result, argc, argv);
     return result;
 }

@@ -1,6 +1,7 @@
 #include "world/EventStages.h"
 
 #include "code/EventNumbers.h"
+#include "code/Profiler.h"
 #include "core/NumberConversion.h"
 #include "resources/SpriteQueries.h"
 #include "world/BuiltinVariableServices.h"
@@ -225,9 +226,13 @@ void Stage_RaiseMouseOver(int32_t sub) {
     });
 }
 
-void HandleStep(int32_t sub) { Stage_RaiseOnListed(ev_step, sub); }
+void HandleStep(int32_t sub) {
+    const ProfiledSection profiled(kProfileMarker, kMarkerHandleStep);
+    Stage_RaiseOnListed(ev_step, sub);
+}
 
 void HandleAlarm() {
+    const ProfiledSection profiled(kProfileMarker, kMarkerHandleAlarm);
     const uint64_t stamp = Stage_Begin();
     for (int32_t a = 0; a < kAlarmCount; ++a) {
         Stage_ForEachListedObject(ev_alarm, a, [&](CObjectType* object) {
@@ -266,6 +271,7 @@ void HandleKeyboardEvents() {
 }
 
 void HandleMouse() {
+    const ProfiledSection profiled(kProfileMarker, kMarkerHandleMouse);
     const IStageInput& input = StageInput_Get();
     if (!input.WindowVisible()) return;
     g_Mouse.previousX = g_Mouse.x;
@@ -324,6 +330,7 @@ void HandleJoystickEvents() {
 
 // Without a current room no instance is inside or outside one: nothing is raised.
 void HandleOther() {
+    const ProfiledSection profiled(kProfileMarker, kMarkerHandleOther);
     if (Run_Room == nullptr) return;
     const CRoomData& room = *Run_Room;
     const Box area = RoomArea(room);
@@ -338,6 +345,7 @@ void HandleOther() {
 }
 
 void HandleCollision() {
+    const ProfiledSection profiled(kProfileMarker, kMarkerHandleCollision);
     // The pair list is read afresh for each pair: a handler may rebuild it.
     for (int32_t position = 0; position < CollisionPairs_Count(); ++position) {
         const CollisionPair pair = CollisionPairs_Records()[position];

@@ -1,7 +1,9 @@
 #include "world/FrameLoop.h"
 
 #include "audio/SoundHardware.h"
+#include "code/Profiler.h"
 #include "core/Console.h"
+#include "graphics/FrameStats.h"
 #include "graphics/Display.h"
 #include "platform/PlatformGraphics.h"
 #include "world/BuiltinVariableServices.h"
@@ -101,7 +103,9 @@ bool ActOnRoomRequest() {
 bool RunStepAndDraw() {
     CountDownResize();
     Start_Frame();
+    if (g_ProfilingNow) g_Profiler.BeginStep();
     GameStep();
+    if (g_ProfilingNow) g_Profiler.EndStep();
     RunOptional(g_FrameLoopServices.drawVirtualKeys);
     if (g_FrameLoopServices.endFrame != nullptr) {
         g_FrameLoopServices.endFrame(g_DrawEventEnabled && New_Room < 0);
@@ -126,13 +130,26 @@ void EnterMainLoop() {
     Step_ResetClock(now);
 }
 
-int32_t RunFrame() {
+namespace {
+
+// Under the virtual clock a frame lasts exactly one frame at the room speed,
+// so the measured frame rate never depends on the machine.
+void FixFrameTimeToVirtualClock(int32_t speed) {
+    FrameStats_SetVirtualSpeed(TestControls_Get().virtualClock ? speed : 0);
+}
+
+int32_t ProfiledFrame() {
     const int64_t now = FrameClock_Now();
     FrameTiming_FollowClock(g_Clock, now);
     const int32_t speed = RoomSpeed();
+    FixFrameTimeToVirtualClock(speed);
     g_WallClock = static_cast<int64_t>(std::time(nullptr));
-    const int64_t wait = FrameTiming_Wait(now, g_Clock.frameStart, speed, 0);
-    if (g_FramePacing) FrameClock_Wait(wait);
+    const int64_t wait = FrameTiming_Wait(now, g_Clock.frameStart, speed,
+                                          static_cast<int64_t>(g_Profiler.PublishedOverhead()));
+    if (g_FramePacing) {
+        const ProfiledSection profiled(kProfileMarker, kMarkerRoomSpeedSync);
+        FrameClock_Wait(wait);
+    }
     // The message pump inside the wait may have stopped the game.
     if (!Run_IsRunning()) return kSpeedWithoutRoom;
 
@@ -148,6 +165,15 @@ int32_t RunFrame() {
     }
     RunOptional(g_FrameLoopServices.debugUpdate);
     return RoomSpeed();
+}
+
+}  // namespace
+
+int32_t RunFrame() {
+    g_Profiler.BeginFrame();
+    const int32_t speed = ProfiledFrame();
+    g_Profiler.Stop();
+    return speed;
 }
 
 int64_t FrameLoop_WallClock() { return g_WallClock; }

@@ -164,8 +164,8 @@ BUILTIN(F_ShowDebugMessage) {
 BUILTIN(F_ShowDebugOverlay) {
     (void)result, (void)self, (void)other;
     if (argc != 1 || args[0].Kind() != KIND_REAL) return;
-    if (args[0].real > 0.5) g_CommandLine.debugOverlay |= kDebugOverlayFrameRate;
-    else g_CommandLine.debugOverlay &= ~kDebugOverlayFrameRate;
+    if (args[0].real > 0.5) g_DebugOverlayFlags |= kOverlayFrameStats;
+    else g_DebugOverlayFlags &= ~kOverlayFrameStats;
 }
 
 struct MiscRow {

@@ -3,6 +3,7 @@
 #include "audio/SoundHardware.h"
 #include "code/CompiledGameBinding.h"
 #include "code/ErrorState.h"
+#include "code/Profiler.h"
 #include "code/VariableNames.h"
 #include "core/Console.h"
 #include "core/GameFiles.h"
@@ -119,6 +120,7 @@ void RunPass() {
     if (!Runner_StartUp()) StartUpFailed();
     Window_Focus();
     RunMainLoop();
+    g_Profiler.Finish();
     EndGame();
     Input_Quit();
     Sound_Quit();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "code/Profiler.h"
 #include "code/RuntimeError.h"
 #include "graphics/Colour.h"
 #include "graphics/Display.h"
@@ -123,6 +124,7 @@ void DrawBackdrops(bool foregrounds, const int32_t bounds[4]) {
 }
 
 void DrawTheRoom() {
+    const ProfiledSection profiled(kProfileMarker, kMarkerDrawTheRoom);
     View_MarkCullBoundsDirty();
     const bool clears = Run_Room->showColour != 0;
     if (clears || Graphics_DrawingFlags().mode3D) {
@@ -345,6 +347,7 @@ void AppSurface_SetSize(int32_t width, int32_t height) {
 void AppSurface_Reset() { g_AppSurface = AppSurfaceState{}; }
 
 void DrawRoom() {
+    const ProfiledSection profiled(kProfileMarker, kMarkerDrawRoom);
     int32_t backWidth = 0, backHeight = 0;
     BackBufferSize(&backWidth, &backHeight);
     const int32_t appSurface = PrepareAppSurface(backWidth, backHeight);

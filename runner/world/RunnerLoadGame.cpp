@@ -175,7 +175,8 @@ void ApplyOptionsIni(const IniFile& ini) {
     const OptionsIniSettings settings = Options_ReadIni(OptionsIni(ini));
     if (settings.debug) {
         g_CommandLine.debugMode = true;
-        g_CommandLine.debugOverlay |= kDebugOverlayFrameRate;
+        // The option replaces the whole overlay word.
+        g_DebugOverlayFlags = kOverlayFrameStats;
     }
     if (settings.trace) g_CommandLine.trace = *settings.trace;
     VirtualKey_ReadConfig(VirtualKeyIni(ini));

@@ -3,6 +3,7 @@
 #include "graphics/ParticleSystems.h"
 #include "code/BuiltinFunctions.h"
 #include "code/Constants.h"
+#include "code/Profiler.h"
 #include "code/Script.h"
 #include "ds/AsyncRequests.h"
 #include "files/FileFunctions.h"
@@ -13,6 +14,7 @@
 #include "graphics/Display.h"
 #include "graphics/FrameStats.h"
 #include "net/HttpRequests.h"
+#include "net/NetworkSlots.h"
 #include "platform/PlatformGraphics.h"
 #include "platform/PlatformWindow.h"
 #include "resources/Background.h"
@@ -62,10 +64,18 @@ void CloseAllFiles() {
     Launch_ReapChildren();
 }
 
+// Sockets and servers close first, then running transfers end.
+void ShutDownNetwork() {
+    Network_Shutdown();
+    Http_Shutdown();
+}
+
 void ShutDownSprites() {
     Sprite_PreShutdown();
     Sprite_Shutdown();
 }
+
+void FreeProfiler() { g_Profiler.Free(); }
 
 void CloseWindowAndPlatform() {
     Window_Destroy();
@@ -75,7 +85,7 @@ void CloseWindowAndPlatform() {
 constexpr Finaliser kFinalisers[] = {
     {"achievement cache", &ServiceFunctions_Finish},
     // Running transfers end here, before their records are freed (FileFunctions_CloseAll).
-    {"network slots", &Http_Shutdown},
+    {"network slots", &ShutDownNetwork},
     {"Dedov_Shutdown", &Dedov_Shutdown},
     {"high-score table", &HighScore_SaveFile},
     {"Code_Constant_FreeAll", &Code_Constant_FreeAll},
@@ -107,7 +117,7 @@ constexpr Finaliser kFinalisers[] = {
     {"Form_Free", &FreeGameData},
     {"legacy sound list", nullptr},
     {"common teardown", nullptr},
-    {"profiler tables", nullptr},
+    {"profiler tables", &FreeProfiler},
     {"Graphics_Shutdown", &Graphics_Shutdown},
     {"window and platform", &CloseWindowAndPlatform},
 };

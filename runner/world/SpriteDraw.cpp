@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "code/Profiler.h"
 #include "core/Console.h"
 #include "graphics/GraphicsDevice.h"
 #include "graphics/RenderStateCache.h"
@@ -49,6 +50,7 @@ int32_t Sprite_WrapFrame(const CSprite& sprite, int32_t frame) {
 
 void SpriteDraw(CSprite* sprite, int32_t frame, float x, float y, float xscale, float yscale, float angle,
                 uint32_t colour, float alpha) {
+    const ProfiledSection profiled(kProfileMarker, kMarkerSpriteDraw);
     if (!HasFrames(sprite) || !IsBitmap(*sprite)) return;
     frame = Sprite_WrapFrame(*sprite, frame);
     if (!Graphics_DrawingFlags().mode3D && !Graphics_IsCustomProjection()) {
@@ -64,6 +66,7 @@ void SpriteDraw(CSprite* sprite, int32_t frame, float x, float y, float xscale, 
 }
 
 void SpriteDrawSimple(CSprite* sprite, int32_t frame, float x, float y) {
+    const ProfiledSection profiled(kProfileMarker, kMarkerSpriteDrawSimple);
     if (!HasFrames(sprite) || !IsBitmap(*sprite)) return;
     frame = Sprite_WrapFrame(*sprite, frame);
     if (!DrawsToSurface() && !Graphics_IsCustomProjection()) {

@@ -9,6 +9,7 @@
 #include "audio/LegacySounds.h"
 #include "audio/SoundPreparation.h"
 #include "code/Constants.h"
+#include "code/Profiler.h"
 #include "code/Script.h"
 #include "code/ScriptCompiler.h"
 #include "code/VMInterpreter.h"
@@ -34,6 +35,7 @@
 #include "world/BuiltinVariableServices.h"
 #include "world/BuiltinVariables.h"
 #include "world/CommandLine.h"
+#include "world/DebugOverlayLink.h"
 #include "world/DialogFunctions.h"
 #include "world/FormLoader.h"
 #include "world/FrameLoop.h"
@@ -166,12 +168,21 @@ void LinkDisplayToFrameLoop() {
     g_FrameLoopServices.endFrame = [](bool present) { End_Frame(present); };
     g_FrameLoopServices.checkDisplaySize = &Display_RestoreWindowSize;
     g_FrameLoopServices.restoreDevice = [] { Graphics_RestoreDevice(); };
+    g_FrameLoopServices.drawVirtualKeys = &VirtualKey_Draw;
 }
 
 void PrintBanner() {
     g_NormalConsole->Output("%s\n", kRunnerBannerRule);
     g_NormalConsole->Output("%s\n", kRunnerBannerName);
     g_NormalConsole->Output("%s\n", kRunnerBannerRule);
+}
+
+// "-profiledump" <file> <seconds> profiles every frame and writes the report
+// at that interval and at exit.
+void StartProfiler() {
+    if (g_CommandLine.profileDumpFile.empty()) return;
+    g_Profiler.SetGameFilePath(g_CommandLine.gameFilePath);
+    g_Profiler.Start(g_CommandLine.profileDumpFile.c_str(), g_CommandLine.profileDumpFrames);
 }
 
 }  // namespace
@@ -274,6 +285,7 @@ void Run_Start() {
     if (!Run_IsRunning()) {
         Run_SetRunning(true);
         TestControls_ApplyRandomSeed();
+        StartProfiler();
         StartGame();
         EnterMainLoop();
     }

@@ -1,7 +1,9 @@
 #include "world/Step.h"
 
 #include "code/EventNumbers.h"
+#include "code/Profiler.h"
 #include "core/NumberConversion.h"
+#include "graphics/TimingBars.h"
 #include "store/DedovClient.h"
 #include "world/AsyncDelivery.h"
 #include "world/BuiltinVariableServices.h"
@@ -45,8 +47,6 @@ bool CheckAfterStage(const char* stage) {
 void AdvanceStepClock() {
     const int64_t now = FrameClock_Now();
     g_FrameStatistics.deltaTimeMicroseconds = now - g_LastStepTime;
-    // fps_real: the rate this step's interval gives (the virtual clock's is the room speed).
-    if (now > g_LastStepTime) g_FrameStatistics.fpsReal = static_cast<float>(1000000.0 / static_cast<double>(now - g_LastStepTime));
     g_LastStepTime = now;
 }
 
@@ -152,6 +152,7 @@ void ApplyDepthChanges() {
 }  // namespace
 
 void UpdateActiveLists() {
+    const ProfiledSection profiled(kProfileMarker, kMarkerUpdateActiveLists);
     if (ObjectChangeList.Count() != 0) ApplyObjectChanges();
     if (DepthChangeList.Count() != 0) ApplyDepthChanges();
     if (ActivationList.Count() != 0) {
@@ -166,6 +167,7 @@ void PendingLists_Clear() {
 }
 
 bool HandleInstanceMovement(bool anyInstanceOnPath) {
+    const ProfiledSection profiled(kProfileMarker, kMarkerHandleInstanceMovement);
     if (g_StepServices.roomHasPhysicsWorld != nullptr && g_StepServices.roomHasPhysicsWorld()) {
         if (g_StepServices.physicsWorldUpdate != nullptr) {
             g_StepServices.physicsWorldUpdate(CurrentRoomSpeed(), anyInstanceOnPath);
@@ -196,10 +198,14 @@ bool Game_ApplyQueuedLoad() {
 void GameStep() {
     AdvanceStepClock();
     Game_ApplyQueuedLoad();
-    ServiceInput();
+    {
+        const TimingBarSection input(kTimingBarInputColour, "IO&Quilo");
+        ServiceInput();
+    }
     if (FrozenInBackground()) return;
 
     RaiseWindowResized();
+    TimingBarSection update(kTimingBarUpdateColour, "Update");
     const ChainSurvey survey = RememberPreviousAndAnimate();
 
     HandleStep(1);
@@ -234,11 +240,17 @@ void GameStep() {
     HandleStep(2);
     if (!CheckAfterStage("end step")) return;
     RunOptional(g_StepServices.updateParticleSystems);
+    update.End();
 
-    DrawTheFrame();
-    World_CheckConsistencyAfter("drawing");
-
-    ScrollBackgrounds();
+    {
+        const TimingBarSection draw(kTimingBarDrawColour, "Draw");
+        DrawTheFrame();
+        World_CheckConsistencyAfter("drawing");
+    }
+    {
+        const TimingBarSection scroll(kTimingBarScrollColour, "Scroll");
+        ScrollBackgrounds();
+    }
     UpdateActiveLists();
     ++g_StepCounter;
 }

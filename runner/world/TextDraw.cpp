@@ -8,10 +8,14 @@
 #include "graphics/Primitives.h"
 #include "graphics/TextureRegionDraw.h"
 #include "graphics/Textures.h"
+#include "world/SpriteDraw.h"
 #include "resources/GlyphQuad.h"
+#include "resources/Sprite.h"
 #include "resources/TextLayout.h"
 
 namespace {
+
+constexpr uint16_t kSpaceCharacter = 32;
 
 // Below this angle (degrees) a line is drawn unrotated.
 constexpr float kRotationThreshold = 0.001f;
@@ -20,18 +24,59 @@ const CTexture* FontTexture(const CFontFW& font) {
     return Texture_Get(font.pageEntry != nullptr ? font.pageEntry->page : font.ownTexture);
 }
 
-// The corner colours of a glyph spanning [from, to] of the line's width.
-void GradientCorners(const TextColours& gradient, float from, float to, float lineWidth, uint32_t out[4]) {
+// The game colours of a glyph's corners over [from, to] of the line's width
+// (measured in advances).
+void GradientGameColours(const TextColours& gradient, float from, float to, float lineWidth, uint32_t out[4]) {
     const double l = lineWidth > 0 ? from / lineWidth : 0.0, r = lineWidth > 0 ? to / lineWidth : 0.0;
     const uint32_t* c = gradient.colours;
-    out[0] = Colour_PackARGB(Colour_Lerp(c[0], c[1], l), gradient.alpha);
-    out[1] = Colour_PackARGB(Colour_Lerp(c[0], c[1], r), gradient.alpha);
-    out[2] = Colour_PackARGB(Colour_Lerp(c[3], c[2], r), gradient.alpha);
-    out[3] = Colour_PackARGB(Colour_Lerp(c[3], c[2], l), gradient.alpha);
+    out[0] = Colour_Lerp(c[0], c[1], l);
+    out[1] = Colour_Lerp(c[0], c[1], r);
+    out[2] = Colour_Lerp(c[3], c[2], r);
+    out[3] = Colour_Lerp(c[3], c[2], l);
+}
+
+// The same as vertex colours with the gradient's alpha.
+void GradientCorners(const TextColours& gradient, float from, float to, float lineWidth, uint32_t out[4]) {
+    GradientGameColours(gradient, from, to, lineWidth, out);
+    for (int32_t corner = 0; corner < 4; ++corner) out[corner] = Colour_PackARGB(out[corner], gradient.alpha);
+}
+
+// Glyphs of a sprite font are frames of its sprite (the glyph's width word is
+// the frame); a space only moves the pen.
+void DrawSpriteGlyphs(const CFontFW& font, float x, float y, const uint16_t* line, const GlyphPlacement& shape,
+                      uint32_t colour, double alpha, const TextColours* gradient) {
+    CSprite* sprite = Sprite_Get(font.sprite);
+    if (sprite == nullptr || line == nullptr) return;
+    const float angle = shape.rotated ? static_cast<float>(std::atan2(shape.s, shape.c) * 180.0 / std::numbers::pi) : 0.0f;
+    const auto lineWidth = static_cast<float>(gradient != nullptr ? font.LineWidth(line) : 0);
+    float pen = 0;
+    for (const uint16_t* c = line; *c != 0; ++c) {
+        const FontGlyph* glyph = font.GetGlyph(*c);
+        if (glyph == nullptr) continue;
+        const float offset = glyph->offset * shape.xs;
+        const float left = x + shape.c * offset, top = y - shape.s * offset;
+        if (*c != kSpaceCharacter && gradient != nullptr) {
+            uint32_t corners[4];
+            GradientGameColours(*gradient, pen, pen + static_cast<float>(glyph->advance), lineWidth, corners);
+            Sprite_DrawGeneral(sprite, glyph->width, 0, 0, static_cast<float>(sprite->width),
+                               static_cast<float>(sprite->height), left, top, shape.xs, shape.ys, angle, corners,
+                               static_cast<float>(gradient->alpha));
+        } else if (*c != kSpaceCharacter) {
+            SpriteDraw(sprite, glyph->width, left, top, shape.xs, shape.ys, angle, colour, static_cast<float>(alpha));
+        }
+        pen += static_cast<float>(glyph->advance);
+        const float advance = glyph->advance * shape.xs;
+        x += shape.c * advance;
+        y -= shape.s * advance;
+    }
 }
 
 void DrawGlyphs(const CFontFW& font, float x, float y, const uint16_t* line, const GlyphPlacement& shape,
                 uint32_t colour, double alpha, const TextColours* gradient = nullptr) {
+    if (font.sprite >= 0) {
+        DrawSpriteGlyphs(font, x, y, line, shape, colour, alpha, gradient);
+        return;
+    }
     const CTexture* texture = FontTexture(font);
     if (texture == nullptr || line == nullptr) return;
     uint32_t colours[4];
@@ -42,7 +87,7 @@ void DrawGlyphs(const CFontFW& font, float x, float y, const uint16_t* line, con
         const FontGlyph* glyph = font.GetGlyph(*c);
         if (glyph == nullptr) continue;
         if (gradient != nullptr) {
-            GradientCorners(*gradient, pen + glyph->offset, pen + glyph->offset + glyph->width, lineWidth, colours);
+            GradientCorners(*gradient, pen, pen + static_cast<float>(glyph->advance), lineWidth, colours);
             pen += static_cast<float>(glyph->advance);
         }
         GlyphPlacement at = shape;

@@ -8,6 +8,9 @@
 #include "code/InterpreterWorld.h"
 #include "core/OutOfMemory.h"
 #include "files/DateFunctions.h"
+#include "graphics/Textures.h"
+#include "resources/Background.h"
+#include "resources/Sprite.h"
 #include "files/FileFunctions.h"
 #include "files/HighScoreTable.h"
 #include "input/InputState.h"
@@ -21,6 +24,7 @@
 #include "input/VirtualKeyTable.h"
 #include "platform/PlatformWindow.h"
 #include "net/HttpRequests.h"
+#include "net/NetworkSlots.h"
 #include "store/DedovClient.h"
 #include "world/ActionServices.h"
 #include "world/AsyncDelivery.h"
@@ -28,6 +32,7 @@
 #include "world/BuiltinVariables.h"
 #include "world/CommandLine.h"
 #include "world/CompiledCodeBridge.h"
+#include "world/DebugOverlayLink.h"
 #include "world/DrawingFunctionGroups.h"
 #include "world/DrawServices.h"
 #include "world/EventContext.h"
@@ -98,6 +103,8 @@ void ShowOutOfMemory(const char* title, const char* text) {
 }
 
 const bool g_wired = [] {
+    Sprite_InstallTextureRelease(&Texture_Free);
+    Background_InstallTextureRelease(&Texture_Free);
     Code_InstallHooks(CodeHooks{
         .errorPlace = &RunningEvent,
         .eventDescription = &Event_Describe,
@@ -132,6 +139,9 @@ const bool g_wired = [] {
     // Finished HTTP transfers are completed before each delivery.
     AsyncDelivery_SetProducerHooks(
         AsyncProducerHooks{.reapHttpThreads = &HttpThreads_Reap, .runServiceCallbacks = &ServiceCallbacks_Run});
+    // The network pump runs after Begin Step; its events are performed at once.
+    g_StepServices.networkProcess = &Network_Process;
+    Network_SetEventPerformer(&AsyncEvent_PerformNetwork);
     Audio_SetRoomSpeedSource(&RoomSpeedForAudio);
     // The sound actions play on the legacy path while the engine is off.
     g_ActionServices.soundExists = &LegacySound_Exists;
@@ -145,6 +155,7 @@ const bool g_wired = [] {
     Dedov_SetHost(DedovHost{.applicationId = &DedovApplicationId, .programFolder = &DedovProgramFolder});
     DialogHost_SetAfterDialog(&Input_ClearAll);
     OutOfMemory_SetPresenter(&ShowOutOfMemory);
+    DebugOverlayLink_Install();
     // The platform services: their per-frame tick, the pause the window reports,
     // and what they read of the game and the process.
     g_StepServices.platformFrame = &ServiceFunctions_Tick;

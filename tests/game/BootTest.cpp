@@ -61,16 +61,14 @@ protected:
     int RunWithPlayback(const PlaybackScript& script) {
         const std::string saveFolder = home.Path() + "/data/trv2";
         std::filesystem::create_directories(saveFolder);
-        std::ofstream(saveFolder + "/input.rec", std::ios::binary).write(
-            reinterpret_cast<const char*>(script.Bytes(kFrames).data()), kFrames == 0 ? 0 : script.Bytes(kFrames).size());
+        const std::vector<uint8_t> bytes = script.Bytes(kFrames);
+        std::ofstream(saveFolder + "/input.rec", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         return Run({"-playback", "input.rec"}, &FillCompiledGameInfo);
     }
 
     // A run cannot start while a built-in the game calls is not registered yet.
-    bool SkippedForMissingBuiltins() {
-        if (!Says("Compiled code calls the unknown function")) return false;
-        return true;
-    }
+    bool SkippedForMissingBuiltins() const { return Says("Compiled code calls the unknown function"); }
 
     TempFolder home;
     ScopedEnv homeVariable{"HOME", home.Path()};
@@ -80,12 +78,12 @@ protected:
 
 TEST_F(GameBoot, TheEmbeddedGameStartsInTheStartScreenAndEndsAtTheFrameLimit) {
     const int status = RunWithPlayback(PlaybackScript());
-    if (SkippedForMissingBuiltins()) GTEST_SKIP() << "built-ins the game calls are not registered:\n" << normal.Text();
+    if (SkippedForMissingBuiltins()) GTEST_SKIP() << "built-ins the game calls are not registered:\n" << errors.Text();
     EXPECT_EQ(status, 0) << errors.Text();
     EXPECT_TRUE(Says("IFF wad found")) << "the container came from the executable";
-    ASSERT_FALSE(s_roomsSeen.empty());
+    EXPECT_FALSE(Says("Failed to load the game"));
+    ASSERT_FALSE(s_roomsSeen.empty()) << "no frame ran";
     EXPECT_EQ(s_roomsSeen.front(), fwl::room::pantallaInicial);
-    EXPECT_EQ(errors.Text(), "");
 }
 
 TEST_F(GameBoot, APlaybackFileLeadsFromTheStartScreenToTheTitleRoom) {

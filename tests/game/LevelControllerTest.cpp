@@ -2,7 +2,9 @@
 // pause and game-over menus, the frozen picture taken when the pause begins
 // and what the paused frames draw.
 #include "FrontEndFixture.h"
-#include "world/BuiltinVariableServices.h"
+#include "graphics/FrameStats.h"
+
+#include <cmath>
 
 namespace {
 
@@ -11,9 +13,8 @@ using namespace fwl;
 constexpr double kEnter = 13, kSpace = 32, kUp = 38, kDown = 40, kPauseKey = 80;
 constexpr double kPadStart = 32778, kPadUp = 32781, kPadFace1 = 32769;
 
-// The rate fps_real answers, as the frame statistics keep it.
-float RealFrameRate() { return g_FrameStatistics.fpsReal; }
-void SetRealFrameRate(float rate) { g_FrameStatistics.fpsReal = rate; }
+// fps_real answers the rate of the last frame the frame statistics counted.
+void SetRealFrameRate(double rate) { FrameStats_EndFrame(std::llround(1000000.0 / rate)); }
 
 class LevelControllerTest : public FrontEndTest {
 protected:
@@ -22,7 +23,7 @@ protected:
         AddObject(object::MaderFader, "MaderFader");
         AddObject(object::Opciones, "Opciones");
         AddObject(object::Control, "Control");
-        m_savedFps = RealFrameRate();
+        FrameStats_Reset();
         SetRealFrameRate(60);
         Global(global::teclaPausa) = kPauseKey;
         Global(global::teclaArriba1) = 38;
@@ -40,7 +41,7 @@ protected:
         fwl_Object_Control_Create_0(control, control);
     }
     void TearDown() override {
-        SetRealFrameRate(m_savedFps);
+        FrameStats_Reset();
         FrontEndTest::TearDown();
     }
 
@@ -81,8 +82,6 @@ protected:
 
     CLiveInstance* control = nullptr;
 
-private:
-    float m_savedFps = 0;
 };
 
 TEST_F(LevelControllerTest, CreateTakesTheLevelOverAndSleepsTheWorld) {

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "graphics/DisplayAdapters.h"
-#include "graphics/FrameStats.h"
 #include "support/CapturingConsole.h"
 
 namespace {
@@ -95,74 +94,6 @@ TEST_F(DisplayTest, FullScreenTakesTheFirstAdapterDesktopAndWithoutAdaptersThePr
     EXPECT_TRUE(Display_Adapters().empty());
     EXPECT_EQ(Display_State().backBufferWidth, 1920);
     EXPECT_EQ(Display_State().backBufferHeight, 1080);
-}
-
-class FrameStatsTest : public ::testing::Test {
-protected:
-    void SetUp() override { FrameStats_Reset(); }
-    void TearDown() override { FrameStats_Reset(); }
-
-    // Ends `count` frames of `microseconds` each.
-    void Frames(int32_t count, int64_t microseconds) {
-        for (int32_t i = 0; i < count; ++i) {
-            now += microseconds;
-            FrameStats_EndFrame(now);
-        }
-    }
-
-    int64_t now = 5000000;
-};
-
-TEST_F(FrameStatsTest, TheFirstHundredFramesAreNotMeasured) {
-    Frames(1 + kFrameStatsSettleFrames, 1000);
-    EXPECT_FALSE(FrameStats_Get().measured);
-    EXPECT_EQ(FrameStats_Get().maximum, 0);
-    Frames(1, 10000);
-    EXPECT_TRUE(FrameStats_Get().measured);
-    EXPECT_EQ(FrameStats_Get().minimum, 100);
-    EXPECT_EQ(FrameStats_Get().maximum, 100);
-    EXPECT_EQ(FrameStats_Get().average, 100);
-}
-
-TEST_F(FrameStatsTest, MinimumMaximumAndRunningAverageFollowTheFrames) {
-    Frames(1 + kFrameStatsSettleFrames, 1000);
-    struct Step {
-        int64_t microseconds;
-        int32_t minimum, maximum, average;
-    };
-    const Step steps[] = {
-        {20000, 50, 50, 50},  // seeds all three
-        {10000, 50, 100, 75},
-        {40000, 25, 100, 50},
-        {3000, 25, 333, 191},  // whole rates, average truncated
-        {0, 0, 333, 95},       // a frame of no measurable length counts as 0
-    };
-    for (const Step& step : steps) {
-        Frames(1, step.microseconds);
-        EXPECT_EQ(FrameStats_Get().minimum, step.minimum) << step.microseconds;
-        EXPECT_EQ(FrameStats_Get().maximum, step.maximum) << step.microseconds;
-        EXPECT_EQ(FrameStats_Get().average, step.average) << step.microseconds;
-    }
-}
-
-TEST_F(FrameStatsTest, TheDumpPrintsTheThreeRatesBetweenRules) {
-    Frames(1 + kFrameStatsSettleFrames, 1000);
-    Frames(1, 16000);
-    Frames(1, 8000);
-    CapturingConsole normal(g_NormalConsole);
-    FrameStats_Dump();
-    const std::string rule(63, '-');
-    EXPECT_EQ(normal.text, rule + "\nminFPS, maxFPS, avgFPS\n62, 125, 93\n" + rule + "\n");
-}
-
-TEST_F(DisplayTest, PresentedFramesFeedTheFrameStatistics) {
-    ASSERT_TRUE(Open(320, 200));
-    FrameStats_Reset();
-    for (int32_t i = 0; i < 3; ++i) {
-        ASSERT_TRUE(Start_Frame());
-        ASSERT_TRUE(End_Frame(true));
-    }
-    EXPECT_EQ(FrameStats_Get().frames, 2) << "the first frame end only starts the clock";
 }
 
 }  // namespace

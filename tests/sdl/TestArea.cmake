@@ -16,3 +16,5 @@ target_compile_definitions(${area_target} PRIVATE
 if(TRV2_SANITIZE)
   set(area_environment "ASAN_OPTIONS=detect_leaks=0")
 endif()
+# Golden pictures drawn on llvmpipe.
+target_compile_definitions(${area_target} PRIVATE TRV2_SDL_GOLDEN_DIR="${area_dir}/golden")

@@ -4,6 +4,7 @@
 #include "code/ErrorState.h"
 #include "code/ScriptArguments.h"
 #include "code/VariableNames.h"
+#include "graphics/FrameStats.h"
 #include "graphics/Surfaces.h"
 #include "core/MemoryManager.h"
 #include "core/ValueTestSupport.h"
@@ -546,11 +547,13 @@ TEST_F(BuiltinVariablesTest, RunnerStateRowsReadTheirRecords) {
     EXPECT_EQ(Get("event_number"), 5.0);
     EXPECT_EQ(Get("event_action"), 2.0);
 
-    g_FrameStatistics.fpsReal = 59.5f;
+    FrameStats_Reset();
+    FrameStats_EndFrame(16000);
     Surface_SetApplicationSurface(3);
     g_GraphicsVariables.multisampleLevels = 2 | 4 | 8;
     g_AsyncLoad = 17;
-    EXPECT_EQ(Get("fps_real"), 59.5);
+    EXPECT_EQ(Get("fps_real"), 62.5);
+    FrameStats_Reset();
     EXPECT_EQ(Get("application_surface"), 3.0);
     Surface_SetApplicationSurface(kNoApplicationSurface);
     EXPECT_EQ(Get("application_surface"), static_cast<double>(kNoApplicationSurface)) << "none made yet";

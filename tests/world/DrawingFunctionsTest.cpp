@@ -505,9 +505,11 @@ TEST_F(DrawingBuiltins, TheColourTextFormsShadeAcrossTheLine) {
     const std::vector<Vertex24> v = DrawnVertices();
     ASSERT_EQ(v.size(), 12u);
     EXPECT_EQ(v[0].colour, 0xFFFF0000u) << "the left edge in the first colour (red)";
-    // The second glyph ends at 17 of the line's 18: 17/18 of the way from red to blue.
-    EXPECT_NEAR(static_cast<double>(v[8].colour & 0xFF), 255.0 * 17 / 18, 1.0);
-    EXPECT_NEAR(static_cast<double>((v[8].colour >> 16) & 0xFF), 255.0 / 18, 1.0);
+    // Glyphs span their advances: the first ends at 9 of the line's 18 (half way
+    // from red to blue), the second at the line's end (blue).
+    EXPECT_NEAR(static_cast<double>(v[2].colour & 0xFF), 255.0 / 2, 1.0);
+    EXPECT_NEAR(static_cast<double>((v[2].colour >> 16) & 0xFF), 255.0 / 2, 1.0);
+    EXPECT_EQ(v[8].colour, 0xFF0000FFu);
 }
 
 TEST_F(DrawingBuiltins, SurfacesWithBadSizesWriteNoResult) {

@@ -233,15 +233,15 @@ TEST_F(MiscFunctionsTest, DebugMessagesPrintTextsAndNumbersInTheirTextForm) {
 }
 
 TEST_F(MiscFunctionsTest, DebugOverlaySwitchesTheFrameRateBit) {
-    const uint32_t saved = g_CommandLine.debugOverlay;
-    g_CommandLine.debugOverlay = kDebugOverlayAudio;
+    const uint32_t saved = g_DebugOverlayFlags;
+    g_DebugOverlayFlags = kOverlayAudioVoices;
     Call("show_debug_overlay", {1});
-    EXPECT_EQ(g_CommandLine.debugOverlay, kDebugOverlayAudio | kDebugOverlayFrameRate);
+    EXPECT_EQ(g_DebugOverlayFlags, kOverlayAudioVoices | kOverlayFrameStats);
     Call("show_debug_overlay", {"on"});
-    EXPECT_EQ(g_CommandLine.debugOverlay, kDebugOverlayAudio | kDebugOverlayFrameRate) << "only a number switches";
+    EXPECT_EQ(g_DebugOverlayFlags, kOverlayAudioVoices | kOverlayFrameStats) << "only a number switches";
     Call("show_debug_overlay", {0.5});
-    EXPECT_EQ(g_CommandLine.debugOverlay, kDebugOverlayAudio);
-    g_CommandLine.debugOverlay = saved;
+    EXPECT_EQ(g_DebugOverlayFlags, kOverlayAudioVoices);
+    g_DebugOverlayFlags = saved;
 }
 
 ExternalDefinition g_Defined{};

@@ -1,0 +1,3 @@
+#include "core/DebugOverlayFlags.h"
+
+uint32_t g_DebugOverlayFlags = 0;

@@ -1,0 +1,106 @@
+#include "graphics/JpegDecode.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <vector>
+
+#include <jpeglib.h>
+
+namespace {
+
+constexpr uint32_t kMaxDecodedEdge = 16384;
+// Images are bounded by what a texture can hold.
+constexpr uint64_t kMaxDecodedPixels = uint64_t{4096} * 4096;
+
+// The library's standard messages, except that an error returns to the decoder
+// instead of ending the process.
+struct ReturningErrors {
+    jpeg_error_mgr base;
+    jmp_buf back;
+};
+
+[[noreturn]] void ReturnOnError(j_common_ptr info) {
+    std::longjmp(reinterpret_cast<ReturningErrors*>(info->err)->back, 1);
+}
+
+// Warnings are counted by the library (a stream that ends early is one);
+// nothing is printed.
+void CountOnly(j_common_ptr info, int level) {
+    if (level < 0) ++info->err->num_warnings;
+}
+void PrintNothing(j_common_ptr) {}
+
+uint32_t PixelFromScanline(const JSAMPLE* s, int components) {
+    switch (components) {
+        case 1: return 0xFF000000u | uint32_t{s[0]} << 16 | uint32_t{s[0]} << 8 | s[0];
+        case 3: return 0xFF000000u | uint32_t{s[0]} << 16 | uint32_t{s[1]} << 8 | s[2];
+        case 4: return uint32_t{s[3]} << 24 | uint32_t{s[0]} << 16 | uint32_t{s[1]} << 8 | s[2];
+        default: return 0;
+    }
+}
+
+void StoreWord(uint8_t* at, uint32_t word) {
+    at[0] = static_cast<uint8_t>(word);
+    at[1] = static_cast<uint8_t>(word >> 8);
+    at[2] = static_cast<uint8_t>(word >> 16);
+    at[3] = static_cast<uint8_t>(word >> 24);
+}
+
+// Runs the decode; false on any error or warning. Kept apart from the setjmp
+// frame so that no object with a destructor lives across the jump.
+bool ReadImage(jpeg_decompress_struct& info, std::vector<JSAMPLE>& row, DecodedImage* out) {
+    int header = JPEG_HEADER_TABLES_ONLY;
+    while (header == JPEG_HEADER_TABLES_ONLY) header = jpeg_read_header(&info, FALSE);
+    if (header != JPEG_HEADER_OK) return false;
+    if (info.image_width == 0 || info.image_height == 0 || info.image_width > kMaxDecodedEdge ||
+        info.image_height > kMaxDecodedEdge || uint64_t{info.image_width} * info.image_height > kMaxDecodedPixels) {
+        return false;
+    }
+    jpeg_start_decompress(&info);
+    const uint32_t width = info.output_width, height = info.output_height;
+    const int components = info.output_components;
+    row.assign(static_cast<size_t>(width) * static_cast<size_t>(components), 0);
+    out->width = static_cast<int32_t>(width);
+    out->height = static_cast<int32_t>(height);
+    out->pixels.assign(static_cast<size_t>(width) * height * 4, 0);
+    while (info.output_scanline < height) {
+        const uint32_t y = info.output_scanline;
+        JSAMPROW rows[1] = {row.data()};
+        if (jpeg_read_scanlines(&info, rows, 1) != 1) return false;
+        uint8_t* target = out->pixels.data() + static_cast<size_t>(y) * width * 4;
+        for (uint32_t x = 0; x < width; ++x) {
+            StoreWord(target + x * 4, PixelFromScanline(row.data() + static_cast<size_t>(x) * components, components));
+        }
+    }
+    jpeg_finish_decompress(&info);
+    return info.err->num_warnings == 0;
+}
+
+}  // namespace
+
+bool Jpeg_Is(const uint8_t* data, uint32_t size) {
+    return data != nullptr && size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF;
+}
+
+bool Jpeg_Decode(const uint8_t* data, uint32_t size, DecodedImage* out) {
+    out->pixels.clear();
+    if (data == nullptr || size == 0) return false;
+    jpeg_decompress_struct info{};
+    ReturningErrors errors{};
+    info.err = jpeg_std_error(&errors.base);
+    errors.base.error_exit = &ReturnOnError;
+    errors.base.emit_message = &CountOnly;
+    errors.base.output_message = &PrintNothing;
+    std::vector<JSAMPLE> row;
+    bool decoded = false;
+    if (setjmp(errors.back) == 0) {
+        jpeg_create_decompress(&info);
+        // The library's memory source ends a short stream with a warning, which
+        // the decode counts as a failure.
+        jpeg_mem_src(&info, data, size);
+        decoded = ReadImage(info, row, out);
+    }
+    jpeg_destroy_decompress(&info);
+    if (!decoded) out->pixels.clear();
+    return decoded;
+}

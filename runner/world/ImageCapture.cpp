@@ -1,0 +1,40 @@
+#include "world/ImageCapture.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "core/GameFiles.h"
+#include "graphics/PixelReadback.h"
+#include "graphics/PngEncode.h"
+#include "graphics/Surfaces.h"
+#include "graphics/Textures.h"
+#include "resources/Bitmap32.h"
+
+namespace {
+
+constexpr size_t kSavePathBytes = 2048;
+constexpr int32_t kWholeScreen = 0x7FFFFFFF;
+
+}  // namespace
+
+uint8_t* Capture_Screen(int32_t x, int32_t y, int32_t* width, int32_t* height) {
+    if (*width <= 0 || *height <= 0) return nullptr;
+    return Screen_ReadPixels(kWholeScreen, kWholeScreen, x, y, width, height);
+}
+
+uint8_t* Capture_Surface(int32_t surface, int32_t x, int32_t y, int32_t* width, int32_t* height) {
+    const CSurface* found = Surface_Find(surface);
+    const DeviceTexture* texture = found != nullptr ? Texture_GetHandle(found->texture) : nullptr;
+    if (texture == nullptr || x < 0 || y < 0 || *width <= 0 || *height <= 0) return nullptr;
+    *width = std::min(*width, found->width - x);
+    *height = std::min(*height, found->height - y);
+    if (*width <= 0 || *height <= 0) return nullptr;
+    return Texture_ReadPixels(texture->handle, x, y, *width, *height);
+}
+
+bool Capture_SavePng(const char* name, const CBitmap32& image) {
+    char path[kSavePathBytes];
+    if (!image.IsValid() || !ResolveSavePath(path, sizeof path, name)) return false;
+    const std::vector<uint8_t> rgba = image.ToRgba();
+    return write_png_file(path, rgba.data(), image.Width(), image.Height());
+}
