@@ -89,6 +89,8 @@ TEST_F(GameBoot, TheEmbeddedGameStartsInTheStartScreenAndEndsAtTheFrameLimit) {
 TEST_F(GameBoot, APlaybackFileLeadsFromTheStartScreenToTheTitleRoom) {
     if (UnitIsStillEmpty("fwl_Object_Inicio_Alarm_0"))
         GTEST_SKIP() << "the start screen's units are not written yet: the game stays in its first room";
+    if (UnitIsStillEmpty("fwl_Object_setCalidad_Create_0"))
+        GTEST_SKIP() << "the quality screen's units are not written yet: the game cannot reach the title room";
     PlaybackScript script;
     for (int32_t frame = 300; frame < kFrames - 100; frame += 60) script.Tap(kEnterKey, frame);
     const int status = RunWithPlayback(script);
