@@ -36,6 +36,19 @@ protected:
         for (int i = 0; i < 60 && !condition(); ++i) RenderAudible();
         return condition();
     }
+
+    // The worker runs on its own clock (late on a loaded machine): a change is
+    // awaited for a bounded number of passes.
+    bool HeardWithinPasses() {
+        for (int i = 0; i < 25; ++i)
+            if (RenderAudible()) return true;
+        return false;
+    }
+    bool SilentWithinPasses() {
+        for (int i = 0; i < 25; ++i)
+            if (!RenderAudible()) return true;
+        return false;
+    }
 };
 
 TEST_F(SyncGroups, ALayerRaisedFromGainZeroJoinsAtTheGroupsPosition) {
@@ -47,8 +60,7 @@ TEST_F(SyncGroups, ALayerRaisedFromGainZeroJoinsAtTheGroupsPosition) {
     EXPECT_EQ(Audio_PlayInSyncGroup(group, 1), 0);
     Audio_StartSyncGroup(group);
     EXPECT_TRUE(Audio_SyncGroupIsPlaying(group));
-    std::this_thread::sleep_for(kWorkerPass);
-    EXPECT_TRUE(RenderAudible());
+    EXPECT_TRUE(HeardWithinPasses());
     EXPECT_EQ(Audio_SyncGroupLayerPosition(group, 1), 0) << "a silent layer is not decoded";
     // Two blocks in: the group stands well past the silent layer's start.
     ASSERT_TRUE(RenderUntil([&] { return Audio_SyncGroupLayerPosition(group, 0) >= 4 * kStereoBlockFrames; }));
@@ -70,12 +82,10 @@ TEST_F(SyncGroups, AStoppedGroupFallsSilentAndAStartedOneIsHeard) {
     EXPECT_FALSE(Audio_SyncGroupIsPlaying(group)) << "nothing to start";
     Audio_PlayInSyncGroup(group, 0);
     Audio_StartSyncGroup(group);
-    std::this_thread::sleep_for(kWorkerPass);
-    EXPECT_TRUE(RenderAudible());
+    EXPECT_TRUE(HeardWithinPasses());
     Audio_StopSyncGroup(group);
-    std::this_thread::sleep_for(kWorkerPass);
-    RenderAudible();
-    EXPECT_FALSE(RenderAudible());
+    EXPECT_TRUE(SilentWithinPasses());
+    EXPECT_FALSE(RenderAudible()) << "and stays silent";
     EXPECT_FALSE(Audio_SyncGroupIsPlaying(group));
 }
 

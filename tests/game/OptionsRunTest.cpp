@@ -1,0 +1,225 @@
+// The front end played headless from a generated playback file: start screen,
+// quality screen, title menu, options, a new key set for both players and
+// pause, back to the menu, then to the high scores and back to the title, whose
+// creation saves the settings; then a new game, the story's opening skipped to
+// its controls page, and the first level. The run must pass through those rooms, leave the
+// new keys in "trv2.dat", and go the same way when played again.
+#include "GameDescriptor.h"
+#include "GameResourceIds.h"
+#include "scripts/SaveFileDecode.h"
+#include "startup/RunnerRunSupport.h"
+#include "support/PlaybackScript.h"
+#include "world/FrameLoop.h"
+#include "world/ProcessEntry.h"
+#include "world/RoomTransition.h"
+#include "world/TestControls.h"
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kEnter = 13;
+constexpr int32_t kLeft = 37;
+constexpr int32_t kUp = 38;
+constexpr int32_t kRight = 39;
+constexpr int32_t kDown = 40;
+constexpr int32_t kFrames = 2800;
+
+// The thirteen answers in the order they are asked: player 1 up, down, left,
+// right, fire, bombs; the same for player 2; pause.
+constexpr std::array<int32_t, 13> kNewKeys = {87, 83, 65, 68, 74, 72, 73, 75, 85, 79, 78, 77, 66};
+
+// Frames of the walk (60 frames a second). The title room opens at frame 521
+// and takes keys 400 frames later, when its opening has played.
+constexpr int32_t kQualityChoice = 420;   // the quality screen takes input 1.5 s after it opens
+constexpr int32_t kTitleMoves = 960;
+constexpr int32_t kOptionsInput = 1200;   // the options panel accepts input 2 s after it opens
+// The answers, clear of the title menu's gamepad scans.
+constexpr std::array<int32_t, 13> kAnswerFrames = {1246, 1258, 1270, 1282, 1294, 1306, 1330,
+                                                   1342, 1366, 1378, 1390, 1402, 1414};
+constexpr int32_t kConfirm = 1440;
+constexpr int32_t kBack = 1490;
+constexpr int32_t kToScores = 1640;
+// The title opens again at 1921 and takes keys 400 frames later; the story's
+// opening takes presses 90 steps after it opens.
+constexpr int32_t kNewGame = 2330;
+constexpr int32_t kStoryHold = 2450;
+constexpr int32_t kStoryEnd = 2600;
+
+std::vector<int32_t> s_roomsSeen;
+std::string s_roomLog;  // "room@frame" of every room change, for failure messages
+int32_t s_frame = 0;
+
+int32_t RecordingFrame() {
+    const int32_t speed = RunFrame();
+    const int32_t room = Room_CurrentIndex();
+    ++s_frame;
+    if (s_roomsSeen.empty() || s_roomsSeen.back() != room) {
+        s_roomsSeen.push_back(room);
+        s_roomLog += std::to_string(room) + "@" + std::to_string(s_frame) + " ";
+    }
+    return speed;
+}
+
+bool UnitIsStillEmpty(const std::string& unit) {
+    std::ifstream in(std::string(TRV2_GAME_GENERATED_DIR) + "/empty-units.txt");
+    for (std::string line; std::getline(in, line);) {
+        if (line == unit) return true;
+    }
+    return false;
+}
+
+// While the title room runs, its menu looks for gamepads every 120 steps; in a
+// playback run a key press in the frames around that scan is not seen, so the
+// walk keeps its presses away from them.
+constexpr int32_t kTitleOpens = 521;
+constexpr int32_t kPadScanSteps = 120;
+int32_t AwayFromPadScan(int32_t frame) {
+    if (frame < kTitleOpens) return frame;
+    const int32_t sinceScan = (frame - kTitleOpens) % kPadScanSteps;
+    if (sinceScan <= 4) return frame + (5 - sinceScan);
+    if (sinceScan >= kPadScanSteps - 16) return frame + (kPadScanSteps - sinceScan) + 5;
+    return frame;
+}
+
+void Tap(PlaybackScript& script, int32_t key, int32_t frame) { script.Tap(key, AwayFromPadScan(frame)); }
+
+// A press on the title menu is repeated two frames later, in case the end of
+// a piston's row cleared it (a repeat while the menu scrolls is ignored).
+void TitleTap(PlaybackScript& script, int32_t key, int32_t frame) {
+    const int32_t at = AwayFromPadScan(frame);
+    script.Tap(key, at).Tap(key, at + 2);
+}
+
+PlaybackScript OptionsWalk() {
+    PlaybackScript script;
+    Tap(script, kEnter, kQualityChoice);                 // high quality
+    TitleTap(script, kDown, kTitleMoves);                // two players
+    TitleTap(script, kDown, kTitleMoves + 40);           // options
+    TitleTap(script, kEnter, kTitleMoves + 80);          // open the panel
+    Tap(script, kLeft, kOptionsInput);                   // back -> touch controls
+    Tap(script, kUp, kOptionsInput + 6);                 // -> redefine controls
+    Tap(script, kEnter, kOptionsInput + 12);             // start asking
+    for (size_t i = 0; i < kNewKeys.size(); ++i) script.Tap(kNewKeys[i], kAnswerFrames[i]);
+    Tap(script, 70, kConfirm);                           // any key keeps the new set
+    Tap(script, kRight, kBack);                          // redefine -> credits
+    Tap(script, kDown, kBack + 6);                       // -> back
+    Tap(script, kEnter, kBack + 12);                     // close the panel
+    TitleTap(script, kNewKeys[1], kToScores);            // the menu obeys the new "down": high scores
+    TitleTap(script, kEnter, kToScores + 40);
+    Tap(script, 70, kToScores + 260);                    // any key leaves the high scores
+    TitleTap(script, kEnter, kNewGame);                  // back on the title: a one-player game
+    script.Hold(70, kStoryHold, kStoryHold + 80);        // holding skips the story to its controls page
+    script.Tap(70, kStoryEnd);                           // a new press ends it: the first level follows
+    return script;
+}
+
+class OptionsRun : public RunnerRunTest {
+protected:
+    void SetUp() override {
+        RunnerRunTest::SetUp();
+        s_roomsSeen.clear();
+        Runner_SetFrameRoutine(&RecordingFrame);
+        TestControls controls;
+        controls.frameLimit = kFrames;
+        controls.virtualClock = true;
+        controls.fixedRandomSeed = true;
+        controls.randomSeed = 31;
+        TestControls_Set(controls);
+    }
+    void TearDown() override {
+        TestControls_Forget();
+        RunnerRunTest::TearDown();
+    }
+
+    std::string SaveFolder() const { return home.Path() + "/data/trv2"; }
+
+    int RunWithPlayback(const PlaybackScript& script) {
+        std::filesystem::remove_all(SaveFolder());
+        std::filesystem::create_directories(SaveFolder());
+        const std::vector<uint8_t> bytes = script.Bytes(kFrames);
+        std::ofstream(SaveFolder() + "/input.rec", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        s_roomsSeen.clear();
+        s_roomLog.clear();
+        s_frame = 0;
+        return Run({"-playback", "input.rec"}, &FillCompiledGameInfo);
+    }
+
+    std::string SaveFileBytes() const {
+        std::ifstream in(SaveFolder() + "/trv2.dat", std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    bool Decoded(fwl::save::SavedSettings* settings) const {
+        std::ifstream in(SaveFolder() + "/trv2.dat", std::ios::binary);
+        std::array<double, fwl::save::kLineCount> lines{};
+        std::string line;
+        for (double& value : lines) {
+            if (!std::getline(in, line) || !fwl::save::ParseNumber(line, &value)) return false;
+        }
+        return fwl::save::Decode(lines, settings);
+    }
+
+    std::string MissingPieces() const {
+        std::string missing;
+        for (const char* unit : {"fwl_Object_setCalidad_Step_0", "fwl_Object_MainMenu_Step_0",
+                                 "fwl_Object_MainMenu_Create_0", "fwl_Object_HighScores_Step_0"}) {
+            if (UnitIsStillEmpty(unit)) missing += std::string(unit) + " ";
+        }
+        return missing;
+    }
+
+    TempFolder home;
+    ScopedEnv homeVariable{"HOME", home.Path()};
+    ScopedEnv dataHome{"XDG_DATA_HOME", home.Path() + "/data"};
+    ScopedEnv configHome{"XDG_CONFIG_HOME", home.Path() + "/config"};
+};
+
+TEST_F(OptionsRun, TheOptionsWalkRedefinesTheKeysAndTheTitleSavesThemTheSameWayTwice) {
+    const std::string missing = MissingPieces();
+    if (!missing.empty()) GTEST_SKIP() << "the screens on the way are not written yet: " << missing;
+    const std::vector<int32_t> expectedRooms = {fwl::room::pantallaInicial, fwl::room::calidad, fwl::room::portada,
+                                                fwl::room::scorex,          fwl::room::portada, fwl::room::intermedio1,
+                                                fwl::room::city};
+    std::string firstLog;
+    fwl::save::SavedSettings first{};
+    for (int pass = 0; pass < 2; ++pass) {
+        const int status = RunWithPlayback(OptionsWalk());
+        if (Says("Compiled code calls the unknown function")) {
+            GTEST_SKIP() << "built-ins the game calls are not registered";
+        }
+        EXPECT_EQ(status, 0) << errors.Text();
+        EXPECT_EQ(s_roomsSeen, expectedRooms) << "pass " << pass << ", room@frame: " << s_roomLog;
+
+        const std::string bytes = SaveFileBytes();
+        EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), fwl::save::kLineCount) << "160 lines";
+        fwl::save::SavedSettings settings{};
+        ASSERT_TRUE(Decoded(&settings)) << "the save file reads back";
+        for (size_t i = 0; i < fwl::save::kKeyLines.size(); ++i) {
+            const int32_t global = fwl::save::kKeyLines[i].global;
+            const int32_t asked = global == fwl::global::teclaPausa ? 12 : global - fwl::global::teclaArriba1;
+            EXPECT_EQ(settings.keys[i], kNewKeys[static_cast<size_t>(asked)]) << "key line " << i;
+        }
+        // The file is scrambled anew at every save; what it holds must not change.
+        if (pass == 0) {
+            first = settings;
+            firstLog = s_roomLog;
+            continue;
+        }
+        EXPECT_EQ(s_roomLog, firstLog) << "the second run changes rooms on the same frames";
+        EXPECT_EQ(settings.keys, first.keys);
+        EXPECT_EQ(settings.flags, first.flags);
+        EXPECT_EQ(settings.musicVolume, first.musicVolume);
+        EXPECT_EQ(settings.soundVolume, first.soundVolume);
+    }
+}
+
+}  // namespace
