@@ -5,6 +5,8 @@
 #include <deque>
 
 #include "core/Console.h"
+#include "core/Utf8Text.h"
+#include "platform/DialogPanel.h"
 #include "platform/PlatformWindow.h"
 #include "platform/WindowSystem.h"
 
@@ -24,6 +26,7 @@ struct HostState {
     bool defaultQuestion = QuestionAnswerFromEnvironment();
     bool ignoreErrors = IgnoreErrorsFromEnvironment();
     bool scriptedOnly = false;
+    bool panelForced = false;
     std::string lastShown;
     void (*afterDialog)() = nullptr;
 };
@@ -60,12 +63,21 @@ void DialogHost_Reset() {
     Host().defaultQuestion = QuestionAnswerFromEnvironment();
     Host().ignoreErrors = IgnoreErrorsFromEnvironment();
     Host().scriptedOnly = false;
+    Host().panelForced = false;
     Host().lastShown.clear();
 }
 
 void DialogHost_SetDefaultQuestionAnswer(bool confirm) { Host().defaultQuestion = confirm; }
 void DialogHost_SetIgnoreErrors(bool ignore) { Host().ignoreErrors = ignore; }
 void DialogHost_SetScriptedOnly(bool scripted) { Host().scriptedOnly = scripted; }
+void DialogHost_SetPanelForced(bool forced) { Host().panelForced = forced; }
+
+bool DialogHost_UsesPanel() {
+    if (Host().scriptedOnly || !Host().script.empty() || !DialogPanel_HasCanvas()) return false;
+    const IWindowSystem& system = Platform_WindowSystem();
+    return system.HasWindow() && (Host().panelForced || system.ShowsDialogs());
+}
+
 const std::string& DialogHost_LastShownText() { return Host().lastShown; }
 
 void DialogHost_SetAfterDialog(void (*afterDialog)()) { Host().afterDialog = afterDialog; }
@@ -99,22 +111,49 @@ bool Dialog_ShowQuestion(const char* caption, const char* text) {
     return yes;
 }
 
-bool Dialog_GetString(const char* caption, const char* prompt, const char* defaultText, std::string* answer) {
-    (void)caption;
+namespace {
+
+// A modal entry panel; true for OK with the answer in *answer.
+bool EntryPanel(DialogPanelKind kind, const char* caption, const char* prompt, const char* defaultText,
+                std::string* answer) {
+    DialogPanel panel(kind, caption, prompt, defaultText);
+    DialogPanel_RunModal(panel);
+    const bool ok = panel.Outcome() == DialogPanelOutcome::Confirmed;
+    if (ok) *answer = panel.Text();
+    return ok;
+}
+
+bool GetEntry(DialogPanelKind kind, const char* caption, const char* prompt, const char* defaultText,
+              std::string* answer) {
     Window_PrepareForDialog();
     Host().lastShown = OrEmpty(prompt);
-    DialogScriptAnswer scripted;
-    if (!TakeScripted(&scripted) || !scripted.confirm) {
-        g_ErrorConsole->Output("%s\n(answered Cancel)\n", OrEmpty(prompt));
-        return false;
+    std::string text;
+    bool ok = false;
+    if (DialogHost_UsesPanel()) {
+        ok = EntryPanel(kind, caption, prompt, defaultText, &text);
+    } else {
+        DialogScriptAnswer scripted;
+        ok = TakeScripted(&scripted) && scripted.confirm;
+        if (ok) text = std::move(scripted.text);
     }
-    (void)defaultText;
-    std::string text = std::move(scripted.text);
-    if (text.size() > kDialogAnswerMaxLength) text.resize(kDialogAnswerMaxLength);
     // The answer itself is not logged: it may be a password.
-    g_ErrorConsole->Output("%s\n(answered OK)\n", OrEmpty(prompt));
+    g_ErrorConsole->Output("%s\n(answered %s)\n", OrEmpty(prompt), ok ? "OK" : "Cancel");
+    if (!ok) return false;
+    // Cut after whole characters, never inside one.
+    const char* cut = Utf8_SkipChars(text.c_str(), static_cast<int32_t>(kDialogAnswerMaxLength));
+    if (cut != nullptr) text.resize(static_cast<size_t>(cut - text.c_str()));
     *answer = std::move(text);
     return true;
+}
+
+}  // namespace
+
+bool Dialog_GetString(const char* caption, const char* prompt, const char* defaultText, std::string* answer) {
+    return GetEntry(DialogPanelKind::Text, caption, prompt, defaultText, answer);
+}
+
+bool Dialog_GetInteger(const char* caption, const char* prompt, const char* defaultText, std::string* answer) {
+    return GetEntry(DialogPanelKind::Integer, caption, prompt, defaultText, answer);
 }
 
 int32_t ErrorForm_Show(const char* text, bool mayIgnore) {

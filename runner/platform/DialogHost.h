@@ -5,8 +5,10 @@
 //   answers, else from the defaults (message OK, question No, text entry and
 //   file choice Cancel, error form Abort or Ignore when allowed). Never blocks.
 // - system message boxes of the window system for messages, questions and the
-//   error form when a real display is there; text entry and file choice are
-//   answered as scripted.
+//   error form when a real display is there;
+// - the in-window panel (platform/DialogPanel.h) for text and integer entry
+//   and the asynchronous dialogs when a real window is there and no answer is
+//   queued. File choice is always answered as scripted.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +39,12 @@ void DialogHost_SetDefaultQuestionAnswer(bool confirm);
 void DialogHost_SetIgnoreErrors(bool ignore);
 // Forces scripted answers even when a display is there (tests).
 void DialogHost_SetScriptedOnly(bool scripted);
+// Uses the in-window panel even on the offscreen driver (tests that drive it
+// with pushed window events).
+void DialogHost_SetPanelForced(bool forced);
+// Whether the next entry or asynchronous dialog is shown as a panel: a window
+// on a real display (or the forced panel), a canvas, and no queued answer.
+bool DialogHost_UsesPanel();
 // The texts shown by the last dialog (tests read what was shown).
 const std::string& DialogHost_LastShownText();
 
@@ -52,6 +60,8 @@ bool Dialog_ShowQuestion(const char* caption, const char* text);
 // True for "OK" with the answer (cut to kDialogAnswerMaxLength characters) in
 // *answer; false for "Cancel" with *answer untouched.
 bool Dialog_GetString(const char* caption, const char* prompt, const char* defaultText, std::string* answer);
+// As Dialog_GetString, for a number: the panel takes digits and signs only.
+bool Dialog_GetInteger(const char* caption, const char* prompt, const char* defaultText, std::string* answer);
 // The error form: 1 for "Abort", 0 for "Ignore" (offered only when mayIgnore).
 // The whole report goes to the error console first.
 int32_t ErrorForm_Show(const char* text, bool mayIgnore);

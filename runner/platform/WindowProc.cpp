@@ -1,5 +1,6 @@
 // The window procedure: what each window message does to the window state,
 // and the key messages handed to the input side with their side-specific codes.
+#include "platform/DialogPanel.h"
 #include "platform/PlatformWindow.h"
 #include "platform/VirtualKeys.h"
 #include "platform/WindowState.h"
@@ -106,6 +107,8 @@ void OnExitSizeMove() {
 void WindowProc_Reset() { g_Proc = ProcState{}; }
 
 int64_t Window_Proc(const WindowMessage& message, MinMaxInfo* minMax) {
+    // An open dialog panel takes the keys (and its clicks) before the game.
+    if (DialogPanel_FilterMessage(message)) return 0;
     switch (message.kind) {
         case WindowMessageKind::Destroy:
             g_SharedSection.word = 0;

@@ -93,6 +93,10 @@ public:
         return -1;
     }
 
+    // Whether dialogs can be shown to a person: a window on a real display
+    // (not the offscreen or dummy video driver).
+    virtual bool ShowsDialogs() const { return false; }
+
     // A render device drawing into the main window at the back-buffer size.
     // Null when none can be made. The caller owns it.
     virtual IRenderDevice* CreateRenderDevice(const DevicePresentParams& params) = 0;

@@ -20,6 +20,7 @@
 #include "input/InputFunctions.h"
 #include "input/InputState.h"
 #include "platform/DialogHost.h"
+#include "platform/DialogPanel.h"
 #include "platform/PlatformWindow.h"
 #include "world/HighScoreFunctions.h"
 
@@ -106,7 +107,7 @@ BUILTIN(F_GetInteger) {
     // Cancel keeps the number default taken to the nearest integer (a string default gives 0).
     double value = IsText(argc, args, 1) ? 0.0 : DoubleToInt32Round(NumberArg(argc, args, 1));
     std::string answer;
-    if (Dialog_GetString(Window_GetCaption(), Shown(TextArg(argc, args, 0)).c_str(), defaultText.c_str(), &answer))
+    if (Dialog_GetInteger(Window_GetCaption(), Shown(TextArg(argc, args, 0)).c_str(), defaultText.c_str(), &answer))
         value = std::strtod(answer.c_str(), nullptr);
     TaggedValue_SetReal(&result, value);
     Input_ClearAll();
@@ -267,6 +268,7 @@ struct DIALOG_REQ_CONTEXT : HTTP_REQ_CONTEXT {
 
 DIALOG_REQ_CONTEXT* g_DialogQueue = nullptr;  // newest first
 int32_t g_ShownId = -1;                       // the request whose dialog is on screen
+int32_t g_PanelId = -1;                       // the request whose modeless panel is open
 
 DIALOG_REQ_CONTEXT* OldestQueued() {
     DIALOG_REQ_CONTEXT* oldest = g_DialogQueue;
@@ -293,6 +295,10 @@ void LeaveQueue(const DIALOG_REQ_CONTEXT* record) {
     for (DIALOG_REQ_CONTEXT** link = &g_DialogQueue; *link != nullptr; link = &(*link)->queueNext) {
         if (*link == record) {
             *link = record->queueNext;
+            if (record->id == g_PanelId) {
+                DialogPanel_CloseModeless();
+                g_PanelId = -1;
+            }
             if (record->id == g_ShownId) ShowNext();
             return;
         }
@@ -354,10 +360,59 @@ AsyncProcessFn ResultBuilder(AsyncDialogKind kind) {
     }
 }
 
+DialogPanelKind PanelKind(AsyncDialogKind kind) {
+    switch (kind) {
+        case AsyncDialogKind::Message: return DialogPanelKind::Message;
+        case AsyncDialogKind::Question: return DialogPanelKind::Question;
+        case AsyncDialogKind::Login: return DialogPanelKind::Login;
+        default: return DialogPanelKind::Text;
+    }
+}
+
+// Completes a login request from a name and a password; the joined text is wiped.
+void CompleteLogin(int32_t id, bool ok, const std::string& name, const std::string& password) {
+    std::string joined;
+    joined.reserve(name.size() + password.size() + 2);
+    joined.append(name).push_back('#');
+    joined.append(password);
+    AsyncDialog_CompleteLogin(id, ok ? static_cast<int32_t>(name.size()) : 0, ok ? joined.c_str() : "#");
+    DIALOG_REQ_CONTEXT::Wipe(joined);
+}
+
+// The modeless panel of the dialog on screen: opened on its first frame,
+// answered on the frame after it closed.
+void AnswerWithPanel(DIALOG_REQ_CONTEXT* dialog) {
+    if (g_PanelId != dialog->id || DialogPanel_Modeless() == nullptr) {
+        DialogPanel_OpenModeless(PanelKind(dialog->dialogKind), dialog->caption.c_str(),
+                                 dialog->dialogKind == AsyncDialogKind::Login ? "Login" : dialog->prompt.c_str(),
+                                 dialog->defaultText.c_str());
+        g_PanelId = dialog->id;
+        return;
+    }
+    DialogPanel* panel = DialogPanel_Modeless();
+    if (panel->IsOpen()) return;
+    const bool ok = panel->Outcome() == DialogPanelOutcome::Confirmed;
+    switch (dialog->dialogKind) {
+        case AsyncDialogKind::Message: AsyncDialog_Complete(dialog->id, 1, "OK"); break;
+        case AsyncDialogKind::Question: AsyncDialog_Complete(dialog->id, ok ? 1 : 0, ok ? "1" : ""); break;
+        case AsyncDialogKind::InputQuery:
+            AsyncDialog_Complete(dialog->id, ok ? 1 : 0, ok ? panel->Text().c_str() : "");
+            break;
+        case AsyncDialogKind::Login: CompleteLogin(dialog->id, ok, panel->Text(), panel->Password()); break;
+    }
+    DialogPanel_CloseModeless();
+    g_PanelId = -1;
+    DialogHost_AfterDialog();
+}
+
 // Answers the dialog on screen through the dialog host, once per frame.
 void AnswerShownDialog(HTTP_REQ_CONTEXT* record) {
     if (record->id != g_ShownId || record->state.load() == kRequestComplete) return;
     auto* dialog = static_cast<DIALOG_REQ_CONTEXT*>(record);
+    if (g_PanelId == dialog->id || DialogHost_UsesPanel()) {
+        AnswerWithPanel(dialog);
+        return;
+    }
     switch (dialog->dialogKind) {
         case AsyncDialogKind::Message:
             Dialog_ShowMessage(dialog->caption.c_str(), dialog->prompt.c_str());
@@ -489,6 +544,8 @@ int32_t AsyncDialog_QueueLength() {
 void AsyncDialog_ForgetQueue() {
     g_DialogQueue = nullptr;
     g_ShownId = -1;
+    if (g_PanelId >= 0) DialogPanel_CloseModeless();
+    g_PanelId = -1;
 }
 
 void ErrorForm_Create() {

@@ -36,6 +36,7 @@
 #include "world/BuiltinVariables.h"
 #include "world/CommandLine.h"
 #include "world/DebugOverlayLink.h"
+#include "world/DialogPanelLink.h"
 #include "world/DialogFunctions.h"
 #include "world/FormLoader.h"
 #include "world/FrameLoop.h"
@@ -168,7 +169,7 @@ void LinkDisplayToFrameLoop() {
     g_FrameLoopServices.endFrame = [](bool present) { End_Frame(present); };
     g_FrameLoopServices.checkDisplaySize = &Display_RestoreWindowSize;
     g_FrameLoopServices.restoreDevice = [] { Graphics_RestoreDevice(); };
-    g_FrameLoopServices.drawVirtualKeys = &VirtualKey_Draw;
+    g_FrameLoopServices.drawVirtualKeys = &DialogPanelLink_DrawOverGame;
 }
 
 void PrintBanner() {

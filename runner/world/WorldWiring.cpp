@@ -33,6 +33,7 @@
 #include "world/CommandLine.h"
 #include "world/CompiledCodeBridge.h"
 #include "world/DebugOverlayLink.h"
+#include "world/DialogPanelLink.h"
 #include "world/DrawingFunctionGroups.h"
 #include "world/DrawServices.h"
 #include "world/EventContext.h"
@@ -156,6 +157,7 @@ const bool g_wired = [] {
     DialogHost_SetAfterDialog(&Input_ClearAll);
     OutOfMemory_SetPresenter(&ShowOutOfMemory);
     DebugOverlayLink_Install();
+    DialogPanelLink_Install();
     // The platform services: their per-frame tick, the pause the window reports,
     // and what they read of the game and the process.
     g_StepServices.platformFrame = &ServiceFunctions_Tick;

@@ -314,6 +314,8 @@ public:
         }
     }
 
+    bool ShowsDialogs() const override { return m_videoStarted && m_window != nullptr && !Headless(); }
+
     int32_t ButtonBox(const char* caption, const char* text, const char* const* buttons, int32_t count,
                       bool error) override {
         if (!m_videoStarted || Headless() || count <= 0) return -1;
