@@ -1,11 +1,14 @@
-# frontend_tests: the game's screens drawn for real on SDL's offscreen video
-# driver (Mesa llvmpipe), compared with golden images.
+# frontend_tests: the game's screens and the embedded game run for real on the
+# SDL window and OpenGL device (SDL's offscreen driver, Mesa llvmpipe), as the
+# trv2 executable runs them, compared with golden images; the runs share the
+# start-up and game tests' helpers.
 set(area_runner runner_sdl)
 target_link_libraries(${area_target} PRIVATE game)
 target_include_directories(${area_target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/startup ${CMAKE_SOURCE_DIR}/tests/fixture_game)
 target_compile_definitions(${area_target} PRIVATE TRV2_FRONT_END_GOLDEN_DIR="${CMAKE_SOURCE_DIR}/tests/game/golden"
+                           TRV2_GOLDEN_DIR="${area_dir}/golden"
                            TRV2_FIXTURE_GAME_DIR="${CMAKE_SOURCE_DIR}/tests/fixture_game")
-# The system's OpenGL driver keeps blocks past its unloading (see tests/sdl).
+# The system's OpenGL driver keeps blocks past its unloading (see the sdl area).
 if(TRV2_SANITIZE)
   set(area_environment "ASAN_OPTIONS=detect_leaks=0")
 endif()
