@@ -4,6 +4,7 @@
 // golden image. Each run is made twice and must go the same way both times.
 #include "GameDescriptor.h"
 #include "core/MemoryManager.h"
+#include "core/Random.h"
 #include "graphics/PngDecode.h"
 #include "graphics/PngEncode.h"
 #include "graphics/Surfaces.h"
@@ -88,6 +89,9 @@ void PlaceHud() {
 }
 
 int32_t TracingFrame() {
+    // Every frame starts from its own fixed seed: the title menu's save
+    // reseeds the generator from the clock, and the pause picture's grain is random.
+    Random_SetSeed(static_cast<uint32_t>(31 + s_trace.size()));
     const int32_t speed = RunFrame();
     CaptureWhenDue();
     const int32_t room = Room_CurrentIndex();
@@ -109,7 +113,7 @@ int32_t TracingFrame() {
     return speed;
 }
 
-class FrontEndRun : public RunnerRunTest {
+class LevelAndQualityRun : public RunnerRunTest {
 protected:
     static void SetUpTestSuite() {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -161,7 +165,7 @@ protected:
     ScopedEnv configHome{"XDG_CONFIG_HOME", home.Path() + "/config"};
 };
 
-TEST_F(FrontEndRun, TheQualityScreenStoresTheLanguageAndTheQualityChosen) {
+TEST_F(LevelAndQualityRun, TheQualityScreenStoresTheLanguageAndTheQualityChosen) {
     // Down twice to the language line, confirm (Spanish), up twice to high quality, confirm.
     PlaybackScript script;
     script.Tap(kDown, 400).Tap(kDown, 420).Tap(kEnter, 440).Tap(kUp, 460).Tap(kUp, 480).Tap(kEnter, 500);
@@ -186,7 +190,7 @@ TEST_F(FrontEndRun, TheQualityScreenStoresTheLanguageAndTheQualityChosen) {
     EXPECT_TRUE(second == first) << "the second run went another way";
 }
 
-TEST_F(FrontEndRun, TheLevelPausesAndResumesWithThePauseKeyAndTheHudStopsMeanwhile) {
+TEST_F(LevelAndQualityRun, TheLevelPausesAndResumesWithThePauseKeyAndTheHudStopsMeanwhile) {
     constexpr int32_t kFrames = 900;
     s_capture.frame = SIZE_MAX;
     PlaybackScript script;
@@ -233,7 +237,7 @@ void WriteGolden(const std::string& path, const Capture& capture) {
 // The paused level as drawn on llvmpipe: the blurred, gray, grainy picture
 // with the dark panel and the highlighted entry. Pixels may differ by a few
 // levels (driver versions); set TRV2_WRITE_GOLDEN=1 to write the picture anew.
-TEST_F(FrontEndRun, ThePausePictureMatchesItsGoldenImage) {
+TEST_F(LevelAndQualityRun, ThePausePictureMatchesItsGoldenImage) {
     constexpr int32_t kFrames = 780;
     PlaybackScript script;
     script.Tap(kDown, 400).Tap(kEnter, 420).Tap(kPauseKey, 720);  // fast quality: a half-size picture
