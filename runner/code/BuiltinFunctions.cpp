@@ -117,7 +117,8 @@ bool Code_Function_AcceptsArgCount(int32_t callableId, int32_t count) {
 void Code_Function_FreeTable() {
     MemoryManager_FreeBlock(g_Table.rows);
     g_Table = BuiltinTable{};
-    g_RowOfName.clear();
+    // Swapped rather than cleared: clearing keeps the bucket array.
+    std::unordered_map<std::string, int32_t>().swap(g_RowOfName);
 }
 
 int32_t Code_Function_Count() { return g_Table.count; }
