@@ -9,6 +9,8 @@
 
 #include <cstdarg>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 
 namespace {
 
@@ -19,6 +21,9 @@ struct BuiltinTable {
 };
 
 BuiltinTable g_Table;
+// Row of each stored name (the first row holding it): registration and lookups
+// by name stay flat however many built-ins there are.
+std::unordered_map<std::string, int32_t> g_RowOfName;
 
 constexpr char kScriptExecuteName[] = "script_execute";
 
@@ -36,10 +41,8 @@ void CopyNameIntoRow(CBuiltinFunction& row, const char* name) {
 }
 
 int32_t FindRow(const char* name) {
-    for (int32_t index = 0; index < g_Table.count; ++index) {
-        if (std::strcmp(g_Table.rows[index].name, name) == 0) return index;
-    }
-    return -1;
+    const auto found = g_RowOfName.find(name);
+    return found != g_RowOfName.end() ? found->second : -1;
 }
 
 }  // namespace
@@ -55,6 +58,7 @@ void Code_Function_Register(const char* name, BuiltinFn routine, int32_t argCoun
     row.argCount = argCount;
     row.callCount = -1;
     row.optionalUpTo = -1;
+    g_RowOfName.try_emplace(row.name, g_Table.count);
     ++g_Table.count;
 }
 
@@ -113,6 +117,8 @@ bool Code_Function_AcceptsArgCount(int32_t callableId, int32_t count) {
 void Code_Function_FreeTable() {
     MemoryManager_FreeBlock(g_Table.rows);
     g_Table = BuiltinTable{};
+    // Swapped rather than cleared: clearing keeps the bucket array.
+    std::unordered_map<std::string, int32_t>().swap(g_RowOfName);
 }
 
 int32_t Code_Function_Count() { return g_Table.count; }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "graphics/GraphicsDevice.h"
+#include "graphics/PageDecodeAhead.h"
 #include "graphics/PngDecode.h"
 #include "graphics/VertexBatch.h"
 
@@ -103,7 +104,10 @@ int32_t Texture_CreateFromPixels(int32_t width, int32_t height, const uint8_t* p
 
 int32_t Texture_CreateFromImageData(const uint8_t* data, uint32_t size) {
     DecodedImage image;
-    const bool decoded = RawPage_Is(data, size) ? RawPage_Decode(data, size, &image) : Png_Decode(data, size, &image);
+    bool decoded = false;
+    if (!PageDecodeAhead_Take(data, size, &image, &decoded)) {
+        decoded = RawPage_Is(data, size) ? RawPage_Decode(data, size, &image) : Png_Decode(data, size, &image);
+    }
     if (!decoded) return -1;
     return FromDecodedImage(image);
 }

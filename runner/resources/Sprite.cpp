@@ -44,9 +44,14 @@ void UnpackMask(const uint8_t* stored, int32_t width, int32_t height, SpriteMask
     mask.bytes.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
     for (int32_t y = 0; y < height; ++y) {
         const uint8_t* row = stored + static_cast<size_t>(y) * rowBytes;
-        for (int32_t x = 0; x < width; ++x) {
-            mask.bytes[static_cast<size_t>(y) * width + x] = (row[x / 8] >> (7 - x % 8)) & 1;
+        uint8_t* out = mask.bytes.data() + static_cast<size_t>(y) * width;
+        int32_t x = 0;
+        // Whole stored bytes first (eight pixels each, highest bit leftmost).
+        for (; x + 8 <= width; x += 8) {
+            const uint8_t bits = row[x / 8];
+            for (int32_t bit = 0; bit < 8; ++bit) out[x + bit] = (bits >> (7 - bit)) & 1;
         }
+        for (; x < width; ++x) out[x] = (row[x / 8] >> (7 - x % 8)) & 1;
     }
 }
 

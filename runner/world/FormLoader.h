@@ -47,5 +47,9 @@ bool Form_ProcessChunks(uint8_t* container, uint32_t size);
 // The TXTR chunk (checked): one texture per page, then the remembered TPAG
 // entries get their page's texture id. True.
 bool Form_LoadTextures(const ContainerView& view, const ContainerChunk& chunk);
+// Starts decoding every TXTR page image on worker threads (the container was
+// checked); Form_LoadTextures takes the pixels. The caller forgets what was not
+// taken (PageDecodeAhead_Forget) before the container goes away.
+void Form_DecodeTexturePagesAhead(const ContainerView& view);
 // Shutdown: frees what the loader owns and forgets the container.
 void Form_Free();

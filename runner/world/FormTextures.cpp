@@ -5,7 +5,9 @@
 #include "core/Console.h"
 #include "core/LittleEndian.h"
 #include "core/MemoryManager.h"
+#include "graphics/PageDecodeAhead.h"
 #include "graphics/TextureSink.h"
+#include "world/ContainerCheck.h"
 
 #include <algorithm>
 
@@ -20,12 +22,31 @@ uint32_t ImageSizeBound(const ContainerView& view, uint32_t image, uint32_t chun
     return std::min(chunkLength, view.Size() - image);
 }
 
+struct PageImage {
+    const uint8_t* data = nullptr;
+    uint32_t size = 0;
+};
+
+PageImage PageImageOf(const ContainerView& view, const ContainerChunk& chunk, uint32_t entry) {
+    const uint32_t image = view.WordUnchecked(uint64_t{entry} + kTextureEntryWordImage * kWordBytes);
+    return {image != kNoReference ? view.Base() + image : nullptr, ImageSizeBound(view, image, chunk.length)};
+}
+
 int32_t CreatePageTexture(const ContainerView& view, const ContainerChunk& chunk, uint32_t entry) {
     const uint32_t flags = view.WordUnchecked(uint64_t{entry} + kTextureEntryWordFlags * kWordBytes);
-    const uint32_t image = view.WordUnchecked(uint64_t{entry} + kTextureEntryWordImage * kWordBytes);
-    const uint8_t* data = image != kNoReference ? view.Base() + image : nullptr;
-    return Texture_CreateFromTXTR(data, ImageSizeBound(view, image, chunk.length), 0,
-                                  (flags & kTextureEntryFlagBit0) != 0);
+    const PageImage image = PageImageOf(view, chunk, entry);
+    return Texture_CreateFromTXTR(image.data, image.size, 0, (flags & kTextureEntryFlagBit0) != 0);
+}
+
+void StartDecodingPages(const ContainerView& view, const ContainerChunk& chunk) {
+    ContainerList pages;
+    if (!view.List(chunk.bodyOffset, chunk.EndOffset(), &pages)) return;
+    for (uint32_t i = 0; i < pages.count; ++i) {
+        const uint32_t entry = view.WordUnchecked(pages.ReferenceOffset(i));
+        if (view.Record(entry, kTextureEntryBytes) == nullptr) continue;
+        const PageImage image = PageImageOf(view, chunk, entry);
+        PageDecodeAhead_Start(image.data, image.size);
+    }
 }
 
 void GiveRegionsTheirTextures(const ContainerView& view) {
@@ -67,4 +88,12 @@ bool Form_LoadTextures(const ContainerView& view, const ContainerChunk& chunk) {
     }
     if (g_FormLoader.texturePagesKnown) GiveRegionsTheirTextures(view);
     return true;
+}
+
+void Form_DecodeTexturePagesAhead(const ContainerView& view) {
+    ContainerChunk chunk;
+    for (uint64_t offset = kFormHeadBytes; offset < view.Size(); offset = chunk.EndOffset()) {
+        if (!Container_ChunkForWalk(view, offset, kGameContainerSource, &chunk)) return;
+        if (chunk.tag == kTagTXTR && chunk.length > 0) StartDecodingPages(view, chunk);
+    }
 }

@@ -131,6 +131,29 @@ TEST_F(BuiltinFunctionsTest, FreeTableEmptiesIt) {
     EXPECT_EQ(Lookup("sin"), kNoCallableId);
 }
 
+TEST_F(BuiltinFunctionsTest, ALongNameIsFoundByTheNameItsRowKeeps) {
+    const std::string full(kBuiltinNameSize + 10, 'x');
+    const std::string kept(kBuiltinNameSize - 1, 'x');
+    Code_Function_Register("sin", &RoutineA, 1);
+    Code_Function_Register(full.c_str(), &RoutineB, 0);
+    EXPECT_EQ(Lookup(kept.c_str()), 1);
+    EXPECT_EQ(Lookup(full.c_str()), kNoCallableId);
+    Code_Function_Register(kept.c_str(), &RoutineA, 2);
+    EXPECT_EQ(Code_Function_Count(), 2) << "the kept name is already taken";
+}
+
+TEST_F(BuiltinFunctionsTest, AfterFreeingNamesTakeTheirNewRows) {
+    Code_Function_Register("sin", &RoutineA, 1);
+    Code_Function_Register("cos", &RoutineA, 1);
+    Code_Function_FreeTable();
+    Code_Function_Register("cos", &RoutineB, 1);
+    EXPECT_EQ(Lookup("cos"), 0);
+    EXPECT_EQ(Lookup("sin"), kNoCallableId);
+    Code_Function_Register("sin", &RoutineB, 1);
+    EXPECT_EQ(Lookup("sin"), 1);
+    EXPECT_EQ(Code_Function_Row(1)->routine, &RoutineB);
+}
+
 class FunctionCheckArgsTest : public ::testing::Test {
 protected:
     ErrorCapture errors;

@@ -75,6 +75,7 @@ TEST_F(SpriteRoundTrip, EntriesComeBackWithTheirFieldsFramesAndMasks) {
     one.smooth = true;
     one.transparent = false;
     std::vector<uint8_t> wide(33 * 2, 0);
+    for (size_t i = 0; i < wide.size(); i += 3) wide[i] = 1;  // a pattern across whole and partial bytes
     wide[32] = 1;  // pixel 32 of row 0: the top bit of the row's fifth byte
     SpriteRecord six = Sprite("spr_six", 33, 2, {0, 1, 0, 1, 0, 1}, {wide});
     SpriteRecord bare = Sprite("spr_bare", 160, 160, {-1}, {});
@@ -119,6 +120,7 @@ TEST_F(SpriteRoundTrip, EntriesComeBackWithTheirFieldsFramesAndMasks) {
     EXPECT_EQ(shared->MaskForFrame(5), shared->masks[0].bytes.data());
     EXPECT_EQ(shared->masks[0].bytes[32], 1);
     EXPECT_EQ(shared->masks[0].bytes[31], 0);
+    EXPECT_EQ(shared->masks[0].bytes, wide) << "every pixel of both rows";
     EXPECT_EQ(shared->pageEntries[1]->sourceX, 1) << "frame 1 is texture region 1";
     EXPECT_EQ(shared->pageEntries[2], shared->pageEntries[0]);
 

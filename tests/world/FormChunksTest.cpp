@@ -2,6 +2,7 @@
 #include "world/FormTestSupport.h"
 
 #include "core/MemoryManager.h"
+#include "graphics/PageDecodeAhead.h"
 #include "platform/PlatformGraphics.h"
 
 namespace {
@@ -145,6 +146,30 @@ TEST_F(FormChunks, TexturePagesBecomeTexturesAndEntriesGetTheirIds) {
     EXPECT_EQ(pageOf(3), 2) << "an index outside the pages is left";
     EXPECT_EQ(pageOf(4), -1);
     EXPECT_EQ(Count(normal.text, "what!!!!\n"), 2u);
+}
+
+TEST_F(FormChunks, PagesDecodedAheadAreTheBytesTheLoaderUploads) {
+    packer::FixtureGame game;
+    game.AddTexturePage(packer::TinyPng(), 1);
+    game.AddTexturePage(packer::TinyPng(), 2);
+    Use(game);
+    ASSERT_TRUE(Load()) << errors.text;
+    const auto calls = NullTextures_Calls();
+    ASSERT_EQ(calls.size(), 2u);
+
+    struct ForgetAtEnd {
+        ~ForgetAtEnd() { PageDecodeAhead_Forget(); }
+    } const forget;
+    Form_DecodeTexturePagesAhead(g_FormLoader.container);
+    EXPECT_EQ(PageDecodeAhead_Pending(), 2u);
+    for (const NullTextureCall& call : calls) {
+        DecodedImage image;
+        bool decoded = false;
+        ASSERT_TRUE(PageDecodeAhead_Take(call.image, call.sizeBound, &image, &decoded));
+        EXPECT_TRUE(decoded);
+        EXPECT_GT(image.width, 0);
+    }
+    EXPECT_EQ(PageDecodeAhead_Pending(), 0u);
 }
 
 TEST_F(FormChunks, TexturesBeforeTheirEntriesRewriteNothing) {
