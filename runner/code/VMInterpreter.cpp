@@ -230,11 +230,37 @@ push:
         case kTypeInt: sp = VM_Push(sp, VM_Load<int32_t>(operand)); goto pushedConstant;
         case kTypeDouble: sp = VM_Push(sp, VM_Load<double>(operand)); goto pushedConstant;
         default:
-            if (!vm_fast::PushLocal(word, sp, operand, context, &locals) &&
-                !vm_fast::PushLocalCell(word, sp, operand, context, &locals))
-                goto general;
+            if (vm_fast::PushLocal(word, sp, operand, context, &locals)) goto pushedLocal;
+            if (!vm_fast::PushLocalCell(word, sp, operand, context, &locals)) goto general;
             VM_FAST_NEXT();
     }
+pushedLocal:
+    // A local is often followed by the constant it is compared or combined
+    // with: that push runs here, without a dispatch of its own.
+    pc = next;
+    if (pc + 4 <= size && sp >= limit) {
+        word = VM_Load<uint32_t>(code + pc);
+        if (VM_Opcode(word) == kOpPush) {
+            switch (VM_Type1(word)) {
+                case kTypeError:
+                    next = pc + 4;
+                    sp = VM_Push(sp, int32_t{VM_Field16(word)});
+                    goto pushedConstant;
+                case kTypeInt:
+                    if (pc + 8 > size) break;
+                    next = pc + 8;
+                    sp = VM_Push(sp, VM_Load<int32_t>(code + pc + 4));
+                    goto pushedConstant;
+                case kTypeDouble:
+                    if (pc + 12 > size) break;
+                    next = pc + 12;
+                    sp = VM_Push(sp, VM_Load<double>(code + pc + 4));
+                    goto pushedConstant;
+                default: break;
+            }
+        }
+    }
+    VM_FAST_DISPATCH();
 pushedConstant:
     // A constant is nearly always an operand of the arithmetic or comparison
     // that follows (neither has an operand of its own): straight to it.
@@ -253,13 +279,24 @@ pop:
     if (!vm_fast::PopLocal(word, sp, operand, context, &locals) &&
         !vm_fast::PopLocalCell(word, sp, operand, context, &locals))
         goto general;
-    VM_FAST_NEXT();
+    pc = next;
+    VM_FAST_DISPATCH();
 conv:
     if (!vm_fast::Conv(word, sp)) goto general;
     VM_FAST_NEXT();
 arithmetic:
     if (!vm_fast::Arithmetic(word, sp)) goto general;
-    VM_FAST_NEXT();
+    // A result is often stored straight away.
+    pc = next;
+    if (pc + 8 <= size && static_cast<uintptr_t>(sp - limit) <= static_cast<uintptr_t>(top - limit)) {
+        word = VM_Load<uint32_t>(code + pc);
+        if (VM_Opcode(word) == kOpPop && VM_Type1(word) == kTypeVariable) {
+            operand = code + pc + 4;
+            next = pc + 8;
+            goto pop;
+        }
+    }
+    VM_FAST_DISPATCH();
 compare:
     if (!vm_fast::Compare(word, sp)) goto general;
     // The conditional branch that nearly always follows runs here, without a
