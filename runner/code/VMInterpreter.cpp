@@ -235,8 +235,8 @@ push:
             VM_FAST_NEXT();
     }
 pushedLocal:
-    // A local is often followed by the constant it is compared or combined
-    // with: that push runs here, without a dispatch of its own.
+    // A local is often followed by the constant or the other variable it is
+    // compared or combined with: that push runs without a dispatch of its own.
     pc = next;
     if (pc + 4 <= size && sp >= limit) {
         word = VM_Load<uint32_t>(code + pc);
@@ -256,6 +256,11 @@ pushedLocal:
                     next = pc + 12;
                     sp = VM_Push(sp, VM_Load<double>(code + pc + 4));
                     goto pushedConstant;
+                case kTypeVariable:
+                    if (pc + 8 > size) break;
+                    operand = code + pc + 4;
+                    next = pc + 8;
+                    goto push;
                 default: break;
             }
         }
