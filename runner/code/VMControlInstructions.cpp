@@ -15,6 +15,7 @@
 #include "core/NumberConversion.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <vector>
 
@@ -40,6 +41,13 @@ struct CallFrame {
 
 constexpr int32_t kValueBytes = static_cast<int32_t>(sizeof(CTaggedValue));
 constexpr int32_t kFrameBytes = static_cast<int32_t>(sizeof(CallFrame));
+
+// The argument slots a call does not fill: the real 0 each.
+const auto kZeroArguments = [] {
+    std::array<CTaggedValue, kScriptArgumentSlots> slots{};
+    for (CTaggedValue& slot : slots) slot = TaggedValue_Real(0.0);
+    return slots;
+}();
 
 template <class T>
 void PutField(uint8_t* frameAt, size_t offset, const T& value) {
@@ -129,12 +137,17 @@ uint8_t* EnterScript(VM_Context* context, uint8_t* sp, CCode* code, int32_t argc
     }
     if (VM_Trace()) g_NormalConsole->Output("script call = %s\n", code->name != nullptr ? code->name : "");
     sp = VM_EnsureRoom(context, sp, kFrameBytes);
-    CTaggedValue saved[kScriptArgumentSlots];
-    std::memcpy(static_cast<void*>(saved), g_ScriptArguments, sizeof saved);
-    for (int32_t i = 0; i < kScriptArgumentSlots; ++i)
-        g_ScriptArguments[i] = i < argc ? VM_Load<CTaggedValue>(sp + i * kValueBytes) : TaggedValue_Real(0.0);
+    // The arguments are taken off the stack first: the frame is built over them.
+    // Whole-block copies of fixed size: far cheaper than copies of the used part.
+    const int32_t taken = std::min(argc, kScriptArgumentSlots);
+    CTaggedValue incoming[kScriptArgumentSlots];
+    std::memcpy(static_cast<void*>(incoming), kZeroArguments.data(), sizeof incoming);
+    for (int32_t i = 0; i < taken; ++i) incoming[i] = VM_Load<CTaggedValue>(sp + i * kValueBytes);
     for (int32_t i = kScriptArgumentSlots; i < argc; ++i) VM_DropItem(sp + i * kValueBytes, kTypeVariable);
     uint8_t* frameAt = sp + argc * kValueBytes - kFrameBytes;
+    std::memcpy(frameAt + offsetof(CallFrame, arguments), static_cast<const void*>(g_ScriptArguments),
+                sizeof g_ScriptArguments);
+    std::memcpy(static_cast<void*>(g_ScriptArguments), static_cast<const void*>(incoming), sizeof incoming);
     // Field by field: the frame lies unaligned on the stack, over the arguments.
     PutField(frameAt, offsetof(CallFrame, callerPosition), context->position);
     PutField(frameAt, offsetof(CallFrame, furtherWord), context->furtherWord);
@@ -147,7 +160,6 @@ uint8_t* EnterScript(VM_Context* context, uint8_t* sp, CCode* code, int32_t argc
     PutField(frameAt, offsetof(CallFrame, source), context->source);
     PutField(frameAt, offsetof(CallFrame, name), context->name);
     PutField(frameAt, offsetof(CallFrame, locals), context->locals);
-    std::memcpy(frameAt + offsetof(CallFrame, arguments), static_cast<const void*>(saved), sizeof saved);
     PutField(frameAt, offsetof(CallFrame, result), TaggedValue_Real(0.0));
     context->frame = static_cast<int32_t>(VM_StackTop(context) - frameAt);
     context->furtherWord = 0;

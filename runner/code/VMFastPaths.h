@@ -50,27 +50,104 @@ struct LocalCache {
     }
 };
 
+// The entry of local `id`, through the stretch's cache when there is one.
+[[gnu::always_inline]] inline CVariableEntry* FindLocal(int32_t id, const VM_Context* context, LocalCache* cache) {
+    if (cache == nullptr) return context->locals->Find(id);
+    const int32_t slot = id & (LocalCache::kSize - 1);
+    if (cache->ids[slot] == id) return cache->entries[slot];
+    CVariableEntry* entry = context->locals->Find(id);
+    if (entry == nullptr) return nullptr;
+    cache->ids[slot] = id;
+    cache->entries[slot] = entry;
+    return entry;
+}
+
 // The local entry a reference names when it is a plain local in the word.
 inline CVariableEntry* LocalEntry(uint32_t word, const uint8_t* operand, const VM_Context* context, LocalCache* cache) {
     const uint32_t reference = VM_Load<uint32_t>(operand);
     if ((reference & (kLocalInWordNoIndex | kVarRefInstanceId)) != kLocalInWordNoIndex) return nullptr;
     if (VM_Field16(word) != kLocalTarget) return nullptr;
-    const int32_t id = static_cast<int32_t>(reference & kVarRefIdMask);
-    CVariableEntry* entry;
-    if (cache != nullptr) {
-        const int32_t slot = id & (LocalCache::kSize - 1);
-        if (cache->ids[slot] == id) {
-            entry = cache->entries[slot];
-        } else {
-            entry = context->locals->Find(id);
-            if (entry == nullptr) return nullptr;
-            cache->ids[slot] = id;
-            cache->entries[slot] = entry;
-        }
-    } else {
-        entry = context->locals->Find(id);
-    }
+    CVariableEntry* entry = FindLocal(static_cast<int32_t>(reference & kVarRefIdMask), context, cache);
     return entry != nullptr && entry->value.kind == KIND_REAL ? entry : nullptr;
+}
+
+// The local array that a reference with the index and the instance on the
+// stack names, when the instance is the local target and the array is the
+// local's own; null otherwise (the general handler decides).
+[[gnu::always_inline]] inline CVariableEntry* LocalArray(const uint8_t* operand, const uint8_t* sp, const VM_Context* context,
+                                                         LocalCache* cache) {
+    const uint32_t reference = VM_Load<uint32_t>(operand);
+    if ((reference & (kVarRefInstanceInWord | kVarRefNoIndex)) != 0) return nullptr;
+    if (VM_Load<int32_t>(sp + 4) != kLocalTarget) return nullptr;
+    CVariableEntry* entry = FindLocal(static_cast<int32_t>(reference & kVarRefIdMask), context, cache);
+    if (entry == nullptr || entry->value.Kind() != KIND_ARRAY) return nullptr;
+    const CSharedArray* array = entry->value.arr;
+    return array != nullptr && array->owner == &entry->value ? entry : nullptr;
+}
+
+// The existing cell at a flat index, or null.
+[[gnu::always_inline]] inline CTaggedValue* ExistingCell(CSharedArray* array, int32_t flatIndex) {
+    const int32_t row = ArrayIndex_Row(flatIndex);
+    const int32_t column = ArrayIndex_Column(flatIndex);
+    if (row < 0 || row >= array->rowCount || column < 0 || column >= array->rows[row].length) return nullptr;
+    return &array->rows[row].cells[column];
+}
+
+// Reads a real cell of a local array (index and instance on the stack).
+[[gnu::always_inline]] inline bool PushLocalCell(uint32_t word, uint8_t*& sp, const uint8_t* operand,
+                                                 const VM_Context* context, LocalCache* cache) {
+    if (VM_Type1(word) != kTypeVariable) return false;
+    const CVariableEntry* entry = LocalArray(operand, sp, context, cache);
+    if (entry == nullptr) return false;
+    const CTaggedValue* cell = ExistingCell(entry->value.arr, VM_Load<int32_t>(sp));
+    if (cell == nullptr || cell->Kind() != KIND_REAL) return false;
+    CTaggedValue value = *cell;
+    value.flags = 0;
+    sp = VM_Push(sp + 8, value);
+    return true;
+}
+
+// Writes a real into a cell of a local array (index and instance above the
+// value on the stack).
+[[gnu::always_inline]] inline bool PopLocalCell(uint32_t word, uint8_t*& sp, const uint8_t* operand,
+                                                const VM_Context* context, LocalCache* cache) {
+    if (VM_Type1(word) != kTypeVariable) return false;
+    CTaggedValue value;
+    int32_t size;
+    switch (VM_Type2(word)) {
+        case kTypeVariable:
+            value = VM_Load<CTaggedValue>(sp + 8);
+            if (value.Kind() != KIND_REAL) return false;
+            value.flags = 0;
+            size = 16;
+            break;
+        case kTypeDouble:
+            value = TaggedValue_Real(VM_Load<double>(sp + 8));
+            size = 8;
+            break;
+        case kTypeInt:
+        case kTypeError:
+            value = TaggedValue_Real(VM_Load<int32_t>(sp + 8));
+            size = 4;
+            break;
+        default: return false;
+    }
+    CVariableEntry* entry = LocalArray(operand, sp, context, cache);
+    if (entry == nullptr) return false;
+    const int32_t flatIndex = VM_Load<int32_t>(sp);
+    CTaggedValue* cell = ExistingCell(entry->value.arr, flatIndex);
+    // A cell beyond the end grows the array (a negative row or column is an
+    // error the general handler reports).
+    if (cell == nullptr) {
+        if (ArrayIndex_Row(flatIndex) < 0 || ArrayIndex_Column(flatIndex) < 0) return false;
+        cell = SharedArray_CellForWrite(&entry->value, flatIndex);
+        if (cell == nullptr) return false;
+    }
+    TaggedValue_Release(cell);
+    cell->i64 = value.i64;
+    cell->kind = value.kind;
+    sp += 8 + size;
+    return true;
 }
 
 [[gnu::always_inline]] inline bool PushLocal(uint32_t word, uint8_t*& sp, const uint8_t* operand, const VM_Context* context,

@@ -124,8 +124,68 @@ constexpr auto kOperandBytes = [] {
     return table;
 }();
 
-// Runs the hot instructions with the position in a register, up to the first
-// instruction that needs its general handler (left for the caller to run).
+// Runs one instruction through its general handler.
+uint8_t* ExecuteGeneral(uint32_t word, uint8_t* sp, const uint8_t* operand, VM_Context* context) {
+    const uint8_t opcode = VM_Opcode(word);
+    switch (opcode) {
+        case kOpPush:
+            if (VM_Type1(word) == kTypeError) {
+                sp = VM_Push(sp, int32_t{VM_Field16(word)});
+            } else if (!vm_fast::PushLocal(word, sp, operand, context)) {
+                sp = VM_Push(word, sp, operand, context);
+            }
+            break;
+        case kOpPop:
+            if (!vm_fast::PopLocal(word, sp, operand, context)) sp = VM_Pop(word, sp, operand, context);
+            break;
+        case kOpPopz: sp = VM_Popz(word, sp, context); break;
+        case kOpDup: sp = VM_Dup(word, sp, context); break;
+        case kOpConv:
+            if (!vm_fast::Conv(word, sp)) sp = VM_Conv(word, sp, context);
+            break;
+        case kOpMul:
+        case kOpDiv:
+        case kOpRem:
+        case kOpMod:
+        case kOpAdd:
+        case kOpSub:
+        case kOpAnd:
+        case kOpOr:
+        case kOpXor:
+        case kOpShl:
+        case kOpShr:
+            if (!vm_fast::Arithmetic(word, sp)) sp = VM_Arithmetic(word, sp, context);
+            break;
+        case kOpNeg:
+        case kOpNot: sp = VM_Unary(word, sp, context); break;
+        case kOpSlt:
+        case kOpSle:
+        case kOpSeq:
+        case kOpSne:
+        case kOpSge:
+        case kOpSgt:
+            if (!vm_fast::Compare(word, sp)) sp = VM_Compare(word, sp, context);
+            break;
+        case kOpB:
+        case kOpBt:
+        case kOpBf: sp = VM_Branch(word, sp, context); break;
+        case kOpCall: sp = VM_Call(word, sp, operand, context); break;
+        case kOpRet: sp = VM_Return(word, sp, context); break;
+        case kOpExit: sp = VM_Exit(sp, context); break;
+        case kOpPushEnv: sp = VM_PushEnv(word, sp, context); break;
+        case kOpPopEnv: sp = VM_PopEnv(word, sp, context); break;
+        case kOpBreak: sp = VM_Break(word, sp, context); break;
+        default:
+            VM_ErrorInContext(context, "Unknown instruction %02x", opcode);
+            VM_StopContext(context);
+            break;
+    }
+    return sp;
+}
+
+// Runs the code with the position in a register; instructions without a fast
+// path run through their general handler in place. Leaves at the end of the
+// code and where the code or the stack is out of bounds (left for the caller).
 // Each handler ends in its own jump to the next one (threaded dispatch), which
 // the processor predicts far better than one shared switch.
 // GCC would otherwise merge the handlers' jumps into one shared jump.
@@ -137,7 +197,7 @@ constexpr auto kOperandBytes = [] {
 VM_FAST_LOOP_OPTIONS uint8_t* RunFast(VM_Context* context, uint8_t* sp) {
     static void* const kLabels[] = {&&general, &&push, &&pop, &&conv, &&arithmetic, &&compare, &&b, &&branchIf};
     const uint8_t* code = context->codeData;
-    const int32_t size = context->codeSize;
+    int32_t size = context->codeSize;
     const uint8_t* limit = context->stackBase + kVMStackMargin;
     const uint8_t* top = VM_StackTop(context);
     int32_t pc = context->position;
@@ -150,11 +210,11 @@ VM_FAST_LOOP_OPTIONS uint8_t* RunFast(VM_Context* context, uint8_t* sp) {
     do {                                                                                                \
         if (static_cast<uint32_t>(pc) + 4 > static_cast<uint32_t>(size) ||                              \
             static_cast<uintptr_t>(sp - limit) > static_cast<uintptr_t>(top - limit))                   \
-            goto general;                                                                               \
+            goto leave;                                                                                 \
         word = VM_Load<uint32_t>(code + pc);                                                            \
         operand = code + pc + 4;                                                                        \
         next = pc + 4 + kOperandBytes[(word >> 26 & 0x10) | VM_Type1(word)];                           \
-        if (next > size) goto general;                                                                  \
+        if (next > size) goto leave;                                                                    \
         goto* kLabels[kFastHandlers[VM_Opcode(word)]];                                                  \
     } while (false)
 #define VM_FAST_NEXT() \
@@ -170,9 +230,42 @@ push:
         case kTypeInt: sp = VM_Push(sp, VM_Load<int32_t>(operand)); goto pushedConstant;
         case kTypeDouble: sp = VM_Push(sp, VM_Load<double>(operand)); goto pushedConstant;
         default:
-            if (!vm_fast::PushLocal(word, sp, operand, context, &locals)) goto general;
+            if (vm_fast::PushLocal(word, sp, operand, context, &locals)) goto pushedLocal;
+            if (!vm_fast::PushLocalCell(word, sp, operand, context, &locals)) goto general;
             VM_FAST_NEXT();
     }
+pushedLocal:
+    // A local is often followed by the constant or the other variable it is
+    // compared or combined with: that push runs without a dispatch of its own.
+    pc = next;
+    if (pc + 4 <= size && sp >= limit) {
+        word = VM_Load<uint32_t>(code + pc);
+        if (VM_Opcode(word) == kOpPush) {
+            switch (VM_Type1(word)) {
+                case kTypeError:
+                    next = pc + 4;
+                    sp = VM_Push(sp, int32_t{VM_Field16(word)});
+                    goto pushedConstant;
+                case kTypeInt:
+                    if (pc + 8 > size) break;
+                    next = pc + 8;
+                    sp = VM_Push(sp, VM_Load<int32_t>(code + pc + 4));
+                    goto pushedConstant;
+                case kTypeDouble:
+                    if (pc + 12 > size) break;
+                    next = pc + 12;
+                    sp = VM_Push(sp, VM_Load<double>(code + pc + 4));
+                    goto pushedConstant;
+                case kTypeVariable:
+                    if (pc + 8 > size) break;
+                    operand = code + pc + 4;
+                    next = pc + 8;
+                    goto push;
+                default: break;
+            }
+        }
+    }
+    VM_FAST_DISPATCH();
 pushedConstant:
     // A constant is nearly always an operand of the arithmetic or comparison
     // that follows (neither has an operand of its own): straight to it.
@@ -188,14 +281,27 @@ pushedConstant:
     }
     VM_FAST_DISPATCH();
 pop:
-    if (!vm_fast::PopLocal(word, sp, operand, context, &locals)) goto general;
-    VM_FAST_NEXT();
+    if (!vm_fast::PopLocal(word, sp, operand, context, &locals) &&
+        !vm_fast::PopLocalCell(word, sp, operand, context, &locals))
+        goto general;
+    pc = next;
+    VM_FAST_DISPATCH();
 conv:
     if (!vm_fast::Conv(word, sp)) goto general;
     VM_FAST_NEXT();
 arithmetic:
     if (!vm_fast::Arithmetic(word, sp)) goto general;
-    VM_FAST_NEXT();
+    // A result is often stored straight away.
+    pc = next;
+    if (pc + 8 <= size && static_cast<uintptr_t>(sp - limit) <= static_cast<uintptr_t>(top - limit)) {
+        word = VM_Load<uint32_t>(code + pc);
+        if (VM_Opcode(word) == kOpPop && VM_Type1(word) == kTypeVariable) {
+            operand = code + pc + 4;
+            next = pc + 8;
+            goto pop;
+        }
+    }
+    VM_FAST_DISPATCH();
 compare:
     if (!vm_fast::Compare(word, sp)) goto general;
     // The conditional branch that nearly always follows runs here, without a
@@ -227,6 +333,21 @@ branchIf : {
     VM_FAST_NEXT();
 }
 general:
+    // The general handler runs in place; it may have called or left a script,
+    // run other code or grown the stack, so everything cached is taken afresh.
+    context->instructionPosition = pc;
+    if (word & (uint32_t{kOpcodeHasOperand} << 24)) context->operandSize = next - pc - 4;
+    context->position = next;
+    sp = ExecuteGeneral(word, sp, operand, context);
+    g_current = context;
+    code = context->codeData;
+    size = context->codeSize;
+    pc = context->position;
+    limit = context->stackBase + kVMStackMargin;
+    top = VM_StackTop(context);
+    locals.Reset();
+    VM_FAST_DISPATCH();
+leave:
 #undef VM_FAST_NEXT
 #undef VM_FAST_DISPATCH
 #undef VM_FAST_LOOP_OPTIONS
@@ -339,59 +460,7 @@ void RunLoop(VM_Context* context, CTaggedValue* result) {
                 context->position += context->operandSize;
             }
             g_current = context;
-            switch (opcode) {
-                case kOpPush:
-                    if (VM_Type1(word) == kTypeError) {
-                        sp = VM_Push(sp, int32_t{VM_Field16(word)});
-                    } else if (!vm_fast::PushLocal(word, sp, operand, context)) {
-                        sp = VM_Push(word, sp, operand, context);
-                    }
-                    break;
-                case kOpPop:
-                    if (!vm_fast::PopLocal(word, sp, operand, context)) sp = VM_Pop(word, sp, operand, context);
-                    break;
-                case kOpPopz: sp = VM_Popz(word, sp, context); break;
-                case kOpDup: sp = VM_Dup(word, sp, context); break;
-                case kOpConv:
-                    if (!vm_fast::Conv(word, sp)) sp = VM_Conv(word, sp, context);
-                    break;
-                case kOpMul:
-                case kOpDiv:
-                case kOpRem:
-                case kOpMod:
-                case kOpAdd:
-                case kOpSub:
-                case kOpAnd:
-                case kOpOr:
-                case kOpXor:
-                case kOpShl:
-                case kOpShr:
-                    if (!vm_fast::Arithmetic(word, sp)) sp = VM_Arithmetic(word, sp, context);
-                    break;
-                case kOpNeg:
-                case kOpNot: sp = VM_Unary(word, sp, context); break;
-                case kOpSlt:
-                case kOpSle:
-                case kOpSeq:
-                case kOpSne:
-                case kOpSge:
-                case kOpSgt:
-                    if (!vm_fast::Compare(word, sp)) sp = VM_Compare(word, sp, context);
-                    break;
-                case kOpB:
-                case kOpBt:
-                case kOpBf: sp = VM_Branch(word, sp, context); break;
-                case kOpCall: sp = VM_Call(word, sp, operand, context); break;
-                case kOpRet: sp = VM_Return(word, sp, context); break;
-                case kOpExit: sp = VM_Exit(sp, context); break;
-                case kOpPushEnv: sp = VM_PushEnv(word, sp, context); break;
-                case kOpPopEnv: sp = VM_PopEnv(word, sp, context); break;
-                case kOpBreak: sp = VM_Break(word, sp, context); break;
-                default:
-                    VM_ErrorInContext(context, "Unknown instruction %02x", opcode);
-                    VM_StopContext(context);
-                    break;
-            }
+            sp = ExecuteGeneral(word, sp, operand, context);
             g_current = context;
             if (OutOfBounds(context, sp)) break;
         }

@@ -74,6 +74,15 @@ const ProgramCase kPrograms[] = {
     {"global_prefix", "global.score = 10; global.score += 5; return global.score;", "15\n"},
     {"arrays", "a[0] = 1; a[1] = 2; a[2] = a[0] + a[1]; b[1, 2] = 7; return a[2] * 10 + b[1, 2];", "37\n"},
     {"array_length", "a[4] = 1; return array_length_1d(a);", "5\n"},
+    {"local_array_cells", "var a, i, s; for (i = 0; i < 5; i += 1) a[i] = i * 2; s = 0;"
+                          "for (i = 0; i < 5; i += 1) s += a[i]; a[1, 3] = 4; return s + a[1, 3];",
+     "24\n"},
+    {"local_array_copied_on_write", "var a, b; a[0] = 1; a[1] = 2; b = a; b[1] = 5; show_debug_message(a[1]);"
+                                    "return b[1];",
+     "2\n5\n"},
+    {"local_array_texts_and_reals", "var a; a[0] = \"x\"; a[0] = 3; a[2] = \"t\"; a[1] = a[0] + 1;"
+                                    "show_debug_message(a[2] + \"u\"); a[2] = 7; return a[1] + a[2];",
+     "tu\n11\n"},
     {"blocks_begin_end", "a = 0; begin a = 1; b = 2 end; return a + b;", "3\n"},
     {"comments", "a = 1; // a comment\n/* a block\n comment */ b = 2; return a + b;", "3\n"},
     {"nested_loops", "s = 0; for (i = 0; i < 3; i += 1) for (j = 0; j < 3; j += 1) { if (j == i) continue; s += 1; }"

@@ -45,6 +45,12 @@ const RunErrorCase kRunErrors[] = {
     {"read_only_variable", "instance_count = 3;", "Pop :: Execution Error - Variable set failed instance_count - read only variable?",
      "Cannot assign to the variable"},
     {"negative_index", "a[0] = 1; i = -1; b = a[i];", "Push :: Execution Error - Variable Index", "Negative array index"},
+    {"local_index_out_of_range", "var a, b; a[1] = 1; b = a[5];",
+     "Push :: Execution Error - Variable Index [0,5] out of range [1,2] - -7.a", "array index out of bounds"},
+    {"local_negative_column_read", "var a, b, i; a[0] = 1; i = -1; b = a[0, i];",
+     "Push :: Execution Error - Variable Index [0,-1] out of range [1,1] - -7.a", "Negative array index"},
+    {"local_negative_index_write", "var a, i; a[0] = 1; i = -1; a[i] = 2;",
+     "Pop :: Execution Error - Variable Index [0,-1] out of range [1,1] - -7.a", "Negative array index"},
     {"index_beyond_32000", "i = 32000; a[i] = 1;", nullptr, "Array index >= 32000"},
     {"repeat_count_string", "repeat (\"s\") {}", "DoConv :: Execution Error", "Repeat count must be a number"},
 };
