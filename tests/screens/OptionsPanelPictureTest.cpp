@@ -6,6 +6,7 @@
 #include "sdl/SdlTestSupport.h"
 
 #include "GameDescriptor.h"
+#include "core/Random.h"
 #include "core/MemoryManager.h"
 #include "graphics/PixelReadback.h"
 #include "graphics/PngDecode.h"
@@ -40,7 +41,10 @@ constexpr int32_t kFrames = kPictureFrame + 5;
 int32_t g_Frame = 0;
 DecodedImage g_Picture;  // B, G, R, A
 
+// Every frame draws from its own fixed seed: the title menu behind the panel
+// reseeds the generator from the clock when it saves, and its fog and sparks are random.
 void DrawAndKeep() {
+    Random_SetSeed(static_cast<uint32_t>(31 + g_Frame));
     DrawRoom();
     if (++g_Frame != kPictureFrame) return;
     int32_t width = kWidth, height = kHeight;
