@@ -10,6 +10,7 @@
 #include "core/Hash.h"
 #include "core/LinkedList.h"
 #include "core/TaggedValue.h"
+#include "world/ObjectListMemberships.h"
 
 class CObjectType;
 class CVariableList;
@@ -19,12 +20,6 @@ struct CInstanceBody;
 struct CInstanceSkeleton;
 
 inline constexpr int32_t kAlarmCount = 12;
-
-// A node of an object's instance list that holds the instance.
-struct ObjectListMembership {
-    SLinkedList<CLiveInstance>* list;
-    SLinkedListNode<CLiveInstance>* node;
-};
 
 struct CLiveInstance {
     // Construction sets the defaults of a new instance, joins the object's lists
@@ -67,6 +62,10 @@ struct CLiveInstance {
     // physics shape when the object uses physics (InstancePhysics.cpp).
     void CreatePhysicsBody(CRoomData* room);
     void RebuildPhysicsBody(CRoomData* room);
+
+    // The own variable list, made at the first write so that instances which
+    // never get a variable cost no list; null for an instance with slots.
+    CVariableList* OwnVariables();
 
     CTaggedValue* slots = nullptr;  // compiled variable cells, or null
     // What a walk over the chain reads of every instance comes first, in one
@@ -130,12 +129,12 @@ struct CLiveInstance {
     float timeline_speed = 1;
     uint8_t mouse_over = 0;
     int32_t alarm[kAlarmCount];
-    CVariableList* variables = nullptr;  // own variables when there are no slots
+    CVariableList* variables = nullptr;  // own variables when there are no slots (null until written)
     CInstanceBody* physics_body = nullptr;
     CInstanceSkeleton* skeleton = nullptr;
     CCode* creation_code = nullptr;
     CObjectType* pending_object = nullptr;
-    std::vector<ObjectListMembership> object_lists;
+    ObjectListMemberships object_lists;
 };
 
 inline constexpr uint8_t kChainNone = 0;
@@ -165,6 +164,9 @@ struct InstanceChain {
     CLiveInstance* last = nullptr;
     int32_t count = 0;
     std::map<float, DepthRun, SortDepthLess> runs;
+    // Set when a marked instance may be linked here (it is marked in the chain,
+    // or joins it marked); the sweep of marked instances is skipped while clear.
+    bool mayHoldMarked = false;
 
     void Insert(CLiveInstance* instance);  // ordered by depth, after the equal depths
     void Append(CLiveInstance* instance);  // at the end (the deactivated chain)
