@@ -90,16 +90,19 @@ TEST_F(InstanceLifecycleTest, TheSweepFindsEveryMarkWhereverItWasSet) {
     Room_SweepMarkedInstances();
     EXPECT_EQ(room->active.count, 2);
 
+    // Woken, then destroyed while its activation is still pending: it joins
+    // the active chain marked.
     Instance_DeactivateObject(nullptr, nullptr, sleeper->id);
     UpdateActiveLists();
     ASSERT_EQ(room->deactivated.count, 1);
+    Instance_ActivateObject(nullptr, nullptr, sleeper->id);
     DestroyInstance(sleeper);
     Room_SweepMarkedInstances();  // the deactivated chain keeps it
     EXPECT_EQ(room->deactivated.count, 1);
     EXPECT_FALSE(room->active.mayHoldMarked);
 
-    Instance_ActivateObject(nullptr, nullptr, sleeper->id);
     UpdateActiveLists();
+    ASSERT_EQ(room->active.count, 2);
     EXPECT_TRUE(room->active.mayHoldMarked);
     EXPECT_EQ(World_FindInconsistency(), "");
     Room_SweepMarkedInstances();

@@ -486,7 +486,7 @@ TEST_F(StepTest, AResizedWindowRaisesTheWindowResizedDrawEventOnAll) {
         } else if (g_EventContext.type == ev_step && self->id == 4) {
             seen.push_back(std::string("1 at begin step: ") + gone(1));
             seen.push_back(std::string("5 at begin step: ") + gone(5));
-            if (Instance_FindById(2) Instance_Mark(!= nullptr) Instance_FindById(2));
+            if (Instance_FindById(2) != nullptr) Instance_Mark(Instance_FindById(2));
         } else if (g_EventContext.type == ev_draw && self->id == 4) {
             seen.push_back(std::string("2 at drawing: ") + gone(2));
             seen.push_back(std::string("5 at drawing: ") + gone(5));
