@@ -10,7 +10,6 @@
 #include "core/Hash.h"
 #include "core/LinkedList.h"
 #include "core/TaggedValue.h"
-#include "world/ObjectListMemberships.h"
 
 class CObjectType;
 class CVariableList;
@@ -20,6 +19,12 @@ struct CInstanceBody;
 struct CInstanceSkeleton;
 
 inline constexpr int32_t kAlarmCount = 12;
+
+// A node of an object's instance list that holds the instance.
+struct ObjectListMembership {
+    SLinkedList<CLiveInstance>* list;
+    SLinkedListNode<CLiveInstance>* node;
+};
 
 struct CLiveInstance {
     // Construction sets the defaults of a new instance, joins the object's lists
@@ -134,7 +139,7 @@ struct CLiveInstance {
     CInstanceSkeleton* skeleton = nullptr;
     CCode* creation_code = nullptr;
     CObjectType* pending_object = nullptr;
-    ObjectListMemberships object_lists;
+    std::vector<ObjectListMembership> object_lists;
 };
 
 inline constexpr uint8_t kChainNone = 0;

@@ -141,7 +141,15 @@ bool CObjectType::RemoveInstance(CLiveInstance* instance) {
     return wasOwn;
 }
 
+namespace {
+
+// Most instances are in two lists (own and tree) or a few more with ancestors.
+constexpr size_t kUsualMemberships = 4;
+
+}  // namespace
+
 void ObjectList_Join(SLinkedList<CLiveInstance>& list, CLiveInstance* instance) {
+    if (instance->object_lists.capacity() == 0) instance->object_lists.reserve(kUsualMemberships);
     instance->object_lists.push_back(ObjectListMembership{&list, list.Append(instance)});
 }
 
