@@ -64,6 +64,7 @@ void InstanceChain::Insert(CLiveInstance* instance) {
     ++count;
     instance->sort_depth = instance->depth;
     instance->chain_kind = kChainOrdered;
+    if (instance->marked != 0) mayHoldMarked = true;
     auto equal = runs.find(instance->sort_depth);
     if (equal != runs.end()) {
         LinkAfter(*this, instance, equal->second.last);

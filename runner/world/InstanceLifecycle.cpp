@@ -79,7 +79,12 @@ void DestroyInstance(CLiveInstance* instance) {
     if (instance == nullptr || instance->destroyed != 0) return;
     instance->destroyed = 1;
     RaiseDestroy(instance);
+    Instance_Mark(instance);
+}
+
+void Instance_Mark(CLiveInstance* instance) {
     instance->marked = 1;
+    if (Run_Room != nullptr) Run_Room->active.mayHoldMarked = true;
 }
 
 void ChangeInstance(CLiveInstance* instance, int32_t objectIndex, bool performEvents) {
@@ -257,7 +262,8 @@ int32_t FindInstance(int32_t value, int32_t n) {
 }
 
 void Room_SweepMarkedInstances() {
-    if (Run_Room == nullptr) return;
+    if (Run_Room == nullptr || !Run_Room->active.mayHoldMarked) return;
+    Run_Room->active.mayHoldMarked = false;
     bool anyDoomed = false;
     for (CLiveInstance* i = Run_Room->active.first; i != nullptr; i = i->chain_next) {
         if (i->marked == 0) continue;

@@ -71,5 +71,8 @@ const InstanceRegion& Instance_LastRegion();
 // one of them is taken off its old object's lists, so nothing is left pointing
 // at a deleted instance.
 void Room_SweepMarkedInstances();
+// Marks the instance for the next sweep; every mark is set through here so the
+// sweep knows whether the current room's active chain may hold one.
+void Instance_Mark(CLiveInstance* instance);
 // Moves (de)activated instances of the current room between its chains.
 void Room_ApplyPendingActivation();

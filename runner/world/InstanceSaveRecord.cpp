@@ -8,6 +8,7 @@
 #include "ds/TaggedValueRecord.h"
 #include "world/Collision.h"
 #include "world/LiveInstance.h"
+#include "world/Room.h"
 
 #include <cmath>
 #include <utility>
@@ -195,6 +196,8 @@ void InstanceRecord_Apply(InstanceRecord& record, CLiveInstance* instance, bool 
         delete instance->variables;
         instance->variables = record.variables.release();
     }
+    // An instance loaded into a live chain with its mark is swept like any other.
+    if (instance->marked != 0 && Run_Room != nullptr) Run_Room->active.mayHoldMarked = true;
     instance->bbox_dirty = 1;
 }
 

@@ -57,11 +57,7 @@ CLiveInstance::CLiveInstance(float startX, float startY, int32_t instanceId, int
     x = xstart = xprevious = startX;
     y = ystart = yprevious = startY;
     SetObjectIndex(objectIndex, addToObjectLists);
-    if (g_InstanceSlotCount >= 1) {
-        slots = AllocateSlots(g_InstanceSlotCount);
-    } else {
-        variables = new CVariableList();
-    }
+    if (g_InstanceSlotCount >= 1) slots = AllocateSlots(g_InstanceSlotCount);
     bbox_dirty = 1;
 }
 
@@ -119,11 +115,14 @@ void CLiveInstance::CopyFrom(const CLiveInstance* source, bool addToObjectLists)
     object = source->object;
     if (addToObjectLists && object != nullptr) object->AddInstance(this);
     std::copy(std::begin(source->alarm), std::end(source->alarm), std::begin(alarm));
-    if (variables != nullptr) variables->CopyFrom(source->variables);
+    if (slots == nullptr && (variables != nullptr || source->variables != nullptr)) {
+        OwnVariables()->CopyFrom(source->variables);
+    }
     if (slots != nullptr && source->slots != nullptr) {
         for (int32_t cell = 0; cell < g_InstanceSlotCount; ++cell) TaggedValue_CopyDeep(&slots[cell], &source->slots[cell]);
     }
     marked = source->marked;
+    if (marked != 0 && Run_Room != nullptr) Run_Room->active.mayHoldMarked = true;
     deactivated = source->deactivated;
     path_index = source->path_index;
     path_position = source->path_position;
@@ -140,6 +139,11 @@ void CLiveInstance::CopyFrom(const CLiveInstance* source, bool addToObjectLists)
     timeline_loop = source->timeline_loop;
     creation_code = source->creation_code;
     outside_room = source->outside_room;
+}
+
+CVariableList* CLiveInstance::OwnVariables() {
+    if (variables == nullptr && slots == nullptr) variables = new CVariableList();
+    return variables;
 }
 
 void CLiveInstance::SetObjectIndex(int32_t objectIndex, bool addToObjectLists) {

@@ -68,6 +68,10 @@ struct CLiveInstance {
     void CreatePhysicsBody(CRoomData* room);
     void RebuildPhysicsBody(CRoomData* room);
 
+    // The own variable list, made at the first write so that instances which
+    // never get a variable cost no list; null for an instance with slots.
+    CVariableList* OwnVariables();
+
     CTaggedValue* slots = nullptr;  // compiled variable cells, or null
     // What a walk over the chain reads of every instance comes first, in one
     // cache line: the links, the flags and the box.
@@ -130,7 +134,7 @@ struct CLiveInstance {
     float timeline_speed = 1;
     uint8_t mouse_over = 0;
     int32_t alarm[kAlarmCount];
-    CVariableList* variables = nullptr;  // own variables when there are no slots
+    CVariableList* variables = nullptr;  // own variables when there are no slots (null until written)
     CInstanceBody* physics_body = nullptr;
     CInstanceSkeleton* skeleton = nullptr;
     CCode* creation_code = nullptr;
@@ -165,6 +169,9 @@ struct InstanceChain {
     CLiveInstance* last = nullptr;
     int32_t count = 0;
     std::map<float, DepthRun, SortDepthLess> runs;
+    // Set when a marked instance may be linked here (it is marked in the chain,
+    // or joins it marked); the sweep of marked instances is skipped while clear.
+    bool mayHoldMarked = false;
 
     void Insert(CLiveInstance* instance);  // ordered by depth, after the equal depths
     void Append(CLiveInstance* instance);  // at the end (the deactivated chain)

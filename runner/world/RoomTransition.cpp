@@ -83,7 +83,7 @@ void CarryPersistentInstances() {
         auto* copy = new CLiveInstance(instance->x, instance->y, instance->id, instance->object_index, false);
         copy->CopyFrom(instance, false);
         g_Carried.push_back(copy);
-        instance->marked = 1;
+        Instance_Mark(instance);
     }
     Room_SweepMarkedInstances();
 }

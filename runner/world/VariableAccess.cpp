@@ -168,7 +168,7 @@ bool Variable_GetOnInstance(CLiveInstance* instance, int32_t id, int32_t flatInd
 
 bool Variable_SetOnInstance(CLiveInstance* instance, int32_t id, int32_t flatIndex, const CTaggedValue* value) {
     if (id >= kFirstListVariableId) {
-        if (instance->variables != nullptr) instance->variables->Set(id, flatIndex, value);
+        if (CVariableList* list = instance->OwnVariables()) list->Set(id, flatIndex, value);
         return true;
     }
     const CBuiltinVariable* row = Variable_BuiltInRow(id);

@@ -30,6 +30,9 @@ std::string CheckChain(const char* name, const InstanceChain& chain, bool ordere
         if (ordered && previous != nullptr && SortDepthLess{}(instance->sort_depth, previous->sort_depth)) {
             return Fault(name, "instance " + std::to_string(instance->id) + " is out of depth order");
         }
+        if (ordered && instance->marked != 0 && !chain.mayHoldMarked) {
+            return Fault(name, "instance " + std::to_string(instance->id) + " is marked but the sweep would skip it");
+        }
         if (Instance_FindById(instance->id) != instance) {
             return Fault(name, "instance " + std::to_string(instance->id) + " is not in the id map under its id");
         }

@@ -6,6 +6,7 @@
 #include "core/MemoryManager.h"
 #include "core/TaggedValue.h"
 #include "gtest/gtest.h"
+#include "world/InstanceLifecycle.h"
 #include "world/CompiledCodeBridge.h"
 #include "world/LiveInstance.h"
 #include "world/ObjectType.h"
@@ -455,7 +456,7 @@ TEST_F(WithStatementTest, AllVisitsUsableInstancesFromTheEndOfTheActiveChain) {
     Add(100002, 2, 0);
     Add(100003, 1, -5);
     CLiveInstance* last = Add(100004, 3, 5);
-    Add(100005, 1, 20)->marked = 1;
+    Instance_Mark(Add(100005, 1, 20));
     Add(100006, 1, -30)->deactivated = 1;
     SetCaller(first, last);
     const Walk walk = RunWith(kWithTargetAll);
@@ -481,7 +482,7 @@ TEST_F(WithStatementTest, AnObjectVisitsPendingChangesThenItsInstancesNewestFirs
     Add(100002, 2, 0);
     Add(100003, 1, 0);
     Add(100004, 3, 0);
-    Add(100005, 1, 0)->marked = 1;
+    Instance_Mark(Add(100005, 1, 0));
     Add(100006, 1, 0)->deactivated = 1;
     AddChangedInto(100007, 1);
     AddChangedInto(100008, 2);
@@ -512,7 +513,7 @@ TEST_F(WithStatementTest, AnObjectWhoseOnlyInstanceWasChangedIntoItVisitsThatIns
 
 TEST_F(WithStatementTest, AnObjectWithoutUsableInstancesOrUnknownVisitsNothing) {
     CLiveInstance* caller = Add(100001, 3, 0);
-    Add(100002, 4, 0)->marked = 1;
+    Instance_Mark(Add(100002, 4, 0));
     SetCaller(caller, caller);
     EXPECT_EQ(RunWith(4).begin, 0);
     EXPECT_EQ(RunWith(2).begin, 0);
@@ -524,7 +525,7 @@ TEST_F(WithStatementTest, AnObjectWithoutUsableInstancesOrUnknownVisitsNothing) 
 TEST_F(WithStatementTest, AnInstanceIdVisitsThatInstanceWhenUsable) {
     CLiveInstance* caller = Add(100001, 1, 0);
     CLiveInstance* target = Add(100002, 3, 0);
-    Add(100003, 3, 0)->marked = 1;  // destroyed during the step
+    Instance_Mark(Add(100003, 3, 0));  // destroyed during the step
     Add(100004, 3, 0)->deactivated = 1;
     SetCaller(caller, nullptr);
 

@@ -16,6 +16,7 @@
 #include "core/MemoryManager.h"
 #include "fixture/FixtureGame.h"
 #include "gtest/gtest.h"
+#include "world/InstanceLifecycle.h"
 #include "world/BuiltinVariables.h"
 #include "world/EventCode.h"
 #include "world/GameQuit.h"
@@ -233,7 +234,7 @@ TEST_F(CompiledFixtureTest, TheCompiledGameRunsThroughTheRunnersEntryPoints) {
         ASSERT_EQ(enemy->slots[kSlotNombre].Kind(), KIND_STRING);
         EXPECT_STREQ(enemy->slots[kSlotNombre].str, "enemigo");
     }
-    gone->marked = 1;
+    Instance_Mark(gone);
 
     // The step runs as if inside an outer script run, whose argument slots
     // must come through untouched.

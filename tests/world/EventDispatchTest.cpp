@@ -6,6 +6,7 @@
 
 #include "code/CompiledGame.h"
 #include "code/CompiledGameBinding.h"
+#include "world/InstanceLifecycle.h"
 #include "world/EventContext.h"
 #include "world/EventDispatch.h"
 #include "world/ObjectLists.h"
@@ -268,7 +269,7 @@ TEST_F(EventDispatch, RunOnAllVisitsActiveInstancesInChainOrderSkippingMarkedAnd
     CObjectType* object = AddObject(0);
     Handle(object, ev_other, 4, kUnitA);
     Place(100001, 0);
-    Place(100002, 0)->marked = 1;
+    Instance_Mark(Place(100002, 0));
     Place(100003, 0)->deactivated = 1;
     Place(100004, 0);
 

@@ -1,5 +1,6 @@
 // The event stages: which instances each stage visits and in what order,
 // alarms, keyboard, mouse, joystick, room and view boundaries, and collisions.
+#include "world/InstanceLifecycle.h"
 #include "support/TestSprites.h"
 #include "StepTestSupport.h"
 
@@ -32,7 +33,7 @@ TEST_F(EventStagesTest, MarkedDeactivatedAndNewInstancesAreNotVisited) {
     Handle(logger, ev_step, 0, kUnitLogAndAct);
     Handle(logger, ev_step, 2);
     BuildLists();
-    Place(1, 0)->marked = 1;
+    Instance_Mark(Place(1, 0));
     Place(2, 0)->deactivated = 1;
     Place(3, 0);
     Action() = [this](CLiveInstance* self, CLiveInstance*) {

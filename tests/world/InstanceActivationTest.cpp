@@ -1,5 +1,6 @@
 // Deactivation and activation: flags at once, chains and object lists when the
 // pending lists are applied, and the region test.
+#include "world/InstanceLifecycle.h"
 #include "support/TestSprites.h"
 #include "LifecycleTestSupport.h"
 
@@ -105,7 +106,7 @@ TEST_F(InstanceActivationTest, DeactivateObjectFollowsItsTableOfValues) {
     CLiveInstance* other = CreateInstance(2, 0, 0);
     CLiveInstance* childInstance = CreateInstance(1, 0, 0);
     CLiveInstance* dead = CreateInstance(1, 0, 0);
-    dead->marked = 1;
+    Instance_Mark(dead);
     auto reset = [&] {
         for (CLiveInstance* i : {self, other, childInstance, dead}) i->deactivated = 0;
         ActivationList.Reset();
@@ -145,7 +146,7 @@ TEST_F(InstanceActivationTest, ActivateObjectFollowsItsTableOfValues) {
     CLiveInstance* markedOne = CreateInstance(1, 0, 0);
     auto reset = [&] {
         for (CLiveInstance* i : {self, other, childInstance, markedOne}) i->deactivated = 1;
-        markedOne->marked = 1;
+        Instance_Mark(markedOne);
         ActivationList.Reset();
     };
     struct Case {
@@ -168,7 +169,7 @@ TEST_F(InstanceActivationTest, ActivateObjectFollowsItsTableOfValues) {
         EXPECT_EQ(Deactivated(), c.stillDeactivated);
     }
     reset();
-    self->marked = 1;
+    Instance_Mark(self);
     Instance_ActivateObject(self, other, kInstanceSelf);
     EXPECT_EQ(self->deactivated, 1);
     self->marked = 0;
@@ -213,7 +214,7 @@ TEST_F(InstanceActivationTest, ActivateRegionWakesDeactivatedInstancesWhereverTh
     Instance_DeactivateAll(nullptr, false);
     UpdateActiveLists();
     ASSERT_EQ(room->active.count, 0);
-    dead->marked = 1;
+    Instance_Mark(dead);
 
     Instance_ActivateRegion(64000, 0, 1024, 768, true);
     EXPECT_EQ(boss->deactivated, 0);

@@ -2,7 +2,9 @@
 // them, and the pending lists that carry their changes to the step.
 #include "LifecycleTestSupport.h"
 
+#include "world/InstanceLifecycle.h"
 #include "world/InstanceFunctions.h"
+#include "world/WorldConsistency.h"
 
 using namespace lifecycle;
 
@@ -76,6 +78,41 @@ TEST_F(InstanceLifecycleTest, DestroyRunsOnceMarksAndLeavesTheInstanceFindableUn
     EXPECT_EQ(room->active.count, 0);
     EXPECT_EQ(object->own_instances.Count(), 0);
     EXPECT_EQ(object->tree_instances.Count(), 0);
+}
+
+// The sweep skips its walk while no marked instance can be in the active chain;
+// one that was marked while deactivated is swept once it is activated.
+TEST_F(InstanceLifecycleTest, TheSweepFindsEveryMarkWhereverItWasSet) {
+    LoggingObject(0);
+    CLiveInstance* stays = CreateInstance(0, 0, 0);
+    CLiveInstance* sleeper = CreateInstance(0, 0, 0);
+    EXPECT_FALSE(room->active.mayHoldMarked);
+    Room_SweepMarkedInstances();
+    EXPECT_EQ(room->active.count, 2);
+
+    // Woken, then destroyed while its activation is still pending: it joins
+    // the active chain marked.
+    Instance_DeactivateObject(nullptr, nullptr, sleeper->id);
+    UpdateActiveLists();
+    ASSERT_EQ(room->deactivated.count, 1);
+    Instance_ActivateObject(nullptr, nullptr, sleeper->id);
+    DestroyInstance(sleeper);
+    Room_SweepMarkedInstances();  // the deactivated chain keeps it
+    EXPECT_EQ(room->deactivated.count, 1);
+    EXPECT_FALSE(room->active.mayHoldMarked);
+
+    UpdateActiveLists();
+    ASSERT_EQ(room->active.count, 2);
+    EXPECT_TRUE(room->active.mayHoldMarked);
+    EXPECT_EQ(World_FindInconsistency(), "");
+    Room_SweepMarkedInstances();
+    EXPECT_EQ(Ids(room->active), (IdList{stays->id}));
+    EXPECT_FALSE(room->active.mayHoldMarked);
+
+    stays->marked = 1;  // set behind the sweep's back: the check names it
+    EXPECT_NE(World_FindInconsistency().find("marked but the sweep would skip it"), std::string::npos);
+    Instance_Mark(stays);
+    EXPECT_EQ(World_FindInconsistency(), "");
 }
 
 TEST_F(InstanceLifecycleTest, ChangeTakesTheNewObjectsFieldsAtOnceAndItsListsWhenApplied) {
@@ -261,7 +298,7 @@ TEST_F(InstanceLifecycleTest, ExistsFollowsItsTableOfValues) {
     CLiveInstance* self = CreateInstance(1, 0, 0);
     CLiveInstance* other = CreateInstance(2, 0, 0);
     CLiveInstance* dead = CreateInstance(2, 0, 0);
-    dead->marked = 1;
+    Instance_Mark(dead);
     (void)parent;
 
     struct Case {
@@ -283,7 +320,7 @@ TEST_F(InstanceLifecycleTest, ExistsFollowsItsTableOfValues) {
     other->deactivated = 1;
     EXPECT_FALSE(InstanceExists(self, other, kInstanceOther));
     EXPECT_FALSE(InstanceExists(self, other, 2));
-    self->marked = 1;
+    Instance_Mark(self);
     EXPECT_FALSE(InstanceExists(self, other, kInstanceAll));
     EXPECT_FALSE(instance_exists_direct(self, other, 0));
 }
@@ -297,7 +334,7 @@ TEST_F(InstanceLifecycleTest, CountAndFindWalkAliveInstancesInOrder) {
     for (int32_t i = 0; i < 5; ++i) made.push_back(CreateInstance(0, 0, 0));
     CLiveInstance* shallow = CreateInstance(1, 0, 0);
     CLiveInstance* marked = CreateInstance(0, 0, 0);
-    marked->marked = 1;
+    Instance_Mark(marked);
 
     EXPECT_EQ(CountInstances(kInstanceAll), 6);
     EXPECT_EQ(CountInstances(0), 6);  // descendants too

@@ -63,8 +63,7 @@ TEST_F(LiveInstanceTest, ConstructionTakesTheObjectsPropertiesAndTheDefaults) {
     EXPECT_EQ(instance.path_index, -1);
     EXPECT_EQ(instance.timeline_index, -1);
     EXPECT_EQ(instance.slots, nullptr);
-    ASSERT_NE(instance.variables, nullptr);
-    EXPECT_EQ(instance.variables->Count(), 0);
+    EXPECT_EQ(instance.variables, nullptr);  // made at the first write
     EXPECT_EQ(Items(object->own_instances), std::vector<CLiveInstance*>{&instance});
 }
 
@@ -247,7 +246,7 @@ TEST_F(LiveInstanceTest, VariableListIsDeletedOnDestruction) {
     const int64_t blocksBefore = MemoryManager_LiveBlocks();
     const int32_t freeEntriesBefore = CVariableList_FreeEntryCount();
     auto* instance = new CLiveInstance(0, 0, 100001, -1, false);
-    ASSERT_NE(instance->variables, nullptr);
+    ASSERT_NE(instance->OwnVariables(), nullptr);
     CTaggedValue text{};
     TaggedValue_SetString(&text, "kept in a variable");
     instance->variables->Set(7, kNoIndex, &text);
@@ -335,7 +334,7 @@ TEST_F(LiveInstanceTest, CopyFromCopiesTheStateButKeepsItsOwnChainPlace) {
 TEST_F(LiveInstanceTest, CopyFromCopiesTheVariableList) {
     CLiveInstance source(0, 0, 100001, -1, false);
     CTaggedValue value = TaggedValue_Real(2.5);
-    source.variables->Set(3, kNoIndex, &value);
+    source.OwnVariables()->Set(3, kNoIndex, &value);
     CLiveInstance copy(0, 0, 100002, -1, false);
     copy.CopyFrom(&source, false);
     ASSERT_NE(copy.variables, source.variables);

@@ -1,6 +1,7 @@
 // A room's two instance chains: creating instances with the next ids, deleting
 // them (from either chain, out of the id map), sweeping the marked ones with
 // their pending depth changes, applying (de)activations and clearing.
+#include "world/InstanceLifecycle.h"
 #include "world/WorldTestSupport.h"
 
 #include "world/PendingLists.h"
@@ -88,8 +89,8 @@ TEST_F(RoomChains, MarkedInstancesAreSweptWithTheirPendingDepthChanges) {
     PtrArray_AddUnique(&DepthChangeList, a);
     PtrArray_AddUnique(&DepthChangeList, b);
     PtrArray_AddUnique(&DepthChangeList, c);
-    a->marked = 1;
-    c->marked = 1;
+    Instance_Mark(a);
+    Instance_Mark(c);
     room.RemoveMarkedInstances();
     EXPECT_EQ(Ids(room.active), std::vector<int32_t>{100002});
     ASSERT_EQ(DepthChangeList.Count(), 1);

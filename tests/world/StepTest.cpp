@@ -474,7 +474,7 @@ TEST_F(StepTest, AResizedWindowRaisesTheWindowResizedDrawEventOnAll) {
     BuildLists();
     Place(1, kLogger);
     Place(2, kLogger, 0, 0, 1);
-    Place(3, kWall)->marked = 1;
+    Instance_Mark(Place(3, kWall));
     Place(4, kWall, 0, 0, 2);
     Place(5, kWall, 0, 0, 3);
     std::vector<std::string> seen;
@@ -482,11 +482,11 @@ TEST_F(StepTest, AResizedWindowRaisesTheWindowResizedDrawEventOnAll) {
         auto gone = [](int32_t id) { return Instance_FindById(id) == nullptr ? "gone" : "there"; };
         if (g_EventContext.type == ev_draw && g_EventContext.number == 65) {
             if (self->id == 1) seen.push_back(std::string("3 at the event: ") + gone(3));
-            if (self->id == 2) Instance_FindById(1)->marked = 1;
+            if (self->id == 2) Instance_Mark(Instance_FindById(1));
         } else if (g_EventContext.type == ev_step && self->id == 4) {
             seen.push_back(std::string("1 at begin step: ") + gone(1));
             seen.push_back(std::string("5 at begin step: ") + gone(5));
-            if (Instance_FindById(2) != nullptr) Instance_FindById(2)->marked = 1;
+            if (Instance_FindById(2) != nullptr) Instance_Mark(Instance_FindById(2));
         } else if (g_EventContext.type == ev_draw && self->id == 4) {
             seen.push_back(std::string("2 at drawing: ") + gone(2));
             seen.push_back(std::string("5 at drawing: ") + gone(5));
@@ -499,7 +499,7 @@ TEST_F(StepTest, AResizedWindowRaisesTheWindowResizedDrawEventOnAll) {
     EXPECT_EQ(seen, (std::vector<std::string>{"3 at the event: gone", "1 at begin step: gone", "5 at begin step: there",
                                               "2 at drawing: gone", "5 at drawing: there"}));
     seen.clear();
-    Instance_FindById(5)->marked = 1;
+    Instance_Mark(Instance_FindById(5));
     GameStep();
     EXPECT_TRUE(TakeTrace().empty());
     // No window-resized sweeps this time: 5 is swept only before drawing.

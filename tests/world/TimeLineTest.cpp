@@ -11,6 +11,7 @@
 #include "core/ContainerFormat.h"
 #include "core/TaggedValue.h"
 #include "support/BuiltinCallByName.h"
+#include "world/InstanceLifecycle.h"
 #include "world/EventCode.h"
 #include "world/EventContext.h"
 #include "world/TimeLine.h"
@@ -408,7 +409,7 @@ TEST_F(TimeLineTest, TheStageSkipsInstancesThatDoNotRunATimeLine) {
     const int32_t deleted = AddTimeLine({{0, kUnitB}});
     TimeLine_Delete(deleted);
     Runner(100001, index, 0, 1)->timeline_running = 0;
-    Runner(100002, index, 0, 1)->marked = 1;
+    Instance_Mark(Runner(100002, index, 0, 1));
     Runner(100003, index, 0, 1)->deactivated = 1;
     Runner(100004, index, 0, 1)->creation_stamp = g_EventStageCounter + 1;  // made during the stage
     Runner(100005, -1, 0, 1);

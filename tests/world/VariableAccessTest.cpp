@@ -1,3 +1,4 @@
+#include "world/InstanceLifecycle.h"
 #include "world/VariableAccess.h"
 
 #include "code/BuiltinVariableTable.h"
@@ -132,8 +133,9 @@ TEST_F(VariableAccessTest, ListIdsUseTheInstanceListAndAreIgnoredWithoutOne) {
     g_InstanceSlotCount = 0;
     CLiveInstance* withList = MakeInstance(100002, 0);
     g_InstanceSlotCount = kSlots;
-    ASSERT_NE(withList->variables, nullptr);
+    EXPECT_EQ(withList->variables, nullptr);  // made at the first write
     EXPECT_TRUE(Variable_SetOnInstance(withList, id, kNoIndex, value.get()));
+    ASSERT_NE(withList->variables, nullptr);
     EXPECT_TRUE(Variable_GetOnInstance(withList, id, kNoIndex, out.get()));
     EXPECT_EQ(out->real, 7.5);
 }
@@ -150,7 +152,7 @@ TEST_F(VariableAccessTest, ByInstanceIdMissingOrMarkedInstancesSetTheNotFoundFla
     EXPECT_EQ(Variable_InstanceNotFound, 1);
 
     Variable_InstanceNotFound = 0;
-    instance->marked = 1;
+    Instance_Mark(instance);
     EXPECT_FALSE(Variable_GetByInstanceId(100001, m_idX, kNoIndex, out.get()));
     EXPECT_EQ(Variable_InstanceNotFound, 1);
 }
@@ -161,7 +163,7 @@ TEST_F(VariableAccessTest, GetOnTargetFailsAndSetsTheFlagForTargetsWithoutAnAliv
     // -4 (noone), -3 in a room with no alive instance, an unknown object, an
     // object whose only instance is deactivated.
     MakeInstance(100001, 7, 0, /*deactivated=*/true);
-    MakeInstance(100002, 2)->marked = 1;
+    Instance_Mark(MakeInstance(100002, 2));
     for (int32_t target : {-4, -1, -3, 55, 7, 2}) {
         Variable_InstanceNotFound = 0;
         EXPECT_FALSE(Variable_GetOnTarget(target, m_idX, kNoIndex, out.get())) << target;
@@ -172,7 +174,7 @@ TEST_F(VariableAccessTest, GetOnTargetFailsAndSetsTheFlagForTargetsWithoutAnAliv
 TEST_F(VariableAccessTest, GetOnTargetReadsTheFirstAliveInstanceAndClearsTheFlag) {
     MakeObjects();
     MakeInstance(100001, 3, /*depth=*/5)->x = 1;
-    MakeInstance(100002, 2, /*depth=*/-5)->marked = 1;
+    Instance_Mark(MakeInstance(100002, 2, /*depth=*/-5));
     MakeInstance(100003, 7, /*depth=*/0)->x = 3;
 
     Variable_InstanceNotFound = 1;
