@@ -4,6 +4,7 @@
 // the scripts other units call directly.
 #pragma once
 
+#include "GameConstants.h"
 #include "GameReferences.h"
 #include "GameResourceIds.h"
 #include "GameScripts.h"
@@ -12,10 +13,6 @@
 #include "GameValue.h"
 
 namespace fwl {
-
-// Colours are packed 0xBBGGRR.
-inline constexpr double c_black = 0;
-inline constexpr double c_white = 16777215;
 
 // make_colour_rgb: each channel truncated toward zero, no clamping.
 inline double MakeColourRgb(double red, double green, double blue) {

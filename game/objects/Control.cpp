@@ -6,6 +6,7 @@
 // grain under the highlighted entry and a cog cursor. The frozen picture is the
 // second blur surface itself, kept until the pause ends: nothing is copied or
 // made while the pause lasts.
+#include "PointerCog.h"
 #include "layer/GameLayer.h"
 #include "world/InstanceFunctions.h"
 
@@ -13,23 +14,8 @@ using namespace fwl;
 
 namespace {
 
-constexpr int kEnter = 13;
-constexpr int kSpace = 32;
-constexpr int kUp = 38;
-constexpr int kDown = 40;
-constexpr int kLeftMouseButton = 1;
-constexpr int kPadStart = 32778;
-constexpr int kPadUp = 32781;
-constexpr int kPadDown = 32782;
-constexpr int kPadFace1 = 32769;
-constexpr int kPadFace2 = 32770;
-constexpr int kPadLeftStickVertical = 32786;
 constexpr double kStickThreshold = 0.8;
 constexpr double kSmoothFrameRate = 50;
-constexpr int kAndroid = 4;
-constexpr int kAlignCentre = 1;
-constexpr double kRed = 255;
-constexpr double kGrey = 8421504;
 constexpr int kLevelBackgrounds = 7;  // the level rooms' background layers 0..6
 
 constexpr int kPauseEntries = 3;
@@ -142,9 +128,9 @@ void ReadPauseTriggers(const Unit& me) {
         me[slot::endgame] = 0;
     }
     if (me.Call(fn::os_is_paused) > 0.5) me[slot::pausa] = 1;
-    if (Global(global::joystick1) > 0 && PadPressed(me, Global(global::port_num1), kPadStart)) TogglePause(me);
+    if (Global(global::joystick1) > 0 && PadPressed(me, Global(global::port_num1), gp_start)) TogglePause(me);
     if (Global(global::joystick2) > 0 && Global(global::jugadores) == 2 &&
-        PadPressed(me, Global(global::port_num2), kPadStart)) {
+        PadPressed(me, Global(global::port_num2), gp_start)) {
         TogglePause(me);
     }
     if (KeyPressed(me, Global(global::teclaPausa)) && me[slot::opciones] == 4) TogglePause(me);
@@ -173,8 +159,8 @@ void LeavePause(const Unit& me, const ViewBox& view) {
 }
 
 bool ConfirmPressed(const Unit& me) {
-    return KeyPressed(me, Global(global::teclaDisparo1)) || KeyPressed(me, kEnter) || KeyPressed(me, kSpace) ||
-           me.Call(fn::device_mouse_check_button_released, 0, kLeftMouseButton) > 0.5 || me[slot::intro] == 1;
+    return KeyPressed(me, Global(global::teclaDisparo1)) || KeyPressed(me, vk_enter) || KeyPressed(me, vk_space) ||
+           me.Call(fn::device_mouse_check_button_released, 0, mb_left) > 0.5 || me[slot::intro] == 1;
 }
 
 // One entry up or down, wrapping over `entries` when asked.
@@ -194,13 +180,13 @@ void WrapEntry(const Unit& me, int entries) {
 
 // A pad moves the highlight (the stick every step it is held) and a face button asks to confirm.
 void ReadMenuPad(const Unit& me, const ValueView& port, int entries, bool wrap) {
-    const double stick = me.Call(fn::gamepad_axis_value, port, kPadLeftStickVertical);
-    if (PadPressed(me, port, kPadUp) || stick < -kStickThreshold) {
+    const double stick = me.Call(fn::gamepad_axis_value, port, gp_axislv);
+    if (PadPressed(me, port, gp_padu) || stick < -kStickThreshold) {
         MoveEntry(me, -1, entries, wrap);
-    } else if (PadPressed(me, port, kPadDown) || stick > kStickThreshold) {
+    } else if (PadPressed(me, port, gp_padd) || stick > kStickThreshold) {
         MoveEntry(me, 1, entries, wrap);
     }
-    if (PadPressed(me, port, kPadFace1) || PadPressed(me, port, kPadFace2)) me[slot::intro] = 1;
+    if (PadPressed(me, port, gp_face1) || PadPressed(me, port, gp_face2)) me[slot::intro] = 1;
 }
 
 void ReadMenuMoves(const Unit& me, int entries, bool wrapPads) {
@@ -208,9 +194,9 @@ void ReadMenuMoves(const Unit& me, int entries, bool wrapPads) {
     if (Global(global::joystick2) > 0 && Global(global::jugadores) == 2) {
         ReadMenuPad(me, Global(global::port_num2), entries, wrapPads);
     }
-    if (KeyPressed(me, Global(global::teclaAbajo1)) || KeyPressed(me, kDown)) {
+    if (KeyPressed(me, Global(global::teclaAbajo1)) || KeyPressed(me, vk_down)) {
         MoveEntry(me, 1, entries, false);
-    } else if (KeyPressed(me, Global(global::teclaArriba1)) || KeyPressed(me, kUp)) {
+    } else if (KeyPressed(me, Global(global::teclaArriba1)) || KeyPressed(me, vk_up)) {
         MoveEntry(me, -1, entries, false);
     }
     WrapEntry(me, entries);
@@ -312,7 +298,7 @@ void ReadMenu(const Unit& me, const ViewBox& view) {
 double BlurPass(const Unit& me, const ValueView& source, int32_t shader, double w, double h, double blurSize) {
     const Value target = me.Call(fn::surface_create, w, h);
     me.CallNamed("surface_set_target", target);
-    me.Call(fn::draw_clear_alpha, kGrey, 1);
+    me.Call(fn::draw_clear_alpha, c_gray, 1);
     const Value sigma = me.Call(fn::shader_get_uniform, shader, "sigma");
     const Value size = me.Call(fn::shader_get_uniform, shader, "blurSize");
     me.Call(fn::shader_set, shader);
@@ -341,7 +327,7 @@ void FreezePicture(const Unit& me, const ViewBox& view) {
 
 void DrawTitleAndRule(const Unit& me, const ViewBox& view, const char* title) {
     me.CallNamed("draw_set_font", font::titulo_FNT);
-    me.CallNamed("draw_set_halign", kAlignCentre);
+    me.CallNamed("draw_set_halign", fa_center);
     me.CallNamed("draw_set_colour", c_white);
     me.CallNamed("draw_set_alpha", 1);
     me.Call(fn::draw_text, view.CentreX(), 30, title);
@@ -405,13 +391,13 @@ void DrawPanel(const Unit& me, const ViewBox& view) {
 
 void DrawHighlight(const Unit& me, const ViewBox& view) {
     me.CallNamed("draw_set_font", font::menu_FNT);
-    me.CallNamed("draw_set_halign", kAlignCentre);
+    me.CallNamed("draw_set_halign", fa_center);
     me.CallNamed("draw_set_colour", c_white);
     me.CallNamed("draw_set_alpha", me.CallNamed("random", 0.5).Real() + 0.5);
     const bool gameOver = me[slot::gameover] != 0;
     switch (me[slot::opcionPausa].Int()) {
         case 3:
-            if (me[slot::endgame] == 1) me.CallNamed("draw_set_colour", kRed);
+            if (me[slot::endgame] == 1) me.CallNamed("draw_set_colour", c_red);
             DrawPauseEntry(me, view, kEndGame);
             break;
         case 2:
@@ -438,16 +424,6 @@ void DrawHighlight(const Unit& me, const ViewBox& view) {
     }
 }
 
-void DrawCursor(const Unit& me) {
-    if (me.Get(var::os_type) == kAndroid) return;
-    Cell frame = me[slot::rotamouse];
-    frame += 1;
-    if (frame > 11) frame = 0;
-    const double mouseX = me.Get(var::mouse_x);
-    const double mouseY = me.Get(var::mouse_y);
-    me.CallNamed("draw_sprite_ext", sprite::cog_SPR, frame, mouseX - 10, mouseY + 10, 0.5, 0.5, 0, c_black, 0.4);
-    me.CallNamed("draw_sprite_ext", sprite::cog_SPR, frame, mouseX, mouseY, 0.5, 0.5, 0, c_white, 1);
-}
 
 }  // namespace
 
@@ -523,7 +499,7 @@ void fwl_Object_Control_Draw_0(CLiveInstance* self, CLiveInstance* other) {
     DrawFrozenPicture(me, view);
     if (me[slot::gameover] == 0) DrawPanel(me, view);
     DrawHighlight(me, view);
-    DrawCursor(me);
+    DrawPointerCog(me);
     // The flickering alpha and the highlight's colour are not left to whoever draws next.
     me.CallNamed("draw_set_alpha", 1);
     me.CallNamed("draw_set_colour", c_white);

@@ -8,7 +8,6 @@ using namespace fwl;
 
 namespace {
 
-constexpr int kEscape = 27;
 
 // A speed word's fade-out length in steps and gain ramp in milliseconds.
 struct FadeSpeed {
@@ -50,7 +49,7 @@ void fwl_Object_ControlMusica_Create_0(CLiveInstance* self, CLiveInstance* other
 
 void fwl_Object_ControlMusica_Step_0(CLiveInstance* self, CLiveInstance* other) {
     const Unit me(self, other);
-    if (me.Call(fn::keyboard_check_pressed, kEscape) > 0.5) game_end_direct();
+    if (me.Call(fn::keyboard_check_pressed, vk_escape) > 0.5) game_end_direct();
     me.Set(var::x, me.Get(var::view_xview, 0).Real() + 1);
     me.Set(var::y, me.Get(var::view_yview, 0).Real() + 1);
     if (Global(global::musicaSiguiente) == Global(global::musicaActual)) return;

@@ -12,10 +12,6 @@ using namespace fwl;
 
 namespace {
 
-constexpr int kAnyKey = 1;
-constexpr int kMouseLeft = 1;
-constexpr int kPadFace1 = 32769;
-constexpr int kPadFace2 = 32770;
 constexpr double kScrollStart = 800;
 constexpr double kGlobalScroll = -670;
 constexpr int kLeaveWithoutDedov = 800;
@@ -92,12 +88,12 @@ void fwl_Object_HighScores_Alarm_1(CLiveInstance* self, CLiveInstance* other) {
 void fwl_Object_HighScores_Step_0(CLiveInstance* self, CLiveInstance* other) {
     const Unit me(self, other);
     if (Global(global::joystick1) > 0 &&
-        (me.Call(fn::gamepad_button_check_pressed, Global(global::port_num1), kPadFace1) > 0.5 ||
-         me.Call(fn::gamepad_button_check_pressed, Global(global::port_num1), kPadFace2) > 0.5)) {
+        (me.Call(fn::gamepad_button_check_pressed, Global(global::port_num1), gp_face1) > 0.5 ||
+         me.Call(fn::gamepad_button_check_pressed, Global(global::port_num1), gp_face2) > 0.5)) {
         me[slot::intro] = 1;
     }
-    if (me.Call(fn::keyboard_check_pressed, kAnyKey) > 0.5 ||
-        me.Call(fn::device_mouse_check_button_pressed, 0, kMouseLeft) > 0.5 || me[slot::intro] == 1) {
+    if (me.Call(fn::keyboard_check_pressed, vk_anykey) > 0.5 ||
+        me.Call(fn::device_mouse_check_button_pressed, 0, mb_left) > 0.5 || me[slot::intro] == 1) {
         me[slot::intro] = 0;
         me.Set(var::alarm, 1, 1);
     }

@@ -8,8 +8,6 @@ using namespace fwl;
 
 namespace {
 
-constexpr int kEscape = 27;
-constexpr int kAndroid = 4;
 constexpr int kStartScreenSteps = 150;
 constexpr double kDesignWidth = 1080;
 constexpr double kDesignHeight = 720;
@@ -71,7 +69,7 @@ void SetScreenDefaults(const Unit& me) {
         table.Element(row, 0) = "mr.nobody";
         table.Element(row, 1) = 0;
     }
-    if (me.Get(var::os_type) == kAndroid) Global(global::controles) = 1;
+    if (me.Get(var::os_type) == os_android) Global(global::controles) = 1;
     Global(global::hq) = 0;
     me.Script(script::setHQ);
 }
@@ -135,7 +133,7 @@ void fwl_Object_Inicio_Alarm_0(CLiveInstance* self, CLiveInstance* other) {
 
 void fwl_Object_Inicio_Step_0(CLiveInstance* self, CLiveInstance* other) {
     const Unit me(self, other);
-    if (me.Call(fn::keyboard_check_pressed, kEscape) > 0.5) game_end_direct();
+    if (me.Call(fn::keyboard_check_pressed, vk_escape) > 0.5) game_end_direct();
     me[slot::conta] += 0.001;
 }
 

@@ -4,6 +4,7 @@
 // share its events: key redefinition (`redefine`) and the credits page
 // (`creditos`). "Back" slides it up, tells the menu that opened it, and
 // removes it.
+#include "PointerCog.h"
 #include "layer/GameLayer.h"
 #include "world/InstanceFunctions.h"
 
@@ -14,27 +15,8 @@ using namespace fwl;
 
 namespace {
 
-constexpr int kAndroid = 4;
-constexpr int kEnter = 13;
-constexpr int kSpace = 32;
-constexpr int kLeftArrow = 37;
-constexpr int kUpArrow = 38;
-constexpr int kRightArrow = 39;
-constexpr int kDownArrow = 40;
-constexpr int kAnyKey = 1;
-constexpr int kLeftButton = 1;
-constexpr int kPadFace1 = 32769;
-constexpr int kPadFace2 = 32770;
-constexpr int kPadFace4 = 32772;
-constexpr int kPadUp = 32781;
-constexpr int kPadDown = 32782;
-constexpr int kPadLeft = 32783;
-constexpr int kPadRight = 32784;
-constexpr int kStickX = 32785;
-constexpr int kStickY = 32786;
 constexpr double kStickPast = 0.8;
-constexpr double kGrey = 8421504;
-constexpr double kCreditsHeadingColour = 4235519;
+constexpr double kCreditsHeadingColour = c_orange;
 
 constexpr double kOpenStartY = -1000;
 constexpr double kOpenChange = 1360;
@@ -131,14 +113,14 @@ const char* InLanguage(const char* spanish, const char* english) { return Spanis
 
 double ViewX(const Unit& me) { return me.Get(var::view_xview, 0); }
 double ViewY(const Unit& me) { return me.Get(var::view_yview, 0); }
-bool OnAndroid(const Unit& me) { return me.Get(var::os_type) == kAndroid; }
+bool OnAndroid(const Unit& me) { return me.Get(var::os_type) == os_android; }
 
 bool Pressed(const Unit& me, double key) { return me.Call(fn::keyboard_check_pressed, key) > 0.5; }
 bool PadPressed(const Unit& me, double pad, int button) {
     return me.Call(fn::gamepad_button_check_pressed, pad, button) > 0.5;
 }
 double PadAxis(const Unit& me, double pad, int axis) { return me.Call(fn::gamepad_axis_value, pad, axis); }
-bool ClickPressed(const Unit& me) { return me.Call(fn::device_mouse_check_button_pressed, 0, kLeftButton) > 0.5; }
+bool ClickPressed(const Unit& me) { return me.Call(fn::device_mouse_check_button_pressed, 0, mb_left) > 0.5; }
 
 struct Pointer {
     double x = -50;
@@ -192,29 +174,29 @@ void SideAction(const Unit& me, int direction) {
 }
 
 void NavigateWithPad(const Unit& me, double pad) {
-    if (PadPressed(me, pad, kPadUp) || PadAxis(me, pad, kStickY) < -kStickPast) {
+    if (PadPressed(me, pad, gp_padu) || PadAxis(me, pad, gp_axislv) < -kStickPast) {
         MoveSelection(me, -1);
-    } else if (PadPressed(me, pad, kPadDown) || PadAxis(me, pad, kStickY) > kStickPast) {
+    } else if (PadPressed(me, pad, gp_padd) || PadAxis(me, pad, gp_axislv) > kStickPast) {
         MoveSelection(me, 1);
-    } else if (PadPressed(me, pad, kPadRight) || PadAxis(me, pad, kStickX) > kStickPast) {
+    } else if (PadPressed(me, pad, gp_padr) || PadAxis(me, pad, gp_axislh) > kStickPast) {
         SideAction(me, 1);
-    } else if (PadPressed(me, pad, kPadLeft) || PadAxis(me, pad, kStickX) < -kStickPast) {
+    } else if (PadPressed(me, pad, gp_padl) || PadAxis(me, pad, gp_axislh) < -kStickPast) {
         SideAction(me, -1);
     }
-    if ((PadPressed(me, pad, kPadFace1) || PadPressed(me, pad, kPadFace2)) && me[slot::opcionActual] != kRedefine) {
+    if ((PadPressed(me, pad, gp_face1) || PadPressed(me, pad, gp_face2)) && me[slot::opcionActual] != kRedefine) {
         me[slot::intro] = 1;
     }
 }
 
 void NavigateWithKeys(const Unit& me) {
-    if (Pressed(me, Global(global::teclaArriba1)) || Pressed(me, kUpArrow)) {
+    if (Pressed(me, Global(global::teclaArriba1)) || Pressed(me, vk_up)) {
         MoveSelection(me, -1);
-    } else if (Pressed(me, Global(global::teclaAbajo1)) || Pressed(me, kDownArrow)) {
+    } else if (Pressed(me, Global(global::teclaAbajo1)) || Pressed(me, vk_down)) {
         MoveSelection(me, 1);
     }
-    if (Pressed(me, Global(global::teclaDerecha1)) || Pressed(me, kRightArrow)) {
+    if (Pressed(me, Global(global::teclaDerecha1)) || Pressed(me, vk_right)) {
         SideAction(me, 1);
-    } else if (Pressed(me, Global(global::teclaIzquierda1)) || Pressed(me, kLeftArrow)) {
+    } else if (Pressed(me, Global(global::teclaIzquierda1)) || Pressed(me, vk_left)) {
         SideAction(me, -1);
     }
 }
@@ -231,7 +213,7 @@ Pointer Navigate(const Unit& me) {
 
 void CloseCreditsWithPad(const Unit& me) {
     ForEachBoundPad([&](double pad) {
-        for (int button = kPadFace1; button <= kPadFace4; ++button) {
+        for (int button = gp_face1; button <= gp_face4; ++button) {
             if (PadPressed(me, pad, button) && me[slot::creditos] == 1) me[slot::creditos] = 0;
         }
     });
@@ -307,8 +289,8 @@ void ClickAndActivate(const Unit& me, const Pointer& pointer) {
         if (me[slot::opcionActual] == kSoundSlider) me[slot::sonidopulsado] = 1;
         if (me[slot::opcionActual] == kMusicSlider) me[slot::musicapulsado] = 1;
     }
-    const bool activated = clicked || Pressed(me, Global(global::teclaDisparo1)) || Pressed(me, kSpace) ||
-                           Pressed(me, kEnter) || me[slot::intro] == 1;
+    const bool activated = clicked || Pressed(me, Global(global::teclaDisparo1)) || Pressed(me, vk_space) ||
+                           Pressed(me, vk_enter) || me[slot::intro] == 1;
     if (!activated || me[slot::redefine] != 0) return;
     me[slot::intro] = 0;
     if (me[slot::opcionActual] > 0) Sparks(me, pointer);
@@ -347,13 +329,13 @@ void RestoreDefaultKeys() {
 void RedefineStep(const Unit& me) {
     me[slot::cuentatecla] += 1;
     if (me[slot::cuentatecla] > 0) {
-        if (me[slot::tecla] > kLastPrompt && me.CallNamed("keyboard_check", kAnyKey) > 0.5) me[slot::redefine] = 0;
+        if (me[slot::tecla] > kLastPrompt && me.CallNamed("keyboard_check", vk_anykey) > 0.5) me[slot::redefine] = 0;
         if (me[slot::cuentatecla] >= kRedefineTimeoutSteps) {
             RestoreDefaultKeys();
             me[slot::redefine] = 0;
         }
     }
-    if (!Pressed(me, kAnyKey)) return;
+    if (!Pressed(me, vk_anykey)) return;
     const int prompt = me[slot::tecla].Int();
     const double key = me.Get(var::keyboard_lastkey);
     // A press that left no key code behind is not an answer: storing it would
@@ -476,7 +458,7 @@ void DrawButton(const Unit& me, int item) {
         const double flicker = 0.5 + me.CallNamed("random", 0.5).Real();
         DrawSprite(me, sprite::switcher_SPR, 0, x + place.buttonX, py + place.buttonDy, 1, c_white, flicker);
     }
-    const double colour = !selected ? c_black : unavailable ? kGrey : c_white;
+    const double colour = !selected ? c_black : unavailable ? c_gray : c_white;
     DrawText(me, x + place.textX, py + place.textDy, ButtonText(item), place.separation, 600, place.scaleX,
              place.scaleY, colour, 1);
 }
@@ -527,15 +509,6 @@ void DrawCredits(const Unit& me) {
     }
 }
 
-void DrawCursor(const Unit& me) {
-    if (OnAndroid(me)) return;
-    me[slot::rotamouse] += 1;
-    if (me[slot::rotamouse] > 11) me[slot::rotamouse] = 0;
-    const double mouseX = me.Get(var::mouse_x);
-    const double mouseY = me.Get(var::mouse_y);
-    DrawSprite(me, sprite::cog_SPR, me[slot::rotamouse], mouseX - 10, mouseY + 10, 0.5, c_black, 0.4);
-    DrawSprite(me, sprite::cog_SPR, me[slot::rotamouse], mouseX, mouseY, 0.5, c_white, 1);
-}
 
 }  // namespace
 
@@ -611,5 +584,5 @@ void fwl_Object_Opciones_Draw_0(CLiveInstance* self, CLiveInstance* other) {
     } else {
         DrawMenuPage(me);
     }
-    DrawCursor(me);
+    DrawPointerCog(me);
 }

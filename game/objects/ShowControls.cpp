@@ -11,9 +11,6 @@ using namespace fwl;
 
 namespace {
 
-constexpr int kAlignLeft = 0;
-constexpr int kBlendNormal = 0;
-constexpr int kBlendAdd = 1;
 constexpr int kScoreDigits = 6;
 constexpr double kScoreX = 207;
 constexpr double kScoreCell = 20;
@@ -116,7 +113,7 @@ void fwl_Object_ShowControls_Draw_64(CLiveInstance* self, CLiveInstance* other) 
     if (Global(global::controles) == 1) DrawTouchControls(me, player);
 
     me.CallNamed("draw_set_font", font::puntos_FNT);
-    me.CallNamed("draw_set_halign", kAlignLeft);
+    me.CallNamed("draw_set_halign", fa_left);
     me.CallNamed("draw_set_colour", c_white);
     me.CallNamed("draw_set_alpha", 1);
     DrawWeaponRow(me, kPlayer1Weapons, player, 52, 52);
@@ -140,8 +137,8 @@ void fwl_Object_ShowControls_Draw_64(CLiveInstance* self, CLiveInstance* other) 
     DrawScore(me);
 
     me.CallNamed("draw_set_colour", c_white);
-    me.CallNamed("draw_set_blend_mode", kBlendAdd);
+    me.CallNamed("draw_set_blend_mode", bm_add);
     DrawTinted(me, sprite::brilloEsfera_SPR, kGaugeX, kGaugeY, 1, 0, c_white, 0.8);
     DrawTinted(me, sprite::brilloEsfera_SPR, kGearX, kGearY, 0.85, 0, c_white, 0.8);
-    me.CallNamed("draw_set_blend_mode", kBlendNormal);
+    me.CallNamed("draw_set_blend_mode", bm_normal);
 }

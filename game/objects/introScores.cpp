@@ -4,6 +4,7 @@
 // beats it, and the screen fades to the score tables. A score of 0 skips the
 // entry.
 #include "ScoreText.h"
+#include "PointerCog.h"
 #include "layer/GameLayer.h"
 #include "world/InstanceFunctions.h"
 
@@ -17,28 +18,9 @@ constexpr int kDeleteCell = 38;
 constexpr int kOkCell = 39;
 constexpr int kMaxNameLength = 12;
 constexpr int kTableRows = 10;
-constexpr double kYellow = 65535;
-constexpr int kAndroid = 4;
 constexpr double kStickThreshold = 0.8;
 constexpr int kPadRescanSteps = 120;
 
-constexpr int kKeyEnter = 13;
-constexpr int kKeySpace = 32;
-constexpr int kKeyLeft = 37;
-constexpr int kKeyUp = 38;
-constexpr int kKeyRight = 39;
-constexpr int kKeyDown = 40;
-constexpr int kMouseLeft = 1;
-constexpr int kPadFace1 = 32769;
-constexpr int kPadFace2 = 32770;
-constexpr int kPadUp = 32781;
-constexpr int kPadDown = 32782;
-constexpr int kPadLeft = 32783;
-constexpr int kPadRight = 32784;
-constexpr int kPadAxisLH = 32785;
-constexpr int kPadAxisLV = 32786;
-constexpr int kBlendNormal = 0;
-constexpr int kBlendAdd = 1;
 
 // The character code of grid cell k: A..Z, 0..9, ".", space, "<", space.
 constexpr int CellCode(int k) {
@@ -58,11 +40,11 @@ bool KeyPressed(const Unit& me, const ValueView& key) { return me.Call(fn::keybo
 bool KeyPressed(const Unit& me, int key) { return me.Call(fn::keyboard_check_pressed, key) > 0.5; }
 
 Move KeyMove(const Unit& me) {
-    if (KeyPressed(me, Global(global::teclaArriba1)) || KeyPressed(me, kKeyUp)) return Move::Up;
-    if (KeyPressed(me, Global(global::teclaAbajo1)) || KeyPressed(me, kKeyDown)) return Move::Down;
-    if (KeyPressed(me, Global(global::teclaDerecha1)) || KeyPressed(me, kKeyRight)) return Move::Right;
-    if (KeyPressed(me, Global(global::teclaIzquierda1)) || KeyPressed(me, kKeyLeft)) return Move::Left;
-    if (KeyPressed(me, kKeyEnter) || KeyPressed(me, Global(global::teclaDisparo1)) || KeyPressed(me, kKeySpace)) {
+    if (KeyPressed(me, Global(global::teclaArriba1)) || KeyPressed(me, vk_up)) return Move::Up;
+    if (KeyPressed(me, Global(global::teclaAbajo1)) || KeyPressed(me, vk_down)) return Move::Down;
+    if (KeyPressed(me, Global(global::teclaDerecha1)) || KeyPressed(me, vk_right)) return Move::Right;
+    if (KeyPressed(me, Global(global::teclaIzquierda1)) || KeyPressed(me, vk_left)) return Move::Left;
+    if (KeyPressed(me, vk_enter) || KeyPressed(me, Global(global::teclaDisparo1)) || KeyPressed(me, vk_space)) {
         return Move::Press;
     }
     return Move::None;
@@ -72,13 +54,13 @@ Move PadMove(const Unit& me) {
     if (!(Global(global::joystick1) > 0)) return Move::None;
     const Value device = Global(global::port_num1);
     const auto pressed = [&](int button) { return me.Call(fn::gamepad_button_check_pressed, device, button) > 0.5; };
-    const double vertical = me.Call(fn::gamepad_axis_value, device, kPadAxisLV);
-    const double horizontal = me.Call(fn::gamepad_axis_value, device, kPadAxisLH);
-    if (pressed(kPadUp) || RealLess(vertical, -kStickThreshold)) return Move::Up;
-    if (pressed(kPadDown) || RealGreater(vertical, kStickThreshold)) return Move::Down;
-    if (pressed(kPadRight) || RealGreater(horizontal, kStickThreshold)) return Move::Right;
-    if (pressed(kPadLeft) || RealLess(horizontal, -kStickThreshold)) return Move::Left;
-    if (pressed(kPadFace1) || pressed(kPadFace2)) return Move::Press;
+    const double vertical = me.Call(fn::gamepad_axis_value, device, gp_axislv);
+    const double horizontal = me.Call(fn::gamepad_axis_value, device, gp_axislh);
+    if (pressed(gp_padu) || RealLess(vertical, -kStickThreshold)) return Move::Up;
+    if (pressed(gp_padd) || RealGreater(vertical, kStickThreshold)) return Move::Down;
+    if (pressed(gp_padr) || RealGreater(horizontal, kStickThreshold)) return Move::Right;
+    if (pressed(gp_padl) || RealLess(horizontal, -kStickThreshold)) return Move::Left;
+    if (pressed(gp_face1) || pressed(gp_face2)) return Move::Press;
     return Move::None;
 }
 
@@ -135,7 +117,7 @@ void PressCell(const Unit& me) {
 void EnterName(const Unit& me) {
     me[slot::seleccion] = 0;
     PointAtCell(me);
-    if (me.Call(fn::device_mouse_check_button_pressed, 0, kMouseLeft) > 0.5) me[slot::seleccion] = 1;
+    if (me.Call(fn::device_mouse_check_button_pressed, 0, mb_left) > 0.5) me[slot::seleccion] = 1;
     Apply(me, KeyMove(me));
     Apply(me, PadMove(me));
     me[slot::opcion] = me.Call(fn::min, me.Call(fn::max, 0, me[slot::opcion]), kCells - 1);
@@ -197,7 +179,7 @@ void DrawKeyboard(const Unit& me) {
             const int k = kColumns * row + col;
             const double left = 100 + 90 * col;
             const double top = 295 + 100 * row;
-            me.CallNamed("draw_set_colour", kYellow);
+            me.CallNamed("draw_set_colour", c_yellow);
             me.CallNamed("draw_set_alpha", 0.2);
             me.Call(fn::draw_roundrect_ext, left, top, left + 70, top + 75, 15, 15, false);
             me.CallNamed("draw_set_alpha", 0.4);
@@ -217,26 +199,16 @@ void DrawSelection(const Unit& me) {
         col -= 10;
         row += 1;
     }
-    me.CallNamed("draw_set_colour", kYellow);
+    me.CallNamed("draw_set_colour", c_yellow);
     me.CallNamed("draw_set_alpha", 0.4);
-    me.CallNamed("draw_set_blend_mode", me.CallNamed("choose", kBlendAdd, kBlendNormal));
+    me.CallNamed("draw_set_blend_mode", me.CallNamed("choose", bm_add, bm_normal));
     const double left = 100 + 90 * col;
     const double top = 295 + 100 * row;
     me.Call(fn::draw_roundrect_ext, left, top, left + 70, top + 75, 15, 15, false);
     me.CallNamed("draw_set_alpha", 1);
-    me.CallNamed("draw_set_blend_mode", kBlendNormal);
+    me.CallNamed("draw_set_blend_mode", bm_normal);
 }
 
-void DrawPointerCog(const Unit& me) {
-    if (me.Get(var::os_type) == kAndroid) return;
-    me[slot::rotamouse] += 1;
-    if (me[slot::rotamouse] > 11) me[slot::rotamouse] = 0;
-    const double frame = me[slot::rotamouse];
-    const double mx = me.Get(var::mouse_x);
-    const double my = me.Get(var::mouse_y);
-    me.CallNamed("draw_sprite_ext", sprite::cog_SPR, frame, mx - 10, my + 10, 0.5, 0.5, 0, c_black, 0.4);
-    me.CallNamed("draw_sprite_ext", sprite::cog_SPR, frame, mx, my, 0.5, 0.5, 0, c_white, 1);
-}
 
 }  // namespace
 

@@ -13,11 +13,6 @@ using namespace fwl;
 
 namespace {
 
-constexpr int kAndroid = 4;
-constexpr int kAnyKey = 1;
-constexpr int kLeftButton = 1;
-constexpr int kPadFace1 = 32769;
-constexpr int kPadFace2 = 32770;
 constexpr int kPageSteps = 150;
 constexpr int kEndStep = 1500;
 constexpr int kControlsStep = 1350;
@@ -167,13 +162,13 @@ double CreateFader(const Unit& me, double x, double y, const char* fade) {
 // towards skipping.
 bool PadPress(const Unit& me, double pad) {
     bool pressed = false;
-    for (int button : {kPadFace1, kPadFace2}) {
+    for (int button : {gp_face1, gp_face2}) {
         if (me.Call(fn::gamepad_button_check_pressed, pad, button) > 0.5) {
             pressed = true;
             me[slot::contaskip] = 0;
         }
     }
-    for (int button : {kPadFace1, kPadFace2}) {
+    for (int button : {gp_face1, gp_face2}) {
         if (me.Call(fn::gamepad_button_check, pad, button) > 0.5) {
             me[slot::contaskip] += 1;
             break;
@@ -188,8 +183,8 @@ bool AnyPress(const Unit& me) {
     if (Global(global::joystick2) > 0 && Global(global::jugadores) == 2) {
         pressed = PadPress(me, Global(global::port_num2)) || pressed;
     }
-    return me.Call(fn::keyboard_check_pressed, kAnyKey) > 0.5 ||
-           me.Call(fn::device_mouse_check_button_pressed, 0, kLeftButton) > 0.5 || pressed;
+    return me.Call(fn::keyboard_check_pressed, vk_anykey) > 0.5 ||
+           me.Call(fn::device_mouse_check_button_pressed, 0, mb_left) > 0.5 || pressed;
 }
 
 // A press shows the next page at once: the clock jumps to the next multiple of 150.
@@ -204,7 +199,7 @@ void JumpToNextPage(const Unit& me) {
 }
 
 bool HeldDown(const Unit& me) {
-    return me.CallNamed("keyboard_check", kAnyKey) > 0.5 || me.Call(fn::device_mouse_check_button, 0, kLeftButton) > 0.5;
+    return me.CallNamed("keyboard_check", vk_anykey) > 0.5 || me.Call(fn::device_mouse_check_button, 0, mb_left) > 0.5;
 }
 
 void EndScreen(const Unit& me) {
@@ -229,7 +224,7 @@ std::string KeyLetters(const Unit& me, int keyGlobal) {
 void ShowControlsPage(const Unit& me) {
     me[slot::fondo] = 0;
     me[slot::imagen] = kControlsPage;
-    if (me.Get(var::os_type) == kAndroid) {
+    if (me.Get(var::os_type) == os_android) {
         me[slot::texto] = InLanguage(
             "pilota el steamobile con el joystick, dispara con los botones y pausa el juego con el engranaje superior "
             "derecho.#puedes usar mandos compatibles o redefinir los controles en el menu de opciones.",
@@ -285,7 +280,7 @@ void DrawTextPage(const Unit& me) {
     }
     me.Call(fn::draw_background, background::fondoRojo, ViewX(me), ViewY(me));
     me.Call(fn::draw_text_ext_transformed, 540, 75, me[slot::texto], 100, 1200, 0.8, 0.8, 0);
-    if (me.Get(var::os_type) == kAndroid) {
+    if (me.Get(var::os_type) == os_android) {
         me.Call(fn::draw_sprite, sprite::mandos_SPR, 0, 540, 600);
         return;
     }

@@ -2,6 +2,7 @@
 // quality, language) chosen with keys, pads or the mouse; the language line
 // toggles Spanish and English in place, a quality line stores the choice,
 // applies it and fades to the title menu. Escape quits at any time.
+#include "PointerCog.h"
 #include "layer/GameLayer.h"
 #include "world/InstanceFunctions.h"
 
@@ -9,23 +10,8 @@ using namespace fwl;
 
 namespace {
 
-constexpr int kEscape = 27;
-constexpr int kEnter = 13;
-constexpr int kSpace = 32;
-constexpr int kUp = 38;
-constexpr int kDown = 40;
-constexpr int kLeftMouseButton = 1;
-constexpr int kPadUp = 32781;
-constexpr int kPadDown = 32782;
-constexpr int kPadFace1 = 32769;
-constexpr int kPadFace2 = 32770;
-constexpr int kPadLeftStickVertical = 32786;
 constexpr double kStickThreshold = 0.8;
-constexpr int kAndroid = 4;
 constexpr int kLineCount = 3;
-constexpr double kDarkGrey = 4210752;
-constexpr int kAlignLeft = 0;
-constexpr int kAlignCentre = 1;
 
 constexpr int kHighQuality = 1;
 constexpr int kFastQuality = 2;
@@ -71,15 +57,15 @@ void ReadMouse(const Unit& me) {
             if (my > kLines[line].top && my < kLines[line].top + 100) me[slot::opcion] = line + 1;
         }
     }
-    if (me.Call(fn::device_mouse_check_button_released, 0, kLeftMouseButton) > 0.5) me[slot::intro] = 1;
+    if (me.Call(fn::device_mouse_check_button_released, 0, mb_left) > 0.5) me[slot::intro] = 1;
 }
 
 void ReadKeyboard(const Unit& me) {
-    if (Pressed(me, Global(global::teclaArriba1)) || Pressed(me, kUp)) {
+    if (Pressed(me, Global(global::teclaArriba1)) || Pressed(me, vk_up)) {
         MoveHighlight(me, -1);
-    } else if (Pressed(me, Global(global::teclaAbajo1)) || Pressed(me, kDown)) {
+    } else if (Pressed(me, Global(global::teclaAbajo1)) || Pressed(me, vk_down)) {
         MoveHighlight(me, 1);
-    } else if (Pressed(me, Global(global::teclaDisparo1)) || Pressed(me, kSpace) || Pressed(me, kEnter)) {
+    } else if (Pressed(me, Global(global::teclaDisparo1)) || Pressed(me, vk_space) || Pressed(me, vk_enter)) {
         me[slot::intro] = 1;
     }
 }
@@ -87,12 +73,12 @@ void ReadKeyboard(const Unit& me) {
 // One pad: the d-pad or the left stick moves (the stick every step it is held), a face button confirms.
 void ReadPad(const Unit& me, const ValueView& port) {
     const auto pressed = [&](int button) { return me.Call(fn::gamepad_button_check_pressed, port, button) > 0.5; };
-    const double stick = me.Call(fn::gamepad_axis_value, port, kPadLeftStickVertical);
-    if (pressed(kPadUp) || stick < -kStickThreshold) {
+    const double stick = me.Call(fn::gamepad_axis_value, port, gp_axislv);
+    if (pressed(gp_padu) || stick < -kStickThreshold) {
         MoveHighlight(me, -1);
-    } else if (pressed(kPadDown) || stick > kStickThreshold) {
+    } else if (pressed(gp_padd) || stick > kStickThreshold) {
         MoveHighlight(me, 1);
-    } else if (pressed(kPadFace1) || pressed(kPadFace2)) {
+    } else if (pressed(gp_face1) || pressed(gp_face2)) {
         me[slot::intro] = 1;
     }
 }
@@ -123,16 +109,6 @@ void DrawLine(const Unit& me, const ScreenLine& line) {
             0);
 }
 
-void DrawCursor(const Unit& me) {
-    if (me.Get(var::os_type) == kAndroid) return;
-    Cell frame = me[slot::rotamouse];
-    frame += 1;
-    if (frame > 11) frame = 0;
-    const double mouseX = me.Get(var::mouse_x);
-    const double mouseY = me.Get(var::mouse_y);
-    me.CallNamed("draw_sprite_ext", sprite::cog_SPR, frame, mouseX - 10, mouseY + 10, 0.5, 0.5, 0, c_black, 0.4);
-    me.CallNamed("draw_sprite_ext", sprite::cog_SPR, frame, mouseX, mouseY, 0.5, 0.5, 0, c_white, 1);
-}
 
 }  // namespace
 
@@ -160,7 +136,7 @@ void fwl_Object_setCalidad_Alarm_1(CLiveInstance* self, CLiveInstance* other) {
 
 void fwl_Object_setCalidad_Step_0(CLiveInstance* self, CLiveInstance* other) {
     const Unit me(self, other);
-    if (Pressed(me, kEscape)) game_end_direct();
+    if (Pressed(me, vk_escape)) game_end_direct();
     if (me[slot::permisoPulsar] != 1) return;
     ReadMouse(me);
     ReadKeyboard(me);
@@ -172,16 +148,16 @@ void fwl_Object_setCalidad_Step_0(CLiveInstance* self, CLiveInstance* other) {
 void fwl_Object_setCalidad_Draw_0(CLiveInstance* self, CLiveInstance* other) {
     const Unit me(self, other);
     me.CallNamed("draw_set_alpha", 1);
-    me.CallNamed("draw_set_colour", kDarkGrey);
+    me.CallNamed("draw_set_colour", c_dkgray);
     me.CallNamed("draw_set_font", font::menu_FNT);
-    me.CallNamed("draw_set_halign", kAlignCentre);
+    me.CallNamed("draw_set_halign", fa_center);
     for (const ScreenLine& line : kLines) DrawLine(me, line);
     me.CallNamed("draw_set_colour", c_white);
     const int highlighted = me[slot::opcion].Int();
     if (highlighted >= 1 && highlighted <= kLineCount) DrawLine(me, kLines[highlighted - 1]);
-    DrawCursor(me);
+    DrawPointerCog(me);
     me[slot::contahowto] -= 2;
-    me.CallNamed("draw_set_halign", kAlignLeft);
+    me.CallNamed("draw_set_halign", fa_left);
     me.Call(fn::draw_text_ext_transformed, me[slot::contahowto], 600, Spanish() ? kNoticeSpanish : kNoticeEnglish,
             100, 100000, 0.5, 0.5, 0);
 }

@@ -130,7 +130,9 @@ protected:
         s_trace.clear();
         s_takeTitleToLevel = toLevel;
         s_hudPlaced = false;
-        s_capture = Capture{s_capture.frame};
+        const size_t captureFrame = s_capture.frame;
+        s_capture = Capture{};
+        s_capture.frame = captureFrame;
         Runner_SetFrameRoutine(&TracingFrame);
         TestControls controls;
         controls.frameLimit = frames;
