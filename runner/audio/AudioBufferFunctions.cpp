@@ -44,7 +44,7 @@ AUDIO_ROUTINE(F_StopRecording) {
     TaggedValue_SetReal(&result, Audio_StopRecording(Int(argc, args, 0)));
 }
 
-constexpr AudioBuiltin kRows[] = {
+constexpr BuiltinRow kRows[] = {
     {"audio_create_buffer_sound", &F_CreateBufferSound, 6},
     {"audio_free_buffer_sound", &F_FreeBufferSound, 1},
     {"audio_create_play_queue", &F_CreatePlayQueue, 3},
@@ -58,4 +58,4 @@ constexpr AudioBuiltin kRows[] = {
 
 }  // namespace
 
-std::span<const AudioBuiltin> AudioBufferBuiltins() { return kRows; }
+std::span<const BuiltinRow> AudioBufferBuiltins() { return kRows; }

@@ -90,7 +90,7 @@ AUDIO_ROUTINE(F_EmitterSetListenerMask) {
     AudioEmitter_SetListenerMask(AudioArg_Int(argc, args, 0), static_cast<uint32_t>(AudioArg_Int(argc, args, 1)));
 }
 
-constexpr AudioBuiltin kRows[] = {
+constexpr BuiltinRow kRows[] = {
     {"audio_emitter_create", &F_EmitterCreate, 0},
     {"audio_emitter_free", &F_EmitterFree, 1},
     {"audio_emitter_exists", &F_EmitterExists, 1},
@@ -132,4 +132,4 @@ constexpr AudioBuiltin kRows[] = {
 
 }  // namespace
 
-std::span<const AudioBuiltin> AudioEmitterBuiltins() { return kRows; }
+std::span<const BuiltinRow> AudioEmitterBuiltins() { return kRows; }

@@ -113,7 +113,7 @@ void F_AudioSoundGetTrackPosition(CTaggedValue& result, CLiveInstance*, CLiveIns
     TaggedValue_SetReal(&result, Audio_GetTrackPos(AudioArg_Rounded(argc, args, 0)));
 }
 
-constexpr AudioBuiltin kEngineBuiltins[] = {
+constexpr BuiltinRow kEngineBuiltins[] = {
     {"audio_system", &F_AudioSystem, 0},
     {"audio_play_sound", &F_AudioPlaySound, 3},
     {"audio_stop_sound", &F_AudioStopSound, 1},
@@ -140,11 +140,9 @@ constexpr AudioBuiltin kEngineBuiltins[] = {
 }  // namespace
 
 void RegisterAudioFunctions() {
-    const std::span<const AudioBuiltin> groups[] = {
+    const std::span<const BuiltinRow> groups[] = {
         kEngineBuiltins,     AudioEmitterBuiltins(),    AudioGroupBuiltins(), AudioBufferBuiltins(),
         AudioSyncStreamBuiltins(), AudioLegacyBuiltins(), CdBuiltins(),
     };
-    for (const std::span<const AudioBuiltin> group : groups) {
-        for (const AudioBuiltin& builtin : group) Code_Function_Register(builtin.name, builtin.routine, builtin.argCount);
-    }
+    for (const std::span<const BuiltinRow> group : groups) Code_Function_RegisterRows(group);
 }

@@ -21,7 +21,7 @@ AUDIO_ROUTINE(F_GroupSetGain) {
     AudioGroup_SetGain(Group(argc, args), AudioArg_Float(argc, args, 1), AudioArg_Rounded(argc, args, 2));
 }
 
-constexpr AudioBuiltin kRows[] = {
+constexpr BuiltinRow kRows[] = {
     {"audio_group_load", &F_GroupLoad, 1},
     {"audio_group_unload", &F_GroupUnload, 1},
     {"audio_group_is_loaded", &F_GroupIsLoaded, 1},
@@ -33,4 +33,4 @@ constexpr AudioBuiltin kRows[] = {
 
 }  // namespace
 
-std::span<const AudioBuiltin> AudioGroupBuiltins() { return kRows; }
+std::span<const BuiltinRow> AudioGroupBuiltins() { return kRows; }

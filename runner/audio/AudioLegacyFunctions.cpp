@@ -78,7 +78,7 @@ constexpr char kResumeMusic[] = "audio_resume_music :: deprecated function\n";
 constexpr char kMusicGain[] = "audio_music_gain :: deprecated function\n";
 constexpr char kMusicIsPlaying[] = "audio_music_is_playing :: deprecated function\n";
 
-constexpr AudioBuiltin kRows[] = {
+constexpr BuiltinRow kRows[] = {
     {"audio_play_music", &F_Deprecated<kPlayMusic>, 2},
     {"audio_stop_music", &F_Deprecated<kStopMusic>, 0},
     {"audio_pause_music", &F_Deprecated<kPauseMusic>, 0},
@@ -112,4 +112,4 @@ constexpr AudioBuiltin kRows[] = {
 
 }  // namespace
 
-std::span<const AudioBuiltin> AudioLegacyBuiltins() { return kRows; }
+std::span<const BuiltinRow> AudioLegacyBuiltins() { return kRows; }

@@ -53,7 +53,7 @@ AUDIO_ROUTINE(F_Debug) {
     if (AudioArg_CheckNumbers(argc, args, 1)) Audio_SetDebug(Int(argc, args, 0) != 0);
 }
 
-constexpr AudioBuiltin kRows[] = {
+constexpr BuiltinRow kRows[] = {
     {"audio_create_sync_group", &F_CreateSyncGroup, 1},
     {"audio_destroy_sync_group", &F_SyncGroupOperation<&Audio_DestroySyncGroup>, 1},
     {"audio_play_in_sync_group", &F_PlayInSyncGroup, 2},
@@ -71,4 +71,4 @@ constexpr AudioBuiltin kRows[] = {
 
 }  // namespace
 
-std::span<const AudioBuiltin> AudioSyncStreamBuiltins() { return kRows; }
+std::span<const BuiltinRow> AudioSyncStreamBuiltins() { return kRows; }

@@ -28,7 +28,7 @@ AUDIO_ROUTINE(F_MciCommand) {
     TaggedValue_SetString(&result, Mci_Command(text).c_str());
 }
 
-constexpr AudioBuiltin kRows[] = {
+constexpr BuiltinRow kRows[] = {
     {"cd_init", &F_CdAction<&Cd_Init>, 0},
     {"cd_present", &F_CdFlag<&Cd_Present>, 0},
     {"cd_number", &F_CdNumber<&Cd_Number>, 0},
@@ -52,4 +52,4 @@ constexpr AudioBuiltin kRows[] = {
 
 }  // namespace
 
-std::span<const AudioBuiltin> CdBuiltins() { return kRows; }
+std::span<const BuiltinRow> CdBuiltins() { return kRows; }

@@ -82,13 +82,7 @@ void F_SoundDelete(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t
     if (!Audio_EngineSwitch()) TaggedValue_SetReal(&result, LegacySound_Delete(index) ? 1.0 : 0.0);
 }
 
-struct SoundRow {
-    const char* name;
-    BuiltinFn routine;
-    int32_t argCount;
-};
-
-constexpr SoundRow kSoundRows[] = {
+constexpr BuiltinRow kSoundRows[] = {
     {"sound_name", &F_SoundGetName, 1},
     {"sound_exists", &F_SoundExists, 1},
     {"sound_get_name", &F_SoundGetName, 1},
@@ -104,5 +98,5 @@ constexpr SoundRow kSoundRows[] = {
 }  // namespace
 
 void Function_Sound_Register() {
-    for (const SoundRow& row : kSoundRows) Code_Function_Register(row.name, row.routine, row.argCount);
+    Code_Function_RegisterRows(kSoundRows);
 }

@@ -62,6 +62,10 @@ void Code_Function_Register(const char* name, BuiltinFn routine, int32_t argCoun
     ++g_Table.count;
 }
 
+void Code_Function_RegisterRows(std::span<const BuiltinRow> rows) {
+    for (const BuiltinRow& row : rows) Code_Function_Register(row.name, row.routine, row.argCount);
+}
+
 void Code_Function_Replace(const char* name, BuiltinFn routine) {
     if (name == nullptr) return;
     const int32_t index = FindRow(name);

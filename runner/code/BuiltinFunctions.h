@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 struct CTaggedValue;
 struct CLiveInstance;
@@ -34,6 +35,15 @@ inline constexpr int32_t kBuiltinTableGrowth = 500;
 
 // Appends a row; a name already registered is left as it is (no second row).
 void Code_Function_Register(const char* name, BuiltinFn routine, int32_t argCount);
+
+// One row of a family's registration table.
+struct BuiltinRow {
+    const char* name;
+    BuiltinFn routine;
+    int32_t argCount;
+};
+// Registers the rows in their order.
+void Code_Function_RegisterRows(std::span<const BuiltinRow> rows);
 void Code_Function_Replace(const char* name, BuiltinFn routine);
 bool Code_Function_Lookup(const char* name, int32_t* outId);
 int32_t Code_Function_ArgCount(int32_t callableId);

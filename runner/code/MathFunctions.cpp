@@ -552,15 +552,9 @@ void F_MathSetEpsilon(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t arg
 
 namespace {
 
-struct MathRegistration {
-    const char* name;
-    BuiltinFn routine;
-    int32_t argCount;
-};
-
 constexpr int32_t kAnyArgCount = -1;
 
-constexpr MathRegistration kRandomFunctions[] = {
+constexpr BuiltinRow kRandomFunctions[] = {
     {"random", F_Random, 1},
     {"random_range", F_RandomRange, 2},
     {"irandom", F_IRandom, 1},
@@ -570,7 +564,7 @@ constexpr MathRegistration kRandomFunctions[] = {
     {"randomize", F_Randomize, 0},
 };
 
-constexpr MathRegistration kScalarFunctions[] = {
+constexpr BuiltinRow kScalarFunctions[] = {
     {"abs", F_Abs, 1},
     {"round", F_Round, 1},
     {"floor", F_Floor, 1},
@@ -603,7 +597,7 @@ constexpr MathRegistration kScalarFunctions[] = {
     {"logn", F_LogN, 2},
 };
 
-constexpr MathRegistration kAggregateFunctions[] = {
+constexpr BuiltinRow kAggregateFunctions[] = {
     {"min", F_Min, kAnyArgCount},
     {"max", F_Max, kAnyArgCount},
     {"min3", F_Min3, 3},
@@ -615,7 +609,7 @@ constexpr MathRegistration kAggregateFunctions[] = {
     {"lerp", F_Lerp, 3},
 };
 
-constexpr MathRegistration kGeometryFunctions[] = {
+constexpr BuiltinRow kGeometryFunctions[] = {
     {"point_distance", F_PointDistance, 4},
     {"point_direction", F_PointDirection, 4},
     {"lengthdir_x", F_LengthDirX, 2},
@@ -629,17 +623,13 @@ constexpr MathRegistration kGeometryFunctions[] = {
     {"angle_difference", F_AngleDifference, 2},
 };
 
-void RegisterAll(std::span<const MathRegistration> registrations) {
-    for (const MathRegistration& entry : registrations) Code_Function_Register(entry.name, entry.routine, entry.argCount);
-}
-
 }  // namespace
 
 void InitMathFunctions() {
     Math_RegisterTypeAndArrayFunctions();
-    RegisterAll(kRandomFunctions);
-    RegisterAll(kScalarFunctions);
-    RegisterAll(kAggregateFunctions);
+    Code_Function_RegisterRows(kRandomFunctions);
+    Code_Function_RegisterRows(kScalarFunctions);
+    Code_Function_RegisterRows(kAggregateFunctions);
     Math_RegisterStringFunctions();
-    RegisterAll(kGeometryFunctions);
+    Code_Function_RegisterRows(kGeometryFunctions);
 }

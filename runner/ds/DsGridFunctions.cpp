@@ -217,14 +217,8 @@ void F_DsGridSort(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, C
 
 namespace {
 
-struct GridBuiltinEntry {
-    const char* name;
-    BuiltinFn routine;
-    int32_t argCount;
-};
-
 // The registration order and argument counts of the family.
-constexpr GridBuiltinEntry kGridBuiltins[] = {
+constexpr BuiltinRow kGridBuiltins[] = {
     {"ds_grid_create", F_DsGridCreate, 2},
     {"ds_grid_destroy", F_DsGridDestroy, 1},
     {"ds_grid_copy", F_DsGridCopy, 2},
@@ -270,9 +264,7 @@ constexpr GridBuiltinEntry kGridBuiltins[] = {
 }  // namespace
 
 void RegisterDsGridFunctions() {
-    for (const GridBuiltinEntry& entry : kGridBuiltins) {
-        Code_Function_Register(entry.name, entry.routine, entry.argCount);
-    }
+    Code_Function_RegisterRows(kGridBuiltins);
 }
 
 void DsGrid_SetBoundsChecking(bool on) {

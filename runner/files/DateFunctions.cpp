@@ -271,13 +271,7 @@ BUILTIN(F_DateSetTimezone) {
 
 BUILTIN(F_DateGetTimezone) { (void)argc, (void)args, TaggedValue_SetReal(&result, g_utc ? 1.0 : 0.0); }
 
-struct DateRow {
-    const char* name;
-    BuiltinFn routine;
-    int32_t argCount;
-};
-
-constexpr DateRow kDateRows[] = {
+constexpr BuiltinRow kDateRows[] = {
     {"date_current_datetime", &F_DateCurrent, 0},
     {"date_current_date", &F_DateCurrent, 0},
     {"date_current_time", &F_DateCurrent, 0},
@@ -332,7 +326,7 @@ constexpr DateRow kDateRows[] = {
 }  // namespace
 
 void RegisterDateFunctions() {
-    for (const DateRow& row : kDateRows) Code_Function_Register(row.name, row.routine, row.argCount);
+    Code_Function_RegisterRows(kDateRows);
 }
 
 std::tm Date_CurrentTime() {

@@ -349,22 +349,7 @@ BUILTIN(F_PlayerLaunchArgs) {
     TaggedValue_SetString(&result, text != nullptr ? text : "");
 }
 
-struct ServiceRow {
-    const char* name;
-    BuiltinFn routine;
-    int32_t argCount;
-};
-
-void RegisterRows(const ServiceRow* rows, size_t count) {
-    for (size_t i = 0; i < count; ++i) Code_Function_Register(rows[i].name, rows[i].routine, rows[i].argCount);
-}
-
-template <size_t N>
-void RegisterRows(const ServiceRow (&rows)[N]) {
-    RegisterRows(rows, N);
-}
-
-constexpr ServiceRow kAchievementRows[] = {
+constexpr BuiltinRow kAchievementRows[] = {
     {"Quilo_LoginAchievements", &F_Zero, 0},
     {"Quilo_LogoutAchievements", &F_Zero, 0},
     {"Quilo_PostAchievement", &F_Zero, 2},
@@ -474,14 +459,14 @@ constexpr ServiceRow kAchievementRows[] = {
     {"openfeint_send_result", &F_Zero, 2},
 };
 
-constexpr ServiceRow kDeviceRows[] = {
+constexpr BuiltinRow kDeviceRows[] = {
     {"Quilo_GetTiltX", &F_Zero, 0},
     {"Quilo_GetTiltY", &F_Zero, 0},
     {"Quilo_GetTiltZ", &F_Zero, 0},
     {"Quilo_IsKeypadOpen", &F_Zero, 0},
 };
 
-constexpr ServiceRow kTiltRows[] = {
+constexpr BuiltinRow kTiltRows[] = {
     {"device_get_tilt_x", &F_Zero, 0},
     {"device_get_tilt_y", &F_Zero, 0},
     {"device_get_tilt_z", &F_Zero, 0},
@@ -505,7 +490,7 @@ constexpr ServiceRow kTiltRows[] = {
     {"window_has_focus", &F_WindowHasFocus, 0},
 };
 
-constexpr ServiceRow kSystemRows[] = {
+constexpr BuiltinRow kSystemRows[] = {
     {"os_is_network_connected", &F_OsIsNetworkConnected, 0},
     {"os_powersave_enable", &F_Zero, 1},
     {"os_lock_orientation", &F_Zero, 1},
@@ -513,7 +498,7 @@ constexpr ServiceRow kSystemRows[] = {
     {"analytics_event_ext", &F_AnalyticsEventExt, -1},
 };
 
-constexpr ServiceRow kLateRows[] = {
+constexpr BuiltinRow kLateRows[] = {
     {"pelloryLogin", &F_EmptyText, 2},
     {"pellorySave", &F_EmptyText, 2},
     {"pelloryLoad", &F_EmptyText, 1},
@@ -646,15 +631,15 @@ UrlDecision Url_Decide(const char* text) {
 void InitServiceFunctions() {
     Service_State().loggedIn = false;
     RegisterGroup(Service_Hooks().registerVirtualKeyRows);
-    RegisterRows(kAchievementRows);
+    Code_Function_RegisterRows(kAchievementRows);
     RegisterGroup(Service_Hooks().registerQuiloMouseRows);
-    RegisterRows(kDeviceRows);
+    Code_Function_RegisterRows(kDeviceRows);
     RegisterGroup(Service_Hooks().registerDeviceMouseRows);
-    RegisterRows(kTiltRows);
+    Code_Function_RegisterRows(kTiltRows);
     RegisterDigestFunctions();
-    RegisterRows(kSystemRows);
+    Code_Function_RegisterRows(kSystemRows);
     for (const TileRow& row : kTileRows) Code_Function_Register(row.name, &F_WinphoneTile, row.argCount);
-    RegisterRows(kLateRows);
+    Code_Function_RegisterRows(kLateRows);
     for (const auto& row : kConsoleRows) Code_Function_Register(row.name, &F_MinusOne, row.argCount);
     // Registered with two, yet every one of its four arguments is optional.
     Code_Function_AcceptOptionalArgs("display_set_gui_maximise", kGuiMaximiseArguments);

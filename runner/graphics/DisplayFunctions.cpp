@@ -161,13 +161,7 @@ BUILTIN(F_WindowMouseSet) { Window_SetMousePos(Rounded(args, 0), Rounded(args, 1
 BUILTIN(F_WindowViewMouseGetX) { SetReal(result, Window_MouseX()); }
 BUILTIN(F_WindowViewMouseGetY) { SetReal(result, Window_MouseY()); }
 
-struct Row {
-    const char* name;
-    BuiltinFn routine;
-    int32_t argCount;
-};
-
-constexpr Row kDisplayRows[] = {
+constexpr BuiltinRow kDisplayRows[] = {
     {"display_get_width", &F_DisplayGetWidth, 0},
     {"display_get_height", &F_DisplayGetHeight, 0},
     {"display_get_colordepth", &F_DisplayGetColourDepth, 0},
@@ -228,15 +222,15 @@ constexpr Row kDisplayRows[] = {
     {"window_views_mouse_set", &F_WindowIgnoredSetting, 2},
 };
 
-constexpr Row kVectorSpriteRows[] = {
+constexpr BuiltinRow kVectorSpriteRows[] = {
     {"draw_enable_swf_aa", &F_DrawEnableSwfAa, 1},
     {"draw_set_swf_aa_level", &F_DrawSetSwfAaLevel, 1},
     {"draw_get_swf_aa_level", &F_DrawGetSwfAaLevel, 0},
 };
 
 template <size_t N>
-void RegisterRows(const Row (&rows)[N]) {
-    for (const Row& row : rows) Code_Function_Register(row.name, row.routine, row.argCount);
+void RegisterRows(const BuiltinRow (&rows)[N]) {
+    Code_Function_RegisterRows(rows);
 }
 
 }  // namespace

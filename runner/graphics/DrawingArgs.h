@@ -51,18 +51,6 @@ inline void DrawResult_Handle(CTaggedValue& result, double handle) {
     result.i64 = static_cast<int64_t>(handle);
 }
 
-// One row of a group's registration table.
-struct DrawingRow {
-    const char* name;
-    BuiltinFn routine;
-    int32_t argCount;
-};
-
-template <size_t N>
-void DrawingRows_Register(const DrawingRow (&rows)[N]) {
-    for (const DrawingRow& row : rows) Code_Function_Register(row.name, row.routine, row.argCount);
-}
-
 #define DRAWING_BUILTIN(name) \
     void name([[maybe_unused]] CTaggedValue& result, [[maybe_unused]] CLiveInstance* self, \
               [[maybe_unused]] CLiveInstance* other, [[maybe_unused]] int32_t argc, [[maybe_unused]] CTaggedValue* args)

@@ -111,7 +111,7 @@ DRAWING_BUILTIN(F_DrawTextureFlush) {
     DrawResult_Real(result, 0.0);
 }
 
-constexpr DrawingRow kColourRows[] = {
+constexpr BuiltinRow kColourRows[] = {
     {"draw_set_color", &F_DrawSetColour, 1},
     {"draw_set_colour", &F_DrawSetColour, 1},
     {"draw_set_alpha", &F_DrawSetAlpha, 1},
@@ -140,7 +140,7 @@ constexpr DrawingRow kColourRows[] = {
     {"merge_colour", &F_MergeColour, 3},
 };
 
-constexpr DrawingRow kRenderStateRows[] = {
+constexpr BuiltinRow kRenderStateRows[] = {
     {"draw_set_blend_mode", &F_DrawSetBlendMode, 1},
     {"draw_set_blend_mode_ext", &F_DrawSetBlendModeExt, 2},
     {"draw_set_color_write_enable", &F_DrawSetColourWriteEnable, 4},
@@ -151,7 +151,7 @@ constexpr DrawingRow kRenderStateRows[] = {
     {"draw_get_alpha_test_ref_value", &F_DrawGetAlphaTestRefValue, 0},
 };
 
-constexpr DrawingRow kPrimitiveRows[] = {
+constexpr BuiltinRow kPrimitiveRows[] = {
     {"draw_primitive_begin", &F_DrawPrimitiveBegin, 1},
     {"draw_primitive_begin_texture", &F_DrawPrimitiveBeginTexture, 2},
     {"draw_primitive_end", &F_DrawPrimitiveEnd, 0},
@@ -163,13 +163,13 @@ constexpr DrawingRow kPrimitiveRows[] = {
     {"draw_vertex_texture_colour", &F_DrawVertexTextureColour, 6},
 };
 
-constexpr DrawingRow kShaderCornerIdRows[] = {{"shader_enable_corner_id", &F_ShaderEnableCornerId, 1}};
-constexpr DrawingRow kTextureFlushRows[] = {{"draw_texture_flush", &F_DrawTextureFlush, 0}};
+constexpr BuiltinRow kShaderCornerIdRows[] = {{"shader_enable_corner_id", &F_ShaderEnableCornerId, 1}};
+constexpr BuiltinRow kTextureFlushRows[] = {{"draw_texture_flush", &F_DrawTextureFlush, 0}};
 
 }  // namespace
 
-void RegisterColourFunctions() { DrawingRows_Register(kColourRows); }
-void RegisterRenderStateFunctions() { DrawingRows_Register(kRenderStateRows); }
-void RegisterPrimitiveFunctions() { DrawingRows_Register(kPrimitiveRows); }
-void RegisterShaderCornerIdFunction() { DrawingRows_Register(kShaderCornerIdRows); }
-void RegisterTextureFlushFunction() { DrawingRows_Register(kTextureFlushRows); }
+void RegisterColourFunctions() { Code_Function_RegisterRows(kColourRows); }
+void RegisterRenderStateFunctions() { Code_Function_RegisterRows(kRenderStateRows); }
+void RegisterPrimitiveFunctions() { Code_Function_RegisterRows(kPrimitiveRows); }
+void RegisterShaderCornerIdFunction() { Code_Function_RegisterRows(kShaderCornerIdRows); }
+void RegisterTextureFlushFunction() { Code_Function_RegisterRows(kTextureFlushRows); }

@@ -13,7 +13,6 @@
 
 EffectRoomHooks g_EffectRoomHooks;
 
-
 namespace {
 
 int32_t g_EffectBelow = -1, g_EffectAbove = -1;
@@ -303,7 +302,7 @@ BUILTIN(F_EffectClear) { (void)result; (void)args; Effect_Clear(); }
 
 }  // namespace
 
-const ParticleFunctionRow kParticleFunctionRows[kParticleFunctionRowCount] = {
+const BuiltinRow kParticleFunctionRows[kParticleFunctionRowCount] = {
     {"part_type_create", F_PartTypeCreate, 0},
     {"part_type_destroy", F_PartTypeDestroy, 1},
     {"part_type_exists", F_PartTypeExists, 1},
@@ -368,5 +367,5 @@ const ParticleFunctionRow kParticleFunctionRows[kParticleFunctionRowCount] = {
 };
 
 void InitParticleFunctions() {
-    for (const ParticleFunctionRow& row : kParticleFunctionRows) Code_Function_Register(row.name, row.routine, row.argCount);
+    Code_Function_RegisterRows(kParticleFunctionRows);
 }

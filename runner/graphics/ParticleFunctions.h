@@ -5,13 +5,8 @@
 
 #include "code/BuiltinFunctions.h"
 
-struct ParticleFunctionRow {
-    const char* name;
-    BuiltinFn routine;
-    int32_t argCount;
-};
 inline constexpr int32_t kParticleFunctionRowCount = 61;
-extern const ParticleFunctionRow kParticleFunctionRows[kParticleFunctionRowCount];
+extern const BuiltinRow kParticleFunctionRows[kParticleFunctionRowCount];
 
 void InitParticleFunctions();
 

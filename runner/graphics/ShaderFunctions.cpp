@@ -290,13 +290,7 @@ void F_TextureGetTexelHeight(CTaggedValue& result, CLiveInstance*, CLiveInstance
     TexelSize(result, argc, args, false);
 }
 
-struct ShaderFunctionRow {
-    const char* name;
-    BuiltinFn routine;
-    int32_t argCount;
-};
-
-constexpr ShaderFunctionRow kShaderFunctions[] = {
+constexpr BuiltinRow kShaderFunctions[] = {
     {"shader_set", &F_ShaderSet, 1},
     {"shader_reset", &F_ShaderReset, 0},
     {"shader_is_compiled", &F_ShaderIsCompiled, 1},
@@ -317,5 +311,5 @@ constexpr ShaderFunctionRow kShaderFunctions[] = {
 }  // namespace
 
 void InitShaderFunctions() {
-    for (const ShaderFunctionRow& row : kShaderFunctions) Code_Function_Register(row.name, row.routine, row.argCount);
+    Code_Function_RegisterRows(kShaderFunctions);
 }

@@ -544,13 +544,7 @@ void F_ActionInherited(CTaggedValue&, CLiveInstance* self, CLiveInstance* other,
 
 // The registration table, in the fixed order ------------------------------------------
 
-struct ActionRow {
-    const char* name;
-    BuiltinFn routine;
-    int32_t argCount;
-};
-
-constexpr ActionRow kActions[] = {
+constexpr BuiltinRow kActions[] = {
     {"action_path_old", F_ActionNothing, 3},
     {"action_draw_font", F_ActionNothing, 1},
     {"action_draw_font_old", F_ActionNothing, 6},
@@ -697,7 +691,7 @@ ActionParticleState& ActionParticles() { return g_Particles; }
 void ActionParticles_Reset() { g_Particles = ActionParticleState{}; }
 
 void InitActionFunctions() {
-    for (const ActionRow& row : kActions) Code_Function_Register(row.name, row.routine, row.argCount);
+    Code_Function_RegisterRows(kActions);
     ActionParticles_Reset();
 }
 

@@ -495,12 +495,6 @@ BUILTIN(F_GetLoginAsync) {
     TaggedValue_SetReal(&result, id);
 }
 
-struct Row {
-    const char* name;
-    BuiltinFn function;
-    int32_t argumentCount;
-};
-
 }  // namespace
 
 int32_t AsyncDialog_Create(AsyncDialogKind kind, const char* caption, const char* prompt, const char* defaultText) {
@@ -558,7 +552,7 @@ void ErrorForm_Create() {
 }
 
 void RegisterInteractionFunctions() {
-    static const Row kSplashAndShowRows[] = {
+    static const BuiltinRow kSplashAndShowRows[] = {
         {"splash_set_caption", &F_SplashSetCaption, 1},
         {"splash_set_fullscreen", &F_SplashFlag<&SplashSettings::fullscreen>, 1},
         {"splash_set_border", &F_SplashFlag<&SplashSettings::border>, 1},
@@ -586,7 +580,7 @@ void RegisterInteractionFunctions() {
         {"show_info", &F_ConsoleRowClearing<kShowInfo, kNoResult>, 0},
         {"load_info", &F_ConsoleRow<kLoadInfo, kZero>, 1},
     };
-    static const Row kMessageAndEntryRows[] = {
+    static const BuiltinRow kMessageAndEntryRows[] = {
         {"show_message_ext", &F_ConsoleRowClearing<kShowMessageExt, kOne>, 4},
         {"message_background", &F_ConsoleRow<kMessageBackground, kNoResult>, 1},
         {"message_button", &F_ConsoleRow<kMessageButton, kNoResult>, 1},
@@ -614,8 +608,8 @@ void RegisterInteractionFunctions() {
         {"get_directory", &F_ConsoleRowClearing<kGetDirectory, kEmptyText>, 1},
         {"get_directory_alt", &F_ConsoleRowClearing<kGetDirectoryAlt, kEmptyText>, 2},
     };
-    for (const Row& row : kSplashAndShowRows) Code_Function_Register(row.name, row.function, row.argumentCount);
+    Code_Function_RegisterRows(kSplashAndShowRows);
     RegisterHighScoreFunctions();
-    for (const Row& row : kMessageAndEntryRows) Code_Function_Register(row.name, row.function, row.argumentCount);
+    Code_Function_RegisterRows(kMessageAndEntryRows);
     RegisterInputInteractionFunctions();
 }

@@ -88,13 +88,7 @@ void F_CallN(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc,
     Call(result, argc < N + 1 ? argc : N + 1, args);
 }
 
-struct ExternalRow {
-    const char* name;
-    BuiltinFn routine;
-    int32_t argCount;
-};
-
-constexpr ExternalRow kRows[] = {
+constexpr BuiltinRow kRows[] = {
     {"external_define", &F_ExternalDefine, -1},
     {"external_call", &F_ExternalCall, -1},
     {"external_free", &F_ExternalFree, 1},
@@ -123,5 +117,5 @@ constexpr ExternalRow kRows[] = {
 void External_InstallLibraryLayer(const ExternalLibraryLayer& layer) { g_layer = layer; }
 
 void RegisterExternalCallFunctions() {
-    for (const ExternalRow& row : kRows) Code_Function_Register(row.name, row.routine, row.argCount);
+    Code_Function_RegisterRows(kRows);
 }

@@ -106,13 +106,7 @@ BUILTIN(F_DrawHighscore) {
                    WorldArg_Rounded(argc, args, 3));
 }
 
-struct Row {
-    const char* name;
-    BuiltinFn function;
-    int32_t argumentCount;
-};
-
-constexpr Row kRows[] = {
+constexpr BuiltinRow kRows[] = {
     {"highscore_show", &F_HighscoreShow, 1},
     {"highscore_set_background", &F_HighscoreSetBackground, 1},
     {"highscore_set_border", &F_HighscoreSetBorder, 1},
@@ -131,7 +125,7 @@ constexpr Row kRows[] = {
 }  // namespace
 
 void RegisterHighScoreFunctions() {
-    for (const Row& row : kRows) Code_Function_Register(row.name, row.function, row.argumentCount);
+    Code_Function_RegisterRows(kRows);
 }
 
 void HighScore_Draw(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {

@@ -158,9 +158,7 @@ void F_Sleep(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, CTagge
     if (microseconds > 0) Timer_Wait(static_cast<int64_t>(std::fmin(microseconds, kTimerMaxWaitMicroseconds)));
 }
 
-using Registration = BuiltinRow;
-
-constexpr Registration kInstanceFunctions[] = {
+constexpr BuiltinRow kInstanceFunctions[] = {
     {"instance_find", F_InstanceFind, 2},
     {"instance_exists", F_InstanceExists, 1},
     {"instance_number", F_InstanceNumber, 1},
@@ -179,7 +177,7 @@ constexpr Registration kInstanceFunctions[] = {
     {"instance_activate_region", F_InstanceActivateRegion, 5},
 };
 
-constexpr Registration kRoomFunctions[] = {
+constexpr BuiltinRow kRoomFunctions[] = {
     {"room_goto", F_RoomGoto, 1},
     {"room_goto_previous", F_RoomGotoPrevious, 0},
     {"room_goto_next", F_RoomGotoNext, 0},
@@ -197,10 +195,6 @@ constexpr Registration kRoomFunctions[] = {
     {"sleep", F_Sleep, 1},
 };
 
-void RegisterAll(std::span<const Registration> registrations) {
-    for (const Registration& entry : registrations) Code_Function_Register(entry.name, entry.routine, entry.argCount);
-}
-
 }  // namespace
 
 SavedGameServices g_SavedGameServices;
@@ -217,13 +211,13 @@ void SetInstanceSprite(CLiveInstance* instance, int32_t sprite) {
 }
 
 void InitMotionFunctions() {
-    RegisterAll(MotionFunctionRows());
-    RegisterAll(MotionPlanningFunctionRows());
-    RegisterAll(MotionGridFunctionRows());
-    RegisterAll(CollisionFunctionRows());
-    RegisterAll(kInstanceFunctions);
-    RegisterAll(kRoomFunctions);
-    RegisterAll(GeometricTestFunctionRows());
+    Code_Function_RegisterRows(MotionFunctionRows());
+    Code_Function_RegisterRows(MotionPlanningFunctionRows());
+    Code_Function_RegisterRows(MotionGridFunctionRows());
+    Code_Function_RegisterRows(CollisionFunctionRows());
+    Code_Function_RegisterRows(kInstanceFunctions);
+    Code_Function_RegisterRows(kRoomFunctions);
+    Code_Function_RegisterRows(GeometricTestFunctionRows());
 }
 
 int32_t instance_create_direct(float x, float y, int32_t objectIndex) {

@@ -168,25 +168,19 @@ BUILTIN(F_ShowDebugOverlay) {
     else g_DebugOverlayFlags &= ~kOverlayFrameStats;
 }
 
-struct MiscRow {
-    const char* name;
-    BuiltinFn routine;
-    int32_t argCount;
-};
-
-constexpr MiscRow kEventRows[] = {
+constexpr BuiltinRow kEventRows[] = {
     {"event_inherited", &F_EventInherited, 0},
     {"event_perform", &F_EventPerform, 2},
     {"event_user", &F_EventUser, 1},
     {"event_perform_object", &F_EventPerformObject, 3},
 };
 
-constexpr MiscRow kDebugRows[] = {
+constexpr BuiltinRow kDebugRows[] = {
     {"show_debug_message", &F_ShowDebugMessage, 1},
     {"show_debug_overlay", &F_ShowDebugOverlay, 1},
 };
 
-constexpr MiscRow kVariableRows[] = {
+constexpr BuiltinRow kVariableRows[] = {
     {"variable_global_exists", &F_VariableGlobalExists, 1},
     {"variable_global_get", &F_VariableGlobalGet, 1},
     {"variable_global_array_get", &F_VariableGlobalArrayGet, 2},
@@ -204,8 +198,8 @@ constexpr MiscRow kVariableRows[] = {
 };
 
 template <size_t N>
-void RegisterRows(const MiscRow (&rows)[N]) {
-    for (const MiscRow& row : rows) Code_Function_Register(row.name, row.routine, row.argCount);
+void RegisterRows(const BuiltinRow (&rows)[N]) {
+    Code_Function_RegisterRows(rows);
 }
 
 }  // namespace

@@ -7,12 +7,6 @@
 
 #include "code/BuiltinFunctions.h"
 
-struct BuiltinRow {
-    const char* name;
-    BuiltinFn routine;
-    int32_t argCount;
-};
-
 std::span<const BuiltinRow> MotionFunctionRows();
 std::span<const BuiltinRow> MotionPlanningFunctionRows();
 std::span<const BuiltinRow> MotionGridFunctionRows();

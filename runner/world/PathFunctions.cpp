@@ -159,5 +159,5 @@ constexpr BuiltinRow kPathRows[] = {
 }  // namespace
 
 void Function_Path_Register() {
-    for (const BuiltinRow& row : kPathRows) Code_Function_Register(row.name, row.routine, row.argCount);
+    Code_Function_RegisterRows(kPathRows);
 }

@@ -41,7 +41,6 @@ const char* TextArg(int32_t argc, const CTaggedValue* args, int32_t at) {
     return args[at].str;
 }
 
-
 // ---- sprites ----
 void F_SpriteExists(CTaggedValue& r, CLiveInstance*, CLiveInstance*, int32_t argc, Args a) {
     SetFlag(r, Sprite_IsValid(IndexArg(argc, a)));
@@ -250,15 +249,8 @@ void F_AssetGetType(CTaggedValue& r, CLiveInstance*, CLiveInstance*, int32_t arg
     }
 }
 
-struct Row {
-    const char* name;
-    BuiltinFn routine;  // null: registered by its own family
-    int32_t argCount;
-};
-
-
 // The sprite and background rows, then the fonts, scripts, objects, rooms and lookups.
-constexpr Row kSpriteAndBackgroundRows[] = {
+constexpr BuiltinRow kSpriteAndBackgroundRows[] = {
     {"sprite_name", &F_SpriteName, 1}, {"sprite_exists", &F_SpriteExists, 1},
     {"sprite_get_name", &F_SpriteName, 1}, {"sprite_get_number", &F_SpriteValue<SpriteNumber>, 1},
     {"sprite_get_width", &F_SpriteValue<SpriteWidth>, 1}, {"sprite_get_height", &F_SpriteValue<SpriteHeight>, 1},
@@ -292,7 +284,7 @@ constexpr Row kSpriteAndBackgroundRows[] = {
     {"background_save", &F_BackgroundSave, 2},
 };
 
-constexpr Row kFontAndScriptRows[] = {
+constexpr BuiltinRow kFontAndScriptRows[] = {
     {"font_name", &F_FontName, 1}, {"font_exists", &F_FontExists, 1}, {"font_get_name", &F_FontName, 1},
     {"font_get_fontname", &F_FontFaceName, 1}, {"font_get_size", &F_FontValue<FontSize>, 1},
     {"font_get_bold", &F_FontValue<FontBold>, 1}, {"font_get_italic", &F_FontValue<FontItalic>, 1},
@@ -305,7 +297,7 @@ constexpr Row kFontAndScriptRows[] = {
     {"script_get_text", &F_ScriptGetText, 1}, {"script_execute", &F_ScriptExecute, -1},
 };
 
-constexpr Row kObjectRoomAndLookupRows[] = {
+constexpr BuiltinRow kObjectRoomAndLookupRows[] = {
     {"object_name", &F_ObjectName, 1}, {"object_exists", &F_ObjectExists, 1}, {"object_get_name", &F_ObjectName, 1},
     {"object_get_sprite", &F_ObjectGetSprite, 1}, {"object_get_solid", &F_ObjectGetSolid, 1}, {"object_get_visible", &F_ObjectGetVisible, 1},
     {"object_get_depth", &F_ObjectGetDepth, 1}, {"object_get_persistent", &F_ObjectGetPersistent, 1}, {"object_get_mask", &F_ObjectGetMask, 1},
@@ -321,25 +313,20 @@ constexpr Row kObjectRoomAndLookupRows[] = {
     {"room_set_view_enabled", &F_RoomSetViewEnabled, 2},
 };
 
-constexpr Row kLookupRows[] = {
+constexpr BuiltinRow kLookupRows[] = {
     {"asset_get_index", &F_AssetGetIndex, 1},
     {"asset_get_type", &F_AssetGetType, 1},
 };
 
-template <size_t N>
-void RegisterRows(const Row (&rows)[N]) {
-    for (const Row& row : rows) Code_Function_Register(row.name, row.routine, row.argCount);
-}
-
 }  // namespace
 
 void Function_Resource_Register() {
-    RegisterRows(kSpriteAndBackgroundRows);
+    Code_Function_RegisterRows(kSpriteAndBackgroundRows);
     Function_Sound_Register();
-    RegisterRows(kFontAndScriptRows);
+    Code_Function_RegisterRows(kFontAndScriptRows);
     Function_Path_Register();
     Function_TimeLine_Register();
-    RegisterRows(kObjectRoomAndLookupRows);
+    Code_Function_RegisterRows(kObjectRoomAndLookupRows);
     Function_Room_Register();
-    RegisterRows(kLookupRows);
+    Code_Function_RegisterRows(kLookupRows);
 }

@@ -93,7 +93,7 @@ DRAWING_BUILTIN(F_DrawSetCirclePrecision) { Draw_SetCirclePrecision(DrawArg_Roun
 #undef C
 #undef FLAG
 
-constexpr DrawingRow kShapeRows[] = {
+constexpr BuiltinRow kShapeRows[] = {
     {"draw_clear", &F_DrawClear, 1},
     {"draw_clear_alpha", &F_DrawClearAlpha, 2},
     {"draw_point", &F_DrawPoint, 2},
@@ -132,4 +132,4 @@ constexpr DrawingRow kShapeRows[] = {
 
 }  // namespace
 
-void RegisterShapeFunctions() { DrawingRows_Register(kShapeRows); }
+void RegisterShapeFunctions() { Code_Function_RegisterRows(kShapeRows); }

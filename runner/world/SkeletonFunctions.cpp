@@ -96,7 +96,7 @@ DRAWING_BUILTIN(F_SkeletonSlotData) {
     ListOfSkeleton(result, argc, "skeleton_slot_map: Illegal argument count", "skeleton_slot_map: Sprite is not a Skeleton");
 }
 
-constexpr DrawingRow kSkeletonRows[] = {
+constexpr BuiltinRow kSkeletonRows[] = {
     {"skeleton_animation_set", &F_SkeletonAnimationSet, 1},
     {"skeleton_animation_get", &F_SkeletonEmptyText, 0},
     {"skeleton_animation_mix", &F_SkeletonAnimationMix, 3},
@@ -124,4 +124,4 @@ constexpr DrawingRow kSkeletonRows[] = {
 
 }  // namespace
 
-void RegisterSkeletonFunctions() { DrawingRows_Register(kSkeletonRows); }
+void RegisterSkeletonFunctions() { Code_Function_RegisterRows(kSkeletonRows); }

@@ -203,7 +203,7 @@ DRAWING_BUILTIN(F_DrawBackgroundTiledExt) {
 #undef F
 #undef C
 
-constexpr DrawingRow kSpriteRows[] = {
+constexpr BuiltinRow kSpriteRows[] = {
     {"draw_self", &F_DrawSelf, 0},
     {"draw_sprite", &F_DrawSprite, 4},
     {"draw_sprite_ext", &F_DrawSpriteExt, 9},
@@ -217,7 +217,7 @@ constexpr DrawingRow kSpriteRows[] = {
     {"draw_sprite_tiled_ext", &F_DrawSpriteTiledExt, 8},
 };
 
-constexpr DrawingRow kBackgroundRows[] = {
+constexpr BuiltinRow kBackgroundRows[] = {
     {"draw_background", &F_DrawBackground, 3},
     {"draw_background_ext", &F_DrawBackgroundExt, 8},
     {"draw_background_stretched", &F_DrawBackgroundStretched, 5},
@@ -231,8 +231,8 @@ constexpr DrawingRow kBackgroundRows[] = {
 
 }  // namespace
 
-void RegisterSpriteDrawFunctions() { DrawingRows_Register(kSpriteRows); }
-void RegisterBackgroundDrawFunctions() { DrawingRows_Register(kBackgroundRows); }
+void RegisterSpriteDrawFunctions() { Code_Function_RegisterRows(kSpriteRows); }
+void RegisterBackgroundDrawFunctions() { Code_Function_RegisterRows(kBackgroundRows); }
 
 int32_t make_colour_rgb_direct(int32_t red, int32_t green, int32_t blue) {
     return static_cast<int32_t>((static_cast<uint32_t>(blue) * 256u + static_cast<uint32_t>(green)) * 256u +

@@ -293,14 +293,14 @@ void CopySurface(const CTaggedValue* args, bool part) {
 DRAWING_BUILTIN(F_SurfaceCopy) { CopySurface(args, false); }
 DRAWING_BUILTIN(F_SurfaceCopyPart) { CopySurface(args, true); }
 
-constexpr DrawingRow kScreenRows[] = {
+constexpr BuiltinRow kScreenRows[] = {
     {"screen_save", &F_ScreenSave, 1},
     {"screen_save_part", &F_ScreenSavePart, 5},
     {"draw_getpixel", &F_DrawGetPixel, 2},
     {"draw_getpixel_ext", &F_DrawGetPixelExt, 2},
 };
 
-constexpr DrawingRow kSurfaceRows[] = {
+constexpr BuiltinRow kSurfaceRows[] = {
     {"surface_create", &F_SurfaceCreate, 2},
     {"surface_create_ext", &F_SurfaceCreateExt, 3},
     {"surface_resize", &F_SurfaceResize, 3},
@@ -331,7 +331,7 @@ constexpr DrawingRow kSurfaceRows[] = {
 
 }  // namespace
 
-void RegisterScreenFunctions() { DrawingRows_Register(kScreenRows); }
-void RegisterSurfaceFunctions() { DrawingRows_Register(kSurfaceRows); }
+void RegisterScreenFunctions() { Code_Function_RegisterRows(kScreenRows); }
+void RegisterSurfaceFunctions() { Code_Function_RegisterRows(kSurfaceRows); }
 
 bool surface_set_target_direct(int32_t id) { return Surface_SetTarget(0, id); }

@@ -79,7 +79,7 @@ DRAWING_BUILTIN(F_DrawTextExtTransformedColour) {
 #undef F
 #undef N
 
-constexpr DrawingRow kTextRows[] = {
+constexpr BuiltinRow kTextRows[] = {
     {"draw_set_font", &F_DrawSetFont, 1},
     {"draw_set_halign", &F_DrawSetHAlign, 1},
     {"draw_set_valign", &F_DrawSetVAlign, 1},
@@ -103,7 +103,7 @@ constexpr DrawingRow kTextRows[] = {
 
 }  // namespace
 
-void RegisterTextFunctions() { DrawingRows_Register(kTextRows); }
+void RegisterTextFunctions() { Code_Function_RegisterRows(kTextRows); }
 
 void draw_set_font_direct(int32_t font) { Text_SetFont(font); }
 void draw_set_halign_direct(int32_t align) { Text_SetHAlign(align >= 0 && align <= 2 ? align : 0); }

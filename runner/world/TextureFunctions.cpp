@@ -159,7 +159,7 @@ DRAWING_BUILTIN(F_TextureSetRepeatExt) {
     if (stage >= 0 && stage < kSamplerStageCount) Graphics_SetTextureRepeatStage(stage, DrawArg_Flag(args, 1));
 }
 
-constexpr DrawingRow kTextureRows[] = {
+constexpr BuiltinRow kTextureRows[] = {
     {"sprite_get_uvs", &F_SpriteGetUvs, 2},
     {"background_get_uvs", &F_BackgroundGetUvs, 2},
     {"font_get_uvs", &F_FontGetUvs, 2},
@@ -180,4 +180,4 @@ constexpr DrawingRow kTextureRows[] = {
 
 }  // namespace
 
-void RegisterTextureFunctions() { DrawingRows_Register(kTextureRows); }
+void RegisterTextureFunctions() { Code_Function_RegisterRows(kTextureRows); }
