@@ -27,7 +27,7 @@ protected:
     }
 
     double Call(const char* name, std::initializer_list<double> values) {
-        for (const ParticleFunctionRow& row : kParticleFunctionRows) {
+        for (const BuiltinRow& row : kParticleFunctionRows) {
             if (std::string(row.name) != name) continue;
             CTaggedValue args[8] = {};
             int32_t n = 0;
@@ -56,7 +56,7 @@ TEST_F(ParticleFunctionsTest, EveryNameIsRegisteredWithItsArgumentCount) {
         ASSERT_TRUE(Code_Function_Lookup(row.name, &id)) << row.name;
         EXPECT_EQ(Code_Function_ArgCount(id), row.args) << row.name;
     }
-    for (const ParticleFunctionRow& row : kParticleFunctionRows) {
+    for (const BuiltinRow& row : kParticleFunctionRows) {
         int32_t id = -1;
         EXPECT_TRUE(Code_Function_Lookup(row.name, &id)) << row.name;
     }

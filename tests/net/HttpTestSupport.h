@@ -20,6 +20,7 @@
 #include "net/HttpRequests.h"
 #include "support/BuiltinCallByName.h"
 #include "support/CapturingConsole.h"
+#include "support/MapCopy.h"
 #include "support/TempFolder.h"
 
 #include "gtest/gtest.h"
@@ -34,28 +35,9 @@
 
 namespace httptest {
 
-// One value of a result map: a real or a text.
-struct MapValue {
-    bool isText = false;
-    double real = 0;
-    std::string text;
-};
-using MapCopy = std::map<std::string, MapValue>;
-
-inline MapCopy CopyMap(int32_t handle) {
-    MapCopy copy;
-    const CDS_Dictionary* map = DsMap_Get(handle);
-    if (map == nullptr) return copy;
-    map->ForEachPair([&](const KeyValuePair& pair) {
-        if (pair.key.Kind() != KIND_STRING || pair.key.str == nullptr) return;
-        MapValue value;
-        value.isText = pair.value.Kind() == KIND_STRING;
-        if (value.isText) value.text = pair.value.str != nullptr ? pair.value.str : "";
-        if (pair.value.Kind() == KIND_REAL) value.real = pair.value.real;
-        copy[pair.key.str] = value;
-    });
-    return copy;
-}
+using testsupport::CopyMap;
+using testsupport::MapCopy;
+using testsupport::MapValue;
 
 // A final map as game code saw it, with the header map it names.
 struct Final {

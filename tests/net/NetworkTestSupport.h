@@ -19,6 +19,7 @@
 #include "net/Socket.h"
 #include "support/BuiltinCallByName.h"
 #include "support/CapturingConsole.h"
+#include "support/MapCopy.h"
 
 #include "gtest/gtest.h"
 
@@ -39,11 +40,7 @@
 
 namespace nettest {
 
-struct MapValue {
-    bool isText = false;
-    double real = 0;
-    std::string text;
-};
+using testsupport::MapValue;
 
 // One event as game code saw it.
 struct NetEvent {
@@ -69,17 +66,7 @@ inline std::function<void(const NetEvent&)> g_OnEvent;
 inline void CaptureEvent(int32_t mapId) {
     NetEvent event;
     event.mapId = mapId;
-    const CDS_Dictionary* map = DsMap_Get(mapId);
-    if (map != nullptr) {
-        map->ForEachPair([&](const KeyValuePair& pair) {
-            if (pair.key.Kind() != KIND_STRING || pair.key.str == nullptr) return;
-            MapValue value;
-            value.isText = pair.value.Kind() == KIND_STRING;
-            if (value.isText) value.text = pair.value.str != nullptr ? pair.value.str : "";
-            if (pair.value.Kind() == KIND_REAL) value.real = pair.value.real;
-            event.map[pair.key.str] = value;
-        });
-    }
+    event.map = testsupport::CopyMap(mapId);
     if (event.Real("type") == 3) {
         IBuffer* buffer = Buffer_Get(static_cast<int32_t>(event.Real("buffer")));
         if (buffer != nullptr) {
