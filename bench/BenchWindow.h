@@ -3,12 +3,15 @@
 // set), without vertical sync.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <cstdint>
 #include <cstdlib>
 
 #include "graphics/Display.h"
 #include "graphics/GraphicsDevice.h"
 #include "graphics/Transforms.h"
+#include "graphics/VertexBatch.h"
 #include "platform/PlatformWindow.h"
 #include "platform/WindowState.h"
 
@@ -44,3 +47,17 @@ inline void BeginBenchFrame() {
     View_SetProjection(0, 0, kBenchWidth, kBenchHeight, 0);
     ClearScreen(0xFF000000u, 1.0f, 0, kClearTarget | kClearDepth | kClearStencil);
 }
+
+// Ends benchmark frames with a present and counts their draw calls (the
+// device's counter starts again with every frame); reports the mean.
+struct FrameDrawCalls {
+    void EndFrame() {
+        End_Frame(true);
+        total += DrawCallCount();
+    }
+    void Report(benchmark::State& state) const {
+        state.counters["draws/frame"] = static_cast<double>(total) / static_cast<double>(state.iterations());
+    }
+
+    uint64_t total = 0;
+};

@@ -24,15 +24,14 @@ struct ParticleWindow : BenchWindow {
     ~ParticleWindow() { ParticleModule_Shutdown(); }
 };
 
-void Frame(int32_t system) {
+void DrawFrame(int32_t system) {
     BeginBenchFrame();
     ParticleSystem_Update(system);
     ParticleSystem_Draw(system);
-    End_Frame(true);
 }
 
-void Report(benchmark::State& state, int32_t system) {
-    state.counters["draws/frame"] = static_cast<double>(DrawCallCount()) / static_cast<double>(state.iterations());
+void Report(benchmark::State& state, const FrameDrawCalls& drawCalls, int32_t system) {
+    drawCalls.Report(state);
     state.counters["live"] = ParticleSystem_Count(system);
 }
 
@@ -51,9 +50,12 @@ void BM_TitleMenuClouds(benchmark::State& state) {
     ParticleType_SetAlpha3(cloud, 0.2f, 0.4f, 0.2f);
     ParticleType_SetBlend(cloud, true);
     for (int32_t i = 0; i < 20; ++i) ParticleSystem_CreateParticles(system, (i * 97) % kBenchWidth, (i * 61) % kBenchHeight, cloud, 1);
-    DrawCallCount_Reset();
-    for (auto _ : state) Frame(system);
-    Report(state, system);
+    FrameDrawCalls drawCalls;
+    for (auto _ : state) {
+        DrawFrame(system);
+        drawCalls.EndFrame();
+    }
+    Report(state, drawCalls, system);
 }
 
 void BM_SmallParticles(benchmark::State& state) {
@@ -77,9 +79,12 @@ void BM_SmallParticles(benchmark::State& state) {
     // Runs of 50 of one type, as bursts of two effects interleave.
     for (int32_t i = 0; i < count; ++i)
         ParticleSystem_CreateParticles(system, (i * 7) % kBenchWidth, (i * 13) % kBenchHeight, types[(i / 50) % 2], 1);
-    DrawCallCount_Reset();
-    for (auto _ : state) Frame(system);
-    Report(state, system);
+    FrameDrawCalls drawCalls;
+    for (auto _ : state) {
+        DrawFrame(system);
+        drawCalls.EndFrame();
+    }
+    Report(state, drawCalls, system);
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ void BM_HudText(benchmark::State& state) {
     const std::vector<std::string> lines = HudLines();
     const bool fourColours = state.range(0) != 0;
     const TextColours colours{{0xFFFFFF, 0x00FFFF, 0x0000FF, 0xFF00FF}, 1.0};
-    DrawCallCount_Reset();
+    FrameDrawCalls drawCalls;
     for (auto _ : state) {
         BeginBenchFrame();
         for (int32_t i = 0; i < kLines; ++i) {
@@ -58,9 +58,9 @@ void BM_HudText(benchmark::State& state) {
                 Text_Draw(8, y, lines[static_cast<size_t>(i)].c_str(), -1, -1);
             }
         }
-        End_Frame(true);
+        drawCalls.EndFrame();
     }
-    state.counters["draws/frame"] = static_cast<double>(DrawCallCount()) / static_cast<double>(state.iterations());
+    drawCalls.Report(state);
     Text_Reset();
     Font_ResetList();
     SaveArea_Reset();
