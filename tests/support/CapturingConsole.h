@@ -14,7 +14,16 @@ template <class TextType>
 class BasicCapturingConsole : public tagIConsole {
 public:
     BasicCapturingConsole() = default;
+    // The slot holds this console only while it lives: the destructor puts the
+    // previous one back (GCC cannot see that and warns of a dangling pointer).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdangling-pointer"
+#endif
     explicit BasicCapturingConsole(tagIConsole*& slot) : m_slot(&slot), m_previous(slot) { slot = this; }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
     ~BasicCapturingConsole() override {
         if (m_slot != nullptr) *m_slot = m_previous;
     }
