@@ -19,6 +19,10 @@ DrawState& Draw_State();
 void DrawState_Reset();
 // In 3D mode the depth clamped to -16000..16000; otherwise 0.
 void Graphics_SetDepth(float depth);
+// Switches the 3D mode: a change draws the pending batch, then the mode, the
+// perspective flag and hidden-surface removal all follow `on`. Always true.
+bool Graphics_Set3DMode(bool on);
+bool Graphics_Is3DMode();
 
 // Game colour and alpha (0..1) as a device word; the alpha byte truncated after clamping.
 uint32_t Colour_PackARGB(uint32_t colour, double alpha);

@@ -17,10 +17,14 @@ constexpr uint32_t kSamplerStages = 8;
 // Handles: the row index below bit 24, this tag above it.
 constexpr int64_t kHandleTag = 0x54 << 24;
 constexpr int64_t kHandleIndexMask = 0xFFFFFF;
+// B, G, R all 255 (alpha above them).
+constexpr uint32_t kWhiteTexel = 0x00FFFFFF;
 
 std::vector<CTexture> g_Table;
 const DeviceTexture* g_Bound[kSamplerStages] = {};
 uint32_t g_SwapCount = 0;
+// What a draw samples instead of the target it draws into.
+DeviceTexture* g_TargetCopy = nullptr;
 
 DeviceTexture* CreateDeviceTexture(int32_t width, int32_t height, bool renderTarget) {
     IRenderDevice* device = Graphics_Device();
@@ -43,18 +47,36 @@ void ReleaseDeviceTexture(DeviceTexture* record) {
     delete record;
 }
 
+// Reading a texture while drawing into it is undefined on the device: a
+// target sampled by its own drawing is drawn from a copy of what it holds.
+const DeviceTexture* SampledTexture(IRenderDevice* device, const DeviceTexture* texture) {
+    if (texture == nullptr || !texture->renderTarget || device->RenderTarget() != texture->handle) return texture;
+    const int32_t width = texture->deviceWidth, height = texture->deviceHeight;
+    if (g_TargetCopy != nullptr && (g_TargetCopy->deviceWidth != width || g_TargetCopy->deviceHeight != height)) {
+        ReleaseDeviceTexture(g_TargetCopy);
+        g_TargetCopy = nullptr;
+    }
+    if (g_TargetCopy == nullptr) g_TargetCopy = CreateDeviceTexture(width, height, true);
+    if (g_TargetCopy == nullptr ||
+        !device->StretchRect(texture->handle, 0, 0, width, height, g_TargetCopy->handle, 0, 0, width, height)) {
+        return texture;
+    }
+    return g_TargetCopy;
+}
+
 CTexture* Row(int32_t id) {
     if (id < 0 || static_cast<size_t>(id) >= g_Table.size() || !g_Table[id].inUse) return nullptr;
     return &g_Table[id];
 }
 
-// Fills the top-left width x height texels of a device texture.
-void Upload(const DeviceTexture* record, int32_t width, int32_t height, const uint8_t* pixels) {
+// Fills the top-left width x height texels of a device texture; false when
+// there is no texture to fill or the device refused.
+bool Upload(const DeviceTexture* record, int32_t width, int32_t height, const uint8_t* pixels) {
     IRenderDevice* device = Graphics_Device();
-    if (record == nullptr || device == nullptr || pixels == nullptr) return;
+    if (record == nullptr || device == nullptr || pixels == nullptr) return false;
     const int32_t w = std::min(width, record->deviceWidth);
     const int32_t h = std::min(height, record->deviceHeight);
-    device->UpdateTexture(record->handle, 0, 0, w, h, pixels, width * 4);
+    return device->UpdateTexture(record->handle, 0, 0, w, h, pixels, width * 4);
 }
 
 int32_t FromDecodedImage(const DecodedImage& image) {
@@ -102,6 +124,19 @@ int32_t Texture_CreateFromPixels(int32_t width, int32_t height, const uint8_t* p
     return id;
 }
 
+int32_t Texture_CreateFromAlphaMap(int32_t width, int32_t height, const uint8_t* map) {
+    if (map == nullptr || width <= 0 || height <= 0) return -1;
+    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+    std::vector<uint32_t> texels(count);
+    for (size_t i = 0; i < count; ++i) texels[i] = kWhiteTexel | static_cast<uint32_t>(map[i]) << 24;
+    const int32_t id = Texture_Create(width, height, false);
+    if (!Upload(g_Table[id].device, width, height, reinterpret_cast<const uint8_t*>(texels.data()))) {
+        Texture_Free(id);
+        return -1;
+    }
+    return id;
+}
+
 int32_t Texture_CreateFromImageData(const uint8_t* data, uint32_t size) {
     DecodedImage image;
     bool decoded = false;
@@ -142,6 +177,8 @@ void Texture_FreeAll() {
     for (size_t i = 0; i < g_Table.size(); ++i) Texture_Free(static_cast<int32_t>(i));
     g_Table.clear();
     g_Table.shrink_to_fit();
+    ReleaseDeviceTexture(g_TargetCopy);
+    g_TargetCopy = nullptr;
     Texture_ResetBindings();
     TextureHandles_Reset();
 }
@@ -162,7 +199,8 @@ void Texture_BindStage(uint32_t stage, const DeviceTexture* texture) {
     IRenderDevice* device = Graphics_Device();
     if (stage >= kSamplerStages || device == nullptr) return;
     // Sent every time: other layers may have bound the stage since.
-    device->SetTexture(stage, texture != nullptr ? texture->handle : kNoDeviceTexture);
+    const DeviceTexture* sampled = SampledTexture(device, texture);
+    device->SetTexture(stage, sampled != nullptr ? sampled->handle : kNoDeviceTexture);
     if (texture != nullptr && texture != g_Bound[stage]) ++g_SwapCount;
     g_Bound[stage] = texture;
 }
@@ -172,4 +210,7 @@ uint32_t Texture_SwapCount() { return g_SwapCount; }
 void Texture_ResetBindings() {
     for (auto& bound : g_Bound) bound = nullptr;
     g_SwapCount = 0;
+    // A copy made on an earlier device is that device's; only the record goes.
+    delete g_TargetCopy;
+    g_TargetCopy = nullptr;
 }

@@ -39,6 +39,9 @@ int32_t Texture_Create(int32_t width, int32_t height, bool renderTarget);
 // 32-bit pixels B, G, R, A (rows of width, top first) in the top-left corner of
 // a power-of-two texture. -1 when there is no data.
 int32_t Texture_CreateFromPixels(int32_t width, int32_t height, const uint8_t* pixels);
+// White texels whose alpha is the byte of an 8-bit map (rows of width bytes).
+// -1, and no row kept, when there is no map or no texture could be filled.
+int32_t Texture_CreateFromAlphaMap(int32_t width, int32_t height, const uint8_t* map);
 // A page image: a PNG file or a raw page ("RAW ", width, height, kind, texels),
 // reading at most `size` bytes. -1 when the image cannot be decoded.
 int32_t Texture_CreateFromImageData(const uint8_t* data, uint32_t size);

@@ -123,6 +123,16 @@ Matrix4 Matrix_Ortho(float width, float height, float nearZ, float farZ) {
     return r;
 }
 
+Matrix4 Matrix_Perspective(float width, float height, float nearZ, float farZ) {
+    Matrix4 r{};
+    r.m[0] = 2.0f * nearZ / width;
+    r.m[5] = 2.0f * nearZ / height;
+    r.m[10] = farZ / (farZ - nearZ);
+    r.m[11] = 1.0f;
+    r.m[14] = nearZ * farZ / (nearZ - farZ);
+    return r;
+}
+
 void Graphics_GetMatrix(int32_t slot, float out[16]) {
     if (slot < 0 || slot > 2) return;
     std::memcpy(out, g_Transforms.matrices[slot].m, sizeof(float) * 16);
@@ -189,14 +199,18 @@ void View_SetProjection(float x, float y, float width, float height, float angle
     const float cy = y + height / 2.0f;
     const float r = static_cast<float>(-angle * kDegreesToRadians);
     const float up[3] = {std::sin(r), std::cos(r), 0.0f};
-    const float eye[3] = {cx, cy, -16000.0f};
     const float at[3] = {cx, cy, 0.0f};
     DrawingFlags& flags = Graphics_DrawingFlags();
     flags.nearZ = 1.0f;
     flags.farZ = 32000.0f;
-    flags.orthographic = true;
+    // In 3D mode with perspective the eye stands back by the view's width, so
+    // that the plane z = 0 fills the port exactly.
+    const bool perspective = flags.mode3D && flags.perspective;
+    flags.orthographic = !perspective;
+    const float eye[3] = {cx, cy, perspective ? -width : -16000.0f};
     const Matrix4 viewMatrix = Matrix_LookAt(eye, at, up);
-    const Matrix4 projection = Matrix_Ortho(width, flags.mode3D ? height : -height, 1.0f, 32000.0f);
+    const Matrix4 projection = perspective ? Matrix_Perspective(1.0f, height / width, 1.0f, 32000.0f)
+                                           : Matrix_Ortho(width, flags.mode3D ? height : -height, 1.0f, 32000.0f);
     Graphics_SetMatrix(kMatrixView, viewMatrix.m);
     Graphics_SetMatrix(kMatrixProjection, projection.m);
 }

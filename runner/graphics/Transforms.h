@@ -17,6 +17,8 @@ Matrix4 Matrix_Identity();
 Matrix4 Matrix_Multiply(const Matrix4& a, const Matrix4& b);
 Matrix4 Matrix_LookAt(const float eye[3], const float at[3], const float up[3]);
 Matrix4 Matrix_Ortho(float width, float height, float nearZ, float farZ);
+// The left-handed perspective of a view volume width x height at the near plane.
+Matrix4 Matrix_Perspective(float width, float height, float nearZ, float farZ);
 
 // Copies slot 0 view, 1 projection or 2 world.
 void Graphics_GetMatrix(int32_t slot, float out[16]);
@@ -27,7 +29,8 @@ void Graphics_GetShaderMatrices(float out[5][16]);
 void Graphics_SetMatrix(int32_t slot, const float matrix[16]);
 void Graphics_SetViewport(int32_t x, int32_t y, int32_t width, int32_t height);
 void Graphics_GetViewport(int32_t* x, int32_t* y, int32_t* width, int32_t* height);
-// A room rectangle and angle (degrees) as the look-at view and orthographic projection.
+// A room rectangle and angle (degrees) as the look-at view and orthographic
+// projection (perspective in 3D mode with the perspective flag set).
 void View_SetProjection(float x, float y, float width, float height, float angle);
 // The room rectangle the current view covers.
 void View_GetBounds(int32_t* left, int32_t* top, int32_t* right, int32_t* bottom);

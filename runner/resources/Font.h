@@ -30,6 +30,13 @@ public:
     virtual void Bring(FontGlyph& glyph) = 0;
 };
 
+// A texture a font owns (the one made from its coverage map), freed with the
+// font; the graphics side that makes it supplies the owner.
+class FontOwnedTexture {
+public:
+    virtual ~FontOwnedTexture() = default;
+};
+
 class CFontFW {
 public:
     void Clear();
@@ -64,6 +71,11 @@ public:
     float yScale = 1.0f;
     float texelMargin = 0.5f;
     std::unique_ptr<GlyphSource> glyphSource;  // file fonts only
+    // An 8-bit map of textureWidth x textureHeight bytes: each glyph texel's
+    // alpha. Nothing fills it yet; a font that has one gets its own texture
+    // from it (Font_CreateTexture).
+    std::vector<uint8_t> coverageMap;
+    std::unique_ptr<FontOwnedTexture> coverageTexture;
 };
 
 // Bytes of a FONT entry before its glyph references, of a glyph record, and of

@@ -22,12 +22,14 @@
 #include "world/BuiltinVariableServices.h"
 #include "world/Collision.h"
 #include "world/EventDispatch.h"
+#include "world/GameGlobals.h"
 #include "world/LiveInstance.h"
 #include "world/ObjectType.h"
 #include "world/ParticleLink.h"
 #include "world/Room.h"
 #include "world/RoomDrawEvents.h"
 #include "world/SpriteDraw.h"
+#include "world/Step.h"
 
 namespace {
 
@@ -279,6 +281,26 @@ void RunGuiPass(int32_t backWidth, int32_t backHeight) {
     Room_PerformDrawEvent(kDrawGuiEnd);
 }
 
+// The cursor sprite at the mouse, in window pixels whatever the GUI size,
+// its frame advancing with the steps; never culled.
+void DrawCursorSprite(int32_t backWidth, int32_t backHeight) {
+    CSprite* cursor = Sprite_Get(g_CursorSprite);
+    if (cursor == nullptr) return;
+    Matrix4 view = Matrix_Identity();
+    view.m[12] = -static_cast<float>(backWidth) * 0.5f;
+    view.m[13] = -static_cast<float>(backHeight) * 0.5f;
+    view.m[14] = 16000.0f;
+    Graphics_SetMatrix(kMatrixView, view.m);
+    const Matrix4 projection =
+        Matrix_Ortho(static_cast<float>(backWidth), -static_cast<float>(backHeight), 1.0f, 32000.0f);
+    Graphics_SetMatrix(kMatrixProjection, projection.m);
+    const bool custom = Graphics_IsCustomProjection();
+    Graphics_SetCustomProjection(true);
+    SpriteDraw(cursor, Step_Counter(), static_cast<float>(Window_MouseX()), static_cast<float>(Window_MouseY()), 1.0f,
+               1.0f, 0.0f, 0xFFFFFF, 1.0f);
+    Graphics_SetCustomProjection(custom);
+}
+
 }  // namespace
 
 void Views_Prepare(CRoomData* room) {
@@ -370,6 +392,11 @@ void DrawRoom() {
         Code_Error_Display(kUnbalancedStackMessage, false);
         return;
     }
+    // Post-Draw and the copy into the window are two-dimensional: the 3D flag
+    // alone is put aside (no flush, no state change) until the GUI pass.
+    DrawingFlags& flags = Graphics_DrawingFlags();
+    const bool was3D = flags.mode3D;
+    flags.mode3D = false;
     const float portScaleX = g_AppSurface.portScaleX, portScaleY = g_AppSurface.portScaleY;
     Graphics_SetViewport(0, 0, backWidth, backHeight);
     View_SetProjection(0, 0, static_cast<float>(backWidth), static_cast<float>(backHeight), 0);
@@ -381,7 +408,14 @@ void DrawRoom() {
         AppSurface_DrawToWindow(appSurface, 0, 0, static_cast<float>(backWidth), static_cast<float>(backHeight),
                                 (Display_State().flags & kDisplayFlagKeepAspect) != 0);
     }
+    flags.mode3D = was3D;
+    const bool perspective = flags.perspective;
+    Graphics_Set3DMode(false);
+    Graphics_SetDepth(0);
     RunGuiPass(backWidth, backHeight);
+    DrawCursorSprite(backWidth, backHeight);
     GraphicsFlush();
+    Graphics_Set3DMode(was3D);
+    Graphics_SetPerspectiveFlag(perspective);
     g_GraphicsVariables.viewCurrent = 0;
 }

@@ -21,3 +21,10 @@ void AppSurface_Reset();
 void Views_Prepare(CRoomData* room);
 // An instance without a Draw handler: its sprite at its place.
 void Instance_DrawDefault(CLiveInstance* instance);
+
+// Fits the screen to the current room (room start, a restored saved game):
+// the union of the visible views' ports, or the room's size without views,
+// cut to the primary display. A room of the window's own size gives the
+// window's size back after a room of another size.
+void Graphics_SizeWindowForRoom();
+void RoomWindowSize_Reset();

@@ -12,6 +12,7 @@
 #include "world/ObjectType.h"
 #include "world/Room.h"
 #include "world/RoomList.h"
+#include "world/RoomDraw.h"
 #include "world/Step.h"
 
 #include <cstdio>
@@ -237,6 +238,7 @@ void EnterRoom(int32_t roomIndex, bool firstRoom) {
         ThawPersistentRoom(slot);
     }
     CRoomData* room = slot;
+    Graphics_SizeWindowForRoom();
     Effect_Clear();  // effects never survive a room change
 
     BringInCarriedInstances(room);

@@ -15,6 +15,7 @@
 #include "world/ObjectType.h"
 #include "world/PendingLists.h"
 #include "world/Room.h"
+#include "world/RoomDraw.h"
 #include "world/RoomList.h"
 #include "world/RoomTransition.h"
 #include "world/Step.h"
@@ -470,7 +471,7 @@ void ApplyRooms(SavedRooms& rooms, int32_t currentRoom) {
         RoomArray_Set(i, room);
     }
     Run_Room = RoomArray_Get(currentRoom);
-    if (g_SavedGameHooks.sizeWindowForRoom != nullptr) g_SavedGameHooks.sizeWindowForRoom();
+    Graphics_SizeWindowForRoom();
     if (Run_Room == nullptr) return;
     for (CLiveInstance* instance = Run_Room->active.first; instance != nullptr; instance = instance->chain_next) {
         if (instance->id < 0 || Instance_FindById(instance->id) == nullptr) InstanceMap_Insert(instance->id, instance);

@@ -25,12 +25,10 @@ struct SavedVirtualKey {
 };
 
 // What the snapshot asks of subsystems that join on their own: the virtual keys
-// of the input layer and the window sizing of the graphics layer. Left null,
-// the snapshot holds no virtual keys and the window keeps its size.
+// of the input layer. Left null, the snapshot holds no virtual keys.
 struct SavedGameHooks {
     std::vector<SavedVirtualKey> (*collectVirtualKeys)() = nullptr;
     void (*restoreVirtualKeys)(const std::vector<SavedVirtualKey>& keys) = nullptr;
-    void (*sizeWindowForRoom)() = nullptr;
 };
 extern SavedGameHooks g_SavedGameHooks;
 

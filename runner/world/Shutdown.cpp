@@ -24,6 +24,7 @@
 #include "store/DedovClient.h"
 #include "world/BuiltinVariableServices.h"
 #include "world/BuiltinVariables.h"
+#include "world/FontTextures.h"
 #include "world/FormLoader.h"
 #include "world/LibraryInitCode.h"
 #include "world/LiveInstance.h"
@@ -75,6 +76,12 @@ void ShutDownSprites() {
     Sprite_Shutdown();
 }
 
+// The fonts' own textures go before the texture table does.
+void FreeTextures() {
+    Font_FreeTextures();
+    Graphics_FreeTextures();
+}
+
 void FreeProfiler() { g_Profiler.Free(); }
 
 void CloseWindowAndPlatform() {
@@ -106,7 +113,7 @@ constexpr Finaliser kFinalisers[] = {
     {"vertex formats", nullptr},
     {"FrameStats_Dump", &FrameStats_Dump},
     {"Background_Shutdown", &Background_Shutdown},
-    {"Graphics_FreeTextures", &Graphics_FreeTextures},
+    {"Graphics_FreeTextures", &FreeTextures},
     {"Script_FreeAll", &Script_FreeAll},
     {"Variable_Shutdown", &Variable_Shutdown},
     {"Font_Shutdown", &Font_Shutdown},

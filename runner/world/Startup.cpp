@@ -39,6 +39,7 @@
 #include "world/DebugOverlayLink.h"
 #include "world/DialogPanelLink.h"
 #include "world/DialogFunctions.h"
+#include "world/FontTextures.h"
 #include "world/FormLoader.h"
 #include "world/FrameLoop.h"
 #include "world/GameGlobals.h"
@@ -130,7 +131,7 @@ constexpr PrepareStep kPrepareSteps[] = {
 constexpr InitStep kResourceTextureSteps[] = {
     {"Background_InitTextures()\n", nullptr},
     {"Sprite_InitTextures()\n", nullptr},
-    {"Font_InitTextures()\n", nullptr},
+    {"Font_InitTextures()\n", &Font_InitTextures},
 };
 
 void ChangeDisplayModeWhenAsked() {

@@ -104,6 +104,12 @@ void SetFullScreenByAction(int32_t mode) {
     Window_SetFullscreen(mode == 2 || (mode != 1 && !Window_GetFullscreen()));
 }
 
+// action_set_cursor: the default system cursor, or none.
+void ShowSystemCursor(bool show) {
+    constexpr int32_t kCursorDefault = 0, kCursorNone = -1;
+    Window_SetCursor(show ? kCursorDefault : kCursorNone);
+}
+
 void ShowOutOfMemory(const char* title, const char* text) {
     static const char* const kButtons[] = {"OK"};
     Platform_WindowSystem().ButtonBox(title, text, kButtons, 1, true);
@@ -164,6 +170,7 @@ const bool g_wired = [] {
     g_ActionServices.cdPresent = &Cd_Present;
     g_ActionServices.cdPlaying = &Cd_Playing;
     g_ActionServices.setFullScreen = &SetFullScreenByAction;
+    g_ActionServices.showCursor = &ShowSystemCursor;
     g_ActionServices.clearInput = &Input_ClearAll;
     // The high-score actions draw and clear the runner's table.
     g_ActionServices.highscoreClear = &HighScore_Clear;

@@ -105,3 +105,41 @@ TEST_F(TexturesTest, WithoutADeviceTheRowIsInUseWithUnitSteps) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TexturesTest, AnAlphaMapBecomesWhiteTexelsWithItsBytesAsAlpha) {
+    const uint8_t map[] = {0, 64, 128, 255, 1, 2};  // 3 x 2
+    const int32_t id = Texture_CreateFromAlphaMap(3, 2, map);
+    ASSERT_TRUE(Texture_Exists(id));
+    EXPECT_EQ(Texture_Get(id)->width, 3);
+    EXPECT_EQ(Texture_GetHandle(id)->deviceWidth, 4);
+    EXPECT_FLOAT_EQ(Texture_GetUVWidth(id), 0.75f);
+    std::vector<uint8_t> out(4 * 2 * 4);
+    ASSERT_TRUE(device.ReadPixels(Texture_GetHandle(id)->handle, 0, 0, 4, 2, out.data()));
+    const uint8_t expected[2][3] = {{0, 64, 128}, {255, 1, 2}};
+    for (int row = 0; row < 2; ++row) {
+        for (int x = 0; x < 3; ++x) {
+            const uint8_t* texel = &out[(row * 4 + x) * 4];
+            EXPECT_EQ(texel[0], 0xFF);
+            EXPECT_EQ(texel[1], 0xFF);
+            EXPECT_EQ(texel[2], 0xFF);
+            EXPECT_EQ(texel[3], expected[row][x]) << row << "," << x;
+        }
+    }
+}
+
+TEST_F(TexturesTest, AnAlphaMapThatCannotBeMadeKeepsNoRow) {
+    const uint8_t map[4] = {};
+    EXPECT_EQ(Texture_CreateFromAlphaMap(2, 2, nullptr), -1);
+    EXPECT_EQ(Texture_CreateFromAlphaMap(0, 2, map), -1);
+    EXPECT_EQ(Texture_CreateFromAlphaMap(2, -1, map), -1);
+    Graphics_SetDevice(nullptr);
+    EXPECT_EQ(Texture_CreateFromAlphaMap(2, 2, map), -1) << "no device texture to fill";
+    Graphics_SetDevice(&device);
+    EXPECT_EQ(Texture_Count(), 1);
+    EXPECT_FALSE(Texture_Exists(0)) << "the row made for it is free again";
+    EXPECT_EQ(MakePage(2, 2), 0);
+}
+
+}  // namespace

@@ -11,6 +11,7 @@
 #include "graphics/PixelReadback.h"
 #include "graphics/Primitives.h"
 #include "graphics/RenderStateCache.h"
+#include "graphics/Surfaces.h"
 #include "graphics/TextureRegionDraw.h"
 #include "graphics/Textures.h"
 #include "graphics/Transforms.h"
@@ -112,6 +113,33 @@ TEST_F(DrawingGoldenImageTest, ShapeParticlesBlendNormallyAndAdditively) {
         EXPECT_EQ(picture[probe.y * kSide + probe.x] | 0xFF000000u, probe.colour) << probe.x << "," << probe.y;
     }
     ParticleModule_Shutdown();
+    Texture_FreeAll();
+}
+
+// A surface drawn onto itself reads what it held before the draw: its white
+// corner square shows again at (16, 16) over the blue.
+TEST_F(DrawingGoldenImageTest, ASurfaceDrawnOntoItselfShowsItsFormerPicture) {
+    Graphics_SetInterpolation(false);
+    const int32_t surface = Surface_Create(kSide, kSide, -1);
+    ASSERT_TRUE(Surface_SetTarget(0, surface));
+    ClearScreen(0xFF0000FFu, 1.0f, 0, kClearTarget);
+    Draw_SetColour(0xFFFFFF);
+    Draw_Rectangle(0, 0, 7, 7, false);
+    Surface_Draw(surface, 16, 16);
+    ASSERT_TRUE(Surface_ResetTarget());
+    Surface_Draw(surface, 0, 0);
+    const std::vector<uint32_t> picture = Picture();
+    int32_t wrong = 0;
+    for (int32_t y = 0; y < kSide; ++y) {
+        for (int32_t x = 0; x < kSide; ++x) {
+            const bool white = (x <= 7 && y <= 7) || (x >= 16 && x <= 23 && y >= 16 && y <= 23);
+            const uint32_t expected = white ? 0xFFFFFFFFu : 0xFF0000FFu;
+            const uint32_t actual = picture[y * kSide + x] | 0xFF000000u;
+            if (actual != expected && wrong++ < 8) ADD_FAILURE() << "pixel " << x << "," << y << " is " << std::hex << actual;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    Surface_FreeAll();
     Texture_FreeAll();
 }
 

@@ -508,3 +508,19 @@ TEST_F(ActionFunctionsTest, ScreenSavesNeedANameAndSwapRedAndBlue) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ActionFunctionsTest, SetCursorChoosesTheSpriteAndShowsOrHidesTheSystemCursor) {
+    g_ActionServices = wiredActions;  // the window's own cursor switch
+    const int32_t before = Window_GetCursor();
+    Call("action_set_cursor", nullptr, {3.4, 0});
+    EXPECT_EQ(g_CursorSprite, 3);
+    EXPECT_EQ(Window_GetCursor(), -1) << "no system cursor";
+    Call("action_set_cursor", nullptr, {-1, 0.5});
+    EXPECT_EQ(g_CursorSprite, -1);
+    EXPECT_EQ(Window_GetCursor(), 0) << "the default cursor";
+    Window_SetCursor(before);
+}
+
+}  // namespace
