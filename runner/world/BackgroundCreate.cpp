@@ -17,6 +17,7 @@
 #include "graphics/Textures.h"
 #include "net/HttpRequests.h"
 #include "resources/Background.h"
+#include "world/BitmapTexture.h"
 
 namespace {
 
@@ -44,10 +45,8 @@ void ClearPicture(CBackdrop& background) {
 
 void MakeTexture(CBackdrop& background) {
     FreeTexture(background);
-    const CBitmap32& bitmap = background.bitmap;
-    if (!bitmap.IsValid()) return;
-    background.texture = Texture_CreateFromPixels(bitmap.Width(), bitmap.Height(),
-                                                  reinterpret_cast<const uint8_t*>(bitmap.Words().data()));
+    if (!background.bitmap.IsValid()) return;
+    background.texture = Texture_CreateFromBitmap(&background.bitmap);
 }
 
 struct BackgroundRequest {
