@@ -116,8 +116,9 @@ TEST_F(DrawingGoldenImageTest, ShapeParticlesBlendNormallyAndAdditively) {
     Texture_FreeAll();
 }
 
-// A surface drawn onto itself reads what it held before the draw: its white
-// corner square shows again at (16, 16) over the blue.
+// A surface drawn onto itself, overlapping, reads what it held before the
+// draw: its white corner square shows again 4 pixels lower right over the
+// blue, and the copy's white does not run on into the pixels drawn after it.
 TEST_F(DrawingGoldenImageTest, ASurfaceDrawnOntoItselfShowsItsFormerPicture) {
     Graphics_SetInterpolation(false);
     const int32_t surface = Surface_Create(kSide, kSide, -1);
@@ -125,14 +126,14 @@ TEST_F(DrawingGoldenImageTest, ASurfaceDrawnOntoItselfShowsItsFormerPicture) {
     ClearScreen(0xFF0000FFu, 1.0f, 0, kClearTarget);
     Draw_SetColour(0xFFFFFF);
     Draw_Rectangle(0, 0, 7, 7, false);
-    Surface_Draw(surface, 16, 16);
+    Surface_Draw(surface, 4, 4);
     ASSERT_TRUE(Surface_ResetTarget());
     Surface_Draw(surface, 0, 0);
     const std::vector<uint32_t> picture = Picture();
     int32_t wrong = 0;
     for (int32_t y = 0; y < kSide; ++y) {
         for (int32_t x = 0; x < kSide; ++x) {
-            const bool white = (x <= 7 && y <= 7) || (x >= 16 && x <= 23 && y >= 16 && y <= 23);
+            const bool white = (x <= 7 && y <= 7) || (x >= 4 && x <= 11 && y >= 4 && y <= 11);
             const uint32_t expected = white ? 0xFFFFFFFFu : 0xFF0000FFu;
             const uint32_t actual = picture[y * kSide + x] | 0xFF000000u;
             if (actual != expected && wrong++ < 8) ADD_FAILURE() << "pixel " << x << "," << y << " is " << std::hex << actual;
