@@ -62,7 +62,9 @@ TEST_F(PageDecodeAheadTest, PagesDecodedAheadMatchPagesDecodedAtUpload) {
         EXPECT_EQ(PageDecodeAhead_Pending(), 0u) << "the upload took the decoded page";
         EXPECT_EQ(ahead >= 0, atUpload >= 0);
         EXPECT_EQ(PixelsOf(ahead), PixelsOf(atUpload));
-        if (atUpload >= 0) EXPECT_FALSE(PixelsOf(ahead).empty());
+        if (atUpload >= 0) {
+            EXPECT_FALSE(PixelsOf(ahead).empty());
+        }
     }
 }
 
