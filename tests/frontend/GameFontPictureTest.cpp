@@ -27,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,9 @@ const FontSheet kSheets[] = {
      "Game Over\nAa Gg Qq Yy"},
     {fwl::font::menu_FNT, "font_menu.png", "Inicio 1 Jugador#Opciones", "Salir#Exit", "Puntuaciones\n(12,5%) ?!"},
 };
+
+// Test names and messages show the sheet by its golden image.
+void PrintTo(const FontSheet& sheet, std::ostream* out) { *out << sheet.golden; }
 
 const FontSheet* s_sheet = nullptr;
 int32_t s_frame = 0;
