@@ -1,7 +1,9 @@
 // The title menu and the score screens in the running game, on the null
 // platform: the paths a player takes by keys, the rooms they reach and the
-// save file they leave. Every path runs twice and must go the same way.
+// save file they leave (every path runs twice and must go the same way), and
+// the steps in which the title menu loses a press.
 #include "FrontEndRunSupport.h"
+#include "layer/GameLayer.h"
 
 namespace {
 
@@ -63,6 +65,88 @@ TEST_F(FrontEndRun, AGameOverScoreWithATwelveCharacterNameReachesTheTableAndTheS
         for (size_t row = 1; row < result.names.size(); ++row) EXPECT_EQ(result.names[row], "mr.nobody") << row;
         if (run == 0) first = result;
         else EXPECT_EQ(result.rooms, first.rooms);
+    }
+}
+
+// The title menu's state after each step of a run (index: the playback frame
+// the step consumed).
+struct TitleStep {
+    bool present = false;
+    double pistonCounter = 0;  // row 2 of the animation table; 1 right after a row ended
+    double openingCounter = 0;  // row 5: -1 once the opening is over and the menu reads input
+    int32_t padScanAlarm = -1;
+    double contador = 0;       // 6 or -6 while a scroll runs
+};
+std::vector<TitleStep> s_titleSteps;
+
+int32_t TitleTracingFrame() {
+    const int32_t speed = SteeredFrame();
+    TitleStep step;
+    for (CLiveInstance* i = Run_Room != nullptr ? Run_Room->active.first : nullptr; i != nullptr; i = i->chain_next) {
+        if (i->object_index != fwl::object::MainMenu || i->marked) continue;
+        step.present = true;
+        step.pistonCounter = fwl::SlotOf(i->id, fwl::slot::tweens).At(2, 0).Real();
+        step.openingCounter = fwl::SlotOf(i->id, fwl::slot::tweens).At(5, 0).Real();
+        step.padScanAlarm = i->alarm[0];
+        step.contador = fwl::SlotOf(i->id, fwl::slot::contador).Real();
+    }
+    s_titleSteps.push_back(step);
+    return speed;
+}
+
+// A press is lost in exactly the steps in which a piston row of the title's
+// animation table ends (every 19 steps; each end clears the input state, as
+// the game does on purpose); the gamepad rescan every 120 steps loses none,
+// neither in its own step nor in the steps around it.
+TEST_F(FrontEndRun, TitlePressesAreLostOnlyWhenAPistonRowEndsNotAroundThePadScan) {
+    constexpr int32_t kDown = 40;
+    Runner_SetFrameRoutine(&TitleTracingFrame);
+    s_titleSteps.clear();
+    RunFrom(fwl::room::portada, 0, PlaybackScript());
+    if (SkippedForMissingBuiltins()) GTEST_SKIP() << "built-ins the game calls are not registered";
+    const std::vector<TitleStep> idle = s_titleSteps;
+    const auto ready = [&](size_t f) {
+        return f > 0 && idle[f - 1].present && idle[f - 1].openingCounter == -1 && idle[f - 1].contador == 0;
+    };
+    const auto pistonEnd = [&](size_t f) { return idle[f].pistonCounter == 1; };
+    const auto scan = [&](size_t f) { return idle[f].padScanAlarm == 120 && idle[f - 1].padScanAlarm == 1; };
+    // Down presses: for each pad scan of the ready menu one at a different
+    // distance from it (in its step, 10 and 16 steps before, 3 after), and
+    // one in the next step where a piston row ends, after that press's scroll.
+    constexpr int32_t kAroundScan[] = {0, -10, 3, -16};
+    struct ScanPress {
+        size_t frame;
+        int32_t fromScan;
+    };
+    std::vector<ScanPress> scanPresses;
+    std::vector<size_t> pistonPresses;
+    size_t kind = 0, earliest = 0;
+    for (size_t f = 1; f + 40 < idle.size(); ++f) {
+        if (!scan(f)) continue;
+        const int32_t fromScan = kAroundScan[kind % 4];
+        const size_t at = static_cast<size_t>(static_cast<int64_t>(f) + fromScan);
+        if (at < earliest || !ready(at) || pistonEnd(at)) continue;
+        ++kind;
+        scanPresses.push_back({at, fromScan});
+        size_t lost = at + 20;  // the scroll of the press above lasts 19 steps
+        while (!pistonEnd(lost)) ++lost;
+        pistonPresses.push_back(lost);
+        earliest = lost + 1;
+    }
+    ASSERT_GE(scanPresses.size(), 3u) << "the run leaves room for presses around three pad scans";
+    PlaybackScript script;
+    for (const ScanPress& press : scanPresses) script.Tap(kDown, static_cast<int32_t>(press.frame));
+    for (size_t f : pistonPresses) script.Tap(kDown, static_cast<int32_t>(f));
+    s_titleSteps.clear();
+    RunFrom(fwl::room::portada, 0, script);
+    ASSERT_EQ(s_titleSteps.size(), idle.size());
+    for (const ScanPress& press : scanPresses) {
+        EXPECT_EQ(s_titleSteps[press.frame].contador, 6)
+            << "the press at " << press.frame << ", " << press.fromScan << " steps from a pad scan, moves the list";
+    }
+    for (size_t f : pistonPresses) {
+        EXPECT_EQ(s_titleSteps[f].contador, 0) << "the press at " << f << ", where a piston row ended, was cleared";
+        EXPECT_EQ(s_titleSteps[f].pistonCounter, 1);
     }
 }
 

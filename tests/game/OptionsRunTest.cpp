@@ -41,9 +41,8 @@ constexpr std::array<int32_t, 13> kNewKeys = {87, 83, 65, 68, 74, 72, 73, 75, 85
 constexpr int32_t kQualityChoice = 420;   // the quality screen takes input 1.5 s after it opens
 constexpr int32_t kTitleMoves = 960;
 constexpr int32_t kOptionsInput = 1200;   // the options panel accepts input 2 s after it opens
-// The answers, clear of the title menu's gamepad scans.
-constexpr std::array<int32_t, 13> kAnswerFrames = {1246, 1258, 1270, 1282, 1294, 1306, 1330,
-                                                   1342, 1366, 1378, 1390, 1402, 1414};
+constexpr int32_t kFirstAnswer = 1246;   // one answer every 12 frames
+constexpr int32_t kAnswerSpacing = 12;
 constexpr int32_t kConfirm = 1440;
 constexpr int32_t kBack = 1490;
 constexpr int32_t kToScores = 1640;
@@ -76,25 +75,26 @@ bool UnitIsStillEmpty(const std::string& unit) {
     return false;
 }
 
-// While the title room runs, its menu looks for gamepads every 120 steps; in a
-// playback run a key press in the frames around that scan is not seen, so the
-// walk keeps its presses away from them.
-constexpr int32_t kTitleOpens = 521;
-constexpr int32_t kPadScanSteps = 120;
-int32_t AwayFromPadScan(int32_t frame) {
-    if (frame < kTitleOpens) return frame;
-    const int32_t sinceScan = (frame - kTitleOpens) % kPadScanSteps;
-    if (sinceScan <= 4) return frame + (5 - sinceScan);
-    if (sinceScan >= kPadScanSteps - 16) return frame + (kPadScanSteps - sinceScan) + 5;
-    return frame;
+// While the title room runs, its two piston rows end every 19 steps and each
+// end clears the input state (io_clear) in the title's step, which comes
+// before the options panel's: a press in such a step is lost, as in live play.
+// In the first visit the rows first end at frame 539 (the title's creation
+// step is frame 520); presses then keep clear of those steps.
+constexpr int32_t kFirstPistonEnd = 539;
+constexpr int32_t kPistonSteps = 19;
+constexpr int32_t kTitleOpensAgain = 1921;
+int32_t ClearOfPistonEnds(int32_t frame) {
+    if (frame < kFirstPistonEnd || frame >= kTitleOpensAgain) return frame;
+    return (frame - kFirstPistonEnd) % kPistonSteps == 0 ? frame + 1 : frame;
 }
 
-void Tap(PlaybackScript& script, int32_t key, int32_t frame) { script.Tap(key, AwayFromPadScan(frame)); }
+void Tap(PlaybackScript& script, int32_t key, int32_t frame) { script.Tap(key, ClearOfPistonEnds(frame)); }
 
-// A press on the title menu is repeated two frames later, in case the end of
-// a piston's row cleared it (a repeat while the menu scrolls is ignored).
+// A press on the title menu is repeated two frames later, for the second
+// visit, whose piston steps are not counted here (a repeat while the menu
+// scrolls is ignored).
 void TitleTap(PlaybackScript& script, int32_t key, int32_t frame) {
-    const int32_t at = AwayFromPadScan(frame);
+    const int32_t at = ClearOfPistonEnds(frame);
     script.Tap(key, at).Tap(key, at + 2);
 }
 
@@ -107,7 +107,9 @@ PlaybackScript OptionsWalk() {
     Tap(script, kLeft, kOptionsInput);                   // back -> touch controls
     Tap(script, kUp, kOptionsInput + 6);                 // -> redefine controls
     Tap(script, kEnter, kOptionsInput + 12);             // start asking
-    for (size_t i = 0; i < kNewKeys.size(); ++i) script.Tap(kNewKeys[i], kAnswerFrames[i]);
+    for (size_t i = 0; i < kNewKeys.size(); ++i) {
+        Tap(script, kNewKeys[i], kFirstAnswer + kAnswerSpacing * static_cast<int32_t>(i));
+    }
     Tap(script, 70, kConfirm);                           // any key keeps the new set
     Tap(script, kRight, kBack);                          // redefine -> credits
     Tap(script, kDown, kBack + 6);                       // -> back

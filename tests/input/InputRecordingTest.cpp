@@ -184,6 +184,24 @@ TEST_F(InputRecordingTest, TheEndKeepsHeldStateWhileEdgesClear) {
     }
 }
 
+// io_clear in a played step loses that step's presses only: every step reads
+// exactly the next frame, whatever the step before cleared.
+TEST_F(InputRecordingTest, ClearingInAStepLeavesTheNextFramesWhole) {
+    folder.Write("game/clear.rec", PlaybackScript().Tap('E', 0).Tap('F', 1).Tap('G', 2).Bytes(3));
+    ASSERT_TRUE(InputRecording_Open(InputRecordingMode::Playback, "clear.rec"));
+    Input_Update();
+    ASSERT_TRUE(Input_KeyPressed('E'));
+    Input_ClearAll();
+    EXPECT_FALSE(Input_KeyPressed('E'));
+    EXPECT_EQ(Input_GetLastKey(), 0);
+    Input_Update();
+    EXPECT_TRUE(Input_KeyPressed('F'));
+    EXPECT_EQ(Input_GetLastKey(), 'F');
+    Input_Update();
+    EXPECT_TRUE(Input_KeyPressed('G'));
+    EXPECT_FALSE(Input_KeyPressed('F'));
+}
+
 TEST_F(InputRecordingTest, ACutOffTailIsTheEndOfTheFile) {
     std::vector<uint8_t> bytes = PlaybackScript().Tap('E', 0).Bytes(2);
     bytes.resize(bytes.size() - 100);
