@@ -1,11 +1,13 @@
 // Frames per second of an empty 1080 x 720 room through the runner's main
 // routine on the SDL window and OpenGL device (llvmpipe under the offscreen
 // video driver), the present included, with no vertical sync. Only the main
-// loop's frames are timed, not start-up.
+// loop's frames are timed, not start-up. `cpu_ms` is the processor time of the
+// whole process (the rasteriser's threads included) per frame.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 
 #include "code/CompiledGame.h"
@@ -24,15 +26,28 @@ constexpr int64_t kFrames = 300;
 
 Clock::time_point g_FirstFrame;
 Clock::time_point g_LastFrame;
+double g_FirstFrameCpu = 0;
+double g_LastFrameCpu = 0;
 int64_t g_FramesDrawn = 0;
+
+double ProcessCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
 void FillNoUnits(CompiledGameInfo* out) { *out = CompiledGameInfo{}; }
 
 // The stand-in room drawing: the window colour over the whole screen.
 void DrawEmptyRoom() {
     const Clock::time_point now = Clock::now();
-    if (g_FramesDrawn == 0) g_FirstFrame = now;
+    const double cpu = ProcessCpuSeconds();
+    if (g_FramesDrawn == 0) {
+        g_FirstFrame = now;
+        g_FirstFrameCpu = cpu;
+    }
     g_LastFrame = now;
+    g_LastFrameCpu = cpu;
     ++g_FramesDrawn;
     ClearScreen(Colour_ToARGB(Window_GetColour(), 0xFF), 1.0f, 0, kClearTarget | kClearDepth | kClearStencil);
 }
@@ -49,6 +64,7 @@ void BM_EmptyRoomFrames(benchmark::State& state) {
     char* argv[] = {program.data(), game.data(), path.data(), nullptr};
     double frames = 0;
     double seconds = 0;
+    double cpuSeconds = 0;
     for (auto _ : state) {
         g_FramesDrawn = 0;
         g_StepServices.drawRoom = &DrawEmptyRoom;
@@ -61,10 +77,12 @@ void BM_EmptyRoomFrames(benchmark::State& state) {
         state.SetIterationTime(elapsed);
         frames += static_cast<double>(g_FramesDrawn - 1);
         seconds += elapsed;
+        cpuSeconds += g_LastFrameCpu - g_FirstFrameCpu;
     }
     g_StepServices = StepServices{};
     TestControls_Forget();
     if (seconds > 0) state.counters["fps"] = frames / seconds;
+    if (frames > 0) state.counters["cpu_ms"] = cpuSeconds * 1000.0 / frames;
 }
 
 BENCHMARK(BM_EmptyRoomFrames)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);

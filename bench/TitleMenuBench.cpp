@@ -1,7 +1,9 @@
 // The title menu's frame time as trv2 runs it, headless on llvmpipe at
 // 1080 x 720: the game is sent from its start screen to the title room, the
 // opening animation is left to settle, then every frame of the menu at rest
-// (cogs, pistons, panels, neon, light, fog, smoke and sparks) is timed.
+// (cogs, pistons, panels, neon, light, fog, smoke and sparks) is timed. The
+// counters give the median frame and the processor time of the whole process
+// (the rasteriser's threads included) per frame, steadier on a busy machine.
 #include "GameDescriptor.h"
 #include "GameReferences.h"
 #include "GameResourceIds.h"
@@ -16,8 +18,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <vector>
 
@@ -30,13 +34,25 @@ constexpr int32_t kTimedFrames = 600;
 
 int32_t s_frame = 0;
 std::vector<double> s_frameSeconds;
+double s_firstTimedCpu = 0;
+double s_lastTimedCpu = 0;
+
+double ProcessCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
 int32_t TimedTitleFrame() {
     ++s_frame;
     const bool timed = s_frame > kSettleFrames && Room_CurrentIndex() == fwl::room::portada;
+    if (timed && s_frameSeconds.empty()) s_firstTimedCpu = ProcessCpuSeconds();
     const Clock::time_point start = Clock::now();
     const int32_t speed = RunFrame();
-    if (timed) s_frameSeconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+    if (timed) {
+        s_frameSeconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+        s_lastTimedCpu = ProcessCpuSeconds();
+    }
     if (s_frame == 1) {
         New_Room = fwl::room::portada;
         AppSurface_SetSize(1080, 720);
@@ -90,6 +106,11 @@ void BM_TitleMenuFrame(benchmark::State& state) {
         }
         return;
     }
+    const auto frames = static_cast<double>(s_frameSeconds.size());
+    state.counters["cpu_ms"] = (s_lastTimedCpu - s_firstTimedCpu) * 1000.0 / frames;
+    std::vector<double> sorted = s_frameSeconds;
+    std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2), sorted.end());
+    state.counters["median_ms"] = sorted[sorted.size() / 2] * 1000.0;
     size_t next = 0;
     for (auto _ : state) {
         state.SetIterationTime(s_frameSeconds[next]);

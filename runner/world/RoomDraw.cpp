@@ -10,8 +10,11 @@
 #include "graphics/DrawState.h"
 #include "graphics/GraphicsDevice.h"
 #include "graphics/ParticleSystems.h"
+#include "graphics/PixelReadback.h"
 #include "graphics/RenderStateCache.h"
+#include "graphics/Shaders.h"
 #include "graphics/Surfaces.h"
+#include "graphics/Textures.h"
 #include "graphics/Transforms.h"
 #include "files/ServiceState.h"
 #include "input/ViewTransform.h"
@@ -273,6 +276,13 @@ void SetGuiProjection(int32_t backWidth, int32_t backHeight) {
     View_SetProjection(x, y, width, height, 0);
 }
 
+// A copy at the surface's own size onto whole pixels, with no shader and every
+// colour channel written, is the same as a block copy of its pixels.
+bool CopiedPixelForPixel(float x, float y, float width, float height, float sw, float sh) {
+    return width == sw && height == sh && x == std::floor(x) && y == std::floor(y) && Shader_Current() == nullptr &&
+           Shader_Requested() == nullptr && RenderStateCache_GetState(kStateColourWriteEnable) == 0xF;
+}
+
 void RunGuiPass(int32_t backWidth, int32_t backHeight) {
     Graphics_SetViewport(0, 0, backWidth, backHeight);
     SetGuiProjection(backWidth, backHeight);
@@ -354,7 +364,13 @@ void AppSurface_DrawToWindow(int32_t id, float x, float y, float width, float he
             dx = (width - drawnWidth) / 2;
         }
     }
-    Surface_DrawStretched(id, x + dx, y + dy, drawnWidth, drawnHeight, 0xFFFFFF, 1.0f);
+    const DeviceTexture* texture = Texture_GetHandle(Surface_GetTexture(id));
+    if (texture != nullptr && CopiedPixelForPixel(x + dx, y + dy, drawnWidth, drawnHeight, sw, sh)) {
+        Texture_CopyRegion(kNoDeviceTexture, static_cast<int32_t>(x + dx), static_cast<int32_t>(y + dy), texture->handle,
+                           0, 0, static_cast<int32_t>(sw), static_cast<int32_t>(sh));
+    } else {
+        Surface_DrawStretched(id, x + dx, y + dy, drawnWidth, drawnHeight, 0xFFFFFF, 1.0f);
+    }
     GraphicsFlush();
     RenderStateCache_ApplyAll();
 }

@@ -8,6 +8,7 @@
 #include "core/Random.h"
 #include "graphics/Colour.h"
 #include "graphics/ParticleSystems.h"
+#include "graphics/RenderStateCache.h"
 
 namespace {
 
@@ -318,6 +319,56 @@ TEST_F(ParticleDrawTest, ParticlesOfLifeZeroEndTheWalkAndDestroyedTypesAreSkippe
     ParticleSystem_CreateParticles(system, 0, 0, normal, 1);
     ParticleSystem_Draw(system);
     EXPECT_EQ(VerticesOf(Draws().at(0)).size(), 6u);
+}
+
+// Large shape particles become the polygon around their visible texels, and
+// particles of alpha 0 are left out, only where transparent texels draw
+// nothing: blending by alpha, no shader, no depth or stencil writes.
+TEST_F(ParticleDrawTest, LargeParticlesAreTrimmedAndInvisibleOnesLeftOutOnlyUnderAlphaBlending) {
+    constexpr int32_t kCloud = 11;
+    struct Row {
+        const char* states;
+        bool additive;
+        int32_t blendMode;  // for the normal type: the mode the game left set
+        uint32_t stencil;
+        bool trimmed;
+    };
+    const Row rows[] = {{"additive", true, 0, 0, true},       {"normal", false, 0, 0, true},
+                        {"subtract", false, 3, 0, false},     {"stencil test", true, 0, 1, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.states);
+        const int32_t type = row.additive ? additive : normal;
+        ParticleType_SetShape(type, kCloud);
+        ParticleType_SetSize(type, 8, 8, 0, 0);
+        ParticleSystem_ClearParticles(system);
+        ParticleType_SetAlpha1(type, 0);
+        ParticleSystem_CreateParticles(system, 500, 300, type, 1);
+        ParticleType_SetAlpha1(type, 0.5f);
+        ParticleSystem_CreateParticles(system, 500, 300, type, 1);
+        Graphics_SetBlendMode(row.blendMode);
+        RenderStateCache_SetState(kStateStencilEnable, row.stencil);
+        device.ClearCalls();
+        ParticleSystem_Draw(system);
+        GraphicsFlush();
+        std::vector<DeviceCall> draws = Draws();
+        ASSERT_EQ(draws.size(), 1u);
+        const std::vector<Vertex24> v = VerticesOf(draws[0]);
+        if (row.trimmed) {
+            ASSERT_GT(v.size(), 6u) << "one particle, as a fan of more than two triangles";
+            EXPECT_EQ(v.size() % 3, 0u);
+            for (const Vertex24& corner : v) {
+                EXPECT_EQ(corner.colour >> 24, 127u);
+                EXPECT_TRUE(corner.u >= 0 && corner.u <= 1 && corner.v >= 0 && corner.v <= 1);
+                // Inside the quad, and off its corners.
+                EXPECT_LE(std::fabs(corner.x - 500), 256.0f);
+                EXPECT_LT(std::hypot(corner.x - 500, corner.y - 300), 256.0f * std::sqrt(2.0f) - 8);
+            }
+        } else {
+            EXPECT_EQ(v.size(), 12u) << "both particles, as quads";
+        }
+        RenderStateCache_SetState(kStateStencilEnable, 0);
+        Graphics_SetBlendMode(0);
+    }
 }
 
 struct SpriteFrameLog {

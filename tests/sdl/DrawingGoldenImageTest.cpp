@@ -144,4 +144,40 @@ TEST_F(DrawingGoldenImageTest, ASurfaceDrawnOntoItselfShowsItsFormerPicture) {
     Texture_FreeAll();
 }
 
+// Large shape particles are filled as the polygon around their visible texels
+// when transparent texels would draw nothing; a stencil test that keeps
+// everything turns that off, and the two pictures must be the same.
+TEST_F(DrawingGoldenImageTest, TrimmedShapeParticlesDrawTheSamePixelsAsTheirQuads) {
+    ParticleModule_Init();
+    Particle_CreateShapeTextures();
+    for (const bool additive : {true, false}) {
+        for (const int32_t shape : {1, 6, 8, 11, 12}) {
+            SCOPED_TRACE(testing::Message() << "shape " << shape << (additive ? " additive" : " normal"));
+            const int32_t system = ParticleSystem_Create();
+            const int32_t type = ParticleType_Create();
+            ParticleType_SetShape(type, shape);
+            ParticleType_SetSize(type, 2.5f, 2.5f, 0, 0);  // 160 pixels across, past the trimming threshold
+            ParticleType_SetOrientation(type, 30, 30, 0, 0, false);
+            ParticleType_SetColour1(type, 0x40C0FF);
+            ParticleType_SetAlpha1(type, 0.8f);
+            ParticleType_SetBlend(type, additive);
+            ParticleSystem_CreateParticles(system, -40, -50, type, 1);  // its rim crosses the window
+            std::vector<uint32_t> pictures[2];
+            for (int32_t pass = 0; pass < 2; ++pass) {
+                ClearScreen(0xFF204060u, 1.0f, 0, kClearTarget | kClearDepth | kClearStencil);
+                RenderStateCache_SetState(kStateStencilEnable, pass == 1 ? 1u : 0u);
+                ParticleSystem_Draw(system);
+                pictures[pass] = Picture();
+            }
+            RenderStateCache_SetState(kStateStencilEnable, 0);
+            EXPECT_EQ(pictures[0], pictures[1]);
+            EXPECT_NE(pictures[0][0], pictures[0][kSide * kSide - 1]) << "the particle drew inside the window";
+            ParticleSystem_Destroy(system);
+            ParticleType_Destroy(type);
+        }
+    }
+    ParticleModule_Shutdown();
+    Texture_FreeAll();
+}
+
 }  // namespace

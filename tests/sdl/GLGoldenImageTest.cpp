@@ -13,6 +13,7 @@
 #include "graphics/PixelReadback.h"
 #include "graphics/RenderStateCache.h"
 #include "graphics/Transforms.h"
+#include "platform/sdl/GLRenderDevice.h"
 
 namespace {
 
@@ -194,6 +195,40 @@ TEST_F(GLGoldenImageTest, AlphaTestDiscardsFragmentsThatFail) {
     device->ReleaseTexture(texture);
 }
 
+// The device leaves out clears of planes that hold the value already; a draw
+// that wrote depth or stencil must make the next clear happen.
+TEST_F(GLGoldenImageTest, DepthAndStencilClearsAfterWritingDrawsResetThePlanes) {
+    struct Row {
+        const char* plane;
+        int32_t enable, write;
+        uint32_t clearFlag;
+    };
+    const Row rows[] = {{"depth", kStateZEnable, kStateZWriteEnable, kClearDepth},
+                        {"stencil", kStateStencilEnable, kStateStencilWriteMask, kClearStencil}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.plane);
+        ClearAll(0xFF000000u);
+        ClearAll(0xFF000000u);  // the second finds the planes clean
+        RenderStateCache_SetState(row.enable, 1);
+        RenderStateCache_SetState(row.write, row.clearFlag == kClearDepth ? 1u : 0xFFu);
+        RenderStateCache_SetState(kStateZFunc, DeviceValue::kCmpLess);
+        RenderStateCache_SetState(kStateStencilFunc, DeviceValue::kCmpEqual);
+        RenderStateCache_SetState(kStateStencilRef, 0);
+        RenderStateCache_SetState(kStateStencilMask, 0xFF);
+        RenderStateCache_SetState(kStateStencilPass, DeviceValue::kStencilIncr);
+        DrawColourQuad(0, 0, kSide, kSide, 0xFFFF0000u);
+        DrawColourQuad(0, 0, kSide, kSide, 0xFF00FF00u);
+        EXPECT_TRUE(Near(At(Picture(), 4, 4), 0xFFFF0000u)) << "the first draw wrote the plane: the second fails";
+        Graphics_SetViewport(0, 0, kSide, kSide);
+        ClearScreen(0, 1.0f, 0, row.clearFlag);
+        DrawColourQuad(0, 0, kSide, kSide, 0xFF00FF00u);
+        EXPECT_TRUE(Near(At(Picture(), 4, 4), 0xFF00FF00u)) << "the clear reset the plane";
+        RenderStateCache_SetState(row.enable, 0);
+        RenderStateCache_SetState(row.write, row.clearFlag == kClearDepth ? 1u : 0xFFFFFFFFu);
+        GraphicsFlush();
+    }
+}
+
 TEST_F(GLGoldenImageTest, DrawingIntoATextureTargetKeepsRowZeroAtTheTop) {
     const DeviceTextureHandle target = device->CreateTexture(kSide, kSide, true);
     ASSERT_TRUE(device->SetRenderTarget(target));
@@ -209,10 +244,14 @@ TEST_F(GLGoldenImageTest, DrawingIntoATextureTargetKeepsRowZeroAtTheTop) {
 }
 
 TEST_F(GLGoldenImageTest, PresentShowsTheTopRowAtTheTopOfTheWindow) {
+    // The offscreen driver shows no window: present copies into it only when asked.
+    GLRenderDevice_SetCopyToHiddenWindow(true);
     ClearAll(0xFF000000u);
     DrawColourQuad(0, 0, kSide, 1, 0xFFFF0000u);
     GraphicsFlush();
-    ASSERT_TRUE(Display_Present());
+    const bool presented = Display_Present();
+    GLRenderDevice_SetCopyToHiddenWindow(false);
+    ASSERT_TRUE(presented);
     // The window's own framebuffer counts rows from the bottom.
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     glReadBuffer(GL_FRONT);

@@ -15,6 +15,7 @@
 #include "support/CapturingConsole.h"
 #include "resources/Sprite.h"
 #include "graphics/ParticleSystems.h"
+#include "graphics/RenderStateCache.h"
 #include "world/LiveInstance.h"
 #include "world/Room.h"
 #include "world/RoomDraw.h"
@@ -256,6 +257,49 @@ TEST_F(RoomDrawTest, TwoViewsOnAHalfSizeApplicationSurfaceAreDrawnAtHalfSize) {
     EXPECT_EQ(Surface_GetWidth(surface), 320);
     EXPECT_EQ(Surface_StackDepth(), 0);
     EXPECT_EQ(Device().RenderTarget(), kNoDeviceTexture) << "the window is the target again";
+}
+
+// The application surface reaches the window as a block copy when it lands
+// pixel for pixel, and as a stretched draw otherwise (or when a channel is masked).
+TEST_F(RoomDrawTest, TheApplicationSurfaceIsBlockCopiedOnlyWhenItLandsPixelForPixel) {
+    struct Row {
+        int32_t width, height;
+        bool allChannels;
+        bool blockCopy;
+    };
+    const Row rows[] = {{640, 480, true, true}, {320, 240, true, false}, {640, 480, false, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.width << " x " << row.height << (row.allChannels ? "" : " masked"));
+        AppSurface_SetEnabled(true);
+        AppSurface_SetSize(row.width, row.height);
+        Graphics_SetColourWriteEnable(true, true, true, row.allChannels);
+        Device().ClearCalls();
+        DrawRoom();
+        const int32_t surface = Surface_ApplicationSurface();
+        const DeviceTexture* texture = Texture_GetHandle(Surface_GetTexture(surface));
+        ASSERT_NE(texture, nullptr);
+        const std::vector<DeviceCall> copies = Of(DeviceCallKind::StretchRect);
+        const std::vector<DeviceCall> calls = Device().Calls();
+        const auto back = std::find_if(calls.rbegin(), calls.rend(), [](const DeviceCall& call) {
+            return call.kind == DeviceCallKind::SetRenderTarget && call.a == kNoDeviceTexture;
+        });
+        ASSERT_NE(back, calls.rend()) << "the window is made the target again";
+        const bool drawnAfter = std::any_of(calls.rbegin(), back, [](const DeviceCall& call) {
+            return call.kind == DeviceCallKind::Draw;
+        });
+        if (row.blockCopy) {
+            ASSERT_EQ(copies.size(), 1u);
+            EXPECT_EQ(copies[0].a, texture->handle);
+            EXPECT_EQ(copies[0].b, kNoDeviceTexture);
+            EXPECT_EQ(copies[0].c, 640u);
+            EXPECT_EQ(copies[0].d, 480u);
+            EXPECT_FALSE(drawnAfter);
+        } else {
+            EXPECT_TRUE(copies.empty());
+            EXPECT_TRUE(drawnAfter) << "the surface is drawn into the window";
+        }
+        Graphics_SetColourWriteEnable(true, true, true, true);
+    }
 }
 
 TEST_F(RoomDrawTest, ASurfaceLeftSetIsReportedAndTheFrameEndsThere) {

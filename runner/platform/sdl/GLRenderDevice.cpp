@@ -24,10 +24,27 @@ using namespace DeviceValue;
 
 constexpr uint32_t kStages = 8;
 
+bool g_CopyToHiddenWindow = false;
+
+// Nothing shows or reads the window's framebuffer under these video drivers.
+bool DriverShowsNoWindow() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver != nullptr && std::strcmp(driver, "offscreen") == 0;
+}
+
+
+// What a target's depth or stencil plane holds everywhere, when known.
+struct KnownPlane {
+    bool known = false;
+    uint32_t value = 0;
+};
+
 struct GLTexture {
     GLuint texture = 0;
     GLuint framebuffer = 0;     // render targets and the back buffer
     GLuint depthStencil = 0;    // the back buffer only
+    KnownPlane depthPlane;
+    KnownPlane stencilPlane;
     int32_t width = 0;
     int32_t height = 0;
     uint32_t generation = 0;
@@ -129,6 +146,7 @@ public:
             ApplySampler(stage);
         }
         glGenFramebuffers(1, &m_readFramebuffer);
+        m_windowHidden = DriverShowsNoWindow();
         m_textures.emplace_back();
         m_textures[0].alive = true;
         if (!SizeBackBuffer(params.backBufferWidth, params.backBufferHeight)) return false;
@@ -178,6 +196,11 @@ public:
 
     bool Present() override {
         MakeCurrent();
+        if (m_windowHidden && !g_CopyToHiddenWindow) {
+            // The frame still reaches the rasteriser now, as a swap would send it.
+            glFlush();
+            return glGetError() == GL_NO_ERROR;
+        }
         const GLTexture& back = m_textures[0];
         int drawableWidth = 0;
         int drawableHeight = 0;
@@ -200,20 +223,22 @@ public:
             glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
             mask |= GL_COLOR_BUFFER_BIT;
         }
-        if ((flags & kClearDepth) != 0) {
+        if ((flags & kClearDepth) != 0 && !AlreadyHolds(&GLTexture::depthPlane, FloatBits(depth))) {
             glClearDepth(depth);
             glDepthMask(GL_TRUE);
             mask |= GL_DEPTH_BUFFER_BIT;
         }
-        if ((flags & kClearStencil) != 0) {
+        if ((flags & kClearStencil) != 0 && !AlreadyHolds(&GLTexture::stencilPlane, stencil)) {
             glClearStencil(static_cast<GLint>(stencil));
             glStencilMask(0xFFFFFFFFu);
             mask |= GL_STENCIL_BUFFER_BIT;
         }
+        if (mask == 0) return;
         // Only the viewport is cleared.
         glEnable(GL_SCISSOR_TEST);
         glScissor(m_viewport[0], m_viewport[1], m_viewport[2], m_viewport[3]);
         glClear(mask);
+        NoteClearedPlanes(mask, FloatBits(depth), stencil);
         glDisable(GL_SCISSOR_TEST);
         ApplyColourMask();
         glDepthMask(State(DeviceRenderState::ZWriteEnable) != 0 ? GL_TRUE : GL_FALSE);
@@ -316,6 +341,7 @@ public:
     void DrawPrimitive(PrimitiveKind kind, uint32_t formatCode, const void* vertices, uint32_t count) override {
         const uint32_t stride = VertexFormat_FixedByteSize(formatCode);
         if (stride == 0 || count == 0) return;
+        NoteDrawnPlanes();
         glBindVertexArray(m_vertexArray);
         glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(stride) * count, vertices, GL_STREAM_DRAW);
@@ -531,6 +557,44 @@ public:
 private:
     uint32_t State(DeviceRenderState state) const { return m_states[static_cast<uint32_t>(state)]; }
 
+    static uint32_t FloatBits(float value) {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        return bits;
+    }
+
+    // The current target when it has depth and stencil planes, else null.
+    GLTexture* TargetPlanes() {
+        GLTexture* texture = Find(m_target);
+        return texture != nullptr && texture->depthStencil != 0 ? texture : nullptr;
+    }
+
+    // A clear of a plane that holds the value everywhere already changes nothing
+    // (a target without depth and stencil planes has nothing to clear either).
+    bool AlreadyHolds(KnownPlane GLTexture::*plane, uint32_t value) {
+        const GLTexture* target = TargetPlanes();
+        return target == nullptr || ((target->*plane).known && (target->*plane).value == value);
+    }
+
+    void NoteClearedPlanes(GLbitfield mask, uint32_t depthBits, uint32_t stencil) {
+        GLTexture* target = TargetPlanes();
+        if (target == nullptr) return;
+        const bool whole = m_viewport[0] <= 0 && m_viewport[1] <= 0 &&
+                           m_viewport[0] + m_viewport[2] >= target->width && m_viewport[1] + m_viewport[3] >= target->height;
+        if ((mask & GL_DEPTH_BUFFER_BIT) != 0) target->depthPlane = KnownPlane{whole, depthBits};
+        if ((mask & GL_STENCIL_BUFFER_BIT) != 0) target->stencilPlane = KnownPlane{whole, stencil};
+    }
+
+    // A draw with depth writes or the stencil test on may change the planes.
+    void NoteDrawnPlanes() {
+        GLTexture* target = TargetPlanes();
+        if (target == nullptr) return;
+        if (State(DeviceRenderState::ZEnable) != 0 && State(DeviceRenderState::ZWriteEnable) != 0) {
+            target->depthPlane.known = false;
+        }
+        if (State(DeviceRenderState::StencilEnable) != 0) target->stencilPlane.known = false;
+    }
+
     void MakeCurrent() {
         if (SDL_GL_GetCurrentContext() != m_context) SDL_GL_MakeCurrent(m_window, m_context);
     }
@@ -637,6 +701,7 @@ private:
         if (texture.depthStencil != 0) glDeleteRenderbuffers(1, &texture.depthStencil);
         if (texture.texture != 0) glDeleteTextures(1, &texture.texture);
         texture.framebuffer = texture.depthStencil = texture.texture = 0;
+        texture.depthPlane = texture.stencilPlane = KnownPlane{};
         texture.alive = false;
     }
 
@@ -660,6 +725,7 @@ private:
     float m_view[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     float m_projection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     int32_t m_viewport[4] = {0, 0, 0, 0};
+    bool m_windowHidden = false;
 };
 
 }  // namespace
@@ -678,3 +744,5 @@ IRenderDevice* GLRenderDevice_Create(SDL_Window* window, const DevicePresentPara
     }
     return device;
 }
+
+void GLRenderDevice_SetCopyToHiddenWindow(bool on) { g_CopyToHiddenWindow = on; }
