@@ -38,6 +38,12 @@ FWL_BUILTIN_CONSTANT(fa_center);
 FWL_BUILTIN_CONSTANT(bm_normal);
 FWL_BUILTIN_CONSTANT(bm_add);
 
+// Particle shapes.
+FWL_BUILTIN_CONSTANT(pt_shape_line);
+FWL_BUILTIN_CONSTANT(pt_shape_flare);
+FWL_BUILTIN_CONSTANT(pt_shape_cloud);
+FWL_BUILTIN_CONSTANT(pt_shape_smoke);
+
 // Colours, packed 0xBBGGRR.
 FWL_BUILTIN_CONSTANT(c_black);
 FWL_BUILTIN_CONSTANT(c_white);

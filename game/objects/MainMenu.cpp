@@ -5,6 +5,7 @@
 // the settings and asks Dedov for the global leaderboard. The Draw event draws
 // the machine (cogs, pistons, panels, neon, light) and feeds its particles.
 #include "LeaderboardReply.h"
+#include "PointerCog.h"
 #include "layer/GameLayer.h"
 #include "world/InstanceFunctions.h"
 
@@ -26,26 +27,6 @@ constexpr double kScrollLength = 110;
 constexpr double kStickThreshold = 0.8;
 constexpr int kPadRescanSteps = 120;
 constexpr int kExitSteps = 30;
-constexpr int kAndroid = 4;
-
-constexpr int kKeyEnter = 13;
-constexpr int kKeySpace = 32;
-constexpr int kKeyUp = 38;
-constexpr int kKeyDown = 40;
-constexpr int kMouseLeft = 1;
-constexpr int kPadFace1 = 32769;
-constexpr int kPadFace2 = 32770;
-constexpr int kPadUp = 32781;
-constexpr int kPadDown = 32782;
-constexpr int kPadAxisLV = 32786;
-
-// Particle shapes and blend modes.
-constexpr int kShapeLine = 3;
-constexpr int kShapeFlare = 8;
-constexpr int kShapeCloud = 11;
-constexpr int kShapeSmoke = 12;
-constexpr int kBlendNormal = 0;
-constexpr int kBlendAdd = 1;
 
 // Music track numbers of the music controller.
 constexpr int kMenuTrack = 0;
@@ -144,7 +125,7 @@ void SetUpParticles(const Unit& me) {
 
     const Value smoke = me.Call(fn::part_type_create);
     me[slot::humo] = smoke;
-    me.Call(fn::part_type_shape, smoke, kShapeSmoke);
+    me.Call(fn::part_type_shape, smoke, pt_shape_smoke);
     me.Call(fn::part_type_size, smoke, 0.1, 0.2, 0.03, 0);
     me.Call(fn::part_type_speed, smoke, 3, 4, 0, 0);
     me.Call(fn::part_type_direction, smoke, 170, 190, 0, 0);
@@ -157,7 +138,7 @@ void SetUpParticles(const Unit& me) {
 
     const Value spark = me.Call(fn::part_type_create);
     me[slot::chispa] = spark;
-    me.Call(fn::part_type_shape, spark, kShapeLine);
+    me.Call(fn::part_type_shape, spark, pt_shape_line);
     me.Call(fn::part_type_size, spark, 0.2, 0.3, 0, 0);
     me.Call(fn::part_type_speed, spark, 2, 3, 0, 0);
     me.Call(fn::part_type_direction, spark, 0, 359, 0, 0);
@@ -171,7 +152,7 @@ void SetUpParticles(const Unit& me) {
 
     const Value flare = me.Call(fn::part_type_create);
     me[slot::plasmaDrone] = flare;
-    me.Call(fn::part_type_shape, flare, kShapeFlare);
+    me.Call(fn::part_type_shape, flare, pt_shape_flare);
     me.Call(fn::part_type_size, flare, 0.2, 0.3, 0.05, 0);
     me.Call(fn::part_type_speed, flare, 4, 6, -0.01, 0);
     me.Call(fn::part_type_direction, flare, 0, 360, 0, 0);
@@ -185,7 +166,7 @@ void SetUpParticles(const Unit& me) {
 
     const Value fog = me.Call(fn::part_type_create);
     me[slot::niebla] = fog;
-    me.Call(fn::part_type_shape, fog, kShapeCloud);
+    me.Call(fn::part_type_shape, fog, pt_shape_cloud);
     me.Call(fn::part_type_size, fog, 8, 16, 0, 0);
     me.Call(fn::part_type_speed, fog, -2, 2, 0, 0);
     me.Call(fn::part_type_direction, fog, 0, 0, 0, 0);
@@ -244,21 +225,21 @@ void CyclePistons(const Unit& me) {
 }
 
 void ReadPad(const Unit& me, const ValueView& device) {
-    const double stick = me.Call(fn::gamepad_axis_value, device, kPadAxisLV);
-    if (me.Call(fn::gamepad_button_check_pressed, device, kPadUp) > 0.5 || RealLess(stick, -kStickThreshold)) {
+    const double stick = me.Call(fn::gamepad_axis_value, device, gp_axislv);
+    if (me.Call(fn::gamepad_button_check_pressed, device, gp_padu) > 0.5 || RealLess(stick, -kStickThreshold)) {
         me[slot::menuarriba] = 1;
-    } else if (me.Call(fn::gamepad_button_check_pressed, device, kPadDown) > 0.5 ||
+    } else if (me.Call(fn::gamepad_button_check_pressed, device, gp_padd) > 0.5 ||
                RealGreater(stick, kStickThreshold)) {
         me[slot::menuabajo] = 1;
     }
-    if (me.Call(fn::gamepad_button_check_pressed, device, kPadFace1) > 0.5 ||
-        me.Call(fn::gamepad_button_check_pressed, device, kPadFace2) > 0.5) {
+    if (me.Call(fn::gamepad_button_check_pressed, device, gp_face1) > 0.5 ||
+        me.Call(fn::gamepad_button_check_pressed, device, gp_face2) > 0.5) {
         me[slot::intro] = 1;
     }
 }
 
 void ReadPointer(const Unit& me) {
-    if (!(me.Call(fn::device_mouse_check_button_pressed, 0, kMouseLeft) > 0.5)) return;
+    if (!(me.Call(fn::device_mouse_check_button_pressed, 0, mb_left) > 0.5)) return;
     const double mx = me.Call(fn::device_mouse_x, 0).Real() - ViewX(me);
     const double my = me.Call(fn::device_mouse_y, 0).Real() - ViewY(me);
     if (mx > 65 && mx < 165) {
@@ -309,15 +290,15 @@ void Choose(const Unit& me) {
 
 void ReadKeysAndActions(const Unit& me) {
     if (!(me[slot::contador] == 0 && me[slot::seleccionado] == 0)) return;
-    if (Pressed(me, kKeyUp) || Pressed(me, Global(global::teclaArriba1)) || me[slot::menuarriba] == 1) {
+    if (Pressed(me, vk_up) || Pressed(me, Global(global::teclaArriba1)) || me[slot::menuarriba] == 1) {
         PlayMenuSound(me, sound::button_SFX);
         me[slot::menu] -= 1;
         me[slot::contador] = -kScrollSpeed;
-    } else if (Pressed(me, kKeyDown) || Pressed(me, Global(global::teclaAbajo1)) || me[slot::menuabajo] == 1) {
+    } else if (Pressed(me, vk_down) || Pressed(me, Global(global::teclaAbajo1)) || me[slot::menuabajo] == 1) {
         PlayMenuSound(me, sound::button_SFX);
         me[slot::menu] += 1;
         me[slot::contador] = kScrollSpeed;
-    } else if (Pressed(me, kKeyEnter) || Pressed(me, Global(global::teclaDisparo1)) || Pressed(me, kKeySpace) ||
+    } else if (Pressed(me, vk_enter) || Pressed(me, Global(global::teclaDisparo1)) || Pressed(me, vk_space) ||
                me[slot::intro] == 1) {
         Choose(me);
     }
@@ -425,23 +406,12 @@ void DrawEntryText(const Unit& me, double x, double yMenu) {
 }
 
 void DrawLight(const Unit& me) {
-    me.CallNamed("draw_set_blend_mode", kBlendAdd);
+    me.CallNamed("draw_set_blend_mode", bm_add);
     const double colour = me.CallNamed("choose", c_white, 65535, 255, 16711680);
     const double alpha = me.CallNamed("random", 0.2);
     DrawSprite(me, sprite::light_SPR, 0, me.Call(fn::round, me.Get(var::room_width).Real() * 0.5),
                me.Call(fn::round, me.Get(var::room_height).Real() * 0.5), 4, 4, colour, alpha);
-    me.CallNamed("draw_set_blend_mode", kBlendNormal);
-}
-
-void DrawPointerCog(const Unit& me) {
-    if (me.Get(var::os_type) == kAndroid) return;
-    me[slot::rotamouse] += 1;
-    if (me[slot::rotamouse] > 11) me[slot::rotamouse] = 0;
-    const double frame = me[slot::rotamouse];
-    const double mx = me.Get(var::mouse_x);
-    const double my = me.Get(var::mouse_y);
-    DrawSprite(me, sprite::cog_SPR, frame, mx - 10, my + 10, 0.5, 0.5, c_black, 0.4);
-    DrawSprite(me, sprite::cog_SPR, frame, mx, my, 0.5, 0.5, c_white, 1);
+    me.CallNamed("draw_set_blend_mode", bm_normal);
 }
 
 }  // namespace
