@@ -4,12 +4,12 @@
 #include <cstring>
 #include <string>
 
+#include "code/EventNumbers.h"
 #include "core/Console.h"
 #include "core/ContainerFormat.h"
 #include "core/GameFiles.h"
 #include "core/MemoryManager.h"
 #include "ds/AsyncRequests.h"
-#include "ds/DsResultMaps.h"
 #include "graphics/GifDecode.h"
 #include "graphics/JpegDecode.h"
 #include "graphics/PixelReadback.h"
@@ -18,11 +18,10 @@
 #include "net/HttpRequests.h"
 #include "resources/Background.h"
 #include "world/BitmapTexture.h"
+#include "world/ImageDownload.h"
 
 namespace {
 
-constexpr int32_t kImageLoadedEvent = 60;
-constexpr int32_t kHttpOk = 200;
 constexpr uint32_t kOversizeColour = 0xFF0000;  // game colour: blue
 
 bool IsUrl(const char* name) {
@@ -56,17 +55,13 @@ struct BackgroundRequest {
 
 int32_t BackgroundHttpProcess(HTTP_REQ_CONTEXT* record, void* userData, int32_t* outMap) {
     const auto* request = static_cast<BackgroundRequest*>(userData);
-    const char* url = record->name != nullptr ? record->name : "";
-    const bool arrived = record->data != nullptr && record->received > 0;
-    *outMap = DsMap_CreateFromPairs(4, "filename", 0.0, url, "id", static_cast<double>(request->index), nullptr,
-                                    "http_status", static_cast<double>(record->httpStatus), nullptr, "status",
-                                    arrived ? 0.0 : -1.0, nullptr);
+    const bool arrived = ImageDownload_Answer(record, request->index, outMap);
     CBackdrop* background = Background_Get(request->index);
-    if (record->httpStatus == kHttpOk && arrived && background != nullptr) {
-        Backdrop_LoadFromMemory(*background, url, record->data, static_cast<uint32_t>(record->received),
-                                request->flags);
+    if (arrived && background != nullptr) {
+        Backdrop_LoadFromMemory(*background, ImageDownload_Url(record), record->data,
+                                static_cast<uint32_t>(record->received), request->flags);
     }
-    return kImageLoadedEvent;
+    return kAsyncImageLoaded;
 }
 
 void BackgroundHttpCleanup(HTTP_REQ_CONTEXT* record) { delete static_cast<BackgroundRequest*>(record->userData); }

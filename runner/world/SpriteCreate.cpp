@@ -4,12 +4,12 @@
 #include <cstring>
 #include <string>
 
+#include "code/EventNumbers.h"
 #include "code/RuntimeError.h"
 #include "core/Console.h"
 #include "core/GameFiles.h"
 #include "core/MemoryManager.h"
 #include "ds/AsyncRequests.h"
-#include "ds/DsResultMaps.h"
 #include "graphics/GifDecode.h"
 #include "graphics/JpegDecode.h"
 #include "graphics/PixelReadback.h"
@@ -17,12 +17,11 @@
 #include "graphics/Textures.h"
 #include "net/HttpRequests.h"
 #include "resources/Sprite.h"
+#include "world/ImageDownload.h"
 
 namespace {
 
-constexpr int32_t kImageLoadedEvent = 60;
 constexpr size_t kFullPathBytes = 1024;
-constexpr int32_t kHttpOk = 200;
 
 bool IsUrl(const char* name) {
     return std::strncmp(name, "http://", 7) == 0 || std::strncmp(name, "https://", 8) == 0;
@@ -60,18 +59,14 @@ struct SpriteRequest {
 
 int32_t SpriteHttpProcess(HTTP_REQ_CONTEXT* record, void* userData, int32_t* outMap) {
     const auto* request = static_cast<SpriteRequest*>(userData);
-    const char* url = record->name != nullptr ? record->name : "";
-    const bool arrived = record->data != nullptr && record->received > 0;
-    *outMap = DsMap_CreateFromPairs(4, "filename", 0.0, url, "id", static_cast<double>(request->index), nullptr,
-                                    "http_status", static_cast<double>(record->httpStatus), nullptr, "status",
-                                    arrived ? 0.0 : -1.0, nullptr);
+    const bool arrived = ImageDownload_Answer(record, request->index, outMap);
     CSprite* sprite = Sprite_Get(request->index);
-    if (record->httpStatus != kHttpOk || !arrived || sprite == nullptr) return kImageLoadedEvent;
+    if (!arrived || sprite == nullptr) return kAsyncImageLoaded;
     if (!Sprite_LoadFromData(*sprite, record->data, static_cast<uint32_t>(record->received), request->options)) {
-        g_NormalConsole->Output("Failed to decode data in Sprite_Add %s\n", url);
+        g_NormalConsole->Output("Failed to decode data in Sprite_Add %s\n", ImageDownload_Url(record));
     }
     RestoreIdentity(*sprite, request->index);
-    return kImageLoadedEvent;
+    return kAsyncImageLoaded;
 }
 
 void SpriteHttpCleanup(HTTP_REQ_CONTEXT* record) { delete static_cast<SpriteRequest*>(record->userData); }
