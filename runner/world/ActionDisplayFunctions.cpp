@@ -37,9 +37,6 @@ int32_t Near(int32_t argc, const CTaggedValue* args, int32_t index) { return Wor
 uint32_t Colour(int32_t argc, const CTaggedValue* args, int32_t index) { return static_cast<uint32_t>(Near(argc, args, index)); }
 bool Flag(int32_t argc, const CTaggedValue* args, int32_t index) { return Num(argc, args, index) >= 0.5; }
 void Answer(CTaggedValue& result, bool yes) { TaggedValue_SetReal(&result, yes ? 1.0 : 0.0); }
-const char* TextArg(int32_t argc, const CTaggedValue* args, int32_t index) {
-    return index < argc && args[index].Kind() == KIND_STRING ? args[index].str : nullptr;
-}
 
 float PosX(const CLiveInstance* self, int32_t argc, const CTaggedValue* args, int32_t index) {
     const float value = Arg(argc, args, index);
@@ -64,7 +61,7 @@ void DrawText(float x, float y, const char* text) {
 
 // "%s%d": the caption (empty for none) and the number, at most 1023 characters.
 void DrawCaptionAndNumber(CLiveInstance* self, int32_t argc, Args args, int32_t number) {
-    const char* caption = TextArg(argc, args, 2);
+    const char* caption = WorldArg_Text(argc, args, 2);
     char text[1024];
     std::snprintf(text, sizeof text, "%s%d", caption != nullptr ? caption : "", number);
     DrawText(PosX(self, argc, args, 0), PosY(self, argc, args, 1), text);
@@ -237,11 +234,11 @@ void F_ActionDrawHealth(CTaggedValue&, CLiveInstance* self, CLiveInstance*, int3
 void F_ActionSetCaption(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, Args args) {
     g_CaptionShowsGameInfo = true;
     g_ShowScore = Num(argc, args, 0) == 1;
-    GameGlobals_SetCaption(&g_CaptionScore, TextArg(argc, args, 1));
+    GameGlobals_SetCaption(&g_CaptionScore, WorldArg_Text(argc, args, 1));
     g_ShowLives = Num(argc, args, 2) == 1;
-    GameGlobals_SetCaption(&g_CaptionLives, TextArg(argc, args, 3));
+    GameGlobals_SetCaption(&g_CaptionLives, WorldArg_Text(argc, args, 3));
     g_ShowHealth = Num(argc, args, 4) == 1;
-    GameGlobals_SetCaption(&g_CaptionHealth, TextArg(argc, args, 5));
+    GameGlobals_SetCaption(&g_CaptionHealth, WorldArg_Text(argc, args, 5));
 }
 
 // Particles ----------------------------------------------------------------------------
@@ -394,7 +391,7 @@ void F_ActionSetCursor(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t ar
 // The address goes to the desktop's opener as one argument, never through a
 // shell; an address starting with '-' is refused there.
 void F_ActionWebpage(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, Args args) {
-    const char* address = TextArg(argc, args, 0);
+    const char* address = WorldArg_Text(argc, args, 0);
     if (address == nullptr || !ShellOpen(address, "", nullptr)) Code_Error_Report("Failed to open the webpage.", false);
 }
 
@@ -500,7 +497,7 @@ void F_ActionFullscreen(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t a
 }
 
 void F_ActionSnapshot(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, Args args) {
-    SaveScreenshot(TextArg(argc, args, 0));
+    SaveScreenshot(WorldArg_Text(argc, args, 0));
 }
 
 void F_ActionEffect(CTaggedValue&, CLiveInstance* self, CLiveInstance*, int32_t argc, Args args) {

@@ -48,9 +48,6 @@ int32_t Near(int32_t argc, const CTaggedValue* args, int32_t index) { return Wor
 int32_t Trunc(int32_t argc, const CTaggedValue* args, int32_t index) { return WorldArg_Truncated(argc, args, index); }
 bool Flag(int32_t argc, const CTaggedValue* args, int32_t index) { return Num(argc, args, index) >= 0.5; }
 void Answer(CTaggedValue& result, bool yes) { TaggedValue_SetReal(&result, yes ? 1.0 : 0.0); }
-const char* TextArg(int32_t argc, const CTaggedValue* args, int32_t index) {
-    return index < argc && args[index].Kind() == KIND_STRING ? args[index].str : nullptr;
-}
 
 // A relative position adds the argument (in single precision) to self's.
 float PosX(const CLiveInstance* self, int32_t argc, const CTaggedValue* args, int32_t index) {
@@ -102,7 +99,7 @@ constexpr float kMoveDirections[9] = {225, 270, 315, 180, 0, 0, 135, 90, 45};
 constexpr int32_t kMoveCentre = 4;
 
 void F_ActionMove(CTaggedValue&, CLiveInstance* self, CLiveInstance*, int32_t argc, Args args) {
-    const char* directions = TextArg(argc, args, 0);
+    const char* directions = WorldArg_Text(argc, args, 0);
     if (directions == nullptr || std::strlen(directions) != 9) {
         Code_Error_Report("Wrong argument to action_move().", false);
         return;
@@ -368,7 +365,7 @@ void F_ActionMessage(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32
         char number[64];
         std::snprintf(number, sizeof number, "%e", args[0].real);
         ShowMessageBox(number);
-    } else if (const char* text = TextArg(argc, args, 0)) {
+    } else if (const char* text = WorldArg_Text(argc, args, 0)) {
         char* shown = DisplayText(text);
         ShowMessageBox(shown);
         MemoryManager_FreeBlock(shown);
@@ -380,8 +377,9 @@ void F_ActionShowInfo(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t, Ar
 
 // Without a video layer nothing plays and the call succeeds.
 void F_ActionShowVideo(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, Args args) {
-    const bool played = g_ActionServices.playVideo == nullptr ||
-                        g_ActionServices.playVideo(TextArg(argc, args, 0), Num(argc, args, 1) > 0, Num(argc, args, 2) > 0);
+    const bool played =
+        g_ActionServices.playVideo == nullptr ||
+        g_ActionServices.playVideo(WorldArg_Text(argc, args, 0), Num(argc, args, 1) > 0, Num(argc, args, 2) > 0);
     if (!played) Code_Error_Report("Video file not found (or name too long).", false);
     ClearInput();
 }
@@ -391,11 +389,11 @@ void F_ActionEndGame(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t, Arg
 void F_ActionRestartGame(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t, Args) { RequestGameRestart(); }
 
 void F_ActionSaveGame(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, Args args) {
-    if (const char* file = TextArg(argc, args, 0)) Game_SaveToFile(file);
+    if (const char* file = WorldArg_Text(argc, args, 0)) Game_SaveToFile(file);
 }
 
 void F_ActionLoadGame(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, Args args) {
-    Game_LoadFromFile(TextArg(argc, args, 0));
+    Game_LoadFromFile(WorldArg_Text(argc, args, 0));
 }
 
 // The resource must exist and the file must be a local file that can be read.
@@ -413,21 +411,21 @@ bool CheckReplacement(bool exists, const char* file) {
 
 void F_ActionReplaceSprite(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, Args args) {
     const int32_t sprite = Near(argc, args, 0);
-    const char* file = TextArg(argc, args, 1);
+    const char* file = WorldArg_Text(argc, args, 1);
     if (CheckReplacement(Sprite_Exists(sprite), file) && g_ActionServices.replaceSprite != nullptr)
         g_ActionServices.replaceSprite(sprite, file, Near(argc, args, 2));
 }
 
 void F_ActionReplaceSound(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, Args args) {
     const int32_t sound = Near(argc, args, 0);
-    const char* file = TextArg(argc, args, 1);
+    const char* file = WorldArg_Text(argc, args, 1);
     const bool exists = g_ActionServices.soundValid != nullptr && g_ActionServices.soundValid(sound);
     if (CheckReplacement(exists, file) && g_ActionServices.replaceSound != nullptr) g_ActionServices.replaceSound(sound, file);
 }
 
 void F_ActionReplaceBackground(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, Args args) {
     const int32_t background = Near(argc, args, 0);
-    const char* file = TextArg(argc, args, 1);
+    const char* file = WorldArg_Text(argc, args, 1);
     const bool exists = g_ActionServices.backgroundValid != nullptr && g_ActionServices.backgroundValid(background);
     if (CheckReplacement(exists, file) && g_ActionServices.replaceBackground != nullptr)
         g_ActionServices.replaceBackground(background, file);
@@ -463,7 +461,7 @@ void F_ActionIfObject(CTaggedValue& result, CLiveInstance* self, CLiveInstance*,
 }
 
 void F_ActionIfQuestion(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, Args args) {
-    char* shown = DisplayText(TextArg(argc, args, 0));
+    char* shown = DisplayText(WorldArg_Text(argc, args, 0));
     Answer(result, ShowQuestion(shown != nullptr ? shown : ""));
     MemoryManager_FreeBlock(shown);
     ClearInput();

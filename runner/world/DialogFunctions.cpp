@@ -23,20 +23,14 @@
 #include "platform/DialogPanel.h"
 #include "platform/PlatformWindow.h"
 #include "world/HighScoreFunctions.h"
+#include "world/WorldBuiltinArgs.h"
 
 namespace {
 
 #define BUILTIN(name) void name(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args)
 
-const char* TextArg(int32_t argc, const CTaggedValue* args, int32_t index) {
-    return index < argc && args[index].Kind() == KIND_STRING ? args[index].str : nullptr;
-}
 bool IsText(int32_t argc, const CTaggedValue* args, int32_t index) {
     return index < argc && args[index].Kind() == KIND_STRING;
-}
-double NumberArg(int32_t argc, const CTaggedValue* args, int32_t index) {
-    if (index >= argc) return 0.0;
-    return Arg_NumberOf(args[index]).value_or(0.0);
 }
 
 // Shown text after the '#' line-break rule.
@@ -58,15 +52,15 @@ std::string NumberText(double value) {
 }
 
 std::string ValueText(int32_t argc, const CTaggedValue* args, int32_t index) {
-    if (IsText(argc, args, index)) return Shown(TextArg(argc, args, index));
-    return NumberText(NumberArg(argc, args, index));
+    if (IsText(argc, args, index)) return Shown(WorldArg_Text(argc, args, index));
+    return NumberText(WorldArg_Number(argc, args, index));
 }
 
 // A default answer: a string after the '#' rule, a number rounded and "%d".
 std::string RoundedDefault(int32_t argc, const CTaggedValue* args, int32_t index) {
-    if (IsText(argc, args, index)) return Shown(TextArg(argc, args, index));
+    if (IsText(argc, args, index)) return Shown(WorldArg_Text(argc, args, index));
     char text[32];
-    std::snprintf(text, sizeof text, "%d", DoubleToInt32Round(NumberArg(argc, args, index)));
+    std::snprintf(text, sizeof text, "%d", DoubleToInt32Round(WorldArg_Number(argc, args, index)));
     return text;
 }
 
@@ -81,7 +75,7 @@ BUILTIN(F_ShowMessage) {
 }
 
 BUILTIN(F_ShowQuestion) {
-    const bool yes = Dialog_ShowQuestion(Window_GetCaption(), Shown(TextArg(argc, args, 0)).c_str());
+    const bool yes = Dialog_ShowQuestion(Window_GetCaption(), Shown(WorldArg_Text(argc, args, 0)).c_str());
     TaggedValue_SetReal(&result, yes ? 1.0 : 0.0);
     Input_ClearAll();
 }
@@ -89,14 +83,15 @@ BUILTIN(F_ShowQuestion) {
 BUILTIN(F_GetString) {
     std::string defaultText;
     if (IsText(argc, args, 1)) {
-        defaultText = Shown(TextArg(argc, args, 1));
+        defaultText = Shown(WorldArg_Text(argc, args, 1));
     } else {
         char text[64];
-        std::snprintf(text, sizeof text, "%.2f", NumberArg(argc, args, 1));
+        std::snprintf(text, sizeof text, "%.2f", WorldArg_Number(argc, args, 1));
         defaultText = text;
     }
     std::string answer;
-    if (!Dialog_GetString(Window_GetCaption(), Shown(TextArg(argc, args, 0)).c_str(), defaultText.c_str(), &answer))
+    if (!Dialog_GetString(Window_GetCaption(), Shown(WorldArg_Text(argc, args, 0)).c_str(), defaultText.c_str(),
+                          &answer))
         answer.clear();
     SetText(result, answer);
     Input_ClearAll();
@@ -105,9 +100,10 @@ BUILTIN(F_GetString) {
 BUILTIN(F_GetInteger) {
     const std::string defaultText = RoundedDefault(argc, args, 1);
     // Cancel keeps the number default taken to the nearest integer (a string default gives 0).
-    double value = IsText(argc, args, 1) ? 0.0 : DoubleToInt32Round(NumberArg(argc, args, 1));
+    double value = IsText(argc, args, 1) ? 0.0 : DoubleToInt32Round(WorldArg_Number(argc, args, 1));
     std::string answer;
-    if (Dialog_GetInteger(Window_GetCaption(), Shown(TextArg(argc, args, 0)).c_str(), defaultText.c_str(), &answer))
+    if (Dialog_GetInteger(Window_GetCaption(), Shown(WorldArg_Text(argc, args, 0)).c_str(), defaultText.c_str(),
+                          &answer))
         value = std::strtod(answer.c_str(), nullptr);
     TaggedValue_SetReal(&result, value);
     Input_ClearAll();
@@ -115,7 +111,7 @@ BUILTIN(F_GetInteger) {
 
 BUILTIN(F_ShowError) {
     (void)result;
-    Code_Error_Report(TextArg(argc, args, 0), NumberArg(argc, args, 1) >= 0.5);
+    Code_Error_Report(WorldArg_Text(argc, args, 0), WorldArg_FlagFromHalf(argc, args, 1));
 }
 
 // File choice: all four arguments of the _ext forms must be strings.
@@ -126,10 +122,11 @@ void ChooseFile(CTaggedValue& result, int32_t argc, CTaggedValue* args, bool sav
                 SetText(result, "");
                 return;
             }
-    const char* folder = extended ? TextArg(argc, args, 2) : nullptr;
-    const char* caption = extended ? TextArg(argc, args, 3) : nullptr;
-    const std::string path = save ? ChooseFileToSave(TextArg(argc, args, 0), TextArg(argc, args, 1), folder, caption)
-                                  : ChooseFileToOpen(TextArg(argc, args, 0), TextArg(argc, args, 1), folder, caption);
+    const char* folder = extended ? WorldArg_Text(argc, args, 2) : nullptr;
+    const char* caption = extended ? WorldArg_Text(argc, args, 3) : nullptr;
+    const std::string path =
+        save ? ChooseFileToSave(WorldArg_Text(argc, args, 0), WorldArg_Text(argc, args, 1), folder, caption)
+             : ChooseFileToOpen(WorldArg_Text(argc, args, 0), WorldArg_Text(argc, args, 1), folder, caption);
     SetText(result, path);
     Input_ClearAll();
 }
@@ -151,24 +148,24 @@ SplashSettings g_Splash;
 
 template <bool SplashSettings::*Field>
 void F_SplashFlag(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
-    g_Splash.*Field = DoubleToInt32Round(NumberArg(argc, args, 0)) > 0;
+    g_Splash.*Field = DoubleToInt32Round(WorldArg_Number(argc, args, 0)) > 0;
 }
 BUILTIN(F_SplashSetCaption) {
     (void)result;
-    g_Splash.caption = TextArg(argc, args, 0) != nullptr ? TextArg(argc, args, 0) : "";
+    g_Splash.caption = WorldArg_Text(argc, args, 0) != nullptr ? WorldArg_Text(argc, args, 0) : "";
 }
 BUILTIN(F_SplashSetSize) {
     (void)result;
-    g_Splash.width = DoubleToInt32Round(NumberArg(argc, args, 0));
-    g_Splash.height = DoubleToInt32Round(NumberArg(argc, args, 1));
+    g_Splash.width = DoubleToInt32Round(WorldArg_Number(argc, args, 0));
+    g_Splash.height = DoubleToInt32Round(WorldArg_Number(argc, args, 1));
 }
 BUILTIN(F_SplashSetColor) {
     (void)result;
-    g_Splash.colour = NumberArg(argc, args, 0);
+    g_Splash.colour = WorldArg_Number(argc, args, 0);
 }
 BUILTIN(F_SplashSetScale) {
     (void)result;
-    g_Splash.scale = NumberArg(argc, args, 0);
+    g_Splash.scale = WorldArg_Number(argc, args, 0);
 }
 // The splash displays show nothing on this platform and report success.
 BUILTIN(F_SplashShow) {
@@ -177,12 +174,12 @@ BUILTIN(F_SplashShow) {
 }
 BUILTIN(F_ShowImageOrVideo) {
     (void)result;
-    g_Splash.fullscreen = NumberArg(argc, args, 1) >= 0.5;
+    g_Splash.fullscreen = WorldArg_FlagFromHalf(argc, args, 1);
     g_Splash.main = !g_Splash.fullscreen;
     Input_ClearAll();
 }
 BUILTIN(F_ShowText) {
-    g_Splash.colour = NumberArg(argc, args, 2);
+    g_Splash.colour = WorldArg_Number(argc, args, 2);
     F_ShowImageOrVideo(result, nullptr, nullptr, argc, args);
 }
 
@@ -469,27 +466,27 @@ BUILTIN(F_ShowMessageAsync) {
 }
 
 BUILTIN(F_ShowQuestionAsync) {
-    const int32_t id = CreateFromBuiltin(AsyncDialogKind::Question, Shown(TextArg(argc, args, 0)), nullptr);
+    const int32_t id = CreateFromBuiltin(AsyncDialogKind::Question, Shown(WorldArg_Text(argc, args, 0)), nullptr);
     TaggedValue_SetReal(&result, id);
     Input_ClearAll();
 }
 
 BUILTIN(F_GetStringAsync) {
-    if (IsText(argc, args, 1) && TextArg(argc, args, 1) == nullptr) {
+    if (IsText(argc, args, 1) && WorldArg_Text(argc, args, 1) == nullptr) {
         TaggedValue_SetReal(&result, 0.0);
         return;
     }
     const std::string defaultText = RoundedDefault(argc, args, 1);
     const int32_t id =
-        CreateFromBuiltin(AsyncDialogKind::InputQuery, Shown(TextArg(argc, args, 0)), defaultText.c_str());
+        CreateFromBuiltin(AsyncDialogKind::InputQuery, Shown(WorldArg_Text(argc, args, 0)), defaultText.c_str());
     TaggedValue_SetReal(&result, id);
 }
 
 BUILTIN(F_GetLoginAsync) {
     if (!IsText(argc, args, 0) || !IsText(argc, args, 1)) return;
-    std::string defaults = TextArg(argc, args, 0) != nullptr ? TextArg(argc, args, 0) : "";
+    std::string defaults = WorldArg_Text(argc, args, 0) != nullptr ? WorldArg_Text(argc, args, 0) : "";
     defaults.push_back('#');
-    if (TextArg(argc, args, 1) != nullptr) defaults += TextArg(argc, args, 1);
+    if (WorldArg_Text(argc, args, 1) != nullptr) defaults += WorldArg_Text(argc, args, 1);
     const int32_t id = AsyncDialog_Create(AsyncDialogKind::Login, Window_GetCaption(), "", defaults.c_str());
     DIALOG_REQ_CONTEXT::Wipe(defaults);
     TaggedValue_SetReal(&result, id);

@@ -40,7 +40,7 @@ BUILTIN(F_HighscoreSetBackground) {
 
 BUILTIN(F_HighscoreSetBorder) {
     (void)result;
-    g_Window.border = WorldArg_Number(argc, args, 0) >= 0.5;
+    g_Window.border = WorldArg_FlagFromHalf(argc, args, 0);
 }
 
 BUILTIN(F_HighscoreSetFont) {
@@ -66,7 +66,7 @@ BUILTIN(F_HighscoreSetColors) {
 
 BUILTIN(F_HighscoreShowExt) {
     g_Window.background = WorldArg_Number(argc, args, 1);
-    g_Window.border = WorldArg_Number(argc, args, 2) >= 0.5;
+    g_Window.border = WorldArg_FlagFromHalf(argc, args, 2);
     g_Window.newColour = WorldArg_Number(argc, args, 3);
     g_Window.otherColour = WorldArg_Number(argc, args, 4);
     g_Window.fontName = TextOrNothing(argc, args, 5);

@@ -9,6 +9,7 @@
 #include "graphics/Surfaces.h"
 #include "graphics/Textures.h"
 #include "resources/Bitmap32.h"
+#include "world/WorldBuiltinArgs.h"
 
 namespace {
 
@@ -30,6 +31,20 @@ uint8_t* Capture_Surface(int32_t surface, int32_t x, int32_t y, int32_t* width, 
     *height = std::min(*height, found->height - y);
     if (*width <= 0 || *height <= 0) return nullptr;
     return Texture_ReadPixels(texture->handle, x, y, *width, *height);
+}
+
+CapturedPixels Capture_ScreenFromArgs(int32_t argc, const CTaggedValue* args, int32_t first) {
+    CapturedPixels capture{nullptr, WorldArg_Rounded(argc, args, first + 2), WorldArg_Rounded(argc, args, first + 3)};
+    capture.pixels = Capture_Screen(WorldArg_Rounded(argc, args, first), WorldArg_Rounded(argc, args, first + 1),
+                                    &capture.width, &capture.height);
+    return capture;
+}
+
+CapturedPixels Capture_SurfaceFromArgs(int32_t argc, const CTaggedValue* args, int32_t first) {
+    CapturedPixels capture{nullptr, WorldArg_Rounded(argc, args, first + 3), WorldArg_Rounded(argc, args, first + 4)};
+    capture.pixels = Capture_Surface(WorldArg_Rounded(argc, args, first), WorldArg_Rounded(argc, args, first + 1),
+                                     WorldArg_Rounded(argc, args, first + 2), &capture.width, &capture.height);
+    return capture;
 }
 
 bool Capture_SavePng(const char* name, const CBitmap32& image) {

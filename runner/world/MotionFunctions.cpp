@@ -12,7 +12,6 @@ namespace {
 
 using Args = CTaggedValue*;
 
-bool Flag(int32_t argc, const CTaggedValue* args, int32_t index) { return WorldArg_Number(argc, args, index) >= 0.5; }
 float Arg(int32_t argc, const CTaggedValue* args, int32_t index) { return WorldArg_Float(argc, args, index); }
 
 void SetReal(CTaggedValue& result, double value) { TaggedValue_SetReal(&result, value); }
@@ -70,11 +69,12 @@ void F_MoveAlong(CTaggedValue&, CLiveInstance* self, CLiveInstance*, int32_t arg
 
 template <bool All>
 void F_MoveBounce(CTaggedValue&, CLiveInstance* self, CLiveInstance*, int32_t argc, Args args) {
-    if (self != nullptr) MoveBounce(self, Flag(argc, args, 0), All);
+    if (self != nullptr) MoveBounce(self, WorldArg_FlagFromHalf(argc, args, 0), All);
 }
 
 void F_MoveWrap(CTaggedValue&, CLiveInstance* self, CLiveInstance*, int32_t argc, Args args) {
-    if (self != nullptr) MoveWrap(self, Flag(argc, args, 0), Flag(argc, args, 1), Arg(argc, args, 2));
+    if (self != nullptr)
+        MoveWrap(self, WorldArg_FlagFromHalf(argc, args, 0), WorldArg_FlagFromHalf(argc, args, 1), Arg(argc, args, 2));
 }
 
 void F_MotionSet(CTaggedValue&, CLiveInstance* self, CLiveInstance*, int32_t argc, Args args) {
@@ -110,18 +110,20 @@ void F_CollisionShape(CTaggedValue& result, CLiveInstance* self, CLiveInstance*,
     const float x1 = Arg(argc, args, 0), y1 = Arg(argc, args, 1);
     if constexpr (Shape == CollisionShape::Point) {
         SetInstance(result, FindCollision(Shape, self, x1, y1, x1, y1, WorldArg_Rounded(argc, args, 2),
-                                          Flag(argc, args, 3), Flag(argc, args, 4)));
+                                          WorldArg_FlagFromHalf(argc, args, 3), WorldArg_FlagFromHalf(argc, args, 4)));
     } else {
         SetInstance(result, FindCollision(Shape, self, x1, y1, Arg(argc, args, 2), Arg(argc, args, 3),
-                                          WorldArg_Rounded(argc, args, 4), Flag(argc, args, 5), Flag(argc, args, 6)));
+                                          WorldArg_Rounded(argc, args, 4), WorldArg_FlagFromHalf(argc, args, 5),
+                                          WorldArg_FlagFromHalf(argc, args, 6)));
     }
 }
 
 void F_CollisionCircle(CTaggedValue& result, CLiveInstance* self, CLiveInstance*, int32_t argc, Args args) {
     const double x = Arg(argc, args, 0), y = Arg(argc, args, 1), r = Arg(argc, args, 2);
-    SetInstance(result, FindCollision(CollisionShape::Ellipse, self, static_cast<float>(x - r),
-                                      static_cast<float>(y - r), static_cast<float>(x + r), static_cast<float>(y + r),
-                                      WorldArg_Rounded(argc, args, 3), Flag(argc, args, 4), Flag(argc, args, 5)));
+    SetInstance(result,
+                FindCollision(CollisionShape::Ellipse, self, static_cast<float>(x - r), static_cast<float>(y - r),
+                              static_cast<float>(x + r), static_cast<float>(y + r), WorldArg_Rounded(argc, args, 3),
+                              WorldArg_FlagFromHalf(argc, args, 4), WorldArg_FlagFromHalf(argc, args, 5)));
 }
 
 void F_InstancePosition(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, Args args) {

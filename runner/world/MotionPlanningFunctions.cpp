@@ -15,7 +15,6 @@ namespace {
 
 using Args = CTaggedValue*;
 
-bool Flag(int32_t argc, const CTaggedValue* args, int32_t index) { return WorldArg_Number(argc, args, index) >= 0.5; }
 float Arg(int32_t argc, const CTaggedValue* args, int32_t index) { return WorldArg_Float(argc, args, index); }
 int32_t Near(int32_t argc, const CTaggedValue* args, int32_t index) { return WorldArg_Rounded(argc, args, index); }
 void SetBool(CTaggedValue& result, bool value) { TaggedValue_SetReal(&result, value ? 1.0 : 0.0); }
@@ -36,7 +35,7 @@ template <StepPlanner Plan, bool ByObject>
 void F_MpStep(CTaggedValue& result, CLiveInstance* self, CLiveInstance*, int32_t argc, Args args) {
     if (self == nullptr) return;
     const int32_t obj = ByObject ? Near(argc, args, 3) : kInstanceAll;
-    const bool checkAll = ByObject || Flag(argc, args, 3);
+    const bool checkAll = ByObject || WorldArg_FlagFromHalf(argc, args, 3);
     SetBool(result, Plan(self, Arg(argc, args, 0), Arg(argc, args, 1), Arg(argc, args, 2), obj, checkAll));
 }
 
@@ -45,7 +44,7 @@ void F_MpLinearPath(CTaggedValue& result, CLiveInstance* self, CLiveInstance*, i
     CMotionPath* path = PathArgument(argc, args);
     if (path == nullptr || self == nullptr) return;
     const int32_t obj = ByObject ? Near(argc, args, 4) : kInstanceAll;
-    const bool checkAll = ByObject || Flag(argc, args, 4);
+    const bool checkAll = ByObject || WorldArg_FlagFromHalf(argc, args, 4);
     SetBool(result, MpLinearPath(self, path, Arg(argc, args, 1), Arg(argc, args, 2), Arg(argc, args, 3), obj, checkAll));
 }
 
@@ -54,14 +53,14 @@ void F_MpPotentialPath(CTaggedValue& result, CLiveInstance* self, CLiveInstance*
     CMotionPath* path = PathArgument(argc, args);
     if (path == nullptr || self == nullptr) return;
     const int32_t obj = ByObject ? Near(argc, args, 5) : kInstanceAll;
-    const bool checkAll = ByObject || Flag(argc, args, 5);
+    const bool checkAll = ByObject || WorldArg_FlagFromHalf(argc, args, 5);
     SetBool(result, MpPotentialPath(self, path, Arg(argc, args, 1), Arg(argc, args, 2), Arg(argc, args, 3),
                                     WorldArg_Number(argc, args, 4), obj, checkAll));
 }
 
 void F_MpPotentialSettings(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, Args args) {
     MpPotential_SetSettings(WorldArg_Number(argc, args, 0), WorldArg_Number(argc, args, 1),
-                            WorldArg_Number(argc, args, 2), Flag(argc, args, 3));
+                            WorldArg_Number(argc, args, 2), WorldArg_FlagFromHalf(argc, args, 3));
 }
 
 // Motion-planning grids (every argument to the nearest integer) -------------------
@@ -106,7 +105,7 @@ void F_MpGridAddRectangle(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t
 void F_MpGridAddInstances(CTaggedValue&, CLiveInstance* self, CLiveInstance* other, int32_t argc, Args args) {
     const int32_t grid = Near(argc, args, 0);
     const int32_t value = Near(argc, args, 1);
-    const bool precise = Flag(argc, args, 2);
+    const bool precise = WorldArg_FlagFromHalf(argc, args, 2);
     if (value == kInstanceSelf || value == kInstanceOther) {
         MPGrid_AddInstance(grid, value == kInstanceSelf ? self : other, precise);
     } else if (value == kInstanceAll) {
@@ -128,7 +127,7 @@ void F_MpGridPath(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t 
         return;
     }
     SetBool(result, MPGrid_Path(Near(argc, args, 0), path, Near(argc, args, 2), Near(argc, args, 3),
-                                Near(argc, args, 4), Near(argc, args, 5), Flag(argc, args, 6)));
+                                Near(argc, args, 4), Near(argc, args, 5), WorldArg_FlagFromHalf(argc, args, 6)));
 }
 
 void F_MpGridDraw(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, Args args) { MPGrid_Draw(Near(argc, args, 0)); }

@@ -17,16 +17,9 @@ namespace {
 using Args = CTaggedValue*;
 
 void SetReal(CTaggedValue& result, double value) { TaggedValue_SetReal(&result, value); }
-int32_t Int(int32_t argc, const CTaggedValue* a, int32_t at) { return WorldArg_Rounded(argc, a, at); }
-int32_t Truncated(int32_t argc, const CTaggedValue* a, int32_t at) { return WorldArg_Truncated(argc, a, at); }
-float Float(int32_t argc, const CTaggedValue* a, int32_t at) { return WorldArg_Float(argc, a, at); }
-bool Flag(int32_t argc, const CTaggedValue* a, int32_t at) { return WorldArg_Number(argc, a, at) >= 0.5; }
-const char* Text(int32_t argc, const CTaggedValue* a, int32_t at) {
-    return at < argc && a[at].Kind() == KIND_STRING ? a[at].str : nullptr;
-}
 
 CObjectType* ObjectArg(int32_t argc, const CTaggedValue* a) {
-    const int32_t index = Int(argc, a, 0);
+    const int32_t index = WorldArg_Rounded(argc, a, 0);
     return Object_IsValid(index) ? Object_FindByIndex(index) : nullptr;
 }
 
@@ -51,7 +44,7 @@ bool HasAncestor(int32_t index, int32_t ancestor) {
     return false;
 }
 
-CRoomData* RoomArg(int32_t argc, const CTaggedValue* a) { return Room_Get(Int(argc, a, 0)); }
+CRoomData* RoomArg(int32_t argc, const CTaggedValue* a) { return Room_Get(WorldArg_Rounded(argc, a, 0)); }
 
 void ReplaceText(char*& field, const char* text) {
     MemoryManager_FreeBlock(field);
@@ -86,35 +79,38 @@ void F_ObjectGetPhysics(CTaggedValue& r, CLiveInstance*, CLiveInstance*, int32_t
 }
 
 void F_ObjectIsAncestor(CTaggedValue& r, CLiveInstance*, CLiveInstance*, int32_t argc, Args a) {
-    const int32_t index = Int(argc, a, 0);
+    const int32_t index = WorldArg_Rounded(argc, a, 0);
     if (!Object_IsValid(index)) {
         SetReal(r, -1);
         return;
     }
-    SetReal(r, HasAncestor(index, Int(argc, a, 1)) ? 1 : 0);
+    SetReal(r, HasAncestor(index, WorldArg_Rounded(argc, a, 1)) ? 1 : 0);
 }
 
 void F_ObjectSetSprite(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, Args a) {
-    if (CObjectType* object = ObjectArg(argc, a)) object->sprite_index = Int(argc, a, 1);
+    if (CObjectType* object = ObjectArg(argc, a)) object->sprite_index = WorldArg_Rounded(argc, a, 1);
 }
 void F_ObjectSetMask(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, Args a) {
-    if (CObjectType* object = ObjectArg(argc, a)) object->mask_index = Int(argc, a, 1);
+    if (CObjectType* object = ObjectArg(argc, a)) object->mask_index = WorldArg_Rounded(argc, a, 1);
 }
 void F_ObjectSetSolid(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, Args a) {
-    if (CObjectType* object = ObjectArg(argc, a)) SetFlagBit(*object, kObjectFlagSolid, Flag(argc, a, 1));
+    if (CObjectType* object = ObjectArg(argc, a))
+        SetFlagBit(*object, kObjectFlagSolid, WorldArg_FlagFromHalf(argc, a, 1));
 }
 void F_ObjectSetVisible(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, Args a) {
-    if (CObjectType* object = ObjectArg(argc, a)) SetFlagBit(*object, kObjectFlagVisible, Flag(argc, a, 1));
+    if (CObjectType* object = ObjectArg(argc, a))
+        SetFlagBit(*object, kObjectFlagVisible, WorldArg_FlagFromHalf(argc, a, 1));
 }
 void F_ObjectSetPersistent(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, Args a) {
-    if (CObjectType* object = ObjectArg(argc, a)) SetFlagBit(*object, kObjectFlagPersistent, Flag(argc, a, 1));
+    if (CObjectType* object = ObjectArg(argc, a))
+        SetFlagBit(*object, kObjectFlagPersistent, WorldArg_FlagFromHalf(argc, a, 1));
 }
 void F_ObjectSetDepth(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, Args a) {
-    if (CObjectType* object = ObjectArg(argc, a)) object->depth = Truncated(argc, a, 1);
+    if (CObjectType* object = ObjectArg(argc, a)) object->depth = WorldArg_Truncated(argc, a, 1);
 }
 
 void F_ObjectSetParent(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, Args a) {
-    const int32_t index = Truncated(argc, a, 0), parent = Truncated(argc, a, 1);
+    const int32_t index = WorldArg_Truncated(argc, a, 0), parent = WorldArg_Truncated(argc, a, 1);
     CObjectType* object = Object_IsValid(index) ? Object_FindByIndex(index) : nullptr;
     if (object == nullptr || index == parent) return;
     if (parent >= 0 && !Object_IsValid(parent)) {
@@ -134,18 +130,14 @@ void F_ObjectAdd(CTaggedValue& r, CLiveInstance*, CLiveInstance*, int32_t, Args)
 
 void F_ObjectDelete(CTaggedValue& r, CLiveInstance*, CLiveInstance*, int32_t argc, Args a) {
     SetReal(r, 0);
-    const int32_t index = Int(argc, a, 0);
-    if (!Object_IsValid(index)) {
-        Code_Error_Report("Trying to delete non-existing object.", false);
-        return;
-    }
-    SetReal(r, Object_Delete(index) ? 1 : 0);
+    if (const auto index = WorldArg_ExistingIndex(argc, a, Object_IsValid, "Trying to delete non-existing object."))
+        SetReal(r, Object_Delete(*index) ? 1 : 0);
 }
 
 void F_ObjectEventClear(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, Args a) {
-    const CObjectType* object = Object_FindByIndex(Int(argc, a, 0));
+    const CObjectType* object = Object_FindByIndex(WorldArg_Rounded(argc, a, 0));
     if (object == nullptr) return;
-    if (object->GetEvent(Int(argc, a, 1), Int(argc, a, 2)) != nullptr) ObjectLists_Build();
+    if (object->GetEvent(WorldArg_Rounded(argc, a, 1), WorldArg_Rounded(argc, a, 2)) != nullptr) ObjectLists_Build();
 }
 
 void F_ObjectEventAdd(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t, Args) {
@@ -153,67 +145,67 @@ void F_ObjectEventAdd(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t, Ar
 }
 
 void F_RoomSetWidth(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, Args a) {
-    if (CRoomData* room = RoomArg(argc, a)) room->width = Int(argc, a, 1);
+    if (CRoomData* room = RoomArg(argc, a)) room->width = WorldArg_Rounded(argc, a, 1);
 }
 void F_RoomSetHeight(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, Args a) {
-    if (CRoomData* room = RoomArg(argc, a)) room->height = Int(argc, a, 1);
+    if (CRoomData* room = RoomArg(argc, a)) room->height = WorldArg_Rounded(argc, a, 1);
 }
 void F_RoomSetCaption(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, Args a) {
-    if (CRoomData* room = RoomArg(argc, a)) ReplaceText(room->caption, Text(argc, a, 1));
+    if (CRoomData* room = RoomArg(argc, a)) ReplaceText(room->caption, WorldArg_Text(argc, a, 1));
 }
 void F_RoomSetPersistent(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, Args a) {
-    if (CRoomData* room = RoomArg(argc, a)) room->persistent = Flag(argc, a, 1) ? 1 : 0;
+    if (CRoomData* room = RoomArg(argc, a)) room->persistent = WorldArg_FlagFromHalf(argc, a, 1) ? 1 : 0;
 }
 void F_RoomSetCode(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, Args a) {
-    if (CRoomData* room = RoomArg(argc, a)) ReplaceText(room->creationCodeText, Text(argc, a, 1));
+    if (CRoomData* room = RoomArg(argc, a)) ReplaceText(room->creationCodeText, WorldArg_Text(argc, a, 1));
 }
 void F_RoomSetBackgroundColour(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, Args a) {
     CRoomData* room = RoomArg(argc, a);
     if (room == nullptr) return;
-    room->colour = static_cast<uint32_t>(Int(argc, a, 1));
-    room->showColour = Flag(argc, a, 2) ? 1 : 0;
+    room->colour = static_cast<uint32_t>(WorldArg_Rounded(argc, a, 1));
+    room->showColour = WorldArg_FlagFromHalf(argc, a, 2) ? 1 : 0;
 }
 
 void F_RoomSetBackground(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, Args a) {
     CRoomData* room = RoomArg(argc, a);
-    const int32_t slot = Int(argc, a, 1);
+    const int32_t slot = WorldArg_Rounded(argc, a, 1);
     if (room == nullptr || slot < 0 || slot >= static_cast<int32_t>(room->backgrounds.size())) return;
     CRoomBackdrop& backdrop = room->backgrounds[static_cast<size_t>(slot)];
-    backdrop.visible = Flag(argc, a, 2) ? 1 : 0;
-    backdrop.foreground = Flag(argc, a, 3) ? 1 : 0;
-    backdrop.index = Int(argc, a, 4);
-    backdrop.x = Float(argc, a, 5);
-    backdrop.y = Float(argc, a, 6);
-    backdrop.htiled = Flag(argc, a, 7) ? 1 : 0;
-    backdrop.vtiled = Flag(argc, a, 8) ? 1 : 0;
-    backdrop.hspeed = Float(argc, a, 9);
-    backdrop.vspeed = Float(argc, a, 10);
+    backdrop.visible = WorldArg_FlagFromHalf(argc, a, 2) ? 1 : 0;
+    backdrop.foreground = WorldArg_FlagFromHalf(argc, a, 3) ? 1 : 0;
+    backdrop.index = WorldArg_Rounded(argc, a, 4);
+    backdrop.x = WorldArg_Float(argc, a, 5);
+    backdrop.y = WorldArg_Float(argc, a, 6);
+    backdrop.htiled = WorldArg_FlagFromHalf(argc, a, 7) ? 1 : 0;
+    backdrop.vtiled = WorldArg_FlagFromHalf(argc, a, 8) ? 1 : 0;
+    backdrop.hspeed = WorldArg_Float(argc, a, 9);
+    backdrop.vspeed = WorldArg_Float(argc, a, 10);
     backdrop.xscale = 1.0f;
     backdrop.yscale = 1.0f;
-    backdrop.alpha = Float(argc, a, 11);
+    backdrop.alpha = WorldArg_Float(argc, a, 11);
 }
 
 void F_RoomSetView(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, Args a) {
     CRoomData* room = RoomArg(argc, a);
-    const int32_t slot = Int(argc, a, 1);
+    const int32_t slot = WorldArg_Rounded(argc, a, 1);
     if (room == nullptr || slot < 0 || slot >= static_cast<int32_t>(room->views.size())) return;
     CRoomView& view = room->views[static_cast<size_t>(slot)];
-    view.visible = Flag(argc, a, 2) ? 1 : 0;
-    view.xview = static_cast<float>(Int(argc, a, 3));
-    view.yview = static_cast<float>(Int(argc, a, 4));
-    view.wview = static_cast<float>(Int(argc, a, 5));
-    view.hview = static_cast<float>(Int(argc, a, 6));
-    view.xport = Int(argc, a, 7);
-    view.yport = Int(argc, a, 8);
-    view.wport = Int(argc, a, 9);
-    view.hport = Int(argc, a, 10);
-    view.hborder = Int(argc, a, 11);
-    view.vborder = Int(argc, a, 12);
-    view.hspeed = Int(argc, a, 13);
-    view.vspeed = Int(argc, a, 14);
-    view.object = Int(argc, a, 15);
+    view.visible = WorldArg_FlagFromHalf(argc, a, 2) ? 1 : 0;
+    view.xview = static_cast<float>(WorldArg_Rounded(argc, a, 3));
+    view.yview = static_cast<float>(WorldArg_Rounded(argc, a, 4));
+    view.wview = static_cast<float>(WorldArg_Rounded(argc, a, 5));
+    view.hview = static_cast<float>(WorldArg_Rounded(argc, a, 6));
+    view.xport = WorldArg_Rounded(argc, a, 7);
+    view.yport = WorldArg_Rounded(argc, a, 8);
+    view.wport = WorldArg_Rounded(argc, a, 9);
+    view.hport = WorldArg_Rounded(argc, a, 10);
+    view.hborder = WorldArg_Rounded(argc, a, 11);
+    view.vborder = WorldArg_Rounded(argc, a, 12);
+    view.hspeed = WorldArg_Rounded(argc, a, 13);
+    view.vspeed = WorldArg_Rounded(argc, a, 14);
+    view.object = WorldArg_Rounded(argc, a, 15);
 }
 
 void F_RoomSetViewEnabled(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, Args a) {
-    if (CRoomData* room = RoomArg(argc, a)) room->viewsEnabled = Flag(argc, a, 1) ? 1 : 0;
+    if (CRoomData* room = RoomArg(argc, a)) room->viewsEnabled = WorldArg_FlagFromHalf(argc, a, 1) ? 1 : 0;
 }

@@ -62,7 +62,7 @@ void F_PathEdit(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, Arg
 }
 
 void SetKind(CMotionPath& p, const CTaggedValue* a, int32_t n) { p.SetKind(IndexArg(n, a, 1)); }
-void SetClosed(CMotionPath& p, const CTaggedValue* a, int32_t n) { p.SetClosed(WorldArg_Number(n, a, 1) >= 0.5); }
+void SetClosed(CMotionPath& p, const CTaggedValue* a, int32_t n) { p.SetClosed(WorldArg_FlagFromHalf(n, a, 1)); }
 void SetPrecision(CMotionPath& p, const CTaggedValue* a, int32_t n) { p.SetPrecision(IndexArg(n, a, 1)); }
 void AddPoint(CMotionPath& p, const CTaggedValue* a, int32_t n) { p.AddPoint(Arg(n, a, 1), Arg(n, a, 2), Arg(n, a, 3)); }
 void InsertPoint(CMotionPath& p, const CTaggedValue* a, int32_t n) {
@@ -84,12 +84,8 @@ void F_PathAdd(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t, Ar
 
 void F_PathDuplicate(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, Args args) {
     SetReal(result, 0);
-    const int32_t index = IndexArg(argc, args);
-    if (!Path_IsValid(index)) {
-        Code_Error_Report("Trying to duplicate non-existing path.", false);
-        return;
-    }
-    SetReal(result, Path_Duplicate(index));
+    if (const auto index = WorldArg_ExistingIndex(argc, args, Path_IsValid, "Trying to duplicate non-existing path."))
+        SetReal(result, Path_Duplicate(*index));
 }
 
 void F_PathAssign(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, Args args) {
@@ -112,12 +108,8 @@ void F_PathAppend(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, A
 
 void F_PathDelete(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, Args args) {
     SetReal(result, 0);
-    const int32_t index = IndexArg(argc, args);
-    if (!Path_IsValid(index)) {
-        Code_Error_Report("Trying to delete non-existing path.", false);
-        return;
-    }
-    SetReal(result, Path_Delete(index) ? 1 : 0);
+    if (const auto index = WorldArg_ExistingIndex(argc, args, Path_IsValid, "Trying to delete non-existing path."))
+        SetReal(result, Path_Delete(*index) ? 1 : 0);
 }
 
 constexpr BuiltinRow kPathRows[] = {

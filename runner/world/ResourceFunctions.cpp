@@ -35,12 +35,6 @@ int32_t IndexArg(int32_t argc, const CTaggedValue* args) { return WorldArg_Round
 void SetReal(CTaggedValue& result, double value) { TaggedValue_SetReal(&result, value); }
 void SetFlag(CTaggedValue& result, bool value) { SetReal(result, value ? 1 : 0); }
 
-// The text of a string argument; null for any other kind.
-const char* TextArg(int32_t argc, const CTaggedValue* args, int32_t at) {
-    if (at >= argc || args[at].Kind() != KIND_STRING) return nullptr;
-    return args[at].str;
-}
-
 // ---- sprites ----
 void F_SpriteExists(CTaggedValue& r, CLiveInstance*, CLiveInstance*, int32_t argc, Args a) {
     SetFlag(r, Sprite_IsValid(IndexArg(argc, a)));
@@ -108,8 +102,8 @@ void F_FontDelete(CTaggedValue& r, CLiveInstance*, CLiveInstance*, int32_t argc,
     SetFlag(r, Font_Delete(index));
 }
 void F_FontAdd(CTaggedValue& r, CLiveInstance*, CLiveInstance*, int32_t argc, Args a) {
-    SetReal(r, Font_Add(TextArg(argc, a, 0), WorldArg_Rounded(argc, a, 1), WorldArg_Number(argc, a, 2) >= 0.5,
-                        WorldArg_Number(argc, a, 3) >= 0.5, WorldArg_Rounded(argc, a, 4), WorldArg_Rounded(argc, a, 5)));
+    SetReal(r, Font_Add(WorldArg_Text(argc, a, 0), WorldArg_Rounded(argc, a, 1), WorldArg_FlagFromHalf(argc, a, 2),
+                        WorldArg_FlagFromHalf(argc, a, 3), WorldArg_Rounded(argc, a, 4), WorldArg_Rounded(argc, a, 5)));
 }
 void F_FontReplace(CTaggedValue& r, CLiveInstance*, CLiveInstance*, int32_t argc, Args a) {
     SetReal(r, 0);
@@ -118,11 +112,10 @@ void F_FontReplace(CTaggedValue& r, CLiveInstance*, CLiveInstance*, int32_t argc
         Code_Error_Report("Trying to replace non-existing font.", false);
         return;
     }
-    SetFlag(r, Font_Replace(index, TextArg(argc, a, 1), WorldArg_Rounded(argc, a, 2), WorldArg_Number(argc, a, 3) >= 0.5,
-                            WorldArg_Number(argc, a, 4) >= 0.5, WorldArg_Rounded(argc, a, 5),
-                            WorldArg_Rounded(argc, a, 6)));
+    SetFlag(r, Font_Replace(index, WorldArg_Text(argc, a, 1), WorldArg_Rounded(argc, a, 2),
+                            WorldArg_FlagFromHalf(argc, a, 3), WorldArg_FlagFromHalf(argc, a, 4),
+                            WorldArg_Rounded(argc, a, 5), WorldArg_Rounded(argc, a, 6)));
 }
-bool FlagArg(int32_t argc, const CTaggedValue* args, int32_t at) { return WorldArg_Number(argc, args, at) >= 0.5; }
 
 void F_FontAddSprite(CTaggedValue& r, CLiveInstance*, CLiveInstance*, int32_t argc, Args a) {
     const int32_t sprite = IndexArg(argc, a);
@@ -131,7 +124,8 @@ void F_FontAddSprite(CTaggedValue& r, CLiveInstance*, CLiveInstance*, int32_t ar
         SetReal(r, 0);
         return;
     }
-    SetReal(r, Font_AddSprite(sprite, WorldArg_Rounded(argc, a, 1), FlagArg(argc, a, 2), WorldArg_Rounded(argc, a, 3)));
+    SetReal(r, Font_AddSprite(sprite, WorldArg_Rounded(argc, a, 1), WorldArg_FlagFromHalf(argc, a, 2),
+                              WorldArg_Rounded(argc, a, 3)));
 }
 void F_FontAddSpriteExt(CTaggedValue& r, CLiveInstance*, CLiveInstance*, int32_t argc, Args a) {
     const int32_t sprite = IndexArg(argc, a);
@@ -140,7 +134,8 @@ void F_FontAddSpriteExt(CTaggedValue& r, CLiveInstance*, CLiveInstance*, int32_t
         SetReal(r, 0);
         return;
     }
-    SetReal(r, Font_AddSpriteExt(sprite, TextArg(argc, a, 1), FlagArg(argc, a, 2), WorldArg_Rounded(argc, a, 3)));
+    SetReal(r, Font_AddSpriteExt(sprite, WorldArg_Text(argc, a, 1), WorldArg_FlagFromHalf(argc, a, 2),
+                                 WorldArg_Rounded(argc, a, 3)));
 }
 // The two checks of the sprite-font replacements; false after a report.
 bool CanReplaceFromSprite(int32_t font, int32_t sprite) {
@@ -158,14 +153,14 @@ void F_FontReplaceSprite(CTaggedValue& r, CLiveInstance*, CLiveInstance*, int32_
     SetReal(r, 0);
     const int32_t font = IndexArg(argc, a), sprite = WorldArg_Rounded(argc, a, 1);
     if (!CanReplaceFromSprite(font, sprite)) return;
-    SetFlag(r, Font_ReplaceSprite(font, sprite, WorldArg_Rounded(argc, a, 2), FlagArg(argc, a, 3),
+    SetFlag(r, Font_ReplaceSprite(font, sprite, WorldArg_Rounded(argc, a, 2), WorldArg_FlagFromHalf(argc, a, 3),
                                   WorldArg_Rounded(argc, a, 4)));
 }
 void F_FontReplaceSpriteExt(CTaggedValue& r, CLiveInstance*, CLiveInstance*, int32_t argc, Args a) {
     SetReal(r, 0);
     const int32_t font = IndexArg(argc, a), sprite = WorldArg_Rounded(argc, a, 1);
     if (!CanReplaceFromSprite(font, sprite)) return;
-    SetFlag(r, Font_ReplaceSpriteExt(font, sprite, TextArg(argc, a, 2), FlagArg(argc, a, 3),
+    SetFlag(r, Font_ReplaceSpriteExt(font, sprite, WorldArg_Text(argc, a, 2), WorldArg_FlagFromHalf(argc, a, 3),
                                      WorldArg_Rounded(argc, a, 4)));
 }
 
@@ -222,7 +217,7 @@ void F_RoomName(CTaggedValue& r, CLiveInstance*, CLiveInstance*, int32_t argc, A
 // ---- lookups ----
 void F_AssetGetIndex(CTaggedValue& r, CLiveInstance*, CLiveInstance*, int32_t argc, Args a) {
     SetReal(r, -1);
-    const char* name = argc == 1 ? TextArg(argc, a, 0) : nullptr;
+    const char* name = argc == 1 ? WorldArg_Text(argc, a, 0) : nullptr;
     if (name != nullptr) Code_Constant_Resolve(name, &r);
 }
 
@@ -239,7 +234,7 @@ constexpr AssetList kAssetLists[] = {
 
 void F_AssetGetType(CTaggedValue& r, CLiveInstance*, CLiveInstance*, int32_t argc, Args a) {
     SetReal(r, -1);
-    const char* name = argc == 1 ? TextArg(argc, a, 0) : nullptr;
+    const char* name = argc == 1 ? WorldArg_Text(argc, a, 0) : nullptr;
     if (name == nullptr) return;
     for (const AssetList& list : kAssetLists) {
         if (list.find(name) >= 0) {

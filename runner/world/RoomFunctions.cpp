@@ -35,12 +35,8 @@ void F_RoomAdd(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t, Ar
 
 void F_RoomDuplicate(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, Args args) {
     SetReal(result, 0);
-    const int32_t room = WorldArg_Rounded(argc, args, 0);
-    if (!Room_IsValid(room)) {
-        Code_Error_Report("Trying to duplicate non-existing room.", false);
-        return;
-    }
-    SetReal(result, Room_Duplicate(room));
+    if (const auto room = WorldArg_ExistingIndex(argc, args, Room_IsValid, "Trying to duplicate non-existing room."))
+        SetReal(result, Room_Duplicate(*room));
 }
 
 void F_RoomAssign(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, Args args) {
@@ -131,7 +127,7 @@ void F_TileSetPosition(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t ar
 }
 
 void F_TileSetVisible(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, Args args) {
-    if (CRoomTile* tile = TileArg(argc, args)) tile->visible = WorldArg_Number(argc, args, 1) >= 0.5 ? 1 : 0;
+    if (CRoomTile* tile = TileArg(argc, args)) tile->visible = WorldArg_FlagFromHalf(argc, args, 1) ? 1 : 0;
 }
 
 void F_TileSetBackground(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, Args args) {

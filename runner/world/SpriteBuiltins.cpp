@@ -19,14 +19,6 @@ namespace {
 using Args = CTaggedValue*;
 
 void SetReal(CTaggedValue& result, double value) { TaggedValue_SetReal(&result, value); }
-int32_t Int(int32_t argc, const CTaggedValue* a, int32_t at) { return WorldArg_Rounded(argc, a, at); }
-// A flag is set above one half; some built-ins take one half itself as set.
-bool Flag(int32_t argc, const CTaggedValue* a, int32_t at) { return WorldArg_Number(argc, a, at) > 0.5; }
-bool FlagFromHalf(int32_t argc, const CTaggedValue* a, int32_t at) { return WorldArg_Number(argc, a, at) >= 0.5; }
-
-const char* Text(int32_t argc, const CTaggedValue* a, int32_t at) {
-    return at < argc && a[at].Kind() == KIND_STRING ? a[at].str : nullptr;
-}
 
 bool IsBitmap(const CSprite& sprite) { return sprite.kind == kSpriteKindBitmap; }
 
@@ -46,17 +38,17 @@ void Sprite_InvalidateInstanceBounds(int32_t index) {
 template <typename Read>
 void SpriteQuery(CTaggedValue& result, int32_t argc, const CTaggedValue* a, Read read) {
     SetReal(result, -1);
-    if (const CSprite* sprite = Sprite_Get(Int(argc, a, 0))) SetReal(result, read(*sprite));
+    if (const CSprite* sprite = Sprite_Get(WorldArg_Rounded(argc, a, 0))) SetReal(result, read(*sprite));
 }
 
-void CreateFromCapture(CTaggedValue& result, uint8_t* pixels, int32_t width, int32_t height, SpriteLoadOptions options) {
+void CreateFromCapture(CTaggedValue& result, const CapturedPixels& capture, SpriteLoadOptions options) {
     const int32_t index = Sprite_CreateEmpty();
     SetReal(result, index);
-    if (pixels == nullptr) return;
+    if (capture.pixels == nullptr) return;
     CSprite& sprite = *Sprite_Get(index);
-    Sprite_CreateFromPixels(sprite, pixels, width, height, options);
+    Sprite_CreateFromPixels(sprite, capture.pixels, capture.width, capture.height, options);
     Sprite_RestoreIdentity(index);
-    MemoryManager_FreeBlock(pixels);
+    MemoryManager_FreeBlock(capture.pixels);
 }
 
 SpriteLoadOptions CaptureOptions(bool removeBackground, bool smooth, bool preload, int32_t xorigin, int32_t yorigin) {
@@ -85,10 +77,11 @@ CSprite* SpriteToAddTo(int32_t index, const char* vectorMessage) {
     return sprite;
 }
 
-void AddCapture(CSprite& sprite, uint8_t* pixels, int32_t width, int32_t height, bool removeBackground, bool smooth) {
-    if (pixels == nullptr) return;
-    Sprite_AddFrameFromPixels(sprite, pixels, width, height, removeBackground, smooth, !removeBackground);
-    MemoryManager_FreeBlock(pixels);
+void AddCapture(CSprite& sprite, const CapturedPixels& capture, bool removeBackground, bool smooth) {
+    if (capture.pixels == nullptr) return;
+    Sprite_AddFrameFromPixels(sprite, capture.pixels, capture.width, capture.height, removeBackground, smooth,
+                              !removeBackground);
+    MemoryManager_FreeBlock(capture.pixels);
 }
 
 struct PairMessages {
@@ -159,36 +152,37 @@ void F_SpriteGetBboxBottom(CTaggedValue& r, CLiveInstance*, CLiveInstance*, int3
 }
 
 void F_SpriteSetOffset(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, Args a) {
-    const int32_t index = Int(argc, a, 0);
+    const int32_t index = WorldArg_Rounded(argc, a, 0);
     CSprite* sprite = Sprite_Get(index);
     if (sprite == nullptr) return;
-    sprite->xorigin = Int(argc, a, 1);
-    sprite->yorigin = Int(argc, a, 2);
+    sprite->xorigin = WorldArg_Rounded(argc, a, 1);
+    sprite->yorigin = WorldArg_Rounded(argc, a, 2);
     sprite->ComputeBoundsRadius();
     Sprite_InvalidateInstanceBounds(index);
 }
 
 void F_SpriteSetBboxMode(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, Args a) {
-    const int32_t index = Int(argc, a, 0);
+    const int32_t index = WorldArg_Rounded(argc, a, 0);
     CSprite* sprite = Sprite_Get(index);
     if (sprite == nullptr) return;
-    sprite->SetBoundingBoxMode(Int(argc, a, 1));
+    sprite->SetBoundingBoxMode(WorldArg_Rounded(argc, a, 1));
     Sprite_InvalidateInstanceBounds(index);
 }
 
 void F_SpriteSetBbox(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, Args a) {
-    const int32_t index = Int(argc, a, 0);
+    const int32_t index = WorldArg_Rounded(argc, a, 0);
     CSprite* sprite = Sprite_Get(index);
     if (sprite == nullptr) return;
-    sprite->SetBoundingBox(Int(argc, a, 1), Int(argc, a, 2), Int(argc, a, 3), Int(argc, a, 4));
+    sprite->SetBoundingBox(WorldArg_Rounded(argc, a, 1), WorldArg_Rounded(argc, a, 2), WorldArg_Rounded(argc, a, 3),
+                           WorldArg_Rounded(argc, a, 4));
     Sprite_InvalidateInstanceBounds(index);
 }
 
 void F_SpriteSetPrecise(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, Args a) {
-    const int32_t index = Int(argc, a, 0);
+    const int32_t index = WorldArg_Rounded(argc, a, 0);
     CSprite* sprite = Sprite_Get(index);
     if (sprite == nullptr) return;
-    const bool precise = FlagFromHalf(argc, a, 1);
+    const bool precise = WorldArg_FlagFromHalf(argc, a, 1);
     if (precise && !IsBitmap(*sprite) && !sprite->hasMasks) {
         Code_Error_Report(
             "sprite_set_precise: can't set precise collision on vector sprite with no collision masks generated", false);
@@ -199,8 +193,8 @@ void F_SpriteSetPrecise(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t a
 }
 
 void F_SpriteSetAlphaFromSprite(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, Args a) {
-    CSprite* sprite = Sprite_Get(Int(argc, a, 0));
-    const CSprite* source = Sprite_Get(Int(argc, a, 1));
+    CSprite* sprite = Sprite_Get(WorldArg_Rounded(argc, a, 0));
+    const CSprite* source = Sprite_Get(WorldArg_Rounded(argc, a, 1));
     if (sprite == nullptr || source == nullptr) return;
     if (!IsBitmap(*sprite)) {
         Code_Error_Report(
@@ -218,7 +212,7 @@ void F_SpriteSetAlphaFromSprite(CTaggedValue&, CLiveInstance*, CLiveInstance*, i
 }
 
 void F_SpriteCollisionMask(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, Args a) {
-    CSprite* sprite = Sprite_Get(Int(argc, a, 0));
+    CSprite* sprite = Sprite_Get(WorldArg_Rounded(argc, a, 0));
     if (sprite == nullptr) {
         Code_Error_Report("sprite_collision_mask: sprite does not exist", false);
         return;
@@ -228,84 +222,81 @@ void F_SpriteCollisionMask(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_
         return;
     }
     sprite->precise = true;
-    const SpriteBox box{Int(argc, a, 3), Int(argc, a, 4), Int(argc, a, 5), Int(argc, a, 6)};
-    sprite->SetCollisionMask(Flag(argc, a, 1), Int(argc, a, 2), box, Int(argc, a, 7),
-                             static_cast<uint32_t>(Int(argc, a, 8)));
+    const SpriteBox box{WorldArg_Rounded(argc, a, 3), WorldArg_Rounded(argc, a, 4), WorldArg_Rounded(argc, a, 5),
+                        WorldArg_Rounded(argc, a, 6)};
+    sprite->SetCollisionMask(WorldArg_FlagAboveHalf(argc, a, 1), WorldArg_Rounded(argc, a, 2), box,
+                             WorldArg_Rounded(argc, a, 7), static_cast<uint32_t>(WorldArg_Rounded(argc, a, 8)));
 }
 
 void F_SpriteAdd(CTaggedValue& r, CLiveInstance*, CLiveInstance*, int32_t argc, Args a) {
     SpriteLoadOptions options;
-    options.frames = Int(argc, a, 1);
+    options.frames = WorldArg_Rounded(argc, a, 1);
     options.precise = false;
-    options.removeBackground = FlagFromHalf(argc, a, 2);
-    options.smooth = Flag(argc, a, 3);
-    options.xorigin = Int(argc, a, 4);
-    options.yorigin = Int(argc, a, 5);
+    options.removeBackground = WorldArg_FlagFromHalf(argc, a, 2);
+    options.smooth = WorldArg_FlagAboveHalf(argc, a, 3);
+    options.xorigin = WorldArg_Rounded(argc, a, 4);
+    options.yorigin = WorldArg_Rounded(argc, a, 5);
     options.ownAlpha = !options.removeBackground;
-    SetReal(r, Sprite_Add(Text(argc, a, 0), options));
+    SetReal(r, Sprite_Add(WorldArg_Text(argc, a, 0), options));
 }
 
 void F_SpriteReplace(CTaggedValue& r, CLiveInstance*, CLiveInstance*, int32_t argc, Args a) {
     SetReal(r, 0);
-    const int32_t index = Int(argc, a, 0);
+    const int32_t index = WorldArg_Rounded(argc, a, 0);
     if (!Sprite_IsValid(index)) {
         Code_Error_Report("Trying to replace non-existing sprite.", false);
         return;
     }
-    bool kindsRight = argc >= 7 && Text(argc, a, 1) != nullptr && Arg_NumberOf(a[0]).has_value();
+    bool kindsRight = argc >= 7 && WorldArg_Text(argc, a, 1) != nullptr && Arg_NumberOf(a[0]).has_value();
     for (int32_t i = 2; kindsRight && i < 7; ++i) kindsRight = Arg_NumberOf(a[i]).has_value();
     if (!kindsRight) {
         Code_Error_Report("sprite_replace: illegal argument type", false);
         return;
     }
     SpriteLoadOptions options;
-    options.frames = Int(argc, a, 2);
+    options.frames = WorldArg_Rounded(argc, a, 2);
     options.precise = true;
-    options.removeBackground = Flag(argc, a, 3);
-    options.smooth = Flag(argc, a, 4);
-    options.xorigin = Int(argc, a, 5);
-    options.yorigin = Int(argc, a, 6);
+    options.removeBackground = WorldArg_FlagAboveHalf(argc, a, 3);
+    options.smooth = WorldArg_FlagAboveHalf(argc, a, 4);
+    options.xorigin = WorldArg_Rounded(argc, a, 5);
+    options.yorigin = WorldArg_Rounded(argc, a, 6);
     options.ownAlpha = !options.removeBackground;
-    SetReal(r, Sprite_Replace(index, Text(argc, a, 1), options) ? 1 : 0);
+    SetReal(r, Sprite_Replace(index, WorldArg_Text(argc, a, 1), options) ? 1 : 0);
 }
 
 void F_SpriteCreateFromScreen(CTaggedValue& r, CLiveInstance*, CLiveInstance*, int32_t argc, Args a) {
-    int32_t width = Int(argc, a, 2), height = Int(argc, a, 3);
-    const bool removeBackground = Flag(argc, a, 4);
-    const SpriteLoadOptions options =
-        CaptureOptions(removeBackground, Flag(argc, a, 5), true, Int(argc, a, 6), Int(argc, a, 7));
-    uint8_t* pixels = Capture_Screen(Int(argc, a, 0), Int(argc, a, 1), &width, &height);
-    CreateFromCapture(r, pixels, width, height, options);
+    const bool removeBackground = WorldArg_FlagAboveHalf(argc, a, 4);
+    const SpriteLoadOptions options = CaptureOptions(removeBackground, WorldArg_FlagAboveHalf(argc, a, 5), true,
+                                                     WorldArg_Rounded(argc, a, 6), WorldArg_Rounded(argc, a, 7));
+    CreateFromCapture(r, Capture_ScreenFromArgs(argc, a, 0), options);
 }
 
 void F_SpriteCreateFromSurface(CTaggedValue& r, CLiveInstance*, CLiveInstance*, int32_t argc, Args a) {
-    int32_t width = Int(argc, a, 3), height = Int(argc, a, 4);
-    const bool removeBackground = Flag(argc, a, 5);
-    const SpriteLoadOptions options =
-        CaptureOptions(removeBackground, Flag(argc, a, 6), false, Int(argc, a, 7), Int(argc, a, 8));
-    uint8_t* pixels = Capture_Surface(Int(argc, a, 0), Int(argc, a, 1), Int(argc, a, 2), &width, &height);
-    CreateFromCapture(r, pixels, width, height, options);
+    const bool removeBackground = WorldArg_FlagAboveHalf(argc, a, 5);
+    const SpriteLoadOptions options = CaptureOptions(removeBackground, WorldArg_FlagAboveHalf(argc, a, 6), false,
+                                                     WorldArg_Rounded(argc, a, 7), WorldArg_Rounded(argc, a, 8));
+    CreateFromCapture(r, Capture_SurfaceFromArgs(argc, a, 0), options);
 }
 
 void F_SpriteAddFromScreen(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, Args a) {
-    CSprite* sprite = SpriteToAddTo(Int(argc, a, 0), "sprite_add_from_screen: not supported with vector sprites");
+    CSprite* sprite =
+        SpriteToAddTo(WorldArg_Rounded(argc, a, 0), "sprite_add_from_screen: not supported with vector sprites");
     if (sprite == nullptr) return;
-    int32_t width = Int(argc, a, 3), height = Int(argc, a, 4);
-    uint8_t* pixels = Capture_Screen(Int(argc, a, 1), Int(argc, a, 2), &width, &height);
-    AddCapture(*sprite, pixels, width, height, Flag(argc, a, 5), Flag(argc, a, 6));
+    const CapturedPixels capture = Capture_ScreenFromArgs(argc, a, 1);
+    AddCapture(*sprite, capture, WorldArg_FlagAboveHalf(argc, a, 5), WorldArg_FlagAboveHalf(argc, a, 6));
 }
 
 void F_SpriteAddFromSurface(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, Args a) {
-    CSprite* sprite = SpriteToAddTo(Int(argc, a, 0), "sprite_add_from_surface: not supported with vector sprites");
+    CSprite* sprite =
+        SpriteToAddTo(WorldArg_Rounded(argc, a, 0), "sprite_add_from_surface: not supported with vector sprites");
     if (sprite == nullptr) return;
-    int32_t width = Int(argc, a, 4), height = Int(argc, a, 5);
-    uint8_t* pixels = Capture_Surface(Int(argc, a, 1), Int(argc, a, 2), Int(argc, a, 3), &width, &height);
-    AddCapture(*sprite, pixels, width, height, Flag(argc, a, 6), Flag(argc, a, 7));
+    const CapturedPixels capture = Capture_SurfaceFromArgs(argc, a, 1);
+    AddCapture(*sprite, capture, WorldArg_FlagAboveHalf(argc, a, 6), WorldArg_FlagAboveHalf(argc, a, 7));
 }
 
 void F_SpriteDuplicate(CTaggedValue& r, CLiveInstance*, CLiveInstance*, int32_t argc, Args a) {
     SetReal(r, 0);
-    const int32_t index = Int(argc, a, 0);
+    const int32_t index = WorldArg_Rounded(argc, a, 0);
     const CSprite* sprite = Sprite_Get(index);
     if (sprite == nullptr) {
         Code_Error_Report("Trying to duplicate non-existing sprite.", false);
@@ -324,7 +315,7 @@ void F_SpriteDuplicate(CTaggedValue& r, CLiveInstance*, CLiveInstance*, int32_t 
 
 void F_SpriteAssign(CTaggedValue& r, CLiveInstance*, CLiveInstance*, int32_t argc, Args a) {
     SetReal(r, 0);
-    const int32_t destination = Int(argc, a, 0), source = Int(argc, a, 1);
+    const int32_t destination = WorldArg_Rounded(argc, a, 0), source = WorldArg_Rounded(argc, a, 1);
     static constexpr PairMessages kMessages{
         "Cannot assign to non-existing sprite",
         "Cannot assign from non-existing sprite",
@@ -338,8 +329,8 @@ void F_SpriteAssign(CTaggedValue& r, CLiveInstance*, CLiveInstance*, int32_t arg
 }
 
 void F_SpriteMerge(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, Args a) {
-    CSprite* destination = Sprite_Get(Int(argc, a, 0));
-    const CSprite* source = Sprite_Get(Int(argc, a, 1));
+    CSprite* destination = Sprite_Get(WorldArg_Rounded(argc, a, 0));
+    const CSprite* source = Sprite_Get(WorldArg_Rounded(argc, a, 1));
     static constexpr PairMessages kMessages{
         "Trying to merge to non-existing sprite.",
         "Trying to merge from non-existing sprite.",
@@ -354,7 +345,7 @@ void F_SpriteMerge(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, 
 
 void F_SpriteDelete(CTaggedValue& r, CLiveInstance*, CLiveInstance*, int32_t argc, Args a) {
     SetReal(r, 0);
-    const int32_t index = Int(argc, a, 0);
+    const int32_t index = WorldArg_Rounded(argc, a, 0);
     if (!Sprite_IsValid(index)) {
         Code_Error_Report("Trying to delete non-existing sprite.", false);
         return;
@@ -363,10 +354,11 @@ void F_SpriteDelete(CTaggedValue& r, CLiveInstance*, CLiveInstance*, int32_t arg
 }
 
 void F_SpriteSave(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, Args a) {
-    const char* name = Text(argc, a, 2);
-    const CSprite* sprite = SpriteToSave(Int(argc, a, 0), name, "sprite_save: not supported for vector sprites");
+    const char* name = WorldArg_Text(argc, a, 2);
+    const CSprite* sprite =
+        SpriteToSave(WorldArg_Rounded(argc, a, 0), name, "sprite_save: not supported for vector sprites");
     if (sprite == nullptr) return;
-    const CBitmap32 frame = Sprite_FrameImage(*sprite, Int(argc, a, 1));
+    const CBitmap32 frame = Sprite_FrameImage(*sprite, WorldArg_Rounded(argc, a, 1));
     if (!frame.IsValid()) {
         g_NormalConsole->Output("sprite_save() failed - no bitmap data available\n");
         return;
@@ -375,8 +367,9 @@ void F_SpriteSave(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, A
 }
 
 void F_SpriteSaveStrip(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, Args a) {
-    const char* name = Text(argc, a, 1);
-    const CSprite* sprite = SpriteToSave(Int(argc, a, 0), name, "sprite_save_strip: not supported for vector sprites");
+    const char* name = WorldArg_Text(argc, a, 1);
+    const CSprite* sprite =
+        SpriteToSave(WorldArg_Rounded(argc, a, 0), name, "sprite_save_strip: not supported for vector sprites");
     if (sprite == nullptr || sprite->frameCount <= 0) return;
     const int32_t w = sprite->width, h = sprite->height;
     CBitmap32 strip = CBitmap32::FromWords(
