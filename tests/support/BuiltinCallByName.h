@@ -98,6 +98,25 @@ inline void CallBuiltinByName(const char* name, std::initializer_list<CallArg> a
     CallBuiltinByName(name, std::span<const CallArg>(arguments.begin(), arguments.size()), result);
 }
 
+// The result of a call made on a result prepared as the real 0, owned (released
+// when the caller drops it).
+inline CallArg CallBuiltinOwned(const char* name, const std::vector<CallArg>& arguments) {
+    std::vector<CTaggedValue> values;
+    for (const CallArg& arg : arguments) values.push_back(arg.value());
+    CTaggedValue result = TaggedValue_Real(0.0);
+    CallBuiltinByName(name, values, result);
+    CallArg owned = CallArg::Of(result);
+    TaggedValue_Release(&result);
+    return owned;
+}
+
+// The real a built-in answers; -999 when it answers another kind.
+inline double CallBuiltinReal(const char* name, std::initializer_list<CallArg> arguments) {
+    CTaggedValue result = TaggedValue_Undefined();
+    CallBuiltinByName(name, arguments, result);
+    return result.Kind() == KIND_REAL ? result.real : -999;
+}
+
 // The built-in function table holding exactly the given families for the life of
 // the object: the table is emptied before they register and after, so no row
 // leaks into a later test of the same process.

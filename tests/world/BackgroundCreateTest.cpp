@@ -4,54 +4,23 @@
 // alpha transfer and saving.
 #include "world/BackgroundCreate.h"
 
-#include "code/ErrorState.h"
-#include "core/Console.h"
-#include "core/SaveArea.h"
-#include "graphics/DrawingTestSupport.h"
 #include "graphics/PngDecode.h"
 #include "graphics/PngEncode.h"
 #include "resources/Background.h"
-#include "support/BuiltinCallByName.h"
-#include "support/CapturingConsole.h"
-#include "support/TempFolder.h"
-#include "world/ResourceFunctions.h"
-
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <optional>
+#include "support/ResourceBuiltinTest.h"
 
 namespace {
 
-using CapturedText = BasicCapturingConsole<std::string>;
-
-class BackgroundCreateTest : public DrawingTest {
+class BackgroundCreateTest : public ResourceBuiltinTest {
 protected:
+    BackgroundCreateTest() : ResourceBuiltinTest("backgrounds") {}
     void SetUp() override {
-        DrawingTest::SetUp();
-        Code_Function_FreeTable();
-        Function_Resource_Register();
-        Code_ShowErrorDialogs = false;
-        Code_Error_ResetState();
+        ResourceBuiltinTest::SetUp();
         Background_ResetList();
-        SaveArea_UseFolder(m_saves.Path());
-        m_console.emplace(g_NormalConsole);
-        m_errors.emplace(g_ErrorConsole);
     }
     void TearDown() override {
-        m_errors.reset();
-        m_console.reset();
         Background_ResetList();
-        Code_Function_FreeTable();
-        Code_Error_ResetState();
-        SaveArea_Reset();
-        DrawingTest::TearDown();
-    }
-
-    static double Real(const char* name, std::initializer_list<CallArg> args) {
-        CTaggedValue result = TaggedValue_Undefined();
-        CallBuiltinByName(name, args, result);
-        return result.Kind() == KIND_REAL ? result.real : -999;
+        ResourceBuiltinTest::TearDown();
     }
 
     // A container-like background in slot 0: a 3 x 2 picture at (1, 1) of a
@@ -69,15 +38,7 @@ protected:
         return index;
     }
 
-    std::vector<uint8_t> SavedFile(const char* name) const {
-        std::ifstream in(std::filesystem::path(m_saves.Path()) / name, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
-
-    TempFolder m_saves{"backgrounds"};
     CTextureRegion m_entry{};
-    std::optional<CapturedText> m_console;
-    std::optional<CapturedText> m_errors;
 };
 
 TEST_F(BackgroundCreateTest, ADuplicatedTrimmedBackgroundOwnsItsPictureAndSavesItsBitmapsSize) {

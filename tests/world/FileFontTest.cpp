@@ -3,60 +3,31 @@
 // one frame flushing the queued quads before each cell is overwritten.
 #include "world/FileFont.h"
 
-#include "code/ErrorState.h"
-#include "core/Console.h"
-#include "core/SaveArea.h"
-#include "graphics/DrawingTestSupport.h"
 #include "resources/Font.h"
 #include "resources/TextLayout.h"
-#include "support/BuiltinCallByName.h"
-#include "support/CapturingConsole.h"
-#include "support/TempFolder.h"
-#include "world/ResourceFunctions.h"
+#include "support/ResourceBuiltinTest.h"
 #include "world/TextDraw.h"
-
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <optional>
 
 namespace {
 
 constexpr char kFontFile[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-class FileFontTest : public DrawingTest {
+class FileFontTest : public ResourceBuiltinTest {
 protected:
+    FileFontTest() : ResourceBuiltinTest("fonts") {}
     void SetUp() override {
-        DrawingTest::SetUp();
+        ResourceBuiltinTest::SetUp();
         if (!std::filesystem::exists(kFontFile)) GTEST_SKIP() << "no font file to test with";
-        Code_Function_FreeTable();
-        Function_Resource_Register();
-        Code_ShowErrorDialogs = false;
-        Code_Error_ResetState();
         Font_ResetList();
-        SaveArea_UseFolder(m_saves.Path());
         std::ifstream in(kFontFile, std::ios::binary);
         m_saves.Write("face.ttf", std::vector<uint8_t>{std::istreambuf_iterator<char>(in), {}});
-        m_console.emplace(g_NormalConsole);
     }
     void TearDown() override {
-        m_console.reset();
         FileFont_SetPageEdgeForTests(0);
         Text_Reset();
         Font_ResetList();
-        Code_Function_FreeTable();
-        Code_Error_ResetState();
-        SaveArea_Reset();
-        DrawingTest::TearDown();
+        ResourceBuiltinTest::TearDown();
     }
-    static double Real(const char* name, std::initializer_list<CallArg> args) {
-        CTaggedValue result = TaggedValue_Undefined();
-        CallBuiltinByName(name, args, result);
-        return result.Kind() == KIND_REAL ? result.real : -999;
-    }
-
-    TempFolder m_saves{"fonts"};
-    std::optional<BasicCapturingConsole<std::string>> m_console;
 };
 
 TEST_F(FileFontTest, EveryMappedCharacterHasAGlyphBroughtIntoTheCacheOnLookup) {

@@ -35,11 +35,7 @@ protected:
         Code_Function_FreeTable();
         Code_Error_ResetState();
     }
-    static double Real(const char* name, std::initializer_list<CallArg> args) {
-        CTaggedValue result = TaggedValue_Undefined();
-        CallBuiltinByName(name, args, result);
-        return result.Kind() == KIND_REAL ? result.real : -999;
-    }
+    static double Real(const char* name, std::initializer_list<CallArg> args) { return CallBuiltinReal(name, args); }
     static void Call(const char* name, std::initializer_list<CallArg> args) {
         CTaggedValue result = TaggedValue_Undefined();
         CallBuiltinByName(name, args, result);

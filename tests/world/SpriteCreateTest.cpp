@@ -4,60 +4,29 @@
 // another sprite, and saving strips.
 #include "world/SpriteCreate.h"
 
-#include "code/ErrorState.h"
-#include "core/Console.h"
-#include "core/SaveArea.h"
-#include "graphics/DrawingTestSupport.h"
 #include "graphics/PngDecode.h"
 #include "graphics/PngEncode.h"
 #include "graphics/Surfaces.h"
 #include "resources/Sprite.h"
-#include "support/BuiltinCallByName.h"
-#include "support/CapturingConsole.h"
 #include "support/ImageWriters.h"
-#include "support/TempFolder.h"
-#include "world/ResourceFunctions.h"
-
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <optional>
+#include "support/ResourceBuiltinTest.h"
 
 namespace {
-
-using CapturedText = BasicCapturingConsole<std::string>;
 
 // Page pixel (x, y) of the test page: distinct opaque words.
 uint32_t PagePixel(int32_t x, int32_t y) { return 0xFF000000u | static_cast<uint32_t>(y) << 8 | static_cast<uint32_t>(x); }
 
-class SpriteCreateTest : public DrawingTest {
+class SpriteCreateTest : public ResourceBuiltinTest {
 protected:
+    SpriteCreateTest() : ResourceBuiltinTest("sprites") {}
     void SetUp() override {
-        DrawingTest::SetUp();
-        Code_Function_FreeTable();
-        Function_Resource_Register();
-        Code_ShowErrorDialogs = false;
-        Code_Error_ResetState();
+        ResourceBuiltinTest::SetUp();
         Sprite_FreeAll();
-        SaveArea_UseFolder(m_saves.Path());
-        m_console.emplace(g_NormalConsole);
-        m_errors.emplace(g_ErrorConsole);
     }
     void TearDown() override {
-        m_errors.reset();
-        m_console.reset();
         Sprite_FreeAll();
         Surfaces_Reset();
-        Code_Function_FreeTable();
-        Code_Error_ResetState();
-        SaveArea_Reset();
-        DrawingTest::TearDown();
-    }
-
-    static double Real(const char* name, std::initializer_list<CallArg> args) {
-        CTaggedValue result = TaggedValue_Undefined();
-        CallBuiltinByName(name, args, result);
-        return result.Kind() == KIND_REAL ? result.real : -999;
+        ResourceBuiltinTest::TearDown();
     }
 
     // A container-like sprite in slot 0: one 4 x 4 frame whose trimmed 2 x 2
@@ -90,12 +59,7 @@ protected:
         return index;
     }
 
-    std::string SavePath(const char* name) const { return (std::filesystem::path(m_saves.Path()) / name).string(); }
-
-    TempFolder m_saves{"sprites"};
     CTextureRegion m_entry{};
-    std::optional<CapturedText> m_console;
-    std::optional<CapturedText> m_errors;
 };
 
 TEST_F(SpriteCreateTest, DuplicatedTrimmedContainerSpriteHasItsPixelsAtTheTrimOffset) {

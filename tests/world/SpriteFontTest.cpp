@@ -51,11 +51,7 @@ protected:
         Code_Error_ResetState();
         DrawingTest::TearDown();
     }
-    static double Real(const char* name, std::initializer_list<CallArg> args) {
-        CTaggedValue result = TaggedValue_Undefined();
-        CallBuiltinByName(name, args, result);
-        return result.Kind() == KIND_REAL ? result.real : -999;
-    }
+    static double Real(const char* name, std::initializer_list<CallArg> args) { return CallBuiltinReal(name, args); }
 
     int32_t m_sprite = -1;
 };
