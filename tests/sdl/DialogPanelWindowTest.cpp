@@ -17,6 +17,7 @@
 #include "ds/DsResultMaps.h"
 #include "platform/DialogHost.h"
 #include "platform/DialogPanel.h"
+#include "support/AsyncDialogDelivery.h"
 #include "support/BuiltinCallByName.h"
 #include "support/CapturingConsole.h"
 #include "world/DialogFunctions.h"
@@ -79,11 +80,7 @@ bool AnyDrawnTextContains(const char* part) {
     return false;
 }
 
-struct Delivered {
-    double id = -1, status = -1;
-    std::string result, username, password;
-    bool passwordLeftInRecord = false;
-};
+using Delivered = DeliveredDialog;
 
 class DialogPanelWindowTest : public SdlWindowTest {
 protected:
@@ -115,62 +112,16 @@ protected:
         DialogHost_Reset();
     }
 
-    static CallArg Call(const char* name, std::vector<CallArg> args) {
-        std::vector<CTaggedValue> values;
-        for (const CallArg& arg : args) values.push_back(arg.value());
-        CTaggedValue result = TaggedValue_Real(0.0);
-        CallBuiltinByName(name, values, result);
-        CallArg owned = CallArg::Of(result);
-        TaggedValue_Release(&result);
-        return owned;
-    }
+    static CallArg Call(const char* name, std::vector<CallArg> args) { return CallBuiltinOwned(name, args); }
 
     static double Real(const CallArg& value) { return value.value().real; }
-
-    static std::string MapText(int32_t map, const char* key) {
-        CTaggedValue keyValue = TaggedValue_Undefined();
-        TaggedValue_SetString(&keyValue, key);
-        const KeyValuePair* pair = DsMap_Get(map)->Find(&keyValue);
-        TaggedValue_Release(&keyValue);
-        if (pair == nullptr || pair->value.Kind() != KIND_STRING || pair->value.str == nullptr) return "";
-        return pair->value.str;
-    }
-    static double MapReal(int32_t map, const char* key) {
-        CTaggedValue keyValue = TaggedValue_Undefined();
-        TaggedValue_SetString(&keyValue, key);
-        const KeyValuePair* pair = DsMap_Get(map)->Find(&keyValue);
-        TaggedValue_Release(&keyValue);
-        return pair != nullptr && pair->value.Kind() == KIND_REAL ? pair->value.real : -1;
-    }
 
     // One game frame: the window's events, the requests' poll and delivery,
     // then a drawn and presented frame with the panel over it.
     static std::vector<Delivered> GameFrame(const char* password = nullptr) {
         Window_PumpMessages();
-        std::vector<HTTP_REQ_CONTEXT*> records;
-        for (HTTP_REQ_CONTEXT* at = RequestList_Head(); at != nullptr; at = at->next) records.push_back(at);
-        for (HTTP_REQ_CONTEXT* record : records)
-            if (record->poll != nullptr) record->poll(record);
-        std::vector<Delivered> delivered;
-        for (auto it = records.rbegin(); it != records.rend(); ++it) {
-            HTTP_REQ_CONTEXT* record = *it;
-            if (record->state.load() != kRequestComplete) continue;
-            RequestList_Unlink(record);
-            int32_t map = -1;
-            EXPECT_EQ(record->process(record, record->userData, &map), kAsyncDialog);
-            Delivered seen;
-            seen.id = MapReal(map, "id");
-            seen.status = MapReal(map, "status");
-            seen.result = MapText(map, "result");
-            seen.username = MapText(map, "username");
-            seen.password = MapText(map, "password");
-            if (password != nullptr && record->data != nullptr)
-                seen.passwordLeftInRecord = memmem(record->data, static_cast<size_t>(record->dataSize), password,
-                                                   std::strlen(password)) != nullptr;
-            DsMap_DestroyIndex(map);
-            delete record;
-            delivered.push_back(seen);
-        }
+        const std::vector<Delivered> delivered = DeliverCompleteDialogs(password);
+        for (const Delivered& seen : delivered) EXPECT_EQ(seen.sub, kAsyncDialog);
         EXPECT_TRUE(Start_Frame());
         DialogPanelLink_DrawOverGame();
         EXPECT_TRUE(End_Frame(true));

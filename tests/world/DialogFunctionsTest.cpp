@@ -12,6 +12,7 @@
 #include "platform/DialogHost.h"
 #include "world/GameGlobals.h"
 #include "world/HighScoreFunctions.h"
+#include "support/AsyncDialogDelivery.h"
 #include "support/BuiltinCallByName.h"
 #include "support/CapturingConsole.h"
 #include "world/DialogFunctions.h"
@@ -26,13 +27,7 @@
 
 namespace {
 
-// One delivered Async event: its sub-number and the answer map's entries.
-struct Delivered {
-    int32_t sub = 0;
-    double id = -1, status = -1, value = -1;
-    std::string result, username, password;
-    bool passwordLeftInRecord = false;
-};
+using Delivered = DeliveredDialog;
 
 class DialogFunctionsTest : public ::testing::Test {
 protected:
@@ -54,70 +49,15 @@ protected:
         New_Room = -1;
     }
 
-    // The result, owned (released when the caller drops it).
-    static CallArg Call(const char* name, std::vector<CallArg> args) {
-        std::vector<CTaggedValue> values;
-        for (const CallArg& arg : args) values.push_back(arg.value());
-        CTaggedValue result = TaggedValue_Real(0.0);
-        CallBuiltinByName(name, values, result);
-        CallArg owned = CallArg::Of(result);
-        TaggedValue_Release(&result);
-        return owned;
-    }
+    static CallArg Call(const char* name, std::vector<CallArg> args) { return CallBuiltinOwned(name, args); }
     static double Real(const CallArg& value) { return value.value().real; }
     static std::string Text(const CallArg& owned) {
         const CTaggedValue& value = owned.value();
         return value.Kind() == KIND_STRING && value.str != nullptr ? value.str : "";
     }
 
-    static const CTaggedValue* MapValue(int32_t map, const char* key) {
-        CDS_Dictionary* dictionary = DsMap_Get(map);
-        CTaggedValue keyValue = TaggedValue_Undefined();
-        TaggedValue_SetString(&keyValue, key);
-        const KeyValuePair* pair = dictionary != nullptr ? dictionary->Find(&keyValue) : nullptr;
-        TaggedValue_Release(&keyValue);
-        return pair != nullptr ? &pair->value : nullptr;
-    }
-    static double MapReal(int32_t map, const char* key) {
-        const CTaggedValue* value = MapValue(map, key);
-        return value != nullptr && value->Kind() == KIND_REAL ? value->real : -1;
-    }
-    static std::string MapText(int32_t map, const char* key) {
-        const CTaggedValue* value = MapValue(map, key);
-        return value != nullptr && value->Kind() == KIND_STRING && value->str != nullptr ? value->str : "";
-    }
-
-    // One frame of the request poll: each record is polled, complete ones give
-    // their map and are freed (as the step's asynchronous stage does).
-    static std::vector<Delivered> Frame(const char* password = nullptr) {
-        std::vector<HTTP_REQ_CONTEXT*> records;
-        for (HTTP_REQ_CONTEXT* at = RequestList_Head(); at != nullptr; at = at->next) records.push_back(at);
-        for (HTTP_REQ_CONTEXT* record : records)
-            if (record->poll != nullptr) record->poll(record);
-        std::vector<Delivered> delivered;
-        for (auto it = records.rbegin(); it != records.rend(); ++it) {
-            HTTP_REQ_CONTEXT* record = *it;
-            if (record->state.load() != kRequestComplete) continue;
-            RequestList_Unlink(record);
-            int32_t map = -1;
-            Delivered seen;
-            seen.sub = record->process(record, record->userData, &map);
-            seen.id = MapReal(map, "id");
-            seen.status = MapReal(map, "status");
-            seen.value = MapReal(map, "value");
-            seen.result = MapText(map, "result");
-            seen.username = MapText(map, "username");
-            seen.password = MapText(map, "password");
-            if (password != nullptr && record->data != nullptr)
-                seen.passwordLeftInRecord =
-                    memmem(record->data, static_cast<size_t>(record->dataSize), password, std::strlen(password)) !=
-                    nullptr;
-            DsMap_DestroyIndex(map);
-            delete record;
-            delivered.push_back(seen);
-        }
-        return delivered;
-    }
+    // One frame of the request poll (as the step's asynchronous stage makes it).
+    static std::vector<Delivered> Frame(const char* password = nullptr) { return DeliverCompleteDialogs(password); }
 };
 
 TEST_F(DialogFunctionsTest, ShowMessageWritesNumbersAndLineBreaksAsShown) {
