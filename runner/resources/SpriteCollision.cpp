@@ -68,6 +68,16 @@ struct ShapeMapping {
     const CSprite& sprite;
     const SpritePlacement& at;
     Rotation rotation;
+    bool fast = false;
+
+    // The frame pixel under room pixel (x, y), by the faster way when the placement allows.
+    void Pixel(int32_t x, int32_t y, int32_t* px, int32_t* py) const {
+        if (fast) {
+            Fast(x, y, px, py);
+        } else {
+            Rotated(static_cast<float>(x), static_cast<float>(y), px, py);
+        }
+    }
 
     void Fast(int32_t x, int32_t y, int32_t* px, int32_t* py) const {
         *px = x - at.x + sprite.xorigin;
@@ -144,16 +154,11 @@ bool CSprite::CollideRect(const SpritePlacement& at, SpriteBox rectangle) const 
     if (frameCount <= 0) return false;
     const uint8_t* mask = MaskForFrame(at.frame);
     const SpriteBox region = Intersection(at.box, rectangle);
-    const ShapeMapping map{*this, at, RotationOf(at.angle)};
-    const bool fast = Unscaled(at);
+    const ShapeMapping map{*this, at, RotationOf(at.angle), Unscaled(at)};
     for (int32_t x = region.left; x <= region.right; ++x) {
         for (int32_t y = region.top; y <= region.bottom; ++y) {
             int32_t px = 0, py = 0;
-            if (fast) {
-                map.Fast(x, y, &px, &py);
-            } else {
-                map.Rotated(static_cast<float>(x), static_cast<float>(y), &px, &py);
-            }
+            map.Pixel(x, y, &px, &py);
             if (SolidAt(*this, mask, px, py)) return true;
         }
     }
@@ -169,8 +174,7 @@ bool CSprite::CollideEllipse(const SpritePlacement& at, SpriteBox ellipse) const
     const float cy = static_cast<float>((ellipse.top + ellipse.bottom) / 2);
     const float rx = static_cast<float>((ellipse.right - ellipse.left) / 2);
     const float ry = static_cast<float>((ellipse.bottom - ellipse.top) / 2);
-    const ShapeMapping map{*this, at, RotationOf(at.angle)};
-    const bool fast = Unscaled(at);
+    const ShapeMapping map{*this, at, RotationOf(at.angle), Unscaled(at)};
     for (int32_t x = region.left; x <= region.right; ++x) {
         for (int32_t y = region.top; y <= region.bottom; ++y) {
             const float u = (static_cast<float>(x) - cx) / rx;
@@ -180,11 +184,7 @@ bool CSprite::CollideEllipse(const SpritePlacement& at, SpriteBox ellipse) const
             const float vv = ry == 0.0f ? (static_cast<float>(y) == cy ? 0.0f : 2.0f) : v * v;
             if (uu + vv > 1.0f) continue;
             int32_t px = 0, py = 0;
-            if (fast) {
-                map.Fast(x, y, &px, &py);
-            } else {
-                map.Rotated(static_cast<float>(x), static_cast<float>(y), &px, &py);
-            }
+            map.Pixel(x, y, &px, &py);
             if (SolidAt(*this, mask, px, py)) return true;
         }
     }
