@@ -4,6 +4,7 @@
 // title room, and end cleanly at the frame limit.
 #include "GameDescriptor.h"
 #include "GameResourceIds.h"
+#include "game/EmptyUnits.h"
 #include "startup/RunnerRunSupport.h"
 #include "support/PlaybackScript.h"
 #include "world/FrameLoop.h"
@@ -30,15 +31,6 @@ int32_t RecordingFrame() {
     const int32_t room = Room_CurrentIndex();
     if (s_roomsSeen.empty() || s_roomsSeen.back() != room) s_roomsSeen.push_back(room);
     return speed;
-}
-
-// Units that the game does not define yet are generated empty; they are listed here.
-bool UnitIsStillEmpty(const std::string& unit) {
-    std::ifstream in(std::string(TRV2_GAME_GENERATED_DIR) + "/empty-units.txt");
-    for (std::string line; std::getline(in, line);) {
-        if (line == unit) return true;
-    }
-    return false;
 }
 
 class GameBoot : public RunnerRunTest {

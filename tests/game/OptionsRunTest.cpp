@@ -6,6 +6,7 @@
 // new keys in "trv2.dat", and go the same way when played again.
 #include "GameDescriptor.h"
 #include "GameResourceIds.h"
+#include "game/EmptyUnits.h"
 #include "scripts/SaveFileDecode.h"
 #include "startup/RunnerRunSupport.h"
 #include "support/PlaybackScript.h"
@@ -65,14 +66,6 @@ int32_t RecordingFrame() {
         s_roomLog += std::to_string(room) + "@" + std::to_string(s_frame) + " ";
     }
     return speed;
-}
-
-bool UnitIsStillEmpty(const std::string& unit) {
-    std::ifstream in(std::string(TRV2_GAME_GENERATED_DIR) + "/empty-units.txt");
-    for (std::string line; std::getline(in, line);) {
-        if (line == unit) return true;
-    }
-    return false;
 }
 
 // While the title room runs, its two piston rows end every 19 steps and each

@@ -12,6 +12,7 @@
 #include "graphics/PngDecode.h"
 #include "graphics/PngEncode.h"
 #include "core/Console.h"
+#include "game/EmptyUnits.h"
 #include "support/CapturingConsole.h"
 #include "support/PlaybackScript.h"
 #include "support/TempFolder.h"
@@ -62,14 +63,6 @@ PlaybackScript ToTheOptionsPanel() {
     for (int32_t frame : {960, 1000}) script.Tap(kDown, frame).Tap(kDown, frame + 2);
     script.Tap(kEnter, 1040).Tap(kEnter, 1042);
     return script;
-}
-
-bool UnitIsStillEmpty(const std::string& unit) {
-    std::ifstream in(std::string(TRV2_GAME_GENERATED_DIR) + "/empty-units.txt");
-    for (std::string line; std::getline(in, line);) {
-        if (line == unit) return true;
-    }
-    return false;
 }
 
 std::string GoldenPath() { return std::string(TRV2_SCREENS_TEST_DIR) + "/golden/options_panel.png"; }
