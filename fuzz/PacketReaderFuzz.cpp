@@ -4,30 +4,13 @@
 #include "FuzzInput.h"
 #include "net/NetProtocol.h"
 #include "net/PacketReader.h"
+#include "support/PortionPacketSource.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
-#include <string>
 
 namespace {
-
-// The bytes of the portions fed so far.
-class PortionSource final : public PacketSource {
-public:
-    void Feed(const uint8_t* data, size_t size) { m_Waiting.append(reinterpret_cast<const char*>(data), size); }
-    int32_t Available() override { return static_cast<int32_t>(m_Waiting.size()); }
-    int32_t Receive(uint8_t* into, int32_t length) override {
-        const int32_t count = std::min(length, static_cast<int32_t>(m_Waiting.size()));
-        std::memcpy(into, m_Waiting.data(), static_cast<size_t>(count));
-        m_Waiting.erase(0, static_cast<size_t>(count));
-        return count;
-    }
-
-private:
-    std::string m_Waiting;
-};
 
 class CheckingSink final : public PacketSink {
 public:
@@ -49,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzInput input{data, size};
     const uint8_t selector = input.TakeSelector();
     const ReadRules rules{64u << ((selector >> 1) & 7), (selector & 1) != 0};
-    PortionSource source;
+    PortionPacketSource source;
     CheckingSink sink(rules.maxPayload);
     PacketReader reader(16);
     while (input.size > 0) {

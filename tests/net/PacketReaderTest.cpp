@@ -2,26 +2,11 @@
 // packets over several passes, several in one pass, raw data, the debugger
 // header, and headers beyond the size limit.
 #include "NetworkTestSupport.h"
+#include "support/PortionPacketSource.h"
 
 using namespace nettest;
 
 namespace {
-
-// Bytes that arrive in portions: each pass sees only the portions fed so far.
-class ScriptedSource final : public PacketSource {
-public:
-    void Feed(const std::string& bytes) { m_Waiting += bytes; }
-    int32_t Available() override { return static_cast<int32_t>(m_Waiting.size()); }
-    int32_t Receive(uint8_t* into, int32_t length) override {
-        const int32_t count = std::min(length, static_cast<int32_t>(m_Waiting.size()));
-        std::memcpy(into, m_Waiting.data(), static_cast<size_t>(count));
-        m_Waiting.erase(0, static_cast<size_t>(count));
-        return count;
-    }
-
-private:
-    std::string m_Waiting;
-};
 
 class CollectingSink final : public PacketSink {
 public:
@@ -60,7 +45,7 @@ std::vector<PassCase> PassCases() {
 TEST(PacketReaderTest, PassesDeliverWhatIsCompleteAndKeepTheRest) {
     for (const PassCase& test : PassCases()) {
         SCOPED_TRACE(test.name);
-        ScriptedSource source;
+        PortionPacketSource source;
         CollectingSink sink;
         PacketReader reader(16);
         for (size_t pass = 0; pass < test.portions.size(); ++pass) {
@@ -74,7 +59,7 @@ TEST(PacketReaderTest, PassesDeliverWhatIsCompleteAndKeepTheRest) {
 }
 
 TEST(PacketReaderTest, ADebuggerPacketIsCollectedWholeOnADebuggerLink) {
-    ScriptedSource source;
+    PortionPacketSource source;
     CollectingSink sink;
     PacketReader reader(16);
     const std::string packet = Words({netwire::kDebuggerMagic, 44, 60, 3}) + std::string(44, 'p');
@@ -103,7 +88,7 @@ TEST(PacketReaderTest, HeadersBeyondTheLimitOrBelowTheirOwnSizeAreRefused) {
     };
     for (const RefusalCase& test : cases) {
         SCOPED_TRACE(test.name);
-        ScriptedSource source;
+        PortionPacketSource source;
         CollectingSink sink;
         PacketReader reader(16);
         source.Feed(test.header + "payload");
@@ -115,7 +100,7 @@ TEST(PacketReaderTest, HeadersBeyondTheLimitOrBelowTheirOwnSizeAreRefused) {
 }
 
 TEST(PacketReaderTest, APacketAtTheLimitIsAccepted) {
-    ScriptedSource source;
+    PortionPacketSource source;
     CollectingSink sink;
     PacketReader reader(16);
     source.Feed(Framed(std::string(100, 'z')));
@@ -125,7 +110,7 @@ TEST(PacketReaderTest, APacketAtTheLimitIsAccepted) {
 }
 
 TEST(PacketReaderTest, RawDataBeyondTheLimitIsDeliveredInPiecesOfTheLimit) {
-    ScriptedSource source;
+    PortionPacketSource source;
     CollectingSink sink;
     PacketReader reader(16);
     const std::string raw(250, 'r');
