@@ -164,21 +164,28 @@ int32_t Input_MouseRoomY(int32_t device) {
     return y;
 }
 
-int32_t Window_ViewMouseX(int32_t view) {
+namespace {
+
+// The first mouse's room position through one view.
+void ViewMouse(int32_t view, int32_t* x, int32_t* y) {
     const ViewMappingContext context = ViewMapping_Context();
+    ViewTransform_WindowToRoom(context, view, Input_MouseClientX(0) - context.surfaceX,
+                               Input_MouseClientY(0) - context.surfaceY, x, y);
+}
+
+}  // namespace
+
+int32_t Window_ViewMouseX(int32_t view) {
     int32_t x = 0;
     int32_t y = 0;
-    ViewTransform_WindowToRoom(context, view, Input_MouseClientX(0) - context.surfaceX,
-                               Input_MouseClientY(0) - context.surfaceY, &x, &y);
+    ViewMouse(view, &x, &y);
     return x;
 }
 
 int32_t Window_ViewMouseY(int32_t view) {
-    const ViewMappingContext context = ViewMapping_Context();
     int32_t x = 0;
     int32_t y = 0;
-    ViewTransform_WindowToRoom(context, view, Input_MouseClientX(0) - context.surfaceX,
-                               Input_MouseClientY(0) - context.surfaceY, &x, &y);
+    ViewMouse(view, &x, &y);
     return y;
 }
 
