@@ -440,35 +440,40 @@ int32_t Audio_PlayInSyncGroup(int32_t group, int32_t soundId) {
     return 0;
 }
 
-void Audio_StartSyncGroup(int32_t group) {
+namespace {
+
+// Runs `change` on the group's record under its lock; nothing for an unknown group.
+template <typename Change>
+void ChangeGroup(int32_t group, Change change) {
     SyncGroup* record = GroupAt(group);
     if (record == nullptr) return;
     std::lock_guard guard(record->lock);
-    if (record->soundsAdded == 0) return;
-    record->startRequest = true;
-    record->playing = true;
+    change(*record);
+}
+
+}  // namespace
+
+void Audio_StartSyncGroup(int32_t group) {
+    ChangeGroup(group, [](SyncGroup& record) {
+        if (record.soundsAdded == 0) return;
+        record.startRequest = true;
+        record.playing = true;
+    });
 }
 
 void Audio_StopSyncGroup(int32_t group) {
-    SyncGroup* record = GroupAt(group);
-    if (record == nullptr) return;
-    std::lock_guard guard(record->lock);
-    record->stopRequest = true;
-    record->playing = false;
+    ChangeGroup(group, [](SyncGroup& record) {
+        record.stopRequest = true;
+        record.playing = false;
+    });
 }
 
 void Audio_PauseSyncGroup(int32_t group) {
-    SyncGroup* record = GroupAt(group);
-    if (record == nullptr) return;
-    std::lock_guard guard(record->lock);
-    record->pauseRequest = true;
+    ChangeGroup(group, [](SyncGroup& record) { record.pauseRequest = true; });
 }
 
 void Audio_ResumeSyncGroup(int32_t group) {
-    SyncGroup* record = GroupAt(group);
-    if (record == nullptr) return;
-    std::lock_guard guard(record->lock);
-    record->resumeRequest = true;
+    ChangeGroup(group, [](SyncGroup& record) { record.resumeRequest = true; });
 }
 
 bool Audio_SyncGroupIsPlaying(int32_t group) {
