@@ -41,18 +41,18 @@ void ImagePagePacker::OpenNewPage() {
     m_pages.push_back(std::move(page));
 }
 
-int32_t ImagePagePacker::Add(RgbaImage image) {
+int32_t ImagePagePacker::Add(RgbaImage image, bool startPage) {
     if (image.width == 0 || image.height == 0 || image.width + kPadding > kPageSize ||
         image.height + kPadding > kPageSize)
         return -1;
     m_game->textureRegions.push_back(CTextureRegion{});  // filled in when placed
     const int32_t region = static_cast<int32_t>(m_game->textureRegions.size() - 1);
-    m_pending.push_back({region, std::move(image)});
+    m_pending.push_back({region, std::move(image), startPage});
     return region;
 }
 
-// The first shelf of any page with room (images come tallest first, so a shelf
-// is never lower than what it takes), else a new shelf, else a new page.
+// The first shelf of any page with room and height enough, else a new shelf,
+// else a new page.
 void ImagePagePacker::Place(const Pending& pending) {
     const RgbaImage& image = pending.image;
     const uint32_t w = image.width + kPadding, h = image.height + kPadding;
@@ -95,9 +95,12 @@ void ImagePagePacker::Place(const Pending& pending) {
 }
 
 void ImagePagePacker::Finish() {
-    // Tallest first; equal heights keep the order they were taken in.
-    std::stable_sort(m_pending.begin(), m_pending.end(),
-                     [](const Pending& a, const Pending& b) { return a.image.height > b.image.height; });
+    // Start-page images first, then tallest first; equal heights keep the order
+    // they were taken in.
+    std::stable_sort(m_pending.begin(), m_pending.end(), [](const Pending& a, const Pending& b) {
+        if (a.startPage != b.startPage) return a.startPage;
+        return a.image.height > b.image.height;
+    });
     for (const Pending& pending : m_pending) Place(pending);
     m_pending.clear();
     for (size_t i = 0; i < m_pages.size(); ++i) {

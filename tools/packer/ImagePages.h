@@ -1,7 +1,8 @@
 // Packs image files (PNG) into texture pages of their own: each image becomes
 // one texture region. Images are placed when the packing is finished, tallest
-// first on shelves, so that few pages hold them all (every page is decoded at
-// start-up).
+// first on shelves, so that few pages hold them all. Images the start screen
+// draws are placed before all others, so that its first frame needs one page
+// (a page's texture is made when it is first drawn from).
 #pragma once
 
 #include "packer/GameDescription.h"
@@ -27,8 +28,8 @@ public:
 
     explicit ImagePagePacker(GameDescription* game) : m_game(game) {}
     // Takes the image and answers the texture region it will have; -1 when it
-    // is larger than a page.
-    int32_t Add(RgbaImage image);
+    // is larger than a page. Start-page images are placed first.
+    int32_t Add(RgbaImage image, bool startPage = false);
     // Places every image taken and adds the pages to the game's texture pages.
     void Finish();
 
@@ -36,6 +37,7 @@ private:
     struct Pending {
         int32_t region;
         RgbaImage image;
+        bool startPage;
     };
     struct Shelf {
         uint32_t top, height, used;

@@ -1,0 +1,75 @@
+// Packing images into texture pages: start-page images go onto the first page
+// ahead of taller ones, which otherwise come first; the manifest's flag is
+// read for sprites and backgrounds and refused when it is not a boolean.
+#include "ManifestTestSupport.h"
+#include "packer/GameDescription.h"
+#include "packer/ImagePages.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+using packer::ImagePagePacker;
+using packer::RgbaImage;
+
+RgbaImage Image(uint32_t width, uint32_t height) {
+    RgbaImage image;
+    image.width = width;
+    image.height = height;
+    image.pixels.assign(size_t{width} * height * 4, 0x80);
+    return image;
+}
+
+struct PackCase {
+    const char* name;
+    bool smallOnStartPage;
+    int16_t smallPage, largePage;
+};
+
+// The large image fills a page (with its padding), so the two never share one.
+TEST(ImagePages, StartPageImagesArePlacedBeforeTallerOnes) {
+    const uint32_t full = ImagePagePacker::kPageSize - 2;
+    const PackCase cases[] = {
+        {"tallest first", false, 1, 0},
+        {"start page first", true, 0, 1},
+    };
+    for (const PackCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        packer::GameDescription game;
+        ImagePagePacker pages(&game);
+        const int32_t small = pages.Add(Image(40, 30), c.smallOnStartPage);
+        const int32_t large = pages.Add(Image(full, full));
+        pages.Finish();
+        ASSERT_EQ(game.texturePages.size(), 2u);
+        EXPECT_EQ(game.textureRegions[static_cast<size_t>(small)]->page, c.smallPage);
+        EXPECT_EQ(game.textureRegions[static_cast<size_t>(large)]->page, c.largePage);
+        EXPECT_EQ(game.textureRegions[static_cast<size_t>(small)]->sourceX, 0);
+        EXPECT_EQ(game.textureRegions[static_cast<size_t>(small)]->sourceY, 0);
+    }
+}
+
+TEST(ImagePages, StartPageImagesKeepTallestFirstAmongThemselves) {
+    packer::GameDescription game;
+    ImagePagePacker pages(&game);
+    const int32_t lowStart = pages.Add(Image(30, 10), true);
+    const int32_t other = pages.Add(Image(30, 50));
+    const int32_t highStart = pages.Add(Image(30, 20), true);
+    pages.Finish();
+    EXPECT_EQ(game.textureRegions[static_cast<size_t>(highStart)]->sourceY, 0);
+    EXPECT_EQ(game.textureRegions[static_cast<size_t>(lowStart)]->sourceY, 0) << "beside it on the first shelf";
+    EXPECT_EQ(game.textureRegions[static_cast<size_t>(lowStart)]->sourceX, 32);
+    EXPECT_EQ(game.textureRegions[static_cast<size_t>(other)]->sourceY, 22) << "too tall for that shelf";
+}
+
+TEST(ImagePages, TheManifestFlagMustBeABoolean) {
+    const ManifestRefusal cases[] = {
+        {R"({"images": [{"background": 0, "file": "b.png", "start_page": "yes"}]})",
+         "images[0].start_page: expected true or false"},
+        {R"({"images": [{"sprite": 0, "files": ["a.png"], "start_page": 1}]})",
+         "images[0].start_page: expected true or false"},
+    };
+    ExpectManifestsRefused(cases, ParsedUnits("fwl_Script_Known\n"));
+}
+
+}  // namespace
