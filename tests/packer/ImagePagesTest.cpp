@@ -1,11 +1,12 @@
-// Packing images into texture pages: start-page images go onto the first page
-// ahead of taller ones, which otherwise come first; the manifest's flag is
-// read for sprites and backgrounds and refused when it is not a boolean.
+// Packing images into texture pages: start-page images go onto a small first
+// page of their own ahead of taller ones, which otherwise come first; the
+// manifest's flag is refused when it is not a boolean.
 #include "ManifestTestSupport.h"
 #include "packer/GameDescription.h"
 #include "packer/ImagePages.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -49,17 +50,34 @@ TEST(ImagePages, StartPageImagesArePlacedBeforeTallerOnes) {
     }
 }
 
-TEST(ImagePages, StartPageImagesKeepTallestFirstAmongThemselves) {
+// The width and height a PNG's header gives.
+std::pair<uint32_t, uint32_t> PngSize(const std::vector<uint8_t>& png) {
+    auto word = [&png](size_t at) {
+        return uint32_t{png[at]} << 24 | uint32_t{png[at + 1]} << 16 | uint32_t{png[at + 2]} << 8 | png[at + 3];
+    };
+    return {word(16), word(20)};
+}
+
+TEST(ImagePages, StartPageImagesHaveASmallPageOfTheirOwnTallestFirst) {
     packer::GameDescription game;
     ImagePagePacker pages(&game);
     const int32_t lowStart = pages.Add(Image(30, 10), true);
-    const int32_t other = pages.Add(Image(30, 50));
+    const int32_t other = pages.Add(Image(20, 50));
     const int32_t highStart = pages.Add(Image(30, 20), true);
     pages.Finish();
-    EXPECT_EQ(game.textureRegions[static_cast<size_t>(highStart)]->sourceY, 0);
-    EXPECT_EQ(game.textureRegions[static_cast<size_t>(lowStart)]->sourceY, 0) << "beside it on the first shelf";
-    EXPECT_EQ(game.textureRegions[static_cast<size_t>(lowStart)]->sourceX, 32);
-    EXPECT_EQ(game.textureRegions[static_cast<size_t>(other)]->sourceY, 22) << "too tall for that shelf";
+    ASSERT_EQ(game.texturePages.size(), 2u);
+    const auto& high = *game.textureRegions[static_cast<size_t>(highStart)];
+    const auto& low = *game.textureRegions[static_cast<size_t>(lowStart)];
+    const auto& rest = *game.textureRegions[static_cast<size_t>(other)];
+    EXPECT_EQ(high.page, 0);
+    EXPECT_EQ(high.sourceY, 0);
+    EXPECT_EQ(low.page, 0);
+    EXPECT_EQ(low.sourceX, 0) << "the page is as wide as the widest start image, so no room beside it";
+    EXPECT_EQ(low.sourceY, 22);
+    EXPECT_EQ(rest.page, 1) << "other images never share the start page";
+    EXPECT_EQ(rest.sourceY, 0);
+    EXPECT_EQ(PngSize(game.texturePages[0].image), std::make_pair(32u, 34u)) << "32 wide, the rows in use";
+    EXPECT_EQ(PngSize(game.texturePages[1].image), std::make_pair(ImagePagePacker::kPageSize, 52u));
 }
 
 TEST(ImagePages, TheManifestFlagMustBeABoolean) {

@@ -1,8 +1,9 @@
 // Packs image files (PNG) into texture pages of their own: each image becomes
 // one texture region. Images are placed when the packing is finished, tallest
 // first on shelves, so that few pages hold them all. Images the start screen
-// draws are placed before all others, so that its first frame needs one page
-// (a page's texture is made when it is first drawn from).
+// draws go first, onto a page of their own no larger than they need, so that
+// its first frame makes one small page texture (a page's texture is made when
+// it is first drawn from).
 #pragma once
 
 #include "packer/GameDescription.h"
@@ -44,12 +45,14 @@ private:
     };
     struct OpenPage {
         size_t pageIndex;
-        RgbaImage image;
+        bool startPage;
+        RgbaImage image;  // kPageSize rows of the page's width
         std::vector<Shelf> shelves;
         uint32_t bottom = 0;  // below the last shelf
     };
-    void OpenNewPage();
-    void Place(const Pending& pending);
+    void OpenNewPage(bool startPage, uint32_t width);
+    void Place(const Pending& pending, uint32_t startPageWidth);
+    uint32_t StartPageWidth() const;
 
     GameDescription* m_game;
     std::vector<Pending> m_pending;
