@@ -110,10 +110,6 @@ GLuint Link(const char* interpolation) {
     return program;
 }
 
-}  // namespace
-
-namespace {
-
 void Locate(GLuint program, GLPrograms::Locations* l) {
     l->world = glGetUniformLocation(program, "world");
     l->view = glGetUniformLocation(program, "view");
