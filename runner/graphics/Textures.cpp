@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "graphics/GraphicsDevice.h"
@@ -25,6 +26,14 @@ const DeviceTexture* g_Bound[kSamplerStages] = {};
 uint32_t g_SwapCount = 0;
 // What a draw samples instead of the target it draws into.
 DeviceTexture* g_TargetCopy = nullptr;
+
+// Decoded page images whose device texture is made at the first use of their
+// id, so that start-up pays only for the pages its first frames draw from.
+struct PendingPage {
+    int32_t id = -1;
+    DecodedImage image;
+};
+std::vector<PendingPage> g_Pending;
 
 DeviceTexture* CreateDeviceTexture(int32_t width, int32_t height, bool renderTarget) {
     IRenderDevice* device = Graphics_Device();
@@ -69,6 +78,15 @@ CTexture* Row(int32_t id) {
     return &g_Table[id];
 }
 
+std::vector<PendingPage>::iterator FindPending(int32_t id) {
+    return std::find_if(g_Pending.begin(), g_Pending.end(), [id](const PendingPage& page) { return page.id == id; });
+}
+
+void DropPending(int32_t id) {
+    const auto page = FindPending(id);
+    if (page != g_Pending.end()) g_Pending.erase(page);
+}
+
 // Fills the top-left width x height texels of a device texture; false when
 // there is no texture to fill or the device refused.
 bool Upload(const DeviceTexture* record, int32_t width, int32_t height, const uint8_t* pixels) {
@@ -79,10 +97,44 @@ bool Upload(const DeviceTexture* record, int32_t width, int32_t height, const ui
     return device->UpdateTexture(record->handle, 0, 0, w, h, pixels, width * 4);
 }
 
-int32_t FromDecodedImage(const DecodedImage& image) {
-    const int32_t id = Texture_Create(image.width, image.height, false);
-    Upload(g_Table[id].device, image.width, image.height, image.pixels.data());
+// The device sizes and texel steps of a page come from its image alone, so the
+// row is complete before its device texture exists.
+int32_t PendingFromDecodedImage(DecodedImage image) {
+    const int32_t id = Texture_AllocSlot();
+    CTexture& row = g_Table[id];
+    row = CTexture{};
+    row.inUse = true;
+    row.pending = true;
+    row.width = static_cast<uint16_t>(std::clamp(image.width, 0, kTextureMaxSize));
+    row.height = static_cast<uint16_t>(std::clamp(image.height, 0, kTextureMaxSize));
+    row.reciprocalWidth = 1.0f / static_cast<float>(Texture_PowerOfTwoEdge(image.width));
+    row.reciprocalHeight = 1.0f / static_cast<float>(Texture_PowerOfTwoEdge(image.height));
+    g_Pending.push_back(PendingPage{id, std::move(image)});
     return id;
+}
+
+// The device texture of a pending page, made and filled as an eager page's
+// would have been at load (a device that cannot make it leaves the row
+// without one, with unit texel steps).
+void MakePendingTexture(int32_t id, CTexture& row) {
+    row.pending = false;
+    const auto page = FindPending(id);
+    if (page == g_Pending.end()) return;
+    const DecodedImage image = std::move(page->image);
+    g_Pending.erase(page);
+    row.device = CreateDeviceTexture(image.width, image.height, false);
+    if (row.device == nullptr) {
+        row.reciprocalWidth = row.reciprocalHeight = 1.0f;
+        return;
+    }
+    Upload(row.device, image.width, image.height, image.pixels.data());
+}
+
+// A row as used for drawing or reading: a pending page gets its texture now.
+CTexture* UsedRow(int32_t id) {
+    CTexture* row = Row(id);
+    if (row != nullptr && row->pending) MakePendingTexture(id, *row);
+    return row;
 }
 
 }  // namespace
@@ -144,31 +196,39 @@ int32_t Texture_CreateFromImageData(const uint8_t* data, uint32_t size) {
         decoded = RawPage_Is(data, size) ? RawPage_Decode(data, size, &image) : Png_Decode(data, size, &image);
     }
     if (!decoded) return -1;
-    return FromDecodedImage(image);
+    // Without a device the page has no texture, now or later.
+    if (Graphics_Device() == nullptr) return Texture_Create(image.width, image.height, false);
+    return PendingFromDecodedImage(std::move(image));
 }
 
 bool Texture_Exists(int32_t id) { return Row(id) != nullptr; }
 
-const CTexture* Texture_Get(int32_t id) { return Row(id); }
+const CTexture* Texture_Get(int32_t id) { return UsedRow(id); }
 
 DeviceTexture* Texture_GetHandle(int32_t id) {
-    const CTexture* row = Row(id);
+    const CTexture* row = UsedRow(id);
     return row != nullptr ? row->device : nullptr;
 }
 
 float Texture_GetUVWidth(int32_t id) {
-    const CTexture* row = Row(id);
+    const CTexture* row = UsedRow(id);
     return row != nullptr ? row->width * row->reciprocalWidth : 1.0f;
 }
 
 float Texture_GetUVHeight(int32_t id) {
-    const CTexture* row = Row(id);
+    const CTexture* row = UsedRow(id);
     return row != nullptr ? row->height * row->reciprocalHeight : 1.0f;
+}
+
+bool Texture_IsPending(int32_t id) {
+    const CTexture* row = Row(id);
+    return row != nullptr && row->pending;
 }
 
 void Texture_Free(int32_t id) {
     CTexture* row = Row(id);
     if (row == nullptr) return;
+    if (row->pending) DropPending(id);
     ReleaseDeviceTexture(row->device);
     *row = CTexture{};
 }
@@ -179,6 +239,8 @@ void Texture_FreeAll() {
     g_Table.shrink_to_fit();
     ReleaseDeviceTexture(g_TargetCopy);
     g_TargetCopy = nullptr;
+    g_Pending.clear();
+    g_Pending.shrink_to_fit();
     Texture_ResetBindings();
     TextureHandles_Reset();
 }

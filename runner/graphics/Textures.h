@@ -27,6 +27,7 @@ struct CTexture {
     float reciprocalWidth = 1.0f;  // texture coordinate of one texel
     float reciprocalHeight = 1.0f;
     bool inUse = false;
+    bool pending = false;  // a page whose device texture is made at its first use
 };
 
 // The smallest power of two not below `edge`, at most 4096 (1 for edges below 1).
@@ -43,13 +44,19 @@ int32_t Texture_CreateFromPixels(int32_t width, int32_t height, const uint8_t* p
 // -1, and no row kept, when there is no map or no texture could be filled.
 int32_t Texture_CreateFromAlphaMap(int32_t width, int32_t height, const uint8_t* map);
 // A page image: a PNG file or a raw page ("RAW ", width, height, kind, texels),
-// reading at most `size` bytes. -1 when the image cannot be decoded.
+// reading at most `size` bytes. -1 when the image cannot be decoded. The image
+// is decoded now; its device texture is made and filled at the first use of
+// the id (Texture_Get, Texture_GetHandle or the texture coordinates), with the
+// same size and texel steps as if it had been made here.
 int32_t Texture_CreateFromImageData(const uint8_t* data, uint32_t size);
 bool Texture_Exists(int32_t id);
+// The lookups below are uses: a pending page gets its device texture.
 const CTexture* Texture_Get(int32_t id);  // null for a bad id
 DeviceTexture* Texture_GetHandle(int32_t id);
 float Texture_GetUVWidth(int32_t id);
 float Texture_GetUVHeight(int32_t id);
+// A page made from an image whose device texture is not made yet.
+bool Texture_IsPending(int32_t id);
 void Texture_Free(int32_t id);
 void Texture_FreeAll();
 int32_t Texture_Count();

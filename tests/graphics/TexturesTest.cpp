@@ -94,6 +94,82 @@ TEST_F(TexturesTest, HandlesAreTaggedAndCheckedOnEveryUse) {
     EXPECT_EQ(Texture_FromHandle(handle), -1) << "a freed texture's handle names nothing";
 }
 
+// Rows of pixels of a page image with a different value in every byte.
+std::vector<uint8_t> Pattern(int32_t width, int32_t height) {
+    std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
+    for (size_t i = 0; i < rgba.size(); ++i) rgba[i] = static_cast<uint8_t>(i * 11 + i / 7);
+    return rgba;
+}
+
+TEST_F(TexturesTest, APageImageGetsItsDeviceTextureAtItsFirstUse) {
+    const auto png = EncodePng(37, 19, Pattern(37, 19));
+    DecodedImage decoded;
+    ASSERT_TRUE(Png_Decode(png.data(), static_cast<uint32_t>(png.size()), &decoded));
+    const int32_t eager = Texture_CreateFromPixels(decoded.width, decoded.height, decoded.pixels.data());
+    device.ClearCalls();
+
+    const int32_t lazy = Texture_CreateFromImageData(png.data(), static_cast<uint32_t>(png.size()));
+    ASSERT_TRUE(Texture_Exists(lazy));
+    EXPECT_TRUE(Texture_IsPending(lazy));
+    EXPECT_TRUE(device.CallsOf(DeviceCallKind::CreateTexture).empty()) << "nothing is made before the first use";
+    EXPECT_EQ(Texture_FromHandle(Texture_ToHandle(lazy)), lazy);
+
+    // The first use makes it, with the size and texel steps an eager page has.
+    EXPECT_FLOAT_EQ(Texture_GetUVWidth(lazy), Texture_GetUVWidth(eager));
+    EXPECT_FALSE(Texture_IsPending(lazy));
+    EXPECT_EQ(device.CallsOf(DeviceCallKind::CreateTexture).size(), 1u);
+    EXPECT_FLOAT_EQ(Texture_GetUVHeight(lazy), Texture_GetUVHeight(eager));
+    const CTexture* made = Texture_Get(lazy);
+    const CTexture* reference = Texture_Get(eager);
+    EXPECT_EQ(made->width, reference->width);
+    EXPECT_EQ(made->height, reference->height);
+    EXPECT_EQ(made->reciprocalWidth, reference->reciprocalWidth);
+    EXPECT_EQ(made->reciprocalHeight, reference->reciprocalHeight);
+    EXPECT_EQ(made->device->deviceWidth, 64);
+    EXPECT_EQ(made->device->deviceHeight, 32);
+    std::vector<uint8_t> madePixels(64 * 32 * 4), referencePixels(64 * 32 * 4);
+    ASSERT_TRUE(device.ReadPixels(made->device->handle, 0, 0, 64, 32, madePixels.data()));
+    ASSERT_TRUE(device.ReadPixels(reference->device->handle, 0, 0, 64, 32, referencePixels.data()));
+    EXPECT_EQ(madePixels, referencePixels);
+    Texture_GetHandle(lazy);
+    EXPECT_EQ(device.CallsOf(DeviceCallKind::CreateTexture).size(), 1u) << "made once";
+}
+
+TEST_F(TexturesTest, APageFreedBeforeItsFirstUseNeverReachesTheDevice) {
+    const auto raw = RawPage(8, 8, 0, Pattern(8, 8));
+    const int32_t id = Texture_CreateFromImageData(raw.data(), static_cast<uint32_t>(raw.size()));
+    ASSERT_TRUE(Texture_IsPending(id));
+    Texture_Free(id);
+    EXPECT_FALSE(Texture_Exists(id));
+    EXPECT_FALSE(Texture_IsPending(id));
+    EXPECT_EQ(Texture_GetHandle(id), nullptr);
+    const int32_t reused = MakePage(4, 4);
+    EXPECT_EQ(reused, id);
+    EXPECT_FALSE(Texture_IsPending(reused)) << "the reused row is not the freed page";
+    EXPECT_EQ(device.CallsOf(DeviceCallKind::CreateTexture).size(), 1u);
+    EXPECT_EQ(device.CallsOf(DeviceCallKind::ReleaseTexture).size(), 0u);
+}
+
+TEST_F(TexturesTest, APageFirstUsedWithoutADeviceIsLikeAnEagerPageWithoutOne) {
+    const auto raw = RawPage(100, 60, 0, Pattern(100, 60));
+    const int32_t id = Texture_CreateFromImageData(raw.data(), static_cast<uint32_t>(raw.size()));
+    Graphics_SetDevice(nullptr);
+    EXPECT_TRUE(Texture_Exists(id));
+    EXPECT_EQ(Texture_GetHandle(id), nullptr);
+    EXPECT_FLOAT_EQ(Texture_GetUVWidth(id), 100.0f);
+    EXPECT_FLOAT_EQ(Texture_GetUVHeight(id), 60.0f);
+    EXPECT_FALSE(Texture_IsPending(id));
+    Graphics_SetDevice(&device);
+    EXPECT_EQ(Texture_GetHandle(id), nullptr) << "a page is made once, as at load";
+
+    Graphics_SetDevice(nullptr);
+    const int32_t loadedWithout = Texture_CreateFromImageData(raw.data(), static_cast<uint32_t>(raw.size()));
+    EXPECT_FALSE(Texture_IsPending(loadedWithout));
+    Graphics_SetDevice(&device);
+    EXPECT_EQ(Texture_GetHandle(loadedWithout), nullptr) << "loaded without a device, it never gets one";
+    EXPECT_FLOAT_EQ(Texture_GetUVWidth(loadedWithout), 100.0f);
+}
+
 TEST_F(TexturesTest, WithoutADeviceTheRowIsInUseWithUnitSteps) {
     Graphics_SetDevice(nullptr);
     const int32_t id = Texture_Create(100, 60, false);

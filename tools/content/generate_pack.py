@@ -100,6 +100,17 @@ class Builder:
     def relative(self, path):
         return os.path.relpath(path, self.media.out_dir)
 
+    @staticmethod
+    def placed(r, image):
+        """page=start: the start screen draws the image, so it is packed onto the first page."""
+        page = r.text("page")
+        if page is None:
+            return image
+        if page != "start":
+            raise content_index.IndexError_("%s: page=%s: expected start" % (r.where, page))
+        image["start_page"] = True
+        return image
+
     def sprite(self, r):
         width, height = r.numbers("size", 2)
         count = r.integer("frames", 1)
@@ -109,9 +120,9 @@ class Builder:
         entry = {"name": r.name, "size": [width, height], "origin": [ox, oy], "box_mode": 0,
                  "precise": mask == "precise", "transparent": True, "smooth": False, "preload": True}
         if mask == "precise":
-            self.images.append({"sprite": r.index, "files": files, "masks": "alpha"})
+            self.images.append(self.placed(r, {"sprite": r.index, "files": files, "masks": "alpha"}))
             return entry
-        self.images.append({"sprite": r.index, "files": files, "masks": "given"})
+        self.images.append(self.placed(r, {"sprite": r.index, "files": files, "masks": "given"}))
         if mask == "pixel":
             entry["box"] = [0, 0, 0, 0]
             entry["masks"] = [{"shape": "rectangle", "box": [0, 0, 0, 0]}]
@@ -128,7 +139,7 @@ class Builder:
     def background(self, r):
         width, height = r.numbers("size", 2)
         frame = self.media.image(r, width, height, 1)[0]
-        self.images.append({"background": r.index, "file": self.relative(frame)})
+        self.images.append(self.placed(r, {"background": r.index, "file": self.relative(frame)}))
         return {"name": r.name, "transparent": False, "smooth": False, "preload": True, "region": -1}
 
     def font(self, r):

@@ -1,7 +1,9 @@
 // Packs image files (PNG) into texture pages of their own: each image becomes
 // one texture region. Images are placed when the packing is finished, tallest
-// first on shelves, so that few pages hold them all (every page is decoded at
-// start-up).
+// first on shelves, so that few pages hold them all. Images the start screen
+// draws go first, onto a page of their own no larger than they need, so that
+// its first frame makes one small page texture (a page's texture is made when
+// it is first drawn from).
 #pragma once
 
 #include "packer/GameDescription.h"
@@ -27,8 +29,8 @@ public:
 
     explicit ImagePagePacker(GameDescription* game) : m_game(game) {}
     // Takes the image and answers the texture region it will have; -1 when it
-    // is larger than a page.
-    int32_t Add(RgbaImage image);
+    // is larger than a page. Start-page images are placed first.
+    int32_t Add(RgbaImage image, bool startPage = false);
     // Places every image taken and adds the pages to the game's texture pages.
     void Finish();
 
@@ -36,18 +38,21 @@ private:
     struct Pending {
         int32_t region;
         RgbaImage image;
+        bool startPage;
     };
     struct Shelf {
         uint32_t top, height, used;
     };
     struct OpenPage {
         size_t pageIndex;
-        RgbaImage image;
+        bool startPage;
+        RgbaImage image;  // kPageSize rows of the page's width
         std::vector<Shelf> shelves;
         uint32_t bottom = 0;  // below the last shelf
     };
-    void OpenNewPage();
-    void Place(const Pending& pending);
+    void OpenNewPage(bool startPage, uint32_t width);
+    void Place(const Pending& pending, uint32_t startPageWidth);
+    uint32_t StartPageWidth() const;
 
     GameDescription* m_game;
     std::vector<Pending> m_pending;

@@ -52,7 +52,10 @@ bool ReadSpriteImages(JsonFields& entry, const std::string& baseDir, Manifest* m
     int32_t index = -1;
     std::string masks = "alpha";
     json_object* files = nullptr;
-    if (!entry.I32("sprite", &index) || !entry.String("masks", &masks) || !entry.Array("files", &files)) return false;
+    bool startPage = false;
+    if (!entry.I32("sprite", &index) || !entry.String("masks", &masks) || !entry.Array("files", &files) ||
+        !entry.Bool("start_page", &startPage))
+        return false;
     auto& sprites = manifest->game.sprites;
     if (index < 0 || index >= static_cast<int32_t>(sprites.size()) || !sprites[size_t(index)])
         return entry.Fail(entry.PathOf("sprite"), "expected the index of a sprite of the manifest");
@@ -69,7 +72,7 @@ bool ReadSpriteImages(JsonFields& entry, const std::string& baseDir, Manifest* m
         if (image.width != uint32_t(sprite.width) || image.height != uint32_t(sprite.height))
             return entry.Fail(where, "expected an image of the sprite's size " + std::to_string(sprite.width) + " x " +
                                          std::to_string(sprite.height));
-        const int32_t region = pages.Add(image);
+        const int32_t region = pages.Add(image, startPage);
         if (region < 0) return entry.Fail(where, "the image does not fit a texture page");
         sprite.frames.push_back(region);
         if (masks == "alpha") frames.push_back(std::move(image));
@@ -80,13 +83,14 @@ bool ReadSpriteImages(JsonFields& entry, const std::string& baseDir, Manifest* m
 
 bool ReadBackgroundImage(JsonFields& entry, const std::string& baseDir, Manifest* manifest, ImagePagePacker& pages) {
     int32_t index = -1;
-    if (!entry.I32("background", &index)) return false;
+    bool startPage = false;
+    if (!entry.I32("background", &index) || !entry.Bool("start_page", &startPage)) return false;
     auto& backgrounds = manifest->game.backgrounds;
     if (index < 0 || index >= static_cast<int32_t>(backgrounds.size()) || !backgrounds[size_t(index)])
         return entry.Fail(entry.PathOf("background"), "expected the index of a background of the manifest");
     RgbaImage image;
     if (!ReadImageFile(entry, entry.PathOf("file"), baseDir, entry.Child("file"), manifest, &image)) return false;
-    const int32_t region = pages.Add(std::move(image));
+    const int32_t region = pages.Add(std::move(image), startPage);
     if (region < 0) return entry.Fail(entry.PathOf("file"), "the image does not fit a texture page");
     backgrounds[size_t(index)]->region = region;
     return true;
@@ -102,8 +106,10 @@ bool Manifest_ReadImages(JsonFields& root, const std::string& baseDir, Manifest*
     for (size_t i = 0; i < json_object_array_length(array); ++i) {
         JsonFields entry = root.Nested(json_object_array_get_idx(array, i), Json_IndexPath("images", i));
         const bool ok = entry.Child("sprite") != nullptr
-                            ? entry.Check({"sprite", "files", "masks"}) && ReadSpriteImages(entry, baseDir, manifest, pages)
-                            : entry.Check({"background", "file"}) && ReadBackgroundImage(entry, baseDir, manifest, pages);
+                            ? entry.Check({"sprite", "files", "masks", "start_page"}) &&
+                                  ReadSpriteImages(entry, baseDir, manifest, pages)
+                            : entry.Check({"background", "file", "start_page"}) &&
+                                  ReadBackgroundImage(entry, baseDir, manifest, pages);
         if (!ok) return false;
     }
     pages.Finish();

@@ -5,6 +5,8 @@
 // A sprite's files are its frames, each of the sprite's size; "alpha" (the
 // default) makes one collision mask per frame from its opaque pixels (alpha
 // above 0) and the bounding box around them, "given" keeps the sprite's own.
+// Either kind may carry "start_page": true (an image the start screen draws):
+// such images are packed first, onto the first page.
 #pragma once
 
 #include "packer/JsonFields.h"

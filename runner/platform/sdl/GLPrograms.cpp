@@ -110,31 +110,46 @@ GLuint Link(const char* interpolation) {
     return program;
 }
 
+void Locate(GLuint program, GLPrograms::Locations* l) {
+    l->world = glGetUniformLocation(program, "world");
+    l->view = glGetUniformLocation(program, "view");
+    l->projection = glGetUniformLocation(program, "projection");
+    l->textured = glGetUniformLocation(program, "textured");
+    l->textureOnly = glGetUniformLocation(program, "textureOnly");
+    l->alphaTest = glGetUniformLocation(program, "alphaTest");
+    l->alphaFunction = glGetUniformLocation(program, "alphaFunction");
+    l->alphaReference = glGetUniformLocation(program, "alphaReference");
+    l->fogMode = glGetUniformLocation(program, "fogMode");
+    l->fogColour = glGetUniformLocation(program, "fogColour");
+    l->fogStart = glGetUniformLocation(program, "fogStart");
+    l->fogEnd = glGetUniformLocation(program, "fogEnd");
+    l->sampler = glGetUniformLocation(program, "baseTexture");
+    glUseProgram(program);
+    glUniform1i(l->sampler, 0);
+}
+
 }  // namespace
 
 bool GLPrograms::Build() {
     m_program = Link("\n");
+    if (m_program == 0) return false;
+    Locate(m_program, &m_locations);
+    return true;
+}
+
+// Flat shading is rare, so its program is compiled at its first draw rather
+// than at start-up. Should it not build, draws keep the smooth program.
+bool GLPrograms::BuildFlat() {
+    if (m_flatProgram != 0) return true;
+    if (m_flatFailed) return false;
     m_flatProgram = Link("flat\n");
-    if (m_program == 0 || m_flatProgram == 0) return false;
-    auto locate = [](GLuint program, Locations* l) {
-        l->world = glGetUniformLocation(program, "world");
-        l->view = glGetUniformLocation(program, "view");
-        l->projection = glGetUniformLocation(program, "projection");
-        l->textured = glGetUniformLocation(program, "textured");
-        l->textureOnly = glGetUniformLocation(program, "textureOnly");
-        l->alphaTest = glGetUniformLocation(program, "alphaTest");
-        l->alphaFunction = glGetUniformLocation(program, "alphaFunction");
-        l->alphaReference = glGetUniformLocation(program, "alphaReference");
-        l->fogMode = glGetUniformLocation(program, "fogMode");
-        l->fogColour = glGetUniformLocation(program, "fogColour");
-        l->fogStart = glGetUniformLocation(program, "fogStart");
-        l->fogEnd = glGetUniformLocation(program, "fogEnd");
-        l->sampler = glGetUniformLocation(program, "baseTexture");
-        glUseProgram(program);
-        glUniform1i(l->sampler, 0);
-    };
-    locate(m_program, &m_locations);
-    locate(m_flatProgram, &m_flatLocations);
+    if (m_flatProgram == 0) {
+        m_flatFailed = true;
+        g_ErrorConsole->Output("Flat shading is drawn smooth: its program did not build\n");
+        return false;
+    }
+    Locate(m_flatProgram, &m_flatLocations);
+    m_current = m_flatProgram;
     return true;
 }
 
@@ -142,6 +157,7 @@ void GLPrograms::Destroy() {
     if (m_program != 0) glDeleteProgram(m_program);
     if (m_flatProgram != 0) glDeleteProgram(m_flatProgram);
     m_program = m_flatProgram = 0;
+    m_flatFailed = false;
 }
 
 void GLPrograms::Use() {
@@ -150,8 +166,9 @@ void GLPrograms::Use() {
 }
 
 void GLPrograms::Draw(const DrawUniforms& u, GLenum mode, GLsizei count) {
-    const GLuint program = u.flat ? m_flatProgram : m_program;
-    const Locations& l = u.flat ? m_flatLocations : m_locations;
+    const bool flat = u.flat && BuildFlat();
+    const GLuint program = flat ? m_flatProgram : m_program;
+    const Locations& l = flat ? m_flatLocations : m_locations;
     if (program != m_current) {
         glUseProgram(program);
         m_current = program;

@@ -31,6 +31,12 @@ struct DrawUniforms {
 
 class GLPrograms {
 public:
+    struct Locations {
+        GLint world, view, projection, textured, textureOnly, alphaTest, alphaFunction, alphaReference, fogMode,
+            fogColour, fogStart, fogEnd, sampler;
+    };
+
+    // The smooth program; the flat one is built at its first draw.
     bool Build();
     void Destroy();
     void Use();
@@ -39,12 +45,11 @@ public:
     void Forget() { m_current = 0; }
 
 private:
+    bool BuildFlat();
+
     GLuint m_program = 0;
     GLuint m_flatProgram = 0;
-    struct Locations {
-        GLint world, view, projection, textured, textureOnly, alphaTest, alphaFunction, alphaReference, fogMode,
-            fogColour, fogStart, fogEnd, sampler;
-    };
+    bool m_flatFailed = false;
     Locations m_locations{};
     Locations m_flatLocations{};
     GLuint m_current = 0;

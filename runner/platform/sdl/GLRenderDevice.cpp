@@ -501,7 +501,10 @@ public:
         BindForReading(*from);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFramebuffer);
         glDisable(GL_SCISSOR_TEST);
-        glBlitFramebuffer(sx, sy, sx + sw, sy + sh, dx, dy, dx + dw, dy + dh, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        // Unscaled, both filters give the same texels; nearest lets the driver copy
+        // the rows instead of compiling a filtering program for the copy.
+        const GLenum filter = sw == dw && sh == dh ? GL_NEAREST : GL_LINEAR;
+        glBlitFramebuffer(sx, sy, sx + sw, sy + sh, dx, dy, dx + dw, dy + dh, GL_COLOR_BUFFER_BIT, filter);
         if (scratch != 0) glDeleteFramebuffers(1, &scratch);
         BindTarget(m_target);
         return glGetError() == GL_NO_ERROR;
