@@ -70,15 +70,13 @@ void Event_RunObjectEvent(CLiveInstance* self, CLiveInstance* other, int32_t obj
 
 void Event_RunOnAll(int32_t type, int32_t sub) {
     if (New_Room != kNewRoomNone || Run_Room == nullptr) return;
-    CLiveInstance* next = nullptr;
-    for (CLiveInstance* instance = Run_Room->active.first; instance != nullptr; instance = next) {
-        // A handler may move or remove the instance: the walk goes on from the link taken before.
-        next = instance->chain_next;
-        if (instance->marked != 0 || instance->deactivated != 0) continue;
+    // A handler may move or remove the instance: the walk goes on from the link taken before.
+    Run_Room->active.ForEach([type, sub](CLiveInstance* instance) {
+        if (instance->marked != 0 || instance->deactivated != 0) return;
         // A handler on the way may have asked for a room change.
-        if (!RoomChangeAllows(instance, type)) continue;
+        if (!RoomChangeAllows(instance, type)) return;
         PerformEvent(instance, instance, instance->object_index, type, sub);
-    }
+    });
 }
 
 int32_t Event_NestingDepth() { return g_NestingDepth; }

@@ -11,7 +11,11 @@ constexpr uint32_t kGrowthFactor = 4;
 }  // namespace
 
 Hash<CLiveInstance>& InstanceMap() {
-    static Hash<CLiveInstance> map(kInstanceMapBuckets);
+    static Hash<CLiveInstance>& map = [] () -> Hash<CLiveInstance>& {
+        static Hash<CLiveInstance> made(kInstanceMapBuckets);
+        made.UseEntryPool(&InstanceMapEntryPool());
+        return made;
+    }();
     return map;
 }
 

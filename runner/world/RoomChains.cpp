@@ -67,29 +67,24 @@ void CRoomData::DeleteInstance(CLiveInstance* instance) {
 
 void CRoomData::RemoveMarkedInstances() {
     DropDepthChangesOfMarked(active);
-    CLiveInstance* next = nullptr;
-    for (CLiveInstance* instance = active.first; instance != nullptr; instance = next) {
-        next = instance->chain_next;
+    active.ForEach([this](CLiveInstance* instance) {
         if (instance->marked != 0) DeleteInstance(instance);
-    }
+    });
 }
 
 void CRoomData::ApplyActivation() {
-    CLiveInstance* next = nullptr;
-    for (CLiveInstance* instance = deactivated.first; instance != nullptr; instance = next) {
-        next = instance->chain_next;
-        if (instance->deactivated != 0) continue;
+    deactivated.ForEach([this](CLiveInstance* instance) {
+        if (instance->deactivated != 0) return;
         deactivated.Remove(instance);
         active.Insert(instance);
         if (instance->object != nullptr) instance->object->AddInstance(instance);
-    }
-    for (CLiveInstance* instance = active.first; instance != nullptr; instance = next) {
-        next = instance->chain_next;
-        if (instance->deactivated == 0) continue;
+    });
+    active.ForEach([this](CLiveInstance* instance) {
+        if (instance->deactivated == 0) return;
         active.Remove(instance);
         deactivated.Append(instance);
         if (instance->object != nullptr) instance->object->RemoveInstance(instance);
-    }
+    });
 }
 
 void CRoomData::ClearActiveInstances() { ClearChain(active); }

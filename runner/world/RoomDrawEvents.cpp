@@ -2,6 +2,7 @@
 
 #include "world/BuiltinVariableServices.h"
 #include "world/EventDispatch.h"
+#include "world/EventFind.h"
 #include "world/ObjectType.h"
 #include "world/Room.h"
 #include "world/StepServices.h"
@@ -12,8 +13,10 @@ bool IsDrawn(const CLiveInstance* instance) {
     return instance->visible != 0 && instance->marked == 0 && instance->deactivated == 0;
 }
 
+// The instance's object is the one its index names (an instance whose object
+// went has none), so the remembered search answers for it.
 bool HasDrawHandler(const CLiveInstance* instance, int32_t sub) {
-    return instance->object != nullptr && instance->object->HasEvent(ev_draw, sub);
+    return instance->object != nullptr && Event_Find(instance->object_index, ev_draw, sub, nullptr) != nullptr;
 }
 
 // Calls each(instance) from the chain's last (deepest) instance to its first,
@@ -21,11 +24,7 @@ bool HasDrawHandler(const CLiveInstance* instance, int32_t sub) {
 template <class Each>
 void ForEachDeepestFirst(Each each) {
     if (Run_Room == nullptr) return;
-    CLiveInstance* previous = nullptr;
-    for (CLiveInstance* instance = Run_Room->active.last; instance != nullptr; instance = previous) {
-        previous = instance->chain_prev;
-        each(instance);
-    }
+    Run_Room->active.ForEachFromLast(each);
 }
 
 // An instance draws itself through its Draw handler, else its sprite is drawn.

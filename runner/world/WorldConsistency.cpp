@@ -81,6 +81,7 @@ std::string CheckObjectList(const CObjectType& object, const SLinkedList<CLiveIn
         if (node->prev != previous) return Fault(where.c_str(), "a node links back to the wrong node");
         const CLiveInstance* instance = node->item;
         if (instance == nullptr) return Fault(where.c_str(), "a node without an instance");
+        if (!ObjectListNodePool().Holds(node)) return Fault(where.c_str(), "a node is not a live pool node");
         if (own ? instance->object != &object : !HasAncestor(instance->object, &object)) {
             return Fault(where.c_str(), "instance " + std::to_string(instance->id) + " is not of the object");
         }
@@ -164,6 +165,7 @@ std::string CheckIdMap() {
                 return Fault("id map", "entry " + id + " holds another instance");
             }
             if (!ids.insert(entry->key).second) return Fault("id map", "id " + id + " is in the map twice");
+            if (!InstanceMapEntryPool().Holds(entry)) return Fault("id map", "entry " + id + " is not a live pool entry");
             previous = entry;
         }
         if (map.Bucket(bucket).last != previous) return Fault("id map", "a bucket's last link is not its end");
@@ -172,10 +174,24 @@ std::string CheckIdMap() {
     return {};
 }
 
+// The pools' own bookkeeping (chunk order, counts, free bits).
+std::string CheckPools() {
+    const std::pair<const char*, const FixedBlockPool*> pools[] = {
+        {"instance pool", &InstancePool()},
+        {"object-list node pool", &ObjectListNodePool()},
+        {"id-map entry pool", &InstanceMapEntryPool()},
+    };
+    for (const auto& [name, pool] : pools) {
+        if (const char* fault = pool->FindFault()) return Fault(name, fault);
+    }
+    return {};
+}
+
 }  // namespace
 
 std::string World_FindInconsistency() {
-    std::string fault = CheckIdMap();
+    std::string fault = CheckPools();
+    if (fault.empty()) fault = CheckIdMap();
     if (fault.empty() && Run_Room != nullptr) fault = CheckChain("active chain", Run_Room->active, true);
     if (fault.empty() && Run_Room != nullptr) fault = CheckDepthRuns("active chain", Run_Room->active);
     if (fault.empty() && Run_Room != nullptr) fault = CheckChain("deactivated chain", Run_Room->deactivated, false);
