@@ -24,7 +24,7 @@ namespace {
 
 constexpr uint32_t kBlockAlignment = 16;
 constexpr uint32_t kMinBlocksPerChunk = 64;
-constexpr uint32_t kMaxBlocksPerChunk = 2048;
+constexpr uint32_t kMaxBlocksPerChunk = 3072;
 constexpr uint64_t kAllFree = ~uint64_t{0};
 
 // A free block is off limits to the address sanitizer, so a use after the
@@ -73,8 +73,9 @@ void* FixedBlockPool::Allocate() {
     if (index < 0) index = AddChunk();
     Chunk& chunk = m_chunks[static_cast<size_t>(index)];
     uint64_t* bits = FreeBits(index);
-    uint32_t word = 0;
+    uint32_t word = chunk.lowestFreeWord;
     while (bits[word] == 0) ++word;
+    chunk.lowestFreeWord = word;
     const auto bit = static_cast<uint32_t>(std::countr_zero(bits[word]));
     bits[word] &= ~(uint64_t{1} << bit);
     if (chunk.live++ == 0) --m_emptyChunks;
@@ -97,6 +98,7 @@ void FixedBlockPool::Free(void* block) {
     uint64_t& bits = FreeBits(index)[position / 64];
     if ((bits & mask) != 0) PoolFault("block freed twice");
     bits |= mask;
+    chunk.lowestFreeWord = std::min(chunk.lowestFreeWord, static_cast<uint32_t>(position / 64));
     Poison(block, m_blockSize);
     --m_live;
     if (chunk.live-- == m_blocksPerChunk) SetRoom(index, true);
@@ -127,12 +129,18 @@ const char* FixedBlockPool::FindFault() const {
         if (index > 0 && m_chunks[index - 1].base >= chunk.base) return "chunks out of address order";
         uint32_t freeBlocks = 0;
         const uint64_t* bits = FreeBits(static_cast<int32_t>(index));
-        for (uint32_t word = 0; word < m_maskWords; ++word) freeBlocks += static_cast<uint32_t>(std::popcount(bits[word]));
+        for (uint32_t word = 0; word < m_maskWords; ++word) {
+            freeBlocks += static_cast<uint32_t>(std::popcount(bits[word]));
+            if (word < chunk.lowestFreeWord && bits[word] != 0) return "a free block lies below the lowest one known";
+        }
         if (chunk.live != m_blocksPerChunk - freeBlocks) return "a chunk's live count differs from its free bits";
         const bool room = (m_roomBits[index / 64] & (uint64_t{1} << (index % 64))) != 0;
         if (room != (chunk.live < m_blocksPerChunk)) return "a chunk's room bit is wrong";
         live += chunk.live;
         if (chunk.live == 0) ++empty;
+    }
+    for (size_t word = 0; word < std::min(m_lowestRoomWord, m_roomBits.size()); ++word) {
+        if (m_roomBits[word] != 0) return "a chunk with room lies below the lowest one known";
     }
     if (live != m_live) return "the live count differs from the chunks";
     if (empty != m_emptyChunks) return "the empty-chunk count differs from the chunks";
@@ -149,25 +157,34 @@ int32_t FixedBlockPool::ChunkIndexOf(const void* block) const {
     return static_cast<int32_t>(std::prev(after) - m_chunks.begin());
 }
 
-int32_t FixedBlockPool::LowestChunkWithRoom() const {
-    for (size_t word = 0; word < m_roomBits.size(); ++word) {
-        if (m_roomBits[word] != 0) return static_cast<int32_t>(word * 64 + std::countr_zero(m_roomBits[word]));
+int32_t FixedBlockPool::LowestChunkWithRoom() {
+    for (size_t word = m_lowestRoomWord; word < m_roomBits.size(); ++word) {
+        if (m_roomBits[word] == 0) continue;
+        m_lowestRoomWord = word;
+        return static_cast<int32_t>(word * 64 + std::countr_zero(m_roomBits[word]));
     }
+    m_lowestRoomWord = m_roomBits.size();
     return -1;
 }
 
 // Chunks stay in address order, so the lowest free block is found by chunk order.
 int32_t FixedBlockPool::AddChunk() {
-    Chunk chunk{NewChunkMemory(), 0};
+    Chunk chunk{NewChunkMemory(), 0, 0};
     Poison(chunk.base, ChunkBytes());
     auto at = std::upper_bound(m_chunks.begin(), m_chunks.end(), chunk.base,
                                [](const char* a, const Chunk& c) { return a < c.base; });
     const auto index = static_cast<int32_t>(at - m_chunks.begin());
+    const bool atEnd = at == m_chunks.end();
     m_chunks.insert(at, chunk);
     m_freeBits.insert(m_freeBits.begin() + static_cast<ptrdiff_t>(size_t{static_cast<uint32_t>(index)} * m_maskWords),
                       m_maskWords, kAllFree);
     ++m_emptyChunks;
-    RebuildRoomBits();
+    if (atEnd) {
+        m_roomBits.resize((m_chunks.size() + 63) / 64, 0);
+        SetRoom(index, true);
+    } else {
+        RebuildRoomBits();
+    }
     return index;
 }
 
@@ -191,6 +208,7 @@ void FixedBlockPool::ReleaseAllChunks() {
     std::vector<Chunk>().swap(m_chunks);
     std::vector<uint64_t>().swap(m_freeBits);
     std::vector<uint64_t>().swap(m_roomBits);
+    m_lowestRoomWord = 0;
     m_emptyChunks = 0;
 }
 
@@ -209,6 +227,7 @@ void FixedBlockPool::FreeChunkMemory(char* base) const {
 }
 
 void FixedBlockPool::RebuildRoomBits() {
+    m_lowestRoomWord = 0;
     m_roomBits.assign((m_chunks.size() + 63) / 64, 0);
     for (size_t index = 0; index < m_chunks.size(); ++index) {
         if (m_chunks[index].live < m_blocksPerChunk) m_roomBits[index / 64] |= uint64_t{1} << (index % 64);
@@ -217,6 +236,8 @@ void FixedBlockPool::RebuildRoomBits() {
 
 void FixedBlockPool::SetRoom(int32_t index, bool room) {
     const uint64_t bit = uint64_t{1} << (index % 64);
-    uint64_t& word = m_roomBits[static_cast<size_t>(index / 64)];
+    const auto wordIndex = static_cast<size_t>(index / 64);
+    uint64_t& word = m_roomBits[wordIndex];
     word = room ? (word | bit) : (word & ~bit);
+    if (room) m_lowestRoomWord = std::min(m_lowestRoomWord, wordIndex);
 }

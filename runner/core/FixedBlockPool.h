@@ -11,9 +11,9 @@
 
 class FixedBlockPool {
 public:
-    // Chunks stay small enough for the heap to reuse their memory instead of
-    // mapping fresh pages for each.
-    static constexpr uint32_t kChunkBytes = 64 * 1024;
+    // Chunks stay below the size from which the heap maps fresh pages for a
+    // block (128 KiB), so a chunk given back and taken again reuses its memory.
+    static constexpr uint32_t kChunkBytes = 120 * 1024;
 
     // Blocks start at multiples of `alignment` (a power of two, 16 to 4096);
     // their size is rounded up to it.
@@ -39,6 +39,7 @@ private:
     struct Chunk {
         char* base;
         uint32_t live;
+        uint32_t lowestFreeWord;  // no free bit below this word
     };
 
     uint64_t* FreeBits(int32_t chunk) { return &m_freeBits[static_cast<size_t>(chunk) * m_maskWords]; }
@@ -46,7 +47,7 @@ private:
     size_t ChunkBytes() const { return size_t{m_blocksPerChunk} * m_blockSize; }
 
     int32_t ChunkIndexOf(const void* block) const;
-    int32_t LowestChunkWithRoom() const;
+    int32_t LowestChunkWithRoom();
     int32_t AddChunk();
     void ReleaseChunk(int32_t index);
     void ReleaseAllChunks();
@@ -65,4 +66,5 @@ private:
     std::vector<Chunk> m_chunks;       // in ascending address order
     std::vector<uint64_t> m_freeBits;  // per chunk m_maskWords words: a set bit is a free block
     std::vector<uint64_t> m_roomBits;  // per chunk: a set bit when it has a free block
+    size_t m_lowestRoomWord = 0;       // no room bit is set below this word
 };
