@@ -14,9 +14,10 @@ bool IsDrawn(const CLiveInstance* instance) {
 }
 
 // The instance's object is the one its index names (an instance whose object
-// went has none), so the remembered search answers for it.
-bool HasDrawHandler(const CLiveInstance* instance, int32_t sub) {
-    return instance->object != nullptr && Event_Find(instance->object_index, ev_draw, sub, nullptr) != nullptr;
+// went has none and draws no handler).
+FoundEventHandler DrawHandlerOf(const CLiveInstance* instance, int32_t sub) {
+    if (instance->object == nullptr) return FoundEventHandler{nullptr, instance->object_index};
+    return Event_FindForInstance(instance, ev_draw, sub);
 }
 
 // Calls each(instance) from the chain's last (deepest) instance to its first,
@@ -33,8 +34,9 @@ void DrawInstances() {
     if (g_StepServices.drawInstance == nullptr && !Object_AnyHasOwnEvent(ev_draw, kDrawNormal)) return;
     ForEachDeepestFirst([](CLiveInstance* instance) {
         if (!IsDrawn(instance)) return;
-        if (HasDrawHandler(instance, kDrawNormal)) {
-            Event_RunOnInstance(instance, instance, ev_draw, kDrawNormal);
+        const FoundEventHandler found = DrawHandlerOf(instance, kDrawNormal);
+        if (found.handler != nullptr) {
+            Event_RunFoundOnInstance(instance, instance, found, ev_draw, kDrawNormal);
         } else if (g_StepServices.drawInstance != nullptr) {
             g_StepServices.drawInstance(instance);
         }
@@ -68,8 +70,10 @@ bool Room_PerformDrawEvent(int32_t sub) {
     bool ran = false;
     if (!Object_AnyHasOwnEvent(ev_draw, sub)) return false;
     ForEachDeepestFirst([&](CLiveInstance* instance) {
-        if (!IsDrawn(instance) || !HasDrawHandler(instance, sub)) return;
-        Event_RunOnInstance(instance, instance, ev_draw, sub);
+        if (!IsDrawn(instance)) return;
+        const FoundEventHandler found = DrawHandlerOf(instance, sub);
+        if (found.handler == nullptr) return;
+        Event_RunFoundOnInstance(instance, instance, found, ev_draw, sub);
         ran = true;
     });
     return ran;
