@@ -24,7 +24,7 @@ Hash<CLiveInstance>& InstanceMap() {
 void InstanceMap_Insert(int32_t id, CLiveInstance* instance) {
     Hash<CLiveInstance>& map = InstanceMap();
     if (map.Count() == 0 && map.BucketCount() != kInstanceMapBuckets) map.Rehash(kInstanceMapBuckets);
-    map.Insert(id, instance);
+    instance->map_entry = map.Insert(id, instance);
     if (static_cast<uint32_t>(map.Count()) > kInstancesPerBucket * map.BucketCount()) {
         map.Rehash(map.BucketCount() * kGrowthFactor);
     }

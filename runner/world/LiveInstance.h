@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <type_traits>
 #include <vector>
 
 #include "code/CompiledGameBinding.h"
@@ -141,6 +142,9 @@ struct CLiveInstance {
     CInstanceSkeleton* skeleton = nullptr;
     CCode* creation_code = nullptr;
     CObjectType* pending_object = nullptr;
+    // The id-map entry made for the instance, a hint only: it counts while it
+    // is a live entry of the map's pool that holds this instance.
+    HashEntry<CLiveInstance>* map_entry = nullptr;
     ObjectListMemberships object_lists;
 };
 
@@ -187,8 +191,11 @@ struct InstanceChain {
     // Calls visit(instance) from the first instance to the last (or the other
     // way), the link taken before each call as in a plain walk. A walk over a
     // changed chain records the order for the next ones.
-    template <class Visit>
-    void ForEach(Visit visit);
+    // `ahead(instance)`, when given, is called for the instance that comes
+    // kChainReadAhead / 2 steps later, whose record is on its way by then: a
+    // walk asks there for further memory it will need.
+    template <class Visit, class Ahead = void (*)(const CLiveInstance*)>
+    void ForEach(Visit visit, Ahead ahead = nullptr);
     template <class Visit>
     void ForEachFromLast(Visit visit);
 
@@ -214,8 +221,8 @@ private:
 // fetches under way at once.
 inline constexpr size_t kChainReadAhead = 12;
 
-template <class Visit>
-void InstanceChain::ForEach(Visit visit) {
+template <class Visit, class Ahead>
+void InstanceChain::ForEach(Visit visit, Ahead ahead) {
     const bool known = readAheadVersion == version && readAhead.size() == static_cast<size_t>(count);
     const uint64_t startVersion = version;
     if (!known) readAhead.clear();
@@ -225,6 +232,9 @@ void InstanceChain::ForEach(Visit visit) {
         next = instance->chain_next;
         if (known) {
             if (position + kChainReadAhead < readAhead.size()) Prefetch(readAhead[position + kChainReadAhead]);
+            if constexpr (!std::is_pointer_v<Ahead>) {
+                if (position + kChainReadAhead / 2 < readAhead.size()) ahead(readAhead[position + kChainReadAhead / 2]);
+            }
             ++position;
         } else {
             readAhead.push_back(instance);

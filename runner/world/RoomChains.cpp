@@ -14,6 +14,12 @@ namespace {
 // the same id (a room assigned from the current one), and it keeps its entry.
 void ForgetInMap(CLiveInstance* instance) {
     Hash<CLiveInstance>& map = InstanceMap();
+    HashEntry<CLiveInstance>* own = instance->map_entry;
+    instance->map_entry = nullptr;
+    if (own != nullptr && InstanceMapEntryPool().Holds(own) && own->value == instance) {
+        map.DeleteEntry(own, ContainerDisposal::Keep);
+        return;
+    }
     const HashBucket<CLiveInstance>& bucket = map.Bucket(static_cast<uint32_t>(instance->id) & map.Mask());
     for (HashEntry<CLiveInstance>* entry = bucket.first; entry != nullptr; entry = entry->next) {
         if (entry->key == instance->id && entry->value == instance) {
@@ -67,8 +73,13 @@ void CRoomData::DeleteInstance(CLiveInstance* instance) {
 
 void CRoomData::RemoveMarkedInstances() {
     DropDepthChangesOfMarked(active);
+    const Hash<CLiveInstance>& map = InstanceMap();
     active.ForEach([this](CLiveInstance* instance) {
         if (instance->marked != 0) DeleteInstance(instance);
+    }, [&map](const CLiveInstance* upcoming) {
+        if (upcoming->marked == 0 || upcoming->map_entry == nullptr) return;
+        __builtin_prefetch(upcoming->map_entry);
+        __builtin_prefetch(&map.Bucket(static_cast<uint32_t>(upcoming->id) & map.Mask()));
     });
 }
 
