@@ -91,9 +91,10 @@ void FixedBlockPool::Free(void* block) {
     const int32_t index = ChunkIndexOf(block);
     if (index < 0) PoolFault("block freed to a pool that does not hold it");
     Chunk& chunk = m_chunks[static_cast<size_t>(index)];
-    const size_t offset = static_cast<size_t>(static_cast<char*>(block) - chunk.base);
-    if (offset % m_blockSize != 0) PoolFault("block freed from inside another block");
-    const size_t position = offset / m_blockSize;
+    // A chunk is smaller than 4 GiB: the division works on 32 bits.
+    const auto offset = static_cast<uint32_t>(static_cast<char*>(block) - chunk.base);
+    const uint32_t position = offset / m_blockSize;
+    if (position * m_blockSize != offset) PoolFault("block freed from inside another block");
     const uint64_t mask = uint64_t{1} << (position % 64);
     uint64_t& bits = FreeBits(index)[position / 64];
     if ((bits & mask) != 0) PoolFault("block freed twice");
@@ -115,9 +116,9 @@ bool FixedBlockPool::Holds(const void* block) const {
     const int32_t index = ChunkIndexOf(block);
     if (index < 0) return false;
     const Chunk& chunk = m_chunks[static_cast<size_t>(index)];
-    const size_t offset = static_cast<size_t>(static_cast<const char*>(block) - chunk.base);
-    if (offset % m_blockSize != 0) return false;
-    const size_t position = offset / m_blockSize;
+    const auto offset = static_cast<uint32_t>(static_cast<const char*>(block) - chunk.base);
+    const uint32_t position = offset / m_blockSize;
+    if (position * m_blockSize != offset) return false;
     return (FreeBits(index)[position / 64] & (uint64_t{1} << (position % 64))) == 0;
 }
 
@@ -147,14 +148,20 @@ const char* FixedBlockPool::FindFault() const {
     return nullptr;
 }
 
+// A search without branches on the data (the processor cannot guess them):
+// the last chunk starting at or below the address.
 int32_t FixedBlockPool::ChunkIndexOf(const void* block) const {
     const char* address = static_cast<const char*>(block);
-    auto after = std::upper_bound(m_chunks.begin(), m_chunks.end(), address,
-                                  [](const char* a, const Chunk& chunk) { return a < chunk.base; });
-    if (after == m_chunks.begin()) return -1;
-    const Chunk& chunk = *std::prev(after);
-    if (address >= chunk.base + ChunkBytes()) return -1;
-    return static_cast<int32_t>(std::prev(after) - m_chunks.begin());
+    if (m_chunks.empty() || address < m_chunks.front().base) return -1;
+    const Chunk* low = m_chunks.data();
+    size_t span = m_chunks.size();
+    while (span > 1) {
+        const size_t half = span / 2;
+        low = low[half].base <= address ? low + half : low;
+        span -= half;
+    }
+    if (address >= low->base + ChunkBytes()) return -1;
+    return static_cast<int32_t>(low - m_chunks.data());
 }
 
 int32_t FixedBlockPool::LowestChunkWithRoom() {

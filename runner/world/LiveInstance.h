@@ -76,14 +76,17 @@ struct CLiveInstance {
     CVariableList* OwnVariables();
 
     // What the walks over every instance read (chain links, stage stamp,
-    // identity, animation, position and motion, path progress, depth, flags)
-    // fills the first 128 bytes, which the instance pool aligns to 128: one
-    // memory fetch brings in all of it.
+    // identity, animation, position and motion, path progress, flags, the
+    // id-map entry) fills the first 128 bytes, which the instance pool aligns
+    // to 128: one memory fetch brings in all of it.
     CLiveInstance* chain_next = nullptr;
     CLiveInstance* chain_prev = nullptr;
     uint64_t creation_stamp = 0;
     CObjectType* object = nullptr;
     CTaggedValue* slots = nullptr;  // compiled variable cells, or null
+    // The id-map entry that holds the instance, or null (set and cleared by
+    // the InstanceMap_ routines), so leaving the map needs no search.
+    HashEntry<CLiveInstance>* map_entry = nullptr;
     int32_t id = 0;
     int32_t object_index = 0;
     int32_t sprite_index = -1;
@@ -98,8 +101,6 @@ struct CLiveInstance {
     float path_positionprevious = 0;
     float friction = 0;
     float gravity = 0;
-    float depth = 0;
-    float sort_depth = 0;
     uint8_t bbox_dirty = 1;
     uint8_t visible = 0;
     uint8_t solid = 0;
@@ -113,6 +114,8 @@ struct CLiveInstance {
     uint8_t chain_kind = 0;  // which kind of chain links it (kChain*)
     uint8_t timeline_running = 0;
     // The rest.
+    float depth = 0;
+    float sort_depth = 0;  // the depth the instance is ordered by in its chain
     int32_t bbox_left = 0, bbox_top = 0, bbox_right = 0, bbox_bottom = 0;
     float image_xscale = 1;
     float image_yscale = 1;
@@ -142,9 +145,6 @@ struct CLiveInstance {
     CInstanceSkeleton* skeleton = nullptr;
     CCode* creation_code = nullptr;
     CObjectType* pending_object = nullptr;
-    // The id-map entry made for the instance, a hint only: it counts while it
-    // is a live entry of the map's pool that holds this instance.
-    HashEntry<CLiveInstance>* map_entry = nullptr;
     ObjectListMemberships object_lists;
 };
 
@@ -211,10 +211,13 @@ struct InstanceChain {
 private:
     void Relink(std::vector<CLiveInstance*>& order);
     void Changed() { ++version; }
+public:
+    // The record's first 128 bytes; PrefetchWhole also the rest.
     static void Prefetch(const CLiveInstance* instance) {
         __builtin_prefetch(instance);
         __builtin_prefetch(reinterpret_cast<const char*>(instance) + 64);
     }
+    static void PrefetchRest(const CLiveInstance* instance);
 };
 
 // How many records ahead a walk asks for: enough to keep several memory
@@ -282,5 +285,12 @@ Hash<CLiveInstance>& InstanceMap();
 void InstanceMap_Insert(int32_t id, CLiveInstance* instance);
 CLiveInstance* Instance_FindById(int32_t id);
 bool InstanceMap_Delete(int32_t id, ContainerDisposal disposal);
+// Removes the entry that holds this very instance, if any.
+void InstanceMap_Forget(CLiveInstance* instance);
 void InstanceMap_Clear(ContainerDisposal disposal);
 void DeleteAllInstances();
+
+inline void InstanceChain::PrefetchRest(const CLiveInstance* instance) {
+    const char* record = reinterpret_cast<const char*>(instance);
+    for (size_t offset = 128; offset < sizeof(CLiveInstance); offset += 64) __builtin_prefetch(record + offset);
+}

@@ -10,28 +10,9 @@
 
 namespace {
 
-// Takes the map entry that holds this very instance: another instance may carry
-// the same id (a room assigned from the current one), and it keeps its entry.
-void ForgetInMap(CLiveInstance* instance) {
-    Hash<CLiveInstance>& map = InstanceMap();
-    HashEntry<CLiveInstance>* own = instance->map_entry;
-    instance->map_entry = nullptr;
-    if (own != nullptr && InstanceMapEntryPool().Holds(own) && own->value == instance) {
-        map.DeleteEntry(own, ContainerDisposal::Keep);
-        return;
-    }
-    const HashBucket<CLiveInstance>& bucket = map.Bucket(static_cast<uint32_t>(instance->id) & map.Mask());
-    for (HashEntry<CLiveInstance>* entry = bucket.first; entry != nullptr; entry = entry->next) {
-        if (entry->key == instance->id && entry->value == instance) {
-            map.DeleteEntry(entry, ContainerDisposal::Keep);
-            return;
-        }
-    }
-}
-
 void ClearChain(InstanceChain& chain) {
     while (CLiveInstance* instance = chain.first) {
-        ForgetInMap(instance);
+        InstanceMap_Forget(instance);
         chain.Remove(instance);
         delete instance;
     }
@@ -66,7 +47,7 @@ CLiveInstance* CRoomData::CreateInstance(float x, float y, int32_t objectIndex) 
 
 void CRoomData::DeleteInstance(CLiveInstance* instance) {
     if (instance == nullptr) return;
-    ForgetInMap(instance);
+    InstanceMap_Forget(instance);
     (instance->deactivated != 0 ? deactivated : active).Remove(instance);
     delete instance;
 }
@@ -77,8 +58,10 @@ void CRoomData::RemoveMarkedInstances() {
     active.ForEach([this](CLiveInstance* instance) {
         if (instance->marked != 0) DeleteInstance(instance);
     }, [&map](const CLiveInstance* upcoming) {
-        if (upcoming->marked == 0 || upcoming->map_entry == nullptr) return;
-        __builtin_prefetch(upcoming->map_entry);
+        // Deleting reads the whole record, the id-map entry and its bucket.
+        if (upcoming->marked == 0) return;
+        InstanceChain::PrefetchRest(upcoming);
+        if (upcoming->map_entry != nullptr) __builtin_prefetch(upcoming->map_entry);
         __builtin_prefetch(&map.Bucket(static_cast<uint32_t>(upcoming->id) & map.Mask()));
     });
 }

@@ -36,6 +36,10 @@ std::string CheckChain(const char* name, const InstanceChain& chain, bool ordere
         if (Instance_FindById(instance->id) != instance) {
             return Fault(name, "instance " + std::to_string(instance->id) + " is not in the id map under its id");
         }
+        const HashEntry<CLiveInstance>* entry = instance->map_entry;
+        if (entry == nullptr || !InstanceMapEntryPool().Holds(entry) || entry->value != instance) {
+            return Fault(name, "instance " + std::to_string(instance->id) + " does not record its id-map entry");
+        }
         previous = instance;
     }
     if (chain.last != previous) return Fault(name, "the last link is not the chain's end");
