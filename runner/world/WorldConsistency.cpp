@@ -13,6 +13,19 @@ namespace {
 
 std::string Fault(const char* where, const std::string& what) { return std::string(where) + ": " + what; }
 
+// A read-ahead order that counts as known is the chain's own order.
+std::string CheckReadAhead(const char* name, const InstanceChain& chain) {
+    if (chain.readAheadVersion != chain.version) return {};
+    if (chain.readAhead.size() != static_cast<size_t>(chain.count)) {
+        return Fault(name, "the read-ahead order has another length than the chain");
+    }
+    size_t position = 0;
+    for (const CLiveInstance* instance = chain.first; instance != nullptr; instance = instance->chain_next) {
+        if (chain.readAhead[position++] != instance) return Fault(name, "the read-ahead order is not the chain's");
+    }
+    return {};
+}
+
 // Links both ways, the ends, the count, the kind of chain each instance
 // believes it is in and (for the active chain) the depth order.
 std::string CheckChain(const char* name, const InstanceChain& chain, bool ordered) {
@@ -44,7 +57,7 @@ std::string CheckChain(const char* name, const InstanceChain& chain, bool ordere
     }
     if (chain.last != previous) return Fault(name, "the last link is not the chain's end");
     if (seen != chain.count) return Fault(name, "fewer instances linked than counted");
-    return {};
+    return CheckReadAhead(name, chain);
 }
 
 // Each run of equal sort depths of the ordered chain has its entry, naming its
