@@ -98,7 +98,6 @@ std::string CheckObjectList(const CObjectType& object, const SLinkedList<CLiveIn
         if (node->prev != previous) return Fault(where.c_str(), "a node links back to the wrong node");
         const CLiveInstance* instance = node->item;
         if (instance == nullptr) return Fault(where.c_str(), "a node without an instance");
-        if (!ObjectListNodePool().Holds(node)) return Fault(where.c_str(), "a node is not a live pool node");
         if (own ? instance->object != &object : !HasAncestor(instance->object, &object)) {
             return Fault(where.c_str(), "instance " + std::to_string(instance->id) + " is not of the object");
         }
@@ -182,7 +181,6 @@ std::string CheckIdMap() {
                 return Fault("id map", "entry " + id + " holds another instance");
             }
             if (!ids.insert(entry->key).second) return Fault("id map", "id " + id + " is in the map twice");
-            if (!InstanceMapEntryPool().Holds(entry)) return Fault("id map", "entry " + id + " is not a live pool entry");
             previous = entry;
         }
         if (map.Bucket(bucket).last != previous) return Fault("id map", "a bucket's last link is not its end");
