@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/ContainerDisposal.h"
+#include "core/FixedBlockPool.h"
 #include "core/MemoryManager.h"
 
 #include <cstdint>
@@ -48,11 +49,18 @@ public:
     Hash(const Hash&) = delete;
     Hash& operator=(const Hash&) = delete;
 
+    // Entries come from the pool from now on (an empty map only): a map of many
+    // entries keeps them packed together.
+    void UseEntryPool(FixedBlockPool* pool) {
+        if (count_ == 0) entryPool_ = pool;
+    }
+
     // Appends at the tail of the key's bucket; an existing entry with the same
     // key is not looked for and stays in front of the new one.
     HashEntry<T>* Insert(int32_t key, T* value) {
         HashBucket<T>& bucket = BucketOf(key);
-        auto* entry = static_cast<HashEntry<T>*>(MM_ALLOC(uint32_t{sizeof(HashEntry<T>)}, false));
+        auto* entry = static_cast<HashEntry<T>*>(entryPool_ != nullptr ? entryPool_->Allocate()
+                                                                       : MM_ALLOC(uint32_t{sizeof(HashEntry<T>)}, false));
         entry->prev = bucket.last;
         entry->next = nullptr;
         entry->key = key;
@@ -95,7 +103,7 @@ public:
         Unlink(BucketOf(entry->key), entry);
         --count_;
         T* value = entry->value;
-        MemoryManager_FreeBlock(entry);
+        FreeEntry(entry);
         Container_Dispose(value, mode);
     }
 
@@ -110,7 +118,7 @@ public:
             while (entry != nullptr) {
                 HashEntry<T>* next = entry->next;
                 T* value = entry->value;
-                MemoryManager_FreeBlock(entry);
+                FreeEntry(entry);
                 --count_;
                 Container_Dispose(value, mode);
                 entry = next;
@@ -153,6 +161,14 @@ public:
     }
 
 private:
+    void FreeEntry(HashEntry<T>* entry) {
+        if (entryPool_ != nullptr) {
+            entryPool_->Free(entry);
+        } else {
+            MemoryManager_FreeBlock(entry);
+        }
+    }
+
     HashBucket<T>& BucketOf(int32_t key) const { return buckets_[static_cast<uint32_t>(key) & mask_]; }
 
     static void Unlink(HashBucket<T>& bucket, HashEntry<T>* entry) {
@@ -169,6 +185,7 @@ private:
     }
 
     HashBucket<T>* buckets_ = nullptr;
+    FixedBlockPool* entryPool_ = nullptr;
     uint32_t mask_ = 0;
     int32_t count_ = 0;
 };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/ContainerDisposal.h"
+#include "core/FixedBlockPool.h"
 #include "core/MemoryManager.h"
 
 #include <cstdint>
@@ -25,9 +26,16 @@ public:
     SLinkedList(const SLinkedList&) = delete;
     SLinkedList& operator=(const SLinkedList&) = delete;
 
+    // Nodes come from the pool from now on (an empty list only): lists walked
+    // often keep their nodes packed together.
+    void UseNodePool(FixedBlockPool* pool) {
+        if (count_ == 0) nodePool_ = pool;
+    }
+
     // Answers the node, which the caller may keep to remove it in constant time.
     Node* Append(T* item) {
-        auto* node = static_cast<Node*>(MM_ALLOC(uint32_t{sizeof(Node)}, false));
+        auto* node = static_cast<Node*>(nodePool_ != nullptr ? nodePool_->Allocate()
+                                                             : MM_ALLOC(uint32_t{sizeof(Node)}, false));
         node->next = nullptr;
         node->prev = last_;
         node->item = item;
@@ -45,7 +53,7 @@ public:
     void RemoveNode(Node* node) {
         (node->prev != nullptr ? node->prev->next : first_) = node->next;
         (node->next != nullptr ? node->next->prev : last_) = node->prev;
-        MemoryManager_FreeBlock(node);
+        FreeNode(node);
         --count_;
     }
 
@@ -55,7 +63,7 @@ public:
             if (node->item != item) continue;
             (node->prev != nullptr ? node->prev->next : first_) = node->next;
             (node->next != nullptr ? node->next->prev : last_) = node->prev;
-            MemoryManager_FreeBlock(node);
+            FreeNode(node);
             --count_;
             return true;
         }
@@ -72,7 +80,7 @@ public:
         while (node != nullptr) {
             Node* next = node->next;
             T* item = node->item;
-            MemoryManager_FreeBlock(node);
+            FreeNode(node);
             Container_Dispose(item, mode);
             node = next;
         }
@@ -83,6 +91,15 @@ public:
     int32_t Count() const { return count_; }
 
 private:
+    void FreeNode(Node* node) {
+        if (nodePool_ != nullptr) {
+            nodePool_->Free(node);
+        } else {
+            MemoryManager_FreeBlock(node);
+        }
+    }
+
+    FixedBlockPool* nodePool_ = nullptr;
     Node* first_ = nullptr;
     Node* last_ = nullptr;
     int32_t count_ = 0;

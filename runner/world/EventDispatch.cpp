@@ -38,13 +38,34 @@ private:
     EventContext m_saved;
 };
 
+void RunHandler(CLiveInstance* self, CLiveInstance* other, CEvent* handler, int32_t handlerObject, int32_t type,
+                int32_t sub);
+
 }  // namespace
 
 void PerformEvent(CLiveInstance* self, CLiveInstance* other, int32_t objectIndex, int32_t type, int32_t sub) {
     int32_t handlerObject = objectIndex;
     CEvent* handler = Event_Find(objectIndex, type, sub, &handlerObject);
     if (handler == nullptr) return;
+    RunHandler(self, other, handler, handlerObject, type, sub);
+}
 
+void Event_RunFoundOnInstance(CLiveInstance* self, CLiveInstance* other, const FoundEventHandler& found, int32_t type,
+                              int32_t sub) {
+    if (self == nullptr || found.handler == nullptr || !RoomChangeAllows(self, type)) return;
+    RunHandler(self, other, found.handler, found.handlerObject, type, sub);
+}
+
+FoundEventHandler Event_FindForInstance(const CLiveInstance* self, int32_t type, int32_t sub) {
+    FoundEventHandler found{nullptr, self->object_index};
+    found.handler = Event_Find(self->object_index, type, sub, &found.handlerObject);
+    return found;
+}
+
+namespace {
+
+void RunHandler(CLiveInstance* self, CLiveInstance* other, CEvent* handler, int32_t handlerObject, int32_t type,
+                int32_t sub) {
     ++g_NestingDepth;
     if (g_NestingDepth > kEventNestingLimit) {
         Code_Error_Report(kRecursionFailure, true);
@@ -58,6 +79,8 @@ void PerformEvent(CLiveInstance* self, CLiveInstance* other, int32_t objectIndex
     --g_NestingDepth;
 }
 
+}  // namespace
+
 void Event_RunOnInstance(CLiveInstance* self, CLiveInstance* other, int32_t type, int32_t sub) {
     if (self == nullptr || !RoomChangeAllows(self, type)) return;
     PerformEvent(self, other, self->object_index, type, sub);
@@ -70,15 +93,13 @@ void Event_RunObjectEvent(CLiveInstance* self, CLiveInstance* other, int32_t obj
 
 void Event_RunOnAll(int32_t type, int32_t sub) {
     if (New_Room != kNewRoomNone || Run_Room == nullptr) return;
-    CLiveInstance* next = nullptr;
-    for (CLiveInstance* instance = Run_Room->active.first; instance != nullptr; instance = next) {
-        // A handler may move or remove the instance: the walk goes on from the link taken before.
-        next = instance->chain_next;
-        if (instance->marked != 0 || instance->deactivated != 0) continue;
+    // A handler may move or remove the instance: the walk goes on from the link taken before.
+    Run_Room->active.ForEach([type, sub](CLiveInstance* instance) {
+        if (instance->marked != 0 || instance->deactivated != 0) return;
         // A handler on the way may have asked for a room change.
-        if (!RoomChangeAllows(instance, type)) continue;
+        if (!RoomChangeAllows(instance, type)) return;
         PerformEvent(instance, instance, instance->object_index, type, sub);
-    }
+    });
 }
 
 int32_t Event_NestingDepth() { return g_NestingDepth; }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+class CEvent;
 struct CLiveInstance;
 
 // Performs nested deeper than this stop with a fatal run-time error instead of
@@ -17,6 +18,17 @@ void PerformEvent(CLiveInstance* self, CLiveInstance* other, int32_t objectIndex
 
 // The handler of self's own object; nothing when self is null.
 void Event_RunOnInstance(CLiveInstance* self, CLiveInstance* other, int32_t type, int32_t sub);
+
+// A walk that must know whether an instance has a handler before running it
+// finds it once: Event_RunFoundOnInstance(self, other, Event_FindForInstance(self,
+// type, sub), type, sub) does what Event_RunOnInstance does.
+struct FoundEventHandler {
+    CEvent* handler;
+    int32_t handlerObject;
+};
+FoundEventHandler Event_FindForInstance(const CLiveInstance* self, int32_t type, int32_t sub);
+void Event_RunFoundOnInstance(CLiveInstance* self, CLiveInstance* other, const FoundEventHandler& found, int32_t type,
+                              int32_t sub);
 
 // The handler of object `objectIndex`, run on self (event_perform_object,
 // event_inherited, the Create events of a room being entered).

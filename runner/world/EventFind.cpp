@@ -38,7 +38,47 @@ CEvent* Event_FindFrom(const CObjectType* object, int32_t type, int32_t sub, int
     return nullptr;
 }
 
+namespace {
+
+// The answers of recent searches, one slot per hash of (object, type, sub).
+// A slot is good while it carries the current generation.
+struct FoundHandler {
+    int32_t objectIndex;
+    int32_t type;
+    int32_t sub;
+    int32_t handlerObject;
+    uint32_t generation;
+    CEvent* event;
+};
+
+constexpr uint32_t kFoundHandlerSlots = 256;
+FoundHandler g_FoundHandlers[kFoundHandlerSlots];
+uint32_t g_HandlerGeneration = 1;
+
+FoundHandler& SlotFor(int32_t objectIndex, int32_t type, int32_t sub) {
+    const uint32_t hash = static_cast<uint32_t>(objectIndex) * 0x9E3779B1u ^ static_cast<uint32_t>(type) * 0x85EBCA77u ^
+                          static_cast<uint32_t>(sub) * 0xC2B2AE3Du;
+    return g_FoundHandlers[(hash ^ (hash >> 15)) & (kFoundHandlerSlots - 1)];
+}
+
+}  // namespace
+
+void Event_ForgetFoundHandlers() {
+    // After wrapping round, old slots could match again: they are cleared.
+    if (++g_HandlerGeneration == 0) {
+        for (FoundHandler& slot : g_FoundHandlers) slot = FoundHandler{};
+        g_HandlerGeneration = 1;
+    }
+}
+
 CEvent* Event_Find(int32_t objectIndex, int32_t type, int32_t sub, int32_t* handlerObject) {
-    if (handlerObject != nullptr) *handlerObject = objectIndex;
-    return Event_FindFrom(Object_FindByIndex(objectIndex), type, sub, handlerObject);
+    FoundHandler& slot = SlotFor(objectIndex, type, sub);
+    if (slot.generation != g_HandlerGeneration || slot.objectIndex != objectIndex || slot.type != type ||
+        slot.sub != sub) {
+        int32_t found = objectIndex;
+        CEvent* event = Event_FindFrom(Object_FindByIndex(objectIndex), type, sub, &found);
+        slot = FoundHandler{objectIndex, type, sub, found, g_HandlerGeneration, event};
+    }
+    if (handlerObject != nullptr) *handlerObject = slot.handlerObject;
+    return slot.event;
 }

@@ -11,5 +11,9 @@ class CObjectType;
 // (may be null) receives the index of the object whose table holds the handler.
 CEvent* Event_Find(int32_t objectIndex, int32_t type, int32_t sub, int32_t* handlerObject);
 
+// Event_Find remembers its recent answers. Anything that can change one (the
+// object map, an object's handlers or parent) calls this, which forgets them all.
+void Event_ForgetFoundHandlers();
+
 // The same search starting at an object that need not be in the object map.
 CEvent* Event_FindFrom(const CObjectType* object, int32_t type, int32_t sub, int32_t* handlerObject);

@@ -31,11 +31,7 @@ bool IsDeactivatedUnmarked(const CLiveInstance* instance) {
 template <class Visit>
 void ForEachInstance(Visit visit) {
     if (Run_Room == nullptr) return;
-    for (InstanceChain* chain : {&Run_Room->active, &Run_Room->deactivated}) {
-        for (CLiveInstance* instance = chain->first; instance != nullptr; instance = instance->chain_next) {
-            visit(instance);
-        }
-    }
+    for (InstanceChain* chain : {&Run_Room->active, &Run_Room->deactivated}) chain->ForEach(visit);
 }
 
 bool IsOrDescendsFrom(const CLiveInstance* instance, int32_t objectIndex) {

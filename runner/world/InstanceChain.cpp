@@ -56,11 +56,29 @@ void LeaveRun(InstanceChain& chain, CLiveInstance* instance) {
     }
 }
 
+struct DepthAndInstance {
+    float depth;
+    CLiveInstance* instance;
+};
+
+// A link change makes the read-ahead order stale, unless the instance goes
+// at the end of a chain whose order is known: then it only grows.
+void KeepOrAppendReadAhead(InstanceChain& chain, CLiveInstance* instance, bool atEnd = false) {
+    const bool known = chain.readAheadVersion == chain.version;
+    if (!atEnd) atEnd = chain.last == nullptr || !SortDepthLess{}(instance->depth, chain.last->sort_depth);
+    ++chain.version;
+    if (known && atEnd) {
+        chain.readAhead.push_back(instance);
+        chain.readAheadVersion = chain.version;
+    }
+}
+
 }  // namespace
 
 // After the last instance of equal depth, else before the first deeper one, so
 // equal depths keep the order in which they came.
 void InstanceChain::Insert(CLiveInstance* instance) {
+    KeepOrAppendReadAhead(*this, instance);
     ++count;
     instance->sort_depth = instance->depth;
     instance->chain_kind = kChainOrdered;
@@ -81,6 +99,7 @@ void InstanceChain::Insert(CLiveInstance* instance) {
 }
 
 void InstanceChain::Append(CLiveInstance* instance) {
+    KeepOrAppendReadAhead(*this, instance, true);
     ++count;
     instance->sort_depth = instance->depth;
     instance->chain_kind = kChainAppended;
@@ -100,6 +119,12 @@ void InstanceChain::Remove(CLiveInstance* instance) {
     instance->chain_prev = nullptr;
     instance->chain_kind = kChainNone;
     --count;
+    Changed();
+    // An empty chain keeps no order (nor its memory) and knows it.
+    if (count == 0) {
+        std::vector<CLiveInstance*>().swap(readAhead);
+        readAheadVersion = version;
+    }
 }
 
 void InstanceChain::Resort(const std::vector<CLiveInstance*>& moving) {
@@ -111,28 +136,40 @@ void InstanceChain::Resort(const std::vector<CLiveInstance*>& moving) {
     }
     // The staying instances are in order already; the moving ones are sorted
     // stably (their list order breaks ties) and merged in after equal depths.
-    for (CLiveInstance* instance : moving) instance->chain_kind = kChainNone;
-    std::vector<CLiveInstance*> staying;
-    staying.reserve(static_cast<size_t>(count));
-    for (CLiveInstance* instance = first; instance != nullptr; instance = instance->chain_next) {
-        if (instance->chain_kind == kChainOrdered) staying.push_back(instance);
+    // Sorting and merging work on copies of the depths, so they read no records.
+    for (size_t index = 0; index < moving.size(); ++index) {
+        if (index + kChainReadAhead < moving.size()) __builtin_prefetch(moving[index + kChainReadAhead]);
+        CLiveInstance* instance = moving[index];
+        instance->chain_kind = kChainNone;
+        instance->sort_depth = instance->depth;
     }
-    std::vector<CLiveInstance*> moved(moving);
-    for (CLiveInstance* instance : moved) instance->sort_depth = instance->depth;
+    std::vector<DepthAndInstance> staying;
+    staying.reserve(static_cast<size_t>(count));
+    ForEach([&staying](CLiveInstance* instance) {
+        if (instance->chain_kind == kChainOrdered) staying.push_back({instance->sort_depth, instance});
+    });
+    std::vector<DepthAndInstance> moved;
+    moved.reserve(moving.size());
+    for (CLiveInstance* instance : moving) moved.push_back({instance->sort_depth, instance});
     const SortDepthLess less;
-    auto byDepth = [&less](const CLiveInstance* a, const CLiveInstance* b) { return less(a->sort_depth, b->sort_depth); };
+    auto byDepth = [&less](const DepthAndInstance& a, const DepthAndInstance& b) { return less(a.depth, b.depth); };
     std::stable_sort(moved.begin(), moved.end(), byDepth);
+    std::vector<DepthAndInstance> merged;
+    merged.reserve(staying.size() + moved.size());
+    std::merge(staying.begin(), staying.end(), moved.begin(), moved.end(), std::back_inserter(merged), byDepth);
     std::vector<CLiveInstance*> order;
-    order.reserve(staying.size() + moved.size());
-    std::merge(staying.begin(), staying.end(), moved.begin(), moved.end(), std::back_inserter(order), byDepth);
+    order.reserve(merged.size());
+    for (const DepthAndInstance& entry : merged) order.push_back(entry.instance);
     Relink(order);
 }
 
-void InstanceChain::Relink(const std::vector<CLiveInstance*>& order) {
+void InstanceChain::Relink(std::vector<CLiveInstance*>& order) {
     first = nullptr;
     last = nullptr;
     runs.clear();
-    for (CLiveInstance* instance : order) {
+    for (size_t index = 0; index < order.size(); ++index) {
+        if (index + kChainReadAhead < order.size()) __builtin_prefetch(order[index + kChainReadAhead]);
+        CLiveInstance* instance = order[index];
         instance->chain_kind = kChainOrdered;
         LinkAtEnd(*this, instance);
         auto run = runs.empty() ? runs.end() : std::prev(runs.end());
@@ -143,4 +180,7 @@ void InstanceChain::Relink(const std::vector<CLiveInstance*>& order) {
         }
     }
     count = static_cast<int32_t>(order.size());
+    Changed();
+    readAhead.swap(order);
+    readAheadVersion = version;
 }

@@ -265,13 +265,13 @@ void Room_SweepMarkedInstances() {
     if (Run_Room == nullptr || !Run_Room->active.mayHoldMarked) return;
     Run_Room->active.mayHoldMarked = false;
     bool anyDoomed = false;
-    for (CLiveInstance* i = Run_Room->active.first; i != nullptr; i = i->chain_next) {
-        if (i->marked == 0) continue;
+    Run_Room->active.ForEach([&anyDoomed](CLiveInstance* i) {
+        if (i->marked == 0) return;
         anyDoomed = true;
         // Deactivated during this stage but still in the active chain: the
         // room deletes by the flag's chain, and it must take it from this one.
         i->deactivated = 0;
-    }
+    });
     if (!anyDoomed) return;
     // Every marked instance of the active chain goes.
     auto survives = [](const CLiveInstance* instance) {

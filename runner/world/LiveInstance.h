@@ -2,14 +2,18 @@
 // instances, and the map from instance id to instance.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
+#include <type_traits>
 #include <vector>
 
 #include "code/CompiledGameBinding.h"
+#include "core/FixedBlockPool.h"
 #include "core/Hash.h"
 #include "core/LinkedList.h"
 #include "core/TaggedValue.h"
+#include "world/ObjectListMemberships.h"
 
 class CObjectType;
 class CVariableList;
@@ -20,11 +24,6 @@ struct CInstanceSkeleton;
 
 inline constexpr int32_t kAlarmCount = 12;
 
-// A node of an object's instance list that holds the instance.
-struct ObjectListMembership {
-    SLinkedList<CLiveInstance>* list;
-    SLinkedListNode<CLiveInstance>* node;
-};
 
 struct CLiveInstance {
     // Construction sets the defaults of a new instance, joins the object's lists
@@ -33,6 +32,10 @@ struct CLiveInstance {
     ~CLiveInstance();
     CLiveInstance(const CLiveInstance&) = delete;
     CLiveInstance& operator=(const CLiveInstance&) = delete;
+
+    // Instances made with new live in the instance pool (InstancePool.cpp).
+    static void* operator new(size_t size);
+    static void operator delete(void* instance, size_t size);
 
     void CopyFrom(const CLiveInstance* source, bool addToObjectLists);
     void SetObjectIndex(int32_t objectIndex, bool addToObjectLists);
@@ -72,12 +75,32 @@ struct CLiveInstance {
     // never get a variable cost no list; null for an instance with slots.
     CVariableList* OwnVariables();
 
-    CTaggedValue* slots = nullptr;  // compiled variable cells, or null
-    // What a walk over the chain reads of every instance comes first, in one
-    // cache line: the links, the flags and the box.
+    // What the walks over every instance read (chain links, stage stamp,
+    // identity, animation, position and motion, path progress, flags, the
+    // id-map entry) fills the first 128 bytes, which the instance pool aligns
+    // to 128: one memory fetch brings in all of it.
     CLiveInstance* chain_next = nullptr;
     CLiveInstance* chain_prev = nullptr;
-    int32_t bbox_left = 0, bbox_top = 0, bbox_right = 0, bbox_bottom = 0;
+    uint64_t creation_stamp = 0;
+    CObjectType* object = nullptr;
+    CTaggedValue* slots = nullptr;  // compiled variable cells, or null
+    // The id-map entry that holds the instance, or null (set and cleared by
+    // the InstanceMap_ routines), so leaving the map needs no search.
+    HashEntry<CLiveInstance>* map_entry = nullptr;
+    int32_t id = 0;
+    int32_t object_index = 0;
+    int32_t sprite_index = -1;
+    int32_t mask_index = -1;
+    float image_index = 0;
+    float image_speed = 1;
+    float x = 0, y = 0;
+    float xprevious = 0, yprevious = 0;
+    float hspeed = 0, vspeed = 0;
+    int32_t path_index = -1;
+    float path_position = 0;
+    float path_positionprevious = 0;
+    float friction = 0;
+    float gravity = 0;
     uint8_t bbox_dirty = 1;
     uint8_t visible = 0;
     uint8_t solid = 0;
@@ -89,39 +112,23 @@ struct CLiveInstance {
     uint8_t created = 0;
     uint8_t listed = 0;      // the pending lists that hold the instance (kListed* marks)
     uint8_t chain_kind = 0;  // which kind of chain links it (kChain*)
-    uint64_t creation_stamp = 0;
-    // Next, what the step's own walks read (identity, animation, motion, path
-    // and time-line flags, depth), so that they touch three cache lines.
-    int32_t id = 0;
-    int32_t object_index = 0;
-    CObjectType* object = nullptr;
-    int32_t sprite_index = -1;
-    float image_index = 0;
-    float image_speed = 1;
+    uint8_t timeline_running = 0;
+    // The rest.
+    float depth = 0;
+    float sort_depth = 0;  // the depth the instance is ordered by in its chain
+    int32_t bbox_left = 0, bbox_top = 0, bbox_right = 0, bbox_bottom = 0;
     float image_xscale = 1;
     float image_yscale = 1;
     float image_angle = 0;
     float image_alpha = 1;
     uint32_t image_blend = 0xFFFFFF;
-    int32_t mask_index = -1;
     uint8_t bbox_precise = 0;
-    uint8_t timeline_running = 0;
     uint8_t timeline_loop = 0;
     uint8_t outside_room = 0;
-    float x = 0, y = 0;
-    float xprevious = 0, yprevious = 0;
+    uint8_t mouse_over = 0;
     float direction = 0;
     float speed = 0;
-    float friction = 0;
     float gravity_direction = 270;
-    float gravity = 0;
-    float hspeed = 0, vspeed = 0;
-    int32_t path_index = -1;
-    float path_position = 0;
-    float path_positionprevious = 0;
-    float depth = 0;
-    float sort_depth = 0;
-    // The rest.
     float xstart = 0, ystart = 0;
     float path_speed = 0;
     float path_scale = 1;
@@ -132,14 +139,13 @@ struct CLiveInstance {
     float timeline_positionprevious = 0;
     float timeline_position = 0;
     float timeline_speed = 1;
-    uint8_t mouse_over = 0;
     int32_t alarm[kAlarmCount];
     CVariableList* variables = nullptr;  // own variables when there are no slots (null until written)
     CInstanceBody* physics_body = nullptr;
     CInstanceSkeleton* skeleton = nullptr;
     CCode* creation_code = nullptr;
     CObjectType* pending_object = nullptr;
-    std::vector<ObjectListMembership> object_lists;
+    ObjectListMemberships object_lists;
 };
 
 inline constexpr uint8_t kChainNone = 0;
@@ -173,6 +179,26 @@ struct InstanceChain {
     // or joins it marked); the sweep of marked instances is skipped while clear.
     bool mayHoldMarked = false;
 
+    // Every change of the links counts here; the read-ahead order is valid
+    // while it carries the same number.
+    uint64_t version = 0;
+    // The chain's order as an array, so a walk can ask for the records it
+    // will reach a few steps later while it handles the current one (a walk
+    // over linked records otherwise waits for each one's memory in turn).
+    std::vector<CLiveInstance*> readAhead;
+    uint64_t readAheadVersion = 0;
+
+    // Calls visit(instance) from the first instance to the last (or the other
+    // way), the link taken before each call as in a plain walk. A walk over a
+    // changed chain records the order for the next ones.
+    // `ahead(instance)`, when given, is called for the instance that comes
+    // kChainReadAhead / 2 steps later, whose record is on its way by then: a
+    // walk asks there for further memory it will need.
+    template <class Visit, class Ahead = void (*)(const CLiveInstance*)>
+    void ForEach(Visit visit, Ahead ahead = nullptr);
+    template <class Visit>
+    void ForEachFromLast(Visit visit);
+
     void Insert(CLiveInstance* instance);  // ordered by depth, after the equal depths
     void Append(CLiveInstance* instance);  // at the end (the deactivated chain)
     void Remove(CLiveInstance* instance);
@@ -183,8 +209,73 @@ struct InstanceChain {
     void Resort(const std::vector<CLiveInstance*>& moving);
 
 private:
-    void Relink(const std::vector<CLiveInstance*>& order);
+    void Relink(std::vector<CLiveInstance*>& order);
+    void Changed() { ++version; }
+public:
+    // The record's first 128 bytes; PrefetchWhole also the rest.
+    static void Prefetch(const CLiveInstance* instance) {
+        __builtin_prefetch(instance);
+        __builtin_prefetch(reinterpret_cast<const char*>(instance) + 64);
+    }
+    static void PrefetchRest(const CLiveInstance* instance);
 };
+
+// How many records ahead a walk asks for: enough to keep several memory
+// fetches under way at once.
+inline constexpr size_t kChainReadAhead = 12;
+
+template <class Visit, class Ahead>
+void InstanceChain::ForEach(Visit visit, Ahead ahead) {
+    const bool known = readAheadVersion == version && readAhead.size() == static_cast<size_t>(count);
+    const uint64_t startVersion = version;
+    if (!known) readAhead.clear();
+    size_t position = 0;
+    CLiveInstance* next = nullptr;
+    for (CLiveInstance* instance = first; instance != nullptr; instance = next) {
+        next = instance->chain_next;
+        if (known) {
+            if (position + kChainReadAhead < readAhead.size()) Prefetch(readAhead[position + kChainReadAhead]);
+            if constexpr (!std::is_pointer_v<Ahead>) {
+                if (position + kChainReadAhead / 2 < readAhead.size()) ahead(readAhead[position + kChainReadAhead / 2]);
+            }
+            ++position;
+        } else {
+            readAhead.push_back(instance);
+        }
+        visit(instance);
+    }
+    if (!known && version == startVersion) readAheadVersion = version;
+}
+
+template <class Visit>
+void InstanceChain::ForEachFromLast(Visit visit) {
+    const bool known = readAheadVersion == version && readAhead.size() == static_cast<size_t>(count);
+    const uint64_t startVersion = version;
+    if (!known) readAhead.clear();
+    size_t remaining = readAhead.size();
+    CLiveInstance* previous = nullptr;
+    for (CLiveInstance* instance = last; instance != nullptr; instance = previous) {
+        previous = instance->chain_prev;
+        if (known) {
+            if (remaining > kChainReadAhead) Prefetch(readAhead[remaining - 1 - kChainReadAhead]);
+            if (remaining > 0) --remaining;
+        } else {
+            readAhead.push_back(instance);
+        }
+        visit(instance);
+    }
+    if (!known && version == startVersion) {
+        std::reverse(readAhead.begin(), readAhead.end());
+        readAheadVersion = version;
+    }
+}
+
+// Where instances made with new, the nodes of the object lists and the
+// entries of the instance-id map live: pools that hand out the lowest free
+// address, so a room's records stay packed however instances come and go.
+FixedBlockPool& InstancePool();
+FixedBlockPool& ObjectListNodePool();
+FixedBlockPool& InstanceMapEntryPool();
 
 // The global event-stage counter that stamps new instances.
 extern uint64_t g_EventStageCounter;
@@ -194,5 +285,12 @@ Hash<CLiveInstance>& InstanceMap();
 void InstanceMap_Insert(int32_t id, CLiveInstance* instance);
 CLiveInstance* Instance_FindById(int32_t id);
 bool InstanceMap_Delete(int32_t id, ContainerDisposal disposal);
+// Removes the entry that holds this very instance, if any.
+void InstanceMap_Forget(CLiveInstance* instance);
 void InstanceMap_Clear(ContainerDisposal disposal);
 void DeleteAllInstances();
+
+inline void InstanceChain::PrefetchRest(const CLiveInstance* instance) {
+    const char* record = reinterpret_cast<const char*>(instance);
+    for (size_t offset = 128; offset < sizeof(CLiveInstance); offset += 64) __builtin_prefetch(record + offset);
+}

@@ -7,6 +7,7 @@
 #include "core/OutOfMemory.h"
 #include "world/ContainerCheck.h"
 #include "world/EventCode.h"
+#include "world/EventFind.h"
 #include "world/GameHeader.h"
 #include "world/ObjectType.h"
 
@@ -199,6 +200,7 @@ bool ReadEvent(CObjectType* object, const ContainerView& view, const EventEntry&
 }  // namespace
 
 bool CObjectType::Load(const ContainerView& view, uint32_t entryOffset, uint32_t version) {
+    Event_ForgetFoundHandlers();
     Reset();
     EntryLayout layout;
     EntryFault fault;

@@ -2,6 +2,7 @@
 
 #include "core/MemoryManager.h"
 #include "core/OutOfMemory.h"
+#include "world/EventFind.h"
 #include "world/ObjectType.h"
 
 #include <algorithm>
@@ -95,6 +96,7 @@ void BuildCollisionPairs() {
 }  // namespace
 
 void ObjectLists_Build() {
+    Event_ForgetFoundHandlers();
     for (const ListedRange& range : kListedRanges) BuildEventLists(range);
     BuildCollisionPairs();
 }

@@ -1,5 +1,6 @@
 #include "world/ObjectType.h"
 
+#include "world/EventFind.h"
 #include "world/LiveInstance.h"
 
 #include <cstdio>
@@ -52,6 +53,7 @@ void Object_InitMap() {
     if (g_ObjectMap != nullptr) Object_FreeAll();
     g_ObjectCount = 0;
     g_ObjectMap = new Hash<CObjectType>(kObjectMapBuckets);
+    Event_ForgetFoundHandlers();
 }
 
 Hash<CObjectType>& ObjectMap() {
@@ -72,6 +74,7 @@ int32_t Object_Add() {
     std::snprintf(name, sizeof name, "__newobject%d", index);
     object->SetName(name);
     ObjectMap().Insert(index, object);
+    Event_ForgetFoundHandlers();
     g_ObjectCount = index + 1;
     return index;
 }
@@ -79,6 +82,7 @@ int32_t Object_Add() {
 bool Object_Insert(CObjectType* object) {
     if (object == nullptr || object->index < 0 || Object_IsValid(object->index)) return false;
     ObjectMap().Insert(object->index, object);
+    Event_ForgetFoundHandlers();
     if (object->index >= g_ObjectCount) g_ObjectCount = object->index + 1;
     return true;
 }
@@ -90,6 +94,7 @@ bool Object_Delete(int32_t index) {
     ObjectMap().Delete(index, ContainerDisposal::Keep);
     ForgetAsParent(doomed);
     delete doomed;
+    Event_ForgetFoundHandlers();
     return true;
 }
 
@@ -113,6 +118,7 @@ int32_t Object_IndexOfName(const char* name) {
 }
 
 void Object_LinkParents() {
+    Event_ForgetFoundHandlers();
     ForEachObject([](CObjectType* object) {
         if (object->parent_index < 0 || object->parent_index > kHighestParentIndex) return;
         if (CObjectType* parent = Object_FindByIndex(object->parent_index)) object->parent = parent;
@@ -133,6 +139,7 @@ void Object_FreeAll() {
         g_ObjectMap = nullptr;
     }
     g_ObjectCount = 0;
+    Event_ForgetFoundHandlers();
 }
 
 bool Object_AnyHasOwnEvent(int32_t type, int32_t sub) {

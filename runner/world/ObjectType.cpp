@@ -57,6 +57,8 @@ void GrowEventTable(CEventTable& table, int32_t slotCount) {
 }  // namespace
 
 CObjectType::CObjectType(int32_t objectIndex) {
+    own_instances.UseNodePool(&ObjectListNodePool());
+    tree_instances.UseNodePool(&ObjectListNodePool());
     Reset();
     index = objectIndex;
 }
@@ -69,6 +71,7 @@ CObjectType::~CObjectType() {
 }
 
 void CObjectType::Reset() {
+    Event_ForgetFoundHandlers();
     sprite_index = -1;
     parent_index = -1;
     mask_index = -1;
@@ -128,6 +131,7 @@ void CObjectType::SetEvent(int32_t type, int32_t sub, CEvent* event) {
     GrowEventTable(table, sub + 1);
     if (table.events[sub] != event) delete table.events[sub];
     table.events[sub] = event;
+    Event_ForgetFoundHandlers();
 }
 
 void CObjectType::AddInstance(CLiveInstance* instance) {
@@ -141,15 +145,7 @@ bool CObjectType::RemoveInstance(CLiveInstance* instance) {
     return wasOwn;
 }
 
-namespace {
-
-// Most instances are in two lists (own and tree) or a few more with ancestors.
-constexpr size_t kUsualMemberships = 4;
-
-}  // namespace
-
 void ObjectList_Join(SLinkedList<CLiveInstance>& list, CLiveInstance* instance) {
-    if (instance->object_lists.capacity() == 0) instance->object_lists.reserve(kUsualMemberships);
     instance->object_lists.push_back(ObjectListMembership{&list, list.Append(instance)});
 }
 

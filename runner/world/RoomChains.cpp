@@ -10,22 +10,9 @@
 
 namespace {
 
-// Takes the map entry that holds this very instance: another instance may carry
-// the same id (a room assigned from the current one), and it keeps its entry.
-void ForgetInMap(CLiveInstance* instance) {
-    Hash<CLiveInstance>& map = InstanceMap();
-    const HashBucket<CLiveInstance>& bucket = map.Bucket(static_cast<uint32_t>(instance->id) & map.Mask());
-    for (HashEntry<CLiveInstance>* entry = bucket.first; entry != nullptr; entry = entry->next) {
-        if (entry->key == instance->id && entry->value == instance) {
-            map.DeleteEntry(entry, ContainerDisposal::Keep);
-            return;
-        }
-    }
-}
-
 void ClearChain(InstanceChain& chain) {
     while (CLiveInstance* instance = chain.first) {
-        ForgetInMap(instance);
+        InstanceMap_Forget(instance);
         chain.Remove(instance);
         delete instance;
     }
@@ -60,36 +47,38 @@ CLiveInstance* CRoomData::CreateInstance(float x, float y, int32_t objectIndex) 
 
 void CRoomData::DeleteInstance(CLiveInstance* instance) {
     if (instance == nullptr) return;
-    ForgetInMap(instance);
+    InstanceMap_Forget(instance);
     (instance->deactivated != 0 ? deactivated : active).Remove(instance);
     delete instance;
 }
 
 void CRoomData::RemoveMarkedInstances() {
     DropDepthChangesOfMarked(active);
-    CLiveInstance* next = nullptr;
-    for (CLiveInstance* instance = active.first; instance != nullptr; instance = next) {
-        next = instance->chain_next;
+    const Hash<CLiveInstance>& map = InstanceMap();
+    active.ForEach([this](CLiveInstance* instance) {
         if (instance->marked != 0) DeleteInstance(instance);
-    }
+    }, [&map](const CLiveInstance* upcoming) {
+        // Deleting reads the whole record, the id-map entry and its bucket.
+        if (upcoming->marked == 0) return;
+        InstanceChain::PrefetchRest(upcoming);
+        if (upcoming->map_entry != nullptr) __builtin_prefetch(upcoming->map_entry);
+        __builtin_prefetch(&map.Bucket(static_cast<uint32_t>(upcoming->id) & map.Mask()));
+    });
 }
 
 void CRoomData::ApplyActivation() {
-    CLiveInstance* next = nullptr;
-    for (CLiveInstance* instance = deactivated.first; instance != nullptr; instance = next) {
-        next = instance->chain_next;
-        if (instance->deactivated != 0) continue;
+    deactivated.ForEach([this](CLiveInstance* instance) {
+        if (instance->deactivated != 0) return;
         deactivated.Remove(instance);
         active.Insert(instance);
         if (instance->object != nullptr) instance->object->AddInstance(instance);
-    }
-    for (CLiveInstance* instance = active.first; instance != nullptr; instance = next) {
-        next = instance->chain_next;
-        if (instance->deactivated == 0) continue;
+    });
+    active.ForEach([this](CLiveInstance* instance) {
+        if (instance->deactivated == 0) return;
         active.Remove(instance);
         deactivated.Append(instance);
         if (instance->object != nullptr) instance->object->RemoveInstance(instance);
-    }
+    });
 }
 
 void CRoomData::ClearActiveInstances() { ClearChain(active); }

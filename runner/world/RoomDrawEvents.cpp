@@ -2,6 +2,7 @@
 
 #include "world/BuiltinVariableServices.h"
 #include "world/EventDispatch.h"
+#include "world/EventFind.h"
 #include "world/ObjectType.h"
 #include "world/Room.h"
 #include "world/StepServices.h"
@@ -12,8 +13,11 @@ bool IsDrawn(const CLiveInstance* instance) {
     return instance->visible != 0 && instance->marked == 0 && instance->deactivated == 0;
 }
 
-bool HasDrawHandler(const CLiveInstance* instance, int32_t sub) {
-    return instance->object != nullptr && instance->object->HasEvent(ev_draw, sub);
+// The instance's object is the one its index names (an instance whose object
+// went has none and draws no handler).
+FoundEventHandler DrawHandlerOf(const CLiveInstance* instance, int32_t sub) {
+    if (instance->object == nullptr) return FoundEventHandler{nullptr, instance->object_index};
+    return Event_FindForInstance(instance, ev_draw, sub);
 }
 
 // Calls each(instance) from the chain's last (deepest) instance to its first,
@@ -21,11 +25,7 @@ bool HasDrawHandler(const CLiveInstance* instance, int32_t sub) {
 template <class Each>
 void ForEachDeepestFirst(Each each) {
     if (Run_Room == nullptr) return;
-    CLiveInstance* previous = nullptr;
-    for (CLiveInstance* instance = Run_Room->active.last; instance != nullptr; instance = previous) {
-        previous = instance->chain_prev;
-        each(instance);
-    }
+    Run_Room->active.ForEachFromLast(each);
 }
 
 // An instance draws itself through its Draw handler, else its sprite is drawn.
@@ -34,8 +34,9 @@ void DrawInstances() {
     if (g_StepServices.drawInstance == nullptr && !Object_AnyHasOwnEvent(ev_draw, kDrawNormal)) return;
     ForEachDeepestFirst([](CLiveInstance* instance) {
         if (!IsDrawn(instance)) return;
-        if (HasDrawHandler(instance, kDrawNormal)) {
-            Event_RunOnInstance(instance, instance, ev_draw, kDrawNormal);
+        const FoundEventHandler found = DrawHandlerOf(instance, kDrawNormal);
+        if (found.handler != nullptr) {
+            Event_RunFoundOnInstance(instance, instance, found, ev_draw, kDrawNormal);
         } else if (g_StepServices.drawInstance != nullptr) {
             g_StepServices.drawInstance(instance);
         }
@@ -69,8 +70,10 @@ bool Room_PerformDrawEvent(int32_t sub) {
     bool ran = false;
     if (!Object_AnyHasOwnEvent(ev_draw, sub)) return false;
     ForEachDeepestFirst([&](CLiveInstance* instance) {
-        if (!IsDrawn(instance) || !HasDrawHandler(instance, sub)) return;
-        Event_RunOnInstance(instance, instance, ev_draw, sub);
+        if (!IsDrawn(instance)) return;
+        const FoundEventHandler found = DrawHandlerOf(instance, sub);
+        if (found.handler == nullptr) return;
+        Event_RunFoundOnInstance(instance, instance, found, ev_draw, sub);
         ran = true;
     });
     return ran;

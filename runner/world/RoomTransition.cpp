@@ -40,19 +40,6 @@ void DeleteCarried() {
     g_Carried.clear();
 }
 
-// Takes exactly this instance's entry out of the id map: another instance may
-// carry the same id.
-void ForgetInMap(CLiveInstance* instance) {
-    Hash<CLiveInstance>& map = InstanceMap();
-    const HashBucket<CLiveInstance>& bucket = map.Bucket(static_cast<uint32_t>(instance->id) & map.Mask());
-    for (HashEntry<CLiveInstance>* entry = bucket.first; entry != nullptr; entry = entry->next) {
-        if (entry->value == instance) {
-            map.DeleteEntry(entry, ContainerDisposal::Keep);
-            return;
-        }
-    }
-}
-
 void RunCreationCode(CLiveInstance* self, CCode* code) {
     CTaggedValue result = TaggedValue_Undefined();
     Code_RunReportingErrors(self, self, code, &result);
@@ -95,7 +82,7 @@ void FreezePersistentRoom() {
     for (CLiveInstance* instance = Run_Room->active.first; instance != nullptr; instance = instance->chain_next) {
         if (instance->marked != 0 || instance->deactivated != 0 || instance->persistent != 0) continue;
         if (instance->object != nullptr) instance->object->RemoveInstance(instance);
-        ForgetInMap(instance);
+        InstanceMap_Forget(instance);
     }
 }
 

@@ -87,16 +87,14 @@ void Animate(CLiveInstance* instance) {
 ChainSurvey RememberPreviousAndAnimate() {
     ChainSurvey survey;
     if (Run_Room == nullptr) return survey;
-    CLiveInstance* next = nullptr;
-    for (CLiveInstance* instance = Run_Room->active.first; instance != nullptr; instance = next) {
-        next = instance->chain_next;
+    Run_Room->active.ForEach([&survey](CLiveInstance* instance) {
         instance->xprevious = instance->x;
         instance->yprevious = instance->y;
         instance->path_positionprevious = instance->path_position;
         Animate(instance);
         if (instance->timeline_running != 0) survey.anyTimeLineRunning = true;
         if (instance->path_index >= 0) survey.anyInstanceOnPath = true;
-    }
+    });
     return survey;
 }
 
@@ -176,9 +174,7 @@ bool HandleInstanceMovement(bool anyInstanceOnPath) {
     }
     const uint64_t stamp = Stage_Begin();
     if (Run_Room == nullptr) return false;
-    CLiveInstance* next = nullptr;
-    for (CLiveInstance* instance = Run_Room->active.first; instance != nullptr; instance = next) {
-        next = instance->chain_next;
+    Run_Room->active.ForEach([stamp](CLiveInstance* instance) {
         if (g_StepServices.applyFrictionAndGravity != nullptr) g_StepServices.applyFrictionAndGravity(instance);
         const bool pathEnded = g_StepServices.advancePath != nullptr && g_StepServices.advancePath(instance);
         // An instance made during this stage does not hear of its path's end yet.
@@ -187,7 +183,7 @@ bool HandleInstanceMovement(bool anyInstanceOnPath) {
         }
         instance->SetPosition(static_cast<float>(static_cast<double>(instance->x) + instance->hspeed),
                               static_cast<float>(static_cast<double>(instance->y) + instance->vspeed));
-    }
+    });
     return false;
 }
 

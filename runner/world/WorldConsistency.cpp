@@ -13,6 +13,19 @@ namespace {
 
 std::string Fault(const char* where, const std::string& what) { return std::string(where) + ": " + what; }
 
+// A read-ahead order that counts as known is the chain's own order.
+std::string CheckReadAhead(const char* name, const InstanceChain& chain) {
+    if (chain.readAheadVersion != chain.version) return {};
+    if (chain.readAhead.size() != static_cast<size_t>(chain.count)) {
+        return Fault(name, "the read-ahead order has another length than the chain");
+    }
+    size_t position = 0;
+    for (const CLiveInstance* instance = chain.first; instance != nullptr; instance = instance->chain_next) {
+        if (chain.readAhead[position++] != instance) return Fault(name, "the read-ahead order is not the chain's");
+    }
+    return {};
+}
+
 // Links both ways, the ends, the count, the kind of chain each instance
 // believes it is in and (for the active chain) the depth order.
 std::string CheckChain(const char* name, const InstanceChain& chain, bool ordered) {
@@ -36,11 +49,15 @@ std::string CheckChain(const char* name, const InstanceChain& chain, bool ordere
         if (Instance_FindById(instance->id) != instance) {
             return Fault(name, "instance " + std::to_string(instance->id) + " is not in the id map under its id");
         }
+        const HashEntry<CLiveInstance>* entry = instance->map_entry;
+        if (entry == nullptr || !InstanceMapEntryPool().Holds(entry) || entry->value != instance) {
+            return Fault(name, "instance " + std::to_string(instance->id) + " does not record its id-map entry");
+        }
         previous = instance;
     }
     if (chain.last != previous) return Fault(name, "the last link is not the chain's end");
     if (seen != chain.count) return Fault(name, "fewer instances linked than counted");
-    return {};
+    return CheckReadAhead(name, chain);
 }
 
 // Each run of equal sort depths of the ordered chain has its entry, naming its
@@ -172,10 +189,24 @@ std::string CheckIdMap() {
     return {};
 }
 
+// The pools' own bookkeeping (chunk order, counts, free bits).
+std::string CheckPools() {
+    const std::pair<const char*, const FixedBlockPool*> pools[] = {
+        {"instance pool", &InstancePool()},
+        {"object-list node pool", &ObjectListNodePool()},
+        {"id-map entry pool", &InstanceMapEntryPool()},
+    };
+    for (const auto& [name, pool] : pools) {
+        if (const char* fault = pool->FindFault()) return Fault(name, fault);
+    }
+    return {};
+}
+
 }  // namespace
 
 std::string World_FindInconsistency() {
-    std::string fault = CheckIdMap();
+    std::string fault = CheckPools();
+    if (fault.empty()) fault = CheckIdMap();
     if (fault.empty() && Run_Room != nullptr) fault = CheckChain("active chain", Run_Room->active, true);
     if (fault.empty() && Run_Room != nullptr) fault = CheckDepthRuns("active chain", Run_Room->active);
     if (fault.empty() && Run_Room != nullptr) fault = CheckChain("deactivated chain", Run_Room->deactivated, false);

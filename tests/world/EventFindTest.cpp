@@ -114,3 +114,38 @@ TEST_F(EventFindTest, FindEventSearchesLikeEventFind) {
 }
 
 }  // namespace
+
+namespace {
+
+// Answers are remembered between searches; every change that can alter one
+// is seen by the next search.
+TEST_F(EventFindTest, RememberedAnswersFollowHandlerParentAndObjectChanges) {
+    CObjectType* parent = AddObject(0);
+    CObjectType* child = AddObject(1);
+    int32_t handlerObject = -1;
+    EXPECT_EQ(Event_Find(1, ev_step, 0, &handlerObject), nullptr);
+
+    CEvent* own = GiveHandler(child, ev_step, 0);
+    EXPECT_EQ(Event_Find(1, ev_step, 0, &handlerObject), own);
+    EXPECT_EQ(handlerObject, 1);
+
+    CEvent* inherited = GiveHandler(parent, ev_draw, 0);
+    EXPECT_EQ(Event_Find(1, ev_draw, 0, nullptr), nullptr);
+    child->parent_index = 0;
+    Object_LinkParents();
+    EXPECT_EQ(Event_Find(1, ev_draw, 0, &handlerObject), inherited);
+    EXPECT_EQ(handlerObject, 0);
+
+    child->SetEvent(ev_step, 0, nullptr);
+    EXPECT_EQ(Event_Find(1, ev_step, 0, nullptr), nullptr);
+
+    ASSERT_TRUE(Object_Delete(0));
+    EXPECT_EQ(Event_Find(1, ev_draw, 0, nullptr), nullptr);
+    ASSERT_TRUE(Object_Delete(1));
+    EXPECT_EQ(Event_Find(1, ev_step, 0, nullptr), nullptr);
+    CObjectType* again = AddObject(1);
+    CEvent* fresh = GiveHandler(again, ev_step, 0);
+    EXPECT_EQ(Event_Find(1, ev_step, 0, nullptr), fresh);
+}
+
+}  // namespace

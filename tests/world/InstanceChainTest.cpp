@@ -4,6 +4,7 @@
 #include "core/MemoryManager.h"
 
 #include <algorithm>
+#include <list>
 #include <memory>
 #include <tuple>
 
@@ -145,6 +146,95 @@ TEST_F(InstanceChainTest, AppendIgnoresDepth) {
     EXPECT_EQ(IdsBackward(chain), (std::vector<int32_t>{1, 2, 3}));
     EXPECT_EQ(chain.last->sort_depth, 0.0f);
     EXPECT_EQ(chain.count, 3);
+}
+
+// The order a walk reads ahead through is the chain's own whenever it counts
+// as known: after a walk of either direction, appends at the end, a merge, and
+// when the chain empties; a change in the middle makes it unknown.
+TEST_F(InstanceChainTest, TheReadAheadOrderIsTheChainsWheneverItCountsAsKnown) {
+    auto knownOrder = [](const InstanceChain& chain) -> std::vector<int32_t> {
+        if (chain.readAheadVersion != chain.version) return {};
+        std::vector<int32_t> ids;
+        for (const CLiveInstance* each : chain.readAhead) ids.push_back(each->id);
+        return ids;
+    };
+    InstanceChain chain;
+    std::vector<CLiveInstance*> made;
+    for (int32_t id = 1; id <= 40; ++id) made.push_back(Make(id, static_cast<float>(id % 5)));
+    for (CLiveInstance* each : made) chain.Insert(each);
+    EXPECT_TRUE(knownOrder(chain).empty());  // inserted in the middle
+
+    chain.ForEach([](CLiveInstance*) {});
+    EXPECT_EQ(knownOrder(chain), IdsForward(chain));
+    chain.Insert(Make(41, 99));  // at the end: the order grows
+    EXPECT_EQ(knownOrder(chain), IdsForward(chain));
+    chain.Insert(Make(42, 99));
+    EXPECT_EQ(knownOrder(chain), IdsForward(chain));
+    chain.Remove(made[3]);
+    EXPECT_TRUE(knownOrder(chain).empty());
+
+    std::vector<int32_t> fromLast;
+    chain.ForEachFromLast([&fromLast](CLiveInstance* each) { fromLast.insert(fromLast.begin(), each->id); });
+    EXPECT_EQ(fromLast, IdsForward(chain));
+    EXPECT_EQ(knownOrder(chain), IdsForward(chain));
+
+    for (CLiveInstance* each : made) each->depth = static_cast<float>(-each->id);
+    std::vector<CLiveInstance*> moving(made.begin(), made.begin() + 3);
+    moving.insert(moving.end(), made.begin() + 4, made.end());
+    chain.Resort(moving);  // all but one: merged
+    EXPECT_EQ(knownOrder(chain), IdsForward(chain));
+
+    while (chain.first != nullptr) chain.Remove(chain.first);
+    EXPECT_TRUE(chain.readAhead.empty());
+    EXPECT_EQ(chain.readAheadVersion, chain.version);
+    chain.Append(Make(50, 0));
+    chain.Append(Make(51, -3));
+    EXPECT_EQ(knownOrder(chain), (std::vector<int32_t>{50, 51}));
+}
+
+// A walk that reads ahead visits what a plain walk visits, also when the
+// visits take out the instance that comes next or add one at the end.
+TEST_F(InstanceChainTest, WalksReadingAheadVisitLikePlainWalks) {
+    InstanceChain chain;
+    for (int32_t id = 1; id <= 30; ++id) chain.Insert(Make(id, static_cast<float>(id % 3)));
+    for (int pass = 0; pass < 2; ++pass) {  // the second pass reads ahead
+        std::vector<int32_t> forward;
+        chain.ForEach([&forward](CLiveInstance* each) { forward.push_back(each->id); });
+        EXPECT_EQ(forward, IdsForward(chain)) << pass;
+        std::vector<int32_t> backward;
+        chain.ForEachFromLast([&backward](CLiveInstance* each) { backward.insert(backward.begin(), each->id); });
+        EXPECT_EQ(backward, IdsForward(chain)) << pass;
+    }
+    // Each visit of an even id takes out the instance after it and adds a new
+    // deepest one; the walk goes on from the link taken before the visit.
+    std::vector<int32_t> expected;
+    {
+        // The same rule on a plain list.
+        const std::vector<int32_t> start = IdsForward(chain);
+        std::list<int32_t> order(start.begin(), start.end());
+        int32_t nextId = 100;
+        for (auto at = order.begin(); at != order.end();) {
+            const auto next = std::next(at);
+            expected.push_back(*at);
+            if (*at % 2 == 0) {
+                if (next != order.end() && std::next(next) != order.end()) order.erase(std::next(next));
+                if (nextId < 110) order.push_back(nextId++);
+            }
+            at = next;
+        }
+    }
+    int32_t nextId = 100;
+    std::vector<int32_t> visited;
+    chain.ForEach([&](CLiveInstance* each) {
+        visited.push_back(each->id);
+        if (each->id % 2 != 0) return;
+        // The next link was taken: the one after it goes.
+        if (each->chain_next != nullptr && each->chain_next->chain_next != nullptr) {
+            chain.Remove(each->chain_next->chain_next);
+        }
+        if (nextId < 110) chain.Insert(Make(nextId++, 1000));
+    });
+    EXPECT_EQ(visited, expected);
 }
 
 class InstanceMapTest : public WorldTest {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 using namespace lifecycle;
 
@@ -103,6 +104,20 @@ TEST_F(WorldConsistencyTest, EachBrokenLinkIsNamed) {
              return [&t] { t.second->id = 100002; };
          },
          "id map: entry 100002 holds another instance"},
+        {"id-map entry not recorded",
+         [](Scene& t) {
+             HashEntry<CLiveInstance>* saved = t.second->map_entry;
+             t.second->map_entry = nullptr;
+             return [&t, saved] { t.second->map_entry = saved; };
+         },
+         "active chain: instance 100002 does not record its id-map entry"},
+        {"read-ahead order",
+         [](Scene& t) {
+             t.room->active.ForEach([](CLiveInstance*) {});
+             std::swap(t.room->active.readAhead[0], t.room->active.readAhead[1]);
+             return [&t] { std::swap(t.room->active.readAhead[0], t.room->active.readAhead[1]); };
+         },
+         "active chain: the read-ahead order is not the chain's"},
         {"own list of another object",
          [](Scene& t) {
              t.second->object = t.parent;

@@ -1,0 +1,70 @@
+// Blocks of one size handed out from large chunks taken from the memory
+// manager. A new block is always the free block at the lowest address, so after
+// records come and go the live ones stay packed at the front and a walk over
+// them reads memory mostly in order. A chunk goes back to the memory manager
+// as soon as it holds no live block, so the blocks in use are all the pool keeps.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class FixedBlockPool {
+public:
+    // Chunks stay below the size from which the heap maps fresh pages for a
+    // block (128 KiB), so a chunk given back and taken again reuses its memory.
+    static constexpr uint32_t kChunkBytes = 120 * 1024;
+
+    // Blocks start at multiples of `alignment` (a power of two, 16 to 4096);
+    // their size is rounded up to it.
+    explicit FixedBlockPool(uint32_t blockSize, uint32_t alignment = 16);
+    ~FixedBlockPool();
+    FixedBlockPool(const FixedBlockPool&) = delete;
+    FixedBlockPool& operator=(const FixedBlockPool&) = delete;
+
+    void* Allocate();
+    // A block of this pool; freeing one twice, or a foreign pointer, is fatal.
+    void Free(void* block);
+
+    uint32_t BlockSize() const { return m_blockSize; }
+    uint32_t BlocksPerChunk() const { return m_blocksPerChunk; }
+    int64_t LiveBlocks() const { return m_live; }
+    int32_t ChunkCount() const { return static_cast<int32_t>(m_chunks.size()); }
+    // Whether the block is a live block of this pool (checks of consistency).
+    bool Holds(const void* block) const;
+    // The first broken rule of the pool's own bookkeeping, or null.
+    const char* FindFault() const;
+
+private:
+    struct Chunk {
+        char* base;
+        uint32_t live;
+        uint32_t lowestFreeWord;  // no free bit below this word
+    };
+
+    uint64_t* FreeBits(int32_t chunk) { return &m_freeBits[static_cast<size_t>(chunk) * m_maskWords]; }
+    const uint64_t* FreeBits(int32_t chunk) const { return &m_freeBits[static_cast<size_t>(chunk) * m_maskWords]; }
+    size_t ChunkBytes() const { return size_t{m_blocksPerChunk} * m_blockSize; }
+
+    int32_t ChunkIndexOf(const void* block) const;
+    int32_t LowestChunkWithRoom();
+    int32_t AddChunk();
+    void ReleaseChunk(int32_t index);
+    void ReleaseAllChunks();
+    void RebuildRoomBits();
+    void SetRoom(int32_t index, bool room);
+
+    char* NewChunkMemory() const;
+    void FreeChunkMemory(char* base) const;
+
+    uint32_t m_alignment;
+    uint32_t m_blockSize;
+    uint32_t m_blocksPerChunk;
+    uint32_t m_maskWords;
+    int64_t m_live = 0;
+    int32_t m_emptyChunks = 0;
+    std::vector<Chunk> m_chunks;       // in ascending address order
+    std::vector<uint64_t> m_freeBits;  // per chunk m_maskWords words: a set bit is a free block
+    std::vector<uint64_t> m_roomBits;  // per chunk: a set bit when it has a free block
+    size_t m_lowestRoomWord = 0;       // no room bit is set below this word
+};

@@ -1,0 +1,149 @@
+#include "core/FixedBlockPool.h"
+
+#include "core/MemoryManager.h"
+#include "gtest/gtest.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace {
+
+uintptr_t Address(const void* block) { return reinterpret_cast<uintptr_t>(block); }
+
+TEST(FixedBlockPoolTest, BlocksAreRoundedToTheAlignmentAndStartOnIt) {
+    struct Case {
+        uint32_t size;
+        uint32_t alignment;
+        uint32_t expectedSize;
+    };
+    for (const Case& c : {Case{1, 16, 16}, Case{24, 16, 32}, Case{32, 16, 32}, Case{368, 128, 384}, Case{100, 4, 112}}) {
+        FixedBlockPool pool(c.size, c.alignment);
+        EXPECT_EQ(pool.BlockSize(), c.expectedSize) << c.size;
+        std::vector<void*> blocks;
+        for (int i = 0; i < 200; ++i) blocks.push_back(pool.Allocate());
+        for (void* block : blocks) EXPECT_EQ(Address(block) % std::max(c.alignment, 16u), 0u) << c.size;
+        for (void* block : blocks) pool.Free(block);
+    }
+}
+
+// New blocks take the lowest free address, so freed holes fill from the front.
+TEST(FixedBlockPoolTest, AllocationReusesTheLowestFreeAddress) {
+    FixedBlockPool pool(48);
+    const int count = static_cast<int>(pool.BlocksPerChunk()) * 3 + 5;
+    std::vector<void*> blocks;
+    for (int i = 0; i < count; ++i) blocks.push_back(pool.Allocate());
+    std::vector<void*> sorted = blocks;
+    std::sort(sorted.begin(), sorted.end());
+    const std::vector<void*> freed = {sorted[count - 2], sorted[7], sorted[count / 2], sorted[3]};
+    for (void* block : freed) pool.Free(block);
+    std::vector<void*> expected = freed;
+    std::sort(expected.begin(), expected.end());
+    for (void* block : expected) EXPECT_EQ(pool.Allocate(), block);
+    EXPECT_EQ(pool.FindFault(), nullptr);
+    for (void* block : blocks) pool.Free(block);
+}
+
+TEST(FixedBlockPoolTest, AnEmptyPoolGivesItsMemoryBack) {
+    FixedBlockPool pool(64);
+    std::vector<void*> blocks;
+    blocks.reserve(pool.BlocksPerChunk() * 4);
+    // Counted with no assertion in between (the test framework allocates too).
+    const int64_t blocksBefore = MemoryManager_LiveBlocks();
+    const int64_t bytesBefore = MemoryManager_BytesInUse();
+    for (uint32_t i = 0; i < pool.BlocksPerChunk() * 4; ++i) blocks.push_back(pool.Allocate());
+    const int32_t chunksWhenFull = pool.ChunkCount();
+    const int64_t blocksWhenFull = MemoryManager_LiveBlocks();
+    for (void* block : blocks) pool.Free(block);
+    const int64_t blocksAfter = MemoryManager_LiveBlocks();
+    const int64_t bytesAfter = MemoryManager_BytesInUse();
+
+    EXPECT_EQ(chunksWhenFull, 4);
+    EXPECT_GT(blocksWhenFull, blocksBefore);
+    EXPECT_EQ(pool.ChunkCount(), 0);
+    EXPECT_EQ(pool.LiveBlocks(), 0);
+    EXPECT_EQ(blocksAfter, blocksBefore);
+    EXPECT_EQ(bytesAfter, bytesBefore);
+}
+
+// A chunk goes as soon as it is empty, also while other chunks are in use.
+TEST(FixedBlockPoolTest, EveryEmptyChunkGoesBack) {
+    FixedBlockPool pool(64);
+    const uint32_t perChunk = pool.BlocksPerChunk();
+    std::vector<void*> blocks;
+    for (uint32_t i = 0; i < perChunk * 8; ++i) blocks.push_back(pool.Allocate());
+    std::sort(blocks.begin(), blocks.end());
+    // Everything but the first block goes.
+    for (size_t i = 1; i < blocks.size(); ++i) pool.Free(blocks[i]);
+    EXPECT_EQ(pool.ChunkCount(), 1);
+    EXPECT_EQ(pool.LiveBlocks(), 1);
+    EXPECT_TRUE(pool.Holds(blocks[0]));
+    EXPECT_FALSE(pool.Holds(blocks[1]));
+    EXPECT_EQ(pool.FindFault(), nullptr);
+    pool.Free(blocks[0]);
+    EXPECT_EQ(pool.ChunkCount(), 0);
+}
+
+TEST(FixedBlockPoolTest, HoldsOnlyItsOwnLiveBlocks) {
+    FixedBlockPool pool(32);
+    FixedBlockPool other(32);
+    void* block = pool.Allocate();
+    void* foreign = other.Allocate();
+    int onStack = 0;
+    EXPECT_TRUE(pool.Holds(block));
+    EXPECT_FALSE(pool.Holds(foreign));
+    EXPECT_FALSE(pool.Holds(&onStack));
+    EXPECT_FALSE(pool.Holds(static_cast<char*>(block) + 8));
+    pool.Free(block);
+    other.Free(foreign);
+}
+
+TEST(FixedBlockPoolDeathTest, FreeingTwiceOrAForeignPointerIsFatal) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            FixedBlockPool pool(32);
+            void* keep = pool.Allocate();
+            void* block = pool.Allocate();
+            pool.Free(block);
+            pool.Free(block);
+            pool.Free(keep);
+        },
+        "block freed twice");
+    EXPECT_DEATH(
+        {
+            FixedBlockPool pool(32);
+            int onStack = 0;
+            pool.Free(&onStack);
+        },
+        "does not hold it");
+}
+
+// Random allocations and frees keep the bookkeeping whole, never hand out a
+// live block twice.
+TEST(FixedBlockPoolTest, RandomSequencesKeepTheBookkeepingWhole) {
+    FixedBlockPool pool(40);
+    std::mt19937 random(1234);
+    std::vector<void*> live;
+    for (int step = 0; step < 20000; ++step) {
+        const bool allocate = live.empty() || random() % 100 < 55;
+        if (allocate) {
+            void* block = pool.Allocate();
+            EXPECT_EQ(std::find(live.begin(), live.end(), block), live.end());
+            live.push_back(block);
+        } else {
+            const size_t at = random() % live.size();
+            pool.Free(live[at]);
+            live.erase(live.begin() + static_cast<std::ptrdiff_t>(at));
+        }
+        if (step % 997 == 0) {
+            ASSERT_EQ(pool.FindFault(), nullptr) << step;
+        }
+    }
+    EXPECT_EQ(pool.LiveBlocks(), static_cast<int64_t>(live.size()));
+    for (void* block : live) pool.Free(block);
+    EXPECT_EQ(pool.ChunkCount(), 0);
+}
+
+}  // namespace
