@@ -27,15 +27,16 @@ love_once() {  # N
 }
 
 # Largest N whose frame time stays under 1000/60 ms, linear between the two
-# measured N around that time (the first or last two when it lies outside).
+# measured N around that time; outside the measured N only a bound is given.
 at60() {  # "n:ms" pairs
   printf '%s\n' "$@" | awk -F: '{ n[NR] = $1; t[NR] = $2 } END {
-    if (NR < 2) { print "?"; exit }
-    budget = 1000 / 60; i = 2
-    while (i < NR && t[i] <= budget) i++
-    if (t[i] == t[i - 1]) { print "?"; exit }
+    budget = 1000 / 60
+    if (NR < 1) { print "?"; exit }
+    if (t[1] > budget) { printf "under %d", n[1]; exit }
+    if (t[NR] <= budget) { printf "over %d", n[NR]; exit }
+    i = 2
+    while (t[i] <= budget) i++
     v = n[i - 1] + (budget - t[i - 1]) * (n[i] - n[i - 1]) / (t[i] - t[i - 1])
-    if (v < 0) v = 0
     printf "%d", int(v / 100 + 0.5) * 100 }'
 }
 
@@ -67,8 +68,8 @@ done
 n_ours=$(at60 "${pairs_ours[@]}")
 if [ ${#pairs_love[@]} -ge 2 ]; then
   n_love=$(at60 "${pairs_love[@]}")
-  echo "At 60 frames per second: runner about $n_ours bunnies, love about $n_love" \
-       "($(awk -v a="$n_ours" -v b="$n_love" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "?" }')x; goal 1.5x)"
+  ratio=$(awk -v a="$n_ours" -v b="$n_love" 'BEGIN { if (a ~ /^[0-9]+$/ && b ~ /^[0-9]+$/ && b > 0) printf "%.2fx", a / b; else print "ratio unknown" }')
+  echo "At 60 frames per second: runner about $n_ours bunnies, love about $n_love ($ratio; goal 1.5x)"
 else
   echo "At 60 frames per second: runner about $n_ours bunnies"
 fi
