@@ -2,7 +2,8 @@
 // the three colour sources (vertex colour, texel times vertex colour, texel
 // alone), smooth or flat, is its own program without branches, made at its
 // first use, with one transform (projection x view x world) sent only when it
-// changed; the program is put in use at every draw. Software rasterisers pay per pixel for every branch and varying.
+// changed; the program is put in use at every draw. Software rasterisers pay
+// per pixel for every branch and varying.
 #pragma once
 
 #include <epoxy/gl.h>
@@ -22,6 +23,7 @@ public:
     // could not be made (the caller draws with the general program).
     bool Draw(PlainColour colour, bool flat, const float world[16], const float view[16], const float projection[16],
               GLenum mode, GLsizei count);
+
 private:
     static constexpr int kVariants = 6;
     struct Variant {
