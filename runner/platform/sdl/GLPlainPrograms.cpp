@@ -7,19 +7,21 @@
 
 namespace {
 
-// Matrices arrive row-major for row vectors (see GLPrograms.cpp): world x view
-// x projection as row-major products, read column-major, is the column-vector
-// transform. The clip-space fix is the general program's.
+// The transform and clip-space fix are the general program's, in the same
+// order of operations, so that both programs place every pixel alike.
 constexpr char kVertexSource[] = R"(layout(location = 0) in vec3 position;
 layout(location = 1) in vec4 colour;
 layout(location = 2) in vec2 texCoord;
-uniform mat4 transform;
+uniform mat4 world;
+uniform mat4 view;
+uniform mat4 projection;
 INTERPOLATION out vec4 vertexColour;
 #ifdef TEXTURED
 out vec2 vertexTexCoord;
 #endif
 void main() {
-    vec4 clip = transform * vec4(position, 1.0);
+    vec4 eye = view * world * vec4(position, 1.0);
+    vec4 clip = projection * eye;
     vertexColour = colour;
 #ifdef TEXTURED
     vertexTexCoord = texCoord;
@@ -97,17 +99,6 @@ GLuint Link(PlainColour colour, bool flat) {
     return program;
 }
 
-// out = a x b, all row-major 4 x 4.
-void Multiply(const float a[16], const float b[16], float out[16]) {
-    for (int row = 0; row < 4; ++row) {
-        for (int column = 0; column < 4; ++column) {
-            float sum = 0.0f;
-            for (int k = 0; k < 4; ++k) sum += a[row * 4 + k] * b[k * 4 + column];
-            out[row * 4 + column] = sum;
-        }
-    }
-}
-
 }  // namespace
 
 GLPlainPrograms::Variant* GLPlainPrograms::Prepare(PlainColour colour, bool flat) {
@@ -118,7 +109,9 @@ GLPlainPrograms::Variant* GLPlainPrograms::Prepare(PlainColour colour, bool flat
         variant.failed = true;
         return nullptr;
     }
-    variant.transform = glGetUniformLocation(variant.program, "transform");
+    variant.matrices[0] = glGetUniformLocation(variant.program, "world");
+    variant.matrices[1] = glGetUniformLocation(variant.program, "view");
+    variant.matrices[2] = glGetUniformLocation(variant.program, "projection");
     glUseProgram(variant.program);
     if (colour != PlainColour::Vertex) glUniform1i(glGetUniformLocation(variant.program, "baseTexture"), 0);
     return &variant;
@@ -129,15 +122,14 @@ bool GLPlainPrograms::Draw(PlainColour colour, bool flat, const float world[16],
     Variant* variant = Prepare(colour, flat);
     if (variant == nullptr) return false;
     glUseProgram(variant->program);
-    float worldView[16];
-    float transform[16];
-    Multiply(world, view, worldView);
-    Multiply(worldView, projection, transform);
-    if (!variant->sent || std::memcmp(transform, variant->lastTransform, sizeof transform) != 0) {
-        glUniformMatrix4fv(variant->transform, 1, GL_FALSE, transform);
-        std::memcpy(variant->lastTransform, transform, sizeof transform);
-        variant->sent = true;
+    const float* matrices[3] = {world, view, projection};
+    for (int i = 0; i < 3; ++i) {
+        float* last = variant->lastMatrices[i];
+        if (variant->sent && std::memcmp(matrices[i], last, sizeof(float) * 16) == 0) continue;
+        glUniformMatrix4fv(variant->matrices[i], 1, GL_FALSE, matrices[i]);
+        std::memcpy(last, matrices[i], sizeof(float) * 16);
     }
+    variant->sent = true;
     glDrawArrays(mode, 0, count);
     return true;
 }

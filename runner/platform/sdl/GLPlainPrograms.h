@@ -1,9 +1,9 @@
 // The device's programs for the common draw: no alpha test, no fog. Each of
 // the three colour sources (vertex colour, texel times vertex colour, texel
 // alone), smooth or flat, is its own program without branches, made at its
-// first use, with one transform (projection x view x world) sent only when it
-// changed; the program is put in use at every draw. Software rasterisers pay
-// per pixel for every branch and varying.
+// first use, with its matrices sent only when they changed; the program is
+// put in use at every draw. Software rasterisers pay per pixel for every
+// branch and varying.
 #pragma once
 
 #include <epoxy/gl.h>
@@ -28,10 +28,10 @@ private:
     static constexpr int kVariants = 6;
     struct Variant {
         GLuint program = 0;
-        GLint transform = -1;
+        GLint matrices[3] = {-1, -1, -1};  // world, view, projection
         bool failed = false;
         bool sent = false;
-        float lastTransform[16] = {};
+        float lastMatrices[3][16] = {};
     };
     Variant* Prepare(PlainColour colour, bool flat);
 
