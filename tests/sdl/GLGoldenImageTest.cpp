@@ -265,4 +265,66 @@ TEST_F(GLGoldenImageTest, PresentShowsTheTopRowAtTheTopOfTheWindow) {
     EXPECT_EQ(bottom[2], 0x00);
 }
 
+// Draws without alpha test and fog take the device's branch-free programs; an
+// alpha test that always passes sends the same draw through the general
+// program. Every colour source and shading gives the same picture both ways.
+TEST_F(GLGoldenImageTest, BranchFreeProgramsDrawLikeTheGeneralProgram) {
+    const DeviceTextureHandle texture = Texture(2, 2, {0xFFFF0000u, 0x80FF00FFu, 0xFF00FF00u, 0x400000FFu});
+    const struct {
+        const char* name;
+        bool textured;
+        bool textureOnly;
+        uint32_t shade;
+    } cases[] = {
+        {"vertex colour", false, false, DeviceValue::kShadeGouraud},         {"vertex colour, flat", false, false, DeviceValue::kShadeFlat},
+        {"texel x vertex colour", true, false, DeviceValue::kShadeGouraud},  {"texel x vertex colour, flat", true, false, DeviceValue::kShadeFlat},
+        {"texel alone", true, true, DeviceValue::kShadeGouraud},             {"texel alone, flat", true, true, DeviceValue::kShadeFlat},
+    };
+    const uint32_t corners[4] = {0xFFFFFFFFu, 0xC0FF8000u, 0x8000FF80u, 0xFF4080FFu};
+    const float xs[4] = {1, 15, 15, 1};
+    const float ys[4] = {2, 2, 14, 14};
+    const float us[4] = {0, 1, 1, 0};
+    const float vs[4] = {0, 0, 1, 1};
+    constexpr int kOrder[6] = {0, 1, 2, 2, 3, 0};
+    TexturedVertex textured[6];
+    ColourVertex plain[6];
+    for (int i = 0; i < 6; ++i) {
+        const int c = kOrder[i];
+        textured[i] = {xs[c], ys[c], 0, corners[c], us[c], vs[c]};
+        plain[i] = {xs[c], ys[c], 0, corners[c]};
+    }
+    Graphics_SetInterpolation(false);
+    for (const auto& c : cases) {
+        std::vector<uint8_t> pictures[2];
+        for (uint32_t general = 0; general < 2; ++general) {
+            ClearAll(0xFF204060u);
+            GraphicsFlush();
+            device->SetRenderState(DeviceRenderState::AlphaFunc, DeviceValue::kCmpAlways);
+            device->SetRenderState(DeviceRenderState::AlphaTestEnable, general);
+            device->SetRenderState(DeviceRenderState::ShadeMode, c.shade);
+            device->SetTextureBlend(0, c.textureOnly ? TextureBlend::TextureOnly : TextureBlend::Modulate);
+            device->SetTexture(0, c.textured ? texture : kNoDeviceTexture);
+            if (c.textured) {
+                device->DrawPrimitive(PrimitiveKind::TriangleList, kVertexFormatColourTexture, textured, 6);
+            } else {
+                device->DrawPrimitive(PrimitiveKind::TriangleList, kVertexFormatColour, plain, 6);
+            }
+            pictures[general] = Picture();
+        }
+        ASSERT_EQ(pictures[0].size(), pictures[1].size());
+        EXPECT_NE(At(pictures[0], 8, 8), 0xFF204060u) << c.name << ": the quad was drawn";
+        for (int32_t y = 0; y < kSide; ++y) {
+            for (int32_t x = 0; x < kSide; ++x) {
+                EXPECT_TRUE(Near(At(pictures[0], x, y), At(pictures[1], x, y)))
+                    << c.name << " at " << x << "," << y << ": " << std::hex << At(pictures[0], x, y) << " against "
+                    << At(pictures[1], x, y);
+            }
+        }
+    }
+    device->SetRenderState(DeviceRenderState::AlphaTestEnable, 0);
+    device->SetRenderState(DeviceRenderState::ShadeMode, DeviceValue::kShadeGouraud);
+    device->SetTextureBlend(0, TextureBlend::Modulate);
+    device->ReleaseTexture(texture);
+}
+
 }  // namespace

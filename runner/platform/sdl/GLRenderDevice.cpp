@@ -10,6 +10,7 @@
 #include "core/Console.h"
 #include "platform/DeviceTextureHandle.h"
 #include "platform/WindowSystem.h"
+#include "platform/sdl/GLPlainPrograms.h"
 #include "platform/sdl/GLPrograms.h"
 #include "platform/sdl/GLShaderPrograms.h"
 
@@ -128,6 +129,7 @@ public:
         glDeleteBuffers(1, &m_vertexBuffer);
         glDeleteVertexArrays(1, &m_vertexArray);
         m_programs.Destroy();
+        m_plain.Destroy();
         m_shaders.ReleaseAll();
         SDL_GL_DeleteContext(m_context);
     }
@@ -375,6 +377,7 @@ public:
             glDrawArrays(PrimitiveMode(kind), 0, static_cast<GLsizei>(count));
             return;
         }
+        if (DrawPlain(textured, PrimitiveMode(kind), static_cast<GLsizei>(count))) return;
         DrawUniforms uniforms;
         uniforms.world = m_world;
         uniforms.view = m_view;
@@ -598,6 +601,18 @@ private:
         if (State(DeviceRenderState::StencilEnable) != 0) target->stencilPlane.known = false;
     }
 
+    // Without alpha test and fog a specialised program draws (false: the general one must).
+    bool DrawPlain(bool textured, GLenum mode, GLsizei count) {
+        if (State(DeviceRenderState::AlphaTestEnable) != 0 || FogMode() != 0) return false;
+        const PlainColour colour = !textured || m_bound[0] == kNoDeviceTexture ? PlainColour::Vertex
+                                   : m_textureOnly                             ? PlainColour::TextureOnly
+                                                                               : PlainColour::TextureModulated;
+        const bool flat = State(DeviceRenderState::ShadeMode) == kShadeFlat;
+        if (!m_plain.Draw(colour, flat, m_world, m_view, m_projection, mode, count)) return false;
+        m_programs.Forget();
+        return true;
+    }
+
     void MakeCurrent() {
         if (SDL_GL_GetCurrentContext() != m_context) SDL_GL_MakeCurrent(m_window, m_context);
     }
@@ -711,6 +726,7 @@ private:
     SDL_Window* m_window;
     SDL_GLContext m_context;
     GLPrograms m_programs;
+    GLPlainPrograms m_plain;
     GLuint m_vertexArray = 0;
     GLuint m_vertexBuffer = 0;
     GLuint m_samplers[kStages] = {};

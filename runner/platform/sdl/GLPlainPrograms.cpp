@@ -1,0 +1,142 @@
+#include "platform/sdl/GLPlainPrograms.h"
+
+#include <cstring>
+
+#include "core/Console.h"
+#include "platform/sdl/GLPrograms.h"
+
+namespace {
+
+// The transform and clip-space fix are the general program's, in the same
+// order of operations, so that both programs place every pixel alike.
+constexpr char kVertexSource[] = R"(layout(location = 0) in vec3 position;
+layout(location = 1) in vec4 colour;
+layout(location = 2) in vec2 texCoord;
+uniform mat4 world;
+uniform mat4 view;
+uniform mat4 projection;
+INTERPOLATION out vec4 vertexColour;
+#ifdef TEXTURED
+out vec2 vertexTexCoord;
+#endif
+void main() {
+    vec4 eye = view * world * vec4(position, 1.0);
+    vec4 clip = projection * eye;
+    vertexColour = colour;
+#ifdef TEXTURED
+    vertexTexCoord = texCoord;
+#endif
+    gl_Position = vec4(clip.x, -clip.y, 2.0 * clip.z - clip.w, clip.w);
+}
+)";
+
+constexpr char kFragmentSource[] = R"(INTERPOLATION in vec4 vertexColour;
+#ifdef TEXTURED
+in vec2 vertexTexCoord;
+uniform sampler2D baseTexture;
+#endif
+out vec4 fragmentColour;
+void main() {
+#if defined(TEXTURE_ONLY)
+    fragmentColour = texture(baseTexture, vertexTexCoord);
+#elif defined(TEXTURED)
+    fragmentColour = texture(baseTexture, vertexTexCoord) * vertexColour;
+#else
+    fragmentColour = vertexColour;
+#endif
+}
+)";
+
+const char* DefinesOf(PlainColour colour) {
+    switch (colour) {
+        case PlainColour::TextureModulated: return "#define TEXTURED\n";
+        case PlainColour::TextureOnly: return "#define TEXTURED\n#define TEXTURE_ONLY\n";
+        case PlainColour::Vertex: break;
+    }
+    return "";
+}
+
+GLuint Compile(GLenum kind, const char* defines, const char* interpolation, const char* source) {
+    const GLuint shader = glCreateShader(kind);
+    const char* sources[5] = {"#version 330 core\n", defines, "#define INTERPOLATION ", interpolation, source};
+    glShaderSource(shader, 5, sources, nullptr);
+    glCompileShader(shader);
+    GLint compiled = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+    if (compiled == 0) {
+        char log[1024] = {};
+        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        g_ErrorConsole->Output("Plain draw shader failed to compile: %s\n", log);
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+GLuint Link(PlainColour colour, bool flat) {
+    const char* defines = DefinesOf(colour);
+    const char* interpolation = flat ? "flat\n" : "\n";
+    const GLuint vertex = Compile(GL_VERTEX_SHADER, defines, interpolation, kVertexSource);
+    const GLuint fragment = Compile(GL_FRAGMENT_SHADER, defines, interpolation, kFragmentSource);
+    if (vertex == 0 || fragment == 0) {
+        if (vertex != 0) glDeleteShader(vertex);
+        if (fragment != 0) glDeleteShader(fragment);
+        return 0;
+    }
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, vertex);
+    glAttachShader(program, fragment);
+    glLinkProgram(program);
+    glDeleteShader(vertex);
+    glDeleteShader(fragment);
+    GLint linked = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (linked == 0) {
+        g_ErrorConsole->Output("Plain draw program failed to link\n");
+        glDeleteProgram(program);
+        return 0;
+    }
+    return program;
+}
+
+}  // namespace
+
+GLPlainPrograms::Variant* GLPlainPrograms::Prepare(PlainColour colour, bool flat) {
+    Variant& variant = m_variants[static_cast<int>(colour) * 2 + (flat ? 1 : 0)];
+    if (variant.program != 0 || variant.failed) return variant.program != 0 ? &variant : nullptr;
+    variant.program = Link(colour, flat);
+    if (variant.program == 0) {
+        variant.failed = true;
+        return nullptr;
+    }
+    variant.matrices[0] = glGetUniformLocation(variant.program, "world");
+    variant.matrices[1] = glGetUniformLocation(variant.program, "view");
+    variant.matrices[2] = glGetUniformLocation(variant.program, "projection");
+    glUseProgram(variant.program);
+    if (colour != PlainColour::Vertex) glUniform1i(glGetUniformLocation(variant.program, "baseTexture"), 0);
+    return &variant;
+}
+
+bool GLPlainPrograms::Draw(PlainColour colour, bool flat, const float world[16], const float view[16],
+                           const float projection[16], GLenum mode, GLsizei count) {
+    Variant* variant = Prepare(colour, flat);
+    if (variant == nullptr) return false;
+    glUseProgram(variant->program);
+    const float* matrices[3] = {world, view, projection};
+    for (int i = 0; i < 3; ++i) {
+        float* last = variant->lastMatrices[i];
+        if (variant->sent && std::memcmp(matrices[i], last, sizeof(float) * 16) == 0) continue;
+        glUniformMatrix4fv(variant->matrices[i], 1, GL_FALSE, matrices[i]);
+        std::memcpy(last, matrices[i], sizeof(float) * 16);
+    }
+    variant->sent = true;
+    glDrawArrays(mode, 0, count);
+    return true;
+}
+
+void GLPlainPrograms::Destroy() {
+    for (Variant& variant : m_variants) {
+        if (variant.program != 0) glDeleteProgram(variant.program);
+        variant = Variant{};
+    }
+}
