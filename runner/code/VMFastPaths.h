@@ -217,6 +217,46 @@ constexpr bool IsInt32Type(uint8_t type) { return type == kTypeInt || type == kT
     return true;
 }
 
+// Addition, subtraction, multiplication, division and remainder of reals; false
+// for another opcode and for a divisor too near 0 (the general handler reports it).
+[[gnu::always_inline]] inline bool ArithmeticOnReals(uint8_t opcode, double a, double b, double* out) {
+    switch (opcode) {
+        case kOpAdd: *out = a + b; return true;
+        case kOpSub: *out = a - b; return true;
+        case kOpMul: *out = a * b; return true;
+        case kOpDiv:
+            if (std::fabs(b) < 1e-10) return false;
+            *out = a / b;
+            return true;
+        case kOpMod:
+            if (std::fabs(b) < 1e-10) return false;
+            *out = Remainder(a, b);
+            return true;
+        default: return false;
+    }
+}
+
+// The order of two reals within the comparison epsilon (-1, 0 or 1); false
+// when their difference is not a number.
+[[gnu::always_inline]] inline bool CompareReals(double a, double b, int32_t* order) {
+    const double d = a - b;
+    if (std::isnan(d)) return false;
+    *order = d < -g_MathEpsilon ? -1 : (d > g_MathEpsilon ? 1 : 0);
+    return true;
+}
+
+// Whether an order meets a comparison opcode.
+[[gnu::always_inline]] inline bool OrderMeets(uint8_t opcode, int32_t order) {
+    switch (opcode) {
+        case kOpSlt: return order < 0;
+        case kOpSle: return order <= 0;
+        case kOpSeq: return order == 0;
+        case kOpSne: return order != 0;
+        case kOpSge: return order >= 0;
+        default: return order > 0;
+    }
+}
+
 // Arithmetic where either operand is a real value or a double, or both are
 // 32-bit integers.
 [[gnu::always_inline]] inline bool Arithmetic(uint32_t word, uint8_t*& sp) {
@@ -228,20 +268,7 @@ constexpr bool IsInt32Type(uint8_t type) { return type == kTypeInt || type == kT
     int32_t sizeB, sizeA;
     if (!RealOperand(typeB, sp, &b, &sizeB) || !RealOperand(typeA, sp + sizeB, &a, &sizeA)) return false;
     double r;
-    switch (VM_Opcode(word)) {
-        case kOpAdd: r = a + b; break;
-        case kOpSub: r = a - b; break;
-        case kOpMul: r = a * b; break;
-        case kOpDiv:
-            if (std::fabs(b) < 1e-10) return false;
-            r = a / b;
-            break;
-        case kOpMod:
-            if (std::fabs(b) < 1e-10) return false;
-            r = Remainder(a, b);
-            break;
-        default: return false;
-    }
+    if (!ArithmeticOnReals(VM_Opcode(word), a, b, &r)) return false;
     uint8_t* base = sp + sizeA + sizeB;
     sp = (typeA == kTypeVariable || typeB == kTypeVariable) ? VM_Push(base, TaggedValue_Real(r)) : VM_Push(base, r);
     return true;
@@ -252,18 +279,9 @@ constexpr bool IsInt32Type(uint8_t type) { return type == kTypeInt || type == kT
     int32_t sizeB, sizeA;
     if (!RealOperand(VM_Type1(word), sp, &b, &sizeB) || !RealOperand(VM_Type2(word), sp + sizeB, &a, &sizeA))
         return false;
-    const double d = a - b;
-    if (std::isnan(d)) return false;
-    const int order = d < -g_MathEpsilon ? -1 : (d > g_MathEpsilon ? 1 : 0);
-    bool result;
-    switch (VM_Opcode(word)) {
-        case kOpSlt: result = order < 0; break;
-        case kOpSle: result = order <= 0; break;
-        case kOpSeq: result = order == 0; break;
-        case kOpSne: result = order != 0; break;
-        case kOpSge: result = order >= 0; break;
-        default: result = order > 0; break;
-    }
+    int32_t order;
+    if (!CompareReals(a, b, &order)) return false;
+    const bool result = OrderMeets(VM_Opcode(word), order);
     sp = VM_Push(sp + sizeA + sizeB, int32_t{result});
     return true;
 }
