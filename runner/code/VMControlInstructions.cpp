@@ -15,7 +15,6 @@
 #include "core/NumberConversion.h"
 
 #include <algorithm>
-#include <array>
 #include <cstddef>
 #include <vector>
 
@@ -41,13 +40,6 @@ struct CallFrame {
 
 constexpr int32_t kValueBytes = static_cast<int32_t>(sizeof(CTaggedValue));
 constexpr int32_t kFrameBytes = static_cast<int32_t>(sizeof(CallFrame));
-
-// The argument slots a call does not fill: the real 0 each.
-const auto kZeroArguments = [] {
-    std::array<CTaggedValue, kScriptArgumentSlots> slots{};
-    for (CTaggedValue& slot : slots) slot = TaggedValue_Real(0.0);
-    return slots;
-}();
 
 template <class T>
 void PutField(uint8_t* frameAt, size_t offset, const T& value) {
@@ -138,16 +130,18 @@ uint8_t* EnterScript(VM_Context* context, uint8_t* sp, CCode* code, int32_t argc
     if (VM_Trace()) g_NormalConsole->Output("script call = %s\n", code->name != nullptr ? code->name : "");
     sp = VM_EnsureRoom(context, sp, kFrameBytes);
     // The arguments are taken off the stack first: the frame is built over them.
-    // Whole-block copies of fixed size: far cheaper than copies of the used part.
     const int32_t taken = std::min(argc, kScriptArgumentSlots);
     CTaggedValue incoming[kScriptArgumentSlots];
-    std::memcpy(static_cast<void*>(incoming), kZeroArguments.data(), sizeof incoming);
     for (int32_t i = 0; i < taken; ++i) incoming[i] = VM_Load<CTaggedValue>(sp + i * kValueBytes);
     for (int32_t i = kScriptArgumentSlots; i < argc; ++i) VM_DropItem(sp + i * kValueBytes, kTypeVariable);
     uint8_t* frameAt = sp + argc * kValueBytes - kFrameBytes;
+    // A whole-block copy of fixed size: far cheaper than a copy of the used part.
     std::memcpy(frameAt + offsetof(CallFrame, arguments), static_cast<const void*>(g_ScriptArguments),
                 sizeof g_ScriptArguments);
-    std::memcpy(static_cast<void*>(g_ScriptArguments), static_cast<const void*>(incoming), sizeof incoming);
+    // The slots the call does not fill hold the real 0: all zero bytes.
+    static_assert(KIND_REAL == 0);
+    std::memset(static_cast<void*>(g_ScriptArguments), 0, sizeof g_ScriptArguments);
+    for (int32_t i = 0; i < taken; ++i) g_ScriptArguments[i] = incoming[i];
     // Field by field: the frame lies unaligned on the stack, over the arguments.
     PutField(frameAt, offsetof(CallFrame, callerPosition), context->position);
     PutField(frameAt, offsetof(CallFrame, furtherWord), context->furtherWord);
@@ -216,9 +210,13 @@ uint8_t* LeaveScript(VM_Context* context, const CTaggedValue& value) {
     uint8_t* frameAt = VM_StackTop(context) - context->frame;
     const FrameHead frame = ReadFrameHead(frameAt);
     VM_ReleaseLocals();
-    // Only texts and arrays own anything; the common numbers need no call.
-    for (CTaggedValue& slot : g_ScriptArguments)
-        if (slot.Kind() == KIND_STRING || slot.Kind() == KIND_ARRAY) TaggedValue_Release(&slot);
+    // Only texts and arrays own anything; slots that all hold reals (the
+    // common case) are seen at once.
+    uint32_t kinds = 0;
+    for (const CTaggedValue& slot : g_ScriptArguments) kinds |= slot.kind & kKindMask;
+    if (kinds != 0)
+        for (CTaggedValue& slot : g_ScriptArguments)
+            if (slot.Kind() == KIND_STRING || slot.Kind() == KIND_ARRAY) TaggedValue_Release(&slot);
     std::memcpy(static_cast<void*>(g_ScriptArguments), frameAt + offsetof(CallFrame, arguments),
                 sizeof g_ScriptArguments);
     g_ScriptArgumentCount = frame.callerArgumentCount;

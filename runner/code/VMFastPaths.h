@@ -159,26 +159,30 @@ inline CVariableEntry* LocalEntry(uint32_t word, const uint8_t* operand, const V
     return true;
 }
 
+// Stores a real into local `id`; a local's first store makes it. False (having
+// changed nothing) when the local holds anything but a real.
+[[gnu::always_inline]] inline bool StoreRealLocal(int32_t id, double value, const VM_Context* context,
+                                                  LocalCache* cache) {
+    CVariableEntry* entry = FindLocal(id, context, cache);
+    if (entry == nullptr) {
+        entry = context->locals->Add(id);
+    } else if (entry->value.kind != KIND_REAL) {
+        return false;
+    }
+    entry->value.real = value;
+    return true;
+}
+
 [[gnu::always_inline]] inline bool PopLocal(uint32_t word, uint8_t*& sp, const uint8_t* operand, const VM_Context* context,
                                             LocalCache* cache = nullptr) {
     if (VM_Type1(word) != kTypeVariable) return false;
     double value;
     int32_t size;
     if (!RealOperand(VM_Type2(word), sp, &value, &size)) return false;
-    CVariableEntry* entry = LocalEntry(word, operand, context, cache);
-    if (entry != nullptr) {
-        entry->value.real = value;
-    } else {
-        // A local's first store makes it (one that holds a text or an array
-        // takes the general handler).
-        const uint32_t reference = VM_Load<uint32_t>(operand);
-        if ((reference & (kLocalInWordNoIndex | kVarRefInstanceId)) != kLocalInWordNoIndex) return false;
-        if (VM_Field16(word) != kLocalTarget) return false;
-        const int32_t id = static_cast<int32_t>(reference & kVarRefIdMask);
-        if (context->locals->Find(id) != nullptr) return false;
-        const CTaggedValue real = TaggedValue_Real(value);
-        context->locals->Set(id, kNoIndex, &real);
-    }
+    const uint32_t reference = VM_Load<uint32_t>(operand);
+    if ((reference & (kLocalInWordNoIndex | kVarRefInstanceId)) != kLocalInWordNoIndex) return false;
+    if (VM_Field16(word) != kLocalTarget) return false;
+    if (!StoreRealLocal(static_cast<int32_t>(reference & kVarRefIdMask), value, context, cache)) return false;
     sp += size;
     return true;
 }

@@ -275,9 +275,14 @@ pushArgumentCount:
 pushLocalCell:
     if (!vm_fast::PushLocalCell(op->word, sp, code + op->position + 4, context, &locals)) goto general;
     VM_FAST_NEXT();
-popLocal:
-    if (!vm_fast::PopLocal(op->word, sp, code + op->position + 4, context, &locals)) goto general;
+popLocal : {
+    int32_t size;
+    if (!vm_fast::RealOperand(VM_Type2(op->word), sp, &result, &size) ||
+        !vm_fast::StoreRealLocal(op->local, result, context, &locals))
+        goto general;
+    sp += size;
     VM_FAST_NEXT();
+}
 popVariable : {
     // Reals only: a failed store leaves nothing changed, and runs again in the
     // general handler, which reports it.
