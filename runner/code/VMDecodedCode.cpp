@@ -73,6 +73,25 @@ bool TakesConstant(uint8_t pushHandler, uint8_t type) {
     return type == kTypeDouble;
 }
 
+// The orders (-1, 0, 1; bit order+1) for which a comparison followed by a
+// conditional branch branches.
+uint8_t TakenOrders(uint8_t comparison, bool branchIfTrue) {
+    uint8_t met = 0;
+    for (int32_t order = -1; order <= 1; ++order) {
+        bool meets;
+        switch (comparison) {
+            case kOpSlt: meets = order < 0; break;
+            case kOpSle: meets = order <= 0; break;
+            case kOpSeq: meets = order == 0; break;
+            case kOpSne: meets = order != 0; break;
+            case kOpSge: meets = order >= 0; break;
+            default: meets = order > 0; break;
+        }
+        if (meets == branchIfTrue) met |= static_cast<uint8_t>(1u << (order + 1));
+    }
+    return met;
+}
+
 }  // namespace
 
 VMDecodedCode::VMDecodedCode(const VMBuffer& block) : m_data(block.data), m_size(block.size) {
@@ -195,6 +214,16 @@ void VMDecodedCode::FuseAt(int32_t position) {
         const VMDecodedOp& second = at(op.next);
         const uint8_t below = VM_Type2(second.word);
         const bool onInts = op.plain == kDecodedPushInt && (below == kTypeInt || below == kTypeError);
+        if (second.plain == kDecodedCompare && TakesConstant(op.plain, VM_Type1(second.word)) &&
+            below == kTypeVariable) {
+            const VMDecodedOp& third = at(second.next);
+            if (third.plain != kDecodedBranchIf) return;
+            op.fused = kDecodedConstCompareBranch;
+            op.takenOrders = TakenOrders(VM_Opcode(second.word), third.branchIfTrue != 0);
+            op.target = third.target;
+            op.fusedNext = third.next;
+            return;
+        }
         if (second.plain == kDecodedArithmetic && TakesConstant(op.plain, VM_Type1(second.word)) &&
             IsArithmetic(VM_Opcode(second.word)) && (below == kTypeVariable || onInts)) {
             op.fused = kDecodedConstArithmetic;
@@ -221,7 +250,7 @@ void VMDecodedCode::FuseAt(int32_t position) {
         const VMDecodedOp& fourth = at(third.next);
         if (fourth.plain != kDecodedBranchIf) return;
         op.fused = kDecodedLocalConstCompareBranch;
-        op.branchIfTrue = fourth.branchIfTrue;
+        op.takenOrders = TakenOrders(opcode, fourth.branchIfTrue != 0);
         op.target = fourth.target;
         op.fusedNext = fourth.next;
         return;

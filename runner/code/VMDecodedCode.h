@@ -39,6 +39,7 @@ enum VMDecodedHandler : uint8_t {
     kDecodedLocalToInt,               // push.v local, conv.v.i
     kDecodedConstArithmetic,          // push constant, arithmetic on the value below it
     kDecodedArithmeticStore,          // arithmetic, pop.v.v into a local
+    kDecodedConstCompareBranch,       // push constant, compare with the value below it, bt/bf
     kDecodedHandlerCount
 };
 
@@ -55,6 +56,7 @@ struct VMDecodedOp {
     uint8_t plain;       // the handler of the instruction alone
     uint8_t opcode;      // the arithmetic or comparison of a fused run
     uint8_t branchIfTrue;  // the sense of the (fused) conditional branch
+    uint8_t takenOrders;   // of a fused comparison and branch: bit order+1 set where it branches
     int32_t next;        // the position after the instruction
     int32_t fusedNext;   // the position after the fused run
     int32_t target;      // the branch target (of the instruction or the fused run)

@@ -224,6 +224,11 @@ constexpr bool IsInt32Type(uint8_t type) { return type == kTypeInt || type == kT
 // Addition, subtraction, multiplication, division and remainder of reals; false
 // for another opcode and for a divisor too near 0 (the general handler reports it).
 [[gnu::always_inline]] inline bool ArithmeticOnReals(uint8_t opcode, double a, double b, double* out) {
+    // Addition (counters, sums) first, without the switch's jump.
+    if (opcode == kOpAdd) [[likely]] {
+        *out = a + b;
+        return true;
+    }
     switch (opcode) {
         case kOpAdd: *out = a + b; return true;
         case kOpSub: *out = a - b; return true;

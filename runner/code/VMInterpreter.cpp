@@ -195,7 +195,8 @@ VM_FAST_LOOP_OPTIONS uint8_t* RunFast(VM_Context* context, uint8_t* sp) {
                                     &&localConstArithmeticStore,
                                     &&localToInt,
                                     &&constArithmetic,
-                                    &&arithmeticStore};
+                                    &&arithmeticStore,
+                                    &&constCompareBranch};
     static_assert(sizeof kLabels / sizeof kLabels[0] == kDecodedHandlerCount);
     VMBuffer* block = context->code;
     const uint8_t* code = context->codeData;
@@ -323,9 +324,18 @@ localConstCompareBranch:
         int32_t order;
         if (!vm_fast::CompareReals(entry->value.real, op->constant, &order)) VM_FAST_PLAIN();
         VM_FAST_COUNT_BRANCH();
-        op = vm_fast::OrderMeets(op->opcode, order) == (op->branchIfTrue != 0) ? op->targetOp : op->fusedNextOp;
+        op = (op->takenOrders >> (order + 1) & 1) != 0 ? op->targetOp : op->fusedNextOp;
     }
     VM_FAST_DISPATCH();
+constCompareBranch : {
+    int32_t order;
+    if (VM_Load<uint32_t>(sp + 12) != KIND_REAL || !vm_fast::CompareReals(VM_Load<double>(sp), op->constant, &order))
+        VM_FAST_PLAIN();
+    sp += 16;
+    VM_FAST_COUNT_BRANCH();
+    op = (op->takenOrders >> (order + 1) & 1) != 0 ? op->targetOp : op->fusedNextOp;
+    VM_FAST_DISPATCH();
+}
 localConstArithmetic:
     VM_FAST_REAL_LOCAL(op->local);
     if (!vm_fast::ArithmeticOnReals(op->opcode, entry->value.real, op->constant, &result)) VM_FAST_PLAIN();
