@@ -213,8 +213,9 @@ uint8_t* LeaveScript(VM_Context* context, const CTaggedValue& value) {
     // Only texts and arrays own anything; slots that all hold reals (the
     // common case) are seen at once.
     uint32_t kinds = 0;
-    for (const CTaggedValue& slot : g_ScriptArguments) kinds |= slot.kind & kKindMask;
-    if (kinds != 0)
+#pragma GCC unroll 16
+    for (const CTaggedValue& slot : g_ScriptArguments) kinds |= slot.kind;
+    if ((kinds & kKindMask) != 0)
         for (CTaggedValue& slot : g_ScriptArguments)
             if (slot.Kind() == KIND_STRING || slot.Kind() == KIND_ARRAY) TaggedValue_Release(&slot);
     std::memcpy(static_cast<void*>(g_ScriptArguments), frameAt + offsetof(CallFrame, arguments),

@@ -73,6 +73,16 @@ bool TakesConstant(uint8_t pushHandler, uint8_t type) {
     return type == kTypeDouble;
 }
 
+bool IsRealToInt(const VMDecodedOp& op) {
+    return op.plain == kDecodedConv && VM_Type1(op.word) == kTypeVariable && VM_Type2(op.word) == kTypeInt;
+}
+
+// An arithmetic instruction on two 32-bit integers.
+bool IsIntArithmetic(const VMDecodedOp& op, uint8_t opcode) {
+    return op.plain == kDecodedArithmetic && VM_Opcode(op.word) == opcode && VM_Type1(op.word) == kTypeInt &&
+           VM_Type2(op.word) == kTypeInt;
+}
+
 // The orders (-1, 0, 1; bit order+1) for which a comparison followed by a
 // conditional branch branches.
 uint8_t TakenOrders(uint8_t comparison, bool branchIfTrue) {
@@ -235,9 +245,22 @@ void VMDecodedCode::FuseAt(int32_t position) {
     }
     if (op.plain != kDecodedPushLocal) return;
     const VMDecodedOp& second = at(op.next);
-    if (second.plain == kDecodedConv && VM_Type1(second.word) == kTypeVariable && VM_Type2(second.word) == kTypeInt) {
+    if (IsRealToInt(second)) {
         op.fused = kDecodedLocalToInt;
         op.fusedNext = second.next;
+        // The flat index of a cell of two dimensions: local * stride + local.
+        const VMDecodedOp& third = at(second.next);
+        const VMDecodedOp& fourth = at(third.next);
+        const VMDecodedOp& fifth = at(fourth.next);
+        const VMDecodedOp& sixth = at(fifth.next);
+        const VMDecodedOp& seventh = at(sixth.next);
+        if (third.plain == kDecodedPushInt && IsIntArithmetic(fourth, kOpMul) && fifth.plain == kDecodedPushLocal &&
+            IsRealToInt(sixth) && IsIntArithmetic(seventh, kOpAdd)) {
+            op.fused = kDecodedLocalIndex2D;
+            op.constant = third.constant;
+            op.store = fifth.local;
+            op.fusedNext = seventh.next;
+        }
         return;
     }
     if (second.plain != kDecodedPushInt && second.plain != kDecodedPushReal) return;

@@ -40,6 +40,7 @@ enum VMDecodedHandler : uint8_t {
     kDecodedConstArithmetic,          // push constant, arithmetic on the value below it
     kDecodedArithmeticStore,          // arithmetic, pop.v.v into a local
     kDecodedConstCompareBranch,       // push constant, compare with the value below it, bt/bf
+    kDecodedLocalIndex2D,             // local, conv.v.i, push.i stride, mul.i.i, local, conv.v.i, add.i.i
     kDecodedHandlerCount
 };
 

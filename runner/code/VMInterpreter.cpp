@@ -196,7 +196,8 @@ VM_FAST_LOOP_OPTIONS uint8_t* RunFast(VM_Context* context, uint8_t* sp) {
                                     &&localToInt,
                                     &&constArithmetic,
                                     &&arithmeticStore,
-                                    &&constCompareBranch};
+                                    &&constCompareBranch,
+                                    &&localIndex2D};
     static_assert(sizeof kLabels / sizeof kLabels[0] == kDecodedHandlerCount);
     VMBuffer* block = context->code;
     const uint8_t* code = context->codeData;
@@ -383,6 +384,16 @@ arithmeticStore:
     if (stored == nullptr || stored->value.kind != KIND_REAL) VM_FAST_NEXT();
     stored->value.real = VM_Load<double>(sp);
     sp += 16;
+    op = op->fusedNextOp;
+    VM_FAST_DISPATCH();
+localIndex2D:
+    stored = vm_fast::FindLocal(op->store, context, &locals);
+    if (stored == nullptr || stored->value.kind != KIND_REAL) VM_FAST_PLAIN();
+    VM_FAST_REAL_LOCAL(op->local);
+    // 32-bit integer arithmetic, which wraps.
+    sp = VM_Push(sp, static_cast<int32_t>(static_cast<uint32_t>(DoubleToInt32(entry->value.real)) *
+                                              static_cast<uint32_t>(static_cast<int32_t>(op->constant)) +
+                                          static_cast<uint32_t>(DoubleToInt32(stored->value.real))));
     op = op->fusedNextOp;
     VM_FAST_DISPATCH();
 general:
