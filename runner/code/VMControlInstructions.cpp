@@ -282,6 +282,10 @@ uint8_t* VM_Call(uint32_t word, uint8_t* sp, const uint8_t* operand, VM_Context*
     return CallScript(context, sp, id - kScriptIdBase, argc);
 }
 
+uint8_t* VM_CallScript(VM_Context* context, uint8_t* sp, int32_t index, int32_t argc) {
+    return CallScript(context, sp, index, argc);
+}
+
 uint8_t* VM_Return(uint32_t word, uint8_t* sp, VM_Context* context) {
     if (context->depth <= 0) {
         context->position = context->codeSize;

@@ -2,6 +2,7 @@
 
 #include "code/Bytecode.h"
 #include "code/Code.h"
+#include "code/BuiltinFunctions.h"
 #include "code/BuiltinVariableTable.h"
 #include "code/CodeTokens.h"
 #include "code/ScriptArguments.h"
@@ -192,6 +193,15 @@ void VMDecodedCode::DecodeAt(int32_t position) {
             op.target = static_cast<int32_t>(target);
             op.branchIfTrue = opcode == kOpBt;
             plain = opcode == kOpB ? kDecodedB : kDecodedBranchIf;
+            break;
+        }
+        case kOpCall: {
+            if (type1 != kTypeInt) break;
+            const int32_t id = VM_Load<int32_t>(operand);
+            if (id < kScriptIdBase || id >= kExtensionIdBase || id == kScriptExecuteId) break;
+            plain = kDecodedCallScript;
+            op.local = id - kScriptIdBase;
+            op.store = static_cast<int32_t>(word & 0xFFFF);
             break;
         }
         default:

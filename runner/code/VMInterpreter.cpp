@@ -190,6 +190,7 @@ VM_FAST_LOOP_OPTIONS uint8_t* RunFast(VM_Context* context, uint8_t* sp) {
                                     &&compare,
                                     &&b,
                                     &&branchIf,
+                                    &&callScript,
                                     &&localConstCompareBranch,
                                     &&localConstArithmetic,
                                     &&localConstArithmeticStore,
@@ -396,6 +397,15 @@ localIndex2D:
                                           static_cast<uint32_t>(DoubleToInt32(stored->value.real))));
     op = op->fusedNextOp;
     VM_FAST_DISPATCH();
+callScript:
+    // A script called by its id, without the general handler's checks of the
+    // word (a call with more arguments than values takes it, and is reported).
+    if (int64_t{op->store} * 16 > top - sp) goto general;
+    context->instructionPosition = op->position;
+    context->operandSize = 4;
+    context->position = op->next;
+    sp = VM_CallScript(context, sp, op->local, op->store);
+    goto resume;
 general:
     // The general handler runs in place; it may have called or left a script,
     // run other code or grown the stack, so everything cached is taken afresh.
@@ -404,6 +414,7 @@ general:
     if (op->word & (uint32_t{kOpcodeHasOperand} << 24)) context->operandSize = op->next - pc - 4;
     context->position = op->next;
     sp = ExecuteGeneral(op->word, sp, code + pc + 4, context);
+resume:
     g_current = context;
     if (context->code != block) {
         block = context->code;
