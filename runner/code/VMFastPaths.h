@@ -189,7 +189,7 @@ inline CVariableEntry* LocalEntry(uint32_t word, const uint8_t* operand, const V
 
 // The remainder with the sign of the dividend; whole numbers (the common case)
 // take the integer path, which gives exactly what fmod gives for them.
-inline double Remainder(double a, double b) {
+[[gnu::always_inline]] inline double Remainder(double a, double b) {
     constexpr double kExact = 9007199254740992.0;  // 2^53
     if (std::fabs(a) < kExact && std::fabs(b) < kExact) {
         const int64_t wholeA = static_cast<int64_t>(a);

@@ -219,6 +219,8 @@ VM_FAST_LOOP_OPTIONS uint8_t* RunFast(VM_Context* context, uint8_t* sp) {
         if (static_cast<uintptr_t>(sp - limit) > static_cast<uintptr_t>(top - limit)) goto leave;       \
         goto* op->fusedHandler;                                                                         \
     } while (false)
+// The same for handlers that leave the stack as it was when last checked.
+#define VM_FAST_DISPATCH_SAME_STACK() goto* op->fusedHandler
 #define VM_FAST_NEXT()     \
     do {                   \
         op = op->nextOp;   \
@@ -312,7 +314,7 @@ compare:
 b:
     VM_FAST_COUNT_BRANCH();
     op = op->targetOp;
-    VM_FAST_DISPATCH();
+    VM_FAST_DISPATCH_SAME_STACK();
 branchIf : {
     VM_FAST_COUNT_BRANCH();
     const int32_t flag = VM_Load<int32_t>(sp);
@@ -328,7 +330,7 @@ localConstCompareBranch:
         VM_FAST_COUNT_BRANCH();
         op = (op->takenOrders >> (order + 1) & 1) != 0 ? op->targetOp : op->fusedNextOp;
     }
-    VM_FAST_DISPATCH();
+    VM_FAST_DISPATCH_SAME_STACK();
 constCompareBranch : {
     int32_t order;
     if (VM_Load<uint32_t>(sp + 12) != KIND_REAL || !vm_fast::CompareReals(VM_Load<double>(sp), op->constant, &order))
@@ -351,7 +353,7 @@ localConstArithmeticStore:
     if (!vm_fast::ArithmeticOnReals(op->opcode, entry->value.real, op->constant, &result)) VM_FAST_PLAIN();
     stored->value.real = result;
     op = op->fusedNextOp;
-    VM_FAST_DISPATCH();
+    VM_FAST_DISPATCH_SAME_STACK();
 localToInt:
     VM_FAST_REAL_LOCAL(op->local);
     sp = VM_Push(sp, DoubleToInt32(entry->value.real));
@@ -435,6 +437,7 @@ leave:
 #undef VM_FAST_COUNT_BRANCH
 #undef VM_FAST_PLAIN
 #undef VM_FAST_NEXT
+#undef VM_FAST_DISPATCH_SAME_STACK
 #undef VM_FAST_DISPATCH
 #undef VM_FAST_LOOP_OPTIONS
     // Left before running `op`, or before starting at a position outside the code.
