@@ -115,6 +115,7 @@ VMDecodedCode::VMDecodedCode(const VMBuffer& block) : m_data(block.data), m_size
     }
     for (int32_t position = 0; position + 4 <= size; position += 4) DecodeAt(position);
     for (int32_t position = 0; position + 4 <= size; position += 4) FuseAt(position);
+    for (int32_t position = 0; position + 4 <= size; position += 4) FuseUpdateAt(position);
 }
 
 void VMDecodedCode::Bind(void* const* handlers) {
@@ -297,6 +298,26 @@ void VMDecodedCode::FuseAt(int32_t position) {
         op.store = fourth.local;
         op.fusedNext = fourth.next;
     }
+}
+
+// push.v a, (push.v b, push constant, arithmetic), arithmetic, pop.v.v a: the
+// shape of "a += b * 2" and "s += i mod 7".
+void VMDecodedCode::FuseUpdateAt(int32_t position) {
+    VMDecodedOp& op = m_ops[static_cast<size_t>(position / 4)];
+    if (op.fused != kDecodedPushLocal) return;
+    const VMDecodedOp& inner = m_ops[static_cast<size_t>(op.next / 4)];
+    if (inner.fused != kDecodedLocalConstArithmetic) return;
+    const VMDecodedOp& outer = m_ops[static_cast<size_t>(inner.fusedNext / 4)];
+    if (outer.fused != kDecodedArithmeticStore || outer.store != op.local) return;
+    if (VM_Type1(outer.word) != kTypeVariable || VM_Type2(outer.word) != kTypeVariable) return;
+    const uint8_t combine = VM_Opcode(outer.word);
+    if (combine != kOpAdd && combine != kOpSub && combine != kOpMul) return;
+    op.fused = kDecodedLocalUpdate;
+    op.store = inner.local;
+    op.opcode = inner.opcode;
+    op.constant = inner.constant;
+    op.outerOpcode = combine;
+    op.fusedNext = outer.fusedNext;
 }
 
 const VMDecodedCode& VM_DecodedCode(VMBuffer* block, void* const* handlers) {

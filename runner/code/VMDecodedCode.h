@@ -42,6 +42,7 @@ enum VMDecodedHandler : uint8_t {
     kDecodedArithmeticStore,          // arithmetic, pop.v.v into a local
     kDecodedConstCompareBranch,       // push constant, compare with the value below it, bt/bf
     kDecodedLocalIndex2D,             // local, conv.v.i, push.i stride, mul.i.i, local, conv.v.i, add.i.i
+    kDecodedLocalUpdate,              // a local combined with (another local and a constant), stored back
     kDecodedHandlerCount
 };
 
@@ -59,6 +60,7 @@ struct VMDecodedOp {
     uint8_t opcode;      // the arithmetic or comparison of a fused run
     uint8_t branchIfTrue;  // the sense of the (fused) conditional branch
     uint8_t takenOrders;   // of a fused comparison and branch: bit order+1 set where it branches
+    uint8_t outerOpcode;   // of a local updated by a fused run: the arithmetic that combines
     int32_t next;        // the position after the instruction
     int32_t fusedNext;   // the position after the fused run
     int32_t target;      // the branch target (of the instruction or the fused run)
@@ -83,6 +85,7 @@ public:
 private:
     void DecodeAt(int32_t position);
     void FuseAt(int32_t position);
+    void FuseUpdateAt(int32_t position);
 
     const uint8_t* m_data;
     int32_t m_size;

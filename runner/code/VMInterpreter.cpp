@@ -198,7 +198,8 @@ VM_FAST_LOOP_OPTIONS uint8_t* RunFast(VM_Context* context, uint8_t* sp) {
                                     &&constArithmetic,
                                     &&arithmeticStore,
                                     &&constCompareBranch,
-                                    &&localIndex2D};
+                                    &&localIndex2D,
+                                    &&localUpdate};
     static_assert(sizeof kLabels / sizeof kLabels[0] == kDecodedHandlerCount);
     VMBuffer* block = context->code;
     const uint8_t* code = context->codeData;
@@ -399,6 +400,16 @@ localIndex2D:
                                           static_cast<uint32_t>(DoubleToInt32(stored->value.real))));
     op = op->fusedNextOp;
     VM_FAST_DISPATCH();
+localUpdate:
+    // a = a (+-*) (b op constant); `stored` is b.
+    stored = vm_fast::FindLocal(op->store, context, &locals);
+    if (stored == nullptr || stored->value.kind != KIND_REAL) VM_FAST_PLAIN();
+    if (!vm_fast::ArithmeticOnReals(op->opcode, stored->value.real, op->constant, &result)) VM_FAST_PLAIN();
+    VM_FAST_REAL_LOCAL(op->local);
+    // Addition, subtraction or multiplication: always done.
+    vm_fast::ArithmeticOnReals(op->outerOpcode, entry->value.real, result, &entry->value.real);
+    op = op->fusedNextOp;
+    VM_FAST_DISPATCH_SAME_STACK();
 callScript:
     // A script called by its id, without the general handler's checks of the
     // word (a call with more arguments than values takes it, and is reported).

@@ -80,6 +80,8 @@ const FallbackCase kFallbackCases[] = {
     {"argument_count", "return argument_count * 10 + argument1;", "20\n"},
     {"self_variable_text_compared", "w = \"x\"; if (w == \"x\") return 1; return 0;", "1\n"},
     {"two_dimensional_index_from_reals", "var a, i, j; i = 1.6; j = 2.2; a[1, 2] = 5; return a[i, j];", "5\n"},
+    {"local_updates", "var s, i; s = 1; i = 3; s -= i * 2; s *= i + 1; s += s / 4; return s;", "-25\n"},
+    {"local_update_of_itself", "var s; s = 2; s += s * 3; return s;", "8\n"},
     {"integer_index_arithmetic", "var a, i; i = 3; a[i * 2 + 1] = 4; return a[7];", "4\n"},
 };
 
@@ -107,6 +109,8 @@ struct FallbackErrorCase {
 const FallbackErrorCase kFallbackErrors[] = {
     {"text_compared_with_a_number", "var n; n = \"abc\"; if (n < 2) return 1; return 0;", "Invalid comparison type"},
     {"local_divided_by_zero", "var n; n = 5; return n / 0;", "DoDiv :: Divide by zero"},
+    {"local_update_of_a_text", "var s, n; s = \"t\"; n = 2; s += n * 2; return s;", "DoAdd"},
+    {"local_update_by_a_text", "var s, n; s = 1; n = \"x\"; s += n * 2; return s;", "DoMul"},
     {"local_modulo_zero", "var n; n = 5; return n mod 0;", "DoMod :: Divide by zero"},
     {"negative_index_from_locals", "var a, i, j; i = -1; j = 0; a[0, 0] = 1; return a[i, j];",
      "Variable Index [-1,0] out of range"},
