@@ -46,13 +46,6 @@ void PutField(uint8_t* frameAt, size_t offset, const T& value) {
     std::memcpy(frameAt + offset, &value, sizeof value);
 }
 
-template <class T>
-T FieldAt(const uint8_t* frameAt, size_t offset) {
-    T value;
-    std::memcpy(&value, frameAt + offset, sizeof value);
-    return value;
-}
-
 // A frame's fields without its saved arguments.
 struct FrameHead {
     int32_t callerPosition;
@@ -68,18 +61,14 @@ struct FrameHead {
     CVariableList* locals;
 };
 
+// The head is the frame's first fields, laid out alike.
+static_assert(offsetof(FrameHead, locals) == offsetof(CallFrame, locals));
+static_assert(sizeof(FrameHead) <= offsetof(CallFrame, arguments));
+
 FrameHead ReadFrameHead(const uint8_t* frameAt) {
-    return {FieldAt<int32_t>(frameAt, offsetof(CallFrame, callerPosition)),
-            FieldAt<int32_t>(frameAt, offsetof(CallFrame, furtherWord)),
-            FieldAt<int32_t>(frameAt, offsetof(CallFrame, callerArgumentCount)),
-            FieldAt<int32_t>(frameAt, offsetof(CallFrame, callerFrame)),
-            FieldAt<CLiveInstance*>(frameAt, offsetof(CallFrame, self)),
-            FieldAt<CLiveInstance*>(frameAt, offsetof(CallFrame, other)),
-            FieldAt<VMBuffer*>(frameAt, offsetof(CallFrame, code)),
-            FieldAt<VMBuffer*>(frameAt, offsetof(CallFrame, lineTable)),
-            FieldAt<const char*>(frameAt, offsetof(CallFrame, source)),
-            FieldAt<const char*>(frameAt, offsetof(CallFrame, name)),
-            FieldAt<CVariableList*>(frameAt, offsetof(CallFrame, locals))};
+    FrameHead head;
+    std::memcpy(&head, frameAt, sizeof head);
+    return head;
 }
 
 uint8_t* Failed(VM_Context* context, uint8_t* sp) {
@@ -128,7 +117,7 @@ uint8_t* EnterScript(VM_Context* context, uint8_t* sp, CCode* code, int32_t argc
         return Failed(context, sp);
     }
     if (VM_Trace()) g_NormalConsole->Output("script call = %s\n", code->name != nullptr ? code->name : "");
-    sp = VM_EnsureRoom(context, sp, kFrameBytes);
+    if (sp - context->stackBase < kFrameBytes + kVMStackMargin) sp = VM_EnsureRoom(context, sp, kFrameBytes);
     // The arguments are taken off the stack first: the frame is built over them.
     const int32_t taken = std::min(argc, kScriptArgumentSlots);
     CTaggedValue incoming[kScriptArgumentSlots];
@@ -142,18 +131,11 @@ uint8_t* EnterScript(VM_Context* context, uint8_t* sp, CCode* code, int32_t argc
     static_assert(KIND_REAL == 0);
     std::memset(static_cast<void*>(g_ScriptArguments), 0, sizeof g_ScriptArguments);
     for (int32_t i = 0; i < taken; ++i) g_ScriptArguments[i] = incoming[i];
-    // Field by field: the frame lies unaligned on the stack, over the arguments.
-    PutField(frameAt, offsetof(CallFrame, callerPosition), context->position);
-    PutField(frameAt, offsetof(CallFrame, furtherWord), context->furtherWord);
-    PutField(frameAt, offsetof(CallFrame, callerArgumentCount), g_ScriptArgumentCount);
-    PutField(frameAt, offsetof(CallFrame, callerFrame), context->frame);
-    PutField(frameAt, offsetof(CallFrame, self), context->self);
-    PutField(frameAt, offsetof(CallFrame, other), context->other);
-    PutField(frameAt, offsetof(CallFrame, code), context->code);
-    PutField(frameAt, offsetof(CallFrame, lineTable), context->lineTable);
-    PutField(frameAt, offsetof(CallFrame, source), context->source);
-    PutField(frameAt, offsetof(CallFrame, name), context->name);
-    PutField(frameAt, offsetof(CallFrame, locals), context->locals);
+    // As one block: the frame lies unaligned on the stack, over the arguments.
+    const FrameHead head{context->position, context->furtherWord, g_ScriptArgumentCount, context->frame,
+                         context->self,     context->other,       context->code,         context->lineTable,
+                         context->source,   context->name,        context->locals};
+    std::memcpy(frameAt, &head, sizeof head);
     PutField(frameAt, offsetof(CallFrame, result), TaggedValue_Real(0.0));
     context->frame = static_cast<int32_t>(VM_StackTop(context) - frameAt);
     context->furtherWord = 0;

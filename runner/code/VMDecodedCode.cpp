@@ -196,6 +196,7 @@ void VMDecodedCode::DecodeAt(int32_t position) {
             plain = opcode == kOpB ? kDecodedB : kDecodedBranchIf;
             break;
         }
+        case kOpRet: plain = kDecodedReturn; break;
         case kOpCall: {
             if (type1 != kTypeInt) break;
             const int32_t id = VM_Load<int32_t>(operand);

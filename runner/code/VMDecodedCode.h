@@ -32,6 +32,7 @@ enum VMDecodedHandler : uint8_t {
     kDecodedCompare,
     kDecodedB,
     kDecodedBranchIf,
+    kDecodedReturn,
     kDecodedCallScript,  // call.i of a script by its id (local: the script index, store: the argument count)
     // Fused runs.
     kDecodedLocalConstCompareBranch,  // push.v local, push constant, compare, bt/bf

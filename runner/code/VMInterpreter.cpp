@@ -190,6 +190,7 @@ VM_FAST_LOOP_OPTIONS uint8_t* RunFast(VM_Context* context, uint8_t* sp) {
                                     &&compare,
                                     &&b,
                                     &&branchIf,
+                                    &&returnFromScript,
                                     &&callScript,
                                     &&localConstCompareBranch,
                                     &&localConstArithmetic,
@@ -410,6 +411,14 @@ localUpdate:
     vm_fast::ArithmeticOnReals(op->outerOpcode, entry->value.real, result, &entry->value.real);
     op = op->fusedNextOp;
     VM_FAST_DISPATCH_SAME_STACK();
+returnFromScript:
+    // From a called script straight to its caller (at depth 0 the general
+    // handler ends the run).
+    if (context->depth <= 0) goto general;
+    context->instructionPosition = op->position;
+    context->position = op->next;
+    sp = VM_Return(op->word, sp, context);
+    goto resume;
 callScript:
     // A script called by its id, without the general handler's checks of the
     // word (a call with more arguments than values takes it, and is reported).
