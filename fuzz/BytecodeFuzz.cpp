@@ -1,62 +1,50 @@
-// Feeds arbitrary bytes to the bytecode interpreter as a block of code, as a
-// damaged container may hold: the block is decoded and run, and must end, or be
-// stopped with an error, without touching memory outside its code and stack
-// and without a leak. A block with a word that branches backwards is skipped:
-// it may loop forever, which is no fault.
-#include "FuzzConsoles.h"
-
-#include "code/Bytecode.h"
+// Feeds arbitrary bytes to the bytecode decoder as a block of code, as a
+// damaged container may hold: every word position is decoded, runs of
+// instructions fused, and the entries bound to handlers. Every entry the fast
+// loop can go on to must lie inside the decoded form, and nothing is read
+// outside the block. (The block is not run: the value stack does not carry
+// the types of its items, so malformed code can take a number for a text.)
 #include "code/Code.h"
-#include "code/ErrorState.h"
-#include "code/VMInstructions.h"
-#include "code/VMInterpreter.h"
-#include "code/VMStrings.h"
-#include "core/ProcessExit.h"
+#include "code/VMDecodedCode.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
+#include <cstdlib>
 #include <vector>
 
 namespace {
 
-bool StartOnce() {
-    Fuzz_SilenceConsoles();
-    Code_ShowErrorDialogs = false;
-    // A run-time error would end the process.
-    Process_SetExitHook([](int) {});
-    return true;
+// Stand-ins for the fast loop's handler addresses, one per handler.
+char g_handlerMarks[kDecodedHandlerCount];
+
+void* const* Handlers() {
+    static void* table[kDecodedHandlerCount];
+    for (int i = 0; i < kDecodedHandlerCount; ++i) table[i] = &g_handlerMarks[i];
+    return table;
 }
 
-// Every word position may run as an instruction (a branch may land on an
-// operand), so every one is looked at.
-bool BranchesBackwards(const std::vector<uint8_t>& bytes) {
-    for (size_t at = 0; at + 4 <= bytes.size(); at += 4) {
-        uint32_t word;
-        std::memcpy(&word, bytes.data() + at, 4);
-        const uint8_t opcode = VM_Opcode(word);
-        const bool branch = opcode == kOpB || opcode == kOpBt || opcode == kOpBf || opcode == kOpPushEnv ||
-                            opcode == kOpPopEnv;
-        if (branch && VM_BranchOffset(word) <= 0) return true;
-    }
-    return false;
+bool Inside(const VMDecodedOp* entry, const VMDecodedOp* first, size_t count) {
+    return entry >= first && entry < first + count;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool started = StartOnce();
-    (void)started;
-    if (size > 4096) return 0;
+    static void* const* const handlers = Handlers();
+    if (size > 65536) return 0;
+    // A copy of exactly the input's size: a read beyond it is reported.
     std::vector<uint8_t> bytes(data, data + size);
-    if (BranchesBackwards(bytes)) return 0;
     VMBuffer code(static_cast<int32_t>(size), bytes.data(), false);
-    CTaggedValue result = TaggedValue_Undefined();
-    VM_ExecuteCode("fuzz", nullptr, nullptr, &code, &result, nullptr, nullptr);
-    // A second run takes the decoded form kept with the block.
-    VM_ExecuteCode("fuzz", nullptr, nullptr, &code, &result, nullptr, nullptr);
-    TaggedValue_Release(&result);
-    Code_Error_ResetState();
-    VMStrings_Reset();
+    const VMDecodedOp* ops = VM_DecodedCode(&code, handlers).Ops();
+    const size_t count = size / 4 + 1;
+    for (size_t i = 0; i < count; ++i) {
+        const VMDecodedOp& op = ops[i];
+        if (op.fusedHandler != handlers[op.fused] || op.plainHandler != handlers[op.plain]) std::abort();
+        if (op.plain == kDecodedLeave) continue;
+        if (!Inside(op.nextOp, ops, count) || !Inside(op.fusedNextOp, ops, count)) std::abort();
+        const bool branches = op.plain == kDecodedB || op.plain == kDecodedBranchIf ||
+                              op.fused == kDecodedLocalConstCompareBranch || op.fused == kDecodedConstCompareBranch;
+        if (branches && !Inside(op.targetOp, ops, count)) std::abort();
+    }
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "code/VariableNames.h"
 #include "code/VMInstructions.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -133,6 +134,12 @@ void VMDecodedCode::Bind(void* const* handlers) {
     }
 }
 
+// A run being fused may go on past an entry that leaves (its "next" lies
+// beyond the code): such positions give the last entry, which leaves.
+const VMDecodedOp& VMDecodedCode::At(int32_t position) const {
+    return m_ops[std::min(static_cast<size_t>(std::max(position, 0) / 4), m_ops.size() - 1)];
+}
+
 bool VMDecodedCode::Matches(const VMBuffer& block) const { return block.data == m_data && block.size == m_size; }
 
 // Every word position is decoded as if an instruction began there: a branch
@@ -221,7 +228,7 @@ void VMDecodedCode::DecodeAt(int32_t position) {
 
 void VMDecodedCode::FuseAt(int32_t position) {
     VMDecodedOp& op = m_ops[static_cast<size_t>(position / 4)];
-    const auto at = [this](int32_t p) -> const VMDecodedOp& { return m_ops[static_cast<size_t>(p / 4)]; };
+    const auto at = [this](int32_t p) -> const VMDecodedOp& { return At(p); };
     if (op.plain == kDecodedArithmetic) {
         const VMDecodedOp& second = at(op.next);
         const bool givesValue = VM_Type1(op.word) == kTypeVariable || VM_Type2(op.word) == kTypeVariable;
@@ -306,9 +313,9 @@ void VMDecodedCode::FuseAt(int32_t position) {
 void VMDecodedCode::FuseUpdateAt(int32_t position) {
     VMDecodedOp& op = m_ops[static_cast<size_t>(position / 4)];
     if (op.fused != kDecodedPushLocal) return;
-    const VMDecodedOp& inner = m_ops[static_cast<size_t>(op.next / 4)];
+    const VMDecodedOp& inner = At(op.next);
     if (inner.fused != kDecodedLocalConstArithmetic) return;
-    const VMDecodedOp& outer = m_ops[static_cast<size_t>(inner.fusedNext / 4)];
+    const VMDecodedOp& outer = At(inner.fusedNext);
     if (outer.fused != kDecodedArithmeticStore || outer.store != op.local) return;
     if (VM_Type1(outer.word) != kTypeVariable || VM_Type2(outer.word) != kTypeVariable) return;
     const uint8_t combine = VM_Opcode(outer.word);

@@ -33,7 +33,7 @@ enum VMDecodedHandler : uint8_t {
     kDecodedB,
     kDecodedBranchIf,
     kDecodedReturn,
-    kDecodedCallScript,  // call.i of a script by its id (local: the script index, store: the argument count)
+    kDecodedCallScript,  // call.i of a script by its id
     // Fused runs.
     kDecodedLocalConstCompareBranch,  // push.v local, push constant, compare, bt/bf
     kDecodedLocalConstArithmetic,     // push.v local, push constant, arithmetic
@@ -59,15 +59,18 @@ struct VMDecodedOp {
     uint8_t fused;       // the handler tried first
     uint8_t plain;       // the handler of the instruction alone
     uint8_t opcode;      // the arithmetic or comparison of a fused run
-    uint8_t branchIfTrue;  // the sense of the (fused) conditional branch
+    uint8_t branchIfTrue;  // the sense of a conditional branch; of a constant applied to the
+                           // value below it: set when both are 32-bit integers
     uint8_t takenOrders;   // of a fused comparison and branch: bit order+1 set where it branches
     uint8_t outerOpcode;   // of a local updated by a fused run: the arithmetic that combines
     int32_t next;        // the position after the instruction
     int32_t fusedNext;   // the position after the fused run
     int32_t target;      // the branch target (of the instruction or the fused run)
-    int32_t local;       // the local or variable a push or pop names (the first of a fused run)
+    int32_t local;       // the local or variable a push or pop names (the first of a fused run);
+                         // of a script call: the script's index
     int32_t instance;    // the instance target of a variable
-    int32_t store;       // the local a fused run stores into
+    int32_t store;       // the local a fused run stores into (or reads second); of an argument
+                         // read: the slot; of a script call: the argument count
     double constant;     // the constant of a push (as a real) or of a fused run
 };
 
@@ -84,6 +87,7 @@ public:
     void Bind(void* const* handlers);
 
 private:
+    const VMDecodedOp& At(int32_t position) const;
     void DecodeAt(int32_t position);
     void FuseAt(int32_t position);
     void FuseUpdateAt(int32_t position);

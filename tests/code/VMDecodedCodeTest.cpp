@@ -63,6 +63,19 @@ TEST_F(DecodedCodeTest, TheLastWordOfACodeWithoutAWholeLastWordEndsTheRun) {
     EXPECT_EQ(g_ScriptExits, 0);
 }
 
+TEST_F(DecodedCodeTest, ARunCutByTheEndOfTheCodeIsFusedOnlyAsFarAsItGoes) {
+    // push.v local, conv.v.i, then a push.i whose operand the end cuts off: the
+    // local and its conversion fuse; the longer run that would follow does not.
+    const std::vector<uint32_t> words = {VM_Word(kOpPush, kTypeVariable, 0, 0xFFF9u),
+                                         kVarRefInstanceInWord | kVarRefNoIndex | 100000u,
+                                         VM_Word(kOpConv, kTypeVariable, kTypeInt), VM_Word(kOpPush, kTypeInt)};
+    VMBuffer code(static_cast<int32_t>(words.size() * 4),
+                  reinterpret_cast<uint8_t*>(const_cast<uint32_t*>(words.data())), false);
+    const VMDecodedCode decoded(code);
+    EXPECT_EQ(decoded.Ops()[0].fused, kDecodedLocalToInt);
+    EXPECT_EQ(decoded.Ops()[3].plain, kDecodedLeave);
+}
+
 struct FallbackCase {
     const char* name;
     const char* text;
