@@ -4,6 +4,7 @@
 #include "code/CompiledGameBinding.h"
 #include "code/GameCode.h"
 #include "code/RuntimeError.h"
+#include "code/VMDecodedCode.h"
 #include "core/MemoryManager.h"
 
 #include <algorithm>
@@ -71,7 +72,14 @@ void CodeTable_Grow() {
 }  // namespace
 
 VMBuffer::~VMBuffer() {
+    ForgetDecoded();
     if (owned && data != nullptr) MemoryManager_FreeBlock(data);
+}
+
+void VMBuffer::ForgetDecoded() {
+    if (decoded == nullptr) return;
+    VM_FreeDecodedCode(decoded);
+    decoded = nullptr;
 }
 
 CCode::CCode(const char* sourceText, uint8_t expression)

@@ -9,6 +9,7 @@
 #include "core/TaggedValue.h"
 
 struct ScriptTableEntry;
+class VMDecodedCode;
 
 // One node of a parsed code tree. Children arrays, and nodes freed together with
 // their tree, are memory-manager blocks.
@@ -35,9 +36,14 @@ public:
     VMBuffer(const VMBuffer&) = delete;
     VMBuffer& operator=(const VMBuffer&) = delete;
 
+    // Drops the decoded form, after the bytes were written to.
+    void ForgetDecoded();
+
     int32_t size;
     uint8_t* data;
     bool owned;
+    // The interpreter's decoded form of the bytes, built at their first run.
+    VMDecodedCode* decoded = nullptr;
 };
 
 enum CodeKind : int32_t {

@@ -96,6 +96,8 @@ VarAccess SetLocal(VariableScope& scope, int32_t id, int32_t flatIndex, const CT
 
 }  // namespace
 
+bool Interp_ReadsGlobally(int32_t id) { return ReadsGlobally(id); }
+
 VarAccess Interp_GetVariable(const VariableScope& scope, int32_t target, int32_t id, int32_t flatIndex,
                              CTaggedValue* out) {
     ArrayIndexError.failed = 0;

@@ -23,6 +23,10 @@ enum class VarAccess {
     kBadTarget,     // a negative target that names nothing
 };
 
+// True when an unqualified name reads and writes the global variable: global
+// built-ins and declared globals.
+bool Interp_ReadsGlobally(int32_t id);
+
 VarAccess Interp_GetVariable(const VariableScope& scope, int32_t target, int32_t id, int32_t flatIndex,
                              CTaggedValue* out);
 // A store to a local makes the locals list (from the interpreter's pool) when

@@ -15,7 +15,6 @@
 #include "core/NumberConversion.h"
 
 #include <algorithm>
-#include <array>
 #include <cstddef>
 #include <vector>
 
@@ -42,23 +41,9 @@ struct CallFrame {
 constexpr int32_t kValueBytes = static_cast<int32_t>(sizeof(CTaggedValue));
 constexpr int32_t kFrameBytes = static_cast<int32_t>(sizeof(CallFrame));
 
-// The argument slots a call does not fill: the real 0 each.
-const auto kZeroArguments = [] {
-    std::array<CTaggedValue, kScriptArgumentSlots> slots{};
-    for (CTaggedValue& slot : slots) slot = TaggedValue_Real(0.0);
-    return slots;
-}();
-
 template <class T>
 void PutField(uint8_t* frameAt, size_t offset, const T& value) {
     std::memcpy(frameAt + offset, &value, sizeof value);
-}
-
-template <class T>
-T FieldAt(const uint8_t* frameAt, size_t offset) {
-    T value;
-    std::memcpy(&value, frameAt + offset, sizeof value);
-    return value;
 }
 
 // A frame's fields without its saved arguments.
@@ -76,18 +61,14 @@ struct FrameHead {
     CVariableList* locals;
 };
 
+// The head is the frame's first fields, laid out alike.
+static_assert(offsetof(FrameHead, locals) == offsetof(CallFrame, locals));
+static_assert(sizeof(FrameHead) <= offsetof(CallFrame, arguments));
+
 FrameHead ReadFrameHead(const uint8_t* frameAt) {
-    return {FieldAt<int32_t>(frameAt, offsetof(CallFrame, callerPosition)),
-            FieldAt<int32_t>(frameAt, offsetof(CallFrame, furtherWord)),
-            FieldAt<int32_t>(frameAt, offsetof(CallFrame, callerArgumentCount)),
-            FieldAt<int32_t>(frameAt, offsetof(CallFrame, callerFrame)),
-            FieldAt<CLiveInstance*>(frameAt, offsetof(CallFrame, self)),
-            FieldAt<CLiveInstance*>(frameAt, offsetof(CallFrame, other)),
-            FieldAt<VMBuffer*>(frameAt, offsetof(CallFrame, code)),
-            FieldAt<VMBuffer*>(frameAt, offsetof(CallFrame, lineTable)),
-            FieldAt<const char*>(frameAt, offsetof(CallFrame, source)),
-            FieldAt<const char*>(frameAt, offsetof(CallFrame, name)),
-            FieldAt<CVariableList*>(frameAt, offsetof(CallFrame, locals))};
+    FrameHead head;
+    std::memcpy(&head, frameAt, sizeof head);
+    return head;
 }
 
 uint8_t* Failed(VM_Context* context, uint8_t* sp) {
@@ -136,30 +117,25 @@ uint8_t* EnterScript(VM_Context* context, uint8_t* sp, CCode* code, int32_t argc
         return Failed(context, sp);
     }
     if (VM_Trace()) g_NormalConsole->Output("script call = %s\n", code->name != nullptr ? code->name : "");
-    sp = VM_EnsureRoom(context, sp, kFrameBytes);
+    if (sp - context->stackBase < kFrameBytes + kVMStackMargin) sp = VM_EnsureRoom(context, sp, kFrameBytes);
     // The arguments are taken off the stack first: the frame is built over them.
-    // Whole-block copies of fixed size: far cheaper than copies of the used part.
     const int32_t taken = std::min(argc, kScriptArgumentSlots);
     CTaggedValue incoming[kScriptArgumentSlots];
-    std::memcpy(static_cast<void*>(incoming), kZeroArguments.data(), sizeof incoming);
     for (int32_t i = 0; i < taken; ++i) incoming[i] = VM_Load<CTaggedValue>(sp + i * kValueBytes);
     for (int32_t i = kScriptArgumentSlots; i < argc; ++i) VM_DropItem(sp + i * kValueBytes, kTypeVariable);
     uint8_t* frameAt = sp + argc * kValueBytes - kFrameBytes;
+    // A whole-block copy of fixed size: far cheaper than a copy of the used part.
     std::memcpy(frameAt + offsetof(CallFrame, arguments), static_cast<const void*>(g_ScriptArguments),
                 sizeof g_ScriptArguments);
-    std::memcpy(static_cast<void*>(g_ScriptArguments), static_cast<const void*>(incoming), sizeof incoming);
-    // Field by field: the frame lies unaligned on the stack, over the arguments.
-    PutField(frameAt, offsetof(CallFrame, callerPosition), context->position);
-    PutField(frameAt, offsetof(CallFrame, furtherWord), context->furtherWord);
-    PutField(frameAt, offsetof(CallFrame, callerArgumentCount), g_ScriptArgumentCount);
-    PutField(frameAt, offsetof(CallFrame, callerFrame), context->frame);
-    PutField(frameAt, offsetof(CallFrame, self), context->self);
-    PutField(frameAt, offsetof(CallFrame, other), context->other);
-    PutField(frameAt, offsetof(CallFrame, code), context->code);
-    PutField(frameAt, offsetof(CallFrame, lineTable), context->lineTable);
-    PutField(frameAt, offsetof(CallFrame, source), context->source);
-    PutField(frameAt, offsetof(CallFrame, name), context->name);
-    PutField(frameAt, offsetof(CallFrame, locals), context->locals);
+    // The slots the call does not fill hold the real 0: all zero bytes.
+    static_assert(KIND_REAL == 0);
+    std::memset(static_cast<void*>(g_ScriptArguments), 0, sizeof g_ScriptArguments);
+    for (int32_t i = 0; i < taken; ++i) g_ScriptArguments[i] = incoming[i];
+    // As one block: the frame lies unaligned on the stack, over the arguments.
+    const FrameHead head{context->position, context->furtherWord, g_ScriptArgumentCount, context->frame,
+                         context->self,     context->other,       context->code,         context->lineTable,
+                         context->source,   context->name,        context->locals};
+    std::memcpy(frameAt, &head, sizeof head);
     PutField(frameAt, offsetof(CallFrame, result), TaggedValue_Real(0.0));
     context->frame = static_cast<int32_t>(VM_StackTop(context) - frameAt);
     context->furtherWord = 0;
@@ -216,9 +192,14 @@ uint8_t* LeaveScript(VM_Context* context, const CTaggedValue& value) {
     uint8_t* frameAt = VM_StackTop(context) - context->frame;
     const FrameHead frame = ReadFrameHead(frameAt);
     VM_ReleaseLocals();
-    // Only texts and arrays own anything; the common numbers need no call.
-    for (CTaggedValue& slot : g_ScriptArguments)
-        if (slot.Kind() == KIND_STRING || slot.Kind() == KIND_ARRAY) TaggedValue_Release(&slot);
+    // Only texts and arrays own anything; slots that all hold reals (the
+    // common case) are seen at once.
+    uint32_t kinds = 0;
+#pragma GCC unroll 16
+    for (const CTaggedValue& slot : g_ScriptArguments) kinds |= slot.kind;
+    if ((kinds & kKindMask) != 0)
+        for (CTaggedValue& slot : g_ScriptArguments)
+            if (slot.Kind() == KIND_STRING || slot.Kind() == KIND_ARRAY) TaggedValue_Release(&slot);
     std::memcpy(static_cast<void*>(g_ScriptArguments), frameAt + offsetof(CallFrame, arguments),
                 sizeof g_ScriptArguments);
     g_ScriptArgumentCount = frame.callerArgumentCount;
@@ -281,6 +262,10 @@ uint8_t* VM_Call(uint32_t word, uint8_t* sp, const uint8_t* operand, VM_Context*
         id = DoubleToInt32(index) + kScriptIdBase;
     }
     return CallScript(context, sp, id - kScriptIdBase, argc);
+}
+
+uint8_t* VM_CallScript(VM_Context* context, uint8_t* sp, int32_t index, int32_t argc) {
+    return CallScript(context, sp, index, argc);
 }
 
 uint8_t* VM_Return(uint32_t word, uint8_t* sp, VM_Context* context) {

@@ -159,33 +159,37 @@ inline CVariableEntry* LocalEntry(uint32_t word, const uint8_t* operand, const V
     return true;
 }
 
+// Stores a real into local `id`; a local's first store makes it. False (having
+// changed nothing) when the local holds anything but a real.
+[[gnu::always_inline]] inline bool StoreRealLocal(int32_t id, double value, const VM_Context* context,
+                                                  LocalCache* cache) {
+    CVariableEntry* entry = FindLocal(id, context, cache);
+    if (entry == nullptr) {
+        entry = context->locals->Add(id);
+    } else if (entry->value.kind != KIND_REAL) {
+        return false;
+    }
+    entry->value.real = value;
+    return true;
+}
+
 [[gnu::always_inline]] inline bool PopLocal(uint32_t word, uint8_t*& sp, const uint8_t* operand, const VM_Context* context,
                                             LocalCache* cache = nullptr) {
     if (VM_Type1(word) != kTypeVariable) return false;
     double value;
     int32_t size;
     if (!RealOperand(VM_Type2(word), sp, &value, &size)) return false;
-    CVariableEntry* entry = LocalEntry(word, operand, context, cache);
-    if (entry != nullptr) {
-        entry->value.real = value;
-    } else {
-        // A local's first store makes it (one that holds a text or an array
-        // takes the general handler).
-        const uint32_t reference = VM_Load<uint32_t>(operand);
-        if ((reference & (kLocalInWordNoIndex | kVarRefInstanceId)) != kLocalInWordNoIndex) return false;
-        if (VM_Field16(word) != kLocalTarget) return false;
-        const int32_t id = static_cast<int32_t>(reference & kVarRefIdMask);
-        if (context->locals->Find(id) != nullptr) return false;
-        const CTaggedValue real = TaggedValue_Real(value);
-        context->locals->Set(id, kNoIndex, &real);
-    }
+    const uint32_t reference = VM_Load<uint32_t>(operand);
+    if ((reference & (kLocalInWordNoIndex | kVarRefInstanceId)) != kLocalInWordNoIndex) return false;
+    if (VM_Field16(word) != kLocalTarget) return false;
+    if (!StoreRealLocal(static_cast<int32_t>(reference & kVarRefIdMask), value, context, cache)) return false;
     sp += size;
     return true;
 }
 
 // The remainder with the sign of the dividend; whole numbers (the common case)
 // take the integer path, which gives exactly what fmod gives for them.
-inline double Remainder(double a, double b) {
+[[gnu::always_inline]] inline double Remainder(double a, double b) {
     constexpr double kExact = 9007199254740992.0;  // 2^53
     if (std::fabs(a) < kExact && std::fabs(b) < kExact) {
         const int64_t wholeA = static_cast<int64_t>(a);
@@ -217,6 +221,51 @@ constexpr bool IsInt32Type(uint8_t type) { return type == kTypeInt || type == kT
     return true;
 }
 
+// Addition, subtraction, multiplication, division and remainder of reals; false
+// for another opcode and for a divisor too near 0 (the general handler reports it).
+[[gnu::always_inline]] inline bool ArithmeticOnReals(uint8_t opcode, double a, double b, double* out) {
+    // Addition (counters, sums) first, without the switch's jump.
+    if (opcode == kOpAdd) [[likely]] {
+        *out = a + b;
+        return true;
+    }
+    switch (opcode) {
+        case kOpAdd: *out = a + b; return true;
+        case kOpSub: *out = a - b; return true;
+        case kOpMul: *out = a * b; return true;
+        case kOpDiv:
+            if (std::fabs(b) < 1e-10) return false;
+            *out = a / b;
+            return true;
+        case kOpMod:
+            if (std::fabs(b) < 1e-10) return false;
+            *out = Remainder(a, b);
+            return true;
+        default: return false;
+    }
+}
+
+// The order of two reals within the comparison epsilon (-1, 0 or 1); false
+// when their difference is not a number.
+[[gnu::always_inline]] inline bool CompareReals(double a, double b, int32_t* order) {
+    const double d = a - b;
+    if (std::isnan(d)) return false;
+    *order = d < -g_MathEpsilon ? -1 : (d > g_MathEpsilon ? 1 : 0);
+    return true;
+}
+
+// Whether an order meets a comparison opcode.
+[[gnu::always_inline]] inline bool OrderMeets(uint8_t opcode, int32_t order) {
+    switch (opcode) {
+        case kOpSlt: return order < 0;
+        case kOpSle: return order <= 0;
+        case kOpSeq: return order == 0;
+        case kOpSne: return order != 0;
+        case kOpSge: return order >= 0;
+        default: return order > 0;
+    }
+}
+
 // Arithmetic where either operand is a real value or a double, or both are
 // 32-bit integers.
 [[gnu::always_inline]] inline bool Arithmetic(uint32_t word, uint8_t*& sp) {
@@ -228,20 +277,7 @@ constexpr bool IsInt32Type(uint8_t type) { return type == kTypeInt || type == kT
     int32_t sizeB, sizeA;
     if (!RealOperand(typeB, sp, &b, &sizeB) || !RealOperand(typeA, sp + sizeB, &a, &sizeA)) return false;
     double r;
-    switch (VM_Opcode(word)) {
-        case kOpAdd: r = a + b; break;
-        case kOpSub: r = a - b; break;
-        case kOpMul: r = a * b; break;
-        case kOpDiv:
-            if (std::fabs(b) < 1e-10) return false;
-            r = a / b;
-            break;
-        case kOpMod:
-            if (std::fabs(b) < 1e-10) return false;
-            r = Remainder(a, b);
-            break;
-        default: return false;
-    }
+    if (!ArithmeticOnReals(VM_Opcode(word), a, b, &r)) return false;
     uint8_t* base = sp + sizeA + sizeB;
     sp = (typeA == kTypeVariable || typeB == kTypeVariable) ? VM_Push(base, TaggedValue_Real(r)) : VM_Push(base, r);
     return true;
@@ -252,18 +288,9 @@ constexpr bool IsInt32Type(uint8_t type) { return type == kTypeInt || type == kT
     int32_t sizeB, sizeA;
     if (!RealOperand(VM_Type1(word), sp, &b, &sizeB) || !RealOperand(VM_Type2(word), sp + sizeB, &a, &sizeA))
         return false;
-    const double d = a - b;
-    if (std::isnan(d)) return false;
-    const int order = d < -g_MathEpsilon ? -1 : (d > g_MathEpsilon ? 1 : 0);
-    bool result;
-    switch (VM_Opcode(word)) {
-        case kOpSlt: result = order < 0; break;
-        case kOpSle: result = order <= 0; break;
-        case kOpSeq: result = order == 0; break;
-        case kOpSne: result = order != 0; break;
-        case kOpSge: result = order >= 0; break;
-        default: result = order > 0; break;
-    }
+    int32_t order;
+    if (!CompareReals(a, b, &order)) return false;
+    const bool result = OrderMeets(VM_Opcode(word), order);
     sp = VM_Push(sp + sizeA + sizeB, int32_t{result});
     return true;
 }

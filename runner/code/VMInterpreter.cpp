@@ -1,9 +1,12 @@
 #include "code/VMInterpreter.h"
 
 #include "code/Code.h"
+#include "code/CodeTokens.h"
 #include "code/RuntimeError.h"
 #include "code/ScriptArguments.h"
+#include "code/InterpreterVariables.h"
 #include "code/InterpreterWorld.h"
+#include "code/VMDecodedCode.h"
 #include "code/VMFastPaths.h"
 #include "code/VMInstructions.h"
 #include "code/VariableList.h"
@@ -12,7 +15,6 @@
 
 #include <pthread.h>
 
-#include <array>
 #include <cstring>
 
 namespace {
@@ -99,31 +101,6 @@ constexpr uintptr_t kMachineStackReserve = 512 * 1024;
 
 void RunLoop(VM_Context* context, CTaggedValue* result);
 
-// The handler of the fast loop for each opcode (0: the general handler).
-enum FastHandler : uint8_t { kFastGeneral, kFastPush, kFastPop, kFastConv, kFastArithmetic, kFastCompare, kFastB, kFastBranchIf };
-
-constexpr auto kFastHandlers = [] {
-    std::array<uint8_t, 256> table{};
-    table[kOpPush] = kFastPush;
-    table[kOpPop] = kFastPop;
-    table[kOpConv] = kFastConv;
-    for (uint8_t op : {kOpAdd, kOpSub, kOpMul, kOpDiv, kOpMod}) table[op] = kFastArithmetic;
-    for (uint8_t op : {kOpSlt, kOpSle, kOpSeq, kOpSne, kOpSge, kOpSgt}) table[op] = kFastCompare;
-    table[kOpB] = kFastB;
-    table[kOpBt] = kFastBranchIf;
-    table[kOpBf] = kFastBranchIf;
-    return table;
-}();
-
-// Operand bytes of an instruction, by the opcode's operand bit (bit 30 of the
-// word, as bit 4 of the index) and the word's first type.
-static_assert(kOpcodeHasOperand == 0x40);
-constexpr auto kOperandBytes = [] {
-    std::array<uint8_t, 32> table{};
-    for (int32_t type = 0; type < 16; ++type) table[16 + type] = static_cast<uint8_t>(VM_TypeSize(type));
-    return table;
-}();
-
 // Runs one instruction through its general handler.
 uint8_t* ExecuteGeneral(uint32_t word, uint8_t* sp, const uint8_t* operand, VM_Context* context) {
     const uint8_t opcode = VM_Opcode(word);
@@ -183,11 +160,12 @@ uint8_t* ExecuteGeneral(uint32_t word, uint8_t* sp, const uint8_t* operand, VM_C
     return sp;
 }
 
-// Runs the code with the position in a register; instructions without a fast
-// path run through their general handler in place. Leaves at the end of the
-// code and where the code or the stack is out of bounds (left for the caller).
-// Each handler ends in its own jump to the next one (threaded dispatch), which
-// the processor predicts far better than one shared switch.
+// Runs the code through its decoded form with the position in a register;
+// instructions without a fast path run through their general handler in
+// place. Leaves at the end of the code and where the code or the stack is out
+// of bounds (left for the caller). Each handler ends in its own jump to the
+// next one (threaded dispatch), which the processor predicts far better than
+// one shared switch.
 // GCC would otherwise merge the handlers' jumps into one shared jump.
 #if defined(__GNUC__) && !defined(__clang__)
 #define VM_FAST_LOOP_OPTIONS __attribute__((optimize("no-gcse", "no-crossjumping")))
@@ -195,163 +173,295 @@ uint8_t* ExecuteGeneral(uint32_t word, uint8_t* sp, const uint8_t* operand, VM_C
 #define VM_FAST_LOOP_OPTIONS
 #endif
 VM_FAST_LOOP_OPTIONS uint8_t* RunFast(VM_Context* context, uint8_t* sp) {
-    static void* const kLabels[] = {&&general, &&push, &&pop, &&conv, &&arithmetic, &&compare, &&b, &&branchIf};
+    static void* const kLabels[] = {&&general,
+                                    &&leave,
+                                    &&pushInt,
+                                    &&pushReal,
+                                    &&pushLocal,
+                                    &&pushVariable,
+                                    &&pushArgument,
+                                    &&pushArgumentCount,
+                                    &&pushLocalCell,
+                                    &&popLocal,
+                                    &&popVariable,
+                                    &&popLocalCell,
+                                    &&conv,
+                                    &&arithmetic,
+                                    &&compare,
+                                    &&b,
+                                    &&branchIf,
+                                    &&returnFromScript,
+                                    &&callScript,
+                                    &&localConstCompareBranch,
+                                    &&localConstArithmetic,
+                                    &&localConstArithmeticStore,
+                                    &&localToInt,
+                                    &&constArithmetic,
+                                    &&arithmeticStore,
+                                    &&constCompareBranch,
+                                    &&localIndex2D,
+                                    &&localUpdate};
+    static_assert(sizeof kLabels / sizeof kLabels[0] == kDecodedHandlerCount);
+    VMBuffer* block = context->code;
     const uint8_t* code = context->codeData;
     int32_t size = context->codeSize;
+    const VMDecodedOp* ops = VM_DecodedCode(block, kLabels).Ops();
     const uint8_t* limit = context->stackBase + kVMStackMargin;
     const uint8_t* top = VM_StackTop(context);
     int32_t pc = context->position;
-    int32_t next = pc;
-    uint32_t word = 0;
-    const uint8_t* operand = nullptr;
+    const VMDecodedOp* op = nullptr;
+    CVariableEntry* entry = nullptr;
+    CVariableEntry* stored = nullptr;
+    double result = 0.0;
+    CTaggedValue variable{};
     vm_fast::LocalCache locals;
-// Decodes the instruction at pc and jumps to its handler.
+// Jumps to the handler of the instruction (or fused run) `op`.
 #define VM_FAST_DISPATCH()                                                                              \
     do {                                                                                                \
-        if (static_cast<uint32_t>(pc) + 4 > static_cast<uint32_t>(size) ||                              \
-            static_cast<uintptr_t>(sp - limit) > static_cast<uintptr_t>(top - limit))                   \
-            goto leave;                                                                                 \
-        word = VM_Load<uint32_t>(code + pc);                                                            \
-        operand = code + pc + 4;                                                                        \
-        next = pc + 4 + kOperandBytes[(word >> 26 & 0x10) | VM_Type1(word)];                           \
-        if (next > size) goto leave;                                                                    \
-        goto* kLabels[kFastHandlers[VM_Opcode(word)]];                                                  \
+        if (static_cast<uintptr_t>(sp - limit) > static_cast<uintptr_t>(top - limit)) goto leave;       \
+        goto* op->fusedHandler;                                                                         \
     } while (false)
-#define VM_FAST_NEXT() \
-    do {               \
-        pc = next;     \
+// The same for handlers that leave the stack as it was when last checked.
+#define VM_FAST_DISPATCH_SAME_STACK() goto* op->fusedHandler
+#define VM_FAST_NEXT()     \
+    do {                   \
+        op = op->nextOp;   \
         VM_FAST_DISPATCH(); \
     } while (false)
+// A fused run that cannot take its fast path runs its first instruction alone.
+#define VM_FAST_PLAIN() goto* op->plainHandler
+// Branches taken are counted; the window's messages pumped now and then may
+// have run other code, after which cached locals are looked up afresh.
+#define VM_FAST_COUNT_BRANCH() \
+    do {                       \
+        if (CountBranch()) locals.Reset(); \
+    } while (false)
+// The local of a fused run, when it holds a real.
+#define VM_FAST_REAL_LOCAL(id)                                               \
+    do {                                                                     \
+        entry = vm_fast::FindLocal((id), context, &locals);                  \
+        if (entry == nullptr || entry->value.kind != KIND_REAL) VM_FAST_PLAIN(); \
+    } while (false)
 
+    if (pc < 0 || pc > size || (pc & 3) != 0) goto leave;
+    op = ops + (pc >> 2);
     VM_FAST_DISPATCH();
-push:
-    switch (VM_Type1(word)) {
-        case kTypeError: sp = VM_Push(sp, int32_t{VM_Field16(word)}); goto pushedConstant;
-        case kTypeInt: sp = VM_Push(sp, VM_Load<int32_t>(operand)); goto pushedConstant;
-        case kTypeDouble: sp = VM_Push(sp, VM_Load<double>(operand)); goto pushedConstant;
-        default:
-            if (vm_fast::PushLocal(word, sp, operand, context, &locals)) goto pushedLocal;
-            if (!vm_fast::PushLocalCell(word, sp, operand, context, &locals)) goto general;
-            VM_FAST_NEXT();
-    }
-pushedLocal:
-    // A local is often followed by the constant or the other variable it is
-    // compared or combined with: that push runs without a dispatch of its own.
-    pc = next;
-    if (pc + 4 <= size && sp >= limit) {
-        word = VM_Load<uint32_t>(code + pc);
-        if (VM_Opcode(word) == kOpPush) {
-            switch (VM_Type1(word)) {
-                case kTypeError:
-                    next = pc + 4;
-                    sp = VM_Push(sp, int32_t{VM_Field16(word)});
-                    goto pushedConstant;
-                case kTypeInt:
-                    if (pc + 8 > size) break;
-                    next = pc + 8;
-                    sp = VM_Push(sp, VM_Load<int32_t>(code + pc + 4));
-                    goto pushedConstant;
-                case kTypeDouble:
-                    if (pc + 12 > size) break;
-                    next = pc + 12;
-                    sp = VM_Push(sp, VM_Load<double>(code + pc + 4));
-                    goto pushedConstant;
-                case kTypeVariable:
-                    if (pc + 8 > size) break;
-                    operand = code + pc + 4;
-                    next = pc + 8;
-                    goto push;
-                default: break;
-            }
-        }
-    }
-    VM_FAST_DISPATCH();
-pushedConstant:
-    // A constant is nearly always an operand of the arithmetic or comparison
-    // that follows (neither has an operand of its own): straight to it.
-    pc = next;
-    if (pc + 4 <= size && sp >= limit) {
-        word = VM_Load<uint32_t>(code + pc);
-        next = pc + 4;
-        switch (kFastHandlers[VM_Opcode(word)]) {
-            case kFastArithmetic: goto arithmetic;
-            case kFastCompare: goto compare;
-            default: break;
-        }
-    }
-    VM_FAST_DISPATCH();
-pop:
-    if (!vm_fast::PopLocal(word, sp, operand, context, &locals) &&
-        !vm_fast::PopLocalCell(word, sp, operand, context, &locals))
+pushInt:
+    sp = VM_Push(sp, static_cast<int32_t>(op->constant));
+    VM_FAST_NEXT();
+pushReal:
+    sp = VM_Push(sp, op->constant);
+    VM_FAST_NEXT();
+pushLocal:
+    entry = vm_fast::FindLocal(op->local, context, &locals);
+    if (entry == nullptr || entry->value.kind != KIND_REAL) goto general;
+    sp = VM_Push(sp, TaggedValue_Real(entry->value.real));
+    VM_FAST_NEXT();
+pushVariable:
+    // Read through the variable routines without the general handler's
+    // decoding; a failed read runs again there, which reports it.
+    variable = TaggedValue_Real(0.0);
+    if (Interp_GetVariable({context->self, context->other, context->locals}, op->instance, op->local, kNoIndex,
+                           &variable) != VarAccess::kDone) {
+        TaggedValue_Release(&variable);
         goto general;
-    pc = next;
-    VM_FAST_DISPATCH();
-conv:
-    if (!vm_fast::Conv(word, sp)) goto general;
+    }
+    sp = VM_Push(sp, variable);
     VM_FAST_NEXT();
-arithmetic:
-    if (!vm_fast::Arithmetic(word, sp)) goto general;
-    // A result is often stored straight away.
-    pc = next;
-    if (pc + 8 <= size && static_cast<uintptr_t>(sp - limit) <= static_cast<uintptr_t>(top - limit)) {
-        word = VM_Load<uint32_t>(code + pc);
-        if (VM_Opcode(word) == kOpPop && VM_Type1(word) == kTypeVariable) {
-            operand = code + pc + 4;
-            next = pc + 8;
-            goto pop;
-        }
-    }
-    VM_FAST_DISPATCH();
-compare:
-    if (!vm_fast::Compare(word, sp)) goto general;
-    // The conditional branch that nearly always follows runs here, without a
-    // dispatch of its own.
-    if (next + 4 <= size) {
-        const uint32_t following = VM_Load<uint32_t>(code + next);
-        const uint8_t opcode = VM_Opcode(following);
-        if (opcode == kOpBt || opcode == kOpBf) {
-            if (CountBranch()) locals.Reset();
-            const int32_t flag = VM_Load<int32_t>(sp);
-            sp += 4;
-            pc = (flag != 0) == (opcode == kOpBt) ? next + VM_BranchOffset(following) * 4 : next + 4;
-            VM_FAST_DISPATCH();
-        }
-    }
+pushArgument:
+    // An unqualified argument name is a global built-in unless the world says
+    // otherwise; a slot holding anything but a real is copied by its routine.
+    if (op->instance == kTargetUnqualified && !Interp_ReadsGlobally(op->local)) goto pushVariable;
+    if (g_ScriptArguments[op->store].kind != KIND_REAL) goto pushVariable;
+    sp = VM_Push(sp, TaggedValue_Real(g_ScriptArguments[op->store].real));
     VM_FAST_NEXT();
-b:
-    if (CountBranch()) locals.Reset();
-    pc += VM_BranchOffset(word) * 4;
-    VM_FAST_DISPATCH();
-branchIf : {
-    if (CountBranch()) locals.Reset();
-    const int32_t flag = VM_Load<int32_t>(sp);
-    sp += 4;
-    if ((flag != 0) == (VM_Opcode(word) == kOpBt)) {
-        pc += VM_BranchOffset(word) * 4;
-        VM_FAST_DISPATCH();
-    }
+pushArgumentCount:
+    if (op->instance == kTargetUnqualified && !Interp_ReadsGlobally(op->local)) goto pushVariable;
+    sp = VM_Push(sp, TaggedValue_Real(g_ScriptArgumentCount));
+    VM_FAST_NEXT();
+pushLocalCell:
+    if (!vm_fast::PushLocalCell(op->word, sp, code + op->position + 4, context, &locals)) goto general;
+    VM_FAST_NEXT();
+popLocal : {
+    int32_t size;
+    if (!vm_fast::RealOperand(VM_Type2(op->word), sp, &result, &size) ||
+        !vm_fast::StoreRealLocal(op->local, result, context, &locals))
+        goto general;
+    sp += size;
     VM_FAST_NEXT();
 }
+popVariable : {
+    // Reals only: a failed store leaves nothing changed, and runs again in the
+    // general handler, which reports it.
+    int32_t size;
+    if (!vm_fast::RealOperand(VM_Type2(op->word), sp, &result, &size)) goto general;
+    variable = TaggedValue_Real(result);
+    VariableScope scope{context->self, context->other, context->locals};
+    if (Interp_SetVariable(scope, op->instance, op->local, kNoIndex, &variable) != VarAccess::kDone) goto general;
+    sp += size;
+    VM_FAST_NEXT();
+}
+popLocalCell:
+    if (!vm_fast::PopLocalCell(op->word, sp, code + op->position + 4, context, &locals)) goto general;
+    VM_FAST_NEXT();
+conv:
+    if (!vm_fast::Conv(op->word, sp)) goto general;
+    VM_FAST_NEXT();
+arithmetic:
+    if (!vm_fast::Arithmetic(op->word, sp)) goto general;
+    VM_FAST_NEXT();
+compare:
+    if (!vm_fast::Compare(op->word, sp)) goto general;
+    VM_FAST_NEXT();
+b:
+    VM_FAST_COUNT_BRANCH();
+    op = op->targetOp;
+    VM_FAST_DISPATCH_SAME_STACK();
+branchIf : {
+    VM_FAST_COUNT_BRANCH();
+    const int32_t flag = VM_Load<int32_t>(sp);
+    sp += 4;
+    op = (flag != 0) == (op->branchIfTrue != 0) ? op->targetOp : op->nextOp;
+    VM_FAST_DISPATCH();
+}
+localConstCompareBranch:
+    VM_FAST_REAL_LOCAL(op->local);
+    {
+        int32_t order;
+        if (!vm_fast::CompareReals(entry->value.real, op->constant, &order)) VM_FAST_PLAIN();
+        VM_FAST_COUNT_BRANCH();
+        op = (op->takenOrders >> (order + 1) & 1) != 0 ? op->targetOp : op->fusedNextOp;
+    }
+    VM_FAST_DISPATCH_SAME_STACK();
+constCompareBranch : {
+    int32_t order;
+    if (VM_Load<uint32_t>(sp + 12) != KIND_REAL || !vm_fast::CompareReals(VM_Load<double>(sp), op->constant, &order))
+        VM_FAST_PLAIN();
+    sp += 16;
+    VM_FAST_COUNT_BRANCH();
+    op = (op->takenOrders >> (order + 1) & 1) != 0 ? op->targetOp : op->fusedNextOp;
+    VM_FAST_DISPATCH();
+}
+localConstArithmetic:
+    VM_FAST_REAL_LOCAL(op->local);
+    if (!vm_fast::ArithmeticOnReals(op->opcode, entry->value.real, op->constant, &result)) VM_FAST_PLAIN();
+    sp = VM_Push(sp, TaggedValue_Real(result));
+    op = op->fusedNextOp;
+    VM_FAST_DISPATCH();
+localConstArithmeticStore:
+    stored = vm_fast::FindLocal(op->store, context, &locals);
+    if (stored == nullptr || stored->value.kind != KIND_REAL) VM_FAST_PLAIN();
+    VM_FAST_REAL_LOCAL(op->local);
+    if (!vm_fast::ArithmeticOnReals(op->opcode, entry->value.real, op->constant, &result)) VM_FAST_PLAIN();
+    stored->value.real = result;
+    op = op->fusedNextOp;
+    VM_FAST_DISPATCH_SAME_STACK();
+localToInt:
+    VM_FAST_REAL_LOCAL(op->local);
+    sp = VM_Push(sp, DoubleToInt32(entry->value.real));
+    op = op->fusedNextOp;
+    VM_FAST_DISPATCH();
+constArithmetic:
+    if (op->branchIfTrue != 0) {
+        // 32-bit integers (index arithmetic), which wrap.
+        const auto a = VM_Load<uint32_t>(sp);
+        const auto b = static_cast<uint32_t>(static_cast<int32_t>(op->constant));
+        uint32_t r;
+        switch (op->opcode) {
+            case kOpAdd: r = a + b; break;
+            case kOpSub: r = a - b; break;
+            case kOpMul: r = a * b; break;
+            default: VM_FAST_PLAIN();
+        }
+        VM_Store(sp, static_cast<int32_t>(r));
+    } else {
+        if (VM_Load<uint32_t>(sp + 12) != KIND_REAL) VM_FAST_PLAIN();
+        if (!vm_fast::ArithmeticOnReals(op->opcode, VM_Load<double>(sp), op->constant, &result)) VM_FAST_PLAIN();
+        VM_Store(sp, TaggedValue_Real(result));
+    }
+    op = op->fusedNextOp;
+    VM_FAST_DISPATCH();
+arithmeticStore:
+    if (!vm_fast::Arithmetic(op->word, sp)) goto general;
+    // The result is a real value; the store runs alone when its local is not
+    // (yet) a real.
+    stored = vm_fast::FindLocal(op->store, context, &locals);
+    if (stored == nullptr || stored->value.kind != KIND_REAL) VM_FAST_NEXT();
+    stored->value.real = VM_Load<double>(sp);
+    sp += 16;
+    op = op->fusedNextOp;
+    VM_FAST_DISPATCH();
+localIndex2D:
+    stored = vm_fast::FindLocal(op->store, context, &locals);
+    if (stored == nullptr || stored->value.kind != KIND_REAL) VM_FAST_PLAIN();
+    VM_FAST_REAL_LOCAL(op->local);
+    // 32-bit integer arithmetic, which wraps.
+    sp = VM_Push(sp, static_cast<int32_t>(static_cast<uint32_t>(DoubleToInt32(entry->value.real)) *
+                                              static_cast<uint32_t>(static_cast<int32_t>(op->constant)) +
+                                          static_cast<uint32_t>(DoubleToInt32(stored->value.real))));
+    op = op->fusedNextOp;
+    VM_FAST_DISPATCH();
+localUpdate:
+    // a = a (+-*) (b op constant); `stored` is b.
+    stored = vm_fast::FindLocal(op->store, context, &locals);
+    if (stored == nullptr || stored->value.kind != KIND_REAL) VM_FAST_PLAIN();
+    if (!vm_fast::ArithmeticOnReals(op->opcode, stored->value.real, op->constant, &result)) VM_FAST_PLAIN();
+    VM_FAST_REAL_LOCAL(op->local);
+    // Addition, subtraction or multiplication: always done.
+    vm_fast::ArithmeticOnReals(op->outerOpcode, entry->value.real, result, &entry->value.real);
+    op = op->fusedNextOp;
+    VM_FAST_DISPATCH_SAME_STACK();
+returnFromScript:
+    // From a called script straight to its caller (at depth 0 the general
+    // handler ends the run).
+    if (context->depth <= 0) goto general;
+    context->instructionPosition = op->position;
+    context->position = op->next;
+    sp = VM_Return(op->word, sp, context);
+    goto resume;
+callScript:
+    // A script called by its id, without the general handler's checks of the
+    // word (a call with more arguments than values takes it, and is reported).
+    if (int64_t{op->store} * 16 > top - sp) goto general;
+    context->instructionPosition = op->position;
+    context->operandSize = 4;
+    context->position = op->next;
+    sp = VM_CallScript(context, sp, op->local, op->store);
+    goto resume;
 general:
     // The general handler runs in place; it may have called or left a script,
     // run other code or grown the stack, so everything cached is taken afresh.
+    pc = op->position;
     context->instructionPosition = pc;
-    if (word & (uint32_t{kOpcodeHasOperand} << 24)) context->operandSize = next - pc - 4;
-    context->position = next;
-    sp = ExecuteGeneral(word, sp, operand, context);
+    if (op->word & (uint32_t{kOpcodeHasOperand} << 24)) context->operandSize = op->next - pc - 4;
+    context->position = op->next;
+    sp = ExecuteGeneral(op->word, sp, code + pc + 4, context);
+resume:
     g_current = context;
+    if (context->code != block) {
+        block = context->code;
+        ops = VM_DecodedCode(block, kLabels).Ops();
+    }
     code = context->codeData;
     size = context->codeSize;
     pc = context->position;
+    op = nullptr;
     limit = context->stackBase + kVMStackMargin;
     top = VM_StackTop(context);
     locals.Reset();
+    if (pc < 0 || pc > size || (pc & 3) != 0) goto leave;
+    op = ops + (pc >> 2);
     VM_FAST_DISPATCH();
 leave:
+#undef VM_FAST_REAL_LOCAL
+#undef VM_FAST_COUNT_BRANCH
+#undef VM_FAST_PLAIN
 #undef VM_FAST_NEXT
+#undef VM_FAST_DISPATCH_SAME_STACK
 #undef VM_FAST_DISPATCH
 #undef VM_FAST_LOOP_OPTIONS
-    context->position = pc;
+    // Left before running `op`, or before starting at a position outside the code.
+    context->position = op != nullptr ? op->position : pc;
     return sp;
 }
 

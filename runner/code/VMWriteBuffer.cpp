@@ -38,6 +38,7 @@ int32_t VMWriteBuffer::Reserve(int32_t needed) {
 void VMWriteBuffer::WriteWords(int32_t count, const uint32_t* words) {
     if (count < 1) return;
     Reserve(count * 4);
+    ForgetDecoded();
     for (int32_t i = 0; i < count; ++i) {
         const uint32_t word = words[i];
         for (int b = 0; b < 4; ++b) *writePointer++ = static_cast<uint8_t>(word >> (8 * b));
@@ -74,5 +75,6 @@ uint32_t VMWriteBuffer::WordAt(int32_t offset) const {
 }
 
 void VMWriteBuffer::SetWordAt(int32_t offset, uint32_t word) {
+    ForgetDecoded();
     for (int b = 0; b < 4; ++b) data[offset + b] = static_cast<uint8_t>(word >> (8 * b));
 }

@@ -68,6 +68,7 @@ void CVariableList::Clear() {
 }
 
 void CVariableList::FreeIndex() {
+    if (m_Index == nullptr) return;
     MemoryManager_FreeBlock(m_Index);
     m_Index = nullptr;
     m_IndexMask = 0;
@@ -140,6 +141,12 @@ void CVariableList::Set(int32_t id, int32_t flatIndex, const CTaggedValue* value
 }
 
 void CVariableList::Declare(int32_t id) { FindOrCreate(id); }
+
+CVariableEntry* CVariableList::Add(int32_t id) {
+    CVariableEntry* entry = CVariableList_NewEntry(id);
+    Insert(entry);
+    return entry;
+}
 
 void CVariableList::CopyFrom(const CVariableList* source) {
     if (source == this) return;

@@ -48,6 +48,8 @@ public:
     // out-of-range cell (ArrayIndexError tells which).
     bool Get(int32_t id, int32_t flatIndex, CTaggedValue* out);
     void Set(int32_t id, int32_t flatIndex, const CTaggedValue* value);
+    // A new entry holding the real 0 for an id the list does not hold yet.
+    CVariableEntry* Add(int32_t id);
     void Declare(int32_t id);
     // Replaces the contents by a deep copy of the source (null leaves it empty).
     void CopyFrom(const CVariableList* source);

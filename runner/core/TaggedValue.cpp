@@ -82,7 +82,11 @@ T* GrowWithSlack(T* block, int64_t used, int64_t count) {
         if (static_cast<uint64_t>(grown) * sizeof(T) > 0x7FFFFFFFu) grown = count;
         block = GrowZeroed(block, grown);
     }
-    std::memset(static_cast<void*>(block + used), 0, static_cast<size_t>(count - used) * sizeof(T));
+    // One more element (an array filled in order) is cleared in place, without a call.
+    if (count - used == 1)
+        std::memset(static_cast<void*>(block + used), 0, sizeof(T));
+    else
+        std::memset(static_cast<void*>(block + used), 0, static_cast<size_t>(count - used) * sizeof(T));
     return block;
 }
 

@@ -1,0 +1,340 @@
+#include "code/VMDecodedCode.h"
+
+#include "code/Bytecode.h"
+#include "code/Code.h"
+#include "code/BuiltinFunctions.h"
+#include "code/BuiltinVariableTable.h"
+#include "code/CodeTokens.h"
+#include "code/ScriptArguments.h"
+#include "code/VariableNames.h"
+#include "code/VMInstructions.h"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+namespace {
+
+constexpr int32_t kLocalTarget = -7;
+constexpr uint32_t kPlainReference = kVarRefInstanceInWord | kVarRefNoIndex;
+
+// The local a push.v/pop.v names when it is a plain local (no index, the local
+// target in the word); -1 otherwise.
+int32_t PlainLocal(uint32_t word, uint32_t reference) {
+    if ((reference & (kPlainReference | kVarRefInstanceId)) != kPlainReference) return -1;
+    if (VM_Field16(word) != kLocalTarget) return -1;
+    return static_cast<int32_t>(reference & kVarRefIdMask);
+}
+
+// The variable a push.v/pop.v names when it has no index and its target in the
+// word is self, other, global or an unqualified name; -1 otherwise.
+int32_t NamedVariable(uint32_t word, uint32_t reference) {
+    if ((reference & (kPlainReference | kVarRefInstanceId)) != kPlainReference) return -1;
+    switch (VM_Field16(word)) {
+        case kTargetSelf:
+        case kTargetOther:
+        case kTargetGlobal:
+        case kTargetUnqualified:
+        case kTargetLocalOrSelf: return static_cast<int32_t>(reference & kVarRefIdMask);
+        default: return -1;
+    }
+}
+
+// The handler of a read of built-in `id` by an unqualified or global name: the
+// argument slots and their count are read in place.
+uint8_t BuiltinReadHandler(int32_t id, int32_t* slot) {
+    if (id < 0 || id >= kFirstUserVariableId || Variable_BuiltInRow(id) == nullptr) return kDecodedPushVariable;
+    const std::string_view name = Variable_BuiltInName(id);
+    if (name == "argument_count") return kDecodedPushArgumentCount;
+    constexpr std::string_view kArgument = "argument";
+    if (name.size() <= kArgument.size() || name.size() > kArgument.size() + 2 || name.substr(0, kArgument.size()) != kArgument)
+        return kDecodedPushVariable;
+    int32_t number = 0;
+    for (const char digit : name.substr(kArgument.size())) {
+        if (digit < '0' || digit > '9') return kDecodedPushVariable;
+        number = number * 10 + (digit - '0');
+    }
+    if (number >= kScriptArgumentSlots || std::to_string(number) != name.substr(kArgument.size())) return kDecodedPushVariable;
+    *slot = number;
+    return kDecodedPushArgument;
+}
+
+// True for a reference with its index and instance on the stack.
+bool StackIndexed(uint32_t reference) { return (reference & kPlainReference) == 0; }
+
+bool IsArithmetic(uint8_t opcode) {
+    return opcode == kOpAdd || opcode == kOpSub || opcode == kOpMul || opcode == kOpDiv || opcode == kOpMod;
+}
+
+bool IsComparison(uint8_t opcode) { return opcode >= kOpSlt && opcode <= kOpSgt; }
+
+// True when an instruction that takes the constant just pushed by `push` as
+// its first operand names it by the type the push gave it.
+bool TakesConstant(uint8_t pushHandler, uint8_t type) {
+    if (pushHandler == kDecodedPushInt) return type == kTypeInt || type == kTypeError;
+    return type == kTypeDouble;
+}
+
+bool IsRealToInt(const VMDecodedOp& op) {
+    return op.plain == kDecodedConv && VM_Type1(op.word) == kTypeVariable && VM_Type2(op.word) == kTypeInt;
+}
+
+// An arithmetic instruction on two 32-bit integers.
+bool IsIntArithmetic(const VMDecodedOp& op, uint8_t opcode) {
+    return op.plain == kDecodedArithmetic && VM_Opcode(op.word) == opcode && VM_Type1(op.word) == kTypeInt &&
+           VM_Type2(op.word) == kTypeInt;
+}
+
+// The orders (-1, 0, 1; bit order+1) for which a comparison followed by a
+// conditional branch branches.
+uint8_t TakenOrders(uint8_t comparison, bool branchIfTrue) {
+    uint8_t met = 0;
+    for (int32_t order = -1; order <= 1; ++order) {
+        bool meets;
+        switch (comparison) {
+            case kOpSlt: meets = order < 0; break;
+            case kOpSle: meets = order <= 0; break;
+            case kOpSeq: meets = order == 0; break;
+            case kOpSne: meets = order != 0; break;
+            case kOpSge: meets = order >= 0; break;
+            default: meets = order > 0; break;
+        }
+        if (meets == branchIfTrue) met |= static_cast<uint8_t>(1u << (order + 1));
+    }
+    return met;
+}
+
+}  // namespace
+
+VMDecodedCode::VMDecodedCode(const VMBuffer& block) : m_data(block.data), m_size(block.size) {
+    const int32_t size = m_size > 0 && m_data != nullptr ? m_size : 0;
+    m_ops.assign(static_cast<size_t>(size / 4 + 1), VMDecodedOp{});
+    for (size_t i = 0; i < m_ops.size(); ++i) {
+        m_ops[i].fused = kDecodedLeave;
+        m_ops[i].plain = kDecodedLeave;
+        m_ops[i].position = static_cast<int32_t>(i * 4);
+    }
+    for (int32_t position = 0; position + 4 <= size; position += 4) DecodeAt(position);
+    for (int32_t position = 0; position + 4 <= size; position += 4) FuseAt(position);
+    for (int32_t position = 0; position + 4 <= size; position += 4) FuseUpdateAt(position);
+}
+
+void VMDecodedCode::Bind(void* const* handlers) {
+    if (m_boundTo == handlers) return;
+    m_boundTo = handlers;
+    const auto entryAt = [this](int32_t position) { return &m_ops[static_cast<size_t>(position / 4)]; };
+    for (VMDecodedOp& op : m_ops) {
+        op.fusedHandler = handlers[op.fused];
+        op.plainHandler = handlers[op.plain];
+        // Only entries that go on somewhere have positions inside the code.
+        if (op.plain == kDecodedLeave) continue;
+        op.nextOp = entryAt(op.next);
+        op.fusedNextOp = entryAt(op.fusedNext);
+        if (op.target >= 0) op.targetOp = entryAt(op.target);
+    }
+}
+
+// A run being fused may go on past an entry that leaves (its "next" lies
+// beyond the code): such positions give the last entry, which leaves.
+const VMDecodedOp& VMDecodedCode::At(int32_t position) const {
+    return m_ops[std::min(static_cast<size_t>(std::max(position, 0) / 4), m_ops.size() - 1)];
+}
+
+bool VMDecodedCode::Matches(const VMBuffer& block) const { return block.data == m_data && block.size == m_size; }
+
+// Every word position is decoded as if an instruction began there: a branch
+// into an operand finds the same instruction the bytes spell.
+void VMDecodedCode::DecodeAt(int32_t position) {
+    VMDecodedOp& op = m_ops[static_cast<size_t>(position / 4)];
+    const uint32_t word = VM_Load<uint32_t>(m_data + position);
+    const uint8_t opcode = VM_Opcode(word);
+    const uint8_t type1 = VM_Type1(word);
+    const int32_t operandBytes = (opcode & kOpcodeHasOperand) != 0 ? VM_TypeSize(type1) : 0;
+    op.word = word;
+    op.next = position + 4 + operandBytes;
+    op.target = -1;
+    op.local = -1;
+    op.store = -1;
+    if (op.next > m_size) return;  // left to the general loop, which reports it
+    const uint8_t* operand = m_data + position + 4;
+    uint8_t plain = kDecodedGeneral;
+    switch (opcode) {
+        case kOpPush:
+            if (type1 == kTypeError) {
+                plain = kDecodedPushInt;
+                op.constant = VM_Field16(word);
+            } else if (type1 == kTypeInt) {
+                plain = kDecodedPushInt;
+                op.constant = VM_Load<int32_t>(operand);
+            } else if (type1 == kTypeDouble) {
+                plain = kDecodedPushReal;
+                op.constant = VM_Load<double>(operand);
+            } else if (type1 == kTypeVariable) {
+                const uint32_t reference = VM_Load<uint32_t>(operand);
+                op.local = PlainLocal(word, reference);
+                if (op.local >= 0) plain = kDecodedPushLocal;
+                else if (StackIndexed(reference)) plain = kDecodedPushLocalCell;
+                else if ((op.local = NamedVariable(word, reference)) >= 0) plain = kDecodedPushVariable;
+                op.instance = VM_Field16(word);
+                if (plain == kDecodedPushVariable && (op.instance == kTargetUnqualified || op.instance == kTargetGlobal))
+                    plain = BuiltinReadHandler(op.local, &op.store);
+            }
+            break;
+        case kOpPop:
+            if (type1 == kTypeVariable) {
+                const uint32_t reference = VM_Load<uint32_t>(operand);
+                op.local = PlainLocal(word, reference);
+                if (op.local >= 0) plain = kDecodedPopLocal;
+                else if (StackIndexed(reference)) plain = kDecodedPopLocalCell;
+                else if ((op.local = NamedVariable(word, reference)) >= 0) plain = kDecodedPopVariable;
+                op.instance = VM_Field16(word);
+            }
+            break;
+        case kOpConv: plain = kDecodedConv; break;
+        case kOpB:
+        case kOpBt:
+        case kOpBf: {
+            // A branch out of the code is left to the general handler, which
+            // reports it.
+            const int64_t target = int64_t{position} + int64_t{VM_BranchOffset(word)} * 4;
+            if (target < 0 || target > m_size) break;
+            op.target = static_cast<int32_t>(target);
+            op.branchIfTrue = opcode == kOpBt;
+            plain = opcode == kOpB ? kDecodedB : kDecodedBranchIf;
+            break;
+        }
+        case kOpRet: plain = kDecodedReturn; break;
+        case kOpCall: {
+            if (type1 != kTypeInt) break;
+            const int32_t id = VM_Load<int32_t>(operand);
+            if (id < kScriptIdBase || id >= kExtensionIdBase || id == kScriptExecuteId) break;
+            plain = kDecodedCallScript;
+            op.local = id - kScriptIdBase;
+            op.store = static_cast<int32_t>(word & 0xFFFF);
+            break;
+        }
+        default:
+            if (IsArithmetic(opcode) || opcode == kOpRem || opcode == kOpAnd || opcode == kOpOr || opcode == kOpXor ||
+                opcode == kOpShl || opcode == kOpShr)
+                plain = kDecodedArithmetic;
+            else if (IsComparison(opcode))
+                plain = kDecodedCompare;
+            break;
+    }
+    op.plain = plain;
+    op.fused = plain;
+    op.fusedNext = op.next;
+}
+
+void VMDecodedCode::FuseAt(int32_t position) {
+    VMDecodedOp& op = m_ops[static_cast<size_t>(position / 4)];
+    const auto at = [this](int32_t p) -> const VMDecodedOp& { return At(p); };
+    if (op.plain == kDecodedArithmetic) {
+        const VMDecodedOp& second = at(op.next);
+        const bool givesValue = VM_Type1(op.word) == kTypeVariable || VM_Type2(op.word) == kTypeVariable;
+        if (givesValue && second.plain == kDecodedPopLocal && VM_Type2(second.word) == kTypeVariable) {
+            op.fused = kDecodedArithmeticStore;
+            op.store = second.local;
+            op.fusedNext = second.next;
+        }
+        return;
+    }
+    if (op.plain == kDecodedPushInt || op.plain == kDecodedPushReal) {
+        const VMDecodedOp& second = at(op.next);
+        const uint8_t below = VM_Type2(second.word);
+        const bool onInts = op.plain == kDecodedPushInt && (below == kTypeInt || below == kTypeError);
+        if (second.plain == kDecodedCompare && TakesConstant(op.plain, VM_Type1(second.word)) &&
+            below == kTypeVariable) {
+            const VMDecodedOp& third = at(second.next);
+            if (third.plain != kDecodedBranchIf) return;
+            op.fused = kDecodedConstCompareBranch;
+            op.takenOrders = TakenOrders(VM_Opcode(second.word), third.branchIfTrue != 0);
+            op.target = third.target;
+            op.fusedNext = third.next;
+            return;
+        }
+        if (second.plain == kDecodedArithmetic && TakesConstant(op.plain, VM_Type1(second.word)) &&
+            IsArithmetic(VM_Opcode(second.word)) && (below == kTypeVariable || onInts)) {
+            op.fused = kDecodedConstArithmetic;
+            op.opcode = VM_Opcode(second.word);
+            op.branchIfTrue = onInts;  // here: integer arithmetic
+            op.fusedNext = second.next;
+        }
+        return;
+    }
+    if (op.plain != kDecodedPushLocal) return;
+    const VMDecodedOp& second = at(op.next);
+    if (IsRealToInt(second)) {
+        op.fused = kDecodedLocalToInt;
+        op.fusedNext = second.next;
+        // The flat index of a cell of two dimensions: local * stride + local.
+        const VMDecodedOp& third = at(second.next);
+        const VMDecodedOp& fourth = at(third.next);
+        const VMDecodedOp& fifth = at(fourth.next);
+        const VMDecodedOp& sixth = at(fifth.next);
+        const VMDecodedOp& seventh = at(sixth.next);
+        if (third.plain == kDecodedPushInt && IsIntArithmetic(fourth, kOpMul) && fifth.plain == kDecodedPushLocal &&
+            IsRealToInt(sixth) && IsIntArithmetic(seventh, kOpAdd)) {
+            op.fused = kDecodedLocalIndex2D;
+            op.constant = third.constant;
+            op.store = fifth.local;
+            op.fusedNext = seventh.next;
+        }
+        return;
+    }
+    if (second.plain != kDecodedPushInt && second.plain != kDecodedPushReal) return;
+    const VMDecodedOp& third = at(second.next);
+    if (!TakesConstant(second.plain, VM_Type1(third.word)) || VM_Type2(third.word) != kTypeVariable) return;
+    const uint8_t opcode = VM_Opcode(third.word);
+    op.constant = second.constant;
+    op.opcode = opcode;
+    if (third.plain == kDecodedCompare) {
+        const VMDecodedOp& fourth = at(third.next);
+        if (fourth.plain != kDecodedBranchIf) return;
+        op.fused = kDecodedLocalConstCompareBranch;
+        op.takenOrders = TakenOrders(opcode, fourth.branchIfTrue != 0);
+        op.target = fourth.target;
+        op.fusedNext = fourth.next;
+        return;
+    }
+    if (third.plain != kDecodedArithmetic || !IsArithmetic(opcode)) return;
+    op.fused = kDecodedLocalConstArithmetic;
+    op.fusedNext = third.next;
+    const VMDecodedOp& fourth = at(third.next);
+    if (fourth.plain == kDecodedPopLocal && VM_Type2(fourth.word) == kTypeVariable) {
+        op.fused = kDecodedLocalConstArithmeticStore;
+        op.store = fourth.local;
+        op.fusedNext = fourth.next;
+    }
+}
+
+// push.v a, (push.v b, push constant, arithmetic), arithmetic, pop.v.v a: the
+// shape of "a += b * 2" and "s += i mod 7".
+void VMDecodedCode::FuseUpdateAt(int32_t position) {
+    VMDecodedOp& op = m_ops[static_cast<size_t>(position / 4)];
+    if (op.fused != kDecodedPushLocal) return;
+    const VMDecodedOp& inner = At(op.next);
+    if (inner.fused != kDecodedLocalConstArithmetic) return;
+    const VMDecodedOp& outer = At(inner.fusedNext);
+    if (outer.fused != kDecodedArithmeticStore || outer.store != op.local) return;
+    if (VM_Type1(outer.word) != kTypeVariable || VM_Type2(outer.word) != kTypeVariable) return;
+    const uint8_t combine = VM_Opcode(outer.word);
+    if (combine != kOpAdd && combine != kOpSub && combine != kOpMul) return;
+    op.fused = kDecodedLocalUpdate;
+    op.store = inner.local;
+    op.opcode = inner.opcode;
+    op.constant = inner.constant;
+    op.outerOpcode = combine;
+    op.fusedNext = outer.fusedNext;
+}
+
+const VMDecodedCode& VM_DecodedCode(VMBuffer* block, void* const* handlers) {
+    if (block->decoded == nullptr || !block->decoded->Matches(*block)) {
+        block->ForgetDecoded();
+        block->decoded = new VMDecodedCode(*block);
+    }
+    block->decoded->Bind(handlers);
+    return *block->decoded;
+}
+
+void VM_FreeDecodedCode(VMDecodedCode* decoded) { delete decoded; }

@@ -1,0 +1,105 @@
+// The decoded form of a block of bytecode, built once at its first run and kept
+// with the block: for every word position, the handler of the fast loop, the
+// position of the following instruction, the branch target and the operands
+// already taken apart. Runs of instructions that hot code repeats (a local
+// compared with a constant and a branch on it, a local combined with a
+// constant and stored) get one fused handler each; every position also keeps
+// the handler of its instruction alone, which a fused handler falls back to.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class VMBuffer;
+
+// The handlers of the fast loop; kDecodedGeneral runs the instruction through
+// its general handler, kDecodedLeave hands the position back to the caller.
+enum VMDecodedHandler : uint8_t {
+    kDecodedGeneral,
+    kDecodedLeave,
+    kDecodedPushInt,
+    kDecodedPushReal,
+    kDecodedPushLocal,
+    kDecodedPushVariable,  // a variable of self, other, global or an unqualified name
+    kDecodedPushArgument,       // argument0 .. argument15
+    kDecodedPushArgumentCount,  // argument_count
+    kDecodedPushLocalCell,
+    kDecodedPopLocal,
+    kDecodedPopVariable,
+    kDecodedPopLocalCell,
+    kDecodedConv,
+    kDecodedArithmetic,
+    kDecodedCompare,
+    kDecodedB,
+    kDecodedBranchIf,
+    kDecodedReturn,
+    kDecodedCallScript,  // call.i of a script by its id
+    // Fused runs.
+    kDecodedLocalConstCompareBranch,  // push.v local, push constant, compare, bt/bf
+    kDecodedLocalConstArithmetic,     // push.v local, push constant, arithmetic
+    kDecodedLocalConstArithmeticStore,  // ... and pop.v.v into a local
+    kDecodedLocalToInt,               // push.v local, conv.v.i
+    kDecodedConstArithmetic,          // push constant, arithmetic on the value below it
+    kDecodedArithmeticStore,          // arithmetic, pop.v.v into a local
+    kDecodedConstCompareBranch,       // push constant, compare with the value below it, bt/bf
+    kDecodedLocalIndex2D,             // local, conv.v.i, push.i stride, mul.i.i, local, conv.v.i, add.i.i
+    kDecodedLocalUpdate,              // a local combined with (another local and a constant), stored back
+    kDecodedHandlerCount
+};
+
+struct VMDecodedOp {
+    // The fast loop's handlers and the entries it goes on to, bound by the loop.
+    void* fusedHandler;
+    void* plainHandler;
+    const VMDecodedOp* nextOp;
+    const VMDecodedOp* fusedNextOp;
+    const VMDecodedOp* targetOp;
+    int32_t position;    // of the instruction in the code
+    uint32_t word;       // the instruction word
+    uint8_t fused;       // the handler tried first
+    uint8_t plain;       // the handler of the instruction alone
+    uint8_t opcode;      // the arithmetic or comparison of a fused run
+    uint8_t branchIfTrue;  // the sense of a conditional branch; of a constant applied to the
+                           // value below it: set when both are 32-bit integers
+    uint8_t takenOrders;   // of a fused comparison and branch: bit order+1 set where it branches
+    uint8_t outerOpcode;   // of a local updated by a fused run: the arithmetic that combines
+    int32_t next;        // the position after the instruction
+    int32_t fusedNext;   // the position after the fused run
+    int32_t target;      // the branch target (of the instruction or the fused run)
+    int32_t local;       // the local or variable a push or pop names (the first of a fused run);
+                         // of a script call: the script's index
+    int32_t instance;    // the instance target of a variable
+    int32_t store;       // the local a fused run stores into (or reads second); of an argument
+                         // read: the slot; of a script call: the argument count
+    double constant;     // the constant of a push (as a real) or of a fused run
+};
+
+class VMDecodedCode {
+public:
+    // Decodes the block's current bytes.
+    explicit VMDecodedCode(const VMBuffer& block);
+
+    // True while the block's bytes are where and as long as when this form was built.
+    bool Matches(const VMBuffer& block) const;
+    // One entry per word position and one for the end of the code.
+    const VMDecodedOp* Ops() const { return m_ops.data(); }
+    // Gives every entry the addresses of its handlers, by handler number (once).
+    void Bind(void* const* handlers);
+
+private:
+    const VMDecodedOp& At(int32_t position) const;
+    void DecodeAt(int32_t position);
+    void FuseAt(int32_t position);
+    void FuseUpdateAt(int32_t position);
+
+    const uint8_t* m_data;
+    int32_t m_size;
+    std::vector<VMDecodedOp> m_ops;
+    void* const* m_boundTo = nullptr;
+};
+
+// The block's decoded form, bound to the handlers: the one kept with it, built
+// at the first call and again after the block was written to or moved.
+const VMDecodedCode& VM_DecodedCode(VMBuffer* block, void* const* handlers);
+// Frees a block's decoded form (the block's destructor).
+void VM_FreeDecodedCode(VMDecodedCode* decoded);

@@ -1,0 +1,144 @@
+// The interpreter's decoded form of a block: built at the first run, dropped
+// when the block is written to, decoded at every word position; and the fused
+// runs of instructions, which fall back to their instructions one by one where
+// the values are not the reals they expect.
+#include "code/Bytecode.h"
+#include "code/ScriptTestSupport.h"
+#include "code/VMDecodedCode.h"
+#include "code/VMWriteBuffer.h"
+
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+class DecodedCodeTest : public ScriptRunTest {
+protected:
+    // Runs the block at depth 0 and answers the real it leaves (NaN for none).
+    double RunBlock(VMBuffer* code) {
+        CTaggedValue result = TaggedValue_Undefined();
+        VM_ExecuteCode("decoded", m_self, m_self, code, &result, nullptr, nullptr);
+        const double value = result.Kind() == KIND_REAL ? result.real : std::numeric_limits<double>::quiet_NaN();
+        TaggedValue_Release(&result);
+        return value;
+    }
+};
+
+constexpr uint32_t PushShort(int16_t value) {
+    return VM_Word(kOpPush, kTypeError, 0, static_cast<uint16_t>(value));
+}
+constexpr uint32_t kIntToValue = VM_Word(kOpConv, kTypeInt, kTypeVariable);
+constexpr uint32_t kReturnValue = VM_Word(kOpRet, kTypeVariable);
+
+TEST_F(DecodedCodeTest, AWordRewrittenAfterARunIsRunAsWritten) {
+    VMWriteBuffer code(12);
+    code.WriteWord(PushShort(5));
+    code.WriteWord(kIntToValue);
+    code.WriteWord(kReturnValue);
+    ASSERT_EQ(code.size, code.BytesWritten());
+    EXPECT_EQ(RunBlock(&code), 5.0);
+    EXPECT_NE(code.decoded, nullptr);
+    code.SetWordAt(0, PushShort(7));
+    EXPECT_EQ(code.decoded, nullptr);
+    EXPECT_EQ(RunBlock(&code), 7.0);
+}
+
+TEST_F(DecodedCodeTest, ABranchIntoAnOperandRunsTheInstructionItsBytesSpell) {
+    // b +2 lands on the operand of push.i, which spells "push.e 9".
+    const std::vector<uint32_t> words = {VM_Word(kOpB, 0, 0, 2), VM_Word(kOpPush, kTypeInt), PushShort(9), kIntToValue,
+                                         kReturnValue};
+    VMBuffer code(static_cast<int32_t>(words.size() * 4),
+                  reinterpret_cast<uint8_t*>(const_cast<uint32_t*>(words.data())), false);
+    EXPECT_EQ(RunBlock(&code), 9.0);
+}
+
+TEST_F(DecodedCodeTest, TheLastWordOfACodeWithoutAWholeLastWordEndsTheRun) {
+    // Six bytes: the last two are no instruction; the run ends after the first.
+    const uint8_t bytes[8] = {0, 0, 0x0F, 0xC0, 0xFF, 0xFF, 0, 0};
+    VMBuffer code(6, const_cast<uint8_t*>(bytes), false);
+    EXPECT_EQ(VM_DecodedCode(&code, nullptr).Ops()[1].plain, kDecodedLeave);
+    g_ScriptExits = 0;
+    RunBlock(&code);
+    EXPECT_EQ(g_ScriptExits, 0);
+}
+
+TEST_F(DecodedCodeTest, ARunCutByTheEndOfTheCodeIsFusedOnlyAsFarAsItGoes) {
+    // push.v local, conv.v.i, then a push.i whose operand the end cuts off: the
+    // local and its conversion fuse; the longer run that would follow does not.
+    const std::vector<uint32_t> words = {VM_Word(kOpPush, kTypeVariable, 0, 0xFFF9u),
+                                         kVarRefInstanceInWord | kVarRefNoIndex | 100000u,
+                                         VM_Word(kOpConv, kTypeVariable, kTypeInt), VM_Word(kOpPush, kTypeInt)};
+    VMBuffer code(static_cast<int32_t>(words.size() * 4),
+                  reinterpret_cast<uint8_t*>(const_cast<uint32_t*>(words.data())), false);
+    const VMDecodedCode decoded(code);
+    EXPECT_EQ(decoded.Ops()[0].fused, kDecodedLocalToInt);
+    EXPECT_EQ(decoded.Ops()[3].plain, kDecodedLeave);
+}
+
+struct FallbackCase {
+    const char* name;
+    const char* text;
+    const char* output;
+};
+
+// Each program has a fused run meet a value it does not take (a text, a local
+// not yet set); the instructions then run one by one.
+const FallbackCase kFallbackCases[] = {
+    {"store_over_a_text", "var s, n; s = \"t\"; n = 2; s = n + 1; return s;", "3\n"},
+    {"sum_into_a_text", "var s, n; s = \"t\"; n = 2; s = n * n + n; return s;", "6\n"},
+    {"text_plus_local", "var s, n; s = \"a\"; n = \"b\"; return s + n;", "ab\n"},
+    {"first_store_makes_the_local", "var i; for (i = 0; i < 3; i += 1) {} return i;", "3\n"},
+    {"argument_text", "return argument0 + \"!\";", "ab!\n"},
+    {"argument_count", "return argument_count * 10 + argument1;", "20\n"},
+    {"self_variable_text_compared", "w = \"x\"; if (w == \"x\") return 1; return 0;", "1\n"},
+    {"two_dimensional_index_from_reals", "var a, i, j; i = 1.6; j = 2.2; a[1, 2] = 5; return a[i, j];", "5\n"},
+    {"local_updates", "var s, i; s = 1; i = 3; s -= i * 2; s *= i + 1; s += s / 4; return s;", "-25\n"},
+    {"local_update_of_itself", "var s; s = 2; s += s * 3; return s;", "8\n"},
+    {"integer_index_arithmetic", "var a, i; i = 3; a[i * 2 + 1] = 4; return a[7];", "4\n"},
+};
+
+class DecodedFallbackTest : public ScriptRunTest, public ::testing::WithParamInterface<FallbackCase> {};
+
+TEST_P(DecodedFallbackTest, PrintsWhatTheTreeInterpreterPrints) {
+    const FallbackCase& program = GetParam();
+    for (Interpreter interpreter : {Interpreter::kBytecode, Interpreter::kTree}) {
+        const ScriptRun run = Run(interpreter, program.text, {StringValue("ab"), TaggedValue_Real(0)});
+        EXPECT_TRUE(run.ran) << InterpreterName(interpreter) << ": " << run.error;
+        EXPECT_EQ(run.output, program.output) << InterpreterName(interpreter);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, DecodedFallbackTest, ::testing::ValuesIn(kFallbackCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct FallbackErrorCase {
+    const char* name;
+    const char* text;
+    const char* error;
+};
+
+// Values no fused run takes reach the general handlers, which report them.
+const FallbackErrorCase kFallbackErrors[] = {
+    {"text_compared_with_a_number", "var n; n = \"abc\"; if (n < 2) return 1; return 0;", "Invalid comparison type"},
+    {"local_divided_by_zero", "var n; n = 5; return n / 0;", "DoDiv :: Divide by zero"},
+    {"local_update_of_a_text", "var s, n; s = \"t\"; n = 2; s += n * 2; return s;", "DoAdd"},
+    {"local_update_by_a_text", "var s, n; s = 1; n = \"x\"; s += n * 2; return s;", "DoMul"},
+    {"local_modulo_zero", "var n; n = 5; return n mod 0;", "DoMod :: Divide by zero"},
+    {"negative_index_from_locals", "var a, i, j; i = -1; j = 0; a[0, 0] = 1; return a[i, j];",
+     "Variable Index [-1,0] out of range"},
+};
+
+class DecodedFallbackErrorTest : public ScriptRunTest, public ::testing::WithParamInterface<FallbackErrorCase> {};
+
+TEST_P(DecodedFallbackErrorTest, TheGeneralHandlerReportsIt) {
+    const FallbackErrorCase& program = GetParam();
+    const ScriptRun run = Run(Interpreter::kBytecode, program.text);
+    EXPECT_EQ(run.exits, 1);
+    EXPECT_NE(run.error.find(program.error), std::string::npos) << run.error;
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, DecodedFallbackErrorTest, ::testing::ValuesIn(kFallbackErrors),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
