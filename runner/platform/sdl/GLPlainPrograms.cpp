@@ -57,46 +57,15 @@ const char* DefinesOf(PlainColour colour) {
 }
 
 GLuint Compile(GLenum kind, const char* defines, const char* interpolation, const char* source) {
-    const GLuint shader = glCreateShader(kind);
-    const char* sources[5] = {"#version 330 core\n", defines, "#define INTERPOLATION ", interpolation, source};
-    glShaderSource(shader, 5, sources, nullptr);
-    glCompileShader(shader);
-    GLint compiled = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
-    if (compiled == 0) {
-        char log[1024] = {};
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        g_ErrorConsole->Output("Plain draw shader failed to compile: %s\n", log);
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
+    const char* const pieces[] = {"#version 330 core\n", defines, "#define INTERPOLATION ", interpolation, source};
+    return GLStage_Compile(kind, pieces, "Plain draw");
 }
 
 GLuint Link(PlainColour colour, bool flat) {
     const char* defines = DefinesOf(colour);
     const char* interpolation = flat ? "flat\n" : "\n";
-    const GLuint vertex = Compile(GL_VERTEX_SHADER, defines, interpolation, kVertexSource);
-    const GLuint fragment = Compile(GL_FRAGMENT_SHADER, defines, interpolation, kFragmentSource);
-    if (vertex == 0 || fragment == 0) {
-        if (vertex != 0) glDeleteShader(vertex);
-        if (fragment != 0) glDeleteShader(fragment);
-        return 0;
-    }
-    const GLuint program = glCreateProgram();
-    glAttachShader(program, vertex);
-    glAttachShader(program, fragment);
-    glLinkProgram(program);
-    glDeleteShader(vertex);
-    glDeleteShader(fragment);
-    GLint linked = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    if (linked == 0) {
-        g_ErrorConsole->Output("Plain draw program failed to link\n");
-        glDeleteProgram(program);
-        return 0;
-    }
-    return program;
+    return GLProgram_Link(Compile(GL_VERTEX_SHADER, defines, interpolation, kVertexSource),
+                          Compile(GL_FRAGMENT_SHADER, defines, interpolation, kFragmentSource), "Plain draw");
 }
 
 }  // namespace

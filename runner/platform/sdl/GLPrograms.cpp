@@ -70,44 +70,11 @@ void main() {
 }
 )";
 
-GLuint Compile(GLenum kind, const char* source, const char* interpolation) {
-    const GLuint shader = glCreateShader(kind);
-    const char* sources[3] = {"#version 330 core\n#define INTERPOLATION ", interpolation, source};
-    glShaderSource(shader, 3, sources, nullptr);
-    glCompileShader(shader);
-    GLint compiled = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
-    if (compiled == 0) {
-        char log[1024] = {};
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        g_ErrorConsole->Output("Default shader failed to compile: %s\n", log);
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
-
 GLuint Link(const char* interpolation) {
-    const GLuint vertex = Compile(GL_VERTEX_SHADER, kVertexSource, interpolation);
-    const GLuint fragment = Compile(GL_FRAGMENT_SHADER, kFragmentSource, interpolation);
-    if (vertex == 0 || fragment == 0) {
-        if (vertex != 0) glDeleteShader(vertex);
-        if (fragment != 0) glDeleteShader(fragment);
-        return 0;
-    }
-    const GLuint program = glCreateProgram();
-    glAttachShader(program, vertex);
-    glAttachShader(program, fragment);
-    glLinkProgram(program);
-    glDeleteShader(vertex);
-    glDeleteShader(fragment);
-    GLint linked = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    if (linked == 0) {
-        glDeleteProgram(program);
-        return 0;
-    }
-    return program;
+    const char* const vertex[] = {"#version 330 core\n#define INTERPOLATION ", interpolation, kVertexSource};
+    const char* const fragment[] = {"#version 330 core\n#define INTERPOLATION ", interpolation, kFragmentSource};
+    return GLProgram_Link(GLStage_Compile(GL_VERTEX_SHADER, vertex, "Default"),
+                          GLStage_Compile(GL_FRAGMENT_SHADER, fragment, "Default"), "Default");
 }
 
 void Locate(GLuint program, GLPrograms::Locations* l) {
@@ -129,6 +96,44 @@ void Locate(GLuint program, GLPrograms::Locations* l) {
 }
 
 }  // namespace
+
+GLuint GLStage_Compile(GLenum kind, std::span<const char* const> pieces, const char* what) {
+    const GLuint shader = glCreateShader(kind);
+    glShaderSource(shader, static_cast<GLsizei>(pieces.size()), pieces.data(), nullptr);
+    glCompileShader(shader);
+    GLint compiled = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+    if (compiled == 0) {
+        char log[1024] = {};
+        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        g_ErrorConsole->Output("%s shader failed to compile: %s\n", what, log);
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+GLuint GLProgram_Link(GLuint vertex, GLuint fragment, const char* what) {
+    if (vertex == 0 || fragment == 0) {
+        if (vertex != 0) glDeleteShader(vertex);
+        if (fragment != 0) glDeleteShader(fragment);
+        return 0;
+    }
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, vertex);
+    glAttachShader(program, fragment);
+    glLinkProgram(program);
+    glDeleteShader(vertex);
+    glDeleteShader(fragment);
+    GLint linked = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (linked == 0) {
+        g_ErrorConsole->Output("%s program failed to link\n", what);
+        glDeleteProgram(program);
+        return 0;
+    }
+    return program;
+}
 
 bool GLPrograms::Build() {
     m_program = Link("\n");

@@ -5,6 +5,7 @@
 #include <epoxy/gl.h>
 
 #include <cstdint>
+#include <span>
 
 inline constexpr GLuint kAttributePosition = 0;
 inline constexpr GLuint kAttributeColour = 1;
@@ -12,6 +13,13 @@ inline constexpr GLuint kAttributeTexCoord = 2;
 
 inline constexpr int32_t kFogFromDepth = 1;     // table fog: the depth 0..1
 inline constexpr int32_t kFogFromDistance = 2;  // vertex fog: the distance from the eye
+
+// A stage compiled from its source pieces joined in order; on failure the log
+// is written after "<what> shader failed to compile: " and 0 is answered.
+GLuint GLStage_Compile(GLenum kind, std::span<const char* const> pieces, const char* what);
+// The program of a vertex and a fragment stage, both deleted here; 0 when a
+// stage is 0 or linking fails ("<what> program failed to link").
+GLuint GLProgram_Link(GLuint vertex, GLuint fragment, const char* what);
 
 struct DrawUniforms {
     const float* world = nullptr;
