@@ -148,10 +148,15 @@ const char* FixedBlockPool::FindFault() const {
     return nullptr;
 }
 
-// A search without branches on the data (the processor cannot guess them):
-// the last chunk starting at or below the address.
+// The chunk of the last lookup when it holds the address; else a search
+// without branches on the data (the processor cannot guess them): the last
+// chunk starting at or below the address.
 int32_t FixedBlockPool::ChunkIndexOf(const void* block) const {
     const char* address = static_cast<const char*>(block);
+    if (m_lastChunk < m_chunks.size()) {
+        const char* base = m_chunks[m_lastChunk].base;
+        if (address >= base && address < base + ChunkBytes()) return static_cast<int32_t>(m_lastChunk);
+    }
     if (m_chunks.empty() || address < m_chunks.front().base) return -1;
     const Chunk* low = m_chunks.data();
     size_t span = m_chunks.size();
@@ -161,7 +166,8 @@ int32_t FixedBlockPool::ChunkIndexOf(const void* block) const {
         span -= half;
     }
     if (address >= low->base + ChunkBytes()) return -1;
-    return static_cast<int32_t>(low - m_chunks.data());
+    m_lastChunk = static_cast<size_t>(low - m_chunks.data());
+    return static_cast<int32_t>(m_lastChunk);
 }
 
 int32_t FixedBlockPool::LowestChunkWithRoom() {

@@ -67,4 +67,7 @@ private:
     std::vector<uint64_t> m_freeBits;  // per chunk m_maskWords words: a set bit is a free block
     std::vector<uint64_t> m_roomBits;  // per chunk: a set bit when it has a free block
     size_t m_lowestRoomWord = 0;       // no room bit is set below this word
+    // The chunk found last: frees and checks come in runs through one chunk
+    // (a sweep walks instances in creation order). Only a hint, checked on use.
+    mutable size_t m_lastChunk = 0;
 };
