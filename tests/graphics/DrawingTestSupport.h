@@ -12,6 +12,7 @@
 #include "graphics/Primitives.h"
 #include "graphics/RecordingDevice.h"
 #include "graphics/RenderStateCache.h"
+#include "graphics/Surfaces.h"
 #include "graphics/TextureRegionDraw.h"
 #include "graphics/Textures.h"
 #include "graphics/Transforms.h"
@@ -59,4 +60,21 @@ protected:
     }
 
     RecordingDevice device{640, 480};
+};
+
+// The same with an empty surface table, a 640 x 480 viewport and projection,
+// and every surface freed afterwards.
+class SurfaceDrawingTest : public DrawingTest {
+protected:
+    void SetUp() override {
+        DrawingTest::SetUp();
+        Surfaces_Reset();
+        Graphics_SetViewport(0, 0, 640, 480);
+        View_SetProjection(0, 0, 640, 480, 0);
+    }
+    void TearDown() override {
+        Surface_FreeAll();
+        Surfaces_Reset();
+        DrawingTest::TearDown();
+    }
 };

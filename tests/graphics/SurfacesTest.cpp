@@ -5,20 +5,7 @@
 
 namespace {
 
-class SurfacesTest : public DrawingTest {
-protected:
-    void SetUp() override {
-        DrawingTest::SetUp();
-        Surfaces_Reset();
-        Graphics_SetViewport(0, 0, 640, 480);
-        View_SetProjection(0, 0, 640, 480, 0);
-    }
-    void TearDown() override {
-        Surface_FreeAll();
-        Surfaces_Reset();
-        DrawingTest::TearDown();
-    }
-};
+using SurfacesTest = SurfaceDrawingTest;
 
 TEST_F(SurfacesTest, IdsAreConsecutiveAndNeverReused) {
     EXPECT_EQ(Surface_Create(64, 32, -1), 0);

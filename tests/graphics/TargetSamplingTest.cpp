@@ -5,20 +5,8 @@
 
 namespace {
 
-class TargetSamplingTest : public DrawingTest {
+class TargetSamplingTest : public SurfaceDrawingTest {
 protected:
-    void SetUp() override {
-        DrawingTest::SetUp();
-        Surfaces_Reset();
-        Graphics_SetViewport(0, 0, 640, 480);
-        View_SetProjection(0, 0, 640, 480, 0);
-    }
-    void TearDown() override {
-        Surface_FreeAll();
-        Surfaces_Reset();
-        DrawingTest::TearDown();
-    }
-
     // The texture the draw call sampled: the last stage-0 texture set before it.
     DeviceTextureHandle SampledByFirstDraw() {
         DeviceTextureHandle sampled = kNoDeviceTexture;

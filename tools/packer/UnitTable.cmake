@@ -49,3 +49,19 @@ function(trv2_pack_container name)
     VERBATIM)
   add_custom_target(${name} DEPENDS ${output})
 endfunction()
+
+# A small game for tests and benchmarks: a static library NAME of its compiled
+# units (units.cpp, units.list -> TABLE) linking LINK, and its container packed
+# from manifest.json into CONTAINER; a target that links NAME gets the
+# container packed first and its path as the macro DEFINE.
+function(trv2_add_packed_game name)
+  cmake_parse_arguments(PARSE_ARGV 1 ARG "" "LINK;TABLE;CONTAINER;DEFINE" "")
+  add_library(${name} STATIC units.cpp)
+  target_link_libraries(${name} PUBLIC ${ARG_LINK})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  trv2_add_unit_table(${name} units.list TABLE ${ARG_TABLE})
+  set(container ${CMAKE_CURRENT_BINARY_DIR}/${ARG_CONTAINER})
+  trv2_pack_container(${name}_container MANIFEST manifest.json OUTPUT ${container})
+  add_dependencies(${name} ${name}_container)
+  target_compile_definitions(${name} INTERFACE ${ARG_DEFINE}="${container}")
+endfunction()
