@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 // ---------------------------------------------------------------------------
 // Chunk tags: the little-endian u32 of the tag's four characters.
@@ -294,6 +295,15 @@ struct CTextureRegion {
 static_assert(sizeof(CTextureRegion) == 22);
 inline constexpr uint32_t kTextureRegionBytes = 22;
 inline constexpr uint32_t kTextureRegionPageOffset = 20;
+
+// The page entry a reference points at, read and rewritten in place: null for
+// no reference, an entry that runs past the container, or one at an odd
+// offset (its 16-bit fields could not be read where they lie).
+inline CTextureRegion* TextureRegion_AtReference(std::span<uint8_t> container, uint32_t reference) {
+    if (reference == kNoReference || reference % alignof(CTextureRegion) != 0) return nullptr;
+    if (uint64_t{reference} + kTextureRegionBytes > container.size()) return nullptr;
+    return reinterpret_cast<CTextureRegion*>(container.data() + reference);
+}
 
 // ---------------------------------------------------------------------------
 // Bytecode chunks (empty in a game with compiled code).

@@ -42,9 +42,9 @@ bool CBackdrop::LoadFromEntry(std::span<uint8_t> container, uint32_t entry) {
     smooth = word(kBackgroundEntryWordSmooth) != 0;
     preload = word(kBackgroundEntryWordPreload) != 0;
     const uint32_t region = word(kBackgroundEntryWordRegion);
-    // An entry that would run past the container is no picture.
-    if (region != kNoReference && uint64_t{region} + kTextureRegionBytes <= container.size()) {
-        pageEntry = reinterpret_cast<CTextureRegion*>(container.data() + region);
+    // An entry that would run past the container, or lies at an odd offset, is no picture.
+    pageEntry = TextureRegion_AtReference(container, region);
+    if (pageEntry != nullptr) {
         width = pageEntry->boundingWidth;
         height = pageEntry->boundingHeight;
     }

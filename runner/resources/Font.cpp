@@ -64,7 +64,7 @@ bool CFontFW::LoadFromEntry(const ContainerView& view, uint32_t entry) {
     }
     const uint32_t page = word(kPage);
     if (page != kNoReference) {
-        pageEntry = reinterpret_cast<const CTextureRegion*>(view.Record(page, kTextureRegionBytes));
+        pageEntry = TextureRegion_AtReference(std::span<uint8_t>(view.Base(), view.Size()), page);
         if (pageEntry == nullptr) return false;
         textureWidth = pageEntry->sourceWidth;
         textureHeight = pageEntry->sourceHeight;

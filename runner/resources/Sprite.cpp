@@ -164,9 +164,7 @@ bool CSprite::LoadFromEntry(std::span<uint8_t> container, uint32_t entry) {
     pageEntries.resize(static_cast<size_t>(frames));
     for (int32_t f = 0; f < frames; ++f) {
         const uint32_t reference = static_cast<uint32_t>(word(kSpriteEntryWordFirstFrame + f));
-        pageEntries[f] = reference == kNoReference
-                             ? nullptr
-                             : reinterpret_cast<const CTextureRegion*>(container.data() + reference);
+        pageEntries[f] = TextureRegion_AtReference(container, reference);
     }
     // Culling needs the radius whether or not masks are stored.
     ComputeBoundsRadius();
