@@ -266,6 +266,7 @@ inline constexpr int32_t tilesY = 167;
 inline constexpr int32_t rotaOpcion = 168;
 inline constexpr int32_t pulsabombas = 169;
 inline constexpr int32_t puntIni = 170;
+inline constexpr int32_t giro = 171;  // a free cell: the name has no reference entry
 inline constexpr int32_t spin = 172;
 inline constexpr int32_t drone1 = 173;
 inline constexpr int32_t drone2 = 174;

@@ -132,9 +132,28 @@ class Builder:
         elif mask == "none":
             entry["box"] = [0, 0, width - 1, height - 1]
             entry["masks"] = []
+        elif mask.split(":")[0] in ("rectangle", "ellipse"):
+            shape, box = self.shape_mask(r, mask, width, height)
+            entry["box"] = box
+            entry["masks"] = [{"shape": shape, "box": box}]
+            entry["precise"] = shape != "rectangle"
         else:
-            raise content_index.IndexError_("%s: mask=%s: expected precise, box, pixel or none" % (r.where, mask))
+            raise content_index.IndexError_("%s: mask=%s: expected precise, box, pixel, none, rectangle:L,T,R,B or "
+                                            "ellipse:L,T,R,B" % (r.where, mask))
         return entry
+
+    @staticmethod
+    def shape_mask(r, mask, width, height):
+        """mask=rectangle:L,T,R,B or ellipse:L,T,R,B: one shape for every frame, inside the image."""
+        shape, _, numbers = mask.partition(":")
+        try:
+            box = [int(n) for n in numbers.split(",")]
+        except ValueError:
+            box = []
+        if len(box) != 4 or not (0 <= box[0] <= box[2] < width and 0 <= box[1] <= box[3] < height):
+            raise content_index.IndexError_("%s: mask=%s: expected %s:L,T,R,B inside the %dx%d image" %
+                                            (r.where, mask, shape, width, height))
+        return shape, box
 
     def background(self, r):
         width, height = r.numbers("size", 2)
