@@ -16,6 +16,7 @@
 #include "world/RoomList.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -108,6 +109,23 @@ TEST_F(GameContainer, MasksFollowTheIndex) {
             const std::vector<uint8_t>& bytes = sprite->masks[0].bytes;
             EXPECT_EQ(std::count(bytes.begin(), bytes.end(), 1), 1) << "exactly one solid pixel";
             EXPECT_EQ(bytes[0], 1) << "at the top-left corner";
+        } else if (mask.rfind("rectangle:", 0) == 0 || mask.rfind("ellipse:", 0) == 0) {
+            // One shape for every frame: its box is the sprite's, filled at its
+            // centre and (for an ellipse) clear at the box's corner.
+            int left = 0, top = 0, right = 0, bottom = 0;
+            ASSERT_EQ(std::sscanf(mask.c_str() + mask.find(':') + 1, "%d,%d,%d,%d", &left, &top, &right, &bottom), 4);
+            EXPECT_EQ(sprite->box.left, left);
+            EXPECT_EQ(sprite->box.top, top);
+            EXPECT_EQ(sprite->box.right, right);
+            EXPECT_EQ(sprite->box.bottom, bottom);
+            ASSERT_EQ(sprite->MaskCount(), 1);
+            const std::vector<uint8_t>& bytes = sprite->masks[0].bytes;
+            const auto at = [&](int x, int y) { return bytes[static_cast<size_t>(y * sprite->width + x)]; };
+            EXPECT_EQ(at((left + right) / 2, (top + bottom) / 2), 1);
+            EXPECT_EQ(at(left, top), mask[0] == 'r' ? 1 : 0);
+            if (left > 0) {
+                EXPECT_EQ(at(left - 1, top), 0);
+            }
         }
     }
     // The explosion's single pixel lies 32 pixels left of and above its origin.
