@@ -2,6 +2,7 @@
 // explosions (sound, burst, fragments), parking and removal at the view's
 // edges and below the room, the cave walls, the fragments' arming and what is
 // drawn.
+#include "EmptyUnits.h"
 #include "PlayerWeaponsFixture.h"
 
 #include <cmath>
@@ -238,6 +239,33 @@ TEST_F(BombaTest, DrawShowsTheBombOfItsKind) {
         instance_destroy_direct(bomb);
         Room_SweepMarkedInstances();
     }
+}
+
+TEST_F(BombaTest, AnUnarmedFragmentOnlyTintsThenAnArmedOneHitsLikeABomb) {
+    if (UnitIsStillEmpty("fwl_Object_Jugador_Collision_53")) GTEST_SKIP() << "the players' hit handler is not written yet";
+    BindUnits(Object_FindByIndex(object::Jugador));
+    RebuildEventLists();
+    CLiveInstance* enemy = Create(kEnemy, 520, 320);  // box 470 .. 569, 270 .. 369
+    Slot(enemy, slot::nombre) = "enemigo";
+    Slot(enemy, slot::vida) = 100;
+    CLiveInstance* fragment = Create(object::Bomba2, 520, 320);  // its pixel at (488, 288)
+    const int32_t id = fragment->id;
+    Step();
+    EXPECT_EQ(Slot(enemy, slot::tocado).Real(), 1);
+    EXPECT_EQ(Slot(enemy, slot::vida).Real(), 100) << "an unarmed fragment costs nothing";
+    EXPECT_EQ(Slot(fragment, slot::vida).Real(), 1);
+    Steps(29);
+    ASSERT_TRUE(Slot(fragment, slot::nombre).Is("Bomba"));
+    EXPECT_EQ(Slot(enemy, slot::vida).Real(), 100);
+    SetVarOf(enemy->id, var::x, fragment->x);
+    SetVarOf(enemy->id, var::y, fragment->y);
+    Step();
+    EXPECT_EQ(Slot(enemy, slot::vida).Real(), 50);
+    EXPECT_EQ(Slot(fragment, slot::vida).Real(), 0);
+    g_StandIns.calls.clear();
+    Step();
+    EXPECT_FALSE(Alive(id)) << "it explodes in its next Step";
+    EXPECT_EQ(SoundsPlayed(sound::explo1_SFX), 1u);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The companion drone and its wreck: their tags and lives, the spin of their
 // drawing, the damage particles (a drone below 100 life, a wreck always), the
 // wreck's arc and its removal 100 pixels outside the view.
+#include "EmptyUnits.h"
 #include "PlayerWeaponsFixture.h"
 
 #include <set>
@@ -154,6 +155,20 @@ TEST_F(TeslaDroneTest, WithoutThePlayerOneCraftNothingIsBurst) {
     EXPECT_TRUE(Bursts().empty());
     EXPECT_EQ(CallsOf("draw_sprite_ext").size(), 1u);
     EXPECT_TRUE(errors.Quiet()) << errors.Text();
+}
+
+TEST_F(TeslaDroneTest, AWreckPassingThroughAnEnemyStillCostsItOneLifePerStep) {
+    if (UnitIsStillEmpty("fwl_Object_Jugador_Collision_53")) GTEST_SKIP() << "the players' hit handler is not written yet";
+    BindUnits(Object_FindByIndex(object::Jugador));
+    RebuildEventLists();
+    CLiveInstance* enemy = Create(kEnemy, 500, 300);
+    Slot(enemy, slot::nombre) = "enemigo";
+    Slot(enemy, slot::vida) = 100;
+    CLiveInstance* wreck = Create(object::TeslaDroneDead, 470, 300);
+    Steps(3);
+    EXPECT_EQ(Slot(enemy, slot::vida).Real(), 97);
+    EXPECT_EQ(Slot(wreck, slot::vida).Real(), -15) << "its life goes negative without effect";
+    EXPECT_TRUE(Alive(wreck->id));
 }
 
 }  // namespace

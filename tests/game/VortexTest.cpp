@@ -1,6 +1,7 @@
 // The vortex shield: it keeps its life and tag for the hit handler, does
 // nothing in its Step, and draws fading with its life, flickering by random
 // blend mode, mirroring and rotation, leaving the blend mode normal.
+#include "EmptyUnits.h"
 #include "PlayerWeaponsFixture.h"
 
 #include <set>
@@ -75,6 +76,21 @@ TEST_F(VortexTest, EachFrameFlickersAndLeavesTheBlendModeNormal) {
     EXPECT_EQ(modes.size(), 2u) << "normal and additive both come up";
     EXPECT_EQ(xscales.size(), 2u);
     EXPECT_EQ(yscales.size(), 2u);
+}
+
+TEST_F(VortexTest, RestingOnAnEnemyCostsFivePerStepAndTakesOne) {
+    if (UnitIsStillEmpty("fwl_Object_Jugador_Collision_53")) GTEST_SKIP() << "the players' hit handler is not written yet";
+    BindUnits(Object_FindByIndex(object::Jugador));
+    RebuildEventLists();
+    CLiveInstance* enemy = Create(kEnemy, 700, 360);
+    Slot(enemy, slot::nombre) = "enemigo";
+    Slot(enemy, slot::vida) = 100;
+    CLiveInstance* vortex = Create(object::Vortex, 640, 360);
+    const double score = Unit(vortex, vortex).Get(var::score);
+    Steps(4);
+    EXPECT_EQ(Slot(vortex, slot::vida).Real(), 980);
+    EXPECT_EQ(Slot(enemy, slot::vida).Real(), 96);
+    EXPECT_EQ(Unit(vortex, vortex).Get(var::score).Real(), score) << "a vortex earns no score";
 }
 
 }  // namespace
