@@ -56,7 +56,7 @@ inline double TypeOf(int32_t particleSlot) {
     return -1;
 }
 
-struct SpriteSpec {
+struct TestSprite {
     int32_t index;
     const char* name;
     int32_t width, height, xorigin, yorigin, frames;
@@ -64,7 +64,7 @@ struct SpriteSpec {
 };
 // The weapons' sprites as the content index gives them (their collision boxes
 // as rectangles), the explosion's single pixel, and stand-ins for the enemy's.
-inline const SpriteSpec kSprites[] = {
+inline const TestSprite kSprites[] = {
     {sprite::disparoJ_SPR, "disparoJ_SPR", 64, 32, 32, 16, 2, {27, 11, 39, 23}},
     {sprite::bomba1_SPR, "bomba1_SPR", 32, 32, 16, 16, 4, {10, 9, 22, 22}},
     {sprite::bomba2_SPR, "bomba2_SPR", 32, 32, 16, 16, 4, {10, 9, 22, 22}},
@@ -76,7 +76,7 @@ inline const SpriteSpec kSprites[] = {
     {kEnemySprite, "enemy", 100, 100, 50, 50, 1, {0, 0, 99, 99}},
 };
 
-struct ObjectSpec {
+struct TestObject {
     int32_t index;
     const char* name;
     int32_t parent;
@@ -84,7 +84,7 @@ struct ObjectSpec {
     int32_t mask;
     int32_t depth;
 };
-inline constexpr ObjectSpec kObjects[] = {
+inline constexpr TestObject kObjects[] = {
     {object::Jugador, "Jugador", -1, -1, -1, 0},
     {object::VoreVevazo, "VoreVevazo", object::Jugador, -1, -1, -90},
     {object::Disparo, "Disparo", object::Jugador, sprite::disparoJ_SPR, -1, -100},
@@ -122,8 +122,8 @@ protected:
     void SetUp() override {
         GameUnitTest::SetUp();
         UseWorldBuiltins();
-        for (const SpriteSpec& spec : kSprites) AddSprite(spec);
-        for (const ObjectSpec& spec : kObjects) AddWeaponObject(spec);
+        for (const TestSprite& entry : kSprites) AddSprite(entry);
+        for (const TestObject& entry : kObjects) AddWeaponObject(entry);
         for (int32_t index : kObjectsWithUnits) BindUnits(Object_FindByIndex(index));
         Object_LinkParents();
         ObjectLists_Build();
@@ -161,24 +161,24 @@ protected:
         ASSERT_TRUE(CompiledGame_BindNames());
     }
 
-    void AddSprite(const SpriteSpec& spec) {
+    void AddSprite(const TestSprite& entry) {
         auto* sprite = new CSprite();
-        sprite->frameCount = spec.frames;
-        sprite->width = spec.width;
-        sprite->height = spec.height;
-        sprite->xorigin = spec.xorigin;
-        sprite->yorigin = spec.yorigin;
-        sprite->box = spec.box;
+        sprite->frameCount = entry.frames;
+        sprite->width = entry.width;
+        sprite->height = entry.height;
+        sprite->xorigin = entry.xorigin;
+        sprite->yorigin = entry.yorigin;
+        sprite->box = entry.box;
         sprite->precise = false;
-        Sprite_SetSlot(spec.index, sprite, spec.name);
+        Sprite_SetSlot(entry.index, sprite, entry.name);
     }
 
-    static void AddWeaponObject(const ObjectSpec& spec) {
-        CObjectType* object = AddObject(spec.index, spec.name);
-        object->parent_index = spec.parent;
-        object->sprite_index = spec.sprite;
-        object->mask_index = spec.mask;
-        object->depth = spec.depth;
+    static void AddWeaponObject(const TestObject& entry) {
+        CObjectType* object = AddObject(entry.index, entry.name);
+        object->parent_index = entry.parent;
+        object->sprite_index = entry.sprite;
+        object->mask_index = entry.mask;
+        object->depth = entry.depth;
     }
 
     // Every unit "fwl_Object_<name>_<Event>_<n>" of the game becomes the
