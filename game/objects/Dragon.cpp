@@ -34,9 +34,15 @@ constexpr double kSwingTarget = 5;
 
 float AsPosition(double value) { return static_cast<float>(value); }
 
+// A flame that could not be made is kept as noone: -1 would name the dragon itself.
+double NewFlame(double x, double y) {
+    const double flame = instance_create_direct(AsPosition(x), AsPosition(y), object::Llama);
+    return flame < 0 ? kNoone : flame;
+}
+
 void FillFlamePool(const Unit& me) {
     for (int i = static_cast<int>(kPoolTop); i >= 0; --i) {
-        me[slot::llamas].Element(i) = instance_create_direct(AsPosition(kParkedAt), AsPosition(kParkedAt), object::Llama);
+        me[slot::llamas].Element(i) = NewFlame(kParkedAt, kParkedAt);
         me.Call(fn::instance_deactivate_object, me[slot::llamas].At(i));
     }
 }
@@ -78,8 +84,7 @@ void Breathe(const Unit& me) {
 }
 
 void ThrowBurstFlame(const Unit& me) {
-    const double flame =
-        instance_create_direct(AsPosition(me.Get(var::x)), AsPosition(me.Get(var::y)), object::Llama);
+    const double flame = NewFlame(me.Get(var::x), me.Get(var::y));
     SetVarOf(flame, var::image_alpha, 1);
     SetSlotOf(flame, slot::escala, 1);
     SetVarOf(flame, var::hspeed, me.CallNamed("random_range", 2, 4));

@@ -59,6 +59,13 @@ TEST_F(DragonTest, CreateMakesAPoolOfTwentyOneParkedFlames) {
     EXPECT_EQ(Calls("instance_deactivate_object"), pool) << "each flame is parked as soon as it is made, 20 first";
 }
 
+TEST_F(DragonTest, AFlameThatCannotBeMadeIsKeptAsNooneNeverAsSelf) {
+    ASSERT_TRUE(Object_Delete(object::Llama));
+    CLiveInstance* dragon = Dragon();
+    for (int i = 0; i <= 20; ++i) EXPECT_EQ(Pool(dragon, i), -4) << i;
+    EXPECT_EQ(Calls("instance_deactivate_object"), std::vector<double>(21, -4)) << "-1 would park the dragon";
+}
+
 TEST_F(DragonTest, TheBodySwingsByThirtyDegreesEachWayInFiftyStepEasedSwings) {
     CLiveInstance* dragon = Dragon();
     std::vector<double> turningAngles;
