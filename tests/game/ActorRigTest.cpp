@@ -148,6 +148,16 @@ TEST_F(ActorRigTest, ShortFinishedAndIdleTweensStoreNothing) {
     EXPECT_EQ(TweenState(actor, 2), 0);
 }
 
+TEST_F(ActorRigTest, ATweenWithoutANumericDurationFinishesAtOnce) {
+    CLiveInstance* actor = Actor({0});
+    StartTween(actor, 0, kLinearPlusOne, 500, 50, 10, 1);
+    Slot(actor, slot::tweens).Element(0, 4) = "ten";
+    Update(actor);
+    EXPECT_EQ(TweenState(actor, 0), -1);
+    EXPECT_EQ(actor->x, 200) << "nothing is stored";
+    EXPECT_TRUE(errors.Quiet()) << errors.Text();
+}
+
 TEST_F(ActorRigTest, PartsAreRotatedWhenTheAngleChangesAndFollowTheInstanceEveryStep) {
     CLiveInstance* actor = Actor({0}, {{{-64, 1, 0, 0, 0, 0, 0}}, {{-66, -9, 0, 0, 0, 0, 0}}});
     struct Step {
