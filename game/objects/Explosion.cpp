@@ -24,10 +24,8 @@ void Burst(const Unit& me, double player1, double x, double y) {
 }
 
 void Boom(const Unit& me) {
-    Value sound;
-    const Arg choices[] = {sound::explo1_SFX, sound::explo2_SFX, sound::explo3_SFX, sound::explo4_SFX};
-    CTaggedValue* argv[] = {choices[0].Raw(), choices[1].Raw(), choices[2].Raw(), choices[3].Raw()};
-    choose_direct(sound.Raw(), 4, argv);
+    const Value sound =
+        me.CallNamed("choose", sound::explo1_SFX, sound::explo2_SFX, sound::explo3_SFX, sound::explo4_SFX);
     const Value voice = me.Call(fn::audio_play_sound, sound, kEffectPriority, false);
     me.Call(fn::audio_sound_gain, voice, Global(global::volSonido), 0);
     me.Call(fn::audio_sound_pitch, voice, random_range_direct(kLowestPitch, kHighestPitch));

@@ -27,17 +27,9 @@ constexpr int kChange = 3;
 constexpr int kDuration = 4;
 constexpr int kTarget = 5;
 
-double Choose(double a, double b) {
-    const Arg choices[] = {a, b};
-    CTaggedValue* argv[] = {choices[0].Raw(), choices[1].Raw()};
-    Value chosen;
-    choose_direct(chosen.Raw(), 2, argv);
-    return chosen.Real();
-}
-
 // A new first sweep: from +-40 degrees across to the other side.
 void PickFirstSweep(const Unit& me) {
-    me[slot::inicio] = Choose(kFirstAngle, -kFirstAngle);
+    me[slot::inicio] = me.CallNamed("choose", kFirstAngle, -kFirstAngle).Real();
     me[slot::fin] = sign_direct(me[slot::inicio]) * -kFirstSwing;
 }
 
@@ -60,7 +52,7 @@ void RespawnAheadWhenBehind(const Unit& me) {
     me.Set(var::x, viewX + me.Get(var::view_wview, 0).Real() + random_range_direct(1000, 3000));
     PickFirstSweep(me);
     Tween(me, kState) = 0;
-    const double depth = Choose(kFarDepth, kNearDepth);
+    const double depth = me.CallNamed("choose", kFarDepth, kNearDepth);
     me.Set(var::depth, depth);
     const bool far = RealEquals(depth, kFarDepth);
     me[slot::velocidad] = far ? 2 : 0;

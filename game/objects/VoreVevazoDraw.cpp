@@ -54,14 +54,6 @@ constexpr BoltStroke kBoltStrokes[] = {
     {0, kBlue, 6}, {1, kBlue, 4}, {0, kCyan, 4}, {1, kCyan, 2}, {2, kCyan, 1}, {0, c_white, 2},
 };
 
-double Choose(double a, double b) {
-    const Arg choices[] = {a, b};
-    CTaggedValue* argv[] = {choices[0].Raw(), choices[1].Raw()};
-    Value chosen;
-    choose_direct(chosen.Raw(), 2, argv);
-    return chosen.Real();
-}
-
 double PartAt(const Unit& me, int part, int column) { return me[slot::capa].At(part, column); }
 
 void DrawSprite(const Unit& me, double sprite, double frame, double x, double y, double xscale, double yscale,
@@ -85,10 +77,10 @@ void DrawDroneLightning(const Unit& me, int32_t droneSlot, int32_t endSlot) {
     const double x = VarOf(drone, var::x), y = VarOf(drone, var::y);
     const double endX = me[endSlot];
     me.CallNamed("draw_set_alpha", random_range_direct(0.2, 0.7));
-    me.CallNamed("draw_set_blend_mode", Choose(bm_add, bm_normal));
-    me.CallNamed("draw_set_colour", Choose(kPurple, kBlue));
+    me.CallNamed("draw_set_blend_mode", me.CallNamed("choose", bm_add, bm_normal));
+    me.CallNamed("draw_set_colour", me.CallNamed("choose", kPurple, kBlue));
     me.Call(fn::draw_line_width, x, y, endX, y, 6);
-    me.CallNamed("draw_set_colour", Choose(kRed, c_white));
+    me.CallNamed("draw_set_colour", me.CallNamed("choose", kRed, c_white));
     me.Call(fn::draw_line_width, x, y, endX, y, 2);
     me.CallNamed("draw_set_blend_mode", bm_normal);
     me.CallNamed("draw_set_alpha", 1);
@@ -152,7 +144,7 @@ void ShiftPoint(const Unit& me, int32_t boltSlot, int row) {
 }
 
 void DrawBolts(const Unit& me) {
-    me.CallNamed("draw_set_blend_mode", Choose(bm_normal, bm_add));
+    me.CallNamed("draw_set_blend_mode", me.CallNamed("choose", bm_normal, bm_add));
     DrawSprite(me, sprite::electro_SPR, -1, PartAt(me, kMuzzlePart, kPartX) - kMuzzleBack,
                PartAt(me, kMuzzlePart, kPartY), 2, 2, 0, c_white, 1);
     me.CallNamed("draw_set_alpha", me[slot::rayoAlfa]);
