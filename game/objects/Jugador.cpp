@@ -8,6 +8,7 @@
 #include "code/MathFunctions.h"
 #include "code/RandomFunctions.h"
 #include "layer/GameLayer.h"
+#include "world/InstanceLifecycle.h"
 
 using namespace fwl;
 
@@ -73,7 +74,9 @@ bool Grant(const Unit& me, const weapons::Holdings& holdings, int kind) {
         if (vortex == 0) {
             PlayEffect(me, sound::shield_SFX);
             vortex = 1;
-        } else {
+        } else if (me[slot::teslaVortex] >= kFirstInstanceId) {
+            // Only the craft's own vortex: an unset id (0) would name every
+            // instance of object 0 instead.
             SetSlotOf(me[slot::teslaVortex], slot::vida, kVortexRefill);
         }
         return true;

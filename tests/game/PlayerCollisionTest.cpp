@@ -210,6 +210,15 @@ TEST_F(PlayerCollisionTest, KindsAlreadyHeldAreDrawnAgainUntilOneIsGranted) {
         EXPECT_EQ(SoundsPlayed(), std::vector<double>{sound::bonus_SFX}) << "no shield sound for a refill";
     }
     EXPECT_EQ(Global(global::minas1).Real(), 5);
+
+    // A craft whose vortex id was never set refills no instance of object 0.
+    AddObject(0, "Dummie");
+    CLiveInstance* objectZero = Instance_FindById(instance_create_direct(0, 0, 0));
+    ASSERT_NE(objectZero, nullptr);
+    Slot(objectZero, slot::vida) = 7;
+    Slot(craft, slot::teslaVortex) = 0;
+    Collide(craft, Pickup(500, 300));
+    EXPECT_EQ(Slot(objectZero, slot::vida).Real(), 7);
 }
 
 TEST_F(PlayerCollisionTest, TheSecondDroneComesWhenTheFirstIsHeld) {
