@@ -68,9 +68,9 @@ bool InCavernsSafeStretch(const Unit& me) {
 }
 
 // Tries to grant kind k; false when the player already has enough of it.
-bool Grant(const Unit& me, const weapons::Holdings& holdings, int kind) {
-    if (kind == weapons::kVortexKind) {
-        Cell vortex = Global(holdings[weapons::HoldingOfKind(kind)]);
+bool Grant(const Unit& me, const holdings::Holdings& player, int kind) {
+    if (kind == holdings::kVortexKind) {
+        Cell vortex = Global(player[holdings::HoldingOfKind(kind)]);
         if (vortex == 0) {
             PlayEffect(me, sound::shield_SFX);
             vortex = 1;
@@ -81,9 +81,9 @@ bool Grant(const Unit& me, const weapons::Holdings& holdings, int kind) {
         }
         return true;
     }
-    if (kind == weapons::kDroneKind) {
+    if (kind == holdings::kDroneKind) {
         for (int drone = 0; drone < 2; ++drone) {
-            Cell flag = Global(holdings[weapons::HoldingOfKind(kind) + drone]);
+            Cell flag = Global(player[holdings::HoldingOfKind(kind) + drone]);
             if (flag == 0) {
                 flag = 1;
                 return true;
@@ -91,9 +91,9 @@ bool Grant(const Unit& me, const weapons::Holdings& holdings, int kind) {
         }
         return false;
     }
-    for (const weapons::CountedKind& counted : weapons::kCounted) {
+    for (const holdings::CountedKind& counted : holdings::kCounted) {
         if (counted.kind != kind) continue;
-        Cell holding = Global(holdings[weapons::HoldingOfKind(kind)]);
+        Cell holding = Global(player[holdings::HoldingOfKind(kind)]);
         if (!(holding < counted.below)) return false;
         holding = counted.grant;
         return true;
@@ -106,17 +106,17 @@ void Collect(const Unit& me, const Unit& pickup) {
     Global(global::powerUp) = 1;
     if (IsDrone(me) || pickup[slot::tipo] >= 0) return;
     const bool player2 = TagIs(me, "DeduRodi");
-    const weapons::Holdings& holdings = player2 ? weapons::kPlayer2 : weapons::kPlayer1;
+    const holdings::Holdings& player = player2 ? holdings::kPlayer2 : holdings::kPlayer1;
     int kind = 0;
     do {
-        kind = me.Call(fn::floor, random_range_direct(1, weapons::kKinds + 1)).Int();
-    } while (!Grant(me, holdings, kind));
+        kind = me.Call(fn::floor, random_range_direct(1, holdings::kKinds + 1)).Int();
+    } while (!Grant(me, player, kind));
     PlayEffect(me, sound::bonus_SFX);
-    pickup[slot::tipo] = player2 ? kind + weapons::kPlayer2KindOffset : kind;
+    pickup[slot::tipo] = player2 ? kind + holdings::kPlayer2KindOffset : kind;
     pickup[slot::posXrel] = pickup.Get(var::x).Real() - me.Get(var::view_xview, 0).Real();
     pickup.Set(var::speed, 0);
     pickup.Set(var::mask_index, sprite::explo_SPR);
-    for (int k = 0; k < weapons::kHoldings; ++k) me[weapons::kCraftCopies[k]] = Global(holdings[k]);
+    for (int k = 0; k < holdings::kHoldings; ++k) me[holdings::kCraftCopies[k]] = Global(player[k]);
 }
 
 void CraftOrDroneContact(const Unit& me, const Unit& enemy) {

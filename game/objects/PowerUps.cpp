@@ -41,7 +41,7 @@ void FlyToSlot(const Unit& me, int kind) {
 // Vertically it rises to its player's row; one that starts above the row snaps to it.
 void RiseToRow(const Unit& me) {
     const double y = me.Get(var::y);
-    if (me[slot::tipo] >= weapons::kPlayer2KindOffset + 1) {
+    if (me[slot::tipo] >= holdings::kPlayer2KindOffset + 1) {
         me.Set(var::y, RealLessOrEqual(y, kPlayer2Row) ? kPlayer2Row : y - kFlySpeed);
     } else {
         me.Set(var::y, RealGreater(y, kPlayer1Row) ? y - kFlySpeed : kPlayer1Row);
@@ -50,19 +50,19 @@ void RiseToRow(const Unit& me) {
 
 // Whether the player still holds the weapon of this icon; icons of no kind stay.
 bool WeaponStillHeld(int32_t tipo) {
-    if (tipo < 1 || tipo > weapons::kKinds + weapons::kPlayer2KindOffset) return true;
-    const bool player2 = tipo > weapons::kKinds;
-    const weapons::Holdings& holdings = player2 ? weapons::kPlayer2 : weapons::kPlayer1;
-    const int kind = player2 ? tipo - weapons::kPlayer2KindOffset : tipo;
-    const int32_t holding = holdings[weapons::HoldingOfKind(kind)];
-    if (kind == weapons::kVortexKind) return Global(holding) != 0;
-    if (kind == weapons::kDroneKind) return Global(holding) != 0 || Global(holding + 1) != 0;
+    if (tipo < 1 || tipo > holdings::kKinds + holdings::kPlayer2KindOffset) return true;
+    const bool player2 = tipo > holdings::kKinds;
+    const holdings::Holdings& player = player2 ? holdings::kPlayer2 : holdings::kPlayer1;
+    const int kind = player2 ? tipo - holdings::kPlayer2KindOffset : tipo;
+    const int32_t holding = player[holdings::HoldingOfKind(kind)];
+    if (kind == holdings::kVortexKind) return Global(holding) != 0;
+    if (kind == holdings::kDroneKind) return Global(holding) != 0 || Global(holding + 1) != 0;
     return Global(holding) >= 1;
 }
 
 void StepTaken(const Unit& me) {
     const Value taken = me[slot::tipo];
-    if (me[slot::tipo] > weapons::kKinds) me[slot::tipo] -= weapons::kPlayer2KindOffset;
+    if (me[slot::tipo] > holdings::kKinds) me[slot::tipo] -= holdings::kPlayer2KindOffset;
     FlyToSlot(me, me[slot::tipo].Int());
     me[slot::tipo] = taken;
     RiseToRow(me);

@@ -8,7 +8,7 @@
 
 #include "layer/GameLayer.h"
 
-namespace fwl::weapons {
+namespace fwl::holdings {
 
 inline constexpr int kKinds = 8;
 inline constexpr int kHoldings = 9;
@@ -45,4 +45,4 @@ inline constexpr std::array<CountedKind, 6> kCounted = {{
 // one; kind 8 is the first drone flag (the second follows it).
 inline constexpr int HoldingOfKind(int kind) { return kind - 1; }
 
-}  // namespace fwl::weapons
+}  // namespace fwl::holdings
