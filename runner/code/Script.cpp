@@ -292,12 +292,16 @@ bool Script_RunWithArgs(int32_t index, CLiveInstance* self, CLiveInstance* other
     std::memcpy(saved, g_ScriptArguments, sizeof saved);
     int32_t savedCount = g_ScriptArgumentCount;
     int32_t count = UsableArgumentCount(argc, args);
+    const int32_t savedExtent = g_ScriptArgumentExtent;
     FillArgumentSlots(count, args);
     g_ScriptArgumentCount = count;
+    // Compiled scripts write the slots through pointers.
+    g_ScriptArgumentExtent = kScriptArgumentSlots;
     bool ok = RunScript(script, index, self, other, result);
     ReleaseArgumentSlots();
     std::memcpy(g_ScriptArguments, saved, sizeof saved);
     g_ScriptArgumentCount = savedCount;
+    g_ScriptArgumentExtent = savedExtent;
     return ok;
 }
 

@@ -20,9 +20,10 @@
 
 namespace {
 
-// A script call's frame, built on the value stack where the arguments were.
-// The last 16 bytes receive the call's result.
-struct CallFrame {
+// A script call's frame, built on the value stack where the arguments were:
+// this head, then the caller's argument slots below the extent (as many as
+// savedSlots), then 16 bytes that receive the call's result.
+struct FrameHead {
     int32_t callerPosition;
     int32_t furtherWord;
     int32_t callerArgumentCount;
@@ -34,36 +35,16 @@ struct CallFrame {
     const char* source;
     const char* name;
     CVariableList* locals;
-    CTaggedValue arguments[kScriptArgumentSlots];
-    CTaggedValue result;
+    int32_t savedSlots;
+    int32_t padding;
 };
 
 constexpr int32_t kValueBytes = static_cast<int32_t>(sizeof(CTaggedValue));
-constexpr int32_t kFrameBytes = static_cast<int32_t>(sizeof(CallFrame));
+constexpr int32_t kHeadBytes = static_cast<int32_t>(sizeof(FrameHead));
+// The largest frame: every slot saved.
+constexpr int32_t kMaxFrameBytes = kHeadBytes + (kScriptArgumentSlots + 1) * kValueBytes;
 
-template <class T>
-void PutField(uint8_t* frameAt, size_t offset, const T& value) {
-    std::memcpy(frameAt + offset, &value, sizeof value);
-}
-
-// A frame's fields without its saved arguments.
-struct FrameHead {
-    int32_t callerPosition;
-    int32_t furtherWord;
-    int32_t callerArgumentCount;
-    int32_t callerFrame;
-    CLiveInstance* self;
-    CLiveInstance* other;
-    VMBuffer* code;
-    VMBuffer* lineTable;
-    const char* source;
-    const char* name;
-    CVariableList* locals;
-};
-
-// The head is the frame's first fields, laid out alike.
-static_assert(offsetof(FrameHead, locals) == offsetof(CallFrame, locals));
-static_assert(sizeof(FrameHead) <= offsetof(CallFrame, arguments));
+int32_t FrameBytes(int32_t savedSlots) { return kHeadBytes + (savedSlots + 1) * kValueBytes; }
 
 FrameHead ReadFrameHead(const uint8_t* frameAt) {
     FrameHead head;
@@ -117,26 +98,31 @@ uint8_t* EnterScript(VM_Context* context, uint8_t* sp, CCode* code, int32_t argc
         return Failed(context, sp);
     }
     if (VM_Trace()) g_NormalConsole->Output("script call = %s\n", code->name != nullptr ? code->name : "");
-    if (sp - context->stackBase < kFrameBytes + kVMStackMargin) sp = VM_EnsureRoom(context, sp, kFrameBytes);
+    if (sp - context->stackBase < kMaxFrameBytes + kVMStackMargin) sp = VM_EnsureRoom(context, sp, kMaxFrameBytes);
     // The arguments are taken off the stack first: the frame is built over them.
     const int32_t taken = std::min(argc, kScriptArgumentSlots);
     CTaggedValue incoming[kScriptArgumentSlots];
-    for (int32_t i = 0; i < taken; ++i) incoming[i] = VM_Load<CTaggedValue>(sp + i * kValueBytes);
+    if (taken > 0) std::memcpy(static_cast<void*>(incoming), sp, static_cast<size_t>(taken) * kValueBytes);
     for (int32_t i = kScriptArgumentSlots; i < argc; ++i) VM_DropItem(sp + i * kValueBytes, kTypeVariable);
-    uint8_t* frameAt = sp + argc * kValueBytes - kFrameBytes;
-    // A whole-block copy of fixed size: far cheaper than a copy of the used part.
-    std::memcpy(frameAt + offsetof(CallFrame, arguments), static_cast<const void*>(g_ScriptArguments),
-                sizeof g_ScriptArguments);
+    // Only the caller's slots that may hold anything but the real 0 are saved.
+    const int32_t saved = g_ScriptArgumentExtent;
+    uint8_t* frameAt = sp + argc * kValueBytes - FrameBytes(saved);
+    if (saved > 0)
+        std::memcpy(frameAt + kHeadBytes, static_cast<const void*>(g_ScriptArguments),
+                    static_cast<size_t>(saved) * kValueBytes);
     // The slots the call does not fill hold the real 0: all zero bytes.
     static_assert(KIND_REAL == 0);
-    std::memset(static_cast<void*>(g_ScriptArguments), 0, sizeof g_ScriptArguments);
-    for (int32_t i = 0; i < taken; ++i) g_ScriptArguments[i] = incoming[i];
+    if (saved > taken)
+        std::memset(static_cast<void*>(g_ScriptArguments + taken), 0, static_cast<size_t>(saved - taken) * kValueBytes);
+    if (taken > 0)
+        std::memcpy(static_cast<void*>(g_ScriptArguments), incoming, static_cast<size_t>(taken) * kValueBytes);
+    g_ScriptArgumentExtent = taken;
     // As one block: the frame lies unaligned on the stack, over the arguments.
     const FrameHead head{context->position, context->furtherWord, g_ScriptArgumentCount, context->frame,
                          context->self,     context->other,       context->code,         context->lineTable,
-                         context->source,   context->name,        context->locals};
+                         context->source,   context->name,        context->locals,       saved,
+                         0};
     std::memcpy(frameAt, &head, sizeof head);
-    PutField(frameAt, offsetof(CallFrame, result), TaggedValue_Real(0.0));
     context->frame = static_cast<int32_t>(VM_StackTop(context) - frameAt);
     context->furtherWord = 0;
     context->position = 0;
@@ -147,7 +133,7 @@ uint8_t* EnterScript(VM_Context* context, uint8_t* sp, CCode* code, int32_t argc
     context->source = code->bytecodeSource;
     context->name = code->name;
     context->locals = VM_AcquireLocals();
-    g_ScriptArgumentCount = std::min(argc, kScriptArgumentSlots);
+    g_ScriptArgumentCount = taken;
     ++context->depth;
     if (g_ProfilingNow) g_Profiler.Push(kProfileCode, code->index);
     return frameAt;
@@ -192,16 +178,19 @@ uint8_t* LeaveScript(VM_Context* context, const CTaggedValue& value) {
     uint8_t* frameAt = VM_StackTop(context) - context->frame;
     const FrameHead frame = ReadFrameHead(frameAt);
     VM_ReleaseLocals();
-    // Only texts and arrays own anything; slots that all hold reals (the
-    // common case) are seen at once.
-    uint32_t kinds = 0;
-#pragma GCC unroll 16
-    for (const CTaggedValue& slot : g_ScriptArguments) kinds |= slot.kind;
-    if ((kinds & kKindMask) != 0)
-        for (CTaggedValue& slot : g_ScriptArguments)
-            if (slot.Kind() == KIND_STRING || slot.Kind() == KIND_ARRAY) TaggedValue_Release(&slot);
-    std::memcpy(static_cast<void*>(g_ScriptArguments), frameAt + offsetof(CallFrame, arguments),
-                sizeof g_ScriptArguments);
+    // What the called script left in its slots is its own: texts and arrays are
+    // released, then the caller's slots come back and the rest return to 0.
+    const int32_t used = g_ScriptArgumentExtent;
+    for (int32_t i = 0; i < used; ++i) {
+        const ValueKind kind = g_ScriptArguments[i].Kind();
+        if (kind == KIND_STRING || kind == KIND_ARRAY) TaggedValue_Release(&g_ScriptArguments[i]);
+    }
+    const int32_t saved = frame.savedSlots;
+    if (saved > 0)
+        std::memcpy(static_cast<void*>(g_ScriptArguments), frameAt + kHeadBytes, static_cast<size_t>(saved) * kValueBytes);
+    if (used > saved)
+        std::memset(static_cast<void*>(g_ScriptArguments + saved), 0, static_cast<size_t>(used - saved) * kValueBytes);
+    g_ScriptArgumentExtent = saved;
     g_ScriptArgumentCount = frame.callerArgumentCount;
     context->self = frame.self;
     context->other = frame.other;
@@ -216,7 +205,7 @@ uint8_t* LeaveScript(VM_Context* context, const CTaggedValue& value) {
     context->locals = frame.locals;
     context->frame = frame.callerFrame;
     --context->depth;
-    uint8_t* resultAt = frameAt + kFrameBytes - kValueBytes;
+    uint8_t* resultAt = frameAt + FrameBytes(saved) - kValueBytes;
     VM_Store(resultAt, value);
     return resultAt;
 }

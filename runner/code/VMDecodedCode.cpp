@@ -132,6 +132,15 @@ void VMDecodedCode::Bind(void* const* handlers) {
         op.fusedNextOp = entryAt(op.fusedNext);
         if (op.target >= 0) op.targetOp = entryAt(op.target);
     }
+    // A fused run followed by a jump back to a loop's test goes on at the test
+    // itself; the test still counts the branch, so the loop pumps messages.
+    for (VMDecodedOp& op : m_ops) {
+        if (op.plain == kDecodedLeave || op.fused == op.plain) continue;
+        const VMDecodedOp* jump = op.fusedNextOp;
+        if (jump->fused != kDecodedB || jump->target < 0) continue;
+        const VMDecodedOp* test = entryAt(jump->target);
+        if (test->fused == kDecodedLocalConstCompareBranch || test->fused == kDecodedConstCompareBranch) op.fusedNextOp = test;
+    }
 }
 
 // A run being fused may go on past an entry that leaves (its "next" lies

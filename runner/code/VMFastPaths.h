@@ -188,13 +188,23 @@ inline CVariableEntry* LocalEntry(uint32_t word, const uint8_t* operand, const V
 }
 
 // The remainder with the sign of the dividend; whole numbers (the common case)
-// take the integer path, which gives exactly what fmod gives for them.
+// take the integer path, which gives exactly what fmod gives for them. Whole
+// numbers within 32 bits take the faster 32-bit division.
 [[gnu::always_inline]] inline double Remainder(double a, double b) {
+    constexpr double kInt32 = 2147483648.0;        // 2^31
     constexpr double kExact = 9007199254740992.0;  // 2^53
-    if (std::fabs(a) < kExact && std::fabs(b) < kExact) {
+    if (std::fabs(a) < kInt32 && std::fabs(b) < kInt32) {
+        const auto wholeA = static_cast<int32_t>(a);
+        const auto wholeB = static_cast<int32_t>(b);
+        // A divisor of -1 leaves nothing (and would overflow the division).
+        if (static_cast<double>(wholeA) == a && static_cast<double>(wholeB) == b && wholeB != 0) {
+            const double r = wholeB == -1 ? 0.0 : static_cast<double>(wholeA % wholeB);
+            return r == 0.0 ? std::copysign(0.0, a) : r;
+        }
+    } else if (std::fabs(a) < kExact && std::fabs(b) < kExact) {
         const int64_t wholeA = static_cast<int64_t>(a);
         const int64_t wholeB = static_cast<int64_t>(b);
-        if (static_cast<double>(wholeA) == a && static_cast<double>(wholeB) == b) {
+        if (static_cast<double>(wholeA) == a && static_cast<double>(wholeB) == b && wholeB != 0) {
             const double r = static_cast<double>(wholeA % wholeB);
             return r == 0.0 ? std::copysign(0.0, a) : r;
         }

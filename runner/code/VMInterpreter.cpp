@@ -532,6 +532,8 @@ void VM_ExecuteCode(const char* name, CLiveInstance* self, CLiveInstance* other,
     VM_Context* previous = g_current;
     g_current = &context;
     context.locals = VM_AcquireLocals();
+    // Whoever ran before may have written any slot directly.
+    g_ScriptArgumentExtent = kScriptArgumentSlots;
     RunLoop(&context, result);
     VM_ReleaseLocals();
     MemoryManager_FreeBlock(context.stackBase);

@@ -60,4 +60,6 @@ void Variable_BuiltIn_FreeWorkingDirectory() {
 
 void VM_FreeArgumentSlots() {
     for (CTaggedValue& slot : g_ScriptArguments) TaggedValue_Release(&slot);
+    // Released slots hold undefined values, not the real 0.
+    g_ScriptArgumentExtent = kScriptArgumentSlots;
 }

@@ -82,7 +82,9 @@ bool GetArgument(CLiveInstance*, int32_t flatIndex, CTaggedValue* out) {
     return true;
 }
 bool SetArgument(CLiveInstance*, int32_t flatIndex, const CTaggedValue* value) {
-    TaggedValue_Copy(&g_ScriptArguments[SlotOf(flatIndex, kScriptArgumentSlots)], value);
+    const int32_t slot = SlotOf(flatIndex, kScriptArgumentSlots);
+    ScriptArguments_Touch(slot);
+    TaggedValue_Copy(&g_ScriptArguments[slot], value);
     return true;
 }
 
@@ -95,6 +97,7 @@ bool GetArgumentSlot(CLiveInstance*, int32_t flatIndex, CTaggedValue* out) {
 }
 template <int32_t Slot>
 bool SetArgumentSlot(CLiveInstance*, int32_t flatIndex, const CTaggedValue* value) {
+    ScriptArguments_Touch(Slot);
     TaggedValue_WriteIndexed(&g_ScriptArguments[Slot], value, flatIndex);
     return true;
 }
