@@ -36,6 +36,8 @@ InterpreterWorld g_world{&NoRead,       &NoWrite,      &NoTargetRead,  &NoTarget
                          &NoFlag,       &NoVariables,  &NoWithBegin,   &NoWithNext,
                          &NoWithEnd,     &NoPump};
 
+uint32_t g_worldGeneration = 0;
+
 template <class T>
 void Take(T& slot, T routine) {
     if (routine != nullptr) slot = routine;
@@ -98,6 +100,8 @@ VarAccess SetLocal(VariableScope& scope, int32_t id, int32_t flatIndex, const CT
 
 bool Interp_ReadsGlobally(int32_t id) { return ReadsGlobally(id); }
 
+uint32_t Interp_WorldGeneration() { return g_worldGeneration; }
+
 VarAccess Interp_GetVariable(const VariableScope& scope, int32_t target, int32_t id, int32_t flatIndex,
                              CTaggedValue* out) {
     ArrayIndexError.failed = 0;
@@ -150,6 +154,7 @@ const char* Interp_ObjectName(int32_t objectIndex) {
 }
 
 void Interp_InstallWorld(const InterpreterWorld& world) {
+    ++g_worldGeneration;
     Take(g_world.getOnInstance, world.getOnInstance);
     Take(g_world.setOnInstance, world.setOnInstance);
     Take(g_world.getOnTarget, world.getOnTarget);

@@ -26,6 +26,9 @@ enum class VarAccess {
 // True when an unqualified name reads and writes the global variable: global
 // built-ins and declared globals.
 bool Interp_ReadsGlobally(int32_t id);
+// Counts the installations of a world: what was worked out from one (which
+// built-ins are global) holds while this stays the same.
+uint32_t Interp_WorldGeneration();
 
 VarAccess Interp_GetVariable(const VariableScope& scope, int32_t target, int32_t id, int32_t flatIndex,
                              CTaggedValue* out);

@@ -36,7 +36,6 @@ struct FrameHead {
     const char* name;
     CVariableList* locals;
     int32_t savedSlots;
-    int32_t padding;
 };
 
 constexpr int32_t kValueBytes = static_cast<int32_t>(sizeof(CTaggedValue));
@@ -45,6 +44,29 @@ constexpr int32_t kHeadBytes = static_cast<int32_t>(sizeof(FrameHead));
 constexpr int32_t kMaxFrameBytes = kHeadBytes + (kScriptArgumentSlots + 1) * kValueBytes;
 
 int32_t FrameBytes(int32_t savedSlots) { return kHeadBytes + (savedSlots + 1) * kValueBytes; }
+
+// Moves of a few values, item by item: a call moves one or two, where a
+// general block copy (or fill) of a variable length costs far more to start.
+#if defined(__GNUC__) && !defined(__clang__)
+#define VM_ITEMWISE __attribute__((optimize("no-tree-loop-distribute-patterns")))
+#else
+#define VM_ITEMWISE
+#endif
+VM_ITEMWISE void CopyValues(void* to, const void* from, int32_t count) {
+    auto* out = static_cast<uint8_t*>(to);
+    const auto* in = static_cast<const uint8_t*>(from);
+    for (int32_t i = 0; i < count; ++i) std::memcpy(out + i * kValueBytes, in + i * kValueBytes, kValueBytes);
+}
+VM_ITEMWISE void ZeroValues(CTaggedValue* values, int32_t count) {
+    static_assert(KIND_REAL == 0);  // zero bytes are the real 0
+    for (int32_t i = 0; i < count; ++i) std::memset(static_cast<void*>(values + i), 0, kValueBytes);
+}
+#undef VM_ITEMWISE
+
+template <class T>
+void PutField(uint8_t* frameAt, size_t offset, const T& value) {
+    std::memcpy(frameAt + offset, &value, sizeof value);
+}
 
 FrameHead ReadFrameHead(const uint8_t* frameAt) {
     FrameHead head;
@@ -102,27 +124,30 @@ uint8_t* EnterScript(VM_Context* context, uint8_t* sp, CCode* code, int32_t argc
     // The arguments are taken off the stack first: the frame is built over them.
     const int32_t taken = std::min(argc, kScriptArgumentSlots);
     CTaggedValue incoming[kScriptArgumentSlots];
-    if (taken > 0) std::memcpy(static_cast<void*>(incoming), sp, static_cast<size_t>(taken) * kValueBytes);
+    CopyValues(incoming, sp, taken);
     for (int32_t i = kScriptArgumentSlots; i < argc; ++i) VM_DropItem(sp + i * kValueBytes, kTypeVariable);
     // Only the caller's slots that may hold anything but the real 0 are saved.
     const int32_t saved = g_ScriptArgumentExtent;
     uint8_t* frameAt = sp + argc * kValueBytes - FrameBytes(saved);
-    if (saved > 0)
-        std::memcpy(frameAt + kHeadBytes, static_cast<const void*>(g_ScriptArguments),
-                    static_cast<size_t>(saved) * kValueBytes);
-    // The slots the call does not fill hold the real 0: all zero bytes.
-    static_assert(KIND_REAL == 0);
-    if (saved > taken)
-        std::memset(static_cast<void*>(g_ScriptArguments + taken), 0, static_cast<size_t>(saved - taken) * kValueBytes);
-    if (taken > 0)
-        std::memcpy(static_cast<void*>(g_ScriptArguments), incoming, static_cast<size_t>(taken) * kValueBytes);
+    CopyValues(frameAt + kHeadBytes, g_ScriptArguments, saved);
+    // The slots the call does not fill hold the real 0.
+    if (saved > taken) ZeroValues(g_ScriptArguments + taken, saved - taken);
+    CopyValues(g_ScriptArguments, incoming, taken);
     g_ScriptArgumentExtent = taken;
-    // As one block: the frame lies unaligned on the stack, over the arguments.
-    const FrameHead head{context->position, context->furtherWord, g_ScriptArgumentCount, context->frame,
-                         context->self,     context->other,       context->code,         context->lineTable,
-                         context->source,   context->name,        context->locals,       saved,
-                         0};
-    std::memcpy(frameAt, &head, sizeof head);
+    // Field by field: the frame lies unaligned on the stack, over the arguments,
+    // and a head built aside and copied whole stalls on its own stores.
+    PutField(frameAt, offsetof(FrameHead, callerPosition), context->position);
+    PutField(frameAt, offsetof(FrameHead, furtherWord), context->furtherWord);
+    PutField(frameAt, offsetof(FrameHead, callerArgumentCount), g_ScriptArgumentCount);
+    PutField(frameAt, offsetof(FrameHead, callerFrame), context->frame);
+    PutField(frameAt, offsetof(FrameHead, self), context->self);
+    PutField(frameAt, offsetof(FrameHead, other), context->other);
+    PutField(frameAt, offsetof(FrameHead, code), context->code);
+    PutField(frameAt, offsetof(FrameHead, lineTable), context->lineTable);
+    PutField(frameAt, offsetof(FrameHead, source), context->source);
+    PutField(frameAt, offsetof(FrameHead, name), context->name);
+    PutField(frameAt, offsetof(FrameHead, locals), context->locals);
+    PutField(frameAt, offsetof(FrameHead, savedSlots), saved);
     context->frame = static_cast<int32_t>(VM_StackTop(context) - frameAt);
     context->furtherWord = 0;
     context->position = 0;
@@ -186,10 +211,8 @@ uint8_t* LeaveScript(VM_Context* context, const CTaggedValue& value) {
         if (kind == KIND_STRING || kind == KIND_ARRAY) TaggedValue_Release(&g_ScriptArguments[i]);
     }
     const int32_t saved = frame.savedSlots;
-    if (saved > 0)
-        std::memcpy(static_cast<void*>(g_ScriptArguments), frameAt + kHeadBytes, static_cast<size_t>(saved) * kValueBytes);
-    if (used > saved)
-        std::memset(static_cast<void*>(g_ScriptArguments + saved), 0, static_cast<size_t>(used - saved) * kValueBytes);
+    CopyValues(g_ScriptArguments, frameAt + kHeadBytes, saved);
+    if (used > saved) ZeroValues(g_ScriptArguments + saved, used - saved);
     g_ScriptArgumentExtent = saved;
     g_ScriptArgumentCount = frame.callerArgumentCount;
     context->self = frame.self;

@@ -5,6 +5,7 @@
 #include "code/BuiltinFunctions.h"
 #include "code/BuiltinVariableTable.h"
 #include "code/CodeTokens.h"
+#include "code/InterpreterVariables.h"
 #include "code/ScriptArguments.h"
 #include "code/VariableNames.h"
 #include "code/VMInstructions.h"
@@ -41,9 +42,11 @@ int32_t NamedVariable(uint32_t word, uint32_t reference) {
 }
 
 // The handler of a read of built-in `id` by an unqualified or global name: the
-// argument slots and their count are read in place.
-uint8_t BuiltinReadHandler(int32_t id, int32_t* slot) {
+// argument slots and their count are read in place when the name is global
+// (an unqualified one may belong to the instance instead).
+uint8_t BuiltinReadHandler(int32_t id, int32_t instance, int32_t* slot) {
     if (id < 0 || id >= kFirstUserVariableId || Variable_BuiltInRow(id) == nullptr) return kDecodedPushVariable;
+    if (instance == kTargetUnqualified && !Interp_ReadsGlobally(id)) return kDecodedPushVariable;
     const std::string_view name = Variable_BuiltInName(id);
     if (name == "argument_count") return kDecodedPushArgumentCount;
     constexpr std::string_view kArgument = "argument";
@@ -106,7 +109,8 @@ uint8_t TakenOrders(uint8_t comparison, bool branchIfTrue) {
 
 }  // namespace
 
-VMDecodedCode::VMDecodedCode(const VMBuffer& block) : m_data(block.data), m_size(block.size) {
+VMDecodedCode::VMDecodedCode(const VMBuffer& block)
+    : m_data(block.data), m_size(block.size), m_worldGeneration(Interp_WorldGeneration()) {
     const int32_t size = m_size > 0 && m_data != nullptr ? m_size : 0;
     m_ops.assign(static_cast<size_t>(size / 4 + 1), VMDecodedOp{});
     for (size_t i = 0; i < m_ops.size(); ++i) {
@@ -117,6 +121,7 @@ VMDecodedCode::VMDecodedCode(const VMBuffer& block) : m_data(block.data), m_size
     for (int32_t position = 0; position + 4 <= size; position += 4) DecodeAt(position);
     for (int32_t position = 0; position + 4 <= size; position += 4) FuseAt(position);
     for (int32_t position = 0; position + 4 <= size; position += 4) FuseUpdateAt(position);
+    for (int32_t position = 0; position + 4 <= size; position += 4) FuseLoopStepAt(position);
 }
 
 void VMDecodedCode::Bind(void* const* handlers) {
@@ -131,6 +136,11 @@ void VMDecodedCode::Bind(void* const* handlers) {
         op.nextOp = entryAt(op.next);
         op.fusedNextOp = entryAt(op.fusedNext);
         if (op.target >= 0) op.targetOp = entryAt(op.target);
+        if (op.fused == kDecodedLocalStepTest) {
+            // Taken: the test's target (op.target); else the test's own next.
+            op.testOp = entryAt(At(op.fusedNext).target);
+            op.fusedNextOp = entryAt(op.testOp->fusedNext);
+        }
     }
     // A fused run followed by a jump back to a loop's test goes on at the test
     // itself; the test still counts the branch, so the loop pumps messages.
@@ -149,7 +159,9 @@ const VMDecodedOp& VMDecodedCode::At(int32_t position) const {
     return m_ops[std::min(static_cast<size_t>(std::max(position, 0) / 4), m_ops.size() - 1)];
 }
 
-bool VMDecodedCode::Matches(const VMBuffer& block) const { return block.data == m_data && block.size == m_size; }
+bool VMDecodedCode::Matches(const VMBuffer& block) const {
+    return block.data == m_data && block.size == m_size && m_worldGeneration == Interp_WorldGeneration();
+}
 
 // Every word position is decoded as if an instruction began there: a branch
 // into an operand finds the same instruction the bytes spell.
@@ -186,7 +198,7 @@ void VMDecodedCode::DecodeAt(int32_t position) {
                 else if ((op.local = NamedVariable(word, reference)) >= 0) plain = kDecodedPushVariable;
                 op.instance = VM_Field16(word);
                 if (plain == kDecodedPushVariable && (op.instance == kTargetUnqualified || op.instance == kTargetGlobal))
-                    plain = BuiltinReadHandler(op.local, &op.store);
+                    plain = BuiltinReadHandler(op.local, op.instance, &op.store);
             }
             break;
         case kOpPop:
@@ -335,6 +347,22 @@ void VMDecodedCode::FuseUpdateAt(int32_t position) {
     op.constant = inner.constant;
     op.outerOpcode = combine;
     op.fusedNext = outer.fusedNext;
+}
+
+// local = local (op) constant, then "b" back to a test of that local against
+// a constant: the step of a counting loop and its test in one.
+void VMDecodedCode::FuseLoopStepAt(int32_t position) {
+    VMDecodedOp& op = m_ops[static_cast<size_t>(position / 4)];
+    if (op.fused != kDecodedLocalConstArithmeticStore || op.store != op.local) return;
+    const VMDecodedOp& jump = At(op.fusedNext);
+    if (jump.fused != kDecodedB || jump.target < 0) return;
+    const VMDecodedOp& test = At(jump.target);
+    if (test.fused != kDecodedLocalConstCompareBranch || test.local != op.local) return;
+    op.fused = kDecodedLocalStepTest;
+    op.limit = test.constant;
+    op.takenOrders = test.takenOrders;
+    op.target = test.target;
+    // fusedNext stays at the jump: Bind finds the test through it.
 }
 
 const VMDecodedCode& VM_DecodedCode(VMBuffer* block, void* const* handlers) {

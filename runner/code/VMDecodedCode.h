@@ -44,6 +44,8 @@ enum VMDecodedHandler : uint8_t {
     kDecodedConstCompareBranch,       // push constant, compare with the value below it, bt/bf
     kDecodedLocalIndex2D,             // local, conv.v.i, push.i stride, mul.i.i, local, conv.v.i, add.i.i
     kDecodedLocalUpdate,              // a local combined with (another local and a constant), stored back
+    kDecodedLocalStepTest,            // a local combined with a constant and stored, the jump back to
+                                      // the loop's test, and the test (compare with a constant, branch)
     kDecodedHandlerCount
 };
 
@@ -72,6 +74,8 @@ struct VMDecodedOp {
     int32_t store;       // the local a fused run stores into (or reads second); of an argument
                          // read: the slot; of a script call: the argument count
     double constant;     // the constant of a push (as a real) or of a fused run
+    double limit;        // of a loop's step and test: the constant the local is compared with
+    const VMDecodedOp* testOp;  // of a loop's step and test: the test's own entry
 };
 
 class VMDecodedCode {
@@ -79,7 +83,8 @@ public:
     // Decodes the block's current bytes.
     explicit VMDecodedCode(const VMBuffer& block);
 
-    // True while the block's bytes are where and as long as when this form was built.
+    // True while the block's bytes are where and as long as when this form was
+    // built, under the same world.
     bool Matches(const VMBuffer& block) const;
     // One entry per word position and one for the end of the code.
     const VMDecodedOp* Ops() const { return m_ops.data(); }
@@ -91,9 +96,11 @@ private:
     void DecodeAt(int32_t position);
     void FuseAt(int32_t position);
     void FuseUpdateAt(int32_t position);
+    void FuseLoopStepAt(int32_t position);
 
     const uint8_t* m_data;
     int32_t m_size;
+    uint32_t m_worldGeneration;
     std::vector<VMDecodedOp> m_ops;
     void* const* m_boundTo = nullptr;
 };

@@ -200,7 +200,8 @@ VM_FAST_LOOP_OPTIONS uint8_t* RunFast(VM_Context* context, uint8_t* sp) {
                                     &&arithmeticStore,
                                     &&constCompareBranch,
                                     &&localIndex2D,
-                                    &&localUpdate};
+                                    &&localUpdate,
+                                    &&localStepTest};
     static_assert(sizeof kLabels / sizeof kLabels[0] == kDecodedHandlerCount);
     VMBuffer* block = context->code;
     const uint8_t* code = context->codeData;
@@ -269,14 +270,11 @@ pushVariable:
     sp = VM_Push(sp, variable);
     VM_FAST_NEXT();
 pushArgument:
-    // An unqualified argument name is a global built-in unless the world says
-    // otherwise; a slot holding anything but a real is copied by its routine.
-    if (op->instance == kTargetUnqualified && !Interp_ReadsGlobally(op->local)) goto pushVariable;
+    // A slot holding anything but a real is copied by its routine.
     if (g_ScriptArguments[op->store].kind != KIND_REAL) goto pushVariable;
     sp = VM_Push(sp, TaggedValue_Real(g_ScriptArguments[op->store].real));
     VM_FAST_NEXT();
 pushArgumentCount:
-    if (op->instance == kTargetUnqualified && !Interp_ReadsGlobally(op->local)) goto pushVariable;
     sp = VM_Push(sp, TaggedValue_Real(g_ScriptArgumentCount));
     VM_FAST_NEXT();
 pushLocalCell:
@@ -410,6 +408,22 @@ localUpdate:
     // Addition, subtraction or multiplication: always done.
     vm_fast::ArithmeticOnReals(op->outerOpcode, entry->value.real, result, &entry->value.real);
     op = op->fusedNextOp;
+    VM_FAST_DISPATCH_SAME_STACK();
+localStepTest:
+    // i = i (op) constant, then the jump back and the loop's test of i. A test
+    // that cannot run fast runs from its own entry.
+    VM_FAST_REAL_LOCAL(op->local);
+    if (!vm_fast::ArithmeticOnReals(op->opcode, entry->value.real, op->constant, &result)) VM_FAST_PLAIN();
+    entry->value.real = result;
+    VM_FAST_COUNT_BRANCH();
+    {
+        int32_t order;
+        if (!vm_fast::CompareReals(result, op->limit, &order)) {
+            op = op->testOp;
+            VM_FAST_PLAIN();
+        }
+        op = (op->takenOrders >> (order + 1) & 1) != 0 ? op->targetOp : op->fusedNextOp;
+    }
     VM_FAST_DISPATCH_SAME_STACK();
 returnFromScript:
     // From a called script straight to its caller (at depth 0 the general
