@@ -97,6 +97,11 @@ const ProgramCase kPrograms[] = {
     {"script_without_return_gives_0", "return noreturn(1) + 1;", "1\n"},
     {"script_exit_gives_0", "return exits(1) + 5;", "5\n"},
     {"script_keeps_caller_arguments", "twice(100); return argument0;", "3\n"},
+    {"script_keeps_caller_slots_beyond_its_arguments",
+     "argument3 = \"keep\"; a = setslots(1); return string(a) + argument3 + string(argument0) + string(argument5);",
+     "gonekeep30\n"},
+    {"called_script_sees_unfilled_slots_as_0", "argument4 = 9; return readslot(1);", "0\n"},
+    {"nested_calls_restore_each_level", "return nested(2) + argument0;", "15\n"},
     {"built_in_functions", "return string_upper(\"ab\") + string(abs(-3));", "AB3\n"},
     // With-statements.
     {"with_self", "p = 4; with (self) { q = p + 1; } return q;", "5\n"},
@@ -128,13 +133,18 @@ protected:
         AddScript("twice", "return argument0 * 2;");
         AddScript("noreturn", "a = argument0;");
         AddScript("exits", "exit;");
+        AddScript("setslots", "argument5 = \"gone\"; argument3 = argument5; return argument3;");
+        AddScript("readslot", "return argument4 + argument1;");
+        AddScript("nested", "argument7 = 5; if (argument0 > 0) return nested(argument0 - 1) + argument7 - 5 + 1; return 10;");
     }
 };
 
 std::vector<CTaggedValue> ArgumentsFor(const char* name) {
     const std::string program = name;
     if (program == "recursion") return {TaggedValue_Real(1)};
-    if (program == "script_keeps_caller_arguments") return {TaggedValue_Real(3)};
+    if (program == "script_keeps_caller_arguments" || program == "script_keeps_caller_slots_beyond_its_arguments" ||
+        program == "nested_calls_restore_each_level")
+        return {TaggedValue_Real(3)};
     if (program == "arguments" || program == "argument_count") return {TaggedValue_Real(3), TaggedValue_Real(2)};
     return {};
 }

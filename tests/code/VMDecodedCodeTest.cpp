@@ -96,6 +96,16 @@ const FallbackCase kFallbackCases[] = {
     {"local_updates", "var s, i; s = 1; i = 3; s -= i * 2; s *= i + 1; s += s / 4; return s;", "-25\n"},
     {"local_update_of_itself", "var s; s = 2; s += s * 3; return s;", "8\n"},
     {"integer_index_arithmetic", "var a, i; i = 3; a[i * 2 + 1] = 4; return a[7];", "4\n"},
+    {"loop_step_by_tenths_meets_epsilon", "var i, n; n = 0; for (i = 0; i < 1; i += 0.1) n += 1; return n;", "10\n"},
+    {"loop_counting_down", "var i, n; n = 0; for (i = 10; i > 0; i -= 3) n = n * 100 + i; return n;", "10070401\n"},
+    {"loop_continue_reaches_the_step", "var i, n; n = 0; for (i = 0; i < 6; i += 1) { if (i mod 2) continue; n += i; }"
+                                       "return n;",
+     "6\n"},
+    {"loop_test_of_equality", "var i, n; n = 0; for (i = 0; i != 4; i += 1) n += 1; return n;", "4\n"},
+    {"remainders_of_whole_and_other_numbers", "var a, b, c, d; a = -7; b = 3; c = 2147483650; d = -1;"
+                                              "show_debug_message(a mod b); show_debug_message(c mod b);"
+                                              "show_debug_message(a mod d); return 7.5 mod b;",
+     "-1\n1\n0\n1.50\n"},
 };
 
 class DecodedFallbackTest : public ScriptRunTest, public ::testing::WithParamInterface<FallbackCase> {};
@@ -125,6 +135,7 @@ const FallbackErrorCase kFallbackErrors[] = {
     {"local_update_of_a_text", "var s, n; s = \"t\"; n = 2; s += n * 2; return s;", "DoAdd"},
     {"local_update_by_a_text", "var s, n; s = 1; n = \"x\"; s += n * 2; return s;", "DoMul"},
     {"local_modulo_zero", "var n; n = 5; return n mod 0;", "DoMod :: Divide by zero"},
+    {"loop_step_of_a_text", "var i; for (i = 0; i < 5; i += 1) { if (i == 2) i = \"x\"; } return i;", "DoAdd"},
     {"negative_index_from_locals", "var a, i, j; i = -1; j = 0; a[0, 0] = 1; return a[i, j];",
      "Variable Index [-1,0] out of range"},
 };
