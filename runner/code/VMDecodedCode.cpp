@@ -122,6 +122,7 @@ VMDecodedCode::VMDecodedCode(const VMBuffer& block)
     for (int32_t position = 0; position + 4 <= size; position += 4) FuseAt(position);
     for (int32_t position = 0; position + 4 <= size; position += 4) FuseUpdateAt(position);
     for (int32_t position = 0; position + 4 <= size; position += 4) FuseLoopStepAt(position);
+    for (int32_t position = 0; position + 4 <= size; position += 4) FuseLocalCellAt(position);
 }
 
 void VMDecodedCode::Bind(void* const* handlers) {
@@ -303,6 +304,13 @@ void VMDecodedCode::FuseAt(int32_t position) {
         }
         return;
     }
+    if (second.plain == kDecodedArithmetic && IsArithmetic(VM_Opcode(second.word)) &&
+        VM_Type1(second.word) == kTypeVariable && VM_Type2(second.word) == kTypeVariable) {
+        op.fused = kDecodedLocalArithmetic;
+        op.opcode = VM_Opcode(second.word);
+        op.fusedNext = second.next;
+        return;
+    }
     if (second.plain != kDecodedPushInt && second.plain != kDecodedPushReal) return;
     const VMDecodedOp& third = at(second.next);
     if (!TakesConstant(second.plain, VM_Type1(third.word)) || VM_Type2(third.word) != kTypeVariable) return;
@@ -363,6 +371,32 @@ void VMDecodedCode::FuseLoopStepAt(int32_t position) {
     op.takenOrders = test.takenOrders;
     op.target = test.target;
     // fusedNext stays at the jump: Bind finds the test through it.
+}
+
+// push.e (the local target), the flat index of a cell of two dimensions from
+// two locals, and push.v or pop.v.v of that cell of a local array: a[i, j].
+void VMDecodedCode::FuseLocalCellAt(int32_t position) {
+    VMDecodedOp& op = m_ops[static_cast<size_t>(position / 4)];
+    if (op.fused != kDecodedPushInt || VM_Type1(op.word) != kTypeError || op.constant != kLocalTarget) return;
+    const VMDecodedOp& index = At(op.next);
+    if (index.fused != kDecodedLocalIndex2D) return;
+    const VMDecodedOp& access = At(index.fusedNext);
+    uint8_t fused;
+    if (access.plain == kDecodedPushLocalCell && VM_Type1(access.word) == kTypeVariable)
+        fused = kDecodedLocalCellRead;
+    else if (access.plain == kDecodedPopLocalCell && VM_Type1(access.word) == kTypeVariable &&
+             VM_Type2(access.word) == kTypeVariable)
+        fused = kDecodedLocalCellWrite;
+    else
+        return;
+    const uint32_t reference = VM_Load<uint32_t>(m_data + access.position + 4);
+    if ((reference & (kVarRefInstanceInWord | kVarRefNoIndex)) != 0) return;
+    op.fused = fused;
+    op.local = index.local;
+    op.store = index.store;
+    op.limit = index.constant;  // the stride; the constant stays the push's own
+    op.array = static_cast<int32_t>(reference & kVarRefIdMask);
+    op.fusedNext = access.next;
 }
 
 const VMDecodedCode& VM_DecodedCode(VMBuffer* block, void* const* handlers) {

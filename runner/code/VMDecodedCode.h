@@ -46,6 +46,10 @@ enum VMDecodedHandler : uint8_t {
     kDecodedLocalUpdate,              // a local combined with (another local and a constant), stored back
     kDecodedLocalStepTest,            // a local combined with a constant and stored, the jump back to
                                       // the loop's test, and the test (compare with a constant, branch)
+    kDecodedLocalArithmetic,          // push.v local, arithmetic on the value below it and the local
+    kDecodedLocalCellRead,            // push.e local target, the flat index from two locals, push.v of
+                                      // a cell of a local array
+    kDecodedLocalCellWrite,           // ... and pop.v.v into a cell of a local array
     kDecodedHandlerCount
 };
 
@@ -74,7 +78,9 @@ struct VMDecodedOp {
     int32_t store;       // the local a fused run stores into (or reads second); of an argument
                          // read: the slot; of a script call: the argument count
     double constant;     // the constant of a push (as a real) or of a fused run
-    double limit;        // of a loop's step and test: the constant the local is compared with
+    double limit;        // of a loop's step and test: the constant the local is compared with;
+                         // of a cell read or write: the row stride
+    int32_t array;       // of a cell read or write: the local array
     const VMDecodedOp* testOp;  // of a loop's step and test: the test's own entry
 };
 
@@ -97,6 +103,7 @@ private:
     void FuseAt(int32_t position);
     void FuseUpdateAt(int32_t position);
     void FuseLoopStepAt(int32_t position);
+    void FuseLocalCellAt(int32_t position);
 
     const uint8_t* m_data;
     int32_t m_size;

@@ -85,6 +85,23 @@ inline CVariableEntry* LocalEntry(uint32_t word, const uint8_t* operand, const V
     return array != nullptr && array->owner == &entry->value ? entry : nullptr;
 }
 
+// The entry of local `id` when it holds an array (of its own, when `owned`:
+// then its cells are written in place), else null.
+[[gnu::always_inline]] inline CVariableEntry* ArrayLocal(int32_t id, bool owned, const VM_Context* context,
+                                                         LocalCache* cache) {
+    CVariableEntry* entry = FindLocal(id, context, cache);
+    if (entry == nullptr || entry->value.Kind() != KIND_ARRAY || entry->value.arr == nullptr) return nullptr;
+    return !owned || entry->value.arr->owner == &entry->value ? entry : nullptr;
+}
+
+// The flat index of a cell of two dimensions in 32-bit integer arithmetic,
+// which wraps, as the index instructions compute it.
+[[gnu::always_inline]] inline int32_t FlatIndex2D(double row, double stride, double column) {
+    return static_cast<int32_t>(static_cast<uint32_t>(DoubleToInt32(row)) *
+                                    static_cast<uint32_t>(static_cast<int32_t>(stride)) +
+                                static_cast<uint32_t>(DoubleToInt32(column)));
+}
+
 // The existing cell at a flat index, or null.
 [[gnu::always_inline]] inline CTaggedValue* ExistingCell(CSharedArray* array, int32_t flatIndex) {
     const int32_t row = ArrayIndex_Row(flatIndex);

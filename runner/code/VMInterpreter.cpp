@@ -201,7 +201,10 @@ VM_FAST_LOOP_OPTIONS uint8_t* RunFast(VM_Context* context, uint8_t* sp) {
                                     &&constCompareBranch,
                                     &&localIndex2D,
                                     &&localUpdate,
-                                    &&localStepTest};
+                                    &&localStepTest,
+                                    &&localArithmetic,
+                                    &&localCellRead,
+                                    &&localCellWrite};
     static_assert(sizeof kLabels / sizeof kLabels[0] == kDecodedHandlerCount);
     VMBuffer* block = context->code;
     const uint8_t* code = context->codeData;
@@ -409,6 +412,53 @@ localUpdate:
     vm_fast::ArithmeticOnReals(op->outerOpcode, entry->value.real, result, &entry->value.real);
     op = op->fusedNextOp;
     VM_FAST_DISPATCH_SAME_STACK();
+localArithmetic:
+    // (value below) op local, both reals.
+    if (VM_Load<uint32_t>(sp + 12) != KIND_REAL) VM_FAST_PLAIN();
+    VM_FAST_REAL_LOCAL(op->local);
+    if (!vm_fast::ArithmeticOnReals(op->opcode, VM_Load<double>(sp), entry->value.real, &result)) VM_FAST_PLAIN();
+    VM_Store(sp, TaggedValue_Real(result));
+    op = op->fusedNextOp;
+    VM_FAST_DISPATCH_SAME_STACK();
+localCellRead:
+    // a[i, j] of a local array holding a real there.
+    stored = vm_fast::FindLocal(op->store, context, &locals);
+    if (stored == nullptr || stored->value.kind != KIND_REAL) VM_FAST_PLAIN();
+    VM_FAST_REAL_LOCAL(op->local);
+    {
+        const CVariableEntry* array = vm_fast::ArrayLocal(op->array, false, context, &locals);
+        if (array == nullptr) VM_FAST_PLAIN();
+        const CTaggedValue* cell = vm_fast::ExistingCell(
+            array->value.arr, vm_fast::FlatIndex2D(entry->value.real, op->limit, stored->value.real));
+        if (cell == nullptr || cell->Kind() != KIND_REAL) VM_FAST_PLAIN();
+        sp = VM_Push(sp, TaggedValue_Real(cell->real));
+    }
+    op = op->fusedNextOp;
+    VM_FAST_DISPATCH();
+localCellWrite:
+    // a[i, j] = a real, into a local array of its own; a cell beyond the end
+    // grows the array.
+    if (VM_Load<uint32_t>(sp + 12) != KIND_REAL) VM_FAST_PLAIN();
+    stored = vm_fast::FindLocal(op->store, context, &locals);
+    if (stored == nullptr || stored->value.kind != KIND_REAL) VM_FAST_PLAIN();
+    VM_FAST_REAL_LOCAL(op->local);
+    {
+        CVariableEntry* array = vm_fast::ArrayLocal(op->array, true, context, &locals);
+        if (array == nullptr) VM_FAST_PLAIN();
+        const int32_t flatIndex = vm_fast::FlatIndex2D(entry->value.real, op->limit, stored->value.real);
+        CTaggedValue* cell = vm_fast::ExistingCell(array->value.arr, flatIndex);
+        if (cell == nullptr) {
+            if (ArrayIndex_Row(flatIndex) < 0 || ArrayIndex_Column(flatIndex) < 0) VM_FAST_PLAIN();
+            cell = SharedArray_CellForWrite(&array->value, flatIndex);
+            if (cell == nullptr) VM_FAST_PLAIN();
+        }
+        TaggedValue_Release(cell);
+        cell->real = VM_Load<double>(sp);
+        cell->kind = KIND_REAL;
+    }
+    sp += 16;
+    op = op->fusedNextOp;
+    VM_FAST_DISPATCH();
 localStepTest:
     // i = i (op) constant, then the jump back and the loop's test of i. A test
     // that cannot run fast runs from its own entry.

@@ -96,6 +96,16 @@ const FallbackCase kFallbackCases[] = {
     {"local_updates", "var s, i; s = 1; i = 3; s -= i * 2; s *= i + 1; s += s / 4; return s;", "-25\n"},
     {"local_update_of_itself", "var s; s = 2; s += s * 3; return s;", "8\n"},
     {"integer_index_arithmetic", "var a, i; i = 3; a[i * 2 + 1] = 4; return a[7];", "4\n"},
+    {"cell_write_by_a_sharer_copies_the_array",
+     "var a, b, i, j; i = 0; j = 1; a[0, 1] = 1; b = a; b[i, j] = 7; return a[i, j] * 10 + b[i, j];", "17\n"},
+    {"cell_read_of_a_text", "var a, i, j; i = 1; j = 0; a[1, 0] = \"t\"; return a[i, j] + \"!\";", "t!\n"},
+    {"cell_writes_grow_the_array", "var a, i, j, s; for (i = 0; i < 3; i += 1) for (j = 0; j < 4; j += 1)"
+                                   "a[i, j] = i * 10 + j; s = 0; for (i = 0; i < 3; i += 1) for (j = 0; j < 4; j += 1)"
+                                   "s += a[i, j]; return s;",
+     "138\n"},
+    {"cell_write_of_a_text_then_a_real", "var a, i, j; i = 0; j = 0; a[i, j] = \"t\"; a[i, j] = 2; return a[i, j];",
+     "2\n"},
+    {"local_text_times_a_real_below", "var n, s; n = 2; s = \"ab\"; return n * s;", "abab\n"},
     {"loop_step_by_tenths_meets_epsilon", "var i, n; n = 0; for (i = 0; i < 1; i += 0.1) n += 1; return n;", "10\n"},
     {"loop_counting_down", "var i, n; n = 0; for (i = 10; i > 0; i -= 3) n = n * 100 + i; return n;", "10070401\n"},
     {"loop_continue_reaches_the_step", "var i, n; n = 0; for (i = 0; i < 6; i += 1) { if (i mod 2) continue; n += i; }"
