@@ -5,6 +5,7 @@
 #include "code/CodeTokens.h"
 #include "code/InterpreterWorld.h"
 #include "code/VMInterpreter.h"
+#include "code/VMLocalsPool.h"
 #include "code/VariableList.h"
 #include "code/VariableNames.h"
 #include "core/TaggedValue.h"

@@ -10,6 +10,7 @@
 #include "code/RuntimeError.h"
 #include "code/Script.h"
 #include "code/VMInterpreter.h"
+#include "code/VMLocalsPool.h"
 #include "code/ValueOperators.h"
 #include "code/VariableList.h"
 #include "code/VariableNames.h"

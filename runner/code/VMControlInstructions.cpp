@@ -10,6 +10,7 @@
 #include "code/Script.h"
 #include "code/ScriptArguments.h"
 #include "code/VMInstructions.h"
+#include "code/VMLocalsPool.h"
 #include "code/VariableList.h"
 #include "core/Console.h"
 #include "core/NumberConversion.h"
@@ -52,10 +53,17 @@ int32_t FrameBytes(int32_t savedSlots) { return kHeadBytes + (savedSlots + 1) * 
 #else
 #define VM_ITEMWISE
 #endif
-VM_ITEMWISE void CopyValues(void* to, const void* from, int32_t count) {
+VM_ITEMWISE void CopyManyValues(void* to, const void* from, int32_t count) {
     auto* out = static_cast<uint8_t*>(to);
     const auto* in = static_cast<const uint8_t*>(from);
     for (int32_t i = 0; i < count; ++i) std::memcpy(out + i * kValueBytes, in + i * kValueBytes, kValueBytes);
+}
+// One value (the commonest call) in place, more through the loop.
+inline void CopyValues(void* to, const void* from, int32_t count) {
+    if (count == 1)
+        std::memcpy(to, from, kValueBytes);
+    else if (count > 1)
+        CopyManyValues(to, from, count);
 }
 VM_ITEMWISE void ZeroValues(CTaggedValue* values, int32_t count) {
     static_assert(KIND_REAL == 0);  // zero bytes are the real 0

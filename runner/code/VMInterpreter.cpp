@@ -9,6 +9,7 @@
 #include "code/VMDecodedCode.h"
 #include "code/VMFastPaths.h"
 #include "code/VMInstructions.h"
+#include "code/VMLocalsPool.h"
 #include "code/VariableList.h"
 #include "core/Console.h"
 #include "core/MemoryManager.h"
@@ -19,13 +20,6 @@
 
 namespace {
 
-struct LocalsPool {
-    std::vector<CVariableList*> lists;
-    size_t depth = 0;
-};
-
-// Lives as long as the process: the pooled lists are reused by every run.
-LocalsPool& g_pool = *new LocalsPool();
 VM_Context* g_current = nullptr;
 bool g_trace = false;
 // Branches taken; every kBranchesPerPump of them the window's messages are pumped.
@@ -531,29 +525,34 @@ leave:
 
 }  // namespace
 
+// Lives as long as the process: the pooled lists are reused by every run.
+VMLocalsPool g_VMLocalsPool;
+
 void VM_Init() {
-    g_pool.depth = 0;
+    g_VMLocalsPool.depth = 0;
     g_current = nullptr;
 }
 
 void VM_FreeEnvStack() {
-    for (CVariableList* list : g_pool.lists) delete list;
-    g_pool.lists.clear();
-    g_pool.lists.shrink_to_fit();
-    g_pool.depth = 0;
+    VMLocalsPool& pool = g_VMLocalsPool;
+    for (int32_t i = 0; i < pool.count; ++i) delete pool.lists[i];
+    MemoryManager_FreeBlock(pool.lists);
+    pool = VMLocalsPool{};
 }
 
-CVariableList* VM_AcquireLocals() {
-    if (g_pool.depth == g_pool.lists.size()) g_pool.lists.push_back(new CVariableList());
-    CVariableList* list = g_pool.lists[g_pool.depth++];
-    if (list->Count() > 0) list->Clear();
-    return list;
-}
-
-void VM_ReleaseLocals() {
-    if (g_pool.depth == 0) return;
-    CVariableList* list = g_pool.lists[--g_pool.depth];
-    if (list->Count() > 0) list->Clear();
+CVariableList* VM_AcquireNewLocals() {
+    VMLocalsPool& pool = g_VMLocalsPool;
+    if (pool.count == pool.capacity) {
+        const int32_t capacity = pool.capacity > 0 ? pool.capacity * 2 : 64;
+        auto* lists = static_cast<CVariableList**>(
+            MM_ALLOC(static_cast<uint32_t>(capacity) * uint32_t{sizeof(CVariableList*)}, false));
+        for (int32_t i = 0; i < pool.count; ++i) lists[i] = pool.lists[i];
+        MemoryManager_FreeBlock(pool.lists);
+        pool.lists = lists;
+        pool.capacity = capacity;
+    }
+    pool.lists[pool.count++] = new CVariableList();
+    return pool.lists[pool.depth++];
 }
 
 VM_Context* VM_CurrentContext() { return g_current; }

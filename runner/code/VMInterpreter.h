@@ -51,9 +51,8 @@ inline constexpr int32_t kVMMaxCallDepth = 10000;
 
 void VM_Init();
 void VM_FreeEnvStack();
-CVariableList* VM_AcquireLocals();
-// Empties the most recently acquired list and returns it to the pool.
-void VM_ReleaseLocals();
+// The pool of local-variable lists: VM_AcquireLocals and VM_ReleaseLocals (in
+// code/VMLocalsPool.h).
 
 // The running context, or null while no bytecode runs.
 VM_Context* VM_CurrentContext();
