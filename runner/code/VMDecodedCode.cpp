@@ -8,9 +8,11 @@
 #include "code/InterpreterVariables.h"
 #include "code/ScriptArguments.h"
 #include "code/VariableNames.h"
+#include "code/VMFastPaths.h"
 #include "code/VMInstructions.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <string_view>
 
@@ -123,6 +125,12 @@ VMDecodedCode::VMDecodedCode(const VMBuffer& block)
     for (int32_t position = 0; position + 4 <= size; position += 4) FuseUpdateAt(position);
     for (int32_t position = 0; position + 4 <= size; position += 4) FuseLoopStepAt(position);
     for (int32_t position = 0; position + 4 <= size; position += 4) FuseLocalCellAt(position);
+    for (VMDecodedOp& op : m_ops) {
+        const double magnitude = std::fabs(op.constant);
+        if (magnitude < 1.0 || magnitude >= 2147483648.0 || magnitude != std::floor(magnitude)) continue;
+        op.divisor = static_cast<uint32_t>(magnitude);
+        op.divisorMagic = vm_fast::RemainderMagic(op.divisor);
+    }
 }
 
 void VMDecodedCode::Bind(void* const* handlers) {

@@ -81,6 +81,8 @@ struct VMDecodedOp {
     double limit;        // of a loop's step and test: the constant the local is compared with;
                          // of a cell read or write: the row stride
     int32_t array;       // of a cell read or write: the local array
+    uint32_t divisor;    // the constant's magnitude when it is a whole number below 2^31 (not 0), else 0
+    uint64_t divisorMagic;  // for remainders by it without a division
     const VMDecodedOp* testOp;  // of a loop's step and test: the test's own entry
 };
 

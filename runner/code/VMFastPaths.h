@@ -4,6 +4,7 @@
 // which gives the same result.
 #pragma once
 
+#include "code/VMDecodedCode.h"
 #include "code/VMInstructions.h"
 #include "code/VariableList.h"
 
@@ -229,6 +230,16 @@ inline CVariableEntry* LocalEntry(uint32_t word, const uint8_t* operand, const V
     return std::fmod(a, b);
 }
 
+// The remainder of 32-bit numbers by a fixed divisor through two
+// multiplications (exact for every numerator and divisor below 2^32; see
+// "faster remainder by direct computation"): the magic number of a divisor.
+constexpr uint64_t RemainderMagic(uint32_t divisor) { return UINT64_C(0xFFFFFFFFFFFFFFFF) / divisor + 1; }
+
+[[gnu::always_inline]] inline uint32_t RemainderByMagic(uint32_t numerator, uint32_t divisor, uint64_t magic) {
+    const uint64_t fraction = magic * numerator;
+    return static_cast<uint32_t>((static_cast<unsigned __int128>(fraction) * divisor) >> 64);
+}
+
 constexpr bool IsInt32Type(uint8_t type) { return type == kTypeInt || type == kTypeError; }
 
 // Addition, subtraction and multiplication of two 32-bit integers, which wrap
@@ -270,6 +281,21 @@ constexpr bool IsInt32Type(uint8_t type) { return type == kTypeInt || type == kT
             return true;
         default: return false;
     }
+}
+
+// `a` combined with the constant of a fused run: a remainder by a whole
+// constant takes the division-free path for whole numbers.
+[[gnu::always_inline]] inline bool ArithmeticWithConstant(const VMDecodedOp& op, double a, double* out) {
+    if (op.opcode == kOpMod && op.divisor != 0 && std::fabs(a) < 2147483648.0) {
+        const auto whole = static_cast<int32_t>(a);
+        if (static_cast<double>(whole) == a) {
+            const uint32_t magnitude = whole < 0 ? 0u - static_cast<uint32_t>(whole) : static_cast<uint32_t>(whole);
+            const double r = RemainderByMagic(magnitude, op.divisor, op.divisorMagic);
+            *out = r == 0.0 ? std::copysign(0.0, a) : (whole < 0 ? -r : r);
+            return true;
+        }
+    }
+    return ArithmeticOnReals(op.opcode, a, op.constant, out);
 }
 
 // The order of two reals within the comparison epsilon (-1, 0 or 1); false

@@ -339,7 +339,7 @@ constCompareBranch : {
 }
 localConstArithmetic:
     VM_FAST_REAL_LOCAL(op->local);
-    if (!vm_fast::ArithmeticOnReals(op->opcode, entry->value.real, op->constant, &result)) VM_FAST_PLAIN();
+    if (!vm_fast::ArithmeticWithConstant(*op, entry->value.real, &result)) VM_FAST_PLAIN();
     sp = VM_Push(sp, TaggedValue_Real(result));
     op = op->fusedNextOp;
     VM_FAST_DISPATCH();
@@ -347,7 +347,7 @@ localConstArithmeticStore:
     stored = vm_fast::FindLocal(op->store, context, &locals);
     if (stored == nullptr || stored->value.kind != KIND_REAL) VM_FAST_PLAIN();
     VM_FAST_REAL_LOCAL(op->local);
-    if (!vm_fast::ArithmeticOnReals(op->opcode, entry->value.real, op->constant, &result)) VM_FAST_PLAIN();
+    if (!vm_fast::ArithmeticWithConstant(*op, entry->value.real, &result)) VM_FAST_PLAIN();
     stored->value.real = result;
     op = op->fusedNextOp;
     VM_FAST_DISPATCH_SAME_STACK();
@@ -371,7 +371,7 @@ constArithmetic:
         VM_Store(sp, static_cast<int32_t>(r));
     } else {
         if (VM_Load<uint32_t>(sp + 12) != KIND_REAL) VM_FAST_PLAIN();
-        if (!vm_fast::ArithmeticOnReals(op->opcode, VM_Load<double>(sp), op->constant, &result)) VM_FAST_PLAIN();
+        if (!vm_fast::ArithmeticWithConstant(*op, VM_Load<double>(sp), &result)) VM_FAST_PLAIN();
         VM_Store(sp, TaggedValue_Real(result));
     }
     op = op->fusedNextOp;
@@ -400,7 +400,7 @@ localUpdate:
     // a = a (+-*) (b op constant); `stored` is b.
     stored = vm_fast::FindLocal(op->store, context, &locals);
     if (stored == nullptr || stored->value.kind != KIND_REAL) VM_FAST_PLAIN();
-    if (!vm_fast::ArithmeticOnReals(op->opcode, stored->value.real, op->constant, &result)) VM_FAST_PLAIN();
+    if (!vm_fast::ArithmeticWithConstant(*op, stored->value.real, &result)) VM_FAST_PLAIN();
     VM_FAST_REAL_LOCAL(op->local);
     // Addition, subtraction or multiplication: always done.
     vm_fast::ArithmeticOnReals(op->outerOpcode, entry->value.real, result, &entry->value.real);
@@ -457,7 +457,7 @@ localStepTest:
     // i = i (op) constant, then the jump back and the loop's test of i. A test
     // that cannot run fast runs from its own entry.
     VM_FAST_REAL_LOCAL(op->local);
-    if (!vm_fast::ArithmeticOnReals(op->opcode, entry->value.real, op->constant, &result)) VM_FAST_PLAIN();
+    if (!vm_fast::ArithmeticWithConstant(*op, entry->value.real, &result)) VM_FAST_PLAIN();
     entry->value.real = result;
     VM_FAST_COUNT_BRANCH();
     {

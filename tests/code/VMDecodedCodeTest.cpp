@@ -5,6 +5,7 @@
 #include "code/Bytecode.h"
 #include "code/ScriptTestSupport.h"
 #include "code/VMDecodedCode.h"
+#include "code/VMFastPaths.h"
 #include "code/VMWriteBuffer.h"
 
 #include <limits>
@@ -111,6 +112,11 @@ const FallbackCase kFallbackCases[] = {
     {"loop_continue_reaches_the_step", "var i, n; n = 0; for (i = 0; i < 6; i += 1) { if (i mod 2) continue; n += i; }"
                                        "return n;",
      "6\n"},
+    {"remainders_by_whole_constants", "var a; a = -7; show_debug_message(a mod 3); a = 2147483647;"
+                                      "show_debug_message(a mod 7); show_debug_message(a mod 2147483647); a = -9;"
+                                      "show_debug_message(a mod -4); a = 7.5; show_debug_message(a mod 2); a = 2147483648;"
+                                      "show_debug_message(a mod 5); a = 5; return a mod 1;",
+     "-1\n1\n0\n-1\n1.50\n3\n0\n"},
     {"loop_test_of_equality", "var i, n; n = 0; for (i = 0; i != 4; i += 1) n += 1; return n;", "4\n"},
     {"remainders_of_whole_and_other_numbers", "var a, b, c, d; a = -7; b = 3; c = 2147483650; d = -1;"
                                               "show_debug_message(a mod b); show_debug_message(c mod b);"
@@ -161,5 +167,24 @@ TEST_P(DecodedFallbackErrorTest, TheGeneralHandlerReportsIt) {
 
 INSTANTIATE_TEST_SUITE_P(Programs, DecodedFallbackErrorTest, ::testing::ValuesIn(kFallbackErrors),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// The division-free remainder by a fixed divisor against the division, over
+// the edges of 32-bit numbers and a spread between them.
+TEST(RemainderByMagicTest, GivesWhatTheDivisionGives) {
+    const uint32_t divisors[] = {1u, 2u, 3u, 7u, 10u, 1000u, 32000u, 65537u, 0x7FFFFFFEu, 0x7FFFFFFFu, 0x80000000u,
+                                 0xFFFFFFFFu};
+    std::vector<uint32_t> numerators = {0u, 1u, 2u, 6u, 7u, 8u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFEu, 0xFFFFFFFFu};
+    for (uint32_t n = 12345u; numerators.size() < 2000; n = n * 2654435761u + 97u) numerators.push_back(n);
+    for (const uint32_t divisor : divisors) {
+        const uint64_t magic = vm_fast::RemainderMagic(divisor);
+        for (const uint32_t numerator : numerators)
+            ASSERT_EQ(vm_fast::RemainderByMagic(numerator, divisor, magic), numerator % divisor)
+                << numerator << " mod " << divisor;
+    }
+}
 
 }  // namespace
