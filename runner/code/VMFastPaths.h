@@ -8,6 +8,7 @@
 #include "code/VMInstructions.h"
 #include "code/VariableList.h"
 
+#include "core/MemoryManager.h"
 #include "core/NumberConversion.h"
 
 #include <cmath>
@@ -109,6 +110,23 @@ inline CVariableEntry* LocalEntry(uint32_t word, const uint8_t* operand, const V
     const int32_t column = ArrayIndex_Column(flatIndex);
     if (row < 0 || row >= array->rowCount || column < 0 || column >= array->rows[row].length) return nullptr;
     return &array->rows[row].cells[column];
+}
+
+// The cell just past the end of an existing row when the row's block has room
+// for it (an array filled in order), made the real 0; null otherwise (the
+// array's own routine grows it).
+[[gnu::always_inline]] inline CTaggedValue* AppendedCell(CSharedArray* array, int32_t flatIndex) {
+    const int32_t row = ArrayIndex_Row(flatIndex);
+    const int32_t column = ArrayIndex_Column(flatIndex);
+    if (row < 0 || row >= array->rowCount) return nullptr;
+    CArrayRow& target = array->rows[row];
+    if (column != target.length || target.cells == nullptr) return nullptr;
+    if ((uint64_t{static_cast<uint32_t>(column)} + 1) * sizeof(CTaggedValue) > MemoryManager_BlockSize(target.cells))
+        return nullptr;
+    CTaggedValue* cell = &target.cells[column];
+    *cell = TaggedValue_Real(0.0);
+    target.length = column + 1;
+    return cell;
 }
 
 // Reads a real cell of a local array (index and instance on the stack).

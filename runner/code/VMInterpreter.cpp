@@ -441,6 +441,7 @@ localCellWrite:
         if (array == nullptr) VM_FAST_PLAIN();
         const int32_t flatIndex = vm_fast::FlatIndex2D(entry->value.real, op->limit, stored->value.real);
         CTaggedValue* cell = vm_fast::ExistingCell(array->value.arr, flatIndex);
+        if (cell == nullptr) cell = vm_fast::AppendedCell(array->value.arr, flatIndex);
         if (cell == nullptr) {
             if (ArrayIndex_Row(flatIndex) < 0 || ArrayIndex_Column(flatIndex) < 0) VM_FAST_PLAIN();
             cell = SharedArray_CellForWrite(&array->value, flatIndex);
