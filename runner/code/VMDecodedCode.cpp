@@ -259,6 +259,32 @@ void VMDecodedCode::DecodeAt(int32_t position) {
 void VMDecodedCode::FuseAt(int32_t position) {
     VMDecodedOp& op = m_ops[static_cast<size_t>(position / 4)];
     const auto at = [this](int32_t p) -> const VMDecodedOp& { return At(p); };
+    if (op.plain == kDecodedPushArgument) {
+        // "n = argument0": the slot copied into a local.
+        const VMDecodedOp& second = at(op.next);
+        if (second.plain == kDecodedPopLocal && VM_Type2(second.word) == kTypeVariable) {
+            op.fused = kDecodedArgumentToLocal;
+            op.extra = second.local;
+            op.fusedNext = second.next;
+        }
+        return;
+    }
+    if (op.plain == kDecodedPushArgumentCount) {
+        // "if (argument_count == 0)": the count compared with a constant and the branch on it.
+        const VMDecodedOp& second = at(op.next);
+        const VMDecodedOp& third = at(second.next);
+        const VMDecodedOp& fourth = at(third.next);
+        if ((second.plain == kDecodedPushInt || second.plain == kDecodedPushReal) && third.plain == kDecodedCompare &&
+            TakesConstant(second.plain, VM_Type1(third.word)) && VM_Type2(third.word) == kTypeVariable &&
+            fourth.plain == kDecodedBranchIf) {
+            op.fused = kDecodedArgumentCountCompareBranch;
+            op.constant = second.constant;
+            op.takenOrders = TakenOrders(VM_Opcode(third.word), fourth.branchIfTrue != 0);
+            op.target = fourth.target;
+            op.fusedNext = fourth.next;
+        }
+        return;
+    }
     if (op.plain == kDecodedArithmetic) {
         const VMDecodedOp& second = at(op.next);
         const bool givesValue = VM_Type1(op.word) == kTypeVariable || VM_Type2(op.word) == kTypeVariable;
@@ -403,7 +429,7 @@ void VMDecodedCode::FuseLocalCellAt(int32_t position) {
     op.local = index.local;
     op.store = index.store;
     op.limit = index.constant;  // the stride; the constant stays the push's own
-    op.array = static_cast<int32_t>(reference & kVarRefIdMask);
+    op.extra = static_cast<int32_t>(reference & kVarRefIdMask);
     op.fusedNext = access.next;
 }
 

@@ -47,6 +47,8 @@ enum VMDecodedHandler : uint8_t {
     kDecodedLocalStepTest,            // a local combined with a constant and stored, the jump back to
                                       // the loop's test, and the test (compare with a constant, branch)
     kDecodedLocalArithmetic,          // push.v local, arithmetic on the value below it and the local
+    kDecodedArgumentToLocal,          // push.v argumentN, pop.v.v into a local
+    kDecodedArgumentCountCompareBranch,  // push.v argument_count, push constant, compare, bt/bf
     kDecodedLocalCellRead,            // push.e local target, the flat index from two locals, push.v of
                                       // a cell of a local array
     kDecodedLocalCellWrite,           // ... and pop.v.v into a cell of a local array
@@ -80,7 +82,8 @@ struct VMDecodedOp {
     double constant;     // the constant of a push (as a real) or of a fused run
     double limit;        // of a loop's step and test: the constant the local is compared with;
                          // of a cell read or write: the row stride
-    int32_t array;       // of a cell read or write: the local array
+    int32_t extra;       // of a cell read or write: the local array; of an argument copied
+                         // into a local: that local
     uint32_t divisor;    // the constant's magnitude when it is a whole number below 2^31 (not 0), else 0
     uint64_t divisorMagic;  // for remainders by it without a division
     const VMDecodedOp* testOp;  // of a loop's step and test: the test's own entry

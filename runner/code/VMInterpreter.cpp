@@ -197,6 +197,8 @@ VM_FAST_LOOP_OPTIONS uint8_t* RunFast(VM_Context* context, uint8_t* sp) {
                                     &&localUpdate,
                                     &&localStepTest,
                                     &&localArithmetic,
+                                    &&argumentToLocal,
+                                    &&argumentCountCompareBranch,
                                     &&localCellRead,
                                     &&localCellWrite};
     static_assert(sizeof kLabels / sizeof kLabels[0] == kDecodedHandlerCount);
@@ -414,13 +416,27 @@ localArithmetic:
     VM_Store(sp, TaggedValue_Real(result));
     op = op->fusedNextOp;
     VM_FAST_DISPATCH_SAME_STACK();
+argumentToLocal:
+    // A slot holding a real into a local that holds a real or is not yet set.
+    if (g_ScriptArguments[op->store].kind != KIND_REAL ||
+        !vm_fast::StoreRealLocal(op->extra, g_ScriptArguments[op->store].real, context, &locals))
+        VM_FAST_PLAIN();
+    op = op->fusedNextOp;
+    VM_FAST_DISPATCH_SAME_STACK();
+argumentCountCompareBranch : {
+    int32_t order;
+    if (!vm_fast::CompareReals(g_ScriptArgumentCount, op->constant, &order)) VM_FAST_PLAIN();
+    VM_FAST_COUNT_BRANCH();
+    op = (op->takenOrders >> (order + 1) & 1) != 0 ? op->targetOp : op->fusedNextOp;
+    VM_FAST_DISPATCH_SAME_STACK();
+}
 localCellRead:
     // a[i, j] of a local array holding a real there.
     stored = vm_fast::FindLocal(op->store, context, &locals);
     if (stored == nullptr || stored->value.kind != KIND_REAL) VM_FAST_PLAIN();
     VM_FAST_REAL_LOCAL(op->local);
     {
-        const CVariableEntry* array = vm_fast::ArrayLocal(op->array, false, context, &locals);
+        const CVariableEntry* array = vm_fast::ArrayLocal(op->extra, false, context, &locals);
         if (array == nullptr) VM_FAST_PLAIN();
         const CTaggedValue* cell = vm_fast::ExistingCell(
             array->value.arr, vm_fast::FlatIndex2D(entry->value.real, op->limit, stored->value.real));
@@ -437,7 +453,7 @@ localCellWrite:
     if (stored == nullptr || stored->value.kind != KIND_REAL) VM_FAST_PLAIN();
     VM_FAST_REAL_LOCAL(op->local);
     {
-        CVariableEntry* array = vm_fast::ArrayLocal(op->array, true, context, &locals);
+        CVariableEntry* array = vm_fast::ArrayLocal(op->extra, true, context, &locals);
         if (array == nullptr) VM_FAST_PLAIN();
         const int32_t flatIndex = vm_fast::FlatIndex2D(entry->value.real, op->limit, stored->value.real);
         CTaggedValue* cell = vm_fast::ExistingCell(array->value.arr, flatIndex);

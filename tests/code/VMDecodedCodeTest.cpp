@@ -92,6 +92,11 @@ const FallbackCase kFallbackCases[] = {
     {"first_store_makes_the_local", "var i; for (i = 0; i < 3; i += 1) {} return i;", "3\n"},
     {"argument_text", "return argument0 + \"!\";", "ab!\n"},
     {"argument_count", "return argument_count * 10 + argument1;", "20\n"},
+    {"argument_text_into_a_local", "var n; n = argument0; return n + \"?\";", "ab?\n"},
+    {"argument_into_a_local_holding_a_text", "var n; n = \"x\"; n = argument1; return n;", "0\n"},
+    {"argument_count_compared", "if (argument_count == 2) show_debug_message(\"two\"); if (argument_count > 2.5) return 1;"
+                                "return 0;",
+     "two\n0\n"},
     {"self_variable_text_compared", "w = \"x\"; if (w == \"x\") return 1; return 0;", "1\n"},
     {"two_dimensional_index_from_reals", "var a, i, j; i = 1.6; j = 2.2; a[1, 2] = 5; return a[i, j];", "5\n"},
     {"local_updates", "var s, i; s = 1; i = 3; s -= i * 2; s *= i + 1; s += s / 4; return s;", "-25\n"},
