@@ -58,12 +58,19 @@ VM_ITEMWISE void CopyManyValues(void* to, const void* from, int32_t count) {
     const auto* in = static_cast<const uint8_t*>(from);
     for (int32_t i = 0; i < count; ++i) std::memcpy(out + i * kValueBytes, in + i * kValueBytes, kValueBytes);
 }
-// One value (the commonest call) in place, more through the loop.
+// One value (the commonest call) in place, more through the loop. The value
+// moves as its two halves, which later reads of the payload and the kind
+// take straight from the stores.
 inline void CopyValues(void* to, const void* from, int32_t count) {
-    if (count == 1)
-        std::memcpy(to, from, kValueBytes);
-    else if (count > 1)
+    if (count == 1) {
+        uint64_t halves[2];
+        std::memcpy(halves, from, sizeof halves);
+        auto* out = static_cast<uint8_t*>(to);
+        VM_Store(out, halves[0]);
+        VM_Store(out + 8, halves[1]);
+    } else if (count > 1) {
         CopyManyValues(to, from, count);
+    }
 }
 VM_ITEMWISE void ZeroValues(CTaggedValue* values, int32_t count) {
     static_assert(KIND_REAL == 0);  // zero bytes are the real 0
