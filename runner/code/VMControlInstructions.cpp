@@ -214,7 +214,7 @@ CTaggedValue ReturnedValue(int32_t type, const uint8_t* at) {
 
 uint8_t* LeaveScript(VM_Context* context, const CTaggedValue& value) {
     if (g_ProfilingNow) g_Profiler.Pop();
-    VM_EndWithStatementsFrom(context, context->depth);
+    if (!context->withStatements.empty()) VM_EndWithStatementsFrom(context, context->depth);
     uint8_t* frameAt = VM_StackTop(context) - context->frame;
     const FrameHead frame = ReadFrameHead(frameAt);
     VM_ReleaseLocals();
