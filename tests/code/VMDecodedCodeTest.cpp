@@ -3,6 +3,10 @@
 // runs of instructions, which fall back to their instructions one by one where
 // the values are not the reals they expect.
 #include "code/Bytecode.h"
+#include "code/CodeTokens.h"
+#include "code/InterpreterVariables.h"
+#include "code/InterpreterWorld.h"
+#include "code/VariableNames.h"
 #include "code/ScriptTestSupport.h"
 #include "code/VMDecodedCode.h"
 #include "code/VMFastPaths.h"
@@ -75,6 +79,27 @@ TEST_F(DecodedCodeTest, ARunCutByTheEndOfTheCodeIsFusedOnlyAsFarAsItGoes) {
     const VMDecodedCode decoded(code);
     EXPECT_EQ(decoded.Ops()[0].fused, kDecodedLocalToInt);
     EXPECT_EQ(decoded.Ops()[3].plain, kDecodedLeave);
+}
+
+TEST_F(DecodedCodeTest, ABlockIsDecodedAgainUnderAnotherWorld) {
+    // An unqualified argument0 is read from its slot while the world makes it
+    // global, and through the instance under a world that does not.
+    const auto id = static_cast<uint32_t>(Code_Variable_GetId("argument0"));
+    const std::vector<uint32_t> words = {VM_Word(kOpPush, kTypeVariable, 0, static_cast<uint16_t>(kTargetUnqualified)),
+                                         kVarRefInstanceInWord | kVarRefNoIndex | id, kReturnValue};
+    VMBuffer code(static_cast<int32_t>(words.size() * 4),
+                  reinterpret_cast<uint8_t*>(const_cast<uint32_t*>(words.data())), false);
+    RunBlock(&code);
+    ASSERT_NE(code.decoded, nullptr);
+    EXPECT_EQ(code.decoded->Ops()[0].plain, kDecodedPushArgument);
+    const InterpreterWorld saved = Interp_World();
+    InterpreterWorld local{};
+    local.isGlobalBuiltin = [](int32_t) { return false; };
+    Interp_InstallWorld(local);
+    const uint8_t underLocal = VM_DecodedCode(&code, nullptr).Ops()[0].plain;
+    Interp_InstallWorld(saved);
+    EXPECT_EQ(underLocal, kDecodedPushVariable);
+    EXPECT_EQ(VM_DecodedCode(&code, nullptr).Ops()[0].plain, kDecodedPushArgument);
 }
 
 struct FallbackCase {
