@@ -611,11 +611,13 @@ void VM_ExecuteCode(const char* name, CLiveInstance* self, CLiveInstance* other,
     context.source = source;
     VM_Context* previous = g_current;
     g_current = &context;
+    const int32_t poolDepth = g_VMLocalsPool.depth;
     context.locals = VM_AcquireLocals();
     // Whoever ran before may have written any slot directly.
     g_ScriptArgumentExtent = kScriptArgumentSlots;
     RunLoop(&context, result);
-    VM_ReleaseLocals();
+    // A run stopped inside called scripts leaves their lists behind as well.
+    while (g_VMLocalsPool.depth > poolDepth) VM_ReleaseLocals();
     MemoryManager_FreeBlock(context.stackBase);
     // A nested run leaves the context of the run around it current again.
     g_current = previous;

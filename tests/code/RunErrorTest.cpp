@@ -2,6 +2,7 @@
 // (fatal: the process would end) and of the tree interpreter (the run fails),
 // and deep recursion, which ends in an error instead of a crash.
 #include "code/ScriptTestSupport.h"
+#include "code/VMLocalsPool.h"
 #include "support/CapturingConsole.h"
 
 #include <string>
@@ -117,6 +118,19 @@ TEST_F(ErrorReportTest, ABytecodeErrorNamesItsCodeAndTheCallStack) {
     EXPECT_NE(run.error.find("stack frame is\nScript.inner (line -1)\nScript.middle\nScript.main\n"),
               std::string::npos)
         << run.error;
+}
+
+TEST_F(ErrorReportTest, AnErrorInACalledScriptGivesBackTheListsOfItsLocals) {
+    AddScript("deeper", "var t; t = \"held\"; return argument0 / 0.0000000000001;");
+    AddScript("keeps", "var k; k = argument0; return deeper(k);");
+    const int32_t before = g_VMLocalsPool.depth;
+    for (int i = 0; i < 3; ++i) {
+        const ScriptRun run = Run(Interpreter::kBytecode, "return keeps(1);");
+        EXPECT_EQ(run.exits, 1);
+        EXPECT_EQ(g_VMLocalsPool.depth, before);
+    }
+    // The lists are emptied too: the text of the abandoned local is not kept.
+    for (int32_t i = before; i < g_VMLocalsPool.count; ++i) EXPECT_EQ(g_VMLocalsPool.lists[i]->Count(), 0) << i;
 }
 
 TEST_F(ErrorReportTest, DumpsLocalAndSelfVariablesWhenDialogsAreOn) {
