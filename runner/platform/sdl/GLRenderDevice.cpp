@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/Console.h"
@@ -180,6 +181,7 @@ public:
     bool Reset(const DevicePresentParams& params) override {
         MakeCurrent();
         SDL_GL_SetSwapInterval(params.vsync ? 1 : 0);
+        m_copyDeferred = false;
         if (!SizeBackBuffer(params.backBufferWidth, params.backBufferHeight)) return false;
         m_target = kNoDeviceTexture;
         BindTarget(kNoDeviceTexture);
@@ -203,6 +205,7 @@ public:
             glFlush();
             return glGetError() == GL_NO_ERROR;
         }
+        MakeDeferredCopy();
         const GLTexture& back = m_textures[0];
         int drawableWidth = 0;
         int drawableHeight = 0;
@@ -218,6 +221,7 @@ public:
     }
 
     void Clear(uint32_t flags, uint32_t colour, float depth, uint32_t stencil) override {
+        if ((flags & kClearTarget) != 0) BeforeColourClear();
         GLbitfield mask = 0;
         if ((flags & kClearTarget) != 0) {
             glClearColor(((colour >> 16) & 0xFF) / 255.0f, ((colour >> 8) & 0xFF) / 255.0f, (colour & 0xFF) / 255.0f,
@@ -343,6 +347,7 @@ public:
     void DrawPrimitive(PrimitiveKind kind, uint32_t formatCode, const void* vertices, uint32_t count) override {
         const uint32_t stride = VertexFormat_FixedByteSize(formatCode);
         if (stride == 0 || count == 0) return;
+        if (m_copyDeferred && TouchesDeferredCopy(m_target)) MakeDeferredCopy();
         NoteDrawnPlanes();
         glBindVertexArray(m_vertexArray);
         glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
@@ -441,6 +446,7 @@ public:
             return false;
         }
         MakeCurrent();
+        if (m_copyDeferred && TouchesDeferredCopy(handle)) MakeDeferredCopy();
         glBindTexture(GL_TEXTURE_2D, texture->texture);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, pitch / 4);
         glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
@@ -454,6 +460,7 @@ public:
         GLTexture* texture = Find(handle);
         if (texture == nullptr) return;
         MakeCurrent();
+        if (m_copyDeferred && TouchesDeferredCopy(handle)) MakeDeferredCopy();
         if (m_target == handle) {
             m_target = kNoDeviceTexture;
             BindTarget(kNoDeviceTexture);
@@ -493,24 +500,13 @@ public:
         const GLTexture* to = Find(destination);
         if (from == nullptr || to == nullptr || sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) return false;
         MakeCurrent();
-        GLuint drawFramebuffer = to->framebuffer;
-        GLuint scratch = 0;
-        if (drawFramebuffer == 0) {
-            glGenFramebuffers(1, &scratch);
-            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, scratch);
-            glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, to->texture, 0);
-            drawFramebuffer = scratch;
+        if (IsWholeTargetIntoBackBuffer(*from, *to, sx, sy, sw, sh, dx, dy, dw, dh)) {
+            m_copyDeferred = true;
+            m_deferredCopySource = source;
+            return true;
         }
-        BindForReading(*from);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFramebuffer);
-        glDisable(GL_SCISSOR_TEST);
-        // Unscaled, both filters give the same texels; nearest lets the driver copy
-        // the rows instead of compiling a filtering program for the copy.
-        const GLenum filter = sw == dw && sh == dh ? GL_NEAREST : GL_LINEAR;
-        glBlitFramebuffer(sx, sy, sx + sw, sy + sh, dx, dy, dx + dw, dy + dh, GL_COLOR_BUFFER_BIT, filter);
-        if (scratch != 0) glDeleteFramebuffers(1, &scratch);
-        BindTarget(m_target);
-        return glGetError() == GL_NO_ERROR;
+        if (m_copyDeferred && (source == kNoDeviceTexture || TouchesDeferredCopy(destination))) MakeDeferredCopy();
+        return Blit(*from, sx, sy, sw, sh, *to, dx, dy, dw, dh);
     }
 
     bool ReadPixels(DeviceTextureHandle source, int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* out) override {
@@ -520,6 +516,7 @@ public:
             return false;
         }
         MakeCurrent();
+        if (m_copyDeferred && source == kNoDeviceTexture) MakeDeferredCopy();
         BindForReading(*texture);
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
         glReadPixels(x, y, width, height, GL_BGRA, GL_UNSIGNED_BYTE, out);
@@ -561,6 +558,93 @@ public:
     }
 
 private:
+    // A copy of a whole render target into the back buffer of its size is left
+    // undone: the back buffer's colour stands for the target's until either is
+    // touched. Making the copy would wait until the target's drawing is
+    // rasterised; and a frame mostly starts with a whole clear of the target,
+    // when the target's colour texture is handed to the back buffer instead.
+    bool IsWholeTargetIntoBackBuffer(const GLTexture& from, const GLTexture& to, int32_t sx, int32_t sy, int32_t sw,
+                                     int32_t sh, int32_t dx, int32_t dy, int32_t dw, int32_t dh) const {
+        return &to == &m_textures[0] && &from != &to && from.framebuffer != 0 && sx == 0 && sy == 0 && dx == 0 &&
+               dy == 0 && sw == from.width && sh == from.height && dw == to.width && dh == to.height;
+    }
+
+    // The back buffer, or the source of the copy left undone.
+    bool TouchesDeferredCopy(DeviceTextureHandle handle) const {
+        return handle == kNoDeviceTexture || handle == m_deferredCopySource;
+    }
+
+    void MakeDeferredCopy() {
+        if (!m_copyDeferred) return;
+        m_copyDeferred = false;
+        const GLTexture* from = Find(m_deferredCopySource);
+        const GLTexture& back = m_textures[0];
+        if (from != nullptr) Blit(*from, 0, 0, from->width, from->height, back, 0, 0, back.width, back.height);
+    }
+
+    // A colour clear is about to change the current target.
+    void BeforeColourClear() {
+        if (!m_copyDeferred || !TouchesDeferredCopy(m_target)) return;
+        GLTexture* target = Find(m_target);
+        if (target == nullptr || !ViewportCovers(*target)) {
+            MakeDeferredCopy();
+        } else if (m_target == kNoDeviceTexture) {
+            m_copyDeferred = false;  // the copy would be cleared away
+        } else {
+            HandOverColour(*target);
+        }
+    }
+
+    // The source is about to be cleared whole: the back buffer takes its colour
+    // texture, holding what the copy would have given, and the source takes the
+    // back buffer's, which the clear overwrites.
+    void HandOverColour(GLTexture& source) {
+        GLTexture& back = m_textures[0];
+        std::swap(back.texture, source.texture);
+        AttachColour(back);
+        AttachColour(source);
+        m_copyDeferred = false;
+        for (uint32_t stage = 0; stage < kStages; ++stage) {
+            if (m_bound[stage] != m_deferredCopySource) continue;
+            glActiveTexture(GL_TEXTURE0 + stage);
+            glBindTexture(GL_TEXTURE_2D, source.texture);
+        }
+        glActiveTexture(GL_TEXTURE0);
+        BindTarget(m_target);
+    }
+
+    static void AttachColour(const GLTexture& texture) {
+        glBindFramebuffer(GL_FRAMEBUFFER, texture.framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture.texture, 0);
+    }
+
+    bool ViewportCovers(const GLTexture& target) const {
+        return m_viewport[0] <= 0 && m_viewport[1] <= 0 && m_viewport[0] + m_viewport[2] >= target.width &&
+               m_viewport[1] + m_viewport[3] >= target.height;
+    }
+
+    bool Blit(const GLTexture& from, int32_t sx, int32_t sy, int32_t sw, int32_t sh, const GLTexture& to, int32_t dx,
+              int32_t dy, int32_t dw, int32_t dh) {
+        GLuint drawFramebuffer = to.framebuffer;
+        GLuint scratch = 0;
+        if (drawFramebuffer == 0) {
+            glGenFramebuffers(1, &scratch);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, scratch);
+            glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, to.texture, 0);
+            drawFramebuffer = scratch;
+        }
+        BindForReading(from);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFramebuffer);
+        glDisable(GL_SCISSOR_TEST);
+        // Unscaled, both filters give the same texels; nearest lets the driver copy
+        // the rows instead of compiling a filtering program for the copy.
+        const GLenum filter = sw == dw && sh == dh ? GL_NEAREST : GL_LINEAR;
+        glBlitFramebuffer(sx, sy, sx + sw, sy + sh, dx, dy, dx + dw, dy + dh, GL_COLOR_BUFFER_BIT, filter);
+        if (scratch != 0) glDeleteFramebuffers(1, &scratch);
+        BindTarget(m_target);
+        return glGetError() == GL_NO_ERROR;
+    }
+
     uint32_t State(DeviceRenderState state) const { return m_states[static_cast<uint32_t>(state)]; }
 
     static uint32_t FloatBits(float value) {
@@ -585,8 +669,7 @@ private:
     void NoteClearedPlanes(GLbitfield mask, uint32_t depthBits, uint32_t stencil) {
         GLTexture* target = TargetPlanes();
         if (target == nullptr) return;
-        const bool whole = m_viewport[0] <= 0 && m_viewport[1] <= 0 &&
-                           m_viewport[0] + m_viewport[2] >= target->width && m_viewport[1] + m_viewport[3] >= target->height;
+        const bool whole = ViewportCovers(*target);
         if ((mask & GL_DEPTH_BUFFER_BIT) != 0) target->depthPlane = KnownPlane{whole, depthBits};
         if ((mask & GL_STENCIL_BUFFER_BIT) != 0) target->stencilPlane = KnownPlane{whole, stencil};
     }
@@ -702,6 +785,8 @@ private:
         glGenTextures(1, &back.texture);
         glBindTexture(GL_TEXTURE_2D, back.texture);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+        // Made like a target's texture: the two may trade colour textures.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
         glGenRenderbuffers(1, &back.depthStencil);
         glBindRenderbuffer(GL_RENDERBUFFER, back.depthStencil);
         glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
@@ -745,6 +830,8 @@ private:
     float m_projection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     int32_t m_viewport[4] = {0, 0, 0, 0};
     bool m_windowHidden = false;
+    bool m_copyDeferred = false;
+    DeviceTextureHandle m_deferredCopySource = kNoDeviceTexture;
 };
 
 }  // namespace
