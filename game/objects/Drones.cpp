@@ -61,13 +61,15 @@ void TurnTowardsTarget(const Unit& me) {
 }
 
 // On 2 % of steps a shot at a point 200 pixels ahead of the nearer craft;
-// faster when that craft is to the right.
+// faster when that craft is to the right. No craft, no shot.
 void MaybeFire(const Unit& me) {
     if (!RealGreater(enemy::Random(me, 10), 9.8)) return;
+    const std::optional<double> craft = enemy::NearerCraft(me);
+    if (!craft) return;
     const double x = me.Get(var::x);
     const double y = me.Get(var::y);
     const double shot = enemy::Spawn(x, y, object::Disparo2);
-    const double target = enemy::NearerCraft(me);
+    const double target = *craft;
     const double targetX = VarOf(target, var::x);
     const double targetY = VarOf(target, var::y);
     SetVarOf(shot, var::direction, me.CallNamed("point_direction", x, y, targetX + kAimAhead, targetY));

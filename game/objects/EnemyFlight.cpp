@@ -10,7 +10,8 @@ constexpr double kDeathHandled = 10000;
 
 }  // namespace
 
-double NearerCraft(const Unit& me) {
+std::optional<double> NearerCraft(const Unit& me) {
+    if (!PlayerOneY()) return std::nullopt;
     const Value one = Global(global::JugadorId);
     const Value two = SlotOf(one, slot::deduRodi);
     const Value toTwo = me.Call(fn::distance_to_object, two);

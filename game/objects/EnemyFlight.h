@@ -11,8 +11,9 @@
 namespace fwl::enemy {
 
 // The player-1 craft, unless the player-2 craft it records is strictly nearer
-// by the gap between bounding boxes (a missing craft is never nearer).
-double NearerCraft(const Unit& me);
+// by the gap between bounding boxes (a missing craft is never nearer). None
+// without a player-1 craft: there is nobody to aim at.
+std::optional<double> NearerCraft(const Unit& me);
 
 // More than `margin` pixels outside view 0 on any side.
 bool FarOutsideView(const Unit& me, double margin);

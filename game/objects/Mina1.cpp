@@ -63,9 +63,15 @@ void HomeOn(const Unit& me, double target) {
     else if (RealGreater(targetY, y)) me.Set(var::vspeed, std::min(vspeed + kHomingStep, kMaxVSpeed));
 }
 
+// Without a craft the mine only cruises.
 void Hover(const Unit& me) {
-    me[slot::objetivo] = enemy::NearerCraft(me);
-    const double target = me[slot::objetivo];
+    const std::optional<double> craft = enemy::NearerCraft(me);
+    if (!craft) {
+        SlowTheDrop(me);
+        return;
+    }
+    me[slot::objetivo] = *craft;
+    const double target = *craft;
     if (RealGreater(me.Call(fn::distance_to_object, target), kNearRange)) SlowTheDrop(me);
     else Beep(me);
     HomeOn(me, target);

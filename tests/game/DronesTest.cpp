@@ -172,3 +172,17 @@ TEST_F(DronesTest, DrawingShowsTheHitTintForOneFrameAndTurnsWithTheDirection) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace fwl;
+
+TEST_F(DronesTest, WithoutAPlayerCraftDrone2HoldsItsFire) {
+    Global(global::JugadorId) = -4;
+    CLiveInstance* drone = Drone2(600, 300);
+    for (int step = 0; step < 1000; ++step) fwl_Object_Drone2_Step_0(drone, drone);
+    EXPECT_TRUE(InstancesOf(object::Disparo2).empty());
+    EXPECT_FALSE(Gone(drone));
+}
+
+}  // namespace

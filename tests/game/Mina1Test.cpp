@@ -150,3 +150,19 @@ TEST_F(Mina1Test, DrawingTintsInTheOpenAndSpinsInAquaInTheCaves) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace fwl;
+
+TEST_F(Mina1Test, WithoutAPlayerCraftItOnlyCruises) {
+    Global(global::JugadorId) = -4;
+    CLiveInstance* mine = Mine(600, 300);
+    mine->SetHSpeed(3);
+    fwl_Object_Mina1_Step_0(mine, mine);
+    EXPECT_NEAR(mine->hspeed, 3.1, 1e-5);
+    EXPECT_FLOAT_EQ(mine->vspeed, 0);
+    EXPECT_EQ(Real(mine, slot::objetivo), 0);
+}
+
+}  // namespace
