@@ -2,6 +2,7 @@
 // passes (drift, re-entry, charge, reset), the claws, the volleys, smoke,
 // death and the end of the level, the boss flag, and its drawing.
 #include "CarrierFixture.h"
+#include "ContentIndexReader.h"
 
 #include <cmath>
 
@@ -337,6 +338,28 @@ TEST_F(CoaLobsterTest, TheDrawShowsThirteenPiecesTintedTogether) {
                                                                   parts[3 + i]->y, 1, 1, 0, c, 1}));
         }
     }
+}
+
+// The city room holds one boss, beyond every other placed enemy, and no turret
+// without a carrier.
+TEST(CityRoom, EndsWithItsOneBossAndHasNoLoneTurrets) {
+    ContentIndexReader index{TRV2_CONTENT_DIR};
+    const std::vector<IndexEntry>& rooms = index.Of("room");
+    const auto city = std::find_if(rooms.begin(), rooms.end(), [](const IndexEntry& r) { return r.name == "city"; });
+    ASSERT_NE(city, rooms.end());
+    const IndexRoom room = index.Room(*city);
+    int bosses = 0, bossX = 0, farthestOther = 0;
+    for (const IndexRoomInstance& placed : room.instances) {
+        EXPECT_NE(placed.object, "Torreta");
+        if (placed.object == "CoaLobster") {
+            ++bosses;
+            bossX = placed.x;
+        } else {
+            farthestOther = std::max(farthestOther, placed.x);
+        }
+    }
+    EXPECT_EQ(bosses, 1);
+    EXPECT_GT(bossX, farthestOther);
 }
 
 }  // namespace
