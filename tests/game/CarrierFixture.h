@@ -4,6 +4,7 @@
 // and fader they make. A second craft can stand in for player 2.
 #pragma once
 
+#include "EmptyUnits.h"
 #include "PlayerWeaponsFixture.h"
 
 namespace carrier_test {
@@ -70,6 +71,22 @@ protected:
         for (const CraftParticle& p : kCarrierParticles) Slot(craft, p.slot) = p.type;
         g_StandIns.AnswerReal("audio_play_sound", 55);
         g_StandIns.AnswerReal("tile_layer_find", -1);
+    }
+
+    // The players' hit handler as the game has it, for the tests that hit
+    // through it; false while it is still empty.
+    bool UseTheHitHandler() {
+        if (UnitIsStillEmpty("fwl_Object_Jugador_Collision_53")) return false;
+        BindUnits(Object_FindByIndex(object::Jugador));
+        RebuildEventLists();
+        return true;
+    }
+    // A player shot standing at (x, y), as a craft fires it (a super shot takes 2).
+    CLiveInstance* ShotAt(double x, double y, double super) {
+        CLiveInstance* shot = Create(object::Disparo, x, y);
+        SetSlotOf(shot->id, slot::super, super);
+        SetSlotOf(shot->id, slot::vida, 1);
+        return shot;
     }
 
     static double TypeOfCarrier(int32_t particleSlot) {

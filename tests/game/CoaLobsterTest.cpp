@@ -312,6 +312,36 @@ TEST_F(CoaLobsterTest, HitsWearTheBossDownAndItsFallStartsTheLevelsEnd) {
     EXPECT_EQ(SoundsPlayed(sound::bigexplo_SFX), 1u);
 }
 
+// The same through the players' own hit handler: super shots on the nose
+// reach the body at its next step until it dies, falls and ends the level.
+TEST_F(CoaLobsterTest, SuperShotsOnTheNoseThroughTheHitHandlerEndTheLevel) {
+    if (!UseTheHitHandler()) GTEST_SKIP() << "the players' hit handler is not written yet";
+    const double room = Unit(craft, craft).Get(var::room).Real();
+    CLiveInstance* boss = Boss(500, kY);
+    Slot(boss, slot::vida) = 7;
+    CLiveInstance* nose = Parts(boss)[0];
+    Step();  // the parts take their places
+    // Low on the nose's front, clear of the body and of both claws.
+    CLiveInstance* shot = ShotAt(nose->x + 12, nose->y + 50, 1);
+    Step();  // the collision stage lowers the nose's life by 2
+    EXPECT_EQ(Real(nose, slot::vida), -2);
+    EXPECT_EQ(Real(boss, slot::vida), 7);
+    EXPECT_EQ(Real(shot, slot::vida), 0) << "the shot is spent";
+    Step();
+    EXPECT_EQ(Real(boss, slot::vida), 5) << "taken into the body at its next step";
+    int step = 0;
+    double viewX = 0;
+    for (; step < 2000 && InstancesOf(object::MaderFader).empty(); ++step) {
+        if (Real(boss, slot::vida) > 0 && step % 2 == 0) ShotAt(nose->x, nose->y, 1);
+        Step();
+        ScrollViewTo(viewX += 6);
+    }
+    ASSERT_EQ(InstancesOf(object::MaderFader).size(), 1u) << "after " << step << " steps";
+    EXPECT_FALSE(Alive(boss->id));
+    EXPECT_EQ(Real(InstancesOf(object::MaderFader)[0], slot::nextroom), room + 1);
+    EXPECT_EQ(SoundsPlayed(sound::bigexplo_SFX), 1u);
+}
+
 TEST_F(CoaLobsterTest, TheDrawShowsThirteenPiecesTintedTogether) {
     CLiveInstance* boss = StartedBoss();
     Run(fwl_Object_CoaLobster_Step_0, boss);

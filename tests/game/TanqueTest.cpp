@@ -58,6 +58,21 @@ TEST_F(TanqueTest, DamageOnTheTurretMovesIntoTheTanksLife) {
     EXPECT_EQ(Real(tank, slot::tocado), 0) << "the tint belongs to the turret";
 }
 
+TEST_F(TanqueTest, AShotOnTheTurretHurtsTheTankThroughTheHitHandler) {
+    if (!UseTheHitHandler()) GTEST_SKIP() << "the players' hit handler is not written yet";
+    CLiveInstance* tank = Tank();
+    Step();  // the guns take their places
+    CLiveInstance* turret = Turret(tank);
+    ShotAt(turret->x, turret->y - 10, 0);
+    Step();
+    EXPECT_EQ(Real(turret, slot::vida), -1);
+    EXPECT_EQ(Real(turret, slot::tocado), 1);
+    EXPECT_EQ(Real(tank, slot::vida), 200);
+    Step();
+    EXPECT_EQ(Real(tank, slot::vida), 199);
+    EXPECT_EQ(Real(turret, slot::vida), 0) << "armed again";
+}
+
 TEST_F(TanqueTest, AWreckExplodesOnceSilencesItsGunsAndCoasts) {
     struct Case {
         double life;
