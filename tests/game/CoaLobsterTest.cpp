@@ -294,6 +294,7 @@ TEST_F(CoaLobsterTest, HitsWearTheBossDownAndItsFallStartsTheLevelsEnd) {
     SetScore(0);
     const double room = Unit(craft, craft).Get(var::room).Real();
     CLiveInstance* boss = Boss(500, kY);
+    const int32_t bossId = boss->id;  // the instance is swept once it is gone
     const std::vector<CLiveInstance*> parts = Parts(boss);
     int step = 0;
     double viewX = 0;
@@ -306,7 +307,7 @@ TEST_F(CoaLobsterTest, HitsWearTheBossDownAndItsFallStartsTheLevelsEnd) {
         ScrollViewTo(viewX += 6);
     }
     ASSERT_EQ(InstancesOf(object::MaderFader).size(), 1u) << "after " << step << " steps";
-    EXPECT_FALSE(Alive(boss->id));
+    EXPECT_FALSE(Alive(bossId));
     EXPECT_GE(Score(), 2000);
     EXPECT_EQ(Real(InstancesOf(object::MaderFader)[0], slot::nextroom), room + 1);
     EXPECT_EQ(SoundsPlayed(sound::bigexplo_SFX), 1u);
@@ -318,6 +319,7 @@ TEST_F(CoaLobsterTest, SuperShotsOnTheNoseThroughTheHitHandlerEndTheLevel) {
     if (!UseTheHitHandler()) GTEST_SKIP() << "the players' hit handler is not written yet";
     const double room = Unit(craft, craft).Get(var::room).Real();
     CLiveInstance* boss = Boss(500, kY);
+    const int32_t bossId = boss->id;  // the instance is swept once it is gone
     Slot(boss, slot::vida) = 7;
     CLiveInstance* nose = Parts(boss)[0];
     Step();  // the parts take their places
@@ -337,7 +339,7 @@ TEST_F(CoaLobsterTest, SuperShotsOnTheNoseThroughTheHitHandlerEndTheLevel) {
         ScrollViewTo(viewX += 6);
     }
     ASSERT_EQ(InstancesOf(object::MaderFader).size(), 1u) << "after " << step << " steps";
-    EXPECT_FALSE(Alive(boss->id));
+    EXPECT_FALSE(Alive(bossId));
     EXPECT_EQ(Real(InstancesOf(object::MaderFader)[0], slot::nextroom), room + 1);
     EXPECT_EQ(SoundsPlayed(sound::bigexplo_SFX), 1u);
 }
