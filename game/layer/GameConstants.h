@@ -22,6 +22,7 @@ FWL_BUILTIN_CONSTANT(mb_left);
 // Gamepad buttons and axes.
 FWL_BUILTIN_CONSTANT(gp_face1);
 FWL_BUILTIN_CONSTANT(gp_face2);
+FWL_BUILTIN_CONSTANT(gp_face3);
 FWL_BUILTIN_CONSTANT(gp_face4);
 FWL_BUILTIN_CONSTANT(gp_start);
 FWL_BUILTIN_CONSTANT(gp_padu);
