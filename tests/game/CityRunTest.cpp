@@ -1,0 +1,103 @@
+// The city level in the running game, on the null platform, steered by input
+// playback: the craft flies right and up, fires and drops a bomb, and the run
+// ends without a run-time error. Every frame the craft's state is traced.
+#include "FrontEndRunSupport.h"
+#include "layer/GameLayer.h"
+
+namespace {
+
+using namespace front_end_run;
+
+constexpr int32_t kCityFrames = 420;
+constexpr int32_t kFireKey = 75;   // the default keys the start screen sets
+constexpr int32_t kBombKey = 76;
+constexpr int32_t kUpKey = 38;
+constexpr int32_t kRightKey = 39;
+
+// The craft after each frame of the run (index: the frame).
+struct CraftFrame {
+    bool present = false;
+    double x = 0, y = 0, viewX = 0;
+    double shotIndex = 0, bombIndex = 0;
+    int shotsOut = 0;   // pool shots taken out of their parking place
+    int bombsOut = 0;
+};
+std::vector<CraftFrame> s_craftFrames;
+
+bool Parked(const CLiveInstance* instance) { return instance->x <= -9000; }
+
+int32_t CraftTracingFrame() {
+    const int32_t speed = SteeredFrame();
+    CraftFrame frame;
+    if (Run_Room != nullptr && Room_CurrentIndex() == fwl::room::city) {
+        for (InstanceChain* chain : {&Run_Room->active, &Run_Room->deactivated}) {
+            for (CLiveInstance* i = chain->first; i != nullptr; i = i->chain_next) {
+                if (i->marked) continue;
+                if (i->object_index == fwl::object::VoreVevazo) {
+                    frame.present = true;
+                    frame.x = i->x;
+                    frame.y = i->y;
+                    frame.viewX = Run_Room->views[0].xview;
+                    frame.shotIndex = fwl::SlotOf(i->id, fwl::slot::contaTabDis).Real();
+                    frame.bombIndex = fwl::SlotOf(i->id, fwl::slot::contaTabBom).Real();
+                }
+                if (i->object_index == fwl::object::Disparo && !Parked(i)) ++frame.shotsOut;
+                if (i->object_index == fwl::object::Bomba && !Parked(i)) ++frame.bombsOut;
+            }
+        }
+    }
+    s_craftFrames.push_back(frame);
+    return speed;
+}
+
+class CityRun : public FrontEndRun {
+protected:
+    // The error lines of the run, but for the start screen's note that no save file exists yet.
+    std::vector<std::string> ErrorLines() const {
+        std::vector<std::string> lines;
+        std::istringstream text(normal.Text() + "\n" + errors.Text());
+        for (std::string line; std::getline(text, line);) {
+            if (line.find("ERROR") != std::string::npos && line.find("trv2.dat") == std::string::npos) lines.push_back(line);
+        }
+        return lines;
+    }
+    void SetUp() override {
+        FrontEndRun::SetUp();
+        Runner_SetFrameRoutine(&CraftTracingFrame);
+        TestControls controls = TestControls_Get();
+        controls.frameLimit = kCityFrames;
+        TestControls_Set(controls);
+        s_craftFrames.clear();
+    }
+};
+
+TEST_F(CityRun, TheCraftFliesFiresAndBombsThroughTheCityWithoutARunTimeError) {
+    PlaybackScript script;
+    script.Hold(kRightKey, 60, 150).Hold(kUpKey, 170, 200).Hold(kFireKey, 100, 350).Tap(kBombKey, 220);
+    const RunResult result = RunFrom(fwl::room::city, 0, script);
+    if (SkippedForMissingBuiltins()) GTEST_SKIP() << "built-ins the game calls are not registered:\n" << errors.Text();
+    EXPECT_EQ(result.status, 0) << errors.Text();
+    EXPECT_EQ(ErrorLines(), std::vector<std::string>{});
+    ASSERT_EQ(From(result.rooms, fwl::room::city), std::vector<int32_t>{fwl::room::city}) << Describe(result);
+    ASSERT_EQ(s_craftFrames.size(), static_cast<size_t>(kCityFrames));
+    for (int32_t f = 2; f < kCityFrames; ++f) ASSERT_TRUE(s_craftFrames[static_cast<size_t>(f)].present) << f;
+
+    const auto at = [](int32_t f) { return s_craftFrames[static_cast<size_t>(f)]; };
+    // The view scrolls 6 pixels a frame and the craft keeps up with it.
+    EXPECT_EQ(at(50).viewX - at(40).viewX, 60);
+    EXPECT_NEAR((at(50).x - at(50).viewX) - (at(40).x - at(40).viewX), 0, 1) << "idle: it rides with the view";
+    EXPECT_GT((at(155).x - at(155).viewX) - (at(58).x - at(58).viewX), 100) << "holding right moves it ahead";
+    EXPECT_LT(at(205).y, at(168).y - 20) << "holding up lifts it";
+
+    EXPECT_EQ(at(99).shotsOut, 0) << "nothing fired before the fire key";
+    int volleys = 0;
+    for (int32_t f = 100; f <= 360; ++f) volleys += at(f).shotIndex != at(f - 1).shotIndex ? 1 : 0;
+    EXPECT_GE(volleys, 40) << "a shot every sixth frame of 251";
+    EXPECT_LE(volleys, 44);
+    EXPECT_GT(at(200).shotsOut, 0);
+    EXPECT_EQ(at(219).bombsOut, 0);
+    EXPECT_EQ(at(260).bombsOut, 1) << "the bomb leaves 30 frames after the press";
+    EXPECT_EQ(at(260).bombIndex, 1);
+}
+
+}  // namespace
