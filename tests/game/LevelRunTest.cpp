@@ -1,4 +1,4 @@
-// The city level in the running game, on the null platform, steered by input
+// The levels in the running game, on the null platform, steered by input
 // playback: the craft flies right and up, fires and drops a bomb, and the run
 // ends without a run-time error. Every frame the craft's state is traced.
 #include "FrontEndRunSupport.h"
@@ -8,7 +8,7 @@ namespace {
 
 using namespace front_end_run;
 
-constexpr int32_t kCityFrames = 420;
+constexpr int32_t kLevelFrames = 420;
 constexpr int32_t kFireKey = 75;   // the default keys the start screen sets
 constexpr int32_t kBombKey = 76;
 constexpr int32_t kUpKey = 38;
@@ -23,13 +23,14 @@ struct CraftFrame {
     int bombsOut = 0;
 };
 std::vector<CraftFrame> s_craftFrames;
+int32_t s_levelRoom = fwl::room::city;
 
 bool Parked(const CLiveInstance* instance) { return instance->x <= -9000; }
 
 int32_t CraftTracingFrame() {
     const int32_t speed = SteeredFrame();
     CraftFrame frame;
-    if (Run_Room != nullptr && Room_CurrentIndex() == fwl::room::city) {
+    if (Run_Room != nullptr && Room_CurrentIndex() == s_levelRoom) {
         for (InstanceChain* chain : {&Run_Room->active, &Run_Room->deactivated}) {
             for (CLiveInstance* i = chain->first; i != nullptr; i = i->chain_next) {
                 if (i->marked) continue;
@@ -50,7 +51,7 @@ int32_t CraftTracingFrame() {
     return speed;
 }
 
-class CityRun : public FrontEndRun {
+class LevelRun : public FrontEndRun {
 protected:
     // The error lines of the run, but for the start screen's note that no save file exists yet.
     std::vector<std::string> ErrorLines() const {
@@ -65,13 +66,13 @@ protected:
         FrontEndRun::SetUp();
         Runner_SetFrameRoutine(&CraftTracingFrame);
         TestControls controls = TestControls_Get();
-        controls.frameLimit = kCityFrames;
+        controls.frameLimit = kLevelFrames;
         TestControls_Set(controls);
         s_craftFrames.clear();
     }
 };
 
-TEST_F(CityRun, TheCraftFliesFiresAndBombsThroughTheCityWithoutARunTimeError) {
+TEST_F(LevelRun, TheCraftFliesFiresAndBombsThroughTheCityWithoutARunTimeError) {
     PlaybackScript script;
     script.Hold(kRightKey, 60, 150).Hold(kUpKey, 170, 200).Hold(kFireKey, 100, 350).Tap(kBombKey, 220);
     const RunResult result = RunFrom(fwl::room::city, 0, script);
@@ -79,8 +80,8 @@ TEST_F(CityRun, TheCraftFliesFiresAndBombsThroughTheCityWithoutARunTimeError) {
     EXPECT_EQ(result.status, 0) << errors.Text();
     EXPECT_EQ(ErrorLines(), std::vector<std::string>{});
     ASSERT_EQ(From(result.rooms, fwl::room::city), std::vector<int32_t>{fwl::room::city}) << Describe(result);
-    ASSERT_EQ(s_craftFrames.size(), static_cast<size_t>(kCityFrames));
-    for (int32_t f = 2; f < kCityFrames; ++f) ASSERT_TRUE(s_craftFrames[static_cast<size_t>(f)].present) << f;
+    ASSERT_EQ(s_craftFrames.size(), static_cast<size_t>(kLevelFrames));
+    for (int32_t f = 2; f < kLevelFrames; ++f) ASSERT_TRUE(s_craftFrames[static_cast<size_t>(f)].present) << f;
 
     const auto at = [](int32_t f) { return s_craftFrames[static_cast<size_t>(f)]; };
     // The view scrolls 6 pixels a frame and the craft keeps up with it.
@@ -98,6 +99,27 @@ TEST_F(CityRun, TheCraftFliesFiresAndBombsThroughTheCityWithoutARunTimeError) {
     EXPECT_EQ(at(219).bombsOut, 0);
     EXPECT_EQ(at(260).bombsOut, 1) << "the bomb leaves 30 frames after the press";
     EXPECT_EQ(at(260).bombIndex, 1);
+}
+
+// The other levels with the same input: the craft lives through them and fires.
+TEST_F(LevelRun, TheOtherLevelsRunWithTheCraftWithoutARunTimeError) {
+    PlaybackScript script;
+    script.Hold(kRightKey, 60, 150).Hold(kUpKey, 170, 200).Hold(kFireKey, 100, 350).Tap(kBombKey, 220);
+    for (int32_t level : {fwl::room::mar, fwl::room::jungle, fwl::room::caverns, fwl::room::final}) {
+        s_craftFrames.clear();
+        s_levelRoom = level;
+        const RunResult result = RunFrom(level, 0, script);
+        if (SkippedForMissingBuiltins()) GTEST_SKIP() << "built-ins the game calls are not registered";
+        EXPECT_EQ(result.status, 0) << level;
+        EXPECT_EQ(ErrorLines(), std::vector<std::string>{}) << level;
+        ASSERT_EQ(s_craftFrames.size(), static_cast<size_t>(kLevelFrames));
+        const auto at = [](int32_t f) { return s_craftFrames[static_cast<size_t>(f)]; };
+        for (int32_t f = 2; f < kLevelFrames; ++f) ASSERT_TRUE(at(f).present) << level << " " << f;
+        EXPECT_EQ(at(300).viewX - at(200).viewX, 600) << level;
+        EXPECT_GT(at(300).shotsOut, 0) << level;
+        EXPECT_EQ(at(260).bombIndex, 1) << level;
+    }
+    s_levelRoom = fwl::room::city;
 }
 
 }  // namespace
