@@ -44,7 +44,6 @@ struct FrameState {
 
 std::vector<FrameState> s_trace;
 bool s_takeTitleToLevel = false;
-bool s_hudPlaced = false;
 
 // The room's picture (the application surface, B, G, R, A) after one frame.
 struct Capture {
@@ -66,28 +65,6 @@ void CaptureWhenDue() {
     MemoryManager_FreeBlock(block);
 }
 
-double FirstInstanceOf(int32_t objectIndex) {
-    if (Run_Room == nullptr) return -4;
-    for (CLiveInstance* i = Run_Room->active.first; i != nullptr; i = i->chain_next) {
-        if (i->object_index == objectIndex && !i->marked) return i->id;
-    }
-    return -4;
-}
-
-// The first level room gets the HUD its player craft will make once the
-// crafts land: the HUD is made for the craft placed in the room.
-void PlaceHud() {
-    const double craft = FirstInstanceOf(object::VoreVevazo);
-    if (craft < 0) return;
-    Global(global::JugadorId) = craft;
-    SetSlotOf(craft, slot::color, c_white);
-    SetSlotOf(craft, slot::vida, 100);
-    SetSlotOf(craft, slot::rotaOpcion, 0);
-    SetSlotOf(craft, slot::deduRodi, -4);
-    instance_create_direct(0, 0, object::ShowControls);
-    s_hudPlaced = true;
-}
-
 int32_t TracingFrame() {
     // Every frame starts from its own fixed seed: the title menu's save
     // reseeds the generator from the clock, and the pause picture's grain is random.
@@ -97,7 +74,6 @@ int32_t TracingFrame() {
     const int32_t room = Room_CurrentIndex();
     // The title menu's way into the levels is not this test's: it goes to the first level directly.
     if (s_takeTitleToLevel && room == room::portada && New_Room == kNewRoomNone) RequestRoomGoto(room::city);
-    if (room == room::city && !s_hudPlaced) PlaceHud();
     FrameState state;
     state.room = room;
     state.idioma = Global(global::idioma);
@@ -129,7 +105,6 @@ protected:
         RunnerRunTest::SetUp();
         s_trace.clear();
         s_takeTitleToLevel = toLevel;
-        s_hudPlaced = false;
         const size_t captureFrame = s_capture.frame;
         s_capture = Capture{};
         s_capture.frame = captureFrame;
