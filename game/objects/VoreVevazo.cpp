@@ -87,7 +87,7 @@ double CreateAt(double x, double y, int32_t object) {
 
 void Deactivate(const Unit& me, const ValueView& instance) { me.Call(fn::instance_deactivate_object, instance); }
 
-void CreateMusicAndFade(const Unit& me, double x, double y) {
+void CreateMusicAndFade(double x, double y) {
     CreateAt(x, y, object::ControlMusica);
     SetSlotOf(CreateAt(x, y, object::MaderFader), slot::fade, "out");
 }
@@ -181,7 +181,11 @@ bool Exists(const Unit& me, double instance) {
     return instance_exists_direct(me.self, me.other, static_cast<int32_t>(instance));
 }
 
-bool HasPlayerTwo(const Unit& me) { return Exists(me, me[slot::deduRodi]); }
+// Only an instance id names the second craft (-1 would be the craft itself).
+bool HasPlayerTwo(const Unit& me) {
+    const double player2 = me[slot::deduRodi];
+    return player2 >= kWithFirstInstanceId && Exists(me, player2);
+}
 
 double PartX(const Unit& me, int32_t part) { return me[slot::capa].At(part, kPartRoomX); }
 double PartY(const Unit& me, int32_t part) { return me[slot::capa].At(part, kPartRoomY); }
@@ -245,7 +249,7 @@ void fwl_Object_VoreVevazo_Create_0(CLiveInstance* self, CLiveInstance* other) {
     const Unit me(self, other);
     const double x = me.Get(var::x);
     const double y = me.Get(var::y);
-    CreateMusicAndFade(me, x, y);
+    CreateMusicAndFade(x, y);
     WriteRigTables(me);
     FillPool(me, kShotPool);
     me[slot::contaDisparo] = 0;

@@ -36,11 +36,15 @@ TEST_F(VoreVevazoControlsTest, TheCraftScrollsWithTheViewAliveOrDeadAndWithTheFa
     Step(craft);
     EXPECT_EQ(ViewX(), 24);
     EXPECT_EQ(craft->x, 187) << "the second craft's faster scroll";
-    Find(Slot(craft, slot::deduRodi).Real())->marked = 1;
+    Slot(craft, slot::deduRodi) = -1;  // no instance id: not the craft itself either
+    Slot(craft, slot::velocidad) = 7;
+    Step(craft);
+    EXPECT_EQ(craft->x, 194);
+    Slot(craft, slot::velocidad) = 6;
     Slot(craft, slot::vida) = -95;
     Step(craft);
-    EXPECT_EQ(ViewX(), 30);
-    EXPECT_NEAR(craft->x, 193, 1e-4) << "a dead craft still travels with the view";
+    EXPECT_EQ(ViewX(), 37);
+    EXPECT_NEAR(craft->x, 200, 1e-4) << "a dead craft still travels with the view";
 }
 
 TEST_F(VoreVevazoControlsTest, KeysPushHalfAPixelAndLeftAndUpWin) {
