@@ -77,7 +77,9 @@ TEST_F(VoreVevazoHealthTest, ABadlyDamagedCraftSmokesEveryStepALightlyDamagedOne
         std::set<double> allowed;
         for (int32_t type : c.types) allowed.insert(Slot(craft, type).Real());
         for (double type : seen) EXPECT_EQ(allowed.count(type), 1u) << c.health << " made type " << type;
-        if (!c.types.empty()) EXPECT_EQ(seen.size(), allowed.size()) << c.health << ": every type turns up";
+        if (!c.types.empty()) {
+            EXPECT_EQ(seen.size(), allowed.size()) << c.health << ": every type turns up";
+        }
         craft->marked = 1;
     }
 }
