@@ -28,6 +28,42 @@ TEST(FixedBlockPoolTest, BlocksAreRoundedToTheAlignmentAndStartOnIt) {
     }
 }
 
+// A block lies in the first bytes of the span-aligned region that holds it,
+// so masking its address finds its chunk; a chunk holds at least 64 blocks,
+// however many bits its last mask word uses.
+TEST(FixedBlockPoolTest, ChunksStartAtMultiplesOfTheirSpan) {
+    struct Case {
+        uint32_t size;
+        uint32_t alignment;
+    };
+    for (const Case c : {Case{16, 16}, Case{40, 16}, Case{368, 128}, Case{4096, 16}, Case{5000, 16}}) {
+        SCOPED_TRACE(c.size);
+        FixedBlockPool pool(c.size, c.alignment);
+        const uintptr_t span = pool.ChunkSpan();
+        const uintptr_t chunkBytes = uintptr_t{pool.BlocksPerChunk()} * pool.BlockSize();
+        EXPECT_EQ(span & (span - 1), 0u);
+        EXPECT_GE(pool.BlocksPerChunk(), 64u);
+        EXPECT_LE(chunkBytes, span - FixedBlockPool::kChunkSlack);
+        EXPECT_GT(chunkBytes + pool.BlockSize(), span - FixedBlockPool::kChunkSlack);  // no room for one more
+        std::vector<void*> blocks;
+        for (uint32_t i = 0; i < pool.BlocksPerChunk() * 3 + 1; ++i) blocks.push_back(pool.Allocate());
+        std::vector<uintptr_t> starts;
+        for (void* block : blocks) {
+            const uintptr_t start = Address(block) & ~(span - 1);
+            EXPECT_LT(Address(block) - start, chunkBytes);
+            EXPECT_EQ((Address(block) - start) % pool.BlockSize(), 0u);
+            starts.push_back(start);
+        }
+        std::sort(starts.begin(), starts.end());
+        starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+        EXPECT_EQ(starts.size(), 4u);
+        EXPECT_EQ(pool.ChunkCount(), 4);
+        EXPECT_EQ(pool.FindFault(), nullptr);
+        for (void* block : blocks) pool.Free(block);
+        EXPECT_EQ(pool.ChunkCount(), 0);
+    }
+}
+
 // New blocks take the lowest free address, so freed holes fill from the front.
 TEST(FixedBlockPoolTest, AllocationReusesTheLowestFreeAddress) {
     FixedBlockPool pool(48);
@@ -95,6 +131,12 @@ TEST(FixedBlockPoolTest, HoldsOnlyItsOwnLiveBlocks) {
     EXPECT_FALSE(pool.Holds(foreign));
     EXPECT_FALSE(pool.Holds(&onStack));
     EXPECT_FALSE(pool.Holds(static_cast<char*>(block) + 8));
+    // Inside the chunk's span, past its last block: the lookup answers without
+    // reading there.
+    const uintptr_t start = Address(block) & ~(pool.ChunkSpan() - 1);
+    const uintptr_t pastLast = start + uintptr_t{pool.BlocksPerChunk()} * pool.BlockSize();
+    EXPECT_FALSE(pool.Holds(reinterpret_cast<void*>(pastLast)));
+    EXPECT_FALSE(pool.Holds(reinterpret_cast<void*>(start + pool.ChunkSpan())));
     pool.Free(block);
     other.Free(foreign);
 }
@@ -118,6 +160,21 @@ TEST(FixedBlockPoolDeathTest, FreeingTwiceOrAForeignPointerIsFatal) {
             pool.Free(&onStack);
         },
         "does not hold it");
+    EXPECT_DEATH(
+        {
+            FixedBlockPool pool(48);
+            void* block = pool.Allocate();
+            const uintptr_t start = Address(block) & ~(pool.ChunkSpan() - 1);
+            pool.Free(reinterpret_cast<void*>(start + uintptr_t{pool.BlocksPerChunk()} * pool.BlockSize()));
+        },
+        "does not hold it");
+    EXPECT_DEATH(
+        {
+            FixedBlockPool pool(48);
+            void* block = pool.Allocate();
+            pool.Free(static_cast<char*>(block) + 16);
+        },
+        "inside another block");
 }
 
 // Random allocations and frees keep the bookkeeping whole, never hand out a
