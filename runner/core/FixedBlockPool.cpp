@@ -48,17 +48,26 @@ void Unpoison([[maybe_unused]] void* block, [[maybe_unused]] size_t size) {
     std::abort();
 }
 
+constexpr uint32_t kCacheLine = 64;
+constexpr uint32_t kMostColours = 16;
+
+// Chunks start at offsets of this step into their region (a block's alignment,
+// at least a cache line), as many as fit in one block.
+uint32_t ColourStepFor(uint32_t alignment) { return std::max(alignment, kCacheLine); }
+
+uint32_t ColoursFor(uint32_t blockSize, uint32_t step) { return std::clamp(blockSize / step, 1u, kMostColours); }
+
+uint32_t BlocksPerChunkFor(uint32_t blockSize, uint32_t chunkShift, uint32_t largestOffset) {
+    return static_cast<uint32_t>(((uint64_t{1} << chunkShift) - FixedBlockPool::kChunkSlack - largestOffset) / blockSize);
+}
+
 // The smallest span from 128 KiB up that holds at least 64 blocks.
-uint32_t ChunkShiftFor(uint32_t blockSize) {
+uint32_t ChunkShiftFor(uint32_t blockSize, uint32_t largestOffset) {
     uint32_t shift = static_cast<uint32_t>(std::countr_zero(FixedBlockPool::kChunkSpan));
-    while (((uint64_t{1} << shift) - FixedBlockPool::kChunkSlack) / blockSize < kMinBlocksPerChunk) {
+    while (BlocksPerChunkFor(blockSize, shift, largestOffset) < kMinBlocksPerChunk) {
         if (++shift > kLargestChunkShift) OutOfMemory_Fatal();
     }
     return shift;
-}
-
-uint32_t BlocksPerChunkFor(uint32_t blockSize, uint32_t chunkShift) {
-    return static_cast<uint32_t>(((uint64_t{1} << chunkShift) - FixedBlockPool::kChunkSlack) / blockSize);
 }
 
 // Fibonacci hashing: the top bits of the product spread neighbouring keys.
@@ -71,8 +80,10 @@ size_t LookupSlot(uintptr_t key, uint32_t shift) {
 FixedBlockPool::FixedBlockPool(uint32_t blockSize, uint32_t alignment)
     : m_alignment(std::max(alignment, kBlockAlignment)),
       m_blockSize((std::max(blockSize, 1u) + m_alignment - 1) / m_alignment * m_alignment),
-      m_chunkShift(ChunkShiftFor(m_blockSize)),
-      m_blocksPerChunk(BlocksPerChunkFor(m_blockSize, m_chunkShift)),
+      m_colourStep(ColourStepFor(m_alignment)),
+      m_colours(ColoursFor(m_blockSize, m_colourStep)),
+      m_chunkShift(ChunkShiftFor(m_blockSize, LargestChunkOffset())),
+      m_blocksPerChunk(BlocksPerChunkFor(m_blockSize, m_chunkShift, LargestChunkOffset())),
       m_maskWords((m_blocksPerChunk + 63) / 64),
       m_positionFactor(UINT64_MAX / m_blockSize + 1) {
     if ((m_alignment & (m_alignment - 1)) != 0 || m_alignment > 4096) OutOfMemory_Fatal();
@@ -145,7 +156,10 @@ const char* FixedBlockPool::FindFault() const {
         const Chunk& chunk = m_chunks[index];
         if (index > 0 && m_chunks[index - 1].base >= chunk.base) return "chunks out of address order";
         const auto address = reinterpret_cast<uintptr_t>(chunk.base);
-        if ((address & (ChunkSpan() - 1)) != 0) return "a chunk does not start at a multiple of its span";
+        const uintptr_t offset = address & (ChunkSpan() - 1);
+        if (offset > LargestChunkOffset() || offset % m_colourStep != 0) {
+            return "a chunk does not start at its offset into its region";
+        }
         if (LookUp(address >> m_chunkShift) != static_cast<int32_t>(index)) return "a chunk is missing from the lookup";
         uint32_t freeBlocks = 0;
         const uint64_t* bits = FreeBits(static_cast<int32_t>(index));
@@ -213,7 +227,7 @@ int32_t FixedBlockPool::LowestChunkWithRoom() {
 // Chunks stay in address order, so the lowest free block is found by chunk order.
 int32_t FixedBlockPool::AddChunk() {
     if (m_chunks.size() >= kLookupIndexMask) OutOfMemory_Fatal();
-    Chunk chunk{NewChunkMemory(), 0, 0};
+    Chunk chunk{NewChunk(), 0, 0};
     if ((reinterpret_cast<uintptr_t>(chunk.base) >> m_chunkShift) >> (64 - kLookupIndexBits) != 0) {
         PoolFault("chunk address beyond the lookup's range");
     }
@@ -248,7 +262,7 @@ void FixedBlockPool::FillFreeBits(int32_t chunk) {
 void FixedBlockPool::ReleaseChunk(int32_t index) {
     Chunk& chunk = m_chunks[static_cast<size_t>(index)];
     Unpoison(chunk.base, ChunkBytes());
-    FreeChunkMemory(chunk.base);
+    FreeChunk(chunk.base);
     m_chunks.erase(m_chunks.begin() + index);
     const auto firstWord = static_cast<ptrdiff_t>(size_t{static_cast<uint32_t>(index)} * m_maskWords);
     m_freeBits.erase(m_freeBits.begin() + firstWord, m_freeBits.begin() + firstWord + m_maskWords);
@@ -259,7 +273,7 @@ void FixedBlockPool::ReleaseChunk(int32_t index) {
 void FixedBlockPool::ReleaseAllChunks() {
     for (Chunk& chunk : m_chunks) {
         Unpoison(chunk.base, ChunkBytes());
-        FreeChunkMemory(chunk.base);
+        FreeChunk(chunk.base);
     }
     // The bookkeeping goes too: an unused pool holds no memory.
     std::vector<Chunk>().swap(m_chunks);
@@ -271,11 +285,18 @@ void FixedBlockPool::ReleaseAllChunks() {
     m_emptyChunks = 0;
 }
 
-char* FixedBlockPool::NewChunkMemory() const {
-    return static_cast<char*>(MemoryManager_AllocateRegion(ChunkBytes(), ChunkSpan()));
+// The region's place picks the chunk's offset into it, so neighbouring regions
+// take different offsets.
+char* FixedBlockPool::NewChunk() const {
+    auto* region = static_cast<char*>(MemoryManager_AllocateRegion(RegionBytes(), ChunkSpan()));
+    const auto colour = static_cast<uint32_t>((reinterpret_cast<uintptr_t>(region) >> m_chunkShift) % m_colours);
+    return region + size_t{colour} * m_colourStep;
 }
 
-void FixedBlockPool::FreeChunkMemory(char* base) const { MemoryManager_FreeRegion(base, ChunkBytes()); }
+void FixedBlockPool::FreeChunk(char* base) const {
+    const auto region = reinterpret_cast<uintptr_t>(base) & ~(ChunkSpan() - 1);
+    MemoryManager_FreeRegion(reinterpret_cast<void*>(region), RegionBytes());
+}
 
 // After chunks moved in the order: the room bits and the lookup anew (the
 // lookup at most half full, at least 16 slots).

@@ -11,10 +11,13 @@
 
 class FixedBlockPool {
 public:
-    // Chunks start at multiples of their span (128 KiB, more for blocks too
-    // large for 64 of them to fit), so a block finds its chunk by masking its
-    // address. A chunk leaves the span's last bytes to the heap's bookkeeping,
-    // so the heap can place chunks back to back.
+    // Chunks lie in regions that start at multiples of their span (128 KiB,
+    // more for blocks too large for 64 of them to fit), so a block finds its
+    // chunk by masking its address. A region leaves the span's last bytes to
+    // the heap's bookkeeping, so the heap can place regions back to back.
+    // Blocks larger than a cache line start a few lines into the region, by
+    // region, so the same part of every block (the part walks read) does not
+    // fall on the same cache sets in every chunk.
     static constexpr uint32_t kChunkSpan = 128 * 1024;
     static constexpr uint32_t kChunkSlack = 64;
 
@@ -32,6 +35,8 @@ public:
     uint32_t BlockSize() const { return m_blockSize; }
     uint32_t BlocksPerChunk() const { return m_blocksPerChunk; }
     size_t ChunkSpan() const { return size_t{1} << m_chunkShift; }
+    // How far into its region a chunk's first block may lie.
+    uint32_t LargestChunkOffset() const { return (m_colours - 1) * m_colourStep; }
     int64_t LiveBlocks() const { return m_live; }
     int32_t ChunkCount() const { return static_cast<int32_t>(m_chunks.size()); }
     // Whether the block is a live block of this pool (checks of consistency).
@@ -66,11 +71,14 @@ private:
     void RebuildIndexes();
     void SetRoom(int32_t index, bool room);
 
-    char* NewChunkMemory() const;
-    void FreeChunkMemory(char* base) const;
+    char* NewChunk() const;
+    void FreeChunk(char* base) const;
+    size_t RegionBytes() const { return LargestChunkOffset() + ChunkBytes(); }
 
     uint32_t m_alignment;
     uint32_t m_blockSize;
+    uint32_t m_colourStep;
+    uint32_t m_colours;
     uint32_t m_chunkShift;
     uint32_t m_blocksPerChunk;
     uint32_t m_maskWords;

@@ -28,30 +28,35 @@ TEST(FixedBlockPoolTest, BlocksAreRoundedToTheAlignmentAndStartOnIt) {
     }
 }
 
-// A block lies in the first bytes of the span-aligned region that holds it,
-// so masking its address finds its chunk; a chunk holds at least 64 blocks,
-// however many bits its last mask word uses.
-TEST(FixedBlockPoolTest, ChunksStartAtMultiplesOfTheirSpan) {
+// A block lies in the span-aligned region that holds its chunk, so masking
+// its address finds the chunk; chunks of large blocks start a few cache lines
+// into their region. A chunk holds at least 64 blocks, however many bits its
+// last mask word uses, and as many as the region has room for.
+TEST(FixedBlockPoolTest, ChunksLieInRegionsAtMultiplesOfTheirSpan) {
     struct Case {
         uint32_t size;
         uint32_t alignment;
+        uint32_t largestOffset;
     };
-    for (const Case c : {Case{16, 16}, Case{40, 16}, Case{368, 128}, Case{4096, 16}, Case{5000, 16}}) {
+    const Case cases[] = {{16, 16, 0}, {40, 16, 0}, {368, 128, 256}, {4096, 16, 960}, {5000, 16, 960}};
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.size);
         FixedBlockPool pool(c.size, c.alignment);
         const uintptr_t span = pool.ChunkSpan();
         const uintptr_t chunkBytes = uintptr_t{pool.BlocksPerChunk()} * pool.BlockSize();
         EXPECT_EQ(span & (span - 1), 0u);
+        EXPECT_EQ(pool.LargestChunkOffset(), c.largestOffset);
         EXPECT_GE(pool.BlocksPerChunk(), 64u);
-        EXPECT_LE(chunkBytes, span - FixedBlockPool::kChunkSlack);
-        EXPECT_GT(chunkBytes + pool.BlockSize(), span - FixedBlockPool::kChunkSlack);  // no room for one more
+        const uintptr_t usable = span - FixedBlockPool::kChunkSlack - pool.LargestChunkOffset();
+        EXPECT_LE(chunkBytes, usable);
+        EXPECT_GT(chunkBytes + pool.BlockSize(), usable);  // no room for one more
         std::vector<void*> blocks;
         for (uint32_t i = 0; i < pool.BlocksPerChunk() * 3 + 1; ++i) blocks.push_back(pool.Allocate());
         std::vector<uintptr_t> starts;
         for (void* block : blocks) {
             const uintptr_t start = Address(block) & ~(span - 1);
-            EXPECT_LT(Address(block) - start, chunkBytes);
-            EXPECT_EQ((Address(block) - start) % pool.BlockSize(), 0u);
+            EXPECT_LE(Address(block) - start + pool.BlockSize(), pool.LargestChunkOffset() + chunkBytes);
+            EXPECT_EQ(Address(block) % std::max(c.alignment, 16u), 0u);
             starts.push_back(start);
         }
         std::sort(starts.begin(), starts.end());
