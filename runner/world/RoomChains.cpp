@@ -29,15 +29,13 @@ void DropDepthChangesOfMarked(const InstanceChain& chain) {
     });
 }
 
-// Deleting an instance touches its whole record, its id-map entry, bucket and
-// the entries beside it, its object-list nodes and the nodes beside them, and
-// the records beside it in the chain. Deleting many, each is asked for a few
-// deletions ahead in three steps (each step reads what the one before asked
-// for), so the memory of several deletions is on its way at once instead of
-// each waiting for its own in turn.
+// Deleting an instance touches its record, its id-map entry and bucket, its
+// object-list nodes and the records beside it in the chain. Deleting many,
+// each is asked for a few deletions ahead in two steps (the second reads what
+// the first asked for), so the memory of several deletions is on its way at
+// once instead of each waiting for its own in turn.
 constexpr size_t kAskForRecord = 12;
 constexpr size_t kAskForLinks = 6;
-constexpr size_t kAskForNeighbours = 3;
 
 // Of the record past its first 128 bytes, deleting reads only the owned
 // blocks and the object-list memberships.
@@ -54,17 +52,6 @@ void AskForLinks(const CLiveInstance* instance, const Hash<CLiveInstance>& map) 
     if (instance->chain_next != nullptr) __builtin_prefetch(instance->chain_next, 1);
     if (instance->chain_prev != nullptr) __builtin_prefetch(instance->chain_prev, 1);
     for (const ObjectListMembership& membership : instance->object_lists) __builtin_prefetch(membership.node, 1);
-}
-
-void AskForNeighbours(const CLiveInstance* instance) {
-    if (const HashEntry<CLiveInstance>* entry = instance->map_entry) {
-        if (entry->prev != nullptr) __builtin_prefetch(entry->prev, 1);
-        if (entry->next != nullptr) __builtin_prefetch(entry->next, 1);
-    }
-    for (const ObjectListMembership& membership : instance->object_lists) {
-        if (membership.node->prev != nullptr) __builtin_prefetch(membership.node->prev, 1);
-        if (membership.node->next != nullptr) __builtin_prefetch(membership.node->next, 1);
-    }
 }
 
 uint32_t BlendOf(uint32_t colour) { return colour & 0xFFFFFFu; }
@@ -103,7 +90,6 @@ void CRoomData::RemoveMarkedInstances() {
     for (size_t index = 0; index < count; ++index) {
         if (index + kAskForRecord < count) AskForRecord(doomed[index + kAskForRecord]);
         if (index + kAskForLinks < count) AskForLinks(doomed[index + kAskForLinks], map);
-        //NB
         CLiveInstance* instance = doomed[index];
         // Deactivated during this stage but still in this chain: the deletion
         // takes the chain by the flag.

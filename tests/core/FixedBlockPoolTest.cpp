@@ -70,9 +70,11 @@ TEST(FixedBlockPoolTest, ChunksLieInRegionsAtMultiplesOfTheirSpan) {
 }
 
 // New blocks take the lowest free address, so freed holes fill from the front.
+// The chunks are full, so the freed blocks are the only free ones (a chunk
+// made later may lie at a lower address than the others).
 TEST(FixedBlockPoolTest, AllocationReusesTheLowestFreeAddress) {
     FixedBlockPool pool(48);
-    const int count = static_cast<int>(pool.BlocksPerChunk()) * 3 + 5;
+    const int count = static_cast<int>(pool.BlocksPerChunk()) * 3;
     std::vector<void*> blocks;
     for (int i = 0; i < count; ++i) blocks.push_back(pool.Allocate());
     std::vector<void*> sorted = blocks;
