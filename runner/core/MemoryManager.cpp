@@ -61,16 +61,22 @@ const char* AlignedBlockStart(const void* p) {
 // the system at each free: a room of many instances freed and made again does
 // not fault its pages in anew.
 constexpr int kKeptFreeBytes = 256 << 20;
+// Blocks below this size come from the heap, not from pages mapped for each
+// one; an aligned region of 128 KiB asks the heap for about twice its size.
+constexpr int kHeapBlockLimit = 1 << 20;
 
 bool KeepFreedMemory() {
 #ifdef __GLIBC__
     mallopt(M_TRIM_THRESHOLD, kKeptFreeBytes);
+    mallopt(M_MMAP_THRESHOLD, kHeapBlockLimit);
 #endif
     return true;
 }
 
+void SetUpHeapOnce() { [[maybe_unused]] static const bool kept = KeepFreedMemory(); }
+
 void* AllocateBlock(uint32_t size, bool clear) {
-    [[maybe_unused]] static const bool kept = KeepFreedMemory();
+    SetUpHeapOnce();
     if (size > kSizeMask) OutOfMemory_Fatal();
     void* raw = clear ? std::calloc(1, size_t{size} + sizeof(MemBlockHeader)) : std::malloc(size_t{size} + sizeof(MemBlockHeader));
     if (raw == nullptr) OutOfMemory_Fatal();
@@ -165,6 +171,27 @@ void MemoryManager_FreeAligned(void* p) {
     if (p == nullptr) return;
     const char* start = AlignedBlockStart(p);
     if (start != nullptr) ReleaseBlock(const_cast<char*>(start));
+}
+
+void* MemoryManager_AllocateRegion(size_t size, size_t alignment) {
+    SetUpHeapOnce();
+    constexpr size_t kLargestAlignment = size_t{1} << 30;
+    if (alignment < sizeof(void*) || alignment > kLargestAlignment || (alignment & (alignment - 1)) != 0) {
+        OutOfMemory_Fatal();
+    }
+    if (size == 0 || size > kSizeMask) OutOfMemory_Fatal();
+    void* region = nullptr;
+    if (posix_memalign(&region, alignment, size) != 0 || region == nullptr) OutOfMemory_Fatal();
+    g_bytesInUse.fetch_add(static_cast<int64_t>(size), std::memory_order_relaxed);
+    g_liveBlocks.fetch_add(1, std::memory_order_relaxed);
+    return region;
+}
+
+void MemoryManager_FreeRegion(void* p, size_t size) {
+    if (p == nullptr) return;
+    g_bytesInUse.fetch_sub(static_cast<int64_t>(size), std::memory_order_relaxed);
+    g_liveBlocks.fetch_sub(1, std::memory_order_relaxed);
+    std::free(p);
 }
 
 int64_t MemoryManager_BytesInUse() { return g_bytesInUse.load(std::memory_order_relaxed); }

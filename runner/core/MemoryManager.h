@@ -38,6 +38,14 @@ void MemoryManager_ReportTotal();
 void* MemoryManager_AllocateAligned(uint32_t size, uint32_t alignment, const char* file, int line);
 void MemoryManager_FreeAligned(void* p);
 
+// A region whose start is a multiple of a large power of two (up to 1 GiB),
+// for memory that finds its region by masking an address. It carries no header
+// (the bytes before it are not the manager's); it counts in the totals as one
+// block of `size` bytes and is released only through MemoryManager_FreeRegion
+// with the same size.
+void* MemoryManager_AllocateRegion(size_t size, size_t alignment);
+void MemoryManager_FreeRegion(void* p, size_t size);
+
 // Totals (payload bytes and blocks currently live).
 int64_t MemoryManager_BytesInUse();
 int64_t MemoryManager_LiveBlocks();

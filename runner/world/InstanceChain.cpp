@@ -5,6 +5,10 @@
 
 namespace {
 
+// Chains shorter than this, or of fewer depth runs, are walked one by one.
+constexpr int32_t kOrderByRunsMinimum = 256;
+constexpr size_t kRunsSideBySide = 8;
+
 // Below this share of the chain, moved instances are taken out and put back one
 // by one; above it one merge of the whole chain is cheaper.
 constexpr int32_t kResortMergeShare = 8;
@@ -183,4 +187,46 @@ void InstanceChain::Relink(std::vector<CLiveInstance*>& order) {
     Changed();
     readAhead.swap(order);
     readAheadVersion = version;
+}
+
+bool InstanceChain::RecordOrderByRuns() {
+    if (count < kOrderByRunsMinimum || runs.size() < 2 || first == nullptr || first->chain_kind != kChainOrdered) {
+        return false;
+    }
+    readAhead.clear();
+    readAhead.reserve(static_cast<size_t>(count));
+    std::vector<CLiveInstance*> gathered[kRunsSideBySide];
+    CLiveInstance* at[kRunsSideBySide];
+    const CLiveInstance* end[kRunsSideBySide];
+    // Runs that did not cover the chain exactly would gather more than it holds.
+    int32_t taken = 0;
+    for (auto run = runs.begin(); run != runs.end() && taken <= count;) {
+        size_t width = 0;
+        for (; width < kRunsSideBySide && run != runs.end(); ++width, ++run) {
+            at[width] = run->second.first;
+            end[width] = run->second.last;
+            gathered[width].clear();
+        }
+        for (size_t walking = width; walking > 0;) {
+            walking = 0;
+            for (size_t lane = 0; lane < width; ++lane) {
+                CLiveInstance* instance = at[lane];
+                if (instance == nullptr) continue;
+                gathered[lane].push_back(instance);
+                ++taken;
+                at[lane] = instance == end[lane] || taken > count ? nullptr : instance->chain_next;
+                if (at[lane] != nullptr) ++walking;
+            }
+        }
+        for (size_t lane = 0; lane < width; ++lane) {
+            readAhead.insert(readAhead.end(), gathered[lane].begin(), gathered[lane].end());
+        }
+    }
+    // The runs always cover the chain; should they not, the walk goes link by link.
+    if (taken != count || readAhead.size() != static_cast<size_t>(count)) {
+        readAhead.clear();
+        return false;
+    }
+    readAheadVersion = version;
+    return true;
 }

@@ -264,16 +264,8 @@ int32_t FindInstance(int32_t value, int32_t n) {
 void Room_SweepMarkedInstances() {
     if (Run_Room == nullptr || !Run_Room->active.mayHoldMarked) return;
     Run_Room->active.mayHoldMarked = false;
-    bool anyDoomed = false;
-    Run_Room->active.ForEach([&anyDoomed](CLiveInstance* i) {
-        if (i->marked == 0) return;
-        anyDoomed = true;
-        // Deactivated during this stage but still in the active chain: the
-        // room deletes by the flag's chain, and it must take it from this one.
-        i->deactivated = 0;
-    });
-    if (!anyDoomed) return;
-    // Every marked instance of the active chain goes.
+    // Every marked instance of the active chain goes. The pending lists are
+    // read before any record is freed; with no marked instance they keep all.
     auto survives = [](const CLiveInstance* instance) {
         return instance->marked == 0 || instance->chain_kind != kChainOrdered;
     };

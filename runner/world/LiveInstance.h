@@ -208,6 +208,11 @@ struct InstanceChain {
     // instances of equal depth. A few are moved one by one; many by one merge.
     void Resort(const std::vector<CLiveInstance*>& moving);
 
+    // Records the order of an ordered chain of several depths by walking a
+    // few depth runs side by side, so their records' memory comes in together;
+    // answers whether the order is known now.
+    bool RecordOrderByRuns();
+
 private:
     void Relink(std::vector<CLiveInstance*>& order);
     void Changed() { ++version; }
@@ -226,7 +231,8 @@ inline constexpr size_t kChainReadAhead = 12;
 
 template <class Visit, class Ahead>
 void InstanceChain::ForEach(Visit visit, Ahead ahead) {
-    const bool known = readAheadVersion == version && readAhead.size() == static_cast<size_t>(count);
+    const bool known = (readAheadVersion == version && readAhead.size() == static_cast<size_t>(count)) ||
+                       RecordOrderByRuns();
     const uint64_t startVersion = version;
     if (!known) readAhead.clear();
     size_t position = 0;
@@ -240,6 +246,8 @@ void InstanceChain::ForEach(Visit visit, Ahead ahead) {
             }
             ++position;
         } else {
+            // Without the order, the next record is asked for while this one is handled.
+            if (next != nullptr) Prefetch(next);
             readAhead.push_back(instance);
         }
         visit(instance);
@@ -260,6 +268,7 @@ void InstanceChain::ForEachFromLast(Visit visit) {
             if (remaining > kChainReadAhead) Prefetch(readAhead[remaining - 1 - kChainReadAhead]);
             if (remaining > 0) --remaining;
         } else {
+            if (previous != nullptr) Prefetch(previous);
             readAhead.push_back(instance);
         }
         visit(instance);

@@ -29,6 +29,31 @@ void DropDepthChangesOfMarked(const InstanceChain& chain) {
     });
 }
 
+// Deleting an instance touches its record, its id-map entry and bucket, its
+// object-list nodes and the records beside it in the chain. Deleting many,
+// each is asked for a few deletions ahead in two steps (the second reads what
+// the first asked for), so the memory of several deletions is on its way at
+// once instead of each waiting for its own in turn.
+constexpr size_t kAskForRecord = 12;
+constexpr size_t kAskForLinks = 6;
+
+// Of the record past its first 128 bytes, deleting reads only the owned
+// blocks and the object-list memberships.
+void AskForRecord(const CLiveInstance* instance) {
+    InstanceChain::Prefetch(instance);
+    __builtin_prefetch(&instance->variables);
+    __builtin_prefetch(&instance->object_lists);
+    __builtin_prefetch(reinterpret_cast<const char*>(&instance->object_lists + 1) - 1);
+}
+
+void AskForLinks(const CLiveInstance* instance, const Hash<CLiveInstance>& map) {
+    if (instance->map_entry != nullptr) __builtin_prefetch(instance->map_entry, 1);
+    __builtin_prefetch(&map.Bucket(static_cast<uint32_t>(instance->id) & map.Mask()), 1);
+    if (instance->chain_next != nullptr) __builtin_prefetch(instance->chain_next, 1);
+    if (instance->chain_prev != nullptr) __builtin_prefetch(instance->chain_prev, 1);
+    for (const ObjectListMembership& membership : instance->object_lists) __builtin_prefetch(membership.node, 1);
+}
+
 uint32_t BlendOf(uint32_t colour) { return colour & 0xFFFFFFu; }
 
 float AlphaOf(uint32_t colour) { return static_cast<float>(static_cast<double>(colour >> 24) / 255.0); }
@@ -52,18 +77,25 @@ void CRoomData::DeleteInstance(CLiveInstance* instance) {
     delete instance;
 }
 
+// The marked instances are gathered first (no record is freed during the
+// walk), then deleted in chain order.
 void CRoomData::RemoveMarkedInstances() {
     DropDepthChangesOfMarked(active);
-    const Hash<CLiveInstance>& map = InstanceMap();
-    active.ForEach([this](CLiveInstance* instance) {
-        if (instance->marked != 0) DeleteInstance(instance);
-    }, [&map](const CLiveInstance* upcoming) {
-        // Deleting reads the whole record, the id-map entry and its bucket.
-        if (upcoming->marked == 0) return;
-        InstanceChain::PrefetchRest(upcoming);
-        if (upcoming->map_entry != nullptr) __builtin_prefetch(upcoming->map_entry);
-        __builtin_prefetch(&map.Bucket(static_cast<uint32_t>(upcoming->id) & map.Mask()));
+    std::vector<CLiveInstance*> doomed;
+    active.ForEach([&doomed](CLiveInstance* instance) {
+        if (instance->marked != 0) doomed.push_back(instance);
     });
+    const Hash<CLiveInstance>& map = InstanceMap();
+    const size_t count = doomed.size();
+    for (size_t index = 0; index < count; ++index) {
+        if (index + kAskForRecord < count) AskForRecord(doomed[index + kAskForRecord]);
+        if (index + kAskForLinks < count) AskForLinks(doomed[index + kAskForLinks], map);
+        CLiveInstance* instance = doomed[index];
+        // Deactivated during this stage but still in this chain: the deletion
+        // takes the chain by the flag.
+        instance->deactivated = 0;
+        DeleteInstance(instance);
+    }
 }
 
 void CRoomData::ApplyActivation() {

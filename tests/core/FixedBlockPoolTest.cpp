@@ -28,10 +28,53 @@ TEST(FixedBlockPoolTest, BlocksAreRoundedToTheAlignmentAndStartOnIt) {
     }
 }
 
+// A block lies in the span-aligned region that holds its chunk, so masking
+// its address finds the chunk; chunks of large blocks start a few cache lines
+// into their region. A chunk holds at least 64 blocks, however many bits its
+// last mask word uses, and as many as the region has room for.
+TEST(FixedBlockPoolTest, ChunksLieInRegionsAtMultiplesOfTheirSpan) {
+    struct Case {
+        uint32_t size;
+        uint32_t alignment;
+        uint32_t largestOffset;
+    };
+    const Case cases[] = {{16, 16, 0}, {40, 16, 0}, {368, 128, 256}, {4096, 16, 960}, {5000, 16, 960}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        FixedBlockPool pool(c.size, c.alignment);
+        const uintptr_t span = pool.ChunkSpan();
+        const uintptr_t chunkBytes = uintptr_t{pool.BlocksPerChunk()} * pool.BlockSize();
+        EXPECT_EQ(span & (span - 1), 0u);
+        EXPECT_EQ(pool.LargestChunkOffset(), c.largestOffset);
+        EXPECT_GE(pool.BlocksPerChunk(), 64u);
+        const uintptr_t usable = span - FixedBlockPool::kChunkSlack - pool.LargestChunkOffset();
+        EXPECT_LE(chunkBytes, usable);
+        EXPECT_GT(chunkBytes + pool.BlockSize(), usable);  // no room for one more
+        std::vector<void*> blocks;
+        for (uint32_t i = 0; i < pool.BlocksPerChunk() * 3 + 1; ++i) blocks.push_back(pool.Allocate());
+        std::vector<uintptr_t> starts;
+        for (void* block : blocks) {
+            const uintptr_t start = Address(block) & ~(span - 1);
+            EXPECT_LE(Address(block) - start + pool.BlockSize(), pool.LargestChunkOffset() + chunkBytes);
+            EXPECT_EQ(Address(block) % std::max(c.alignment, 16u), 0u);
+            starts.push_back(start);
+        }
+        std::sort(starts.begin(), starts.end());
+        starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+        EXPECT_EQ(starts.size(), 4u);
+        EXPECT_EQ(pool.ChunkCount(), 4);
+        EXPECT_EQ(pool.FindFault(), nullptr);
+        for (void* block : blocks) pool.Free(block);
+        EXPECT_EQ(pool.ChunkCount(), 0);
+    }
+}
+
 // New blocks take the lowest free address, so freed holes fill from the front.
+// The chunks are full, so the freed blocks are the only free ones (a chunk
+// made later may lie at a lower address than the others).
 TEST(FixedBlockPoolTest, AllocationReusesTheLowestFreeAddress) {
     FixedBlockPool pool(48);
-    const int count = static_cast<int>(pool.BlocksPerChunk()) * 3 + 5;
+    const int count = static_cast<int>(pool.BlocksPerChunk()) * 3;
     std::vector<void*> blocks;
     for (int i = 0; i < count; ++i) blocks.push_back(pool.Allocate());
     std::vector<void*> sorted = blocks;
@@ -95,6 +138,12 @@ TEST(FixedBlockPoolTest, HoldsOnlyItsOwnLiveBlocks) {
     EXPECT_FALSE(pool.Holds(foreign));
     EXPECT_FALSE(pool.Holds(&onStack));
     EXPECT_FALSE(pool.Holds(static_cast<char*>(block) + 8));
+    // Inside the chunk's span, past its last block: the lookup answers without
+    // reading there.
+    const uintptr_t start = Address(block) & ~(pool.ChunkSpan() - 1);
+    const uintptr_t pastLast = start + uintptr_t{pool.BlocksPerChunk()} * pool.BlockSize();
+    EXPECT_FALSE(pool.Holds(reinterpret_cast<void*>(pastLast)));
+    EXPECT_FALSE(pool.Holds(reinterpret_cast<void*>(start + pool.ChunkSpan())));
     pool.Free(block);
     other.Free(foreign);
 }
@@ -118,6 +167,21 @@ TEST(FixedBlockPoolDeathTest, FreeingTwiceOrAForeignPointerIsFatal) {
             pool.Free(&onStack);
         },
         "does not hold it");
+    EXPECT_DEATH(
+        {
+            FixedBlockPool pool(48);
+            void* block = pool.Allocate();
+            const uintptr_t start = Address(block) & ~(pool.ChunkSpan() - 1);
+            pool.Free(reinterpret_cast<void*>(start + uintptr_t{pool.BlocksPerChunk()} * pool.BlockSize()));
+        },
+        "does not hold it");
+    EXPECT_DEATH(
+        {
+            FixedBlockPool pool(48);
+            void* block = pool.Allocate();
+            pool.Free(static_cast<char*>(block) + 16);
+        },
+        "inside another block");
 }
 
 // Random allocations and frees keep the bookkeeping whole, never hand out a

@@ -260,6 +260,27 @@ TEST_P(MemoryManagerAlignedTest, AllocateAlignedGivesARecognisedAlignedAddress) 
 
 INSTANTIATE_TEST_SUITE_P(Alignments, MemoryManagerAlignedTest, testing::Values(16u, 64u, 256u, 4096u));
 
+// Regions at large alignments count as one block of their size while they live.
+TEST(MemoryManagerTest, RegionsStartAtTheirAlignmentAndAreCounted) {
+    for (const size_t alignment : {size_t{4096}, size_t{128} * 1024, size_t{1} << 20}) {
+        SCOPED_TRACE(alignment);
+        const size_t size = alignment - 64;
+        Totals before = ReadTotals();
+        auto* region = static_cast<unsigned char*>(MemoryManager_AllocateRegion(size, alignment));
+        Totals allocated = ReadTotals();
+        ASSERT_NE(region, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(region) % alignment, 0u);
+        EXPECT_EQ(allocated.blocks, before.blocks + 1);
+        EXPECT_EQ(allocated.bytes, before.bytes + static_cast<int64_t>(size));
+        region[0] = 1;
+        region[size - 1] = 2;  // the whole size is usable
+        MemoryManager_FreeRegion(region, size);
+        Totals after = ReadTotals();
+        EXPECT_EQ(after.blocks, before.blocks);
+        EXPECT_EQ(after.bytes, before.bytes);
+    }
+}
+
 TEST(MemoryManagerTest, GlobalNewAndDeleteGoThroughTheManager) {
     Totals before = ReadTotals();
     auto* numbers = new int[10];

@@ -193,48 +193,63 @@ TEST_F(InstanceChainTest, TheReadAheadOrderIsTheChainsWheneverItCountsAsKnown) {
 }
 
 // A walk that reads ahead visits what a plain walk visits, also when the
-// visits take out the instance that comes next or add one at the end.
+// visits take out the instance that comes next or add one at the end. Long
+// chains of several depths have their order read run by run (more runs than
+// are read side by side, and runs of one instance among them).
 TEST_F(InstanceChainTest, WalksReadingAheadVisitLikePlainWalks) {
-    InstanceChain chain;
-    for (int32_t id = 1; id <= 30; ++id) chain.Insert(Make(id, static_cast<float>(id % 3)));
-    for (int pass = 0; pass < 2; ++pass) {  // the second pass reads ahead
-        std::vector<int32_t> forward;
-        chain.ForEach([&forward](CLiveInstance* each) { forward.push_back(each->id); });
-        EXPECT_EQ(forward, IdsForward(chain)) << pass;
-        std::vector<int32_t> backward;
-        chain.ForEachFromLast([&backward](CLiveInstance* each) { backward.insert(backward.begin(), each->id); });
-        EXPECT_EQ(backward, IdsForward(chain)) << pass;
-    }
-    // Each visit of an even id takes out the instance after it and adds a new
-    // deepest one; the walk goes on from the link taken before the visit.
-    std::vector<int32_t> expected;
-    {
-        // The same rule on a plain list.
-        const std::vector<int32_t> start = IdsForward(chain);
-        std::list<int32_t> order(start.begin(), start.end());
-        int32_t nextId = 100;
-        for (auto at = order.begin(); at != order.end();) {
-            const auto next = std::next(at);
-            expected.push_back(*at);
-            if (*at % 2 == 0) {
-                if (next != order.end() && std::next(next) != order.end()) order.erase(std::next(next));
-                if (nextId < 110) order.push_back(nextId++);
+    struct Case {
+        int32_t count;
+        int32_t depths;
+    };
+    for (const Case c : {Case{30, 3}, Case{600, 13}, Case{300, 300}}) {
+        SCOPED_TRACE(c.count);
+        InstanceChain chain;
+        for (int32_t id = 1; id <= c.count; ++id) chain.Insert(Make(id, static_cast<float>(id % c.depths)));
+        for (int pass = 0; pass < 2; ++pass) {  // the second pass reads ahead
+            std::vector<int32_t> forward;
+            chain.ForEach([&forward](CLiveInstance* each) { forward.push_back(each->id); });
+            EXPECT_EQ(forward, IdsForward(chain)) << pass;
+            ASSERT_EQ(chain.readAheadVersion, chain.version);
+            std::vector<int32_t> known;
+            for (const CLiveInstance* each : chain.readAhead) known.push_back(each->id);
+            EXPECT_EQ(known, IdsForward(chain)) << pass;
+            std::vector<int32_t> backward;
+            chain.ForEachFromLast([&backward](CLiveInstance* each) { backward.insert(backward.begin(), each->id); });
+            EXPECT_EQ(backward, IdsForward(chain)) << pass;
+        }
+        // Each visit of an even id takes out the instance after it and adds a new
+        // deepest one; the walk goes on from the link taken before the visit.
+        chain.Insert(Make(c.count + 1, 0.5f));  // the order is unknown again
+        const int32_t firstNewId = c.count + 100;
+        std::vector<int32_t> expected;
+        {
+            // The same rule on a plain list.
+            const std::vector<int32_t> start = IdsForward(chain);
+            std::list<int32_t> order(start.begin(), start.end());
+            int32_t nextId = firstNewId;
+            for (auto at = order.begin(); at != order.end();) {
+                const auto next = std::next(at);
+                expected.push_back(*at);
+                if (*at % 2 == 0) {
+                    if (next != order.end() && std::next(next) != order.end()) order.erase(std::next(next));
+                    if (nextId < firstNewId + 10) order.push_back(nextId++);
+                }
+                at = next;
             }
-            at = next;
         }
+        int32_t nextId = firstNewId;
+        std::vector<int32_t> visited;
+        chain.ForEach([&](CLiveInstance* each) {
+            visited.push_back(each->id);
+            if (each->id % 2 != 0) return;
+            // The next link was taken: the one after it goes.
+            if (each->chain_next != nullptr && each->chain_next->chain_next != nullptr) {
+                chain.Remove(each->chain_next->chain_next);
+            }
+            if (nextId < firstNewId + 10) chain.Insert(Make(nextId++, 1000));
+        });
+        EXPECT_EQ(visited, expected);
     }
-    int32_t nextId = 100;
-    std::vector<int32_t> visited;
-    chain.ForEach([&](CLiveInstance* each) {
-        visited.push_back(each->id);
-        if (each->id % 2 != 0) return;
-        // The next link was taken: the one after it goes.
-        if (each->chain_next != nullptr && each->chain_next->chain_next != nullptr) {
-            chain.Remove(each->chain_next->chain_next);
-        }
-        if (nextId < 110) chain.Insert(Make(nextId++, 1000));
-    });
-    EXPECT_EQ(visited, expected);
 }
 
 class InstanceMapTest : public WorldTest {

@@ -195,6 +195,34 @@ TEST_F(InstanceLifecycleTest, ChangingIntoAMissingObjectReportsAndChangesNothing
 
 // The sweep must not leave the old object's lists pointing at a deleted
 // instance whose change was still pending.
+// Many marked instances, some of them deactivated during this stage (still in
+// the active chain): all go from the active chain, the rest keep their order.
+TEST_F(InstanceLifecycleTest, TheSweepDeletesEveryMarkedInstanceAlsoWhenDeactivatedThisStage) {
+    LoggingObject(0);
+    std::vector<CLiveInstance*> made;
+    for (int32_t i = 0; i < 300; ++i) made.push_back(CreateInstance(0, static_cast<float>(i), 0));
+    IdList kept;
+    IdList gone;
+    for (int32_t i = 0; i < 300; ++i) {
+        if (i % 3 != 0) {
+            kept.push_back(made[static_cast<size_t>(i)]->id);
+            continue;
+        }
+        gone.push_back(made[static_cast<size_t>(i)]->id);
+        if (i % 2 == 0) Instance_DeactivateObject(nullptr, nullptr, made[static_cast<size_t>(i)]->id);
+        DestroyInstance(made[static_cast<size_t>(i)]);
+    }
+    Room_SweepMarkedInstances();
+    EXPECT_EQ(Ids(room->active), kept);
+    EXPECT_EQ(room->deactivated.count, 0);
+    for (int32_t id : gone) EXPECT_EQ(Instance_FindById(id), nullptr) << id;
+    EXPECT_EQ(World_FindInconsistency(), "");
+    UpdateActiveLists();
+    EXPECT_EQ(Ids(room->active), kept);
+    EXPECT_EQ(room->deactivated.count, 0);
+    EXPECT_EQ(World_FindInconsistency(), "");
+}
+
 TEST_F(InstanceLifecycleTest, SweepingAnInstanceWithAPendingChangeClearsItFromEveryList) {
     CObjectType* a = LoggingObject(0);
     CObjectType* b = LoggingObject(1);
