@@ -1,4 +1,4 @@
-// Shared pieces of the levels' scenery layers (the sea's wave and cloud
+// Shared helpers of the levels' scenery layers (the sea's wave and cloud
 // strips, the jungle's river and light rays): the craft-relative parallax and
 // the wrap-around of a horizontally repeating strip.
 #pragma once
