@@ -1,19 +1,43 @@
 // degradado: the level's translucent colour gradient, stretched over the
 // whole view behind every instance.
-#include "layer/GameLayer.h"
+#include "degradado.h"
 
 using namespace fwl;
+
+namespace {
+
+struct LevelGradient {
+    const char* level;
+    int32_t background;
+};
+
+constexpr LevelGradient kLevelGradients[] = {
+    {"city", background::degCity},         {"mar", background::degMar},  {"jungla", background::degJungle},
+    {"cavernas", background::degCave}, {"final", background::degFin},
+};
+
+constexpr double kGradientWidthScale = 110;  // the 10-pixel strip over 1100 pixels
+constexpr double kLeftMargin = 10;
+
+}  // namespace
+
+int32_t fwl::GradientOfLevel(const ValueView& levelName) {
+    for (const LevelGradient& entry : kLevelGradients) {
+        if (levelName == entry.level) return entry.background;
+    }
+    return -1;
+}
 
 void fwl_Object_degradado_Create_0(CLiveInstance* self, CLiveInstance* other) { Unit(self, other)[slot::deg] = background::degCity; }
 
 void fwl_Object_degradado_Step_0(CLiveInstance* self, CLiveInstance* other) {
     const Unit me(self, other);
-    me.Set(var::x, me.Get(var::view_xview, 0).Real() + 10);
-    me.Set(var::y, me.Get(var::view_yview, 0).Real() + 10);
+    me.Set(var::x, me.Get(var::view_xview, 0).Real() + kLeftMargin);
+    me.Set(var::y, me.Get(var::view_yview, 0).Real() + kLeftMargin);
 }
 
 void fwl_Object_degradado_Draw_0(CLiveInstance* self, CLiveInstance* other) {
     const Unit me(self, other);
-    me.Call(fn::draw_background_ext, me[slot::deg], me.Get(var::view_xview, 0).Real() - 10, me.Get(var::view_yview, 0),
-            110, 1, 0, c_white, 1);
+    me.Call(fn::draw_background_ext, me[slot::deg], me.Get(var::view_xview, 0).Real() - kLeftMargin,
+            me.Get(var::view_yview, 0), kGradientWidthScale, 1, 0, c_white, 1);
 }
