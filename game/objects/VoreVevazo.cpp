@@ -6,6 +6,7 @@
 // name, alarm 2 ends the game, alarm 3 ends the hit flash, End Step runs the
 // actor rig, and Destroy, Room End and Game End free the particle systems.
 #include "VoreVevazo.h"
+#include "degradado.h"
 
 #include "code/RandomFunctions.h"
 #include "world/InstanceFunctions.h"
@@ -66,19 +67,15 @@ constexpr TouchLayout kJoystickRight = {960, 730, 1080, 115, 205, 5, 75};
 constexpr double kJoyHomeY = 630;
 constexpr double kJoyMaxDeflection = 75;
 
-// The level gradients and the background layers' base heights, by level name.
-struct LevelLook {
+// The background layers' base heights of the levels that set them, by level name.
+struct LevelBases {
     const char* fase;
-    int32_t gradient;
-    bool setsBases;
     double bases[5];
 };
-constexpr LevelLook kLevelLooks[] = {
-    {"city", background::degCity, true, {534, 340, 336, 100, 2}},
-    {"mar", background::degMar, false, {}},
-    {"jungla", background::degJungle, false, {}},
-    {"cavernas", background::degCave, true, {250, 50, 500, 25, 650}},
-    {"final", background::degFin, true, {0, 360, 400, 450, 490}},
+constexpr LevelBases kLevelBases[] = {
+    {"city", {534, 340, 336, 100, 2}},
+    {"cavernas", {250, 50, 500, 25, 650}},
+    {"final", {0, 360, 400, 450, 490}},
 };
 
 double CreateAt(double x, double y, int32_t object) {
@@ -290,13 +287,12 @@ void fwl_Object_VoreVevazo_Create_0(CLiveInstance* self, CLiveInstance* other) {
 void fwl_Object_VoreVevazo_Alarm_1(CLiveInstance* self, CLiveInstance* other) {
     const Unit me(self, other);
     me[slot::fase] = Global(global::fase);
-    for (const LevelLook& look : kLevelLooks) {
-        if (me[slot::fase] != look.fase) continue;
-        const double gradient = CreateAt(me.Get(var::x), me.Get(var::y), object::degradado);
-        SetSlotOf(gradient, slot::deg, look.gradient);
-        if (look.setsBases) {
-            for (int32_t layer = 0; layer < 5; ++layer) me[slot::bkg_y].Element(layer) = look.bases[layer];
-        }
+    const int32_t gradient = GradientOfLevel(me[slot::fase]);
+    if (gradient < 0) return;
+    SetSlotOf(CreateAt(me.Get(var::x), me.Get(var::y), object::degradado), slot::deg, gradient);
+    for (const LevelBases& level : kLevelBases) {
+        if (me[slot::fase] != level.fase) continue;
+        for (int32_t layer = 0; layer < 5; ++layer) me[slot::bkg_y].Element(layer) = level.bases[layer];
         break;
     }
 }
