@@ -1,15 +1,27 @@
-// Feeds arbitrary bytes to the bytecode decoder as a block of code, as a
-// damaged container may hold: every word position is decoded, runs of
-// instructions fused, and the entries bound to handlers. Every entry the fast
-// loop can go on to must lie inside the decoded form, and nothing is read
-// outside the block. (The block is not run: the value stack does not carry
-// the types of its items, so malformed code can take a number for a text.)
+// Feeds arbitrary bytes to the bytecode checker and the decoder as a block of
+// code, as a damaged container may hold. Every word position is decoded, runs
+// of instructions fused, and the entries bound to handlers: every entry the
+// fast loop can go on to must lie inside the decoded form, and nothing is read
+// outside the block. A block the checker accepts is then run, when it cannot
+// take long: no path of it loops and it repeats no text (a text repeated by a
+// huge count is slow by design). The tables it may name are small and safe:
+// a few user variables and strings and two built-ins of this target; errors
+// stop the run instead of ending the process.
+#include "code/BuiltinFunctions.h"
+#include "code/Bytecode.h"
+#include "code/BytecodeChecker.h"
 #include "code/Code.h"
+#include "code/ErrorState.h"
 #include "code/VMDecodedCode.h"
+#include "code/VMInterpreter.h"
+#include "code/VMStrings.h"
+#include "code/VariableNames.h"
+#include "core/TaggedValue.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -27,15 +39,27 @@ bool Inside(const VMDecodedOp* entry, const VMDecodedOp* first, size_t count) {
     return entry >= first && entry < first + count;
 }
 
-}  // namespace
+// The first argument, or the real 0.
+void FirstArgument(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
+    if (argc > 0) TaggedValue_Copy(&result, &args[0]);
+}
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+void Nothing(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t, CTaggedValue*) {}
+
+bool StartOnce() {
+    for (const char* name : {"a", "b", "c", "d"}) Code_Variable_Add(name);
+    for (const char* text : {"", "a", "text", "2.5", "true"}) VMStrings_Intern(text);
+    Code_Function_Register("fuzz_first", &FirstArgument, -1);
+    Code_Function_Register("fuzz_nothing", &Nothing, 0);
+    VM_Init();
+    VM_CatchErrors = true;
+    Code_ShowErrorDialogs = false;
+    return true;
+}
+
+void CheckDecodedForm(VMBuffer* code, size_t size) {
     static void* const* const handlers = Handlers();
-    if (size > 65536) return 0;
-    // A copy of exactly the input's size: a read beyond it is reported.
-    std::vector<uint8_t> bytes(data, data + size);
-    VMBuffer code(static_cast<int32_t>(size), bytes.data(), false);
-    const VMDecodedOp* ops = VM_DecodedCode(&code, handlers).Ops();
+    const VMDecodedOp* ops = VM_DecodedCode(code, handlers).Ops();
     const size_t count = size / 4 + 1;
     for (size_t i = 0; i < count; ++i) {
         const VMDecodedOp& op = ops[i];
@@ -46,5 +70,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                               op.fused == kDecodedLocalConstCompareBranch || op.fused == kDecodedConstCompareBranch;
         if (branches && !Inside(op.targetOp, ops, count)) std::abort();
     }
+}
+
+// A mul whose top item may be a text: it repeats the text by the count below.
+bool MayRepeatText(const uint8_t* data, size_t size) {
+    for (size_t at = 0; at + 4 <= size; at += 4) {
+        uint32_t word;
+        std::memcpy(&word, data + at, sizeof word);
+        if (VM_Opcode(word) == kOpMul && (VM_Type1(word) == kTypeString || VM_Type1(word) == kTypeVariable)) return true;
+    }
+    return false;
+}
+
+void Run(VMBuffer* code) {
+    CTaggedValue result = TaggedValue_Undefined();
+    VM_ExecuteCode("fuzz", nullptr, nullptr, code, &result, nullptr, nullptr);
+    TaggedValue_Release(&result);
+    Code_ErrorFlag = false;
+    Code_Error_SetErrorText(nullptr);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const bool started = StartOnce();
+    (void)started;
+    if (size > 65536) return 0;
+    // A copy of exactly the input's size: a read beyond it is reported.
+    std::vector<uint8_t> bytes(data, data + size);
+    VMBuffer code(static_cast<int32_t>(size), bytes.data(), false);
+    const BytecodeCheck check = Bytecode_Check(bytes.data(), static_cast<int32_t>(size));
+    CheckDecodedForm(&code, size);
+    if (check.accepted && !check.loops && !MayRepeatText(bytes.data(), size)) Run(&code);
     return 0;
 }
