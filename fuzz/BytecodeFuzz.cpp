@@ -4,18 +4,15 @@
 // fast loop can go on to must lie inside the decoded form, and nothing is read
 // outside the block. A block the checker accepts is then run, when it cannot
 // take long: no path of it loops and it repeats no text (a text repeated by a
-// huge count is slow by design). The tables it may name are small and safe:
-// a few user variables and strings and two built-ins of this target; errors
-// stop the run instead of ending the process.
-#include "code/BuiltinFunctions.h"
+// huge count is slow by design). The tables it may name are small and safe
+// (BytecodeFuzzTables.h); errors stop the run instead of ending the process.
+#include "BytecodeFuzzTables.h"
 #include "code/Bytecode.h"
 #include "code/BytecodeChecker.h"
 #include "code/Code.h"
 #include "code/ErrorState.h"
 #include "code/VMDecodedCode.h"
 #include "code/VMInterpreter.h"
-#include "code/VMStrings.h"
-#include "code/VariableNames.h"
 #include "core/TaggedValue.h"
 
 #include <cstddef>
@@ -39,18 +36,8 @@ bool Inside(const VMDecodedOp* entry, const VMDecodedOp* first, size_t count) {
     return entry >= first && entry < first + count;
 }
 
-// The first argument, or the real 0.
-void FirstArgument(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
-    if (argc > 0) TaggedValue_Copy(&result, &args[0]);
-}
-
-void Nothing(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t, CTaggedValue*) {}
-
 bool StartOnce() {
-    for (const char* name : {"a", "b", "c", "d"}) Code_Variable_Add(name);
-    for (const char* text : {"", "a", "text", "2.5", "true"}) VMStrings_Intern(text);
-    Code_Function_Register("fuzz_first", &FirstArgument, -1);
-    Code_Function_Register("fuzz_nothing", &Nothing, 0);
+    BytecodeFuzz_RegisterTables();
     VM_Init();
     VM_CatchErrors = true;
     Code_ShowErrorDialogs = false;

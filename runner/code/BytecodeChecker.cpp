@@ -70,6 +70,11 @@ struct StackState {
     int32_t items = 0;
 };
 
+// Stack items all paths together may push: bounds the checker's memory for
+// any block (a block of 64 KB whose every instruction duplicates a deep stack
+// would otherwise need gigabytes).
+constexpr size_t kNodeBudget = size_t{1} << 22;
+
 // What a word position of the code turned out to be.
 enum class Word : uint8_t { kUnseen, kInstruction, kOperand };
 
@@ -129,6 +134,10 @@ private:
     }
 
     bool Push(int32_t at, StackState* state, Item item) {
+        if (m_nodes.size() >= kNodeBudget) {
+            Refuse(at, "the code builds more stack items than a block may (%zu)", kNodeBudget);
+            return false;
+        }
         m_nodes.push_back({item, state->top});
         state->top = static_cast<int32_t>(m_nodes.size() - 1);
         state->bytes += ItemBytes(item);
@@ -235,7 +244,12 @@ private:
         return true;
     }
 
+    // Scripts are loaded after the code units, so a script id is only checked
+    // to be one; the call reports a script that does not exist. A name the
+    // container's binding could not resolve is bound as "no callable", which
+    // the call reports too when it is reached.
     bool CheckCall(int32_t at, int32_t id, int32_t argc) {
+        if (id == kNoCallableId) return true;
         if (id >= kScriptIdBase && id < kScriptExecuteId) return true;
         if (id == kScriptExecuteId) {
             if (argc >= 1) return true;

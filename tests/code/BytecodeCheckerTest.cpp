@@ -258,6 +258,12 @@ TEST_F(BytecodeCheckerTest, TellsTheDeepestStackAndWhetherThePathsLoop) {
     EXPECT_TRUE(loop.loops);
 }
 
+TEST_F(BytecodeCheckerTest, ACallTheContainerCouldNotBindIsLeftToTheCallToReport) {
+    const BytecodeCheck check =
+        Check({VM_Word(kOpCall, kTypeInt, 0, 0), static_cast<uint32_t>(kNoCallableId), VM_Word(kOpPopz, kTypeVariable)});
+    EXPECT_TRUE(check.accepted) << check.reason;
+}
+
 TEST_F(BytecodeCheckerTest, ARefusedUnitReportsOnceNamingItselfAndTheOffsetAndNeverRuns) {
     CCode unit("", 0);
     unit.name = "obj_checked_Create";
@@ -276,6 +282,21 @@ TEST_F(BytecodeCheckerTest, ARefusedUnitReportsOnceNamingItselfAndTheOffsetAndNe
     CTaggedValue result = TaggedValue_Undefined();
     EXPECT_TRUE(Code_Run(m_self, m_self, &unit, &result));
     EXPECT_EQ(result.Kind(), KIND_UNDEFINED);
+    unit.name = nullptr;
+}
+
+TEST_F(BytecodeCheckerTest, RefusedCompiledCodeIsTheUnitsCompileError) {
+    CCode unit("x = 1;", 0);
+    unit.name = "scr_refused";
+    auto* code = new VMWriteBuffer(8);
+    code->WriteWord(PushShort(1));
+    code->WriteWord(VM_Word(kOpPopz, kTypeVariable));
+    code->size = code->BytesWritten();
+    unit.bytecode = code;
+    EXPECT_FALSE(Bytecode_CheckUnit(&unit, BytecodeRefusal::kCompileError));
+    EXPECT_EQ(unit.bytecode, nullptr);
+    EXPECT_TRUE(ErrorTextHas("The bytecode of scr_refused is damaged and will not run: offset 4"));
+    EXPECT_TRUE(ErrorTextHas("takes a value where the stack holds a 4-byte number"));
     unit.name = nullptr;
 }
 
