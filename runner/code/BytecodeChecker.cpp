@@ -78,6 +78,13 @@ constexpr size_t kNodeBudget = size_t{1} << 22;
 // What a word position of the code turned out to be.
 enum class Word : uint8_t { kUnseen, kInstruction, kOperand };
 
+// A word position: what it is and, once a path reached it, the stack there.
+struct Slot {
+    StackState state;
+    Word word = Word::kUnseen;
+    bool reached = false;
+};
+
 class Checker {
 public:
     Checker(const uint8_t* code, int32_t size) : m_code(code), m_size(size) {}
@@ -86,9 +93,8 @@ public:
         if (m_size <= 0 || m_code == nullptr) return Refuse(0, "the code is empty");
         if (m_size % 4 != 0) return Refuse(0, "the code size %d is not a whole number of words", m_size);
         const size_t words = static_cast<size_t>(m_size / 4);
-        m_words.assign(words, Word::kUnseen);
-        m_states.assign(words, StackState{});
-        m_reached.assign(words, false);
+        m_slots.assign(words, Slot{});
+        m_nodes.reserve(words);
         // The entry is reached from "before the code".
         if (!Reach(0, StackState{}, -1)) return m_result;
         while (!m_pending.empty()) {
@@ -173,6 +179,8 @@ private:
 
     // ---- paths
     // A path reaches `target` from the instruction at `from` with `state`.
+    // Instructions reach their branch target before the next one, so that the
+    // next one is checked first: the walk goes on through the code in order.
     bool Reach(int32_t target, const StackState& state, int32_t from) {
         if (target == m_size) return AtEnd(from, state);
         if (target < 0 || target > m_size || target % 4 != 0) {
@@ -180,20 +188,20 @@ private:
             return false;
         }
         const size_t slot = static_cast<size_t>(target / 4);
-        if (m_words[slot] == Word::kOperand) {
+        if (m_slots[slot].word == Word::kOperand) {
             Refuse(from, "a jump to offset %d lands inside an instruction", target);
             return false;
         }
         if (target <= from) m_loops = true;
-        if (!m_reached[slot]) {
-            m_reached[slot] = true;
-            m_states[slot] = state;
+        if (!m_slots[slot].reached) {
+            m_slots[slot].reached = true;
+            m_slots[slot].state = state;
             m_pending.push_back(target);
             return true;
         }
-        if (!SameStack(m_nodes, m_states[slot], state)) {
+        if (!SameStack(m_nodes, m_slots[slot].state, state)) {
             Refuse(from, "the paths meeting at offset %d leave different stacks (%d and %d bytes)", target,
-                   m_states[slot].bytes, state.bytes);
+                   m_slots[slot].state.bytes, state.bytes);
             return false;
         }
         return true;
@@ -298,14 +306,14 @@ private:
         }
         for (int32_t p = at + 4; p < next; p += 4) {
             const size_t slot = static_cast<size_t>(p / 4);
-            if (m_reached[slot]) {
+            if (m_slots[slot].reached) {
                 Refuse(at, "the instruction's operand is an instruction of another path (offset %d)", p);
                 return false;
             }
-            m_words[slot] = Word::kOperand;
+            m_slots[slot].word = Word::kOperand;
         }
-        m_words[static_cast<size_t>(at / 4)] = Word::kInstruction;
-        StackState state = m_states[static_cast<size_t>(at / 4)];
+        m_slots[static_cast<size_t>(at / 4)].word = Word::kInstruction;
+        StackState state = m_slots[static_cast<size_t>(at / 4)].state;
         switch (opcode) {
             case kOpPush: return PushInstruction(at, word, next, state);
             case kOpPop: return PopInstruction(at, word, next, state);
@@ -337,8 +345,8 @@ private:
             case kOpB: return Reach(BranchTarget(at, word), state, at);
             case kOpBt:
             case kOpBf:
-                return Pop(at, &state, Item::kNumber4) && Reach(next, state, at) &&
-                       Reach(BranchTarget(at, word), state, at);
+                return Pop(at, &state, Item::kNumber4) && Reach(BranchTarget(at, word), state, at) &&
+                       Reach(next, state, at);
             case kOpRet:
                 if (VM_Type1(word) != kTypeVariable) {
                     Refuse(at, "ret must return a value (.v)");
@@ -349,7 +357,7 @@ private:
             case kOpExit: return AtEnd(at, state);
             case kOpPushEnv:
                 return Pop(at, &state, Item::kNumber4) && Push(at, &state, Item::kWithMarker) &&
-                       Reach(next, state, at) && Reach(BranchTarget(at, word), state, at);
+                       Reach(BranchTarget(at, word), state, at) && Reach(next, state, at);
             case kOpPopEnv: {
                 const StackState inside = state;
                 if (!Pop(at, &state, Item::kWithMarker)) return false;
@@ -561,9 +569,7 @@ private:
 
     const uint8_t* m_code;
     int32_t m_size;
-    std::vector<Word> m_words;
-    std::vector<StackState> m_states;
-    std::vector<bool> m_reached;
+    std::vector<Slot> m_slots;  // one per word position
     std::vector<StackNode> m_nodes;
     std::vector<int32_t> m_pending;
     int32_t m_deepest = 0;
