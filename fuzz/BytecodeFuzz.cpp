@@ -15,6 +15,8 @@
 #include "code/VMInterpreter.h"
 #include "core/TaggedValue.h"
 
+#include <sanitizer/lsan_interface.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -69,12 +71,26 @@ bool MayRepeatText(const uint8_t* data, size_t size) {
     return false;
 }
 
-void Run(VMBuffer* code) {
+// Runs the block; true when an error stopped it.
+bool Run(VMBuffer* code) {
     CTaggedValue result = TaggedValue_Undefined();
     VM_ExecuteCode("fuzz", nullptr, nullptr, code, &result, nullptr, nullptr);
     TaggedValue_Release(&result);
+    const bool failed = Code_ErrorFlag;
     Code_ErrorFlag = false;
     Code_Error_SetErrorText(nullptr);
+    return failed;
+}
+
+// A run that an error stops leaves the items still on its stack unreleased:
+// the interpreter does not know their kinds (an error is fatal unless errors
+// are caught). The block runs first with leak detection off; a run it
+// finishes without an error runs again with leak detection on.
+void RunChecked(VMBuffer* code) {
+    __lsan_disable();
+    const bool failed = Run(code);
+    __lsan_enable();
+    if (!failed) Run(code);
 }
 
 }  // namespace
@@ -88,6 +104,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     VMBuffer code(static_cast<int32_t>(size), bytes.data(), false);
     const BytecodeCheck check = Bytecode_Check(bytes.data(), static_cast<int32_t>(size));
     CheckDecodedForm(&code, size);
-    if (check.accepted && !check.loops && !MayRepeatText(bytes.data(), size)) Run(&code);
+    if (check.accepted && !check.loops && !MayRepeatText(bytes.data(), size)) RunChecked(&code);
     return 0;
 }

@@ -156,11 +156,8 @@ private:
         return true;
     }
 
-    Item ItemAt(const StackState& state, int32_t depth) const {
-        int32_t node = state.top;
-        for (int32_t i = 0; i < depth; ++i) node = m_nodes[static_cast<size_t>(node)].below;
-        return m_nodes[static_cast<size_t>(node)].item;
-    }
+    // The top item of a stack that holds one.
+    Item TopItem(const StackState& state) const { return m_nodes[static_cast<size_t>(state.top)].item; }
 
     static bool SameStack(const std::vector<StackNode>& nodes, const StackState& a, const StackState& b) {
         if (a.bytes != b.bytes || a.items != b.items) return false;
@@ -182,7 +179,7 @@ private:
     // Instructions reach their branch target before the next one, so that the
     // next one is checked first: the walk goes on through the code in order.
     bool Reach(int32_t target, const StackState& state, int32_t from) {
-        if (target == m_size) return AtEnd(from, state);
+        if (target == m_size) return AtEnd(from, state, true);
         if (target < 0 || target > m_size || target % 4 != 0) {
             Refuse(from, "a jump to offset %d lies outside the code", target);
             return false;
@@ -207,17 +204,18 @@ private:
         return true;
     }
 
-    // The code ends there: by running off its end, by a jump to its end, or
-    // by exit. What is left must be nothing, or the one value of an expression.
-    bool AtEnd(int32_t at, const StackState& state) {
+    // The code ends there. Nothing may be left: items left are never released,
+    // and at the outermost level 16 bytes left are taken for a value. Only
+    // the end of the code itself may leave one value, an expression's result.
+    bool AtEnd(int32_t at, const StackState& state, bool mayLeaveValue) {
         if (state.items == 0) return true;
-        if (state.items == 1 && ItemAt(state, 0) == Item::kValue) return true;
+        if (mayLeaveValue && state.items == 1 && TopItem(state) == Item::kValue) return true;
         Refuse(at, "the code ends with %d items (%d bytes) left on the stack", state.items, state.bytes);
         return false;
     }
 
     // ---- tables
-    bool CheckVariable(int32_t at, uint32_t word, uint32_t reference, bool hasIndex, bool instanceInWord) {
+    bool CheckVariable(int32_t at, uint32_t word, uint32_t reference, bool instanceInWord) {
         const int32_t id = static_cast<int32_t>(reference & kVarRefIdMask);
         if (id < kFirstUserVariableId) {
             if (Variable_BuiltInRow(id) == nullptr) {
@@ -228,7 +226,6 @@ private:
             Refuse(at, "variable %d is not in the variable table", id);
             return false;
         }
-        (void)hasIndex;
         if (!instanceInWord || (reference & kVarRefInstanceId) != 0) return true;
         const int32_t instance = VM_Field16(word);
         if (instance < kTargetLocalOrSelf) {
@@ -246,7 +243,7 @@ private:
     bool TakeAddress(int32_t at, uint32_t word, uint32_t reference, StackState* state) {
         const bool hasIndex = (reference & kVarRefNoIndex) == 0;
         const bool instanceInWord = (reference & kVarRefInstanceInWord) != 0;
-        if (!CheckVariable(at, word, reference, hasIndex, instanceInWord)) return false;
+        if (!CheckVariable(at, word, reference, instanceInWord)) return false;
         if (hasIndex && !Pop(at, state, Item::kNumber4)) return false;
         if (!instanceInWord && !Pop(at, state, Item::kNumber4)) return false;
         return true;
@@ -353,8 +350,8 @@ private:
                     return false;
                 }
                 if (!Pop(at, &state, Item::kValue)) return false;
-                return AtEnd(at, state);
-            case kOpExit: return AtEnd(at, state);
+                return AtEnd(at, state, false);
+            case kOpExit: return AtEnd(at, state, false);
             case kOpPushEnv:
                 return Pop(at, &state, Item::kNumber4) && Push(at, &state, Item::kWithMarker) &&
                        Reach(BranchTarget(at, word), state, at) && Reach(next, state, at);
@@ -469,7 +466,7 @@ private:
         }
         if (item == Item::kText || item == Item::kValue) {
             // The top item, `count` more times.
-            if (state.items < 1 || ItemAt(state, 0) != item) return Pop(at, &state, item);
+            if (state.items < 1 || TopItem(state) != item) return Pop(at, &state, item);
             for (int32_t n = 0; n < count; ++n)
                 if (!Push(at, &state, item)) return false;
             return Reach(next, state, at);

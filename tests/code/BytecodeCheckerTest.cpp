@@ -170,6 +170,16 @@ const FaultCase kFaults[] = {
      "break 7", 0},
     {"ValuesLeftAtTheEnd", [](const Ids&) -> std::vector<uint32_t> { return {PushShort(1), PushShort(2)}; },
      [](const Ids&) -> std::vector<uint32_t> { return {PushShort(1), kIntToValue}; }, "ends with 2 items", 4},
+    {"ValueLeftBelowTheReturnedOne",
+     [](const Ids&) -> std::vector<uint32_t> { return {PushShort(1), kIntToValue, PushShort(2), kIntToValue, kReturnValue}; },
+     [](const Ids&) -> std::vector<uint32_t> {
+         return {PushShort(1), kIntToValue, PushShort(2), kIntToValue, VM_Word(kOpPop, kTypeError, kTypeVariable, 4),
+                 VM_Word(kOpPopz, kTypeVariable), kReturnValue};
+     },
+     "ends with 1 items", 16},
+    {"ValueLeftAtAnExit", [](const Ids&) -> std::vector<uint32_t> { return {PushShort(1), kIntToValue, kExit}; },
+     [](const Ids&) -> std::vector<uint32_t> { return {PushShort(1), kIntToValue, VM_Word(kOpPopz, kTypeVariable), kExit}; },
+     "ends with 1 items", 8},
     {"ReturnOfANumber", [](const Ids&) -> std::vector<uint32_t> { return {PushShort(1), VM_Word(kOpRet, kTypeInt)}; },
      [](const Ids&) -> std::vector<uint32_t> { return {PushShort(1), kIntToValue, kReturnValue}; },
      "ret must return a value", 4},
