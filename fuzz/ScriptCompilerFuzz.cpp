@@ -1,6 +1,7 @@
 // Feeds arbitrary text to the script compiler as a program and as an
 // expression, with bytecode generation and its listing. Nothing is run (text
-// may loop forever); the compiler must neither crash, hang nor leak.
+// may loop forever); the compiler must neither crash, hang nor leak, and the
+// bytecode checker must accept all the code it makes.
 #include "code/BuiltinVariableTable.h"
 #include "code/BytecodeListing.h"
 #include "code/Code.h"
@@ -14,9 +15,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace {
+
+// The words of the checker's refusal, which compiled code must never meet.
+constexpr char kRefusedByTheChecker[] = "is damaged and will not run";
 
 class SilentConsole : public tagIConsole {
 public:
@@ -36,6 +42,8 @@ void CompileAs(const std::string& text, uint8_t expression) {
     if (code.Compile("Fuzz")) {
         SilentConsole console;
         VM_DumpCodeBlock(code.bytecode, &console);
+    } else if (Code_ErrorText != nullptr && std::strstr(Code_ErrorText, kRefusedByTheChecker) != nullptr) {
+        std::abort();  // the compiler made code the bytecode checker refuses
     }
     Code_Error_SetErrorText(nullptr);
     Code_ErrorFlag = false;

@@ -532,8 +532,10 @@ private:
         const uint8_t type = VM_Type1(word);
         Item item;
         if (!Type(at, type, &item)) return false;
-        // A text stops the run with its error.
-        const Item result = type == kTypeVariable ? Item::kValue : NumberResult(type, type);
+        // A text stops the run with its error; what would follow is a text.
+        const Item result = type == kTypeVariable ? Item::kValue
+                            : type == kTypeString ? Item::kText
+                                                  : NumberResult(type, type);
         return Pop(at, &state, item) && Push(at, &state, result) && Reach(next, state, at);
     }
 

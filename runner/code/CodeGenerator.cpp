@@ -311,6 +311,8 @@ private:
         Emit(opcode, right, left);
         if (IsComparison(opcode))
             PushType(kTypeBool);
+        else if (right != kTypeVariable && left != kTypeVariable && (right == kTypeString || left == kTypeString))
+            PushType(kTypeString);  // a joined or repeated text; any other use of a text stops the run
         else
             PushType(TypeWidth(right) > TypeWidth(left) ? right : left);
     }

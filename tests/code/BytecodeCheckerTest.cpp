@@ -339,7 +339,8 @@ TEST_F(BytecodeCheckerTest, ACodeUnitOfTheContainerIsCheckedWhenItIsMade) {
     GameCode_SetContainer(nullptr, 0);
 }
 
-// Programs that leave a switch, a repeat or a with-statement early: every one
+// Programs that leave a switch, a repeat or a with-statement early, or use a
+// text where the generator once typed the result as a number: every one
 // compiles to code the checker accepts (compiling checks it) and runs alike
 // in both interpreters.
 struct LeavingCase {
@@ -365,8 +366,15 @@ const LeavingCase kLeaving[] = {
     {"ReturnInsideASwitchOnAText",
      "switch (string(argument_count)) { case \"0\": repeat (3) { with (self) { return \"zero\"; } } } return \"other\";",
      "zero\n"},
+    {"ABooleanTimesAText", "var r; r = 0; return (!r) * \"ab\";", "ab\n"},
     {"ReturnFromACalledScriptInsideASwitch", "var s; s = helper(\"b\"); return s + helper(\"a\");", "BA\n"},
 };
+
+TEST_F(BytecodeCheckerTest, ATextInADivisionCompilesAndStopsTheRunWithItsError) {
+    const ScriptRun run = Run(Interpreter::kBytecode, "var r; r = 0; return !r / 1 / \"x\";");
+    ASSERT_TRUE(run.compiled) << run.error;
+    EXPECT_NE(run.error.find("DoDiv :: Execution Engine - Cannot operate on string type"), std::string::npos) << run.error;
+}
 
 class LeavingStatementTest : public BytecodeCheckerTest,
                              public ::testing::WithParamInterface<std::tuple<LeavingCase, Interpreter>> {};
