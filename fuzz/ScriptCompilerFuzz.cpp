@@ -21,8 +21,14 @@
 
 namespace {
 
-// The words of the checker's refusal, which compiled code must never meet.
-constexpr char kRefusedByTheChecker[] = "is damaged and will not run";
+// Whether the compile error is the checker's refusal. The error's last line
+// is its message; the lines before it echo the text, which may hold anything.
+bool RefusedByTheChecker() {
+    if (Code_ErrorText == nullptr) return false;
+    const char* newline = std::strrchr(Code_ErrorText, '\n');
+    const char* message = newline != nullptr ? newline + 1 : Code_ErrorText;
+    return std::strstr(message, "is damaged and will not run") != nullptr;
+}
 
 class SilentConsole : public tagIConsole {
 public:
@@ -42,7 +48,7 @@ void CompileAs(const std::string& text, uint8_t expression) {
     if (code.Compile("Fuzz")) {
         SilentConsole console;
         VM_DumpCodeBlock(code.bytecode, &console);
-    } else if (Code_ErrorText != nullptr && std::strstr(Code_ErrorText, kRefusedByTheChecker) != nullptr) {
+    } else if (RefusedByTheChecker()) {
         std::abort();  // the compiler made code the bytecode checker refuses
     }
     Code_Error_SetErrorText(nullptr);
