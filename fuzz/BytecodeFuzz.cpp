@@ -56,8 +56,10 @@ void CheckDecodedForm(VMBuffer* code, size_t size) {
         if (op.plain == kDecodedLeave) continue;
         if (!Inside(op.nextOp, ops, count) || !Inside(op.fusedNextOp, ops, count)) std::abort();
         const bool branches = op.plain == kDecodedB || op.plain == kDecodedBranchIf ||
-                              op.fused == kDecodedLocalConstCompareBranch || op.fused == kDecodedConstCompareBranch;
+                              op.fused == kDecodedLocalConstCompareBranch || op.fused == kDecodedConstCompareBranch ||
+                              op.fused == kDecodedArgumentCountCompareBranch || op.fused == kDecodedLocalStepTest;
         if (branches && !Inside(op.targetOp, ops, count)) std::abort();
+        if (op.fused == kDecodedLocalStepTest && !Inside(op.testOp, ops, count)) std::abort();
     }
 }
 
