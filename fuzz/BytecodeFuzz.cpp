@@ -1,15 +1,26 @@
-// Feeds arbitrary bytes to the bytecode decoder as a block of code, as a
-// damaged container may hold: every word position is decoded, runs of
-// instructions fused, and the entries bound to handlers. Every entry the fast
-// loop can go on to must lie inside the decoded form, and nothing is read
-// outside the block. (The block is not run: the value stack does not carry
-// the types of its items, so malformed code can take a number for a text.)
+// Feeds arbitrary bytes to the bytecode checker and the decoder as a block of
+// code, as a damaged container may hold. Every word position is decoded, runs
+// of instructions fused, and the entries bound to handlers: every entry the
+// fast loop can go on to must lie inside the decoded form, and nothing is read
+// outside the block. A block the checker accepts is then run, when it cannot
+// take long: no path of it loops and it repeats no text (a text repeated by a
+// huge count is slow by design). The tables it may name are small and safe
+// (BytecodeFuzzTables.h); errors stop the run instead of ending the process.
+#include "BytecodeFuzzTables.h"
+#include "code/Bytecode.h"
+#include "code/BytecodeChecker.h"
 #include "code/Code.h"
+#include "code/ErrorState.h"
 #include "code/VMDecodedCode.h"
+#include "code/VMInterpreter.h"
+#include "core/TaggedValue.h"
+
+#include <sanitizer/lsan_interface.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -27,15 +38,17 @@ bool Inside(const VMDecodedOp* entry, const VMDecodedOp* first, size_t count) {
     return entry >= first && entry < first + count;
 }
 
-}  // namespace
+bool StartOnce() {
+    BytecodeFuzz_RegisterTables();
+    VM_Init();
+    VM_CatchErrors = true;
+    Code_ShowErrorDialogs = false;
+    return true;
+}
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+void CheckDecodedForm(VMBuffer* code, size_t size) {
     static void* const* const handlers = Handlers();
-    if (size > 65536) return 0;
-    // A copy of exactly the input's size: a read beyond it is reported.
-    std::vector<uint8_t> bytes(data, data + size);
-    VMBuffer code(static_cast<int32_t>(size), bytes.data(), false);
-    const VMDecodedOp* ops = VM_DecodedCode(&code, handlers).Ops();
+    const VMDecodedOp* ops = VM_DecodedCode(code, handlers).Ops();
     const size_t count = size / 4 + 1;
     for (size_t i = 0; i < count; ++i) {
         const VMDecodedOp& op = ops[i];
@@ -43,8 +56,56 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (op.plain == kDecodedLeave) continue;
         if (!Inside(op.nextOp, ops, count) || !Inside(op.fusedNextOp, ops, count)) std::abort();
         const bool branches = op.plain == kDecodedB || op.plain == kDecodedBranchIf ||
-                              op.fused == kDecodedLocalConstCompareBranch || op.fused == kDecodedConstCompareBranch;
+                              op.fused == kDecodedLocalConstCompareBranch || op.fused == kDecodedConstCompareBranch ||
+                              op.fused == kDecodedArgumentCountCompareBranch || op.fused == kDecodedLocalStepTest;
         if (branches && !Inside(op.targetOp, ops, count)) std::abort();
+        if (op.fused == kDecodedLocalStepTest && !Inside(op.testOp, ops, count)) std::abort();
     }
+}
+
+// A mul whose top item may be a text: it repeats the text by the count below.
+bool MayRepeatText(const uint8_t* data, size_t size) {
+    for (size_t at = 0; at + 4 <= size; at += 4) {
+        uint32_t word;
+        std::memcpy(&word, data + at, sizeof word);
+        if (VM_Opcode(word) == kOpMul && (VM_Type1(word) == kTypeString || VM_Type1(word) == kTypeVariable)) return true;
+    }
+    return false;
+}
+
+// Runs the block; true when an error stopped it.
+bool Run(VMBuffer* code) {
+    CTaggedValue result = TaggedValue_Undefined();
+    VM_ExecuteCode("fuzz", nullptr, nullptr, code, &result, nullptr, nullptr);
+    TaggedValue_Release(&result);
+    const bool failed = Code_ErrorFlag;
+    Code_ErrorFlag = false;
+    Code_Error_SetErrorText(nullptr);
+    return failed;
+}
+
+// A run that an error stops leaves the items still on its stack unreleased:
+// the interpreter does not know their kinds (an error is fatal unless errors
+// are caught). The block runs first with leak detection off; a run it
+// finishes without an error runs again with leak detection on.
+void RunChecked(VMBuffer* code) {
+    __lsan_disable();
+    const bool failed = Run(code);
+    __lsan_enable();
+    if (!failed) Run(code);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const bool started = StartOnce();
+    (void)started;
+    if (size > 65536) return 0;
+    // A copy of exactly the input's size: a read beyond it is reported.
+    std::vector<uint8_t> bytes(data, data + size);
+    VMBuffer code(static_cast<int32_t>(size), bytes.data(), false);
+    const BytecodeCheck check = Bytecode_Check(bytes.data(), static_cast<int32_t>(size));
+    CheckDecodedForm(&code, size);
+    if (check.accepted && !check.loops && !MayRepeatText(bytes.data(), size)) RunChecked(&code);
     return 0;
 }

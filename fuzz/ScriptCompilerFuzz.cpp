@@ -1,6 +1,7 @@
 // Feeds arbitrary text to the script compiler as a program and as an
 // expression, with bytecode generation and its listing. Nothing is run (text
-// may loop forever); the compiler must neither crash, hang nor leak.
+// may loop forever); the compiler must neither crash, hang nor leak, and the
+// bytecode checker must accept all the code it makes.
 #include "code/BuiltinVariableTable.h"
 #include "code/BytecodeListing.h"
 #include "code/Code.h"
@@ -14,9 +15,20 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace {
+
+// Whether the compile error is the checker's refusal. The error's last line
+// is its message; the lines before it echo the text, which may hold anything.
+bool RefusedByTheChecker() {
+    if (Code_ErrorText == nullptr) return false;
+    const char* newline = std::strrchr(Code_ErrorText, '\n');
+    const char* message = newline != nullptr ? newline + 1 : Code_ErrorText;
+    return std::strstr(message, "is damaged and will not run") != nullptr;
+}
 
 class SilentConsole : public tagIConsole {
 public:
@@ -36,6 +48,8 @@ void CompileAs(const std::string& text, uint8_t expression) {
     if (code.Compile("Fuzz")) {
         SilentConsole console;
         VM_DumpCodeBlock(code.bytecode, &console);
+    } else if (RefusedByTheChecker()) {
+        std::abort();  // the compiler made code the bytecode checker refuses
     }
     Code_Error_SetErrorText(nullptr);
     Code_ErrorFlag = false;

@@ -1,6 +1,10 @@
 // Writes the fuzz targets' seed corpora: `fuzz_seeds <folder>` fills
 // <folder>/<target>/ with inputs made by the packer's fixture builder and the
 // runner's own writers, so every run starts from well-formed input.
+#include "BytecodeFuzzTables.h"
+#include "code/Code.h"
+#include "code/ErrorState.h"
+#include "code/ScriptCompiler.h"
 #include "code/VariableList.h"
 #include "core/Base64.h"
 #include "core/DataStream.h"
@@ -152,6 +156,39 @@ void WriteContainerSeeds(const fs::path& root) {
     folder.Write("bytecode", BytecodeContainer());
 }
 
+
+// ---------------------------------------------------------------------------
+// Blocks of bytecode compiled from small programs over the bytecode target's
+// tables (registered first, into empty tables, so that the ids agree).
+
+void WriteBytecodeSeeds(const fs::path& root) {
+    BytecodeFuzz_RegisterTables();
+    ScriptCompiler_Install();
+    const SeedFolder folder(root, "bytecode");
+    struct Program {
+        const char* name;
+        const char* text;
+        uint8_t expression;
+    };
+    const Program programs[] = {
+        {"branches", "var a, b; a = 1; b = \"text\"; if (a < 2) b = b + \"a\"; else b = fuzz_first(b, a); "
+                     "return fuzz_first(b, a, 2.5);", 0},
+        {"operators", "var a, b, c; a = 7; b = a div 2; c = a mod 3; a = (a << 2) | b; b = -c; c = !a; "
+                      "c = a == b; switch (a) { case 1: c = \"a\"; break; default: c = 3; } return c;", 0},
+        {"with-exit", "var a; with (-1) { a = 1; exit; } a = fuzz_nothing(); exit;", 0},
+        {"arrays", "var a, b; a[3] = 1; a[1, 2] = \"text\"; b = a[3]; return fuzz_first(b, a[1, 2]);", 0},
+        {"loops", "var a, b; a = 1; repeat (3) { a *= 2; } while (a > 1) { a -= 1; continue; } return a;", 0},
+        {"expression", "fuzz_first(2.5) * 2 + 1", 1},
+    };
+    for (const Program& program : programs) {
+        CCode code(program.text, program.expression);
+        if (!code.Compile(program.name) || code.bytecode == nullptr) {
+            std::fprintf(stderr, "bytecode seed %s: %s\n", program.name, Code_ErrorText != nullptr ? Code_ErrorText : "");
+            continue;
+        }
+        folder.Write(program.name, ByteList(code.bytecode->data, code.bytecode->data + code.bytecode->size));
+    }
+}
 
 // ---------------------------------------------------------------------------
 // The debug-information file: the container's outer form with DBGI, SCPT and
@@ -427,6 +464,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const fs::path root = argv[1];
+    WriteBytecodeSeeds(root);
     WriteContainerSeeds(root);
     WriteDebugInfoSeeds(root);
     WriteDsTextSeeds(root);

@@ -1,5 +1,6 @@
 #include "code/Code.h"
 
+#include "code/BytecodeChecker.h"
 #include "code/CompiledGame.h"
 #include "code/CompiledGameBinding.h"
 #include "code/GameCode.h"
@@ -96,6 +97,7 @@ CCode::CCode(int32_t codeIndex, uint8_t expression) : kind(expression == 1 ? kCo
         // The data views the container: the wrapper is the unit's, the bytes are not.
         bytecode = new VMBuffer(static_cast<int32_t>(entry.size), const_cast<uint8_t*>(entry.code), false);
         name = entry.name;
+        Bytecode_CheckUnit(this, BytecodeRefusal::kReport);
     } else {
         text = kEmptyText;
     }

@@ -15,6 +15,8 @@ namespace {
 
 constexpr int32_t kInitialCapacity = 16;
 constexpr int32_t kCallArgumentCountMask = 0xFFFF;
+// The held item of a with-statement (no value type).
+constexpr uint8_t kHeldWithMarker = 0xFF;
 
 struct CodeLabel {
     std::vector<int32_t> pendingBranches;  // offsets of branch words
@@ -309,6 +311,8 @@ private:
         Emit(opcode, right, left);
         if (IsComparison(opcode))
             PushType(kTypeBool);
+        else if (right != kTypeVariable && left != kTypeVariable && (right == kTypeString || left == kTypeString))
+            PushType(kTypeString);  // a joined or repeated text; any other use of a text stops the run
         else
             PushType(TypeWidth(right) > TypeWidth(left) ? right : left);
     }
@@ -324,17 +328,48 @@ private:
     struct LoopLabels {
         CodeLabel* breakLabel;
         CodeLabel* continueLabel;
+        size_t continueHeld;
     };
 
+    // A continue label expects the items held when it was installed.
     LoopLabels Install(CodeLabel* breakLabel, CodeLabel* continueLabel) {
-        LoopLabels saved{m_break, m_continue};
+        LoopLabels saved{m_break, m_continue, m_continueHeld};
         m_break = breakLabel;
-        if (continueLabel != nullptr) m_continue = continueLabel;
+        if (continueLabel != nullptr) {
+            m_continue = continueLabel;
+            m_continueHeld = m_held.size();
+        }
         return saved;
     }
     void Restore(LoopLabels saved) {
         m_break = saved.breakLabel;
         m_continue = saved.continueLabel;
+        m_continueHeld = saved.continueHeld;
+    }
+
+    // Items a statement keeps on the stack while its body runs: a switch's
+    // value, a repeat's counter, a with-statement's marker. Code that leaves
+    // the body by continue, exit or return drops those it passes, so that
+    // every path reaches its target with the stack the target expects.
+    void Hold(uint8_t type) { m_held.push_back(type); }
+    void Release() { m_held.pop_back(); }
+    void DropHeld(uint8_t type) {
+        if (type == kHeldWithMarker)
+            m_code->WriteWord(kPopEnvLeaveWord);  // also ends the with-statement
+        else
+            Emit(kOpPopz, type);
+    }
+    void DropHeldAbove(size_t depth) {
+        for (size_t i = m_held.size(); i > depth; --i) DropHeld(m_held[i - 1]);
+    }
+    // The returned value on top goes below each held item, which is dropped.
+    void DropHeldBelowValue() {
+        for (size_t i = m_held.size(); i > 0; --i) {
+            const uint8_t type = m_held[i - 1];
+            const int32_t bytes = type == kHeldWithMarker ? 4 : VM_StackItemSize(type);
+            Emit(kOpPop, kTypeError, kTypeVariable, static_cast<uint32_t>(bytes / 4));
+            DropHeld(type);
+        }
     }
 
     void Statement(const CodeNode& node) {
@@ -354,7 +389,10 @@ private:
             case kTokRepeat: Repeat(node); break;
             case kTokWith: With(node); break;
             case kTokSwitch: Switch(node); break;
-            case kTokExit: Emit(kOpExit, kTypeInt); break;
+            case kTokExit:
+                DropHeldAbove(0);
+                Emit(kOpExit, kTypeInt);
+                break;
             case kTokBreak:
                 if (m_break != nullptr) {
                     ++m_break->uses;
@@ -362,12 +400,15 @@ private:
                 }
                 break;
             case kTokContinue:
-                if (m_continue != nullptr) EmitBranch(kOpB, *m_continue);
+                if (m_continue == nullptr) break;
+                DropHeldAbove(m_continueHeld);
+                EmitBranch(kOpB, *m_continue);
                 break;
             case kTokReturn:
                 Expression(node.children[0]);
                 ConvertTop(kTypeVariable);
                 PopType();
+                DropHeldBelowValue();
                 Emit(kOpRet, kTypeVariable);
                 break;
             case kTokGlobalVar:
@@ -478,6 +519,7 @@ private:
         EmitInt(kOpPush, 0);
         Emit(kOpSle, kTypeInt, kTypeInt);
         EmitBranch(kOpBt, end);
+        Hold(kTypeInt);
         const LoopLabels saved = Install(&end, &next);
         DefineLabel(repeat);
         Statement(node.children[1]);
@@ -489,6 +531,7 @@ private:
         EmitBranch(kOpBt, repeat);
         DefineLabel(end);
         Emit(kOpPopz, kTypeInt);
+        Release();
         Restore(saved);
     }
 
@@ -499,12 +542,14 @@ private:
         Expression(node.children[0]);
         ConvertTop(kTypeInt);
         PopType();
+        Hold(kHeldWithMarker);
         const LoopLabels saved = Install(&end, &popEnv);
         EmitBranch(kOpPushEnv, popEnv);
         DefineLabel(start);
         Statement(node.children[1]);
         DefineLabel(popEnv);
         EmitBranch(kOpPopEnv, start);
+        Release();
         Restore(saved);
         if (end.uses == 0) {
             DefineLabel(end);
@@ -522,6 +567,7 @@ private:
         const LoopLabels saved = Install(&end, nullptr);
         Expression(node.children[0]);
         const uint8_t valueType = PopType();
+        Hold(valueType);
         std::vector<CodeLabel> clauses;
         clauses.reserve(static_cast<size_t>(node.childCount));
         for (int32_t i = 1; i < node.childCount; ++i) {
@@ -552,6 +598,7 @@ private:
         for (; defined < clauses.size(); ++defined) DefineLabel(clauses[defined]);
         DefineLabel(end);
         Emit(kOpPopz, valueType);
+        Release();
         Restore(saved);
     }
 
@@ -560,6 +607,8 @@ private:
     std::vector<uint8_t> m_types;  // grows with the expression
     CodeLabel* m_break = nullptr;
     CodeLabel* m_continue = nullptr;
+    size_t m_continueHeld = 0;
+    std::vector<uint8_t> m_held;
 };
 
 }  // namespace

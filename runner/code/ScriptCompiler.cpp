@@ -1,5 +1,6 @@
 #include "code/ScriptCompiler.h"
 
+#include "code/BytecodeChecker.h"
 #include "code/Code.h"
 #include "code/CompilerPhases.h"
 #include "code/VMInterpreter.h"
@@ -35,7 +36,7 @@ bool ScriptCompiler_Compile(CCode* code, bool generateBytecode) {
     delete code->lineTable;
     code->bytecode = generated.bytecode;
     code->lineTable = generated.lineTable;
-    return true;
+    return Bytecode_CheckUnit(code, BytecodeRefusal::kCompileError);
 }
 
 void ScriptCompiler_Install() { Code_SetCompiler(&ScriptCompiler_Compile); }

@@ -87,14 +87,14 @@ protected:
         g_CompilerAskedForBytecode = false;
     }
 
-    // A container with two bytecode entries: "alpha" (3 bytes of code) and "beta"
-    // whose length word runs past the container's end.
+    // A container with two bytecode entries: "alpha" (one word of code, "exit")
+    // and "beta" whose length word runs past the container's end.
     void UseBytecodeContainer() {
         uint32_t alphaName = container.Text("alpha");
         uint32_t betaName = container.Text("beta");
         alphaEntry = container.Word(alphaName);
-        container.Word(3);
-        container.Bytes("\x01\x02\x03", 3);
+        container.Word(4);
+        container.Word(0x9E020000u);
         uint32_t betaEntry = container.Word(betaName);
         container.Word(1000);
         offsets = ContainerBuilder::Words({alphaEntry, betaEntry});
@@ -178,7 +178,7 @@ TEST_F(CodeTest, BytecodeUnitsViewTheContainer) {
     UseBytecodeContainer();
     CCode alpha(0, 0);
     ASSERT_NE(alpha.bytecode, nullptr);
-    EXPECT_EQ(alpha.bytecode->size, 3);
+    EXPECT_EQ(alpha.bytecode->size, 4);
     EXPECT_EQ(alpha.bytecode->data, container.bytes.data() + alphaEntry + 8);
     EXPECT_FALSE(alpha.bytecode->owned);
     EXPECT_STREQ(alpha.name, "alpha");

@@ -329,7 +329,7 @@ TEST_F(ScriptTest, AFailingScriptLeavesErrorAndNamesItself) {
     uint32_t codeName = container.Text("fwl_Script_scrB");
     uint32_t codeEntry = container.Word(codeName);
     container.Word(4);
-    container.Word(0x12345678);
+    container.Word(0x9E020000u);  // exit
     // Both code ids name the same entry.
     const std::vector<uint8_t> codeOffsets = ContainerBuilder::Words({codeEntry, codeEntry});
     GameCode_SetBytecodeEntries(true, 2, codeOffsets.data());

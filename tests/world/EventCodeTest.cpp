@@ -106,7 +106,7 @@ TEST_F(EventCodeTest, AFailedRunIsReportedAndStillRestoresTheRelativeFlag) {
     uint32_t name = container.Text("fwl_Object_ship_Step_0");
     uint32_t entry = container.Word(name);
     container.Word(4);
-    container.Word(0xABCDEF01u);
+    container.Word(0x9E020000u);  // exit
     const std::vector<uint8_t> offsets = ContainerBuilder::Words({entry});
     GameCode_SetBytecodeEntries(true, 1, offsets.data());
     uint32_t list = AddActionList(container, 0, 0);
