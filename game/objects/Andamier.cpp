@@ -71,11 +71,7 @@ void fwl_Object_Andamier_Create_0(CLiveInstance* self, CLiveInstance* other) {
     me.Set(var::hspeed, 5.5);
     me.Set(var::vspeed, enemy::RandomRange(me, -0.3, 0.3));
     me[slot::contaAnim] = 0;
-    me[slot::tocado] = 0;
-    me[slot::color] = enemy::kWhite;
-    me[slot::color_tocado] = MakeColourRgb(255, 100, 100);
-    me[slot::nombre] = "enemigo";
-    me[slot::vida] = kLife;
+    enemy::StartTintedBody(me, kLife);
     enemy::TakeParallaxBase(me);
     me[slot::contadorMiniGun] = kMiniGunStart;
     me[slot::contadorTrabuco] = kTrabucoStart;

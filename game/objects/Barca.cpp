@@ -162,7 +162,7 @@ void DrawPiece(const Unit& me, int32_t sprite, double x, double angle, double co
 
 void fwl_Object_Barca_Create_0(CLiveInstance* self, CLiveInstance* other) {
     const Unit me(self, other);
-    mount::StartTintedBody(me, kLife);
+    enemy::StartTintedBody(me, kLife);
     enemy::TakeParallaxBase(me);
     me.Set(var::direction, 0);
     me.Set(var::speed, kSteamSpeed);

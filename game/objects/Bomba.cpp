@@ -14,7 +14,6 @@ using namespace fwl::weapons;
 namespace {
 
 constexpr double kExplodedX = -5000;
-constexpr double kWallProbeAhead = 16;
 constexpr double kGravity = 0.15;
 // An absolute room coordinate: the level rooms are 720 high.
 constexpr double kFallenBelowY = 800;
@@ -23,17 +22,8 @@ constexpr int kFragments = 2;
 constexpr double kArmingSteps = 30;
 
 void CommonCreate(const Unit& me, const char* tag) {
-    me[slot::vida] = 1;
-    me[slot::nombre] = tag;
+    StartPooledWeapon(me, tag);
     me.Set(var::image_speed, 0.2);
-    me[slot::fase] = "";
-    me[slot::tile] = kNoTile;
-    me.Set(var::alarm, 1, 0);
-}
-
-void CheckCaveWall(const Unit& me) {
-    if (IsCaveLevel(me[slot::fase]))
-        me[slot::tile] = CaveWallAt(me, me.Get(var::x).Real() + kWallProbeAhead, me.Get(var::y));
 }
 
 bool Exploding(const Unit& me) { return me[slot::vida] < 1 || me[slot::tile] != kNoTile; }
@@ -80,13 +70,12 @@ void fwl_Object_Bomba_Create_0(CLiveInstance* self, CLiveInstance* other) {
 }
 
 void fwl_Object_Bomba_Alarm_0(CLiveInstance* self, CLiveInstance* other) {
-    const Unit me(self, other);
-    me[slot::fase] = Global(global::fase);
+    ReadLevelName(Unit(self, other));
 }
 
 void fwl_Object_Bomba_Step_0(CLiveInstance* self, CLiveInstance* other) {
     const Unit me(self, other);
-    CheckCaveWall(me);
+    NoteCaveWallAhead(me, me[slot::fase]);
     if (Exploding(me)) {
         Explode(me, me[slot::tipo] != 1);
         me.Set(var::x, kExplodedX);
@@ -113,8 +102,7 @@ void fwl_Object_Bomba2_Create_0(CLiveInstance* self, CLiveInstance* other) {
 }
 
 void fwl_Object_Bomba2_Alarm_0(CLiveInstance* self, CLiveInstance* other) {
-    const Unit me(self, other);
-    me[slot::fase] = Global(global::fase);
+    ReadLevelName(Unit(self, other));
 }
 
 // Armed: hits as a bomb, with the bomb's mask.
@@ -126,7 +114,7 @@ void fwl_Object_Bomba2_Alarm_1(CLiveInstance* self, CLiveInstance* other) {
 
 void fwl_Object_Bomba2_Step_0(CLiveInstance* self, CLiveInstance* other) {
     const Unit me(self, other);
-    CheckCaveWall(me);
+    NoteCaveWallAhead(me, me[slot::fase]);
     if (Exploding(me)) {
         Explode(me, false);
         instance_destroy_direct(self);

@@ -247,7 +247,7 @@ void StartPart(const Unit& me) {
 
 void fwl_Object_CoaLobster_Create_0(CLiveInstance* self, CLiveInstance* other) {
     const Unit me(self, other);
-    mount::StartTintedBody(me, kLife);
+    enemy::StartTintedBody(me, kLife);
     enemy::TakeParallaxBase(me);
     me[slot::acelera] = 0;
     Global(global::jefeID) = me.Id();

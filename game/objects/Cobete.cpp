@@ -14,16 +14,12 @@ namespace {
 constexpr double kIgnitionSteps = 30;
 constexpr double kThrust = 0.15;
 constexpr double kWander = 1;
-constexpr double kWallProbeAhead = 16;
 // The box around the view outside which a rocket is removed.
 constexpr double kMarginLeft = 100, kMarginTop = 100, kMarginBottom = 100, kMarginRight = 300;
 
 bool StillFlying(const Unit& me) {
-    const ViewRect view = ViewRect::Of(me);
-    const Value x = me.Get(var::x);
-    const Value y = me.Get(var::y);
-    return me[slot::vida] >= 1 && x >= view.x - kMarginLeft && y >= view.y - kMarginTop &&
-           y <= view.y + view.h + kMarginBottom && x <= view.x + view.w + kMarginRight;
+    return me[slot::vida] >= 1 && ViewRect::Of(me).Holds(me.Get(var::x), me.Get(var::y), kMarginLeft, kMarginTop,
+                                                         kMarginRight, kMarginBottom);
 }
 
 }  // namespace
@@ -49,8 +45,7 @@ void fwl_Object_Cobete_Alarm_0(CLiveInstance* self, CLiveInstance* other) {
 
 void fwl_Object_Cobete_Step_0(CLiveInstance* self, CLiveInstance* other) {
     const Unit me(self, other);
-    if (IsCaveLevel(Global(global::fase)))
-        me[slot::tile] = CaveWallAt(me, me.Get(var::x).Real() + kWallProbeAhead, me.Get(var::y));
+    NoteCaveWallAhead(me, Global(global::fase));
     if (me[slot::activado] == 1) Burst(me, slot::ParticulasBajo, me.Get(var::x), me.Get(var::y), slot::humoTrail);
     me.Set(var::direction, me.Get(var::direction).Real() + RandomRange(me, -kWander, kWander));
     me.Set(var::speed, me.Get(var::speed).Real() + kThrust);

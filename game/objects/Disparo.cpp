@@ -11,7 +11,6 @@ using namespace fwl::weapons;
 namespace {
 
 constexpr double kParkedX = -10000;
-constexpr double kWallProbeAhead = 16;
 // How far past the view's right edge (beyond the sprite's width) a shot flies on.
 constexpr double kRightMargin = 50;
 
@@ -30,24 +29,18 @@ bool StillFlying(const Unit& me) {
 void fwl_Object_Disparo_Create_0(CLiveInstance* self, CLiveInstance* other) {
     const Unit me(self, other);
     me[slot::super] = 0;
-    me[slot::vida] = 1;
-    me[slot::nombre] = "Disparo";
-    me[slot::fase] = "";
-    me[slot::tile] = kNoTile;
-    me.Set(var::alarm, 1, 0);
+    StartPooledWeapon(me, "Disparo");
 }
 
-// The level's name is set by the room's creation code after the pool exists.
 void fwl_Object_Disparo_Alarm_0(CLiveInstance* self, CLiveInstance* other) {
-    const Unit me(self, other);
-    me[slot::fase] = Global(global::fase);
+    ReadLevelName(Unit(self, other));
 }
 
 void fwl_Object_Disparo_Step_0(CLiveInstance* self, CLiveInstance* other) {
     const Unit me(self, other);
     const double x = me.Get(var::x);
     const double y = me.Get(var::y);
-    if (IsCaveLevel(me[slot::fase])) me[slot::tile] = CaveWallAt(me, x + kWallProbeAhead, y);
+    NoteCaveWallAhead(me, me[slot::fase]);
     if (StillFlying(me)) return;
     Burst(me, slot::ParticulasSobre, x, y, slot::balazo);
     me.Set(var::x, kParkedX);

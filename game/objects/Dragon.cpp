@@ -3,6 +3,7 @@
 // of 21 flames it makes at its birth and keeps deactivated. Dying, it bursts
 // into 20 falling flames and two explosions. Common enemy pattern, no bounce.
 #include "EnemyPattern.h"
+#include "scripts/TweenRow.h"
 #include "world/InstanceFunctions.h"
 
 using namespace fwl;
@@ -49,15 +50,7 @@ void FillFlamePool(const Unit& me) {
 
 // A finished swing turns back from the angle it reached; an idle row starts the next one.
 void Swing(const Unit& me) {
-    const Value elapsed = me[slot::tweens].At(0, 0);
-    if (elapsed == 0) {
-        me[slot::tweens].SetRow(0, {1, kSwingKindPlusOne, me[slot::inicio].Real(), me[slot::fin].Real(), kSwingSteps,
-                                    kSwingTarget});
-    } else if (elapsed == -1) {
-        me[slot::inicio] = me[slot::anguloDeg];
-        me[slot::fin] = -me[slot::fin].Real();
-        me[slot::tweens].Element(0, 0) = 0;
-    }
+    tween::Swing(me, kSwingKindPlusOne, kSwingSteps, kSwingTarget, [](const Value& end) { return -end.Real(); });
 }
 
 void LaunchFlame(const Unit& me) {
@@ -151,11 +144,8 @@ void fwl_Object_Dragon_Step_2(CLiveInstance* self, CLiveInstance* other) {
 // Drawn at scale 1 and at the rig's angle, whatever the instance's own.
 void fwl_Object_Dragon_Draw_0(CLiveInstance* self, CLiveInstance* other) {
     const Unit me(self, other);
-    const double colour = enemy::TakeHitTint(me);
-    const Value alpha = me.Get(var::image_alpha);
-    me.CallNamed("draw_sprite_ext", me.Get(var::sprite_index), -1, me.Get(var::x), me.Get(var::y), 1, 1,
-                 me[slot::anguloDeg], colour, alpha);
+    const enemy::RigPen pen = enemy::RigPen::Unscaled(me);
+    pen.Body(-1);
     if (!ShowsHead(me)) return;
-    me.CallNamed("draw_sprite_ext", sprite::dragonDisp_SPR, me[slot::frameActual], enemy::PartX(me, kHead),
-                 enemy::PartY(me, kHead), 1, 1, me[slot::anguloDeg], colour, alpha);
+    pen.Part(sprite::dragonDisp_SPR, me[slot::frameActual], kHead);
 }

@@ -53,6 +53,14 @@ void StartEnemyBody(const Unit& me, double life) {
     me[slot::nombre] = "enemigo";
 }
 
+void StartTintedBody(const Unit& me, double life) {
+    me[slot::tocado] = 0;
+    me[slot::color] = kWhite;
+    me[slot::color_tocado] = MakeColourRgb(255, 100, 100);
+    me[slot::nombre] = "enemigo";
+    me[slot::vida] = life;
+}
+
 bool LifeUsedUp(const Unit& me) { return me[slot::vida] < 1; }
 
 void AddScore(const Unit& me, double points) { me.Set(var::score, me.Get(var::score).Real() + points); }
@@ -74,6 +82,26 @@ double TakeHitTint(const Unit& me) {
 
 double PartX(const Unit& me, int row) { return me[slot::capa].At(row, 4).Real(); }
 double PartY(const Unit& me, int row) { return me[slot::capa].At(row, 5).Real(); }
+
+RigPen RigPen::Scaled(const Unit& me) {
+    const double colour = TakeHitTint(me);
+    return {me, colour, me.Get(var::image_xscale), me.Get(var::image_yscale), me.Get(var::image_alpha)};
+}
+
+RigPen RigPen::Unscaled(const Unit& me) {
+    const double colour = TakeHitTint(me);
+    return {me, colour, 1, 1, me.Get(var::image_alpha)};
+}
+
+void RigPen::Body(const Value& frame) const {
+    me.CallNamed("draw_sprite_ext", me.Get(var::sprite_index), frame, me.Get(var::x), me.Get(var::y), xscale, yscale,
+                 me[slot::anguloDeg], colour, alpha);
+}
+
+void RigPen::Part(int32_t sprite, const Value& frame, int row) const {
+    me.CallNamed("draw_sprite_ext", sprite, frame, PartX(me, row), PartY(me, row), xscale, yscale, me[slot::anguloDeg],
+                 colour, alpha);
+}
 
 void SetPartOffset(const Unit& me, int row, double offsetX, double offsetY) {
     me[slot::capa].SetRow(row, {offsetX, offsetY, 0, 0, 0, 0});

@@ -27,6 +27,9 @@ void FollowParallax(const Unit& me);
 
 // Create of an enemy body: parallax base, life and the tag "enemigo".
 void StartEnemyBody(const Unit& me, double life);
+// Create of a body drawn with the hit tint: not hit, white, its hit tint, the
+// tag "enemigo" and its life (no parallax base).
+void StartTintedBody(const Unit& me, double life);
 bool LifeUsedUp(const Unit& me);
 // Points to the score, an Explosion at the instance's position, then gone.
 void DieWithPoints(const Unit& me, double points);
@@ -37,6 +40,25 @@ void AddScore(const Unit& me, double points);
 // Draw: the tint of this frame (the hit tint after a contact, else white),
 // kept in `color`; the contact flag is cleared.
 double TakeHitTint(const Unit& me);
+
+// Draw of an actor rig: its body and parts share this frame's tint (taken
+// once, as by TakeHitTint), one scale, the instance's alpha and the rig's
+// angle in degrees.
+struct RigPen {
+    const Unit& me;
+    double colour;
+    Value xscale, yscale, alpha;
+
+    // At the instance's own scale.
+    static RigPen Scaled(const Unit& me);
+    // At scale 1, whatever the instance's own.
+    static RigPen Unscaled(const Unit& me);
+
+    // The instance's sprite at its position.
+    void Body(const Value& frame) const;
+    // A part's sprite at the room position of rig row `row`.
+    void Part(int32_t sprite, const Value& frame, int row) const;
+};
 
 // The room position of an actor-rig part, as the last End Step placed it.
 double PartX(const Unit& me, int row);

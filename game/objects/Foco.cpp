@@ -5,6 +5,7 @@
 #include "code/MathFunctions.h"
 #include "code/RandomFunctions.h"
 #include "layer/GameLayer.h"
+#include "scripts/TweenRow.h"
 
 using namespace fwl;
 
@@ -19,13 +20,8 @@ constexpr int kEasingPlusOne = 12;
 constexpr double kTweenTarget = 5;
 constexpr double kBehindView = 1000;
 
-// The tween row's columns.
-constexpr int kState = 0;
-constexpr int kKindPlusOne = 1;
-constexpr int kStart = 2;
-constexpr int kChange = 3;
-constexpr int kDuration = 4;
-constexpr int kTarget = 5;
+using tween::kDuration;
+using tween::kState;
 
 // A new first sweep: from +-40 degrees across to the other side.
 void PickFirstSweep(const Unit& me) {
@@ -80,8 +76,7 @@ void AdvanceSweep(const Unit& me) {
     Tween(me, kState) += 1;
     const Value row = me[slot::tweens];
     if (row.At(0, kState) < row.At(0, kDuration).Real()) {
-        me[slot::angulo] = me.Run(fwl_Script_Tween, row.At(0, kKindPlusOne).Real() - 1, row.At(0, kState),
-                                  row.At(0, kStart), row.At(0, kChange), row.At(0, kDuration));
+        me[slot::angulo] = tween::EasedValue(me, 0);
     } else {
         Tween(me, kState) = -1;
     }
@@ -91,7 +86,7 @@ void AdvanceSweep(const Unit& me) {
 
 void fwl_Object_Foco_Create_0(CLiveInstance* self, CLiveInstance* other) {
     const Unit me(self, other);
-    me[slot::tweens].SetRow(0, {0, 0, 0, 0, 0, 0});
+    tween::SetIdleRow(me, 0);
     PickFirstSweep(me);
     me[slot::angulo] = me[slot::inicio];
     me.Set(var::depth, kFarDepth);

@@ -106,12 +106,7 @@ void fwl_Object_HeliKop_Step_2(CLiveInstance* self, CLiveInstance* other) {
 
 void fwl_Object_HeliKop_Draw_0(CLiveInstance* self, CLiveInstance* other) {
     const Unit me(self, other);
-    const double colour = enemy::TakeHitTint(me);
-    const Value xscale = me.Get(var::image_xscale);
-    const Value yscale = me.Get(var::image_yscale);
-    const Value alpha = me.Get(var::image_alpha);
-    me.CallNamed("draw_sprite_ext", me.Get(var::sprite_index), me[slot::frameActual], me.Get(var::x), me.Get(var::y),
-                 xscale, yscale, me[slot::anguloDeg], colour, alpha);
-    me.CallNamed("draw_sprite_ext", sprite::helikopDis_SP, me[slot::animaDis], enemy::PartX(me, kGun),
-                 enemy::PartY(me, kGun), xscale, yscale, me[slot::anguloDeg], colour, alpha);
+    const enemy::RigPen pen = enemy::RigPen::Scaled(me);
+    pen.Body(me[slot::frameActual]);
+    pen.Part(sprite::helikopDis_SP, me[slot::animaDis], kGun);
 }

@@ -105,12 +105,4 @@ void PlayWreckExplosion(const Unit& me) {
     me.Call(fn::audio_sound_pitch, voice, me.CallNamed("random_range", kWreckPitchLow, kWreckPitchHigh));
 }
 
-void StartTintedBody(const Unit& me, double life) {
-    me[slot::tocado] = 0;
-    me[slot::color] = enemy::kWhite;
-    me[slot::color_tocado] = MakeColourRgb(255, 100, 100);
-    me[slot::nombre] = "enemigo";
-    me[slot::vida] = life;
-}
-
 }  // namespace fwl::mount

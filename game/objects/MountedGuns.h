@@ -51,7 +51,4 @@ Value ChooseType(const Unit& me, std::initializer_list<int32_t> particleTypeSlot
 // The wreck's explosion: bigexplo_SFX at priority 10, its pitch 0.7 to 1.3.
 void PlayWreckExplosion(const Unit& me);
 
-// Common enemy tint and tag fields of a body: hit flag, colours, tag, life.
-void StartTintedBody(const Unit& me, double life);
-
 }  // namespace fwl::mount

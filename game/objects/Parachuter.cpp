@@ -3,6 +3,7 @@
 // firing stray bullets. Shot, he screams, tumbles and falls out of the
 // picture. The actor rig gives him his swing angle.
 #include "EnemyFlight.h"
+#include "scripts/TweenRow.h"
 #include "world/InstanceFunctions.h"
 
 using namespace fwl;
@@ -19,8 +20,6 @@ constexpr double kCanopyOpen = 2;
 constexpr double kSwingSteps = 50;
 constexpr double kSwingTarget = 5;    // the rig's angle in degrees
 constexpr double kSwingEasing = 3;    // quadratic ease-in-out, as the rig numbers it
-constexpr double kSwingIdle = 0;
-constexpr double kSwingDone = -1;
 
 void Descend(const Unit& me) {
     if (me[slot::activado] == 0) {
@@ -63,25 +62,16 @@ void Tumble(const Unit& me) {
 // Swings of 50 steps on the rig's tween row 0: first by +20 degrees, then by
 // -40 and +40 in turn, each starting where the last one ended.
 void Swing(const Unit& me) {
-    Cell tweens = me[slot::tweens];
-    const Value elapsed = tweens.At(0, 0);
-    if (elapsed == kSwingIdle) {
-        tweens.SetRow(0, {1, kSwingEasing, me[slot::inicio].Real(), me[slot::fin].Real(), kSwingSteps, kSwingTarget});
-    } else if (elapsed == kSwingDone) {
-        me[slot::inicio] = me[slot::anguloDeg];
-        me[slot::fin] = (me[slot::fin] == 20 || me[slot::fin] == 40) ? -40 : 40;
-        tweens.Element(0, 0) = kSwingIdle;
-    }
+    tween::Swing(me, kSwingEasing, kSwingSteps, kSwingTarget,
+                 [](const Value& end) { return (end == 20 || end == 40) ? -40.0 : 40.0; });
 }
 
 }  // namespace
 
 void fwl_Object_Parachuter_Create_0(CLiveInstance* self, CLiveInstance* other) {
     const Unit me(self, other);
-    me[slot::vida] = kLife;
-    me[slot::nombre] = "enemigo";
+    enemy::StartEnemyBody(me, kLife);
     me[slot::tocado] = 0;
-    enemy::TakeParallaxBase(me);
     me.Set(var::hspeed, 5);
     me.Set(var::vspeed, -2);
     me.Set(var::image_speed, 0.25);

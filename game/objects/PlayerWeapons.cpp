@@ -6,6 +6,7 @@ namespace fwl::weapons {
 
 namespace {
 constexpr double kFirstInstanceId = 100000;
+constexpr double kWallProbeAhead = 16;
 }  // namespace
 
 ViewRect ViewRect::Of(const Unit& me) {
@@ -35,6 +36,21 @@ void BurstOfType(const Unit& me, int32_t systemSlot, double x, double y, const V
 bool IsCaveLevel(const ValueView& levelName) { return levelName == kCaveLevel; }
 
 Value CaveWallAt(const Unit& me, double x, double y) { return me.Call(fn::tile_layer_find, kCaveWallDepth, x, y); }
+
+void NoteCaveWallAhead(const Unit& me, const ValueView& levelName) {
+    if (IsCaveLevel(levelName))
+        me[slot::tile] = CaveWallAt(me, me.Get(var::x).Real() + kWallProbeAhead, me.Get(var::y));
+}
+
+void StartPooledWeapon(const Unit& me, const char* tag) {
+    me[slot::vida] = 1;
+    me[slot::nombre] = tag;
+    me[slot::fase] = "";
+    me[slot::tile] = kNoTile;
+    me.Set(var::alarm, 1, 0);
+}
+
+void ReadLevelName(const Unit& me) { me[slot::fase] = Global(global::fase); }
 
 Value PlayEffect(const Unit& me, int32_t sound) { return me.Call(fn::audio_play_sound, sound, 10, false); }
 

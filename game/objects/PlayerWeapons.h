@@ -16,6 +16,12 @@ inline constexpr double kNoTile = -1;
 struct ViewRect {
     double x, y, w, h;
     static ViewRect Of(const Unit& me);
+
+    // Whether (px, py) lies in this rectangle grown by the margins, edges
+    // included.
+    bool Holds(const ValueView& px, const ValueView& py, double left, double top, double right, double bottom) const {
+        return px >= x - left && py >= y - top && py <= y + h + bottom && px <= x + w + right;
+    }
 };
 
 // The player-1 craft (its id in JugadorId) owns the particle systems and
@@ -33,6 +39,17 @@ void BurstOfType(const Unit& me, int32_t systemSlot, double x, double y, const V
 bool IsCaveLevel(const ValueView& levelName);
 // The id of the cave-wall tile covering (x, y), or -1.
 Value CaveWallAt(const Unit& me, double x, double y);
+
+// On the caves level (by `levelName`), the cave-wall tile 16 pixels ahead of
+// the instance into its `tile`, or -1 when there is none.
+void NoteCaveWallAhead(const Unit& me, const ValueView& levelName);
+
+// A pooled shot or bomb at creation: alive, tagged, no wall met, and the
+// level's name read a step later (the room's creation code sets it after the
+// pool exists).
+void StartPooledWeapon(const Unit& me, const char* tag);
+// The pooled weapon's alarm 0: takes the level's name.
+void ReadLevelName(const Unit& me);
 
 // A sound effect at priority 10, not looped; the new voice.
 Value PlayEffect(const Unit& me, int32_t sound);

@@ -69,9 +69,7 @@ void fwl_Object_Rocketeer_Create_0(CLiveInstance* self, CLiveInstance* other) {
     me[slot::cambiaDisparo] = 0;
     me.Set(var::hspeed, 5.5);
     me.Set(var::vspeed, -0.6);
-    enemy::TakeParallaxBase(me);
-    me[slot::vida] = kLife;
-    me[slot::nombre] = "enemigo";
+    enemy::StartEnemyBody(me, kLife);
     me[slot::fase] = "";
     me.Set(var::alarm, 1, 0);
     me.Run(fwl_Script_IniciaActor);
@@ -100,15 +98,10 @@ void fwl_Object_Rocketeer_Step_2(CLiveInstance* self, CLiveInstance* other) {
 // Only drawing closes the firing cycle.
 void fwl_Object_Rocketeer_Draw_0(CLiveInstance* self, CLiveInstance* other) {
     const Unit me(self, other);
-    const double colour = enemy::TakeHitTint(me);
-    const Value xscale = me.Get(var::image_xscale);
-    const Value yscale = me.Get(var::image_yscale);
-    const Value alpha = me.Get(var::image_alpha);
-    me.CallNamed("draw_sprite_ext", me.Get(var::sprite_index), me[slot::frameActual], me.Get(var::x), me.Get(var::y),
-                 xscale, yscale, me[slot::anguloDeg], colour, alpha);
+    const enemy::RigPen pen = enemy::RigPen::Scaled(me);
+    pen.Body(me[slot::frameActual]);
     if (me[slot::contaDisparo] > kFireAt) {
-        me.CallNamed("draw_sprite_ext", sprite::rocketcapa_SPR, 0, enemy::PartX(me, kOverlay),
-                     enemy::PartY(me, kOverlay), xscale, yscale, me[slot::anguloDeg], colour, alpha);
+        pen.Part(sprite::rocketcapa_SPR, 0, kOverlay);
         if (me[slot::contaDisparo] > kCycleEndsAfter) me[slot::contaDisparo] = 0;
     }
 }

@@ -65,7 +65,7 @@ void Wreck(const Unit& me) {
 
 void fwl_Object_Tanque_Create_0(CLiveInstance* self, CLiveInstance* other) {
     const Unit me(self, other);
-    mount::StartTintedBody(me, kLife);
+    enemy::StartTintedBody(me, kLife);
     enemy::TakeParallaxBase(me);
     me.Set(var::direction, 0);
     me.Set(var::speed, kRollSpeed);

@@ -46,11 +46,8 @@ void DrawSpinning(const Unit& me, bool smoking) {
 }
 
 bool OutsideTheView(const Unit& me) {
-    const ViewRect view = ViewRect::Of(me);
-    const Value x = me.Get(var::x);
-    const Value y = me.Get(var::y);
-    return x < view.x - kWreckMargin || y < view.y - kWreckMargin || y > view.y + view.h + kWreckMargin ||
-           x > view.x + view.w + kWreckMargin;
+    return !ViewRect::Of(me).Holds(me.Get(var::x), me.Get(var::y), kWreckMargin, kWreckMargin, kWreckMargin,
+                                   kWreckMargin);
 }
 
 }  // namespace

@@ -74,11 +74,7 @@ void AimAndCount(const Unit& me) {
 
 void fwl_Object_Torreta_Create_0(CLiveInstance* self, CLiveInstance* other) {
     const Unit me(self, other);
-    me[slot::tocado] = 0;
-    me[slot::color] = enemy::kWhite;
-    me[slot::color_tocado] = MakeColourRgb(255, 100, 100);
-    me[slot::nombre] = "enemigo";
-    me[slot::vida] = 0;
+    enemy::StartTintedBody(me, 0);
     me[slot::contador] = 0;
     me[slot::ant_image_index] = 0;
     me[slot::permiso] = 1;

@@ -58,11 +58,7 @@ void FollowGround(const Unit& me) {
 
 void fwl_Object_Walker_Create_0(CLiveInstance* self, CLiveInstance* other) {
     const Unit me(self, other);
-    me[slot::tocado] = 0;
-    me[slot::color] = enemy::kWhite;
-    me[slot::color_tocado] = MakeColourRgb(255, 100, 100);
-    me[slot::nombre] = "enemigo";
-    me[slot::vida] = kLife;
+    enemy::StartTintedBody(me, kLife);
     enemy::TakeParallaxBase(me);
     me.Set(var::direction, 0);
     me.Set(var::speed, 4.5);

@@ -18,10 +18,8 @@ constexpr double kFallAcceleration = 0.2;
 
 void fwl_Object_Zeppelin_Create_0(CLiveInstance* self, CLiveInstance* other) {
     const Unit me(self, other);
-    me[slot::vida] = kLife;
-    me[slot::nombre] = "enemigo";
+    enemy::StartEnemyBody(me, kLife);
     me[slot::tocado] = 0;
-    enemy::TakeParallaxBase(me);
     me[slot::color_tocado] = MakeColourRgb(180, 80, 80);
     me.Set(var::hspeed, 5.5);
     me.Set(var::image_speed, 0.5);

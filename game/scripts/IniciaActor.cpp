@@ -3,6 +3,7 @@
 // hit tint, the first frame, and one idle tween row. `animacion` and `capa`
 // are the owner's and stay as they are.
 #include "layer/GameLayer.h"
+#include "TweenRow.h"
 
 using namespace fwl;
 
@@ -22,6 +23,6 @@ CTaggedValue* fwl_Script_IniciaActor(CLiveInstance* self, CLiveInstance* other, 
     me[slot::tocado] = 0;
     Cell tweens = me[slot::tweens];
     tweens = 0;
-    tweens.SetRow(0, {0, 0, 0, 0, 0, 0});
+    tween::SetIdleRow(me, 0);
     return result;
 }

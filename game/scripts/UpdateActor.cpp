@@ -3,18 +3,15 @@
 // changed, and the parts' room positions.
 #include "layer/GameLayer.h"
 #include "code/MathFunctions.h"
+#include "TweenRow.h"
 
 using namespace fwl;
 
 namespace {
 
-// Tween row columns.
-constexpr int kState = 0;
-constexpr int kKindPlusOne = 1;
-constexpr int kStart = 2;
-constexpr int kChange = 3;
-constexpr int kDuration = 4;
-constexpr int kTarget = 5;
+using tween::kDuration;
+using tween::kState;
+using tween::kTarget;
 
 // Part table columns.
 constexpr int kOffsetX = 0;
@@ -64,11 +61,10 @@ void RunTweens(const Unit& me) {
         if (!(me[slot::tweens].At(row, kState) > 0)) continue;
         Cell state = me[slot::tweens].Element(row, kState);
         state += 1;
-        const Value tween = me[slot::tweens];
-        if (state < tween.At(row, kDuration).Real() && tween.At(row, kDuration).IsNumber()) {
-            const Value eased = me.Run(fwl_Script_Tween, tween.At(row, kKindPlusOne).Real() - 1, tween.At(row, kState),
-                                       tween.At(row, kStart), tween.At(row, kChange), tween.At(row, kDuration));
-            StoreTweenValue(me, tween.At(row, kTarget).Int(), eased.Real());
+        const Value table = me[slot::tweens];
+        if (state < table.At(row, kDuration).Real() && table.At(row, kDuration).IsNumber()) {
+            const Value eased = tween::EasedValue(me, row);
+            StoreTweenValue(me, table.At(row, kTarget).Int(), eased.Real());
         } else {
             me[slot::tweens].Element(row, kState) = -1;
         }

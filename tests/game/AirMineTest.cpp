@@ -165,30 +165,18 @@ TEST_F(AirMineTest, ALifeThatIsNoNumberIsLeftAlone) {
 
 TEST_F(AirMineTest, ItIsRemovedSilentlyBehindTheViewOnly) {
     room.views[0].xview = 1000;
-    struct Case {
-        const char* what;
-        double x, y;
-        bool removed;
-    };
-    const Case cases[] = {
+    const ViewBoxCase cases[] = {
         {"behind the left edge", 975, 360, true},   // 975 < 1000 - 24
         {"at the left edge", 976, 360, false},
         {"right of the view", 2200, 360, false},
         {"above the view", 1500, -100, false},
         {"below the view", 1500, 900, false},
     };
-    for (const Case& test : cases) {
+    for (const ViewBoxCase& test : cases) {
         SCOPED_TRACE(test.what);
         g_StandIns.calls.clear();
-        CLiveInstance* mine = Launch(test.x, test.y, 0, 0);
-        const int32_t id = mine->id;
-        Step();
-        EXPECT_EQ(!Alive(id), test.removed);
+        EXPECT_EQ(RemovedByOneStep(Launch(test.x, test.y, 0, 0)), test.removed);
         EXPECT_TRUE(BurstsOfType(TypeOf(slot::simpleExplo)).empty());
-        if (Alive(id)) {
-            instance_destroy_direct(mine);
-            Room_SweepMarkedInstances();
-        }
     }
 }
 

@@ -68,32 +68,21 @@ TEST_F(CobeteTest, IgnitionTurnsItRightOnceAndLightsTheTrail) {
 TEST_F(CobeteTest, OutsideTheBoxAroundTheViewItEndsWithASilentBurst) {
     room.views[0].xview = 1000;
     room.views[0].yview = 0;
-    struct Case {
-        const char* what;
-        double x, y;
-        bool removed;
-    };
-    const Case cases[] = {
+    const ViewBoxCase cases[] = {
         {"left", 899, 300, true},           {"at the left bound", 901, 300, false},
         {"above", 1500, -101, true},        {"at the top bound", 1500, -99, false},
         {"below", 1500, 821, true},         {"at the bottom bound", 1500, 819, false},
         {"right", 2381, 300, true},         {"at the right bound", 2379, 300, false},
     };
-    for (const Case& test : cases) {
+    for (const ViewBoxCase& test : cases) {
         SCOPED_TRACE(test.what);
         g_StandIns.calls.clear();
         CLiveInstance* rocket = Create(object::Cobete, test.x, test.y);
         SetVarOf(rocket->id, var::speed, 0);
         SetVarOf(rocket->id, var::direction, 0);
-        const int32_t id = rocket->id;
-        Step();
-        EXPECT_EQ(!Alive(id), test.removed);
+        EXPECT_EQ(RemovedByOneStep(rocket), test.removed);
         EXPECT_EQ(BurstsOfType(TypeOf(slot::simpleExplo)).size(), test.removed ? 1u : 0u);
         EXPECT_TRUE(CallsOf("audio_play_sound").empty());
-        if (Alive(id)) {
-            instance_destroy_direct(rocket);
-            Room_SweepMarkedInstances();
-        }
     }
 }
 

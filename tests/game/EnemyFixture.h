@@ -4,6 +4,8 @@
 // by hand between a Step and the next.
 #pragma once
 
+#include <initializer_list>
+
 #include "GameUnitFixture.h"
 #include "world/InstanceFunctions.h"
 
@@ -59,42 +61,30 @@ protected:
 
     void SetUp() override {
         GameUnitTest::SetUp();
-        struct SpriteSize {
-            int32_t index, width, height, frames, ox, oy;
-        };
-        for (const SpriteSize& s : {
-                 SpriteSize{fwl::sprite::helikop_SP, 128, 96, 2, 65, 57},
-                 SpriteSize{fwl::sprite::helikopDis_SP, 64, 64, 3, 0, 0},
-                 SpriteSize{fwl::sprite::disparo1_SP, 32, 32, 1, 16, 16},
-                 SpriteSize{fwl::sprite::disparo2_SP, 32, 32, 4, 16, 16},
-                 SpriteSize{fwl::sprite::miniBala_SPR, 32, 32, 2, 16, 16},
-                 SpriteSize{fwl::sprite::canonazo_SPR, 33, 33, 4, 16, 16},
-                 SpriteSize{fwl::sprite::dragon_SPR, 128, 160, 1, 40, 35},
-                 SpriteSize{fwl::sprite::dragonDisp_SPR, 64, 128, 2, 0, 0},
-                 SpriteSize{fwl::sprite::llama_SPR, 32, 32, 2, 18, 18},
-                 SpriteSize{fwl::sprite::marca_0, 20, 20, 1, 0, 0},
-             }) {
-            DefineSprite(s.index, s.width, s.height, s.frames, s.ox, s.oy);
-        }
-        struct ObjectSprite {
-            int32_t object;
-            const char* name;
-            int32_t sprite;
-        };
-        for (const ObjectSprite& o : {
-                 ObjectSprite{fwl::object::Explosion, "Explosion", -1},
-                 ObjectSprite{fwl::object::VoreVevazo, "VoreVevazo", -1},
-                 ObjectSprite{fwl::object::M_0, "M_0", fwl::sprite::marca_0},
-                 ObjectSprite{fwl::object::HeliKop, "HeliKop", fwl::sprite::helikop_SP},
-                 ObjectSprite{fwl::object::Disparo1, "Disparo1", fwl::sprite::disparo1_SP},
-                 ObjectSprite{fwl::object::Disparo2, "Disparo2", fwl::sprite::disparo2_SP},
-                 ObjectSprite{fwl::object::Disparo3, "Disparo3", fwl::sprite::miniBala_SPR},
-                 ObjectSprite{fwl::object::Canonazo, "Canonazo", fwl::sprite::canonazo_SPR},
-                 ObjectSprite{fwl::object::Dragon, "Dragon", fwl::sprite::dragon_SPR},
-                 ObjectSprite{fwl::object::Llama, "Llama", fwl::sprite::llama_SPR},
-             }) {
-            AddObject(o.object, o.name)->sprite_index = o.sprite;
-        }
+        DefineSprites({
+            {fwl::sprite::helikop_SP, 128, 96, 2, 65, 57},
+            {fwl::sprite::helikopDis_SP, 64, 64, 3, 0, 0},
+            {fwl::sprite::disparo1_SP, 32, 32, 1, 16, 16},
+            {fwl::sprite::disparo2_SP, 32, 32, 4, 16, 16},
+            {fwl::sprite::miniBala_SPR, 32, 32, 2, 16, 16},
+            {fwl::sprite::canonazo_SPR, 33, 33, 4, 16, 16},
+            {fwl::sprite::dragon_SPR, 128, 160, 1, 40, 35},
+            {fwl::sprite::dragonDisp_SPR, 64, 128, 2, 0, 0},
+            {fwl::sprite::llama_SPR, 32, 32, 2, 18, 18},
+            {fwl::sprite::marca_0, 20, 20, 1, 0, 0},
+        });
+        AddObjects({
+            {fwl::object::Explosion, "Explosion", -1},
+            {fwl::object::VoreVevazo, "VoreVevazo", -1},
+            {fwl::object::M_0, "M_0", fwl::sprite::marca_0},
+            {fwl::object::HeliKop, "HeliKop", fwl::sprite::helikop_SP},
+            {fwl::object::Disparo1, "Disparo1", fwl::sprite::disparo1_SP},
+            {fwl::object::Disparo2, "Disparo2", fwl::sprite::disparo2_SP},
+            {fwl::object::Disparo3, "Disparo3", fwl::sprite::miniBala_SPR},
+            {fwl::object::Canonazo, "Canonazo", fwl::sprite::canonazo_SPR},
+            {fwl::object::Dragon, "Dragon", fwl::sprite::dragon_SPR},
+            {fwl::object::Llama, "Llama", fwl::sprite::llama_SPR},
+        });
         craft = Spawn(200, static_cast<float>(kCraftY), fwl::object::VoreVevazo);
         Global(fwl::global::JugadorId) = craft->id;
         Slot(craft, fwl::slot::ParticulasSobre) = kFrontSystem;
@@ -107,6 +97,23 @@ protected:
         Global(fwl::global::fase) = "city";
         g_StandIns.AnswerReal("audio_play_sound", 12);
         g_StandIns.AnswerReal("tile_layer_find", -1);
+    }
+
+    // Sprites by game index: their size, frame count and origin.
+    struct SpriteSize {
+        int32_t index, width, height, frames, ox, oy;
+    };
+    static void DefineSprites(std::initializer_list<SpriteSize> sizes) {
+        for (const SpriteSize& s : sizes) DefineSprite(s.index, s.width, s.height, s.frames, s.ox, s.oy);
+    }
+    // The objects by game index and name, each with its sprite (-1 for none).
+    struct ObjectSprite {
+        int32_t object;
+        const char* name;
+        int32_t sprite;
+    };
+    void AddObjects(std::initializer_list<ObjectSprite> objects) {
+        for (const ObjectSprite& o : objects) AddObject(o.object, o.name)->sprite_index = o.sprite;
     }
 
     static void DefineSprite(int32_t index, int32_t width, int32_t height, int32_t frames, int32_t ox, int32_t oy) {

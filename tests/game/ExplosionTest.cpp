@@ -10,9 +10,7 @@ using namespace playerside;
 class ExplosionTest : public PlayerSideTest {
 protected:
     CLiveInstance* Debris(float x, float y) {
-        CLiveInstance* piece = SpawnSized(x, y, object::Escombro, 32, 32, 16, 16);
-        fwl_Object_Escombro_Create_0(piece, piece);
-        return piece;
+        return SpawnSizedAndCreated(x, y, object::Escombro, fwl_Object_Escombro_Create_0, 32, 32, 16, 16);
     }
 };
 
@@ -82,12 +80,7 @@ TEST_F(ExplosionTest, DebrisFallsAndTrailsSmokeInsideTheView) {
     fwl_Object_Escombro_Step_0(piece, piece);
     EXPECT_FLOAT_EQ(piece->vspeed, 1.15f);
     EXPECT_FALSE(piece->marked);
-    const std::vector<Particles> trail = ParticlesMade();
-    ASSERT_EQ(trail.size(), 1u);
-    EXPECT_EQ(trail[0].system, kRearSystem);
-    EXPECT_EQ(trail[0].type, kHumoTrail);
-    EXPECT_EQ(trail[0].x, 500);
-    EXPECT_EQ(trail[0].y, 300);
+    ExpectOneBurst(kRearSystem, kHumoTrail, 500, 300);
 }
 
 TEST_F(ExplosionTest, DebrisOutsideTheViewGoesButLeavesOneLastTrailParticle) {

@@ -59,43 +59,31 @@ public:
 protected:
     void SetUp() override {
         EnemyTest::SetUp();
-        struct SpriteSize {
-            int32_t index, width, height, frames, ox, oy;
-        };
-        for (const SpriteSize& s : {
-                 SpriteSize{fwl::sprite::drone1_SPR, 96, 64, 4, 25, 32},
-                 SpriteSize{fwl::sprite::drone2_SPR, 96, 64, 4, 25, 32},
-                 SpriteSize{fwl::sprite::mina1_SPR, 64, 64, 2, 32, 32},
-                 SpriteSize{fwl::sprite::bomber_SPR, 256, 160, 1, 128, 80},
-                 SpriteSize{fwl::sprite::rocketeer_SPR, 192, 160, 4, 96, 80},
-                 SpriteSize{fwl::sprite::rocket_SPR, 96, 32, 2, 40, 16},
-                 SpriteSize{fwl::sprite::zeppelin_SPR, 333, 250, 1, 168, 92},
-                 SpriteSize{fwl::sprite::parachuter_SPR, 59, 140, 5, 29, 55},
-                 SpriteSize{fwl::sprite::andamier_SPR, 298, 251, 1, 149, 125},
-                 SpriteSize{fwl::sprite::walker_SPR, 155, 133, 13, 52, 38},
-             }) {
-            DefineSprite(s.index, s.width, s.height, s.frames, s.ox, s.oy);
-        }
-        struct ObjectSprite {
-            int32_t object;
-            const char* name;
-            int32_t sprite;
-        };
-        for (const ObjectSprite& o : {
-                 ObjectSprite{fwl::object::DeduRodi, "DeduRodi", -1},
-                 ObjectSprite{fwl::object::Drone1, "Drone1", fwl::sprite::drone1_SPR},
-                 ObjectSprite{fwl::object::Drone2, "Drone2", fwl::sprite::drone2_SPR},
-                 ObjectSprite{fwl::object::Mina1, "Mina1", fwl::sprite::mina1_SPR},
-                 ObjectSprite{fwl::object::Bomber, "Bomber", fwl::sprite::bomber_SPR},
-                 ObjectSprite{fwl::object::Rocketeer, "Rocketeer", fwl::sprite::rocketeer_SPR},
-                 ObjectSprite{fwl::object::Rocket, "Rocket", fwl::sprite::rocket_SPR},
-                 ObjectSprite{fwl::object::Zeppelin, "Zeppelin", fwl::sprite::zeppelin_SPR},
-                 ObjectSprite{fwl::object::Parachuter, "Parachuter", fwl::sprite::parachuter_SPR},
-                 ObjectSprite{fwl::object::Andamier, "Andamier", fwl::sprite::andamier_SPR},
-                 ObjectSprite{fwl::object::Walker, "Walker", fwl::sprite::walker_SPR},
-             }) {
-            AddObject(o.object, o.name)->sprite_index = o.sprite;
-        }
+        DefineSprites({
+            {fwl::sprite::drone1_SPR, 96, 64, 4, 25, 32},
+            {fwl::sprite::drone2_SPR, 96, 64, 4, 25, 32},
+            {fwl::sprite::mina1_SPR, 64, 64, 2, 32, 32},
+            {fwl::sprite::bomber_SPR, 256, 160, 1, 128, 80},
+            {fwl::sprite::rocketeer_SPR, 192, 160, 4, 96, 80},
+            {fwl::sprite::rocket_SPR, 96, 32, 2, 40, 16},
+            {fwl::sprite::zeppelin_SPR, 333, 250, 1, 168, 92},
+            {fwl::sprite::parachuter_SPR, 59, 140, 5, 29, 55},
+            {fwl::sprite::andamier_SPR, 298, 251, 1, 149, 125},
+            {fwl::sprite::walker_SPR, 155, 133, 13, 52, 38},
+        });
+        AddObjects({
+            {fwl::object::DeduRodi, "DeduRodi", -1},
+            {fwl::object::Drone1, "Drone1", fwl::sprite::drone1_SPR},
+            {fwl::object::Drone2, "Drone2", fwl::sprite::drone2_SPR},
+            {fwl::object::Mina1, "Mina1", fwl::sprite::mina1_SPR},
+            {fwl::object::Bomber, "Bomber", fwl::sprite::bomber_SPR},
+            {fwl::object::Rocketeer, "Rocketeer", fwl::sprite::rocketeer_SPR},
+            {fwl::object::Rocket, "Rocket", fwl::sprite::rocket_SPR},
+            {fwl::object::Zeppelin, "Zeppelin", fwl::sprite::zeppelin_SPR},
+            {fwl::object::Parachuter, "Parachuter", fwl::sprite::parachuter_SPR},
+            {fwl::object::Andamier, "Andamier", fwl::sprite::andamier_SPR},
+            {fwl::object::Walker, "Walker", fwl::sprite::walker_SPR},
+        });
         Slot(craft, fwl::slot::chispa3) = kChispa3;
         Slot(craft, fwl::slot::minaLed) = kMinaLed;
         Slot(craft, fwl::slot::humoTrail) = kHumoTrail;

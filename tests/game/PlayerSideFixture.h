@@ -95,6 +95,14 @@ protected:
         sized->object_index = objectIndex;
         return sized;
     }
+    // The same, its Create event run.
+    using CreateEvent = void (*)(CLiveInstance*, CLiveInstance*);
+    CLiveInstance* SpawnSizedAndCreated(float x, float y, int32_t objectIndex, CreateEvent create, int32_t width,
+                                        int32_t height, int32_t ox, int32_t oy) {
+        CLiveInstance* made = SpawnSized(x, y, objectIndex, width, height, ox, oy);
+        create(made, made);
+        return made;
+    }
     static void SetView(double x) { Run_Room->views[0].xview = static_cast<float>(x); }
 
     static std::vector<playerside::Particles> ParticlesMade() {
@@ -104,6 +112,15 @@ protected:
             made.push_back({n.at(0), n.at(1), n.at(2), n.at(3), n.at(4)});
         }
         return made;
+    }
+    // Exactly one burst was made: of `type` into `system` at (x, y).
+    static void ExpectOneBurst(double system, double type, double x, double y) {
+        const std::vector<playerside::Particles> made = ParticlesMade();
+        ASSERT_EQ(made.size(), 1u);
+        EXPECT_EQ(made[0].system, system);
+        EXPECT_EQ(made[0].type, type);
+        EXPECT_EQ(made[0].x, x);
+        EXPECT_EQ(made[0].y, y);
     }
     // The sounds started, by sound index.
     static std::vector<double> SoundsPlayed() {

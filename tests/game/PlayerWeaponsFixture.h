@@ -106,6 +106,14 @@ inline constexpr int32_t kObjectsWithUnits[] = {
     object::Vortex,  object::Cobete,     object::TeslaDrone, object::TeslaDroneDead,
 };
 
+// A point about the view and whether an instance standing there is removed
+// by its next step.
+struct ViewBoxCase {
+    const char* what;
+    double x, y;
+    bool removed;
+};
+
 struct EventWord {
     const char* word;
     int32_t type;
@@ -250,6 +258,17 @@ protected:
         return instance != nullptr && instance->marked == 0;
     }
     static bool Deactivated(const CLiveInstance* instance) { return instance->deactivated != 0; }
+
+    // After one step: whether the instance was removed; one still alive is
+    // removed now, so the next case starts alone.
+    bool RemovedByOneStep(CLiveInstance* instance) {
+        const int32_t id = instance->id;
+        Step();
+        if (!Alive(id)) return true;
+        instance_destroy_direct(instance);
+        Room_SweepMarkedInstances();
+        return false;
+    }
 
     // A wall tile of the caverns' wall layer covering the rectangle.
     void AddWallTile(float x, float y, int32_t width, int32_t height) {

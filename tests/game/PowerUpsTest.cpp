@@ -55,12 +55,7 @@ TEST_F(PowerUpsTest, AFloatingPickupMovesAgainstTheCraftAndSparkles) {
     craft->SetPosition(200, 380);  // 20 pixels down since the pickup was made
     Step(pickup);
     EXPECT_FLOAT_EQ(pickup->y, 292);
-    const std::vector<Particles> made = ParticlesMade();
-    ASSERT_EQ(made.size(), 1u);
-    EXPECT_EQ(made[0].system, kRearSystem);
-    EXPECT_EQ(made[0].type, kPowerup);
-    EXPECT_EQ(made[0].x, 900);
-    EXPECT_EQ(made[0].y, 292);
+    ExpectOneBurst(kRearSystem, kPowerup, 900, 292);
     EXPECT_FALSE(Gone(pickup)) << "a floating pickup never goes by itself";
 }
 

@@ -13,9 +13,7 @@ using namespace playerside;
 class SupplyDroneTest : public PlayerSideTest {
 protected:
     CLiveInstance* Drone(float x, float y) {
-        CLiveInstance* drone = SpawnSized(x, y, object::DeduRodi_drone, 160, 97, 80, 48);
-        fwl_Object_DeduRodi_drone_Create_0(drone, drone);
-        return drone;
+        return SpawnSizedAndCreated(x, y, object::DeduRodi_drone, fwl_Object_DeduRodi_drone_Create_0, 160, 97, 80, 48);
     }
     void Step(CLiveInstance* drone) { fwl_Object_DeduRodi_drone_Step_0(drone, drone); }
     // The runner's motion between two steps.

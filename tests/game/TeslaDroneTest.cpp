@@ -117,27 +117,15 @@ TEST_F(TeslaDroneTest, AWreckClimbsForFiftyStepsThenFallsAndDriftsBack) {
 TEST_F(TeslaDroneTest, AWreckIsRemovedAHundredPixelsOutsideTheViewOnAnySide) {
     room.views[0].xview = 1000;
     room.views[0].yview = 0;
-    struct Case {
-        const char* what;
-        double x, y;
-        bool removed;
-    };
-    const Case cases[] = {
+    const ViewBoxCase cases[] = {
         {"left", 899, 300, true},     {"at the left bound", 901, 300, false},
         {"above", 1500, -101, true},  {"at the top bound", 1500, -99, false},
         {"below", 1500, 821, true},   {"at the bottom bound", 1500, 819, false},
         {"right", 2181, 300, true},   {"at the right bound", 2179, 300, false},
     };
-    for (const Case& test : cases) {
+    for (const ViewBoxCase& test : cases) {
         SCOPED_TRACE(test.what);
-        CLiveInstance* wreck = Create(object::TeslaDroneDead, test.x, test.y);
-        const int32_t id = wreck->id;
-        Step();
-        EXPECT_EQ(!Alive(id), test.removed);
-        if (Alive(id)) {
-            instance_destroy_direct(wreck);
-            Room_SweepMarkedInstances();
-        }
+        EXPECT_EQ(RemovedByOneStep(Create(object::TeslaDroneDead, test.x, test.y)), test.removed);
     }
 }
 
