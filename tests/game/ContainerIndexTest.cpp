@@ -5,6 +5,7 @@
 #include "ContentIndexReader.h"
 #include "GameDescriptor.h"
 #include "GameResourceIds.h"
+#include "GameUnitsOnly.h"
 #include "support/ContainerLoadFixture.h"
 
 #include "code/Code.h"
@@ -22,25 +23,11 @@
 #include <string>
 #include <vector>
 
-extern const ScriptTableEntry g_GameUnitTable[];
-extern const int32_t g_GameUnitTableCount;
 
 namespace {
 
 constexpr int32_t kFirstTextureId = 700;
 
-// The game's units without its references: loading the container needs the
-// unit table only, and no unit runs.
-void FillUnitsOnly(CompiledGameInfo* out) {
-    static VarRefEntry* noVariables[] = {nullptr};
-    static FuncRefEntry* noFunctions[] = {nullptr};
-    out->globalSlotCount = 77;
-    out->instanceSlotCount = 288;
-    out->unitCount = g_GameUnitTableCount;
-    out->unitTable = g_GameUnitTable;
-    out->variableReferences = noVariables;
-    out->functionReferences = noFunctions;
-}
 
 std::vector<uint8_t> ReadContainer() {
     std::ifstream in(TRV2_GAME_CONTAINER, std::ios::binary);

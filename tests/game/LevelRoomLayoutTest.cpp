@@ -4,6 +4,7 @@
 // escort trains and bosses, the two-player enemies and their creation code
 // ids, and the cave's tile layer.
 #include "GameResourceIds.h"
+#include "GameUnitsOnly.h"
 #include "support/ContainerLoadFixture.h"
 
 #include "code/Code.h"
@@ -20,8 +21,6 @@
 #include <tuple>
 #include <vector>
 
-extern const ScriptTableEntry g_GameUnitTable[];
-extern const int32_t g_GameUnitTableCount;
 
 namespace {
 
@@ -102,16 +101,6 @@ const std::vector<LevelRoom>& Levels() {
     return levels;
 }
 
-void FillUnitsOnly(CompiledGameInfo* out) {
-    static VarRefEntry* noVariables[] = {nullptr};
-    static FuncRefEntry* noFunctions[] = {nullptr};
-    out->globalSlotCount = 77;
-    out->instanceSlotCount = 288;
-    out->unitCount = g_GameUnitTableCount;
-    out->unitTable = g_GameUnitTable;
-    out->variableReferences = noVariables;
-    out->functionReferences = noFunctions;
-}
 
 class LevelRoomLayout : public ContainerLoadFixture {
 protected:
