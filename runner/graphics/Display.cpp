@@ -19,6 +19,7 @@
 #include "graphics/Textures.h"
 #include "graphics/Transforms.h"
 #include "graphics/VertexBatch.h"
+#include "graphics/VertexBuffers.h"
 #include "platform/PlatformWindow.h"
 #include "platform/WindowState.h"
 #include "platform/WindowSystem.h"
@@ -438,6 +439,7 @@ void Graphics_Shutdown() {
     if (device != nullptr && g_Display.whiteTexture != kNoDeviceTexture) device->ReleaseTexture(g_Display.whiteTexture);
     Surface_FreeAll();
     Texture_FreeAll();
+    VertexBuffer_ReleaseDeviceBuffers();
     VertexBatch_Free();
     Shader_Reset();
     Graphics_SetDevice(nullptr);

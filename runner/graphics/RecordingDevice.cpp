@@ -161,7 +161,61 @@ void RecordingDevice::DrawPrimitive(PrimitiveKind kind, uint32_t formatCode, con
     Log(DeviceCallKind::Draw, static_cast<uint32_t>(kind), formatCode, count);
     if (!m_logging) return;
     const auto* bytes = static_cast<const uint8_t*>(vertices);
-    m_calls.back().bytes.assign(bytes, bytes + static_cast<size_t>(count) * VertexFormat_FixedByteSize(formatCode));
+    m_calls.back().bytes.assign(bytes, bytes + static_cast<size_t>(count) * StrideOf(formatCode));
+}
+
+uint32_t RecordingDevice::StrideOf(uint32_t formatCode) const {
+    if (!VertexFormat_IsCustom(formatCode)) return VertexFormat_FixedByteSize(formatCode);
+    for (const auto& [code, stride] : m_formatStrides) {
+        if (code == formatCode) return stride;
+    }
+    return 0;
+}
+
+void RecordingDevice::DeclareVertexFormat(uint32_t formatCode, uint32_t stride, const DeviceVertexElement* elements,
+                                          uint32_t count) {
+    Log(DeviceCallKind::DeclareVertexFormat, formatCode, stride, count);
+    if (StrideOf(formatCode) == 0) m_formatStrides.emplace_back(formatCode, stride);
+    if (!m_logging || count == 0) return;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(elements);
+    m_calls.back().bytes.assign(bytes, bytes + sizeof(DeviceVertexElement) * count);
+}
+
+DeviceVertexBufferHandle RecordingDevice::CreateVertexBuffer(uint32_t byteSize) {
+    m_vertexBuffers.emplace_back(std::vector<uint8_t>(byteSize, 0));
+    const auto handle = static_cast<DeviceVertexBufferHandle>(m_vertexBuffers.size());
+    Log(DeviceCallKind::CreateVertexBuffer, handle, byteSize);
+    return handle;
+}
+
+bool RecordingDevice::UpdateVertexBuffer(DeviceVertexBufferHandle buffer, const void* bytes, uint32_t byteCount) {
+    Log(DeviceCallKind::UpdateVertexBuffer, buffer, byteCount);
+    if (buffer == kNoDeviceVertexBuffer || buffer > m_vertexBuffers.size()) return false;
+    std::optional<std::vector<uint8_t>>& contents = m_vertexBuffers[buffer - 1];
+    if (!contents || byteCount > contents->size()) return false;
+    std::memcpy(contents->data(), bytes, byteCount);
+    return true;
+}
+
+void RecordingDevice::ReleaseVertexBuffer(DeviceVertexBufferHandle buffer) {
+    Log(DeviceCallKind::ReleaseVertexBuffer, buffer);
+    if (buffer != kNoDeviceVertexBuffer && buffer <= m_vertexBuffers.size()) m_vertexBuffers[buffer - 1].reset();
+}
+
+void RecordingDevice::DrawVertexBuffer(PrimitiveKind kind, uint32_t formatCode, DeviceVertexBufferHandle buffer,
+                                       uint32_t count) {
+    Log(DeviceCallKind::DrawVertexBuffer, static_cast<uint32_t>(kind), formatCode, count, buffer);
+    if (!m_logging || buffer == kNoDeviceVertexBuffer || buffer > m_vertexBuffers.size()) return;
+    const std::optional<std::vector<uint8_t>>& contents = m_vertexBuffers[buffer - 1];
+    if (!contents) return;
+    const size_t bytes = std::min(contents->size(), size_t{count} * StrideOf(formatCode));
+    m_calls.back().bytes.assign(contents->begin(), contents->begin() + static_cast<ptrdiff_t>(bytes));
+}
+
+size_t RecordingDevice::LiveVertexBuffers() const {
+    size_t live = 0;
+    for (const auto& contents : m_vertexBuffers) live += contents ? 1 : 0;
+    return live;
 }
 
 DeviceTextureHandle RecordingDevice::CreateTexture(int32_t width, int32_t height, bool renderTarget) {

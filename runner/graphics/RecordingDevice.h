@@ -35,6 +35,11 @@ enum class DeviceCallKind : uint8_t {
     ReleaseShader,
     SetShader,
     ShaderConstants,
+    DeclareVertexFormat,
+    CreateVertexBuffer,
+    UpdateVertexBuffer,
+    ReleaseVertexBuffer,
+    DrawVertexBuffer,
 };
 
 struct DeviceCall {
@@ -81,6 +86,18 @@ public:
     void SetTransform(TransformSlot slot, const float matrix[16]) override;
     void SetViewport(int32_t x, int32_t y, int32_t width, int32_t height, float minZ, float maxZ) override;
     void DrawPrimitive(PrimitiveKind kind, uint32_t formatCode, const void* vertices, uint32_t count) override;
+    // Declarations are logged as {code, stride, element count} with the
+    // elements' bytes; buffer draws as {kind, code, count, buffer} with the
+    // drawn vertices' bytes.
+    void DeclareVertexFormat(uint32_t formatCode, uint32_t stride, const DeviceVertexElement* elements,
+                             uint32_t count) override;
+    DeviceVertexBufferHandle CreateVertexBuffer(uint32_t byteSize) override;
+    bool UpdateVertexBuffer(DeviceVertexBufferHandle buffer, const void* bytes, uint32_t byteCount) override;
+    void ReleaseVertexBuffer(DeviceVertexBufferHandle buffer) override;
+    void DrawVertexBuffer(PrimitiveKind kind, uint32_t formatCode, DeviceVertexBufferHandle buffer,
+                          uint32_t count) override;
+    // Device vertex buffers not yet released.
+    size_t LiveVertexBuffers() const;
     DeviceTextureHandle CreateTexture(int32_t width, int32_t height, bool renderTarget) override;
     bool TextureSize(DeviceTextureHandle texture, int32_t* width, int32_t* height) const override;
     bool UpdateTexture(DeviceTextureHandle texture, int32_t x, int32_t y, int32_t width, int32_t height,
@@ -122,6 +139,7 @@ private:
     Image* Find(DeviceTextureHandle handle);
     const Image* Find(DeviceTextureHandle handle) const;
     void Log(DeviceCallKind kind, uint32_t a = 0, uint32_t b = 0, uint32_t c = 0, uint32_t d = 0);
+    uint32_t StrideOf(uint32_t formatCode) const;
 
     std::vector<DeviceCall> m_calls;
     bool m_logging = true;
@@ -140,4 +158,8 @@ private:
     DeviceShaderHandle m_shader = kNoDeviceShader;
     std::string m_lastVertexText;
     std::string m_lastFragmentText;
+    // Declared layouts' strides by code, and vertex buffers by handle - 1
+    // (an empty optional is released; handles are never reused).
+    std::vector<std::pair<uint32_t, uint32_t>> m_formatStrides;
+    std::vector<std::optional<std::vector<uint8_t>>> m_vertexBuffers;
 };

@@ -72,21 +72,6 @@ std::vector<double> ArrayArgument(int32_t argc, const CTaggedValue* args, const 
     return row;
 }
 
-// A texture argument: a texture handle (a number) names its texture; a pointer
-// is decoded as a handle too, never followed. nullopt for other kinds.
-std::optional<int32_t> TextureArgument(const CTaggedValue& value) {
-    switch (value.Kind()) {
-        case KIND_REAL:
-        case KIND_INT32:
-        case KIND_INT64:
-            return Texture_FromHandle(Arg_NumberOf(value).value_or(-1.0));
-        case KIND_POINTER:
-            return Texture_FromHandle(static_cast<double>(reinterpret_cast<uintptr_t>(value.ptr)));
-        default:
-            return std::nullopt;
-    }
-}
-
 void F_ShaderSet(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
     TaggedValue_SetReal(&result, -1.0);
     if (argc != 1) {
@@ -256,7 +241,7 @@ void F_TextureSetStage(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int
         Report("texture_set_stage: Illegal argument count");
         return;
     }
-    const std::optional<int32_t> texture = TextureArgument(args[1]);
+    const std::optional<int32_t> texture = Shader_TextureArgument(args[1]);
     if (!IsReal(args[0]) || !texture) {
         Report("Illegal argument type");
         return;
@@ -271,7 +256,7 @@ void F_TextureSetStage(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int
 void TexelSize(CTaggedValue& result, int32_t argc, const CTaggedValue* args, bool width) {
     TaggedValue_SetReal(&result, 1.0);
     if (argc < 1) return;
-    std::optional<int32_t> texture = TextureArgument(args[0]);
+    std::optional<int32_t> texture = Shader_TextureArgument(args[0]);
     if (!texture) {
         Arg_ReadIntOrPointer(args, 0);  // reports the wrong kind
         return;
@@ -309,6 +294,20 @@ constexpr BuiltinRow kShaderFunctions[] = {
 };
 
 }  // namespace
+
+std::optional<int32_t> Shader_TextureArgument(const CTaggedValue& value) {
+    switch (value.Kind()) {
+        case KIND_REAL:
+        case KIND_INT32:
+        case KIND_INT64:
+            return Texture_FromHandle(Arg_NumberOf(value).value_or(-1.0));
+        case KIND_POINTER:
+            return Texture_FromHandle(static_cast<double>(reinterpret_cast<uintptr_t>(value.ptr)));
+        default:
+            return std::nullopt;
+    }
+}
+
 
 void InitShaderFunctions() {
     Code_Function_RegisterRows(kShaderFunctions);

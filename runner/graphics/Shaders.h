@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,8 @@ enum ShaderTextSlot : int32_t {
 enum ShaderStage : uint8_t { kShaderStageVertex = 0, kShaderStageFragment = 1 };
 
 // The compiled program and its uniform list; a uniform index is a position in it.
+struct CTaggedValue;
+
 struct ShaderDeviceData {
     DeviceShaderHandle program = kNoDeviceShader;
     std::vector<DeviceShaderUniform> uniforms;
@@ -134,3 +137,7 @@ void Shader_Reset();
 
 // InitShaderFunctions: the shader built-ins.
 void InitShaderFunctions();
+// A texture argument of a built-in: a texture handle (a number) names a texture
+// id (-1: none); a pointer is decoded as a handle too, never followed. nullopt
+// for other kinds of value.
+std::optional<int32_t> Shader_TextureArgument(const CTaggedValue& value);

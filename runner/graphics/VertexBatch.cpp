@@ -3,14 +3,15 @@
 #include <algorithm>
 #include <vector>
 
+#include "code/RuntimeError.h"
 #include "graphics/GraphicsDevice.h"
 #include "graphics/RenderStateCache.h"
 #include "graphics/Shaders.h"
 #include "graphics/Textures.h"
+#include "graphics/VertexFormats.h"
 
 namespace {
 
-constexpr uint32_t kCustomFormatBit = 0x1000000;
 constexpr size_t kInitialBytes = size_t{kMaxVerticesPerReserve} * 24;
 
 struct BatchState {
@@ -22,6 +23,8 @@ struct BatchState {
     int32_t used = 0;
     uint32_t drawCalls = 0;
     bool installed = false;
+    int32_t deviceBuffers = 0;     // device vertex buffers made, and their bytes
+    int64_t deviceBufferBytes = 0;
 };
 
 BatchState g_Batch;
@@ -61,7 +64,7 @@ bool CanAppend(int32_t kind, const DeviceTexture* texture, uint32_t format, int3
 }  // namespace
 
 uint32_t VertexFormat_ByteSize(uint32_t formatCode) {
-    if ((formatCode & kCustomFormatBit) != 0) return 0;
+    if (VertexFormat_IsCustom(formatCode)) return VertexFormat_Stride(formatCode);
     uint32_t size = 0;
     if (formatCode & 0x2) size += 12;
     if (formatCode & 0x4) size += 16;
@@ -110,6 +113,7 @@ void VertexBatch_DrawOpen() {
     if (device == nullptr || Primitive_Count(kind, count) < 1) return;
     // A current shader reads the texture at its base-texture stage (-1: none).
     Texture_BindStage(static_cast<uint32_t>(Shader_BaseTextureStage()), g_Batch.texture);
+    VertexFormat_PrepareForDraw(g_Batch.formatCode);
     device->DrawPrimitive(kind, g_Batch.formatCode, g_Batch.bytes.data(), count);
     ++g_Batch.drawCalls;
 }
@@ -121,6 +125,55 @@ void VertexBatch_ForgetTexture(const DeviceTexture* texture) {
 void VertexBuffers_EndFrame() {
     g_Batch.openKind = -1;
     g_Batch.used = 0;
+}
+
+bool VertexBufferRecord_Create(VertexBufferRecord* record, uint32_t formatCode, int32_t capacity, uint32_t) {
+    *record = VertexBufferRecord{};
+    record->formatCode = formatCode;
+    record->vertexSize = static_cast<int32_t>(VertexFormat_ByteSize(formatCode));
+    record->capacity = capacity;
+    const int64_t bytes = int64_t{capacity} * record->vertexSize;
+    IRenderDevice* device = Graphics_Device();
+    if (device != nullptr && bytes > 0 && bytes <= INT32_MAX) {
+        record->buffer = device->CreateVertexBuffer(static_cast<uint32_t>(bytes));
+    }
+    if (record->buffer == kNoDeviceVertexBuffer) {
+        VM_Error("Fatal Error: Can not create vertex buffer of size %d bytes\n%d vertex buffers allocated with total size of %d KB\n",
+                 static_cast<int32_t>(std::min<int64_t>(bytes, INT32_MAX)), g_Batch.deviceBuffers,
+                 static_cast<int32_t>(g_Batch.deviceBufferBytes / 1024));
+        return true;
+    }
+    ++g_Batch.deviceBuffers;
+    g_Batch.deviceBufferBytes += bytes;
+    return true;
+}
+
+void VertexBufferRecord_Upload(VertexBufferRecord* record, const void* data, int32_t byteCount) {
+    IRenderDevice* device = Graphics_Device();
+    if (data == nullptr || device == nullptr || record->buffer == kNoDeviceVertexBuffer || byteCount <= 0) return;
+    const int64_t room = int64_t{record->capacity} * record->vertexSize;
+    const auto bytes = static_cast<uint32_t>(std::min<int64_t>(byteCount, room));
+    if (!device->UpdateVertexBuffer(record->buffer, data, bytes)) {
+        Code_Error_Report("Error: Could not update vertex buffer", false);
+    }
+}
+
+void VertexBufferRecord_Release(VertexBufferRecord* record) {
+    IRenderDevice* device = Graphics_Device();
+    if (device != nullptr && record->buffer != kNoDeviceVertexBuffer) device->ReleaseVertexBuffer(record->buffer);
+    record->buffer = kNoDeviceVertexBuffer;
+}
+
+void DrawVertexBufferRecord(PrimitiveKind kind, int32_t count, const DeviceTexture* texture,
+                            const VertexBufferRecord& record) {
+    GraphicsFlush();
+    Texture_BindStage(static_cast<uint32_t>(Shader_BaseTextureStage()), texture);
+    IRenderDevice* device = Graphics_Device();
+    const uint32_t vertices = count > 0 ? std::min(static_cast<uint32_t>(count), static_cast<uint32_t>(record.capacity)) : 0;
+    if (device == nullptr || record.buffer == kNoDeviceVertexBuffer || Primitive_Count(kind, vertices) < 1) return;
+    VertexFormat_PrepareForDraw(record.formatCode);
+    device->DrawVertexBuffer(kind, record.formatCode, record.buffer, vertices);
+    ++g_Batch.drawCalls;
 }
 
 uint32_t DrawCallCount() { return g_Batch.drawCalls; }

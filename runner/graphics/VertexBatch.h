@@ -13,8 +13,28 @@ struct DeviceTexture;
 inline constexpr int32_t kMaxVerticesPerReserve = 65536;
 
 // Bytes per vertex of a format code: 12 position, 16 transformed position,
-// 12 normal, 4 colour, 8 one texture coordinate set (0 for a custom format).
+// 12 normal, 4 colour, 8 one texture coordinate set; a custom format (a game
+// vertex format's id) its stride, 0 when no such format exists.
 uint32_t VertexFormat_ByteSize(uint32_t formatCode);
+
+// A vertex buffer owned by its user and held by the device (a frozen game
+// vertex buffer), drawn whole from its start.
+struct VertexBufferRecord {
+    DeviceVertexBufferHandle buffer = kNoDeviceVertexBuffer;
+    uint32_t formatCode = 0;
+    int32_t vertexSize = 0;
+    int32_t capacity = 0;  // vertices
+};
+// Makes the device buffer for `capacity` vertices of the format; a device that
+// cannot make it stops the game with a fatal error.
+bool VertexBufferRecord_Create(VertexBufferRecord* record, uint32_t formatCode, int32_t capacity, uint32_t flags);
+// Writes `byteCount` bytes (cut to the capacity) from the record's start.
+void VertexBufferRecord_Upload(VertexBufferRecord* record, const void* data, int32_t byteCount);
+void VertexBufferRecord_Release(VertexBufferRecord* record);
+// Flushes the batch, binds the texture at the base-texture stage and draws
+// vertices 0 to count - 1 of the record.
+void DrawVertexBufferRecord(PrimitiveKind kind, int32_t count, const DeviceTexture* texture,
+                            const VertexBufferRecord& record);
 
 // Room for `count` vertices of the layout (16, 24 or 36 bytes, or a format code)
 // that the caller writes before any other call of the batch. Null when the

@@ -78,6 +78,29 @@ inline constexpr uint32_t kVertexFormatNormalColourTexture = 0x152;  // x, y, z,
 
 // Bytes per vertex of a fixed-function format code (0 for an unknown code).
 uint32_t VertexFormat_FixedByteSize(uint32_t formatCode);
+
+// Game-described vertex layouts: a format code with this bit set names a layout
+// declared to the device with DeclareVertexFormat.
+inline constexpr uint32_t kCustomVertexFormatBit = 0x1000000;
+inline bool VertexFormat_IsCustom(uint32_t formatCode) { return (formatCode & kCustomVertexFormatBit) != 0; }
+
+// Element types of a declared layout.
+enum class VertexElementType : int32_t { Float1 = 1, Float2 = 2, Float3 = 3, Float4 = 4, Colour = 5, UByte4 = 6 };
+// What an element means to the programs that read it.
+enum class VertexElementUsage : int32_t { Position = 1, Colour = 2, Normal = 3, TexCoord = 4 };
+
+// One element of a declared layout: where it lies in the vertex, its type,
+// its usage code and how many earlier elements share that usage.
+struct DeviceVertexElement {
+    uint32_t offset = 0;
+    VertexElementType type = VertexElementType::Float1;
+    int32_t usage = 0;
+    uint32_t usageIndex = 0;
+};
+
+// A device vertex buffer: slot and generation as texture handles; 0 is none.
+using DeviceVertexBufferHandle = uint32_t;
+inline constexpr DeviceVertexBufferHandle kNoDeviceVertexBuffer = 0;
 // Primitives that `count` vertices make for a kind.
 uint32_t Primitive_Count(PrimitiveKind kind, uint32_t vertexCount);
 
@@ -182,6 +205,19 @@ public:
 
     // Draws `count` vertices of the format from memory.
     virtual void DrawPrimitive(PrimitiveKind kind, uint32_t formatCode, const void* vertices, uint32_t count) = 0;
+
+    // Declares the layout a custom format code stands for; a code keeps the
+    // layout it was first declared with.
+    virtual void DeclareVertexFormat(uint32_t formatCode, uint32_t stride, const DeviceVertexElement* elements,
+                                     uint32_t count) = 0;
+    // Vertex buffers held by the device, drawn without copying from memory.
+    virtual DeviceVertexBufferHandle CreateVertexBuffer(uint32_t byteSize) = 0;
+    // Writes bytes from the buffer's start; false for an unknown handle or too many bytes.
+    virtual bool UpdateVertexBuffer(DeviceVertexBufferHandle buffer, const void* bytes, uint32_t byteCount) = 0;
+    virtual void ReleaseVertexBuffer(DeviceVertexBufferHandle buffer) = 0;
+    // Draws vertices 0 to count - 1 of the buffer, laid out as the format says.
+    virtual void DrawVertexBuffer(PrimitiveKind kind, uint32_t formatCode, DeviceVertexBufferHandle buffer,
+                                  uint32_t count) = 0;
 
     // Textures: 32-bit B, G, R, A pixels. A render-target texture can be drawn into.
     virtual DeviceTextureHandle CreateTexture(int32_t width, int32_t height, bool renderTarget) = 0;

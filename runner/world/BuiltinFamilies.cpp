@@ -20,6 +20,8 @@
 #include "graphics/DrawingFunctions.h"
 #include "graphics/GraphicsFunctions.h"
 #include "graphics/Shaders.h"
+#include "graphics/VertexBuffers.h"
+#include "graphics/VertexFormats.h"
 #include "input/Gamepads.h"
 #include "input/InputFunctions.h"
 #include "input/VirtualKeyTable.h"
@@ -65,10 +67,11 @@ void RegisterQuiloFamily() {
     InitPushFunctions();
 }
 
-// The shader family: shaders, vertex formats (not part of the runner yet),
-// then Dedov.
+// The shader family: shaders, vertex formats and buffers, then Dedov.
 void RegisterShaderFamily() {
     InitShaderFunctions();
+    InitVertexFormatFunctions();
+    InitVertexBufferFunctions();
     InitDedovFunctions();
 }
 
@@ -119,6 +122,7 @@ void Runner_SetCheckedMode(bool checked) {
     g_CheckedMode = checked;
     Code_Function_Replace("ds_grid_get", checked ? &F_DsGridGet : &F_DsGridGetQuiet);
     Code_Function_Replace("ds_grid_set", checked ? &F_DsGridSet : &F_DsGridSetQuiet);
+    VertexBuilder_SelectChecked(checked);
 }
 
 bool Runner_CheckedMode() { return g_CheckedMode; }

@@ -13,6 +13,8 @@
 #include "files/TempDirectory.h"
 #include "graphics/Display.h"
 #include "graphics/FrameStats.h"
+#include "graphics/VertexBuffers.h"
+#include "graphics/VertexFormats.h"
 #include "net/HttpRequests.h"
 #include "net/NetworkSlots.h"
 #include "platform/PlatformGraphics.h"
@@ -84,6 +86,12 @@ void FreeTextures() {
 
 void FreeProfiler() { g_Profiler.Free(); }
 
+// Game vertex buffers name their formats: they go first.
+void FreeVertexFormats() {
+    VertexBuffer_FreeAll();
+    VertexFormat_FreeAll();
+}
+
 void CloseWindowAndPlatform() {
     Window_Destroy();
     Platform_ShutDown();
@@ -110,7 +118,7 @@ constexpr Finaliser kFinalisers[] = {
     {"ParticleModule_Shutdown", &ParticleModule_Shutdown},
     {"Sprite_Shutdown", &ShutDownSprites},
     {"TempDirectory_Remove", &TempDirectory_Remove},
-    {"vertex formats", nullptr},
+    {"vertex formats", &FreeVertexFormats},
     {"FrameStats_Dump", &FrameStats_Dump},
     {"Background_Shutdown", &Background_Shutdown},
     {"Graphics_FreeTextures", &FreeTextures},

@@ -14,6 +14,7 @@
 #include "platform/sdl/GLPlainPrograms.h"
 #include "platform/sdl/GLPrograms.h"
 #include "platform/sdl/GLShaderPrograms.h"
+#include "platform/sdl/GLVertexLayouts.h"
 
 namespace {
 
@@ -128,6 +129,7 @@ public:
         if (m_readFramebuffer != 0) glDeleteFramebuffers(1, &m_readFramebuffer);
         glDeleteSamplers(kStages, m_samplers);
         glDeleteBuffers(1, &m_vertexBuffer);
+        m_vertexBuffers.ReleaseAll();
         glDeleteVertexArrays(1, &m_vertexArray);
         m_programs.Destroy();
         m_plain.Destroy();
@@ -345,6 +347,10 @@ public:
     }
 
     void DrawPrimitive(PrimitiveKind kind, uint32_t formatCode, const void* vertices, uint32_t count) override {
+        if (VertexFormat_IsCustom(formatCode)) {
+            DrawDeclared(kind, formatCode, m_vertexBuffer, vertices, count);
+            return;
+        }
         const uint32_t stride = VertexFormat_FixedByteSize(formatCode);
         if (stride == 0 || count == 0) return;
         if (m_copyDeferred && TouchesDeferredCopy(m_target)) MakeDeferredCopy();
@@ -352,6 +358,7 @@ public:
         glBindVertexArray(m_vertexArray);
         glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(stride) * count, vertices, GL_STREAM_DRAW);
+        m_layouts.DisableExtras();
         const bool normals = formatCode == kVertexFormatNormalColourTexture;
         const bool textured = formatCode != kVertexFormatColour;
         const uintptr_t colourOffset = normals ? 24 : 12;
@@ -376,28 +383,33 @@ public:
             glDisableVertexAttribArray(kAttributeTexCoord);
             glVertexAttrib2f(kAttributeTexCoord, 0.0f, 0.0f);
         }
-        if (const GLuint program = m_shaders.ProgramOf(m_shader); program != 0) {
-            glUseProgram(program);
-            m_programs.Forget();
-            glDrawArrays(PrimitiveMode(kind), 0, static_cast<GLsizei>(count));
-            return;
-        }
-        if (DrawPlain(textured, PrimitiveMode(kind), static_cast<GLsizei>(count))) return;
-        DrawUniforms uniforms;
-        uniforms.world = m_world;
-        uniforms.view = m_view;
-        uniforms.projection = m_projection;
-        uniforms.textured = textured && m_bound[0] != kNoDeviceTexture;
-        uniforms.textureOnly = m_textureOnly;
-        uniforms.alphaTest = State(DeviceRenderState::AlphaTestEnable) != 0;
-        uniforms.alphaFunction = State(DeviceRenderState::AlphaFunc);
-        uniforms.alphaReference = State(DeviceRenderState::AlphaRef) & 0xFF;
-        uniforms.fogMode = FogMode();
-        uniforms.fogColour = State(DeviceRenderState::FogColour);
-        uniforms.fogStart = FloatOfBits(State(DeviceRenderState::FogStart));
-        uniforms.fogEnd = FloatOfBits(State(DeviceRenderState::FogEnd));
-        uniforms.flat = State(DeviceRenderState::ShadeMode) == kShadeFlat;
-        m_programs.Draw(uniforms, PrimitiveMode(kind), static_cast<GLsizei>(count));
+        IssueDraw(textured, kind, count);
+    }
+
+    void DeclareVertexFormat(uint32_t formatCode, uint32_t stride, const DeviceVertexElement* elements,
+                             uint32_t count) override {
+        m_layouts.Declare(formatCode, stride, elements, count);
+    }
+
+    DeviceVertexBufferHandle CreateVertexBuffer(uint32_t byteSize) override {
+        MakeCurrent();
+        return m_vertexBuffers.Create(byteSize);
+    }
+
+    bool UpdateVertexBuffer(DeviceVertexBufferHandle buffer, const void* bytes, uint32_t byteCount) override {
+        MakeCurrent();
+        return m_vertexBuffers.Update(buffer, bytes, byteCount);
+    }
+
+    void ReleaseVertexBuffer(DeviceVertexBufferHandle buffer) override {
+        MakeCurrent();
+        m_vertexBuffers.Release(buffer);
+    }
+
+    void DrawVertexBuffer(PrimitiveKind kind, uint32_t formatCode, DeviceVertexBufferHandle buffer,
+                          uint32_t count) override {
+        const GLuint name = m_vertexBuffers.Find(buffer);
+        if (name != 0) DrawDeclared(kind, formatCode, name, nullptr, count);
     }
 
     DeviceTextureHandle CreateTexture(int32_t width, int32_t height, bool renderTarget) override {
@@ -558,6 +570,49 @@ public:
     }
 
 private:
+    // Draws with a declared layout from `buffer`; `vertices` (when given) are
+    // uploaded into it first.
+    void DrawDeclared(PrimitiveKind kind, uint32_t formatCode, GLuint buffer, const void* vertices, uint32_t count) {
+        const uint32_t stride = m_layouts.Stride(formatCode);
+        if (stride == 0 || count == 0) return;
+        if (m_copyDeferred && TouchesDeferredCopy(m_target)) MakeDeferredCopy();
+        NoteDrawnPlanes();
+        glBindVertexArray(m_vertexArray);
+        glBindBuffer(GL_ARRAY_BUFFER, buffer);
+        if (vertices != nullptr) {
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(stride) * count, vertices, GL_STREAM_DRAW);
+        }
+        bool textured = false;
+        m_layouts.Apply(formatCode, &textured);
+        IssueDraw(textured, kind, count);
+    }
+
+    // Draws the vertices the attributes point at with the current program.
+    void IssueDraw(bool textured, PrimitiveKind kind, uint32_t count) {
+        if (const GLuint program = m_shaders.ProgramOf(m_shader); program != 0) {
+            glUseProgram(program);
+            m_programs.Forget();
+            glDrawArrays(PrimitiveMode(kind), 0, static_cast<GLsizei>(count));
+            return;
+        }
+        if (DrawPlain(textured, PrimitiveMode(kind), static_cast<GLsizei>(count))) return;
+        DrawUniforms uniforms;
+        uniforms.world = m_world;
+        uniforms.view = m_view;
+        uniforms.projection = m_projection;
+        uniforms.textured = textured && m_bound[0] != kNoDeviceTexture;
+        uniforms.textureOnly = m_textureOnly;
+        uniforms.alphaTest = State(DeviceRenderState::AlphaTestEnable) != 0;
+        uniforms.alphaFunction = State(DeviceRenderState::AlphaFunc);
+        uniforms.alphaReference = State(DeviceRenderState::AlphaRef) & 0xFF;
+        uniforms.fogMode = FogMode();
+        uniforms.fogColour = State(DeviceRenderState::FogColour);
+        uniforms.fogStart = FloatOfBits(State(DeviceRenderState::FogStart));
+        uniforms.fogEnd = FloatOfBits(State(DeviceRenderState::FogEnd));
+        uniforms.flat = State(DeviceRenderState::ShadeMode) == kShadeFlat;
+        m_programs.Draw(uniforms, PrimitiveMode(kind), static_cast<GLsizei>(count));
+    }
+
     // A copy of a whole render target into the back buffer of its size is left
     // undone: the back buffer's colour stands for the target's until either is
     // touched. Making the copy would wait until the target's drawing is
@@ -823,6 +878,8 @@ private:
     DeviceTextureHandle m_target = kNoDeviceTexture;
     DeviceTextureHandle m_bound[kStages] = {};
     GLShaderPrograms m_shaders;
+    GLVertexLayouts m_layouts;
+    GLVertexBuffers m_vertexBuffers;
     DeviceShaderHandle m_shader = kNoDeviceShader;
     bool m_textureOnly = false;
     float m_world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
