@@ -1,20 +1,20 @@
-// DeduRodi: player 2's craft. Its Create event fills the pools of shots and
+// DeduRodi: player 2's craft. Its Create event fills the rings of shots and
 // bombs, makes its vortex and drones and the icons of the weapons player 2
 // brings into the level; in a one-player game alarm 0 removes it before its
-// first step. The Step event drifts with the scroll, takes input, fires,
-// smokes when damaged, dies, and follows player 1's parallax.
-#include "DeduRodi.h"
+// first step. The Step event drifts with the scroll, takes input, fires with
+// player 2's levels, smokes when damaged, dies, and follows player 1's
+// parallax. What it shares with player 1's craft is in PlayerCraft.h.
+#include "PlayerCraft.h"
 
-#include "VoreVevazo.h"
 #include "code/MathFunctions.h"
 #include "code/RandomFunctions.h"
 #include "world/InstanceFunctions.h"
 
 #include <algorithm>
+#include <cmath>
 
 using namespace fwl;
 using namespace fwl::craft;
-using namespace fwl::player2;
 
 namespace {
 
@@ -23,22 +23,31 @@ constexpr double kVortexParked = -5000;
 constexpr double kDroneParked = -1000;
 constexpr double kLastShot = 29;
 constexpr double kLastBomb = 5;
+constexpr double kTileShift = 142;
+constexpr double kIconX = 10000;
+constexpr double kIconY = 30;
+constexpr double kIconStart = -4;
 
-constexpr double kPush = 0.5;
-constexpr double kTopSpeed = 8;
-constexpr double kFriction = 0.2;
-constexpr double kStickReachFactor = 5;
 constexpr double kFloor = 605;
 constexpr double kRockReach = 44;
 constexpr double kRockPush = 4;
 constexpr double kRockDamage = 2;
 constexpr double kRockTint = 10;
-constexpr double kHeavySmoke = -50;
-constexpr double kLightSmoke = -10;
+constexpr double kRockSparkReach = 40;
 constexpr double kLossHandled = -145;
 constexpr double kWreck = -150;
-constexpr double kWreckDrift = -4;
-constexpr double kWreckDriftStep = 0.25;
+constexpr double kWreckSlowest = -4;
+constexpr double kWreckSlowing = 0.25;
+constexpr double kExhaustDx = -45;
+constexpr double kExhaustDy = 29;
+
+// Muzzles the Draw writes: the side shots leave a little right of the gun, the
+// vortex sits beside the tesla gun, mines and bombs leave behind the craft.
+constexpr double kSideShotDx = 3;
+constexpr double kVortexDx = 5;
+constexpr double kDropDx = -10;
+constexpr double kGunAnimationStep = 0.5;
+constexpr double kGunAnimationLast = 3;
 
 // Icon kinds of the second HUD row, by the global that holds the weapon and
 // whether holding means above 0 or exactly 1.
@@ -54,31 +63,29 @@ constexpr WeaponIcon kWeaponIcons[] = {
 };
 constexpr double kDroneIcon = 16;
 
-constexpr int32_t kWeaponLevels[] = {
-    global::superDisparo2, global::triShoot2, global::minas2,       global::vortex2,      global::cobete2,
-    global::sbombas2,      global::teslaRay2, global::teslaDrone12, global::teslaDrone22,
-};
+double PlayerOne() { return Global(global::JugadorId); }
 
 double CreateAt(double x, double y, int32_t object) {
     return instance_create_direct(static_cast<float>(x), static_cast<float>(y), object);
 }
 
-void Deactivate(const Unit& me, double instance) { me.Call(fn::instance_deactivate_object, instance); }
+double CreateParked(const Unit& me, double at, int32_t object) {
+    const double instance = CreateAt(at, at, object);
+    me.Call(fn::instance_deactivate_object, instance);
+    return instance;
+}
 
+// Filled from the last cell down, so the last cell's shot is the first made.
 void FillRing(const Unit& me, int32_t tableSlot, int32_t lastSlot, double last, int32_t object) {
     me[lastSlot] = last;
-    for (int32_t i = static_cast<int32_t>(last); i >= 0; --i) {
-        const double instance = CreateAt(kParked, kParked, object);
-        me[tableSlot].Element(i) = instance;
-        Deactivate(me, instance);
-    }
+    for (int32_t i = static_cast<int32_t>(last); i >= 0; --i) me[tableSlot].Element(i) = CreateParked(me, kParked, object);
 }
 
 void CreateWeaponIcon(double kind) {
-    const double icon = CreateAt(10000, 30, object::PowerUps);
+    const double icon = CreateAt(kIconX, kIconY, object::PowerUps);
     SetSlotOf(icon, slot::tipo, kind);
     SetVarOf(icon, var::mask_index, sprite::explo_SPR);
-    SetSlotOf(icon, slot::inicial, -4);
+    SetSlotOf(icon, slot::inicial, kIconStart);
 }
 
 void CreateWeaponIcons() {
@@ -89,94 +96,48 @@ void CreateWeaponIcons() {
     if (Global(global::teslaDrone12) == 1 || Global(global::teslaDrone22) == 1) CreateWeaponIcon(kDroneIcon);
 }
 
-bool PadHeld(const Unit& me, double button) {
-    return me.Call(fn::gamepad_button_check, Global(global::port_num2), button) > 0.5;
-}
-
-void Push(const Unit& me, double direction, double amount) { me.Call(fn::motion_add, direction, amount); }
-
-bool PushEither(const Unit& me, bool first, double firstDirection, bool second, double secondDirection) {
-    if (first) Push(me, firstDirection, kPush);
-    else if (second) Push(me, secondDirection, kPush);
-    return first || second;
-}
-
-void ReadPad(const Unit& me) {
-    me[slot::analog] = 0;
-    if (PushEither(me, PadHeld(me, gp_padu), 90, PadHeld(me, gp_padd), 270)) me[slot::analog] = 1;
-    if (PushEither(me, PadHeld(me, gp_padr), 0, PadHeld(me, gp_padl), 180)) me[slot::analog] = 1;
-    if (Global(global::joystick2) > 1 && me[slot::analog] == 0) {
-        const Value port = Global(global::port_num2);
-        const double v = me.Call(fn::gamepad_axis_value, port, gp_axislv);
-        const double h = me.Call(fn::gamepad_axis_value, port, gp_axislh);
-        me[slot::dirJoy] = point_direction_direct(0, 0, static_cast<float>(h), static_cast<float>(v));
-        me[slot::distJoy] =
-            std::min(me[slot::distJoyMax].Real() * kStickReachFactor, me.Call(fn::point_distance, 0, 0, h, v).Real());
-        Push(me, me[slot::dirJoy], me[slot::distJoy]);
-    }
-    if (PadHeld(me, gp_face1) || PadHeld(me, gp_face3)) me[slot::disparando] = 1;
-    if (PadHeld(me, gp_face2) || PadHeld(me, gp_face4)) me[slot::pulsabombas] = 1;
-}
-
 void ReadSteering(const Unit& me) {
-    if (Global(global::joystick2) > 0) {
-        ReadPad(me);
+    if (Global(global::joystick2) > 0) ReadGamepad(me, kPlayer2);
+    else ReadKeyboard(me, kPlayer2);
+}
+
+void AnimateGun(const Unit& me) {
+    me[slot::contaDis] += kGunAnimationStep;
+    if (me[slot::contaDis] > kGunAnimationLast) me[slot::contaDis] = 0;
+}
+
+void FireWeapons(const Unit& me) {
+    me[slot::objetivoX] = -1;
+    if (!FireHeld(me, kPlayer2)) {
+        me[slot::contaDis] = 0;
         return;
     }
-    PushEither(me, KeyHeld(me, Global(global::teclaIzquierda2)), 180, KeyHeld(me, Global(global::teclaDerecha2)), 0);
-    PushEither(me, KeyHeld(me, Global(global::teclaArriba2)), 90, KeyHeld(me, Global(global::teclaAbajo2)), 270);
+    me[slot::disparando] = 1;
+    AnimateGun(me);
+    DischargeTeslaRay(me, kPlayer2);
+    LaunchRocket(me, kPlayer2, me[slot::origenRocketX], me[slot::origenRocketY]);
+    FireDroneRays(me, kPlayer2, PlayerOne());
+    FireMainGun(me, kPlayer2, me[slot::origenDisX], me[slot::origenDisY], kSideShotDx);
 }
 
-void LimitSpeed(const Unit& me) {
-    if (me.Get(var::speed) > kTopSpeed) me.Set(var::speed, kTopSpeed);
-    const double speed = me.Get(var::speed);
-    if (RealGreater(speed, 0)) me.Set(var::speed, std::max(0.0, speed - kFriction));
-}
-
-void SmokeAround(const Unit& me, std::initializer_list<int32_t> typeSlots) {
-    const double x = me.Get(var::x).Real() + random_range_direct(-30, 30);
-    const double y = me.Get(var::y).Real() + random_range_direct(-40, 40);
-    const double player1 = PlayerOne();
-    double types[10] = {};
-    int32_t count = 0;
-    for (int32_t typeSlot : typeSlots) types[count++] = SlotOf(player1, typeSlot);
-    double chosen = 0;
-    if (count == 10) {
-        chosen = ChooseOf({types[0], types[1], types[2], types[3], types[4], types[5], types[6], types[7], types[8],
-                           types[9]});
-    } else {
-        chosen = ChooseOf({types[0], types[1], types[2]});
-    }
-    me.Call(fn::part_particles_create, SlotOf(player1, slot::ParticulasSobre), x, y, chosen, 1);
-}
-
-void SmokeWhenHurt(const Unit& me) {
-    if (me[slot::vida] < kHeavySmoke) {
-        SmokeAround(me, {slot::balazo, slot::humoTrail, slot::minaLed, slot::mecha, slot::roce, slot::chispa2,
-                         slot::simpleHumo, slot::minaLed, slot::mecha, slot::chispa2});
-    } else if (me[slot::vida] < kLightSmoke && RealGreater(random_direct(1), 0.8)) {
-        SmokeAround(me, {slot::balazo, slot::humoTrail, slot::roce});
-    }
-}
-
-void ParkVortex(const Unit& me, double x) {
-    const double vortex = me[slot::teslaVortex];
-    SetVarOf(vortex, var::x, x);
-    Deactivate(me, vortex);
+void UseBombsAndVortex(const Unit& me) {
+    const double dropX = me.Get(var::x).Real() + kDropDx, dropY = me.Get(var::y);
+    DropMinesAndBombs(me, kPlayer2, {dropX, dropY, dropX, dropY});
+    HoldVortex(me, kPlayer2, me[slot::origenTeslaX].Real() + kVortexDx, me[slot::origenTeslaY]);
 }
 
 // The first dying step loses every weapon; the wreck then drifts back under random explosions.
 void RunDeath(const Unit& me) {
     if (me[slot::vida] > kLossHandled) {
         Global(global::muerte2P) = 1;
-        for (int32_t level : kWeaponLevels) Global(level) = 0;
+        ClearLevels(kPlayer2);
         me[slot::contaDis] = 0;
         me[slot::vortex] = 0;
         SetSlotOf(me[slot::teslaVortex], slot::vida, kVortexStrength);
         ParkVortex(me, kDroneParked);
     }
     me[slot::vida] = kWreck;
-    me.Set(var::hspeed, std::max(kWreckDrift, me.Get(var::hspeed).Real() - kWreckDriftStep));
+    me.Set(var::hspeed, std::max(kWreckSlowest, me.Get(var::hspeed).Real() - kWreckSlowing));
     me.Set(var::vspeed, 0);
     if (RealGreater(random_direct(10), 9.5) && RealGreater(me.Get(var::x), ViewX(me))) {
         const double dy = random_range_direct(-50, 50);
@@ -202,17 +163,18 @@ void TouchCavernRock(const Unit& me) {
     }
     if (tile == -1) return;
     me[slot::tocado] = 1;
-    me.Set(var::alarm, 3, kRockTint);
+    me.Set(var::alarm, kRockTint, 3);
     me[slot::vida] -= kRockDamage;
     const float direction = point_direction_direct(static_cast<float>(x), static_cast<float>(y),
                                                    static_cast<float>(me.Call(fn::tile_get_x, tile).Real()),
                                                    static_cast<float>(me.Call(fn::tile_get_y, tile).Real()));
     const double radians = degtorad_direct(direction);
-    const double sparkX = x + 40 * cos_direct(radians) + random_range_direct(-6, 6);
-    const double sparkY = y - 40 * me.Call(fn::sin, radians).Real() + random_range_direct(-6, 6);
-    EmitFront(me, sparkX, sparkY, slot::chispa2, 4);
+    const double sparkX = x + kRockSparkReach * std::cos(radians) + random_range_direct(-6, 6);
+    const double sparkY = y - kRockSparkReach * std::sin(radians) + random_range_direct(-6, 6);
+    BurstFront(me, PlayerOne(), sparkX, sparkY, slot::chispa2, 4);
 }
 
+// While player 1 is alive this craft moves against its vertical movement too.
 void FollowParallax(const Unit& me) {
     const double player1 = PlayerOne();
     if (!Exists(me, player1)) return;
@@ -221,25 +183,13 @@ void FollowParallax(const Unit& me) {
 
 }  // namespace
 
-namespace fwl::player2 {
-
-double PlayerOne() { return Global(global::JugadorId); }
-
-void EmitFront(const Unit& me, double x, double y, int32_t typeSlot, double count) {
-    const double player1 = PlayerOne();
-    if (!Exists(me, player1)) return;
-    me.Call(fn::part_particles_create, SlotOf(player1, slot::ParticulasSobre), x, y, SlotOf(player1, typeSlot), count);
-}
-
-}  // namespace fwl::player2
-
 void fwl_Object_DeduRodi_Create_0(CLiveInstance* self, CLiveInstance* other) {
     const Unit me(self, other);
     for (int32_t origin : {slot::origenTeslaX, slot::origenTeslaY, slot::origenDisX, slot::origenDisY,
                            slot::origenRocketX, slot::origenRocketY}) {
         me[origin] = 0;
     }
-    if (Global(global::jugadores) == 1) me.Set(var::alarm, 0, 1);
+    if (Global(global::jugadores) == 1) me.Set(var::alarm, 1, 0);
     const double player1 = PlayerOne();
     me[slot::desfaseY] = Exists(me, player1) ? VarOf(player1, var::y).Real() : me.Get(var::y).Real();
     FillRing(me, slot::disparos, slot::maxDisparos, kLastShot, object::Disparo);
@@ -252,7 +202,7 @@ void fwl_Object_DeduRodi_Create_0(CLiveInstance* self, CLiveInstance* other) {
     for (int32_t counter : {slot::disparando, slot::bombeando, slot::contAnimBomb, slot::contaMinas, slot::contaCobete}) {
         me[counter] = 0;
     }
-    me.Call(fn::tile_layer_shift, kMainTiles, 0, 142);
+    me.Call(fn::tile_layer_shift, kMainTiles, 0, kTileShift);
     me[slot::nombre] = "DeduRodi";
     me[slot::vida] = kStartHealth;
     Global(global::Velocidad) = 6;
@@ -262,13 +212,10 @@ void fwl_Object_DeduRodi_Create_0(CLiveInstance* self, CLiveInstance* other) {
     }
     me[slot::distJoyMax] = 75;
     me[slot::analog] = 0;
-    me[slot::teslaVortex] = CreateAt(kVortexParked, kVortexParked, object::Vortex);
-    Deactivate(me, me[slot::teslaVortex]);
+    me[slot::teslaVortex] = CreateParked(me, kVortexParked, object::Vortex);
     me[slot::spin] = 0;
-    for (int32_t drone : {slot::drone1, slot::drone2}) {
-        me[drone] = CreateAt(kDroneParked, kDroneParked, object::TeslaDrone);
-        Deactivate(me, me[drone]);
-    }
+    me[slot::drone1] = CreateParked(me, kDroneParked, object::TeslaDrone);
+    me[slot::drone2] = CreateParked(me, kDroneParked, object::TeslaDrone);
     me[slot::objetivoDrone1] = -1;
     me[slot::objetivoDrone2] = -1;
     me.Set(var::image_speed, 0.25);
@@ -283,9 +230,7 @@ void fwl_Object_DeduRodi_Create_0(CLiveInstance* self, CLiveInstance* other) {
 }
 
 // One-player game: the second craft is not needed.
-void fwl_Object_DeduRodi_Alarm_0(CLiveInstance* self, CLiveInstance* other) {
-    instance_destroy_direct(self);
-}
+void fwl_Object_DeduRodi_Alarm_0(CLiveInstance* self, CLiveInstance* other) { instance_destroy_direct(self); }
 
 void fwl_Object_DeduRodi_Alarm_1(CLiveInstance* self, CLiveInstance* other) {
     Unit(self, other)[slot::fase] = Global(global::fase);
@@ -297,18 +242,18 @@ void fwl_Object_DeduRodi_Step_0(CLiveInstance* self, CLiveInstance* other) {
     const Unit me(self, other);
     me.Set(var::x, me.Get(var::x).Real() + me[slot::velocidad].Real());
     if (IsAlive(me)) {
-        SmokeWhenHurt(me);
+        SmokeWhenDamaged(me, PlayerOne());
         ReadSteering(me);
-        player2::FireWeapons(me);
-        player2::DropMinesAndBombs(me);
-        player2::HoldVortex(me);
+        FireWeapons(me);
+        UseBombsAndVortex(me);
     }
-    LimitSpeed(me);
+    ApplySpeedLaw(me);
     if (IsAlive(me)) me.Run(fwl_Script_MantenerEnPantalla);
     else RunDeath(me);
-    player2::OrbitDrones(me);
+    OrbitDrones(me, kPlayer2);
     if (me.Get(var::y) > kFloor) me.Set(var::y, kFloor);
     TouchCavernRock(me);
-    EmitFront(me, me.Get(var::x).Real() - 45, me.Get(var::y).Real() + 29, slot::plasmaLily, 1);
+    BurstFront(me, PlayerOne(), me.Get(var::x).Real() + kExhaustDx, me.Get(var::y).Real() + kExhaustDy,
+               slot::plasmaLily, 1);
     FollowParallax(me);
 }
