@@ -13,11 +13,13 @@ constexpr int32_t kFireKey = 75;   // the default keys the start screen sets
 constexpr int32_t kBombKey = 76;
 constexpr int32_t kUpKey = 38;
 constexpr int32_t kRightKey = 39;
-// Player 2's keys, set by the two-player run itself.
-constexpr int32_t kFireKey2 = 71;
-constexpr int32_t kBombKey2 = 72;
-constexpr int32_t kUpKey2 = 87;
-constexpr int32_t kRightKey2 = 68;
+// Player 2's default keys (the start screen's), set by the two-player run itself.
+constexpr int32_t kFireKey2 = 81;
+constexpr int32_t kBombKey2 = 87;
+constexpr int32_t kUpKey2 = 82;
+constexpr int32_t kDownKey2 = 70;
+constexpr int32_t kLeftKey2 = 68;
+constexpr int32_t kRightKey2 = 71;
 
 // The craft after each frame of the run (index: the frame).
 struct CraftFrame {
@@ -38,7 +40,7 @@ struct SecondCraftFrame {
 };
 std::vector<SecondCraftFrame> s_secondFrames;
 
-// Until the level starts, the game is made a two-player one with known keys for player 2.
+// Until the level starts, the game is made a two-player one, player 2 on the keyboard.
 void PrepareTwoPlayers() {
     if (!s_twoPlayers || Room_CurrentIndex() == s_levelRoom) return;
     fwl::Global(fwl::global::jugadores) = 2;
@@ -46,6 +48,8 @@ void PrepareTwoPlayers() {
     fwl::Global(fwl::global::teclaDisparo2) = kFireKey2;
     fwl::Global(fwl::global::teclaBomba2) = kBombKey2;
     fwl::Global(fwl::global::teclaArriba2) = kUpKey2;
+    fwl::Global(fwl::global::teclaAbajo2) = kDownKey2;
+    fwl::Global(fwl::global::teclaIzquierda2) = kLeftKey2;
     fwl::Global(fwl::global::teclaDerecha2) = kRightKey2;
 }
 
@@ -136,6 +140,8 @@ TEST_F(LevelRun, TheCraftFliesFiresAndBombsThroughTheCityWithoutARunTimeError) {
     EXPECT_EQ(at(50).viewX - at(40).viewX, 60);
     EXPECT_NEAR((at(50).x - at(50).viewX) - (at(40).x - at(40).viewX), 0, 1) << "idle: it rides with the view";
     EXPECT_GT((at(155).x - at(155).viewX) - (at(58).x - at(58).viewX), 100) << "holding right moves it ahead";
+    const auto ahead = [&](int32_t f) { return at(f).x - at(f).viewX; };
+    EXPECT_GT(ahead(140), ahead(60) + 300) << "holding right moves it ahead of the scrolling view";
     EXPECT_LT(at(205).y, at(168).y - 20) << "holding up lifts it";
 
     EXPECT_EQ(at(99).shotsOut, 0) << "nothing fired before the fire key";
@@ -187,6 +193,8 @@ TEST_F(LevelRun, TwoCraftsFlyAndFireThroughTheCityWithoutARunTimeError) {
         EXPECT_GE(at(f).x, at(f).viewX) << "kept on screen " << f;
         EXPECT_LE(at(f).x, at(f).viewX + 1080) << "kept on screen " << f;
     }
+    const auto ahead = [&](int32_t f) { return at(f).x - at(f).viewX; };
+    EXPECT_GT(ahead(140), ahead(60) + 300) << "holding right moves it ahead of the scrolling view";
     EXPECT_LT(at(205).y, at(168).y - 20) << "holding up lifts it";
     EXPECT_EQ(at(99).shotIndex, 0) << "nothing fired before the fire key";
     EXPECT_NE(at(300).shotIndex, 0) << "its gun fires from its own ring";
