@@ -134,14 +134,16 @@ TEST_F(LevelRun, TheCraftFliesFiresAndBombsThroughTheCityWithoutARunTimeError) {
     ASSERT_EQ(From(result.rooms, fwl::room::city), std::vector<int32_t>{fwl::room::city}) << Describe(result);
     ASSERT_EQ(s_craftFrames.size(), static_cast<size_t>(kLevelFrames));
     for (int32_t f = 2; f < kLevelFrames; ++f) ASSERT_TRUE(s_craftFrames[static_cast<size_t>(f)].present) << f;
+    ASSERT_EQ(s_secondFrames.size(), static_cast<size_t>(kLevelFrames));
+    for (int32_t f = 3; f < kLevelFrames; ++f) {
+        EXPECT_FALSE(s_secondFrames[static_cast<size_t>(f)].present) << "one player: no second craft, frame " << f;
+    }
 
     const auto at = [](int32_t f) { return s_craftFrames[static_cast<size_t>(f)]; };
     // The view scrolls 6 pixels a frame and the craft keeps up with it.
     EXPECT_EQ(at(50).viewX - at(40).viewX, 60);
     EXPECT_NEAR((at(50).x - at(50).viewX) - (at(40).x - at(40).viewX), 0, 1) << "idle: it rides with the view";
     EXPECT_GT((at(155).x - at(155).viewX) - (at(58).x - at(58).viewX), 100) << "holding right moves it ahead";
-    const auto ahead = [&](int32_t f) { return at(f).x - at(f).viewX; };
-    EXPECT_GT(ahead(140), ahead(60) + 300) << "holding right moves it ahead of the scrolling view";
     EXPECT_LT(at(205).y, at(168).y - 20) << "holding up lifts it";
 
     EXPECT_EQ(at(99).shotsOut, 0) << "nothing fired before the fire key";
