@@ -171,13 +171,6 @@ void FreeParticleSystems(const Unit& me) {
 
 namespace fwl::craft {
 
-bool IsAlive(const Unit& me) { return me[slot::vida] > kDeadAt; }
-
-bool Exists(const Unit& me, double instance) {
-    if (!(instance > -2147483648.0 && instance < 2147483647.0)) return false;
-    return instance_exists_direct(me.self, me.other, static_cast<int32_t>(instance));
-}
-
 // Only an instance id names the second craft (-1 would be the craft itself).
 bool HasPlayerTwo(const Unit& me) {
     const double player2 = me[slot::deduRodi];
@@ -186,43 +179,6 @@ bool HasPlayerTwo(const Unit& me) {
 
 double PartX(const Unit& me, int32_t part) { return me[slot::capa].At(part, kPartRoomX); }
 double PartY(const Unit& me, int32_t part) { return me[slot::capa].At(part, kPartRoomY); }
-
-double ViewX(const Unit& me) { return me.Get(var::view_xview, 0); }
-double ViewY(const Unit& me) { return me.Get(var::view_yview, 0); }
-double ViewW(const Unit& me) { return me.Get(var::view_wview, 0); }
-double ViewH(const Unit& me) { return me.Get(var::view_hview, 0); }
-
-void PlayEffect(const Unit& me, int32_t sound) {
-    const Value voice = me.Call(fn::audio_play_sound, sound, 10, false);
-    me.Call(fn::audio_sound_gain, voice, Global(global::volSonido), 0);
-}
-
-void EmitParticles(const Unit& me, int32_t systemSlot, double x, double y, const ValueView& type, double count) {
-    me.Call(fn::part_particles_create, me[systemSlot], x, y, type, count);
-}
-
-double ChooseOf(std::initializer_list<double> values) {
-    constexpr int32_t kMost = 16;
-    Value made[kMost];
-    CTaggedValue* argv[kMost];
-    int32_t argc = 0;
-    for (double value : values) {
-        if (argc == kMost) break;
-        made[argc] = Value(value);
-        argv[argc] = made[argc].Raw();
-        ++argc;
-    }
-    Value chosen;
-    choose_direct(chosen.Raw(), argc, argv);
-    return chosen.Real();
-}
-
-bool KeyHeld(const Unit& me, const ValueView& key) { return me.CallNamed("keyboard_check", key) > 0.5; }
-
-void AdvancePoolIndex(const Unit& me, int32_t indexSlot, int32_t lastIndexSlot) {
-    me[indexSlot] += 1;
-    if (me[indexSlot] > me[lastIndexSlot].Real()) me[indexSlot] = 0;
-}
 
 void SetTouchButtons(const Unit& me) {
     const TouchLayout& layout = Global(global::switchControles) == 0 ? kJoystickLeft : kJoystickRight;

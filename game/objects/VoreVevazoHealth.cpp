@@ -15,8 +15,6 @@ using namespace fwl::craft;
 namespace {
 
 constexpr double kNoDamageLost = -666;
-constexpr double kHeavySmoke = -50;
-constexpr double kLightSmoke = -10;
 constexpr double kTowSpeed = 5;
 constexpr double kPlayerTwoBob = 0.4;
 constexpr double kSplashDepthOfBoth = 1200;
@@ -27,14 +25,6 @@ constexpr double kDriftBack = 0.21;
 constexpr double kSlowestDrift = -4;
 constexpr double kVortexGone = -1000;
 constexpr double kVortexParked = -5000;
-
-void EmitAround(const Unit& me, const ValueView& type) {
-    const double x = me.Get(var::x).Real() + random_range_direct(-30, 30);
-    const double y = me.Get(var::y).Real() + random_range_direct(-40, 40);
-    EmitParticles(me, slot::ParticulasSobre, x, y, type, 1);
-}
-
-double TypeOf(const Unit& me, int32_t typeSlot) { return me[typeSlot]; }
 
 bool InWater(const Unit& me) { return me[slot::fase] == "mar" || me[slot::fase] == "jungla"; }
 
@@ -61,12 +51,6 @@ void TowDeadCraft(const Unit& me, double player2) {
     else me.Set(var::y, targetY);
 }
 
-void ParkVortex(const Unit& me, double x) {
-    const double vortex = me[slot::teslaVortex];
-    SetVarOf(vortex, var::x, x);
-    me.Call(fn::instance_deactivate_object, vortex);
-}
-
 // The game is lost for player 1: the game-over timer, the music, the weapons gone.
 void LoseGame(const Unit& me, bool playerTwoPresent) {
     if (!playerTwoPresent) Global(global::continua1P) = 1;
@@ -75,7 +59,7 @@ void LoseGame(const Unit& me, bool playerTwoPresent) {
     Global(global::fadeMusicaIN) = "rapido";
     Global(global::fadeMusicaOUT) = "rapido";
     me[slot::vida] = kDeathMarker;
-    for (int32_t weapon = global::superDisparo1; weapon <= global::teslaDrone21; ++weapon) Global(weapon) = 0;
+    ClearLevels(kPlayer1);
     me[slot::vortex] = 0;
     SetSlotOf(me[slot::teslaVortex], slot::vida, kVortexStrength);
     ParkVortex(me, kVortexGone);
@@ -89,19 +73,6 @@ void UpdateNoDamageFlag(const Unit& me) {
     if (me[slot::puntIni] > 0 && me[slot::vida] < kStartHealth) {
         Global(global::puntIni) = kNoDamageLost;
         me[slot::puntIni] = kNoDamageLost;
-    }
-}
-
-void SmokeWhenDamaged(const Unit& me) {
-    if (me[slot::vida] < kHeavySmoke) {
-        EmitAround(me, Value(ChooseOf({TypeOf(me, slot::balazo), TypeOf(me, slot::humoTrail), TypeOf(me, slot::minaLed),
-                                       TypeOf(me, slot::mecha), TypeOf(me, slot::roce), TypeOf(me, slot::chispa2),
-                                       TypeOf(me, slot::simpleHumo), TypeOf(me, slot::minaLed), TypeOf(me, slot::mecha),
-                                       TypeOf(me, slot::chispa2)})));
-    } else if (me[slot::vida] < kLightSmoke) {
-        if (RealGreater(random_direct(1), 0.8)) {
-            EmitAround(me, Value(ChooseOf({TypeOf(me, slot::balazo), TypeOf(me, slot::humoTrail), TypeOf(me, slot::roce)})));
-        }
     }
 }
 

@@ -13,56 +13,17 @@ using namespace fwl::craft;
 
 namespace {
 
-constexpr double kPush = 0.5;
-constexpr double kTopSpeed = 8;
-constexpr double kFriction = 0.2;
 constexpr double kBob = 0.4;
 constexpr double kBobCost = 2;
 constexpr double kBobGain = 2.25;
 constexpr int kTouchDevices = 4;
 constexpr double kJoystickReach = 200;
-constexpr double kStickReachFactor = 5;
 constexpr double kTouchSteer = 100;
 constexpr double kButtonsTop = 600;
 constexpr double kTouchSplitX = 500;
 constexpr double kPauseCornerX = 965;
 constexpr double kPauseCornerY = 80;
 constexpr double kReleasedKey = 120;  // vk_f9
-
-bool PadHeld(const Unit& me, double button) {
-    return me.Call(fn::gamepad_button_check, Global(global::port_num1), button) > 0.5;
-}
-
-void Push(const Unit& me, double direction, double amount) { me.Call(fn::motion_add, direction, amount); }
-
-// One of two opposite pushes, the first winning; true when either was made.
-bool PushEither(const Unit& me, bool first, double firstDirection, bool second, double secondDirection) {
-    if (first) Push(me, firstDirection, kPush);
-    else if (second) Push(me, secondDirection, kPush);
-    return first || second;
-}
-
-void ReadGamepad(const Unit& me) {
-    me[slot::analog] = 0;
-    if (PushEither(me, PadHeld(me, gp_padu), 90, PadHeld(me, gp_padd), 270)) me[slot::analog] = 1;
-    if (PushEither(me, PadHeld(me, gp_padr), 0, PadHeld(me, gp_padl), 180)) me[slot::analog] = 1;
-    if (Global(global::joystick1) > 1 && me[slot::analog] == 0) {
-        const Value port = Global(global::port_num1);
-        const double h = me.Call(fn::gamepad_axis_value, port, gp_axislh);
-        const double v = me.Call(fn::gamepad_axis_value, port, gp_axislv);
-        me[slot::dirJoy] = point_direction_direct(0, 0, static_cast<float>(h), static_cast<float>(v));
-        me[slot::distJoy] =
-            std::min(me[slot::distJoyMax].Real() * kStickReachFactor, me.Call(fn::point_distance, 0, 0, h, v).Real());
-        Push(me, me[slot::dirJoy], me[slot::distJoy]);
-    }
-    if (PadHeld(me, gp_face1) || PadHeld(me, gp_face3)) me[slot::disparando] = 1;
-    if (PadHeld(me, gp_face2) || PadHeld(me, gp_face4)) me[slot::pulsabombas] = 1;
-}
-
-void ReadKeyboard(const Unit& me) {
-    PushEither(me, KeyHeld(me, Global(global::teclaIzquierda1)), 180, KeyHeld(me, Global(global::teclaDerecha1)), 0);
-    PushEither(me, KeyHeld(me, Global(global::teclaArriba1)), 90, KeyHeld(me, Global(global::teclaAbajo1)), 270);
-}
 
 bool Between(double value, double low, double high) { return RealGreater(value, low) && RealLess(value, high); }
 
@@ -105,7 +66,7 @@ void SteerWithJoystick(const Unit& me, double tx, double ty) {
         me[slot::joyX] = reach * cos_direct(radians) + centreX;
         me[slot::joyY] = centreY - reach * me.Call(fn::sin, radians).Real();
     }
-    Push(me, me[slot::dirJoy], me[slot::distJoy].Real() / kTouchSteer);
+    me.Call(fn::motion_add, me[slot::dirJoy], me[slot::distJoy].Real() / kTouchSteer);
 }
 
 void RequestPause(const Unit& me) {
@@ -172,17 +133,11 @@ void Scroll(const Unit& me) {
 
 void ReadInput(const Unit& me) {
     if (Global(global::joystick1) > 0) {
-        ReadGamepad(me);
+        ReadGamepad(me, kPlayer1);
     } else {
         if (Global(global::controles) == 1) ReadTouch(me);
-        ReadKeyboard(me);
+        ReadKeyboard(me, kPlayer1);
     }
-}
-
-void ApplySpeedLaw(const Unit& me) {
-    if (me.Get(var::speed) > kTopSpeed) me.Set(var::speed, kTopSpeed);
-    const double speed = me.Get(var::speed);
-    if (RealGreater(speed, 0)) me.Set(var::speed, std::max(0.0, speed - kFriction));
 }
 
 void Bob(const Unit& me) {
@@ -204,7 +159,7 @@ void fwl_Object_VoreVevazo_Step_0(CLiveInstance* self, CLiveInstance* other) {
     Scroll(me);
     UpdateNoDamageFlag(me);
     if (IsAlive(me)) {
-        SmokeWhenDamaged(me);
+        SmokeWhenDamaged(me, me.Id());
         ReadInput(me);
         FireWeapons(me);
         DropMinesAndBombs(me);
