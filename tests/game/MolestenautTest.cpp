@@ -184,4 +184,23 @@ TEST_F(MolestenautTest, HitsWearTheTrainDownAndItsRollBackStartsTheLevelsEnd) {
     for (CLiveInstance* car : cars) EXPECT_TRUE(Alive(car->id));
 }
 
+// Through the players' own hit handler: a super shot on the tail car (on its
+// rear, clear of the wagon it overlaps) lowers the car's life in the collision
+// stage, and the locomotive takes it at its next step.
+TEST_F(MolestenautTest, AShotOnTheTailCarThroughTheHitHandlerReachesTheBoss) {
+    if (!UseTheHitHandler()) GTEST_SKIP() << "the players' hit handler is not written yet";
+    CLiveInstance* boss = StartedBoss(700);
+    boss->hspeed = 0;
+    CLiveInstance* tail = Cars(boss)[3];
+    Step();  // the cars take their places
+    CLiveInstance* shot = ShotAt(tail->x - 40, tail->y, 1);
+    Step();
+    EXPECT_EQ(Real(tail, slot::vida), -2);
+    EXPECT_EQ(Real(shot, slot::vida), 0) << "the shot is spent";
+    EXPECT_EQ(Real(boss, slot::vida), 1300);
+    Step();
+    EXPECT_EQ(Real(boss, slot::vida), 1298);
+    EXPECT_EQ(Real(tail, slot::vida), 0);
+}
+
 }  // namespace
