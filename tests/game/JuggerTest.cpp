@@ -244,6 +244,27 @@ TEST_F(JuggerTest, TheTurretsPassTheirDamageToTheHull) {
     }
 }
 
+// Through the players' own hit handler: a super shot on the rear turret (clear
+// of the hull's box) reaches the hull at the boss's next step, with the tint.
+TEST_F(JuggerTest, AShotOnATurretReachesTheHullThroughTheRelay) {
+    if (!UseTheHitHandler()) GTEST_SKIP() << "the players' hit handler is not written yet";
+    CLiveInstance* boss = BossAt(800, 400);
+    boss->SetSpeed(0);
+    CLiveInstance* turret = Gun(boss, slot::cannon2);
+    ShotAt(turret->x - 50, turret->y, 1);
+    Step();
+    EXPECT_EQ(Real(turret, slot::vida), -2) << "the collision stage hit the turret";
+    EXPECT_EQ(Real(boss, slot::vida), 2000) << "the hull is clear of the shot";
+    Slot(boss, slot::tocado) = 0;
+    Step();
+    EXPECT_EQ(Real(boss, slot::vida), 1998);
+    EXPECT_EQ(Real(turret, slot::vida), 0);
+    EXPECT_EQ(Real(boss, slot::tocado), 1);
+    g_StandIns.calls.clear();
+    Run(fwl_Object_Jugger_Draw_0, boss);
+    EXPECT_EQ(CallsOf("draw_sprite_ext")[0].numbers[7], kHitTint) << "shown in this frame's drawing";
+}
+
 TEST_F(JuggerTest, ItSmokesBelow300AndItsFirstDyingStepSilencesTheGuns) {
     struct Case {
         double life;
