@@ -162,6 +162,7 @@ mount::Point Muzzle(const Unit& me, float reach, double angle) {
     return {me[slot::tempX].Real(), me[slot::tempY].Real()};
 }
 
+// A shot on its way, drifting 6 more to the right (the view's scrolling).
 void Launch(double shot, double direction, double speed) {
     SetVarOf(shot, var::direction, direction);
     SetVarOf(shot, var::speed, speed);
@@ -172,10 +173,8 @@ void FireBullet(const Unit& me) {
     const double aim = me[slot::apunta].Real();
     const mount::Point muzzle = Muzzle(me, kBulletReach, aim - kBulletSideTurn);
     const double bullet = enemy::Spawn(muzzle.x, muzzle.y, object::Disparo3);
-    SetVarOf(bullet, var::direction, aim - kAimTurn);
     SetVarOf(bullet, var::image_angle, aim);
-    SetVarOf(bullet, var::speed, kBulletSpeed);
-    SetVarOf(bullet, var::hspeed, VarOf(bullet, var::hspeed).Real() + kShotDrift);
+    Launch(bullet, aim - kAimTurn, kBulletSpeed);
 }
 
 void FireShell(const Unit& me) {
