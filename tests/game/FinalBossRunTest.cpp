@@ -72,6 +72,15 @@ int32_t FinalBossFrame() {
 
 class FinalBossRun : public FrontEndRun {
 protected:
+    // The error lines of the run, but for the start screen's note that no save file exists yet.
+    std::vector<std::string> ErrorLines() const {
+        std::vector<std::string> lines;
+        std::istringstream text(normal.Text() + "\n" + errors.Text());
+        for (std::string line; std::getline(text, line);) {
+            if (line.find("ERROR") != std::string::npos && line.find("trv2.dat") == std::string::npos) lines.push_back(line);
+        }
+        return lines;
+    }
     void SetUp() override {
         FrontEndRun::SetUp();
         Runner_SetFrameRoutine(&FinalBossFrame);
@@ -88,6 +97,7 @@ TEST_F(FinalBossRun, DestroyingTheBossEndsTheGameInTheStoryAndThenTheScoreEntry)
     const RunResult result = RunFrom(fwl::room::final, 0, script);
     if (SkippedForMissingBuiltins()) GTEST_SKIP() << "built-ins the game calls are not registered";
     EXPECT_EQ(result.status, 0) << errors.Text();
+    EXPECT_EQ(ErrorLines(), std::vector<std::string>{});
     EXPECT_EQ(From(result.rooms, fwl::room::final),
               (std::vector<int32_t>{fwl::room::final, fwl::room::escenaFinal, fwl::room::enterScores}))
         << Describe(result);

@@ -192,17 +192,23 @@ TEST_F(IronChickenTest, BeakShotsAreAimedAtTheirCraftAndCarriedByTheViewsPace) {
         const char* what;
         double cycleStep;
         bool playerTwo;
+        bool playerTwoAsleep;
         bool expectsPlayerTwo;
     };
-    const Case cases[] = {{"outer, player 1 alone", 10, false, false},
-                          {"outer, player 2 nearer", 10, true, true},
-                          {"inner, always player 1", 15, true, false}};
+    const Case cases[] = {{"outer, player 1 alone", 10, false, false, false},
+                          {"outer, player 2 nearer", 10, true, false, true},
+                          {"outer, player 2 nearer but deactivated", 10, true, true, false},
+                          {"inner, always player 1", 15, true, false, false}};
     for (const Case& test : cases) {
         SCOPED_TRACE(test.what);
         ClearShots();
         craft->SetPosition(200, 600);
         Slot(craft, slot::deduRodi) = -4;
         CLiveInstance* two = test.playerTwo ? PlayerTwoAt(700, 150) : nullptr;
+        if (test.playerTwoAsleep) {
+            Instance_DeactivateObject(two, two, two->id);
+            UpdateActiveLists();
+        }
         CLiveInstance* boss = QuietBoss(test.cycleStep);
         Run(fwl_Object_IronChicken_Step_0, boss);
         const std::vector<CLiveInstance*> shots = InstancesOf(object::Disparo2);
@@ -212,6 +218,10 @@ TEST_F(IronChickenTest, BeakShotsAreAimedAtTheirCraftAndCarriedByTheViewsPace) {
         EXPECT_NEAR(shots[0]->hspeed, 10 * std::cos(direction * M_PI / 180) + 6, 1e-3);
         EXPECT_NEAR(shots[0]->vspeed, -10 * std::sin(direction * M_PI / 180), 1e-3);
         if (two != nullptr) {
+            if (test.playerTwoAsleep) {
+                Instance_ActivateObject(two, two, two->id);
+                UpdateActiveLists();
+            }
             two->marked = true;
             Room_SweepMarkedInstances();
         }
