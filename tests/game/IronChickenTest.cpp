@@ -546,6 +546,24 @@ TEST_F(IronChickenTest, HitsWearItDownAndTheFadeFollowsTheVictory) {
     EXPECT_EQ(SoundsPlayed(sound::bigexplo_SFX), 1u);
 }
 
+// Through the players' own hit handler: a super shot on the head lowers the
+// head's life, and the body takes it over at its next step.
+TEST_F(IronChickenTest, AShotOnTheHeadReachesTheBodyThroughTheHitHandler) {
+    if (!UseTheHitHandler()) GTEST_SKIP() << "the players' hit handler is not written yet";
+    CLiveInstance* boss = QuietBoss(0);
+    CLiveInstance* head = Head(boss);
+    CLiveInstance* shot = ShotAt(head->x, head->y, 1);
+    Step();
+    EXPECT_EQ(Real(head, slot::vida), -2);
+    EXPECT_EQ(Real(head, slot::tocado), 1);
+    EXPECT_EQ(Real(boss, slot::vida), 2000);
+    EXPECT_EQ(Real(shot, slot::vida), 0) << "the shot is spent";
+    Step();
+    EXPECT_EQ(Real(boss, slot::vida), 1998);
+    EXPECT_EQ(Real(boss, slot::tocado), 1);
+    EXPECT_EQ(Real(head, slot::vida), 0);
+}
+
 class IronChickenDrawTest : public IronChickenTest {
 protected:
     static std::vector<std::vector<double>> Sprites() {
