@@ -24,7 +24,6 @@ constexpr double kSlowDown = 0.01;
 constexpr double kCatchUp = 0.02;
 constexpr double kCatchUpAhead = 800;  // pixels right of the view's left edge
 constexpr double kSmokingBelow = 500;
-constexpr double kDying = -10000;      // a life at or below this: the victory has been handled
 constexpr double kVictoryDamage = 15000;
 constexpr double kDriftBack = 0.01;
 constexpr double kVictorySteps = 420;
