@@ -158,7 +158,8 @@ void RecordingDevice::SetViewport(int32_t x, int32_t y, int32_t width, int32_t h
 }
 
 void RecordingDevice::DrawPrimitive(PrimitiveKind kind, uint32_t formatCode, const void* vertices, uint32_t count) {
-    Log(DeviceCallKind::Draw, static_cast<uint32_t>(kind), formatCode, count);
+    Log(DeviceCallKind::Draw, static_cast<uint32_t>(kind), formatCode, count, m_drawFacts);
+    m_drawFacts = 0;
     if (!m_logging) return;
     const auto* bytes = static_cast<const uint8_t*>(vertices);
     m_calls.back().bytes.assign(bytes, bytes + static_cast<size_t>(count) * StrideOf(formatCode));

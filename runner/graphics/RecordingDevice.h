@@ -85,6 +85,9 @@ public:
     void SetTextureBlend(uint32_t stage, TextureBlend blend) override;
     void SetTransform(TransformSlot slot, const float matrix[16]) override;
     void SetViewport(int32_t x, int32_t y, int32_t width, int32_t height, float minZ, float maxZ) override;
+    // Not logged: a draw's facts are its field d.
+    void SetDrawFacts(uint32_t facts) override { m_drawFacts = facts; }
+    // Logged as {kind, format code, count, facts} with the vertex bytes.
     void DrawPrimitive(PrimitiveKind kind, uint32_t formatCode, const void* vertices, uint32_t count) override;
     // Declarations are logged as {code, stride, element count} with the
     // elements' bytes; buffer draws as {kind, code, count, buffer} with the
@@ -156,6 +159,7 @@ private:
     // Uniform lists by shader slot (slot 0 unused); an empty optional is released.
     std::vector<std::optional<std::vector<DeviceShaderUniform>>> m_shaders;
     DeviceShaderHandle m_shader = kNoDeviceShader;
+    uint32_t m_drawFacts = 0;
     std::string m_lastVertexText;
     std::string m_lastFragmentText;
     // Declared layouts' strides by code, and vertex buffers by handle - 1

@@ -56,9 +56,15 @@ const CTexture* PageOf(const CTextureRegion* entry) {
     return entry != nullptr ? Texture_Get(entry->page) : nullptr;
 }
 
+// What the device may rely on when drawing the quad: all corners opaque white.
+uint32_t QuadFacts(const uint32_t colours[4]) {
+    const bool white = (colours[0] & colours[1] & colours[2] & colours[3]) == 0xFFFFFFFFu;
+    return white ? kDrawFactWhite : 0;
+}
+
 bool EmitQuad(const DeviceTexture* texture, const Quad& q, float uL, float vT, float uR, float vB,
               const uint32_t colours[4]) {
-    auto* v = static_cast<Vertex24*>(ReserveVertices(PrimitiveKind::TriangleList, texture, 24, 6));
+    auto* v = static_cast<Vertex24*>(ReserveVertices(PrimitiveKind::TriangleList, texture, 24, 6, QuadFacts(colours)));
     if (v == nullptr) return false;
     WriteQuad(v, q.x, q.y, uL, vT, uR, vB, colours);
     return true;
@@ -138,8 +144,7 @@ bool TextureRegion_IsDrawable(const CTextureRegion* entry) { return PageOf(entry
 
 bool Texture_DrawQuad(const DeviceTexture* texture, const float xs[4], const float ys[4], float uL, float vT, float uR,
                       float vB, const uint32_t colours[4]) {
-    auto* v = static_cast<Vertex24*>(ReserveVertices(PrimitiveKind::TriangleList, texture, 24, 6));
-    if (v != nullptr) WriteQuad(v, xs, ys, uL, vT, uR, vB, colours);
+    EmitQuad(texture, Quad{{xs[0], xs[1], xs[2], xs[3]}, {ys[0], ys[1], ys[2], ys[3]}}, uL, vT, uR, vB, colours);
     return true;
 }
 

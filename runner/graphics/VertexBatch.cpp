@@ -21,6 +21,7 @@ struct BatchState {
     uint32_t formatCode = 0;
     uint32_t vertexSize = 0;
     int32_t used = 0;
+    uint32_t facts = 0;  // what holds of every vertex of the open batch
     uint32_t drawCalls = 0;
     bool installed = false;
     int32_t deviceBuffers = 0;     // device vertex buffers made, and their bytes
@@ -74,7 +75,8 @@ uint32_t VertexFormat_ByteSize(uint32_t formatCode) {
     return size;
 }
 
-void* ReserveVertices(PrimitiveKind kind, const DeviceTexture* texture, uint32_t sizeOrFormat, int32_t count) {
+void* ReserveVertices(PrimitiveKind kind, const DeviceTexture* texture, uint32_t sizeOrFormat, int32_t count,
+                      uint32_t facts) {
     Install();
     const uint32_t format = FormatOfSize(sizeOrFormat);
     const auto kindValue = static_cast<int32_t>(kind);
@@ -92,7 +94,9 @@ void* ReserveVertices(PrimitiveKind kind, const DeviceTexture* texture, uint32_t
         g_Batch.formatCode = format;
         g_Batch.vertexSize = size;
         g_Batch.used = 0;
+        g_Batch.facts = facts;
     }
+    g_Batch.facts &= facts;
     uint8_t* result = g_Batch.bytes.data() + size_t{static_cast<uint32_t>(g_Batch.used)} * g_Batch.vertexSize;
     g_Batch.used += count;
     return result;
@@ -114,6 +118,7 @@ void VertexBatch_DrawOpen() {
     // A current shader reads the texture at its base-texture stage (-1: none).
     Texture_BindStage(static_cast<uint32_t>(Shader_BaseTextureStage()), g_Batch.texture);
     VertexFormat_PrepareForDraw(g_Batch.formatCode);
+    device->SetDrawFacts(g_Batch.facts);
     device->DrawPrimitive(kind, g_Batch.formatCode, g_Batch.bytes.data(), count);
     ++g_Batch.drawCalls;
 }

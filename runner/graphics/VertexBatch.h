@@ -38,8 +38,11 @@ void DrawVertexBufferRecord(PrimitiveKind kind, int32_t count, const DeviceTextu
 
 // Room for `count` vertices of the layout (16, 24 or 36 bytes, or a format code)
 // that the caller writes before any other call of the batch. Null when the
-// layout is unknown or the count is not positive.
-void* ReserveVertices(PrimitiveKind kind, const DeviceTexture* texture, uint32_t sizeOrFormat, int32_t count);
+// layout is unknown or the count is not positive. `facts` (kDrawFact* bits)
+// are what holds of these vertices; a batch's draw gets the facts all its
+// vertices share, so they never split a batch.
+void* ReserveVertices(PrimitiveKind kind, const DeviceTexture* texture, uint32_t sizeOrFormat, int32_t count,
+                      uint32_t facts = 0);
 // Gives back the last `count` reserved vertices that were not written.
 void ReturnVertices(int32_t count);
 // Draws the open batch (the graphics flush calls it before it sends states).

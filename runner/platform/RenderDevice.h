@@ -112,6 +112,12 @@ inline constexpr uint32_t kClearTarget = 1, kClearDepth = 2, kClearStencil = 4;
 // Stage-0 texture blending: modulate texture by the vertex colour, or the texture alone.
 enum class TextureBlend : uint32_t { Modulate = 0, TextureOnly = 1 };
 
+// What the layer above knows of the colours of the next draw (bits), so that
+// the device may take a cheaper way to the same pixels. They hold for that one
+// draw only.
+// White: every vertex colour is opaque white, so modulating changes no texel.
+inline constexpr uint32_t kDrawFactWhite = 1;
+
 // A texture handle: slot index in the low 20 bits, a generation tag above it.
 // 0 is no texture; a stale or made-up handle is refused by every operation.
 using DeviceTextureHandle = uint32_t;
@@ -203,6 +209,8 @@ public:
     // Rows counted from the top of the target.
     virtual void SetViewport(int32_t x, int32_t y, int32_t width, int32_t height, float minZ, float maxZ) = 0;
 
+    // Facts (kDrawFact* bits) of the next DrawPrimitive call only.
+    virtual void SetDrawFacts(uint32_t facts) = 0;
     // Draws `count` vertices of the format from memory.
     virtual void DrawPrimitive(PrimitiveKind kind, uint32_t formatCode, const void* vertices, uint32_t count) = 0;
 

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -346,7 +347,10 @@ public:
         glDepthRange(minZ, maxZ);
     }
 
+    void SetDrawFacts(uint32_t facts) override { m_drawFacts = facts; }
+
     void DrawPrimitive(PrimitiveKind kind, uint32_t formatCode, const void* vertices, uint32_t count) override {
+        const uint32_t facts = std::exchange(m_drawFacts, 0);
         if (VertexFormat_IsCustom(formatCode)) {
             DrawDeclared(kind, formatCode, m_vertexBuffer, vertices, count);
             return;
@@ -357,7 +361,7 @@ public:
         NoteDrawnPlanes();
         glBindVertexArray(m_vertexArray);
         glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(stride) * count, vertices, GL_STREAM_DRAW);
+        UploadVertices(vertices, static_cast<size_t>(stride) * count);
         m_layouts.DisableExtras();
         const bool normals = formatCode == kVertexFormatNormalColourTexture;
         const bool textured = formatCode != kVertexFormatColour;
@@ -383,7 +387,7 @@ public:
             glDisableVertexAttribArray(kAttributeTexCoord);
             glVertexAttrib2f(kAttributeTexCoord, 0.0f, 0.0f);
         }
-        IssueDraw(textured, kind, count);
+        IssueDraw(textured, kind, count, facts);
     }
 
     void DeclareVertexFormat(uint32_t formatCode, uint32_t stride, const DeviceVertexElement* elements,
@@ -579,23 +583,21 @@ private:
         NoteDrawnPlanes();
         glBindVertexArray(m_vertexArray);
         glBindBuffer(GL_ARRAY_BUFFER, buffer);
-        if (vertices != nullptr) {
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(stride) * count, vertices, GL_STREAM_DRAW);
-        }
+        if (vertices != nullptr) UploadVertices(vertices, static_cast<size_t>(stride) * count);
         bool textured = false;
         m_layouts.Apply(formatCode, &textured);
-        IssueDraw(textured, kind, count);
+        IssueDraw(textured, kind, count, 0);
     }
 
     // Draws the vertices the attributes point at with the current program.
-    void IssueDraw(bool textured, PrimitiveKind kind, uint32_t count) {
+    void IssueDraw(bool textured, PrimitiveKind kind, uint32_t count, uint32_t facts) {
         if (const GLuint program = m_shaders.ProgramOf(m_shader); program != 0) {
             glUseProgram(program);
             m_programs.Forget();
             glDrawArrays(PrimitiveMode(kind), 0, static_cast<GLsizei>(count));
             return;
         }
-        if (DrawPlain(textured, PrimitiveMode(kind), static_cast<GLsizei>(count))) return;
+        if (DrawPlain(textured, facts, PrimitiveMode(kind), static_cast<GLsizei>(count))) return;
         DrawUniforms uniforms;
         uniforms.world = m_world;
         uniforms.view = m_view;
@@ -739,11 +741,13 @@ private:
         if (State(DeviceRenderState::StencilEnable) != 0) target->stencilPlane.known = false;
     }
 
-    // Without alpha test and fog a specialised program draws (false: the general one must).
-    bool DrawPlain(bool textured, GLenum mode, GLsizei count) {
+    // Without alpha test and fog a specialised program draws (false: the general
+    // one must). Texels modulated by white vertices are the texels alone.
+    bool DrawPlain(bool textured, uint32_t facts, GLenum mode, GLsizei count) {
         if (State(DeviceRenderState::AlphaTestEnable) != 0 || FogMode() != 0) return false;
+        const bool white = (facts & kDrawFactWhite) != 0;
         const PlainColour colour = !textured || m_bound[0] == kNoDeviceTexture ? PlainColour::Vertex
-                                   : m_textureOnly                             ? PlainColour::TextureOnly
+                                   : m_textureOnly || white                    ? PlainColour::TextureOnly
                                                                                : PlainColour::TextureModulated;
         const bool flat = State(DeviceRenderState::ShadeMode) == kShadeFlat;
         if (!m_plain.Draw(colour, flat, m_world, m_view, m_projection, mode, count)) return false;
@@ -795,6 +799,17 @@ private:
                             m_address[stage][0] == kAddressClamp ? GL_CLAMP_TO_EDGE : GL_REPEAT);
         glSamplerParameteri(m_samplers[stage], GL_TEXTURE_WRAP_T,
                             m_address[stage][1] == kAddressClamp ? GL_CLAMP_TO_EDGE : GL_REPEAT);
+    }
+
+    // The vertices go into the buffer's storage kept from draw to draw: new
+    // storage at every draw would be fresh memory each time, paid for in page
+    // faults. It grows when a draw needs more.
+    void UploadVertices(const void* vertices, size_t bytes) {
+        if (bytes > m_vertexCapacity) {
+            m_vertexCapacity = std::max(bytes, m_vertexCapacity * 2);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_vertexCapacity), nullptr, GL_STREAM_DRAW);
+        }
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices);
     }
 
     void RebindStageTexture() {
@@ -869,6 +884,7 @@ private:
     GLPlainPrograms m_plain;
     GLuint m_vertexArray = 0;
     GLuint m_vertexBuffer = 0;
+    size_t m_vertexCapacity = 0;
     GLuint m_samplers[kStages] = {};
     GLuint m_readFramebuffer = 0;
     uint32_t m_filter[kStages] = {};
@@ -882,6 +898,7 @@ private:
     GLVertexBuffers m_vertexBuffers;
     DeviceShaderHandle m_shader = kNoDeviceShader;
     bool m_textureOnly = false;
+    uint32_t m_drawFacts = 0;
     float m_world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     float m_view[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     float m_projection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};

@@ -1,0 +1,157 @@
+// The OpenGL device on llvmpipe: white vertices take the texture-only program;
+// the pixels are exactly those of the modulating program, at positions on and
+// between pixel centres, scaled and turned, also where rounding samples the
+// image's gutter.
+#include "SdlTestSupport.h"
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "graphics/Transforms.h"
+
+namespace {
+
+constexpr int32_t kSide = 64;
+constexpr int32_t kPageSide = 64;
+constexpr int32_t kImageAt = 2;     // the image on the page, inside a transparent gutter
+constexpr int32_t kImageSide = 16;
+constexpr uint32_t kBackground = 0xFF2040A0u;
+
+struct TexturedVertex {
+    float x, y, z;
+    uint32_t colour;
+    float u, v;
+};
+
+using Picture = std::vector<uint32_t>;
+
+class GLDrawFactsTest : public SdlWindowTest {
+public:
+    void SetUp() override {
+        SdlWindowTest::SetUp();
+        Open(kSide, kSide);
+        device = Graphics_Device();
+        View_SetProjection(0, 0, kSide, kSide, 0);
+        SetBlend(DeviceValue::kBlendSrcAlpha, DeviceValue::kBlendInvSrcAlpha);
+        device->SetRenderState(DeviceRenderState::AlphaBlendEnable, 1);
+        SetFilter(DeviceValue::kFilterPoint);
+        page = device->CreateTexture(kPageSide, kPageSide, false);
+        ASSERT_NE(page, kNoDeviceTexture);
+    }
+
+    void TearDown() override {
+        if (page != kNoDeviceTexture) device->ReleaseTexture(page);
+        SdlWindowTest::TearDown();
+    }
+
+    void SetBlend(uint32_t source, uint32_t destination) {
+        device->SetRenderState(DeviceRenderState::SrcBlend, source);
+        device->SetRenderState(DeviceRenderState::DestBlend, destination);
+    }
+
+    void SetFilter(uint32_t filter) {
+        device->SetSamplerState(0, DeviceSamplerState::MinFilter, filter);
+        device->SetSamplerState(0, DeviceSamplerState::MagFilter, filter);
+    }
+
+    // The page: the image's texels from `texel(x, y)`, the gutter transparent black.
+    template <typename TexelOf>
+    void FillPage(TexelOf texel) {
+        Picture texels(static_cast<size_t>(kPageSide) * kPageSide, 0);
+        for (int32_t y = 0; y < kImageSide; ++y) {
+            for (int32_t x = 0; x < kImageSide; ++x) {
+                texels[static_cast<size_t>((y + kImageAt) * kPageSide + x + kImageAt)] = texel(x, y);
+            }
+        }
+        ASSERT_TRUE(device->UpdateTexture(page, 0, 0, kPageSide, kPageSide, texels.data(), kPageSide * 4));
+    }
+
+    // The image as a quad at (x, y), scaled and turned about its top-left corner.
+    static void AppendImageQuad(std::vector<TexturedVertex>* out, float x, float y, float scale, float angle,
+                                uint32_t colour) {
+        const float uL = static_cast<float>(kImageAt) / kPageSide;
+        const float uR = static_cast<float>(kImageAt + kImageSide) / kPageSide;
+        const float size = kImageSide * scale;
+        const float dx[4] = {0, size, size, 0}, dy[4] = {0, 0, size, size};
+        const float us[4] = {uL, uR, uR, uL}, vs[4] = {uL, uL, uR, uR};
+        const float c = std::cos(angle), s = std::sin(angle);
+        static constexpr int kOrder[6] = {0, 1, 2, 2, 3, 0};
+        for (int i : kOrder) {
+            out->push_back(TexturedVertex{x + c * dx[i] + s * dy[i], y - s * dx[i] + c * dy[i], 0, colour, us[i], vs[i]});
+        }
+    }
+
+    Picture DrawAndRead(const std::vector<TexturedVertex>& quads, uint32_t facts) {
+        device->SetRenderTarget(kNoDeviceTexture);
+        device->SetViewport(0, 0, kSide, kSide, 0.0f, 1.0f);
+        device->Clear(kClearTarget, kBackground, 1.0f, 0);
+        device->SetTexture(0, page);
+        device->SetDrawFacts(facts);
+        device->DrawPrimitive(PrimitiveKind::TriangleList, kVertexFormatColourTexture, quads.data(),
+                              static_cast<uint32_t>(quads.size()));
+        Picture pixels(static_cast<size_t>(kSide) * kSide);
+        EXPECT_TRUE(device->ReadPixels(kNoDeviceTexture, 0, 0, kSide, kSide, reinterpret_cast<uint8_t*>(pixels.data())));
+        return pixels;
+    }
+
+    IRenderDevice* device = nullptr;
+    DeviceTextureHandle page = kNoDeviceTexture;
+};
+
+// Every texel different and opaque.
+uint32_t OpaqueTexel(int32_t x, int32_t y) { return 0xFF000000u | static_cast<uint32_t>(x * 15 + 3) << 16 | static_cast<uint32_t>(y * 15 + 7) << 8 | 0x55u; }
+
+TEST_F(GLDrawFactsTest, TrueFactsGiveExactlyThePixelsOfTheDrawWithoutThem) {
+    FillPage(OpaqueTexel);
+    std::vector<TexturedVertex> white, tinted;
+    // Positions on and between pixel centres, scales and turns.
+    const float offsets[] = {0.0f, 0.25f, 0.5f, 0.75f};
+    const float scales[] = {1.0f, 0.7f, 1.5f};
+    const float angles[] = {0.0f, 0.3f, 1.5707964f};
+    int n = 0;
+    for (float offset : offsets) {
+        for (float scale : scales) {
+            for (float angle : angles) {
+                const float x = static_cast<float>(n % 6) * 10.0f + offset, y = static_cast<float>(n / 6) * 10.0f + offset;
+                AppendImageQuad(&white, x, y, scale, angle, 0xFFFFFFFFu);
+                AppendImageQuad(&tinted, x, y, scale, angle, 0xFF80C0FFu);
+                ++n;
+            }
+        }
+    }
+    EXPECT_EQ(DrawAndRead(white, kDrawFactWhite), DrawAndRead(white, 0));
+}
+
+// Each draw's vertices go where the last draw's were: a later draw, smaller or
+// larger, must not change what an earlier one drew.
+TEST_F(GLDrawFactsTest, DrawsInTurnShowWhatOneDrawOfAllTheirVerticesShows) {
+    FillPage(OpaqueTexel);
+    std::vector<std::vector<TexturedVertex>> draws(3);
+    AppendImageQuad(&draws[0], 3.5f, 40.25f, 1.0f, 0.0f, 0xFFFFFFFFu);
+    for (int n = 0; n < 40; ++n) AppendImageQuad(&draws[1], n * 1.5f, n * 0.75f, 1.25f, n * 0.1f, 0xFF8080FFu);
+    for (int n = 0; n < 4; ++n) AppendImageQuad(&draws[2], 40.0f - n * 5, 20.0f + n * 6, 0.75f, -0.2f * n, 0xFFFFFFFFu);
+    std::vector<TexturedVertex> all;
+    for (const auto& draw : draws) all.insert(all.end(), draw.begin(), draw.end());
+    const Picture together = DrawAndRead(all, 0);
+    EXPECT_NE(together, DrawAndRead(draws.back(), 0)) << "the earlier draws show";
+    device->Clear(kClearTarget, kBackground, 1.0f, 0);
+    for (const auto& draw : draws) {
+        device->DrawPrimitive(PrimitiveKind::TriangleList, kVertexFormatColourTexture, draw.data(),
+                              static_cast<uint32_t>(draw.size()));
+    }
+    Picture inTurn(static_cast<size_t>(kSide) * kSide);
+    ASSERT_TRUE(device->ReadPixels(kNoDeviceTexture, 0, 0, kSide, kSide, reinterpret_cast<uint8_t*>(inTurn.data())));
+    EXPECT_EQ(inTurn, together);
+}
+
+TEST_F(GLDrawFactsTest, TheWhiteFactDrawsTheTexelsAlone) {
+    FillPage(OpaqueTexel);
+    std::vector<TexturedVertex> quad;
+    AppendImageQuad(&quad, 8, 8, 1, 0, 0xFF0000FFu);  // blue vertices
+    const size_t at = static_cast<size_t>((8 + 3) * kSide + 8 + 4);
+    EXPECT_EQ(DrawAndRead(quad, kDrawFactWhite)[at], OpaqueTexel(4, 3)) << "taken at its word";
+    EXPECT_NE(DrawAndRead(quad, 0)[at], OpaqueTexel(4, 3));
+}
+
+}  // namespace
