@@ -42,9 +42,9 @@ PhysicsContactRecord* PhysicsContactStack::Pop() {
     return &m_records[static_cast<size_t>(--m_count)];
 }
 
+// Every record, also the one just taken off whose events are running.
 void PhysicsContactStack::ForgetFixture(const b2Fixture* fixture) {
-    for (int32_t i = 0; i < m_count; ++i) {
-        PhysicsContactRecord& record = m_records[static_cast<size_t>(i)];
+    for (PhysicsContactRecord& record : m_records) {
         if (record.fixtureA == fixture) record.fixtureA = nullptr;
         if (record.fixtureB == fixture) record.fixtureB = nullptr;
     }

@@ -49,10 +49,18 @@ void CFixtureTemplate::SetCircleShape(float radius) {
     shapeKind = TemplateShape::Circle;
 }
 
+// A box without area has no mass or normals; its sides are kept to the
+// library's smallest length.
+static float BoxHalfExtent(float half) {
+    const float size = std::fabs(half);
+    return PhysicsAssert_Check(size >= b2_linearSlop, L"box half extent of at least the linear slop") ? size
+                                                                                                    : b2_linearSlop;
+}
+
 void CFixtureTemplate::SetBoxShape(float halfWidth, float halfHeight) {
     points.clear();
     auto box = std::make_unique<b2PolygonShape>();
-    box->SetAsBox(halfWidth, halfHeight);
+    box->SetAsBox(BoxHalfExtent(halfWidth), BoxHalfExtent(halfHeight));
     shape = std::move(box);
     shapeKind = TemplateShape::Box;
 }

@@ -3,6 +3,7 @@
 #include "physics/PhysicsWorld.h"
 
 #include "physics/InstanceBody.h"
+#include "physics/PhysicsAssert.h"
 #include "physics/PhysicsDebugRender.h"
 #include "physics/PhysicsJoints.h"
 #include "physics/PhysicsParticles.h"
@@ -71,7 +72,13 @@ CRoomPhysicsWorld::~CRoomPhysicsWorld() {
     debugDraw.reset();
 }
 
+// A scale of 0 or less (or not a number) would turn every position into
+// infinities; such a scale is refused and the world keeps the one it has.
 void CRoomPhysicsWorld::SetScale(float metresPerPixel) {
+    if (!(metresPerPixel > 0.0f) || !std::isfinite(metresPerPixel)) {
+        PhysicsAssert_Check(false, L"physics world scale above 0");
+        return;
+    }
     scale = metresPerPixel;
     inverseScale = 1.0f / metresPerPixel;
 }

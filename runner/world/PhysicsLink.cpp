@@ -2,6 +2,7 @@
 
 #include "code/ArgReaders.h"
 #include "code/EventNumbers.h"
+#include "code/Profiler.h"
 #include "core/TaggedValue.h"
 #include "graphics/Primitives.h"
 #include "physics/InstanceBody.h"
@@ -85,6 +86,7 @@ void UpdatePathBodies(CRoomPhysicsWorld& world) {
 }
 
 void PhysicsWorldUpdate(int32_t roomSpeed, bool anyInstanceOnPath) {
+    const ProfiledSection profiled(kProfileMarker, kMarkerPhysicsWorldUpdate);
     CRoomPhysicsWorld* world = CurrentWorld();
     if (world == nullptr || roomSpeed <= 0) return;
     if (anyInstanceOnPath) UpdatePathBodies(*world);

@@ -355,3 +355,52 @@ TEST_F(PhysicsWorldTest, CopiedWorldKeepsSettingsButNoBodies) {
 }
 
 }  // namespace
+
+namespace {
+
+class PhysicsGuardTest : public PhysicsRoomTest {};
+
+// Shapes and scales the library cannot take are reported and kept usable.
+TEST_F(PhysicsGuardTest, ZeroScaleAndFlatBoxesAreRefusedWithAReport) {
+    Call("physics_world_create", {0});
+    EXPECT_FLOAT_EQ(World().Scale(), kScale);
+    EXPECT_TRUE(errors.Reported("physics world scale above 0"));
+    errors.Clear();
+    AddObject(1);
+    CLiveInstance* flat = Bound(1, 0, 0, BoxFixture(0, 5, 1));
+    EXPECT_TRUE(errors.Reported("box half extent"));
+    Frames(3);
+    EXPECT_TRUE(std::isfinite(flat->y));
+    EXPECT_GT(flat->y, 0);
+}
+
+TEST_F(PhysicsGuardTest, WorldCreateOnAnExistingWorldKeepsItsBodies) {
+    AddObject(1);
+    Bound(1, 0, 0, BoxFixture(5, 5, 1));
+    room.speed = 30;
+    Call("physics_world_create", {0.5});
+    EXPECT_FLOAT_EQ(World().Scale(), 0.5f);
+    EXPECT_EQ(World().updateSpeed, 30);
+    EXPECT_EQ(World().world->GetBodyCount(), 1);
+}
+
+TEST_F(PhysicsGuardTest, DestroyingABodyInsideACollisionEventDropsItsWaitingRecords) {
+    CObjectType* ground = AddObject(2);
+    AddObject(1);
+    Collides(ground, 1);
+    ObjectLists_Build();
+    Bound(2, 100, 120, BoxFixture(50, 10, 0));
+    Bound(1, 100, 105, BoxFixture(5, 5, 1));
+    Bound(1, 140, 105, BoxFixture(5, 5, 1));
+    Frames(1);  // both boxes now rest on the floor
+    raised.clear();
+    // The first event takes the floor's body down: no later event may reach it.
+    g_PhysicsInstanceServices.performCollision = [](CLiveInstance* self, CLiveInstance* other, int32_t object) {
+        g_raised->push_back({self, other, object, 0});
+        PhysicsObject_Free(self->object_index == 2 ? self : other);
+    };
+    Frames(1);
+    EXPECT_EQ(raised.size(), 1u);
+}
+
+}  // namespace
