@@ -268,7 +268,44 @@ void CParticleSystem::Step(float dt) {
     }
     ApplyPressure(dt);
     for (PhysicsParticle& p : m_particles) {
-        if ((p.flags & kParticleWall) != 0) p.velocity.SetZero();
-        else p.position += dt * p.velocity;
+        if ((p.flags & kParticleWall) != 0) {
+            p.velocity.SetZero();
+            continue;
+        }
+        const b2Vec2 next = p.position + dt * p.velocity;
+        // A particle does not enter a body: it stops where it was.
+        if (InsideBody(next)) {
+            p.velocity.SetZero();
+            continue;
+        }
+        p.position = next;
     }
+}
+
+namespace {
+
+// Whether a point lies inside a solid fixture of the world.
+class PointInFixture : public b2QueryCallback {
+public:
+    explicit PointInFixture(b2Vec2 point) : m_point(point) {}
+    bool ReportFixture(b2Fixture* fixture) override {
+        if (fixture->IsSensor() || !fixture->TestPoint(m_point)) return true;
+        found = true;
+        return false;
+    }
+    bool found = false;
+
+private:
+    b2Vec2 m_point;
+};
+
+}  // namespace
+
+bool CParticleSystem::InsideBody(b2Vec2 point) const {
+    PointInFixture query(point);
+    b2AABB box;
+    box.lowerBound = point - b2Vec2(b2_linearSlop, b2_linearSlop);
+    box.upperBound = point + b2Vec2(b2_linearSlop, b2_linearSlop);
+    m_world->world->QueryAABB(&query, box);
+    return query.found;
 }

@@ -1,7 +1,7 @@
 // The world's particles: liquid-like matter simulated beside the bodies, in
 // metres. Particles are addressed by index; groups keep their particles in
 // one run of indices. Pressure between neighbours is found on a grid of cells
-// one particle diameter wide.
+// one particle diameter wide; a particle stops where it would enter a body.
 #pragma once
 
 #include <box2d/box2d.h>
@@ -96,6 +96,7 @@ private:
     void RemoveAt(int32_t index);
     void ApplyPressure(float dt);
     float ParticleMass() const;
+    bool InsideBody(b2Vec2 point) const;
 
     CRoomPhysicsWorld* m_world;
     std::vector<PhysicsParticle> m_particles;

@@ -67,6 +67,18 @@ TEST_F(PhysicsParticlesTest, ReadOutWritesSelectedPartsAndKeepsThePosition) {
     EXPECT_TRUE(errors.Reported("Illegal Buffer Index"));
 }
 
+TEST_F(PhysicsParticlesTest, ParticlesStopAtBodiesAndWallParticlesNeverMove) {
+    AddObject(1);
+    Bound(1, 100, 120, BoxFixture(50, 10, 0));  // top at 110
+    Call("physics_particle_create", {0, 100, 100, 0, 0, 0, 1, 0});
+    Call("physics_particle_create", {4, 200, 100, 0, 0, 0, 1, 0});  // a wall particle
+    Frames(120);
+    const CParticleSystem& ps = World().Particles();
+    EXPECT_GT(ps.At(0).position.y / kScale, 100.5f);
+    EXPECT_LE(ps.At(0).position.y / kScale, 110.0f);
+    EXPECT_FLOAT_EQ(ps.At(1).position.y / kScale, 100);
+}
+
 TEST_F(PhysicsParticlesTest, CategoryFlagsZeroChangesEveryParticle) {
     Call("physics_particle_create", {0, 0, 0, 0, 0, 0, 1, 1});
     Call("physics_particle_create", {0, 50, 0, 0, 0, 0, 1, 2});
