@@ -9,6 +9,7 @@
 #include <cfloat>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -79,12 +80,30 @@ JointRecord* JointRegistry_FindByJoint(const b2Joint* joint) {
     return nullptr;
 }
 
+namespace {
+
+// Gear joints over the given joint: the library keeps a pointer to it in them.
+std::vector<int32_t> GearsOver(const b2Joint* joint) {
+    std::vector<int32_t> gears;
+    for (const auto& [id, record] : Registry().records) {
+        if (record->kind != JointKind::Gear) continue;
+        const auto* gear = static_cast<const b2GearJoint*>(record->joint);
+        if (const_cast<b2GearJoint*>(gear)->GetJoint1() == joint || const_cast<b2GearJoint*>(gear)->GetJoint2() == joint)
+            gears.push_back(id);
+    }
+    return gears;
+}
+
+}  // namespace
+
 bool JointRegistry_Delete(CRoomPhysicsWorld* world, int32_t id) {
     auto found = Registry().records.find(id);
     if (found == Registry().records.end()) return false;
+    // A gear must not outlive a joint it turns.
+    for (const int32_t gear : GearsOver(found->second->joint)) JointRegistry_Delete(world, gear);
+    found = Registry().records.find(id);
     std::unique_ptr<JointRecord> record = std::move(found->second);
     Registry().records.erase(found);
-    // The library would also destroy a gear joint over this one: it leaves first.
     if (world != nullptr && world->world != nullptr) world->world->DestroyJoint(record->joint);
     return true;
 }

@@ -191,6 +191,22 @@ TEST_F(PhysicsWorldTest, RevoluteJointFieldsAndGearRefusal) {
     EXPECT_EQ(Call("physics_joint_gear_create", {a->id, b->id, revolute, distance, 1}), -1);
 }
 
+TEST_F(PhysicsWorldTest, DeletingAJointTakesTheGearsOverItWithIt) {
+    AddObject(kFaller);
+    CLiveInstance* a = Bound(kFaller, 100, 100, BoxFixture(5, 5, 0));
+    CLiveInstance* b = Bound(kFaller, 120, 100, BoxFixture(5, 5, 1));
+    CLiveInstance* c = Bound(kFaller, 140, 100, BoxFixture(5, 5, 1));
+    const double first = Call("physics_joint_revolute_create", {a->id, b->id, 120, 100, 0, 0, 0, 0, 0, 0, 0});
+    const double second = Call("physics_joint_revolute_create", {a->id, c->id, 140, 100, 0, 0, 0, 0, 0, 0, 0});
+    const double gear = Call("physics_joint_gear_create", {b->id, c->id, first, second, 2});
+    ASSERT_GT(gear, 0);
+    Call("physics_joint_delete", {first});
+    EXPECT_EQ(JointRegistry_Find(static_cast<int32_t>(gear)), nullptr);
+    EXPECT_NE(JointRegistry_Find(static_cast<int32_t>(second)), nullptr);
+    Frames(10);  // the world steps without the gear
+    EXPECT_TRUE(std::isfinite(c->y));
+}
+
 struct MissingCase {
     const char* builtin;
     std::vector<double> args;
