@@ -420,3 +420,34 @@ TEST_F(PhysicsGuardTest, DestroyingABodyInsideACollisionEventDropsItsWaitingReco
 }
 
 }  // namespace
+
+namespace {
+
+class PhysicsRegistrationTest : public PhysicsRoomTest {};
+
+// The family registers 98 rows; a few of them with their place and argument count.
+TEST_F(PhysicsRegistrationTest, RowsFollowTheFamilyOrderWithTheirArgumentCounts) {
+    ASSERT_EQ(Code_Function_Count(), 98);
+    struct Row {
+        int32_t index;
+        const char* name;
+        int32_t argCount;
+    };
+    constexpr Row kRows[] = {
+        {0, "physics_world_create", 1},           {5, "physics_pause_enable", 1},
+        {6, "physics_fixture_create", 0},         {24, "physics_fixture_delete", 1},
+        {25, "physics_apply_force", 4},           {32, "physics_draw_debug", 0},
+        {40, "physics_set_restitution", 2},       {41, "physics_joint_distance_create", 7},
+        {44, "physics_joint_prismatic_create", 13}, {53, "physics_joint_delete", 1},
+        {54, "physics_particle_create", 8},       {62, "physics_particle_draw_ext", 9},
+        {66, "physics_particle_group_begin", 12}, {97, "physics_particle_set_gravity_scale", 1},
+    };
+    for (const Row& row : kRows) {
+        const CBuiltinFunction* registered = Code_Function_Row(row.index);
+        ASSERT_NE(registered, nullptr) << row.name;
+        EXPECT_STREQ(registered->name, row.name);
+        EXPECT_EQ(registered->argCount, row.argCount) << row.name;
+    }
+}
+
+}  // namespace
