@@ -34,6 +34,7 @@
 #include "world/InstanceFunctions.h"
 #include "world/MiscFunctions.h"
 #include "world/PathFunctions.h"
+#include "world/PhysicsFunctions.h"
 #include "world/ResourceFunctions.h"
 #include "world/RoomList.h"
 #include "world/Startup.h"
@@ -94,7 +95,7 @@ constexpr BuiltinFamily kBuiltinFamilies[] = {
     {"Misc..", &InitMiscFunctions},
     {"DS..", &RegisterDsFunctions},
     {"Sound..", &RegisterAudioFunctions},
-    {"Physics..", nullptr},
+    {"Physics..", &RegisterPhysicsFunctions},
     {"Gamepad..", &Function_Gamepad_Register},
     {"Buffers..", &RegisterBufferFunctions},
     {"Networking..", &InitNetworkingFunctions},

@@ -44,6 +44,7 @@
 #include "world/HighScoreFunctions.h"
 #include "world/LiveInstance.h"
 #include "world/ObjectType.h"
+#include "world/PhysicsLink.h"
 #include "world/ProcessEntry.h"
 #include "world/ProcessPaths.h"
 #include "world/Room.h"
@@ -181,6 +182,7 @@ const bool g_wired = [] {
     OutOfMemory_SetPresenter(&ShowOutOfMemory);
     DebugOverlayLink_Install();
     DialogPanelLink_Install();
+    PhysicsLink_Install();
     // The platform services: their per-frame tick, the pause the window reports,
     // and what they read of the game and the process.
     g_StepServices.platformFrame = &ServiceFunctions_Tick;

@@ -42,7 +42,7 @@ const LaterLabel kLaterLabels[] = {
     {"IFF wad found", true},
     {"Get Resolution", true},
     {"InitFWLFunctions", true},
-    {"Game..Math..Graphic..Action..File..Resource..Interaction..3D..Particle..Misc..DS..Sound..Gamepad..Buffers..Networking..Shaders..Quilo..InitPushFunctions...Fini", true},
+    {"Game..Math..Graphic..Action..File..Resource..Interaction..3D..Particle..Misc..DS..Sound..Physics..Gamepad..Buffers..Networking..Shaders..Quilo..InitPushFunctions...Fini", true},
     {"Create Window", true},
     {"Init Graphics", true},
     {"GR_D3D_Init()", true},

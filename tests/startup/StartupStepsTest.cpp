@@ -127,7 +127,7 @@ TEST(BuiltinFamilies, TheFamiliesThatExistRegisterAfterTheirLabels) {
     Code_Function_FreeTable();
     InitFWLFunctions();
     EXPECT_EQ(normal.Text(),
-              "Game..Math..Graphic..Action..File..Resource..Interaction..3D..Particle..Misc..DS..Sound..Gamepad..Buffers..Networking..Shaders..Quilo..InitPushFunctions...Fini\n");
+              "Game..Math..Graphic..Action..File..Resource..Interaction..3D..Particle..Misc..DS..Sound..Physics..Gamepad..Buffers..Networking..Shaders..Quilo..InitPushFunctions...Fini\n");
     int32_t id = kNoCallableId;
     EXPECT_TRUE(Code_Function_Lookup("sin", &id));
     EXPECT_TRUE(Code_Function_Lookup("string_length", &id));

@@ -2,6 +2,7 @@
 // physics by format version, instance and tile definitions read in place, the
 // damage rule; and the live copy made from a definition.
 #include "world/FormTestSupport.h"
+#include "physics/PhysicsWorld.h"
 #include "world/RoomLoaderTestSupport.h"
 #include "world/WorldTestSupport.h"
 
@@ -183,7 +184,11 @@ TEST_F(RoomChunk, PhysicsWordsAreReadFromVersionSixWithGravityTruncated) {
     EXPECT_EQ(loaded->gravityX, -2);
     EXPECT_EQ(loaded->gravityY, 9);
     EXPECT_EQ(loaded->pixelsToMetres, 0.05f);
-    EXPECT_EQ(loaded->physicsWorld, nullptr) << "no physics subsystem installed";
+    // The room gets its world, at its scale and with the whole-number gravity.
+    ASSERT_NE(loaded->physicsWorld, nullptr);
+    EXPECT_FLOAT_EQ(loaded->physicsWorld->Scale(), 0.05f);
+    EXPECT_FLOAT_EQ(loaded->physicsWorld->Gravity().x, -2);
+    EXPECT_FLOAT_EQ(loaded->physicsWorld->Gravity().y, 9);
 }
 
 TEST_F(RoomChunk, BeforeVersionSixThePhysicsWordsAreNotRead) {

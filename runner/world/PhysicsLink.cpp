@@ -1,0 +1,242 @@
+#include "world/PhysicsLink.h"
+
+#include "code/ArgReaders.h"
+#include "code/EventNumbers.h"
+#include "code/Profiler.h"
+#include "core/TaggedValue.h"
+#include "graphics/Primitives.h"
+#include "physics/InstanceBody.h"
+#include "physics/PhysicsAssert.h"
+#include "physics/PhysicsFixture.h"
+#include "physics/PhysicsServices.h"
+#include "physics/PhysicsWorld.h"
+#include "world/BuiltinVariableServices.h"
+#include "world/EventDispatch.h"
+#include "world/LiveInstance.h"
+#include "world/ObjectLists.h"
+#include "world/ObjectType.h"
+#include "world/PhysicsFixtureDef.h"
+#include "world/Room.h"
+#include "world/StepServices.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr float kRadiansToDegrees = 180.0f / kPhysicsPi;
+
+CRoomPhysicsWorld* CurrentWorld() { return Run_Room != nullptr ? Run_Room->physicsWorld : nullptr; }
+
+int32_t ParentIndex(int32_t object) {
+    const CObjectType* found = Object_FindByIndex(object);
+    if (found == nullptr || found->parent_index < 0) return -1;
+    return Object_FindByIndex(found->parent_index) != nullptr ? found->parent_index : -1;
+}
+
+void CollisionPairAt(int32_t at, int32_t* a, int32_t* b) {
+    const CollisionPair& pair = CollisionPairs_Get()[static_cast<size_t>(at)];
+    *a = pair.a;
+    *b = pair.b;
+}
+
+void InstallInstanceServices() {
+    PhysicsInstanceServices& s = g_PhysicsInstanceServices;
+    s.bodyOf = [](const CLiveInstance* i) { return i->physics_body; };
+    s.setBody = [](CLiveInstance* i, CInstanceBody* body) { i->physics_body = body; };
+    s.x = [](const CLiveInstance* i) { return i->x; };
+    s.y = [](const CLiveInstance* i) { return i->y; };
+    s.imageAngle = [](const CLiveInstance* i) { return i->image_angle; };
+    s.place = [](CLiveInstance* i, float x, float y, float angle) {
+        i->x = x;
+        i->y = y;
+        i->SetImageAngle(angle);
+        i->bbox_dirty = 1;
+    };
+    s.objectIndex = [](const CLiveInstance* i) { return i->object_index; };
+    s.objectName = [](int32_t object) { return Object_GetName(object); };
+    s.parentIndex = &ParentIndex;
+    s.collisionPairCount = &CollisionPairs_Count;
+    s.collisionPair = &CollisionPairAt;
+    s.performCollision = [](CLiveInstance* self, CLiveInstance* other, int32_t otherObject) {
+        PerformEvent(self, other, self->object_index, ev_collision, otherObject);
+    };
+    s.currentWorld = &CurrentWorld;
+
+    PhysicsDrawServices& d = g_PhysicsDrawServices;
+    d.setColour = &Draw_SetColour;
+    d.line = &Draw_Line;
+    d.triangle = [](float x1, float y1, float x2, float y2, float x3, float y3) {
+        Draw_Triangle(x1, y1, x2, y2, x3, y3, false);
+    };
+    d.ellipse = &Draw_Ellipse;
+}
+
+// Instances on paths move along them even in a physics room; bodies that the
+// simulation does not move are carried to their instances.
+void UpdatePathBodies(CRoomPhysicsWorld& world) {
+    Run_Room->active.ForEach([&world](CLiveInstance* instance) {
+        if (instance->path_index < 0) return;
+        if (instance->AdvancePath()) Event_RunOnInstance(instance, instance, ev_other, kOtherEndOfPath);
+        CInstanceBody* body = instance->physics_body;
+        if (body == nullptr || body->body == nullptr || body->body->GetType() == b2_dynamicBody) return;
+        body->body->SetTransform(b2Vec2(instance->x * world.Scale(), instance->y * world.Scale()),
+                                 body->body->GetAngle());
+        PhysicsObject_Wake(*body);
+    });
+}
+
+void PhysicsWorldUpdate(int32_t roomSpeed, bool anyInstanceOnPath) {
+    const ProfiledSection profiled(kProfileMarker, kMarkerPhysicsWorldUpdate);
+    CRoomPhysicsWorld* world = CurrentWorld();
+    if (world == nullptr || roomSpeed <= 0) return;
+    if (anyInstanceOnPath) UpdatePathBodies(*world);
+    world->Update(roomSpeed);
+}
+
+CInstanceBody* CreateBody(CRoomPhysicsWorld* world, CLiveInstance* instance, const CPhysicsFixtureDef& def,
+                          float offsetX, float offsetY) {
+    CFixtureTemplate* fixture = PhysicsFixture_Create();
+    if (def.shape == PhysicsShapeKind::Circle) {
+        fixture->SetCircleShape(def.circleRadius);
+    } else {
+        fixture->SetPolygonShape();
+        for (const PhysicsFixturePoint& point : def.points) fixture->AddPoint(point.x, point.y);
+    }
+    fixture->linearDamping = def.linearDamping;
+    fixture->angularDamping = def.angularDamping;
+    fixture->sensor = def.sensor;
+    fixture->group = static_cast<int16_t>(def.collisionGroup);
+    fixture->density = def.density;
+    fixture->restitution = def.restitution;
+    fixture->friction = def.friction;
+    fixture->awake = def.awake;
+    if (def.kinematic) fixture->kinematic = true;
+    PhysicsWorld_CreateBodyFixture(*world, *fixture, instance, offsetX, offsetY);
+    PhysicsFixture_Delete(fixture->id);
+    return instance->physics_body;
+}
+
+// Destroying a body in its own world; the record goes with it.
+void DestroyBody(CInstanceBody* body) {
+    PhysicsObject_Destroy(*body);
+    delete body;
+}
+
+void InstallRoomHooks() {
+    RoomPhysicsHooks& h = g_RoomPhysicsHooks;
+    h.create = [](float metresPerPixel, int32_t speed, float gravityX, float gravityY) {
+        auto* world = new CRoomPhysicsWorld(metresPerPixel, speed);
+        world->SetGravity(gravityX, gravityY);
+        return world;
+    };
+    h.copy = [](const CRoomPhysicsWorld* source) { return CRoomPhysicsWorld::CopyFrom(*source); };
+    h.destroy = [](CRoomPhysicsWorld* world) { delete world; };
+    h.pixelToMetreScale = [](const CRoomPhysicsWorld* world) { return world->Scale(); };
+    h.createBody = &CreateBody;
+    h.destroyBody = &DestroyBody;
+    g_StepServices.roomHasPhysicsWorld = [] { return CurrentWorld() != nullptr; };
+    g_StepServices.physicsWorldUpdate = &PhysicsWorldUpdate;
+}
+
+bool SetRealOut(CTaggedValue* out, double value) {
+    TaggedValue_SetReal(out, value);
+    return true;
+}
+
+bool ContactValue(CLiveInstance* instance, PhysicsVariable variable, int32_t index, CTaggedValue* out) {
+    const CRoomPhysicsWorld* world = CurrentWorld();
+    if (world == nullptr) return false;
+    if (variable == PhysicsVariable::CollisionPoints) return SetRealOut(out, world->GetContactPointCount(instance));
+    float x = 0, y = 0;
+    const bool point = variable == PhysicsVariable::CollisionX || variable == PhysicsVariable::CollisionY;
+    const bool found = point ? world->GetContactPoint(instance, index, &x, &y) : world->GetContactNormal(instance, index, &x, &y);
+    if (!found) return false;
+    const bool isX = variable == PhysicsVariable::CollisionX || variable == PhysicsVariable::ColNormalX;
+    return SetRealOut(out, isX ? x : y);
+}
+
+bool PhysicsGet(CLiveInstance* instance, PhysicsVariable variable, int32_t index, CTaggedValue* out) {
+    using P = PhysicsVariable;
+    if (variable >= P::CollisionPoints) return ContactValue(instance, variable, index, out);
+    const b2Body* body = instance->physics_body->body;
+    if (body == nullptr) return false;
+    const CRoomPhysicsWorld* world = CurrentWorld();
+    const bool needsWorld = variable == P::PositionX || variable == P::PositionY || variable == P::PositionXPrevious ||
+                            variable == P::PositionYPrevious || variable == P::LinearVelocityX ||
+                            variable == P::LinearVelocityY || variable == P::SpeedX || variable == P::SpeedY ||
+                            variable == P::Speed || variable == P::ComX || variable == P::ComY;
+    if (needsWorld && world == nullptr) return false;
+    const float inv = world != nullptr ? world->InverseScale() : 1.0f;
+    const float roomSpeed = Run_Room != nullptr && Run_Room->speed > 0 ? static_cast<float>(Run_Room->speed) : 1.0f;
+    const b2Vec2 v = body->GetLinearVelocity();
+    switch (variable) {
+        case P::Rotation: return SetRealOut(out, body->GetAngle() * kRadiansToDegrees);
+        case P::PositionX: return SetRealOut(out, body->GetPosition().x * inv);
+        case P::PositionY: return SetRealOut(out, body->GetPosition().y * inv);
+        case P::PositionXPrevious: return SetRealOut(out, instance->physics_body->previousX * inv);
+        case P::PositionYPrevious: return SetRealOut(out, instance->physics_body->previousY * inv);
+        case P::AngularVelocity: return SetRealOut(out, body->GetAngularVelocity() * kRadiansToDegrees);
+        case P::LinearVelocityX: return SetRealOut(out, v.x * inv);
+        case P::LinearVelocityY: return SetRealOut(out, v.y * inv);
+        case P::SpeedX: return SetRealOut(out, v.x * inv / roomSpeed);
+        case P::SpeedY: return SetRealOut(out, v.y * inv / roomSpeed);
+        case P::Speed: return SetRealOut(out, std::hypot(v.x * inv / roomSpeed, v.y * inv / roomSpeed));
+        case P::AngularDamping: return SetRealOut(out, body->GetAngularDamping());
+        case P::LinearDamping: return SetRealOut(out, body->GetLinearDamping());
+        case P::Bullet: return SetRealOut(out, body->IsBullet() ? 1 : 0);
+        case P::FixedRotation: return SetRealOut(out, body->IsFixedRotation() ? 1 : 0);
+        case P::Active: return SetRealOut(out, body->IsEnabled() ? 1 : 0);
+        case P::Mass: return SetRealOut(out, body->GetMass());
+        case P::Inertia: return SetRealOut(out, body->GetInertia());
+        case P::ComX: return SetRealOut(out, body->GetWorldCenter().x * inv);
+        case P::ComY: return SetRealOut(out, body->GetWorldCenter().y * inv);
+        case P::Dynamic: return SetRealOut(out, body->GetType() == b2_dynamicBody ? 1 : 0);
+        case P::Kinematic: return SetRealOut(out, body->GetType() == b2_kinematicBody ? 1 : 0);
+        case P::Sleeping: return SetRealOut(out, body->IsAwake() ? 0 : 1);
+        default: return false;
+    }
+}
+
+bool PhysicsSet(CLiveInstance* instance, PhysicsVariable variable, const CTaggedValue* value) {
+    using P = PhysicsVariable;
+    CInstanceBody& owned = *instance->physics_body;
+    b2Body* body = owned.body;
+    if (body == nullptr) return false;
+    const double number = Arg_NumberOf(*value).value_or(0.0);
+    const float f = static_cast<float>(number);
+    const CRoomPhysicsWorld* world = CurrentWorld();
+    const b2Vec2 v = body->GetLinearVelocity();
+    const b2Vec2 p = body->GetPosition();
+    const float roomSpeed = Run_Room != nullptr ? static_cast<float>(Run_Room->speed) : 0.0f;
+    switch (variable) {
+        case P::Rotation: PhysicsObject_SetRotation(owned, f); return true;
+        case P::AngularVelocity: PhysicsObject_SetAngularVelocity(owned, f); return true;
+        case P::AngularDamping: body->SetAngularDamping(f); return true;
+        case P::LinearDamping: body->SetLinearDamping(f); return true;
+        case P::Bullet: body->SetBullet(number > 0.5); return true;
+        case P::FixedRotation: body->SetFixedRotation(number > 0.5); return true;
+        case P::Active: body->SetEnabled(number > 0.5); return true;
+        default: break;
+    }
+    if (world == nullptr) return false;
+    const float s = world->Scale();
+    switch (variable) {
+        case P::PositionX: PhysicsObject_SetPosition(owned, f * s, p.y); return true;
+        case P::PositionY: PhysicsObject_SetPosition(owned, p.x, f * s); return true;
+        case P::LinearVelocityX: PhysicsObject_SetLinearVelocity(owned, f * s, v.y); return true;
+        case P::LinearVelocityY: PhysicsObject_SetLinearVelocity(owned, v.x, f * s); return true;
+        case P::SpeedX: PhysicsObject_SetLinearVelocity(owned, f * s * roomSpeed, v.y); return true;
+        case P::SpeedY: PhysicsObject_SetLinearVelocity(owned, v.x, f * s * roomSpeed); return true;
+        default: return false;
+    }
+}
+
+}  // namespace
+
+void PhysicsLink_Install() {
+    PhysicsAssert_Install();
+    InstallInstanceServices();
+    InstallRoomHooks();
+    g_BuiltinVariableServices.physicsGet = &PhysicsGet;
+    g_BuiltinVariableServices.physicsSet = &PhysicsSet;
+}
