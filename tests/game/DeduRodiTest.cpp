@@ -679,7 +679,7 @@ TEST_F(DeduRodiTest, AFlameAndTheDyingBlastAreDrawnUntintedNearTheCraft) {
     ASSERT_EQ(sprites.size(), 4u);
     EXPECT_EQ(sprites[2], sprite::llama_SPR);
     EXPECT_EQ(sprites[3], sprite::explo_SPR);
-    const std::vector<double>& flame = SpriteDraws(sprite::llama_SPR)[0].numbers;
+    const std::vector<double> flame = SpriteDraws(sprite::llama_SPR)[0].numbers;
     EXPECT_LE(std::abs(flame[2] - 300), 20);
     EXPECT_LE(std::abs(flame[3] - 320), 20);
     EXPECT_EQ((std::vector<double>{flame[4], flame[5], flame[7], flame[8]}), (std::vector<double>{3, 3, c_white, 0.75}));
