@@ -6,6 +6,7 @@
 #include "core/Console.h"
 #include "core/DebugOutput.h"
 #include "world/FrameLoop.h"
+#include "world/VariableAccess.h"
 
 #include <atomic>
 #include <thread>
@@ -182,6 +183,55 @@ TEST_F(DebuggerTest, ABreakpointStopsTheScriptAndTheToolStepsThroughIt) {
     });
     EXPECT_EQ(RunMain(), 77.0);
     second.join();
+}
+
+TEST_F(DebuggerTest, StepOutLeavesTheCalleeAndStopsInItsCaller) {
+    ASSERT_TRUE(Compile({{"main", "var a;\na = helper(4);\na = a + 1;\nreturn a;\n"},
+                         {"helper", "var r;\nr = argument0 * 10;\nr = r + 1;\nreturn r;\n"}}));
+    ConnectTool();
+    const uint64_t address = CodeAddressOf(1) + static_cast<uint64_t>(OffsetOfLine(1, 2));
+    m_Tool.Send(Request(kBreakpoints, Bytes().U32(1).U64(address).U32(1).Data()));
+    const uint64_t deadline = NowMs() + 2000;
+    while (Breakpoints_Count() == 0 && NowMs() < deadline) Pump();
+    PausedState inHelper, outside;
+    std::thread tool([&] {
+        inHelper = AwaitStop(m_Tool, [](const PausedState& s) { return s.callLevels == 1; });
+        m_Tool.Send(Request(kStep, Bytes().U32(2).Data()));
+        outside = AwaitStop(m_Tool, [](const PausedState& s) { return s.callLevels == 0; });
+        m_Tool.Send(Request(kResume));
+    });
+    EXPECT_EQ(RunMain(), 42.0);
+    tool.join();
+    EXPECT_EQ(inHelper.codeAddress, CodeAddressOf(1));
+    EXPECT_EQ(outside.codeAddress, CodeAddressOf(0));
+    // Stopped in main right behind the call, before its result is stored in a.
+    EXPECT_GT(outside.position, static_cast<uint32_t>(OffsetOfLine(0, 2)));
+    EXPECT_LT(outside.position, static_cast<uint32_t>(OffsetOfLine(0, 3)));
+    EXPECT_NE(LocalValue(outside, "a"), 41.0);
+}
+
+TEST_F(DebuggerTest, WatchesEvaluateTheToolsBytecodeOrSayTheyCannot) {
+    ConnectTool();
+    const CTaggedValue total = TaggedValue_Real(21);
+    Variable_GlobalList()->Set(Code_Variable_GetId("total"), kNoIndex, &total);
+    CCode expression("global.total * 2", 1);
+    ASSERT_TRUE(expression.Compile("watch_test"));
+    ASSERT_TRUE(expression.HasBytecode());
+    const std::string code(reinterpret_cast<const char*>(expression.bytecode->data),
+                           static_cast<size_t>(expression.bytecode->size));
+    auto watch = [](uint32_t id, const std::string& bytes) {
+        return Bytes().U32(id).Str("expression").U32(static_cast<uint32_t>(bytes.size())).Raw(bytes).U32(0).U32(0).U32(0).U32(0).Data();
+    };
+    const std::string garbage(12, '\xEE');
+    const Reply reply = Ask(9, Bytes().U32(2).Raw(watch(7, code)).Raw(watch(8, garbage)).Data());
+    ASSERT_TRUE(reply.arrived);
+    Reader r(reply.data);
+    ASSERT_EQ(r.U32(), 2u);
+    EXPECT_EQ(r.U32(), 7u);
+    EXPECT_EQ(r.Val().real, 42.0);
+    EXPECT_EQ(r.U32(), 8u);
+    EXPECT_EQ(r.Val().text, "Unable to evaluate");
+    EXPECT_TRUE(r.AtEnd());
 }
 
 TEST_F(DebuggerTest, ARunTimeErrorPausesTheGameWithItsTextForTheTool) {
