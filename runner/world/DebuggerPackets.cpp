@@ -7,7 +7,10 @@
 #include "ds/Buffer.h"
 #include "ds/ProfilerDebuggerReport.h"
 #include "graphics/GraphicsDevice.h"
+#include "graphics/PixelReadback.h"
 #include "graphics/Surfaces.h"
+#include "graphics/Textures.h"
+#include "platform/RenderDevice.h"
 #include "core/MemoryManager.h"
 #include "net/NetProtocol.h"
 #include "net/Socket.h"
@@ -142,23 +145,30 @@ void CmdBuffers(DebugRequest& request, DebugReply& reply) {
     }
 }
 
-// A surface's pixels (kind 0); textures outside surfaces are not read back yet.
+// The whole texture behind a surface (kind 0) or a texture id (any other
+// kind), read from (0, 0); -1 when there is no device, no such image or the
+// read fails.
 void WriteImage(DebugReply& reply, uint32_t id, uint32_t kind) {
-    const auto surface = static_cast<int32_t>(id);
-    if (kind != 0 || !SurfaceMap_Exists(surface)) {
+    const auto asked = static_cast<int32_t>(id);
+    const int32_t surface = kind == 0 ? asked : -1;
+    const int32_t texture = kind == 0 ? (SurfaceMap_Exists(asked) ? Surface_GetTexture(asked) : -1) : asked;
+    const DeviceTexture* device = texture >= 0 && Texture_Exists(texture) ? Texture_GetHandle(texture) : nullptr;
+    IRenderDevice* renderer = Graphics_Device();
+    int32_t width = 0;
+    int32_t height = 0;
+    if (device == nullptr || renderer == nullptr || !renderer->TextureSize(device->handle, &width, &height) ||
+        width <= 0 || height <= 0) {
         reply.S32(-1);
         return;
     }
     GraphicsFlush();
-    const int32_t width = SurfaceMap_GetWidth(surface);
-    const int32_t height = SurfaceMap_GetHeight(surface);
-    uint8_t* pixels = width > 0 && height > 0 ? SurfaceMap_ReadPixels(surface, width, height) : nullptr;
+    uint8_t* pixels = Texture_ReadPixels(device->handle, 0, 0, width, height);
     if (pixels == nullptr) {
         reply.S32(-1);
         return;
     }
     const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
-    reply.S32(Surface_GetTexture(surface));
+    reply.S32(texture);
     reply.S32(surface);
     reply.U32(static_cast<uint32_t>(width));
     reply.U32(static_cast<uint32_t>(height));

@@ -3,6 +3,9 @@
 // malformed or name nothing.
 #include "DebuggerTestSupport.h"
 
+#include "graphics/GraphicsDevice.h"
+#include "graphics/RecordingDevice.h"
+#include "graphics/Textures.h"
 #include "world/DebuggerCommands.h"
 #include "world/DebuggerRecords.h"
 
@@ -279,6 +282,32 @@ TEST_F(DebuggerTest, MalformedAndUnknownRequestsAreAnsweredSafelyOrRefused) {
         }
     }
     EXPECT_TRUE(Debug_IsConnected());
+}
+
+TEST_F(DebuggerTest, ImagesAreReadWholeFromTheirTextureOrAnsweredAsUnreadable) {
+    ConnectTool();
+    RecordingDevice device{640, 480};
+    device.SetDisplayMode(DeviceDisplayMode{640, 480, 60, 32}, true);
+    Graphics_SetDevice(&device);
+    std::vector<uint8_t> pixels(4 * 4 * 4);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i);
+    const int32_t texture = Texture_CreateFromPixels(4, 4, pixels.data());
+    ASSERT_GE(texture, 0);
+    const Reply reply = Ask(17, Bytes().S32(3).U32(static_cast<uint32_t>(texture)).U32(1).U32(999).U32(1).U32(5).U32(0).Data());
+    Texture_FreeAll();
+    Graphics_SetDevice(nullptr);
+    ASSERT_TRUE(reply.arrived);
+    Reader r(reply.data);
+    ASSERT_EQ(r.U32(), 3u);
+    EXPECT_EQ(r.S32(), texture);
+    EXPECT_EQ(r.S32(), -1);  // not a surface
+    EXPECT_EQ(r.U32(), 4u);
+    EXPECT_EQ(r.U32(), 4u);
+    ASSERT_EQ(r.U32(), 64u);
+    EXPECT_EQ(r.Raw(64), std::string(pixels.begin(), pixels.end()));
+    EXPECT_EQ(r.S32(), -1);  // no texture 999
+    EXPECT_EQ(r.S32(), -1);  // no surface 5
+    EXPECT_TRUE(r.AtEnd());
 }
 
 TEST(DebuggerPacketTest, PacketsShorterThanTheHeaderOrWithAFalseSizeAreRefused) {
