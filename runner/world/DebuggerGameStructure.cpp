@@ -13,6 +13,7 @@
 #include "net/NetProtocol.h"
 #include "world/BuiltinVariables.h"
 #include "world/DebuggerCommands.h"
+#include "world/DebugInfo.h"
 #include "world/EventCode.h"
 #include "world/FormLoader.h"
 #include "world/ObjectType.h"
@@ -20,6 +21,8 @@
 #include "world/RoomList.h"
 #include "world/TimeLine.h"
 #include "world/TimeLineNames.h"
+
+#include <cstring>
 
 namespace {
 
@@ -45,6 +48,20 @@ uint32_t OperatingSystem() {
         return 0;
     }
     return static_cast<uint32_t>(value.real);
+}
+
+// Name k of the debug information's instance-creation-code table: a file offset
+// of the name's characters; null when there is no such entry or it points
+// outside the file (or at a name with no end inside it).
+const char* InstanceCodeName(uint32_t k) {
+    const DebugInfoState& info = g_DebugInfo;
+    if (info.block == nullptr || info.instances == nullptr || k >= info.instanceCount) return nullptr;
+    const uint64_t entryAt = static_cast<uint64_t>(info.instances - info.block) + uint64_t{k} * 4;
+    if (entryAt + 4 > info.size) return nullptr;
+    const uint32_t offset = netwire::ReadWord(info.block + entryAt);
+    if (offset == 0 || offset >= info.size) return nullptr;
+    const auto* name = reinterpret_cast<const char*>(info.block + offset);
+    return std::memchr(name, '\0', info.size - offset) != nullptr ? name : nullptr;
 }
 
 void WriteCodeAddress(DebugReply& out, const CCode* code) {
@@ -153,6 +170,7 @@ void WriteNames(DebugReply& out) {
 }
 
 void WriteRoomCodes(DebugReply& out) {
+    uint32_t namesWritten = 0;
     const int32_t rooms = Room_Count();
     out.U32(static_cast<uint32_t>(rooms));
     for (int32_t index = 0; index < rooms; ++index) {
@@ -178,8 +196,7 @@ void WriteRoomCodes(DebugReply& out) {
             if (code == nullptr || code->index == -1) continue;
             out.U32(static_cast<uint32_t>(code->index));
             WriteCodeAddress(out, code);
-            // The debug information's names of instance creation codes are not read yet.
-            out.String(nullptr);
+            out.String(InstanceCodeName(namesWritten++));
             out.U32(static_cast<uint32_t>(definition->objectIndex));
             ++count;
         }

@@ -6,7 +6,10 @@
 #include "graphics/GraphicsDevice.h"
 #include "graphics/RecordingDevice.h"
 #include "graphics/Textures.h"
+#include "packer/ContainerWriter.h"
+#include "world/DebugInfo.h"
 #include "world/DebuggerCommands.h"
+#include "world/RoomList.h"
 #include "world/DebuggerRecords.h"
 
 using namespace dbgtest;
@@ -424,6 +427,67 @@ TEST_F(DebuggerTest, TheGameStructureListsCodeScriptsAndNames) {
         }
     }
     EXPECT_TRUE(r.AtEnd());
+}
+
+// A room whose instance definitions carry creation code: their names come from
+// the debug information's table, in the order they are written over all rooms.
+TEST_F(DebuggerTest, InstanceCreationCodesAreNamedFromTheDebugInformation) {
+    // INST {2 names: file offsets 36 and 43}, then the names in a chunk of their own.
+    std::string names("inst_a\0inst_b\0", 14);
+    names.resize(16, '\0');
+    packer::ContainerWriter writer;
+    writer.SetRawChunk(kTagINST, std::vector<uint8_t>{2, 0, 0, 0, 36, 0, 0, 0, 43, 0, 0, 0});
+    writer.SetRawChunk(ChunkTag("XTRA"), std::vector<uint8_t>(names.begin(), names.end()));
+    std::vector<uint8_t> file;
+    std::string error;
+    const std::vector<uint32_t> order{kTagINST, ChunkTag("XTRA")};
+    ASSERT_TRUE(writer.Finish(order, &file, &error)) << error;
+    ASSERT_EQ(std::string(reinterpret_cast<const char*>(file.data()) + 36, 6), "inst_a");
+    auto* block = static_cast<uint8_t*>(MM_ALLOC(static_cast<uint32_t>(file.size()), false));
+    std::memcpy(block, file.data(), file.size());
+    ASSERT_TRUE(DebugInfo_Load(block, static_cast<uint32_t>(file.size())));
+
+    Code_AddUnit(-1, 0);  // table index 0 means "no creation code"
+    const int32_t first = Code_AddUnit(11, 0);
+    const int32_t second = Code_AddUnit(12, 0);
+    // Units as the container's code indices 11 and 12 give them.
+    for (int32_t unit : {first, second}) {
+        ASSERT_NE(Code_GetByIndex(unit), nullptr);
+        Code_GetByIndex(unit)->index = unit == first ? 11 : 12;
+    }
+    const int32_t room = Room_Add();
+    for (int32_t code : {first, 0, second}) {
+        RoomInstanceDef definition{};
+        definition.objectIndex = kObjectA;
+        definition.creationCode = static_cast<uint32_t>(code);
+        Room_Get(room)->instanceDefinitions.TakeCopiesAndAppend(&definition);
+    }
+    ConnectTool();
+    const Reply reply = Ask(kGameStructure);
+    Room_Reset();
+    Code_FreeTable();
+    DebugInfo_Free();
+    ASSERT_TRUE(reply.arrived);
+    const std::string& data = reply.data;
+    const size_t at = data.find(Bytes().U32(0x43434F44u).Data());
+    ASSERT_NE(at, std::string::npos);
+    Reader r(data.substr(at + 4));
+    ASSERT_EQ(r.U32(), static_cast<uint32_t>(Room_Count() == 0 ? room + 1 : Room_Count()));
+    for (int32_t index = 0; index < room; ++index) {
+        r.Str();
+        if (r.U32() != 0xFFFFFFFFu) r.U64();
+        ASSERT_EQ(r.U32(), 0u);
+    }
+    r.Str();
+    EXPECT_EQ(r.U32(), 0xFFFFFFFFu);  // no room creation code
+    ASSERT_EQ(r.U32(), 2u);          // the definition without code is left out
+    EXPECT_EQ(r.U32(), 11u);
+    EXPECT_EQ(r.U64(), 0u);  // no bytecode
+    EXPECT_EQ(r.Str(), "inst_a");
+    EXPECT_EQ(r.U32(), static_cast<uint32_t>(kObjectA));
+    EXPECT_EQ(r.U32(), 12u);
+    r.U64();
+    EXPECT_EQ(r.Str(), "inst_b");
 }
 
 TEST_F(DebuggerTest, TheBreakpointTableHolds255DistinctWordAddresses) {
