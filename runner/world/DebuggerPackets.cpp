@@ -75,6 +75,8 @@ void CmdStatus(DebugRequest& request, DebugReply& reply) {
     reply.U32(Debug_HeapFigure());
     reply.U64(0);
     Debug_WriteOutput(reply);
+    // A tool that asks for profiling gets a live profile, also when the run did not start one.
+    if ((flags & 1) != 0 && !g_Profiler.Created()) g_Profiler.Start(nullptr, 0);
     g_Profiler.SetEnabled((flags & 1) != 0);
     g_FramePacing = (flags & 2) == 0;
     IBuffer report(0, eBuffer_Grow, 1);

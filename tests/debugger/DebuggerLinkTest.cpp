@@ -3,6 +3,7 @@
 // compiled script with its locals and call stack, stepping, and the close.
 #include "DebuggerTestSupport.h"
 
+#include "code/Profiler.h"
 #include "core/Console.h"
 #include "core/DebugOutput.h"
 #include "world/FrameLoop.h"
@@ -49,6 +50,14 @@ TEST_F(DebuggerTest, AToolConnectsPollsStatusAndReceivesTheConsoleMirror) {
     second.U64();
     EXPECT_EQ(second.Str(), "");
     EXPECT_TRUE(g_FramePacing);
+
+    // Flag bit 0 switches a live profile on, made for the tool when the run had none.
+    g_Profiler.Free();
+    ASSERT_TRUE(Ask(kStatus, Bytes().U32(2).S32(1).Data()).arrived);
+    EXPECT_TRUE(g_Profiler.Created());
+    EXPECT_TRUE(g_Profiler.Enabled());
+    EXPECT_TRUE(g_Profiler.LiveMode());
+    g_Profiler.Free();
 }
 
 TEST_F(DebuggerTest, PauseAndResumeSwitchTheFramesPausedFlag) {
