@@ -180,7 +180,7 @@ private:
             m_Found = true;
             return;
         }
-        if (!m_Seen.insert(array).second) return;
+        if (!m_Seen.insert(array).second || array->rows == nullptr) return;
         for (int32_t row = 0; row < array->rowCount && !m_Found; ++row) {
             const CArrayRow& cells = array->rows[row];
             for (int32_t column = 0; column < cells.length; ++column) Visit(cells.cells[column]);

@@ -10,6 +10,7 @@
 #include "world/DebugInfo.h"
 #include "world/DebuggerCommands.h"
 #include "world/RoomList.h"
+#include "world/VariableAccess.h"
 #include "world/DebuggerRecords.h"
 
 using namespace dbgtest;
@@ -182,6 +183,37 @@ TEST_F(DebuggerTest, PagesFollowTheirStartRules) {
     r.U32();
     r.U32();
     EXPECT_EQ(r.U32(), 0xFFFFFFFFu);
+    EXPECT_TRUE(r.AtEnd());
+}
+
+TEST_F(DebuggerTest, ArraysAreFollowedOnlyFromHandlesTheGameCanReach) {
+    ASSERT_TRUE(Compile({{"main", "global.grid[0] = 5;\nglobal.grid[1] = \"x\";\nglobal.grid[1, 2] = 7;\nreturn 0;\n"}}));
+    RunMain();
+    const CVariableEntry* entry = Variable_GlobalList()->Find(Code_Variable_GetId("grid"));
+    ASSERT_NE(entry, nullptr);
+    ASSERT_EQ(entry->value.Kind(), KIND_ARRAY);
+    const auto handle = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(entry->value.arr));
+    ConnectTool();
+    const Reply reply = Ask(11, Bytes().U32(2).U64(handle).S32(-1).U64(0x12345678).S32(0).Data());
+    ASSERT_TRUE(reply.arrived);
+    Reader r(reply.data);
+    ASSERT_EQ(r.U32(), 2u);
+    EXPECT_EQ(r.U64(), handle);
+    EXPECT_EQ(r.U32(), 2u);  // rows
+    EXPECT_EQ(r.U32(), 0u);  // start
+    ASSERT_EQ(r.U32(), 2u);  // count
+    ASSERT_EQ(r.U32(), 2u);
+    EXPECT_EQ(r.Val().real, 5.0);
+    EXPECT_EQ(r.Val().text, "x");
+    ASSERT_EQ(r.U32(), 3u);
+    r.Val();
+    r.Val();
+    EXPECT_EQ(r.Val().real, 7.0);
+    // A handle naming no live array is answered as an array without rows.
+    EXPECT_EQ(r.U64(), 0x12345678u);
+    EXPECT_EQ(r.U32(), 0u);
+    EXPECT_EQ(r.U32(), 0u);
+    EXPECT_EQ(r.U32(), 0u);
     EXPECT_TRUE(r.AtEnd());
 }
 
