@@ -3,8 +3,8 @@
 // (the socket layer has checked the header words and the size by then). The
 // game holds one structure of every kind, so pages and writes reach real
 // elements. The packet lies in a block of its exact size, so a read past it
-// is caught. Watches are left out: they run bytecode, which has a target of
-// its own.
+// is caught. Watches are not picked as the packet's command (their bytecode
+// has a target of its own), but a bundle may still hold them.
 #include "FuzzConsoles.h"
 #include "FuzzInput.h"
 #include "core/TaggedValue.h"

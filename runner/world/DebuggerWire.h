@@ -45,6 +45,7 @@ public:
 
 private:
     bool Take(void* into, size_t count) {
+        if (count == 0) return !m_Failed;
         if (m_Failed || count > static_cast<size_t>(m_Size - m_Position)) {
             m_Failed = true;
             return false;
