@@ -242,7 +242,9 @@ TEST_F(DebuggerTest, BufferPagesStayInsideTheBuffer) {
         EXPECT_EQ(r.U32(), test.offset);
         ASSERT_EQ(r.U32(), test.count);
         const std::string bytes = r.Raw(test.count);
-        if (test.count > 0) EXPECT_EQ(static_cast<uint8_t>(bytes[0]), static_cast<uint8_t>(test.offset));
+        if (test.count > 0) {
+            EXPECT_EQ(static_cast<uint8_t>(bytes[0]), static_cast<uint8_t>(test.offset));
+        }
         EXPECT_TRUE(r.AtEnd());
     }
     const Reply missing = Ask(kBuffers, Bytes().S32(1).S32(999).U32(0).Data());
