@@ -82,6 +82,8 @@ uint8_t CompoundOperation(int32_t assignment) {
     }
 }
 
+bool g_lineTables = false;
+
 class CodeGenerator {
 public:
     CodeGenerator() : m_code(new VMWriteBuffer(kInitialCapacity)), m_lines(new VMWriteBuffer(kInitialCapacity)) {}
@@ -372,7 +374,20 @@ private:
         }
     }
 
+    // Statements that emit nothing leave their entry to the next one at the same offset.
+    void NoteLine(int32_t sourcePosition) {
+        const int32_t offset = m_code->BytesWritten();
+        if (m_lastLineEntry >= 0 && static_cast<int32_t>(m_lines->WordAt(m_lastLineEntry)) == offset) {
+            m_lines->SetWordAt(m_lastLineEntry + 4, static_cast<uint32_t>(sourcePosition));
+            return;
+        }
+        m_lastLineEntry = m_lines->BytesWritten();
+        m_lines->WriteInt(offset);
+        m_lines->WriteInt(sourcePosition);
+    }
+
     void Statement(const CodeNode& node) {
+        if (g_lineTables && node.kind != kNodeBlock) NoteLine(node.sourcePosition);
         switch (node.kind) {
             case kNodeBlock:
                 for (int32_t i = 0; i < node.childCount; ++i) Statement(node.children[i]);
@@ -604,6 +619,7 @@ private:
 
     VMWriteBuffer* m_code;
     VMWriteBuffer* m_lines;
+    int32_t m_lastLineEntry = -1;
     std::vector<uint8_t> m_types;  // grows with the expression
     CodeLabel* m_break = nullptr;
     CodeLabel* m_continue = nullptr;
@@ -612,6 +628,8 @@ private:
 };
 
 }  // namespace
+
+void CodeGen_SetLineTables(bool on) { g_lineTables = on; }
 
 GeneratedCode CodeGen_Generate(CCode*, const CodeNode& root, bool expression) {
     CodeGenerator generator;

@@ -54,6 +54,10 @@ struct GeneratedCode {
     VMBuffer* lineTable;
 };
 GeneratedCode CodeGen_Generate(CCode* code, const CodeNode& root, bool expression);
+// While on (the debugger link is live) the line table gets an entry {code
+// offset, source position} at the start of every statement, so that stops and
+// steps can name source lines; off, it stays empty.
+void CodeGen_SetLineTables(bool on);
 
 // The deepest nesting of statements and expressions the parser accepts.
 inline constexpr int32_t kMaxParseNesting = 400;

@@ -218,13 +218,20 @@ struct ErrorMessage {
 
 // The end of a fatal error of game code: the game ends at the end of the frame
 // when there is a game to return to, else the process ends.
-void LeaveAfterFatalError(const char* message) {
+// Set when a connected debugger took the last displayed error.
+bool g_debuggerTookError = false;
+
+// False when a connected debugger took the error: the game goes on.
+bool LeaveAfterFatalError(const char* message) {
+    g_debuggerTookError = false;
     Code_Error_Report(message, true);
+    if (g_debuggerTookError) return false;
     if (Code_Hooks().hasGameToReturnTo()) {
         Code_Hooks().endGameAtFrameEnd();
-        return;
+        return true;
     }
     Process_Exit(kFatalExitStatus);
+    return true;
 }
 
 // While errors are caught only the context (when there is one) is stopped and
@@ -236,7 +243,10 @@ void RaiseVMError(VM_Context* context, const char* format, va_list args) {
         return;
     }
     const ErrorMessage message(format, args);
-    LeaveAfterFatalError(message.text);
+    // Code that failed does not go on, also when the debugger let the game go on.
+    if (!LeaveAfterFatalError(message.text) && context != nullptr && g_contextStopper != nullptr) {
+        g_contextStopper(context);
+    }
 }
 
 }  // namespace
@@ -284,8 +294,20 @@ void Code_Error_ReportShader(const char* message) {
     g_reportingShader = false;
 }
 
+namespace {
+DebuggerErrorTakeover g_debuggerTakeover = nullptr;
+}  // namespace
+
+void Code_Error_SetDebuggerTakeover(DebuggerErrorTakeover takeover) { g_debuggerTakeover = takeover; }
+
 void Code_Error_Display(const char* text, bool fatal) {
     if (Code_Aborting) return;
+    if (!VM_CatchErrors && g_debuggerTakeover != nullptr && g_debuggerTakeover(text != nullptr ? text : "")) {
+        g_debuggerTookError = true;
+        Code_Error_SetLastText(text);
+        Code_Error_SetOccurred(true);
+        return;
+    }
     bool aborts = Code_EveryErrorFatal || fatal;
     PrepareDisplayForDialog();
     if (Code_ShowErrorDialogs) {

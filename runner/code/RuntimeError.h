@@ -42,6 +42,11 @@ void Code_Error_Report(const char* message, bool fatal);
 void Code_Error_ReportShader(const char* message);
 // Displays a fixed error text (null: the empty text, and error_last is freed).
 void Code_Error_Display(const char* text, bool fatal);
+// A connected debugger takes error texts instead of the form: the routine waits
+// until the tool resumes and answers true, and the error then counts as ignored
+// (nothing aborts). False: no tool took it. Null removes it.
+using DebuggerErrorTakeover = bool (*)(const char* text);
+void Code_Error_SetDebuggerTakeover(DebuggerErrorTakeover takeover);
 // Shows the error form; true when the user chose to abort. Without a form the
 // answer is "continue" when continuing is offered, else "abort".
 bool Code_Error_ShowForm(const char* text, bool mayContinue);

@@ -372,9 +372,12 @@ std::vector<VMCallerFrame> VM_CallerFrames(const VM_Context* context) {
     std::vector<VMCallerFrame> frames;
     int32_t distance = context->frame;
     for (int32_t level = 0; level < context->depth && distance > 0; ++level) {
-        const FrameHead frame = ReadFrameHead(VM_StackTop(context) - distance);
+        const uint8_t* frameAt = VM_StackTop(context) - distance;
+        const FrameHead frame = ReadFrameHead(frameAt);
         // The call's own word lies just before the position the caller resumes at.
-        frames.push_back({frame.name, frame.lineTable, frame.source, frame.callerPosition - 8, frame.code != nullptr});
+        frames.push_back({frame.name, frame.lineTable, frame.source, frame.callerPosition - 8, frame.code != nullptr,
+                          frame.code, frame.callerPosition, frame.self, frame.other, frame.locals,
+                          frame.callerArgumentCount, frame.savedSlots, frameAt + kHeadBytes});
         distance = frame.callerFrame;
     }
     return frames;

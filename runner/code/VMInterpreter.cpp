@@ -6,6 +6,7 @@
 #include "code/ScriptArguments.h"
 #include "code/InterpreterVariables.h"
 #include "code/InterpreterWorld.h"
+#include "code/VMDebugHooks.h"
 #include "code/VMDecodedCode.h"
 #include "code/VMFastPaths.h"
 #include "code/VMInstructions.h"
@@ -21,6 +22,7 @@
 namespace {
 
 VM_Context* g_current = nullptr;
+const VMDebugHooks* g_vmDebugHooks = nullptr;
 bool g_trace = false;
 // Branches taken; every kBranchesPerPump of them the window's messages are pumped.
 uint32_t g_branches = 0;
@@ -574,6 +576,9 @@ CVariableList* VM_AcquireNewLocals() {
 
 VM_Context* VM_CurrentContext() { return g_current; }
 
+void VM_SetDebugHooks(const VMDebugHooks* hooks) { g_vmDebugHooks = hooks; }
+const VMDebugHooks* VM_DebugHooks() { return g_vmDebugHooks; }
+
 void VM_SetTrace(bool on) { g_trace = on; }
 bool VM_Trace() { return g_trace; }
 
@@ -631,7 +636,8 @@ void RunLoop(VM_Context* context, CTaggedValue* result) {
     for (;;) {
         while (context->position < context->codeSize) {
             g_current = context;
-            sp = RunFast(context, sp);
+            const VMDebugHooks* debug = g_vmDebugHooks;
+            if (debug == nullptr) sp = RunFast(context, sp);
             if (OutOfBounds(context, sp)) break;
             if (context->position >= context->codeSize) break;
             if (sp - context->stackBase < kVMStackMargin) sp = GrowStack(context, sp);
@@ -641,7 +647,12 @@ void RunLoop(VM_Context* context, CTaggedValue* result) {
                 context->position = context->codeSize;
                 break;
             }
-            const uint32_t word = VM_Load<uint32_t>(context->codeData + at);
+            uint32_t word = VM_Load<uint32_t>(context->codeData + at);
+            const bool stopped = debug != nullptr && debug->beforeInstruction(context, at, word);
+            if (stopped) {
+                debug->stop(context);
+                word = VM_Load<uint32_t>(context->codeData + at);
+            }
             context->position = at + 4;
             const uint8_t opcode = VM_Opcode(word);
             const uint8_t* operand = context->codeData + context->position;
@@ -656,6 +667,7 @@ void RunLoop(VM_Context* context, CTaggedValue* result) {
             g_current = context;
             sp = ExecuteGeneral(word, sp, operand, context);
             g_current = context;
+            if (stopped) debug->resumed();
             if (OutOfBounds(context, sp)) break;
         }
         // A called script that ran off its end returns the real 0.

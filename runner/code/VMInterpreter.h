@@ -72,6 +72,16 @@ struct VMCallerFrame {
     const char* source;
     int32_t callPosition;
     bool hasCode;
+    // The caller's saved state, as the debugger's call stack shows it: its code,
+    // the position it resumes at, its instances, locals and argument slots.
+    const VMBuffer* code;
+    int32_t returnPosition;
+    CLiveInstance* self;
+    CLiveInstance* other;
+    CVariableList* locals;
+    int32_t argumentCount;
+    int32_t savedArguments;    // slots saved; the rest of the arguments were the real 0
+    const uint8_t* arguments;  // savedArguments values, unaligned
 };
 // The callers of the running script, innermost first, as many as the call depth.
 std::vector<VMCallerFrame> VM_CallerFrames(const VM_Context* context);

@@ -41,3 +41,8 @@ std::string Debug_TakeOutput() {
     g_outputBuffer[0] = '\0';
     return text;
 }
+
+size_t Debug_OutputCapacity() {
+    std::lock_guard<std::mutex> hold(g_outputMutex);
+    return g_outputBuffer != nullptr ? kDebugOutputBufferSize : 0;
+}

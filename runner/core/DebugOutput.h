@@ -15,3 +15,6 @@ void Debug_AppendOutput(const char* text);
 
 // Returns the buffered text and empties the buffer.
 std::string Debug_TakeOutput();
+
+// The buffer's capacity: kDebugOutputBufferSize once a line was offered, else 0.
+size_t Debug_OutputCapacity();

@@ -31,6 +31,11 @@ public:
     // out becomes the real 0, or a copy of the chosen pair's value, which is removed.
     void DeleteMin(CTaggedValue* out);
     void DeleteMax(CTaggedValue* out);
+    // The value and the priority of element `index` in storage order, or null.
+    CTaggedValue* ValueAt(int32_t index) { return index >= 0 && index < m_count ? &m_values[index] : nullptr; }
+    CTaggedValue* PriorityAt(int32_t index) {
+        return index >= 0 && index < m_count ? &m_priorities[index] : nullptr;
+    }
     int32_t Size() const { return m_count; }
     bool Empty() const { return m_count == 0; }
     int32_t ValueCapacity() const { return m_values.Capacity(); }

@@ -22,6 +22,10 @@ public:
     CTaggedValue* Pop();
     // The top slot, or null when empty.
     CTaggedValue* Top();
+    // The element `fromTop` places below the top (0: the top), or null.
+    CTaggedValue* FromTop(int32_t fromTop) {
+        return fromTop >= 0 && fromTop < m_count ? &m_slots[m_count - 1 - fromTop] : nullptr;
+    }
     int32_t Size() const { return m_count; }
     bool Empty() const { return m_count == 0; }
     int32_t Capacity() const { return m_slots.Capacity(); }
@@ -54,6 +58,10 @@ public:
     CTaggedValue* Dequeue();
     CTaggedValue* Head();
     CTaggedValue* Tail();
+    // The element `fromHead` places behind the head (0: the head), or null.
+    CTaggedValue* FromHead(int32_t fromHead) {
+        return fromHead >= 0 && fromHead < Size() ? &m_slots[m_head + fromHead] : nullptr;
+    }
     int32_t Size() const { return m_tail - m_head; }
     bool Empty() const { return m_tail == m_head; }
     int32_t TailIndex() const { return m_tail; }

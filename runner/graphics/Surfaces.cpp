@@ -256,3 +256,10 @@ void Surface_DrawTiled(int32_t id, float x, float y, float xscale, float yscale,
                           portHeight, colour, alpha);
     }
 }
+
+std::vector<int32_t> Surface_Ids() {
+    std::vector<int32_t> ids;
+    ids.reserve(g_Surfaces.surfaces.size());
+    for (const auto& entry : g_Surfaces.surfaces) ids.push_back(entry.first);
+    return ids;
+}

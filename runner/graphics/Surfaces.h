@@ -5,6 +5,8 @@
 // resetting pops it. At most eight slot-0 targets nest.
 #pragma once
 
+#include <vector>
+
 #include <cstdint>
 
 #include "core/ContainerFormat.h"
@@ -53,6 +55,8 @@ void Surface_DrawTiled(int32_t id, float x, float y, float xscale, float yscale,
 CTextureRegion Surface_WholeRegion(const CSurface& surface);
 void Surface_FreeAll();
 int32_t Surface_ApplicationSurface();
+// The ids of every surface in the map's order (the debugger's surface list).
+std::vector<int32_t> Surface_Ids();
 void Surface_SetApplicationSurface(int32_t id);
 // Forgets every surface and the id counter (a new device, tests).
 void Surfaces_Reset();

@@ -15,6 +15,8 @@ inline constexpr uint32_t kFramedHeaderSize = 12;
 // recognised only on debugger-link sockets.
 inline constexpr uint32_t kDebuggerMagic = 0xBE11C0DEu;
 inline constexpr uint32_t kDebuggerHeaderSize = 44;
+// The debugger request header's length: the four words above; the smallest packet.
+inline constexpr uint32_t kDebuggerRequestHeaderBytes = 16;
 
 // The greeting a framed server sends on accept: 17 characters and the zero.
 inline constexpr char kServerGreeting[] = "NET SERVER READY.";

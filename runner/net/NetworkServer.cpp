@@ -295,7 +295,7 @@ void qlServer::HandlePacket(qlSocket* client, const uint8_t* data, int32_t size)
                                 netwire::ReadWord(data + 4) == netwire::kDebuggerHeaderSize;
     if (debuggerPacket) {
         if (client->packetBuffer != nullptr) client->packetBuffer->Seek(0, 0);
-        if (g_DebuggerHooks.packet != nullptr) g_DebuggerHooks.packet(this, client->packetBuffer.get(), data, size);
+        if (g_DebuggerHooks.packet != nullptr) g_DebuggerHooks.packet(this, client, client->packetBuffer.get(), data, size);
         return;
     }
     client->DeliverPacket(size, data);

@@ -21,7 +21,9 @@ inline constexpr int32_t kServerListenBacklog = 5;
 struct DebuggerLinkHooks {
     void (*connected)() = nullptr;     // a debugger-link client completed the handshake
     void (*disconnected)() = nullptr;  // a debugger-link client went away
-    void (*packet)(class qlServer* server, IBuffer* packetBuffer, const uint8_t* data, int32_t size) = nullptr;
+    // A complete debugger packet from `client`, whose reply buffer is set back to 0.
+    void (*packet)(class qlServer* server, qlSocket* client, IBuffer* packetBuffer, const uint8_t* data,
+                   int32_t size) = nullptr;
 };
 void Network_SetDebuggerLinkHooks(const DebuggerLinkHooks& hooks);
 

@@ -23,7 +23,7 @@ int64_t AnnouncedSize(const uint8_t* bytes, int32_t count, const ReadRules& rule
         return static_cast<int64_t>(size) + netwire::kFramedHeaderSize;
     }
     if (rules.debuggerHeaders && magic == netwire::kDebuggerMagic && headerSize == netwire::kDebuggerHeaderSize) {
-        if (size > limit || size < netwire::kDebuggerHeaderSize) return 0;
+        if (size > limit || size < netwire::kDebuggerRequestHeaderBytes) return 0;
         return size;
     }
     return -1;

@@ -44,6 +44,9 @@ void ResetPerParseOptions() {
     state.newCodePath = true;
     state.noAudio = false;
     state.inAWindow = false;
+    state.debuggerPort = -1;
+    state.debuggerWait = false;
+    state.debuggerPingPort = 0;
 }
 
 // The leading decimal integer of a text (0 without one), kept inside 32 bits.
@@ -53,6 +56,13 @@ int32_t DecimalCount(const std::string& text) {
     if (value > INT32_MAX) return INT32_MAX;
     if (value < INT32_MIN) return INT32_MIN;
     return static_cast<int32_t>(value);
+}
+
+// A TCP or UDP port: 0 to 65535, else -1 (refused).
+int32_t PortNumber(const std::string& text) {
+    const bool digits = !text.empty() && text.size() <= 5 && text.find_first_not_of("0123456789") == std::string::npos;
+    const int32_t port = digits ? DecimalCount(text) : -1;
+    return port >= 0 && port <= 65535 ? port : -1;
 }
 
 std::string LaunchArguments(std::string_view token) {
@@ -128,6 +138,13 @@ private:
         } else if (token == "-profiledump") {
             state.profileDumpFile = Argument();
             state.profileDumpFrames = DecimalCount(Argument());
+        } else if (token == "-debugger") {
+            state.debuggerPort = PortNumber(Argument());
+            if (state.debuggerPort < 0) g_NormalConsole->Output("-debugger: the port must be 0 to 65535\n");
+        } else if (token == "-debuggerwait") {
+            state.debuggerWait = true;
+        } else if (token == "-debuggerping") {
+            state.debuggerPingPort = std::max(PortNumber(Argument()), 0);
         } else if (token.starts_with(kLaunchPrefix)) {
             state.launchArguments = LaunchArguments(token);
         }

@@ -37,6 +37,13 @@ struct CommandLineState {
     bool newCodePath = true;
     bool noAudio = false;
     bool inAWindow = false;
+    // The remote debugger link: "-debugger" <port> makes it listen on the
+    // loopback address (-1: dormant), "-debuggerwait" starts the game paused
+    // until the tool resumes it, "-debuggerping" <port> announces the runner by
+    // UDP to that loopback port while no tool is connected (0: no ping).
+    int32_t debuggerPort = -1;
+    bool debuggerWait = false;
+    int32_t debuggerPingPort = 0;
 
     bool trace = false;
     bool noErrors = false;  // error dialogs off

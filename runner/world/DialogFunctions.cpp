@@ -22,6 +22,7 @@
 #include "platform/DialogHost.h"
 #include "platform/DialogPanel.h"
 #include "platform/PlatformWindow.h"
+#include "world/DebuggerLink.h"
 #include "world/HighScoreFunctions.h"
 #include "world/WorldBuiltinArgs.h"
 
@@ -69,12 +70,14 @@ void SetText(CTaggedValue& result, const std::string& text) { TaggedValue_SetStr
 // Modal dialogs -------------------------------------------------------------------
 
 BUILTIN(F_ShowMessage) {
+    const DebugModalScope debuggerAnswers;
     Dialog_ShowMessage(Window_GetCaption(), ValueText(argc, args, 0).c_str());
     TaggedValue_SetReal(&result, 1.0);
     Input_ClearAll();
 }
 
 BUILTIN(F_ShowQuestion) {
+    const DebugModalScope debuggerAnswers;
     const bool yes = Dialog_ShowQuestion(Window_GetCaption(), Shown(WorldArg_Text(argc, args, 0)).c_str());
     TaggedValue_SetReal(&result, yes ? 1.0 : 0.0);
     Input_ClearAll();
@@ -90,6 +93,7 @@ BUILTIN(F_GetString) {
         defaultText = text;
     }
     std::string answer;
+    const DebugModalScope debuggerAnswers;
     if (!Dialog_GetString(Window_GetCaption(), Shown(WorldArg_Text(argc, args, 0)).c_str(), defaultText.c_str(),
                           &answer))
         answer.clear();
@@ -102,6 +106,7 @@ BUILTIN(F_GetInteger) {
     // Cancel keeps the number default taken to the nearest integer (a string default gives 0).
     double value = IsText(argc, args, 1) ? 0.0 : DoubleToInt32Round(WorldArg_Number(argc, args, 1));
     std::string answer;
+    const DebugModalScope debuggerAnswers;
     if (Dialog_GetInteger(Window_GetCaption(), Shown(WorldArg_Text(argc, args, 0)).c_str(), defaultText.c_str(),
                           &answer))
         value = std::strtod(answer.c_str(), nullptr);

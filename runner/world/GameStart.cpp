@@ -5,6 +5,7 @@
 #include "core/MemoryManager.h"
 #include "world/GameGlobals.h"
 #include "world/Collision.h"
+#include "world/DebuggerLink.h"
 #include "world/LibraryInitCode.h"
 #include "world/MotionCommands.h"
 #include "world/MotionGrid.h"
@@ -47,7 +48,8 @@ void StartGame() {
     RoomArray_SetLength(Room_Count());
     CarriedInstances_Free();
     Library_RunInitCode();
-    EnterFirstRoom();
+    // A game waiting for its debugger enters the first room on the tool's first resume.
+    if (!Debug_Link().waitingForDebugger) EnterFirstRoom();
     g_NormalConsole->Output("StartGame() - DONE\n");
     MemoryManager_ReportTotal();
 }

@@ -24,6 +24,7 @@
 #include "resources/TextLayout.h"
 #include "resources/Sprite.h"
 #include "store/DedovClient.h"
+#include "world/DebuggerLink.h"
 #include "world/BuiltinVariableServices.h"
 #include "world/BuiltinVariables.h"
 #include "world/FontTextures.h"
@@ -69,6 +70,7 @@ void CloseAllFiles() {
 
 // Sockets and servers close first, then running transfers end.
 void ShutDownNetwork() {
+    Debug_StopLink();
     Network_Shutdown();
     Http_Shutdown();
 }

@@ -31,6 +31,7 @@
 #include "platform/PlatformInput.h"
 #include "platform/PlatformWindow.h"
 #include "world/AudioLink.h"
+#include "world/DebuggerLink.h"
 #include "world/ParticleLink.h"
 #include "graphics/ParticleSystems.h"
 #include "world/BuiltinVariableServices.h"
@@ -236,6 +237,7 @@ bool Runner_StartUp() {
     g_NormalConsole->Output("Part Create Textures\n");
     Particle_CreateShapeTextures();
     g_NormalConsole->Output("Debug Init Remote Interface\n");
+    Debug_InitRemoteInterface();
     g_NormalConsole->Output("VM Init\n");
     Code_StartInterpreters();
     VM_SetTrace(g_CommandLine.trace);
@@ -294,12 +296,18 @@ void Run_Start() {
     if (!Run_IsRunning()) {
         Run_SetRunning(true);
         TestControls_ApplyRandomSeed();
-        StartProfiler();
+        if (Debug_Link().waitingForDebugger) {
+            Run_SetPausedForDebugger(true);
+            g_Profiler.Start(nullptr, 0);
+            g_ErrorConsole->Output("...Waiting for debugger to connect...\n");
+        } else {
+            StartProfiler();
+        }
         StartGame();
         EnterMainLoop();
     }
     Run_SetRunning(true);
-    Run_SetPausedForDebugger(false);
+    Run_SetPausedForDebugger(Debug_Link().waitingForDebugger);
 }
 
 int64_t Runner_StartTime() { return g_StartTime; }

@@ -432,7 +432,7 @@ TEST_F(NetworkLoopbackTest, ADebuggerHeaderIsRecognisedOnlyOnDebuggerLinkSockets
     Network_SetDebuggerLinkHooks(DebuggerLinkHooks{
         .connected = [] { ++s_Connected; },
         .disconnected = nullptr,
-        .packet = [](qlServer*, IBuffer* buffer, const uint8_t*, int32_t size) {
+        .packet = [](qlServer*, qlSocket*, IBuffer* buffer, const uint8_t*, int32_t size) {
             ++s_Packets;
             s_LastSize = size;
             EXPECT_NE(buffer, nullptr);

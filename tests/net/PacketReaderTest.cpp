@@ -58,6 +58,17 @@ TEST(PacketReaderTest, PassesDeliverWhatIsCompleteAndKeepTheRest) {
     }
 }
 
+// The smallest debugger packet is its 16-byte request header alone.
+TEST(PacketReaderTest, ADebuggerPacketOfOnlyItsHeaderIsDelivered) {
+    PortionPacketSource source;
+    CollectingSink sink;
+    PacketReader reader(16);
+    source.Feed(Words({netwire::kDebuggerMagic, 44, 16, 3}));
+    EXPECT_EQ(reader.ReadPass(source, sink, kDebuggerRules), ReadOutcome::Read);
+    ASSERT_EQ(sink.packets.size(), 1u);
+    EXPECT_EQ(sink.packets[0].size(), 16u);
+}
+
 TEST(PacketReaderTest, ADebuggerPacketIsCollectedWholeOnADebuggerLink) {
     PortionPacketSource source;
     CollectingSink sink;
@@ -84,7 +95,7 @@ TEST(PacketReaderTest, HeadersBeyondTheLimitOrBelowTheirOwnSizeAreRefused) {
         {"one over the limit", Words({netwire::kFramedMagic, 12, kDefaultMaxPayload + 1}), kGameRules},
         {"one over a small limit", Words({netwire::kFramedMagic, 12, 101}), ReadRules{100, false}},
         {"a debugger total over the limit", Words({netwire::kDebuggerMagic, 44, 0xFFFFFFF8u}), kDebuggerRules},
-        {"a debugger total below its header", Words({netwire::kDebuggerMagic, 44, 20}), kDebuggerRules},
+        {"a debugger total below its header", Words({netwire::kDebuggerMagic, 44, 15}), kDebuggerRules},
     };
     for (const RefusalCase& test : cases) {
         SCOPED_TRACE(test.name);
