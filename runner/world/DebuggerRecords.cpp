@@ -23,16 +23,36 @@
 #include "world/DebuggerLink.h"
 #include "world/LiveInstance.h"
 #include "world/Room.h"
+#include "world/BuiltinVariableServices.h"
 #include "world/VariableAccess.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cstring>
 #include <unordered_set>
 
 namespace {
 
 constexpr int32_t kRenderStateWords = 32;
-constexpr int32_t kPhysicsFieldBytes = 18 * 4;
+
+// The physics fields of the instance record, in record order; flags and body
+// types go out as u32, the rest as floats.
+struct PhysicsField {
+    PhysicsVariable variable;
+    bool asWord;
+};
+constexpr PhysicsField kPhysicsFields[] = {
+    {PhysicsVariable::Active, true},           {PhysicsVariable::FixedRotation, true},
+    {PhysicsVariable::AngularVelocity, false}, {PhysicsVariable::LinearVelocityX, false},
+    {PhysicsVariable::LinearVelocityY, false}, {PhysicsVariable::SpeedX, false},
+    {PhysicsVariable::SpeedY, false},          {PhysicsVariable::PositionX, false},
+    {PhysicsVariable::PositionY, false},       {PhysicsVariable::Rotation, false},
+    {PhysicsVariable::Bullet, true},           {PhysicsVariable::ComX, false},
+    {PhysicsVariable::ComY, false},            {PhysicsVariable::Dynamic, true},
+    {PhysicsVariable::Kinematic, true},        {PhysicsVariable::Inertia, false},
+    {PhysicsVariable::Mass, false},            {PhysicsVariable::Sleeping, true},
+};
+constexpr int32_t kPhysicsFieldBytes = static_cast<int32_t>(std::size(kPhysicsFields)) * 4;
 
 template <class Visit>
 void ForEachRoomInstance(Visit visit) {
@@ -43,6 +63,28 @@ void ForEachRoomInstance(Visit visit) {
     for (CLiveInstance* instance = Run_Room->deactivated.first; instance != nullptr;
          instance = instance->chain_next) {
         visit(instance);
+    }
+}
+
+// Each field as its built-in variable reads it, 0 when that read fails; zero
+// bytes when the instance has no body.
+void WritePhysicsFields(DebugReply& out, CLiveInstance* instance) {
+    const auto read = g_BuiltinVariableServices.physicsGet;
+    if (instance->physics_body == nullptr || read == nullptr) {
+        static constexpr uint8_t kNoBody[kPhysicsFieldBytes] = {};
+        out.Bytes(kNoBody, sizeof kNoBody);
+        return;
+    }
+    for (const PhysicsField& field : kPhysicsFields) {
+        CTaggedValue value = TaggedValue_Undefined();
+        const bool readable = read(instance, field.variable, 0, &value) && value.Kind() == KIND_REAL;
+        const double number = readable ? value.real : 0.0;
+        TaggedValue_Release(&value);
+        if (field.asWord) {
+            out.U32(static_cast<uint32_t>(number));
+        } else {
+            out.Float(static_cast<float>(number));
+        }
     }
 }
 
@@ -278,9 +320,7 @@ void Debug_WriteInstance(DebugReply& out, CLiveInstance* instance) {
     out.S32(instance->bbox_left);
     out.S32(instance->bbox_right);
     WriteSpriteExtents(out, instance);
-    // The physics fields read as zeros: the runner's physics layer gives instances no body yet.
-    static constexpr uint8_t kNoBody[kPhysicsFieldBytes] = {};
-    out.Bytes(kNoBody, sizeof kNoBody);
+    WritePhysicsFields(out, instance);
     out.U32(static_cast<uint32_t>(instance->timeline_index));
     out.U32(instance->timeline_running != 0 ? 1 : 0);
     out.Float(instance->timeline_speed);

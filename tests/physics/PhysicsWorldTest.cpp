@@ -3,8 +3,13 @@
 #include "physics/InstanceBody.h"
 #include "physics/PhysicsDebugRender.h"
 #include "world/BuiltinVariableServices.h"
+#include "world/DebuggerRecords.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -451,3 +456,41 @@ TEST_F(PhysicsRegistrationTest, RowsFollowTheFamilyOrderWithTheirArgumentCounts)
 }
 
 }  // namespace
+
+// The debugger's instance record carries 18 physics words after the 56 fields
+// before them; they read as the variables of those names read.
+TEST_F(PhysicsWorldTest, DebuggerInstanceRecordCarriesTheBodysFields) {
+    constexpr size_t kPhysicsAt = 56 * 4;
+    AddObject(kFaller);
+    CLiveInstance* body = Bound(kFaller, 30, 40, BoxFixture(5, 5, 2));
+    CLiveInstance* bare = room.CreateInstance(0, 0, kFaller);
+    PhysicsObject_SetLinearVelocity(*body->physics_body, 60 * kScale, -30 * kScale);
+    body->physics_body->body->SetBullet(true);
+
+    const auto fields = [](CLiveInstance* instance) {
+        DebugReply out;
+        Debug_WriteInstance(out, instance);
+        std::array<uint32_t, 18> words{};
+        EXPECT_GE(out.Size(), kPhysicsAt + sizeof words);
+        if (out.Size() >= kPhysicsAt + sizeof words) std::memcpy(words.data(), out.Data() + kPhysicsAt, sizeof words);
+        return words;
+    };
+    const auto real = [](uint32_t word) { return std::bit_cast<float>(word); };
+
+    const auto withBody = fields(body);
+    EXPECT_EQ(withBody[0], 1u);                 // active
+    EXPECT_EQ(withBody[1], 0u);                 // fixed rotation
+    EXPECT_FLOAT_EQ(real(withBody[3]), 60);     // linear velocity x, pixels per second
+    EXPECT_FLOAT_EQ(real(withBody[4]), -30);
+    EXPECT_FLOAT_EQ(real(withBody[5]), 1);      // speed x, pixels per step at 60 steps
+    EXPECT_FLOAT_EQ(real(withBody[7]), 30);     // position x
+    EXPECT_FLOAT_EQ(real(withBody[8]), 40);
+    EXPECT_EQ(withBody[10], 1u);                // bullet
+    EXPECT_EQ(withBody[13], 1u);                // dynamic
+    EXPECT_EQ(withBody[14], 0u);                // kinematic
+    EXPECT_GT(real(withBody[16]), 0);           // mass
+    EXPECT_EQ(withBody[17], 0u);                // awake
+
+    const auto without = fields(bare);
+    EXPECT_TRUE(std::all_of(without.begin(), without.end(), [](uint32_t word) { return word == 0; }));
+}
