@@ -220,6 +220,12 @@ bool LegacySound_Replace(int32_t index, const char* file, int32_t kind, bool pre
     return g_Sounds[static_cast<size_t>(index)]->LoadFromFile(file, kind, preload);
 }
 
+bool LegacySound_ReplaceKeepingKind(int32_t index, const char* file) {
+    if (!LegacySound_Exists(index)) return false;
+    const CSound& sound = *g_Sounds[static_cast<size_t>(index)];
+    return LegacySound_Replace(index, file, sound.kind, sound.preload != 0);
+}
+
 bool LegacySound_Delete(int32_t index) {
     if (!LegacySound_Exists(index)) return false;
     g_Sounds[static_cast<size_t>(index)].reset();

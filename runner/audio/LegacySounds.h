@@ -44,6 +44,8 @@ int32_t LegacySound_Find(const char* name);
 CSound* LegacySound_Get(int32_t index);
 int32_t LegacySound_Add(const char* file, int32_t kind, bool preload);
 bool LegacySound_Replace(int32_t index, const char* file, int32_t kind, bool preload);
+// Replaces an existing sound from a file, keeping its kind and preload flag.
+bool LegacySound_ReplaceKeepingKind(int32_t index, const char* file);
 bool LegacySound_Delete(int32_t index);
 int32_t LegacySound_Count();
 // Destroys every sound (shut-down, tests).

@@ -123,6 +123,16 @@ bool Background_Replace(int32_t index, const char* name, const BackdropFlags& fl
     return LoadFromFile(*Background_Ensure(index), name, flags);
 }
 
+bool Background_ReplaceKeepingFlags(int32_t index, const char* name) {
+    const CBackdrop* background = Background_Get(index);
+    if (background == nullptr) return false;
+    BackdropFlags flags;
+    flags.transparent = background->transparent;
+    flags.smooth = background->smooth;
+    flags.preload = background->preload;
+    return Background_Replace(index, name, flags);
+}
+
 bool Background_Delete(int32_t index) { return Background_DeleteSlot(index); }
 
 int32_t Background_Duplicate(int32_t index) {

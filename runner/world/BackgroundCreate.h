@@ -21,6 +21,9 @@ struct BackdropFlags {
 int32_t Background_Add(const char* name, const BackdropFlags& flags);
 // False for a URL (filled later), a missing file or one that does not decode.
 bool Background_Replace(int32_t index, const char* name, const BackdropFlags& flags);
+// Replaces an existing background's picture from a file, keeping its
+// transparency, smoothing and preload flags.
+bool Background_ReplaceKeepingFlags(int32_t index, const char* name);
 bool Background_Delete(int32_t index);
 int32_t Background_Duplicate(int32_t index);
 bool Background_Assign(int32_t destination, int32_t source);

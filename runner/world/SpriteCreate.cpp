@@ -133,6 +133,20 @@ bool Sprite_Replace(int32_t index, const char* name, const SpriteLoadOptions& op
     return loaded;
 }
 
+bool Sprite_ReplaceKeepingOptions(int32_t index, const char* name, int32_t frames) {
+    const CSprite* sprite = Sprite_Get(index);
+    if (sprite == nullptr) return false;
+    SpriteLoadOptions options;
+    options.frames = frames;
+    options.precise = sprite->precise;
+    options.removeBackground = sprite->transparent;
+    options.smooth = sprite->smooth;
+    options.preload = sprite->preload;
+    options.xorigin = sprite->xorigin;
+    options.yorigin = sprite->yorigin;
+    return Sprite_Replace(index, name, options);
+}
+
 bool Sprite_Delete(int32_t index) {
     if (Sprite_Get(index) == nullptr) return false;
     Sprite_SetSlot(index, nullptr, nullptr);

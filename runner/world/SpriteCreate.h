@@ -28,6 +28,9 @@ int32_t Sprite_CreateEmpty();
 int32_t Sprite_Add(const char* name, const SpriteLoadOptions& options);
 // False for a URL (filled later) or a file that cannot be found or decoded.
 bool Sprite_Replace(int32_t index, const char* name, const SpriteLoadOptions& options);
+// Replaces an existing sprite's frames from a file, keeping its origin and its
+// load options (precise masks, removed background, smoothing, preload).
+bool Sprite_ReplaceKeepingOptions(int32_t index, const char* name, int32_t frames);
 bool Sprite_Delete(int32_t index);
 // A copy with its own bitmaps (a container sprite's frames are read back from
 // its pages); -1 for an invalid index or a failed read-back.

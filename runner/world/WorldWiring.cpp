@@ -29,6 +29,7 @@
 #include "store/DedovClient.h"
 #include "world/ActionServices.h"
 #include "world/AsyncDelivery.h"
+#include "world/BackgroundCreate.h"
 #include "world/BuiltinVariableServices.h"
 #include "world/BuiltinVariables.h"
 #include "world/CommandLine.h"
@@ -48,6 +49,7 @@
 #include "world/ProcessEntry.h"
 #include "world/ProcessPaths.h"
 #include "world/Room.h"
+#include "world/SpriteCreate.h"
 #include "world/TimeLineNames.h"
 #include "world/StepServices.h"
 #include "world/Startup.h"
@@ -162,6 +164,12 @@ const bool g_wired = [] {
     g_ActionServices.soundPlay = &LegacySound_Play;
     g_ActionServices.soundStop = &LegacySound_Stop;
     g_ActionServices.soundIsPlaying = &LegacySound_IsPlaying;
+    // The replacing actions keep each resource's own load options.
+    g_ActionServices.soundValid = &LegacySound_Exists;
+    g_ActionServices.backgroundValid = [](int32_t background) { return Background_Get(background) != nullptr; };
+    g_ActionServices.replaceSprite = &Sprite_ReplaceKeepingOptions;
+    g_ActionServices.replaceSound = &LegacySound_ReplaceKeepingKind;
+    g_ActionServices.replaceBackground = &Background_ReplaceKeepingFlags;
     // The CD actions use the CD commands (no device on Linux: no disc), the
     // full-screen action the window, and the input actions the input state.
     g_ActionServices.cdPlay = &Cd_Play;

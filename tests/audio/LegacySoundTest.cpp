@@ -286,3 +286,18 @@ TEST_F(LegacySoundTest, DiscardGivesUpTheSampleAndRestoreLoadsItAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LegacySoundTest, ReplacingByActionKeepsKindAndPreload) {
+    const int32_t tone = LegacySound_Add("tone.wav", 3, false);
+    ASSERT_GE(tone, 0);
+    WriteFile("other.wav", ReadSoundFixture("tone.wav"));
+    EXPECT_FALSE(LegacySound_ReplaceKeepingKind(tone + 1, "other.wav"));
+    ASSERT_TRUE(LegacySound_ReplaceKeepingKind(tone, "other.wav"));
+    EXPECT_EQ(LegacySound_Get(tone)->kind, 3);
+    EXPECT_EQ(LegacySound_Get(tone)->preload, 0);
+    EXPECT_STREQ(LegacySound_Get(tone)->fileName, "other.wav");
+}
+
+}  // namespace

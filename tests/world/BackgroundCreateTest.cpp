@@ -136,3 +136,25 @@ TEST_F(BackgroundCreateTest, DeletionLeavesAHoleAndAlphaNeedsTwoBitmaps) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BackgroundCreateTest, ReplacingByActionKeepsTheFlags) {
+    std::vector<uint8_t> png;
+    ASSERT_TRUE(Png_Encode(std::vector<uint8_t>(2 * 1 * 4, 255).data(), 2, 1, &png));
+    m_saves.Write("two.png", png);
+    const int32_t index = PlaceContainerBackground();
+    CBackdrop* background = Background_Get(index);
+    background->smooth = true;
+    background->preload = true;
+    background->transparent = false;
+    EXPECT_FALSE(Background_ReplaceKeepingFlags(index + 1, "two.png"));
+    ASSERT_TRUE(Background_ReplaceKeepingFlags(index, "two.png"));
+    background = Background_Get(index);
+    EXPECT_EQ(background->width, 2);
+    EXPECT_TRUE(background->smooth);
+    EXPECT_TRUE(background->preload);
+    EXPECT_FALSE(background->transparent);
+}
+
+}  // namespace

@@ -254,3 +254,35 @@ TEST_F(SpriteCreateTest, AssignCopiesFramesIntoAnEmptySlot) {
 }
 
 }  // namespace
+
+namespace {
+
+// The replacing action gives the sprite new frames but keeps its origin and
+// load options (a sprite loaded from an image is always preloaded); a missing
+// file or sprite leaves everything as it was.
+TEST_F(SpriteCreateTest, ReplacingByActionKeepsOriginAndLoadOptions) {
+    std::vector<uint8_t> png;
+    ASSERT_TRUE(Png_Encode(std::vector<uint8_t>(6 * 2 * 4, 255).data(), 6, 2, &png));
+    m_saves.Write("two.png", png);
+    const int32_t index = MakeRuntimeSprite(1, 4, 4, 0xFF102030u);
+    CSprite* sprite = Sprite_Get(index);
+    sprite->xorigin = 3;
+    sprite->yorigin = 1;
+    sprite->smooth = true;
+    sprite->precise = false;
+
+    EXPECT_FALSE(Sprite_ReplaceKeepingOptions(index, "missing.png", 2));
+    EXPECT_FALSE(Sprite_ReplaceKeepingOptions(index + 1, "two.png", 2));
+    EXPECT_EQ(Sprite_Get(index)->width, 4);
+
+    ASSERT_TRUE(Sprite_ReplaceKeepingOptions(index, "two.png", 2));
+    sprite = Sprite_Get(index);
+    EXPECT_EQ(sprite->frameCount, 2);
+    EXPECT_EQ(sprite->width, 3);
+    EXPECT_EQ(sprite->xorigin, 3);
+    EXPECT_EQ(sprite->yorigin, 1);
+    EXPECT_TRUE(sprite->smooth);
+    EXPECT_FALSE(sprite->precise);
+}
+
+}  // namespace
