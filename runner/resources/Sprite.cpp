@@ -4,6 +4,7 @@
 #include "core/ContainerFormat.h"
 #include "core/LittleEndian.h"
 #include "core/NumberConversion.h"
+#include "resources/SkeletonSprite.h"
 
 #include <cmath>
 #include <cstring>
@@ -102,8 +103,8 @@ void Sprite_ReleaseOwnFrames(CSprite& sprite) {
 }
 
 void CSprite::Clear() {
-    // Skeleton and vector data come with their own subsystems; a sprite here
-    // never holds them, so there is nothing of theirs to release.
+    delete skeleton;
+    skeleton = nullptr;
     Sprite_ReleaseOwnFrames(*this);
     pageEntries.clear();
     pageEntries.shrink_to_fit();

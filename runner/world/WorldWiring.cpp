@@ -49,6 +49,7 @@
 #include "world/ProcessPaths.h"
 #include "world/Room.h"
 #include "world/TimeLineNames.h"
+#include "world/SkeletonDraw.h"
 #include "world/StepServices.h"
 #include "world/Startup.h"
 #include "world/VariableAccess.h"
@@ -183,6 +184,7 @@ const bool g_wired = [] {
     DebugOverlayLink_Install();
     DialogPanelLink_Install();
     PhysicsLink_Install();
+    SkeletonDraw_InstallServices();
     // The platform services: their per-frame tick, the pause the window reports,
     // and what they read of the game and the process.
     g_StepServices.platformFrame = &ServiceFunctions_Tick;
