@@ -23,10 +23,11 @@ constexpr uint32_t kScrambleSeed = 0x2F6B91C5u;
 constexpr uint32_t kScrambleMultiplier = 1103515245u;
 constexpr uint32_t kScrambleIncrement = 12345u;
 
-void Unscramble(uint8_t* bytes, uint32_t length) {
+// Adds (direction 1) or takes away (-1) the running key's low byte.
+void ApplyScramble(uint8_t* bytes, uint32_t length, int direction) {
     uint32_t key = kScrambleSeed;
     for (uint32_t i = 0; i < length; ++i) {
-        bytes[i] = static_cast<uint8_t>(bytes[i] - (key & 0xFFu));
+        bytes[i] = static_cast<uint8_t>(bytes[i] + direction * static_cast<int>(key & 0xFFu));
         key = key * kScrambleMultiplier + kScrambleIncrement;
     }
 }
@@ -134,16 +135,19 @@ bool Overlap(const SkeletonBounds& bounds, const int32_t box[4], int32_t out[4])
 }  // namespace
 
 void Skeleton_InstallServices(const SkeletonServices& services) { g_services = services; }
+void Skeleton_ScrambleText(uint8_t* bytes, uint32_t length) { ApplyScramble(bytes, length, 1); }
+void Skeleton_UnscrambleText(uint8_t* bytes, uint32_t length) { ApplyScramble(bytes, length, -1); }
 const SkeletonPendingImage& Skeleton_PendingImage() { return g_pending; }
 
 // Loading ------------------------------------------------------------------
 
 CSpriteSkeleton::CSpriteSkeleton(const uint8_t* bytes, uint32_t jsonLength, uint32_t atlasLength, uint32_t imageSize,
                                  int32_t pageWidth, int32_t pageHeight) {
+    // Unscrambled in a copy: the container's bytes stay as stored, so a reload reads them again.
     std::vector<uint8_t> texts(bytes, bytes + jsonLength + atlasLength);
     g_pending = {bytes + jsonLength + atlasLength, imageSize, pageWidth, pageHeight};
-    Unscramble(texts.data(), jsonLength);
-    Unscramble(texts.data() + jsonLength, atlasLength);
+    Skeleton_UnscrambleText(texts.data(), jsonLength);
+    Skeleton_UnscrambleText(texts.data() + jsonLength, atlasLength);
     LoadFromText(reinterpret_cast<const char*>(texts.data()), jsonLength,
                  reinterpret_cast<const char*>(texts.data()) + jsonLength, atlasLength, std::string());
     g_pending = {};

@@ -25,6 +25,20 @@ struct SkeletonServices {
 };
 void Skeleton_InstallServices(const SkeletonServices& services);
 
+// The container stores a skeleton sprite's JSON and atlas texts scrambled; the
+// container's writer scrambles with the first, the loader undoes it with the second.
+void Skeleton_ScrambleText(uint8_t* bytes, uint32_t length);
+void Skeleton_UnscrambleText(uint8_t* bytes, uint32_t length);
+
+// The words of a container sprite's skeleton data: the lengths of the JSON
+// text, the atlas text and the PNG page image, the page's size, then the bytes.
+inline constexpr uint32_t kSkeletonEntryWordJsonLength = 18;
+inline constexpr uint32_t kSkeletonEntryWordAtlasLength = 19;
+inline constexpr uint32_t kSkeletonEntryWordImageSize = 20;
+inline constexpr uint32_t kSkeletonEntryWordPageWidth = 21;
+inline constexpr uint32_t kSkeletonEntryWordPageHeight = 22;
+inline constexpr uint32_t kSkeletonEntryWordBytes = 23;
+
 // The page image a container sprite's atlas draws from while it is built.
 struct SkeletonPendingImage {
     const uint8_t* data = nullptr;
