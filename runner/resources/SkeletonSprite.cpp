@@ -6,6 +6,7 @@
 #include "code/ArgReaders.h"
 #include "core/Console.h"
 #include "core/MemoryManager.h"
+#include "core/NumberConversion.h"
 #include "ds/DsList.h"
 #include "ds/DsMap.h"
 
@@ -123,13 +124,21 @@ bool BoundsHit(const SkeletonBounds& bounds, int32_t i, int32_t j) {
     return bounds.ContainsPoint(static_cast<float>(i), static_cast<float>(j)) != nullptr;
 }
 
-// The intersection of the bounds' rectangle (truncated) with a box, inclusive.
-bool Overlap(const SkeletonBounds& bounds, const int32_t box[4], int32_t out[4]) {
-    out[0] = std::max(static_cast<int32_t>(bounds.minX), box[0]);
-    out[1] = std::max(static_cast<int32_t>(bounds.minY), box[1]);
-    out[2] = std::min(static_cast<int32_t>(bounds.maxX), box[2]);
-    out[3] = std::min(static_cast<int32_t>(bounds.maxY), box[3]);
-    return out[0] <= out[2] && out[1] <= out[3];
+// Whether any integer point of the bounds' rectangle (truncated) inside the
+// box (inclusive) passes `test` and lies in a bounding-box polygon; columns
+// left to right, each from top to bottom.
+template <class Test>
+bool AnyPointHits(const SkeletonBounds& bounds, const int32_t box[4], Test test) {
+    const int32_t left = std::max(DoubleToInt32(bounds.minX), box[0]);
+    const int32_t top = std::max(DoubleToInt32(bounds.minY), box[1]);
+    const int32_t right = std::min(DoubleToInt32(bounds.maxX), box[2]);
+    const int32_t bottom = std::min(DoubleToInt32(bounds.maxY), box[3]);
+    for (int32_t i = left; i <= right; ++i) {
+        for (int32_t j = top; j <= bottom; ++j) {
+            if (test(i, j) && BoundsHit(bounds, i, j)) return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -294,7 +303,7 @@ CInstanceSkeleton* Skeleton_CopyInstance(const CInstanceSkeleton& source) {
 
 int32_t Skeleton_AnimationFrames(const SkeletonAnimation* animation) {
     if (animation == nullptr) return 0;
-    return static_cast<int32_t>(animation->duration * RoomSpeed() + 0.5f);
+    return DoubleToInt32(animation->duration * RoomSpeed() + 0.5f);
 }
 
 int32_t Skeleton_GetFrameCount(const CInstanceSkeleton& record) {
@@ -336,10 +345,10 @@ bool Skeleton_UpdateBBox(CInstanceSkeleton& record, int32_t box[4], const Skelet
     if (record.bounds->Empty()) return false;
     PoseWithoutInstance(record, at);
     const SkeletonBounds& b = *record.bounds;
-    box[0] = static_cast<int32_t>(b.minX + 0.5f);
-    box[1] = static_cast<int32_t>(b.minY + 0.5f);
-    box[2] = static_cast<int32_t>(b.maxX + 0.5f);
-    box[3] = static_cast<int32_t>(b.maxY + 0.5f);
+    box[0] = DoubleToInt32(b.minX + 0.5f);
+    box[1] = DoubleToInt32(b.minY + 0.5f);
+    box[2] = DoubleToInt32(b.maxX + 0.5f);
+    box[3] = DoubleToInt32(b.maxY + 0.5f);
     return true;
 }
 
@@ -531,43 +540,32 @@ bool Skeleton_CollideRect(CInstanceSkeleton& record, const SkeletonPlacement& at
 
 bool Skeleton_CollideEllipse(CInstanceSkeleton& record, const SkeletonPlacement& at, const int32_t box[4]) {
     PoseWithoutInstance(record, at);
-    const SkeletonBounds& b = *record.bounds;
     const int32_t cx = (box[0] + box[2]) / 2, cy = (box[1] + box[3]) / 2;
     const int32_t rx = (box[2] - box[0]) / 2, ry = (box[3] - box[1]) / 2;
-    int32_t area[4];
-    if (rx == 0 || ry == 0 || !Overlap(b, box, area)) return false;
-    for (int32_t i = area[0]; i <= area[2]; ++i) {
-        for (int32_t j = area[1]; j <= area[3]; ++j) {
-            const double u = static_cast<double>(i - cx) / rx, v = static_cast<double>(j - cy) / ry;
-            if (u * u + v * v <= 1.0 && BoundsHit(b, i, j)) return true;
-        }
-    }
-    return false;
+    // A flat ellipse holds no point (and would divide by zero).
+    if (rx == 0 || ry == 0) return false;
+    return AnyPointHits(*record.bounds, box, [&](int32_t i, int32_t j) {
+        const double u = static_cast<double>(i - cx) / rx, v = static_cast<double>(j - cy) / ry;
+        return u * u + v * v <= 1.0;
+    });
 }
 
 bool Skeleton_CollideSprite(CInstanceSkeleton& record, const SkeletonPlacement& at, const CSprite& sprite,
                             const SpritePlacement& spriteAt) {
     PoseWithoutInstance(record, at);
     if (sprite.frameCount <= 0) return false;
-    const SkeletonBounds& b = *record.bounds;
     const int32_t box[4] = {spriteAt.box.left, spriteAt.box.top, spriteAt.box.right, spriteAt.box.bottom};
-    int32_t area[4];
-    if (!Overlap(b, box, area)) return false;
     const uint8_t* mask = sprite.MaskForFrame(spriteAt.frame);
     const float a = -spriteAt.angle * kPi / 180.0f;
     const float s = std::sin(a), c = std::cos(a);
-    for (int32_t i = area[0]; i <= area[2]; ++i) {
-        for (int32_t j = area[1]; j <= area[3]; ++j) {
-            const float dx = static_cast<float>(i - spriteAt.x), dy = static_cast<float>(j - spriteAt.y);
-            const int32_t mx = static_cast<int32_t>((s * dy + c * dx) / spriteAt.xscale + sprite.xorigin);
-            const int32_t my = static_cast<int32_t>((c * dy - s * dx) / spriteAt.yscale + sprite.yorigin);
-            if (mx < 0 || mx >= sprite.width || my < 0 || my >= sprite.height) continue;
-            const bool solid = !sprite.precise || mask == nullptr ||
-                               mask[static_cast<size_t>(my) * static_cast<size_t>(sprite.width) + static_cast<size_t>(mx)] != 0;
-            if (solid && BoundsHit(b, i, j)) return true;
-        }
-    }
-    return false;
+    return AnyPointHits(*record.bounds, box, [&](int32_t i, int32_t j) {
+        const float dx = static_cast<float>(i - spriteAt.x), dy = static_cast<float>(j - spriteAt.y);
+        const int32_t mx = DoubleToInt32((s * dy + c * dx) / spriteAt.xscale + sprite.xorigin);
+        const int32_t my = DoubleToInt32((c * dy - s * dx) / spriteAt.yscale + sprite.yorigin);
+        if (mx < 0 || mx >= sprite.width || my < 0 || my >= sprite.height) return false;
+        return !sprite.precise || mask == nullptr ||
+               mask[static_cast<size_t>(my) * static_cast<size_t>(sprite.width) + static_cast<size_t>(mx)] != 0;
+    });
 }
 
 bool Skeleton_CollideSkeleton(CInstanceSkeleton& record, const SkeletonPlacement& at, CInstanceSkeleton& other,

@@ -24,7 +24,7 @@ CLiveInstance* g_drawingInstance = nullptr;
 // Triangles per reservation stay whole.
 constexpr int32_t kVerticesPerReserve = kMaxVerticesPerReserve - kMaxVerticesPerReserve % 3;
 
-uint32_t Channel(float value) { return static_cast<uint32_t>(static_cast<int32_t>(value * 255.0f)) & 0xFFu; }
+uint32_t Channel(float value) { return static_cast<uint32_t>(DoubleToInt32(value * 255.0f)) & 0xFFu; }
 
 uint32_t SlotColour(const SkeletonPose& pose, const SkeletonSlot& slot, uint32_t colour, float alpha) {
     const float red = static_cast<float>(colour & 0xFF) / 255.0f;

@@ -165,7 +165,9 @@ DRAWING_BUILTIN(F_SkeletonAttachmentGet) {
 
 // Drawing ---------------------------------------------------------------------
 
-DRAWING_BUILTIN(F_DrawSkeleton) {
+// draw_skeleton (a frame, truncated) and draw_skeleton_time (a time in seconds).
+template <bool Timed>
+DRAWING_BUILTIN(F_DrawSkeletonPosed) {
     DrawResult_Real(result, -1);
     if (argc != 11) {
         Code_Error_Report("draw_skeleton: Illegal argument count", false);
@@ -173,22 +175,16 @@ DRAWING_BUILTIN(F_DrawSkeleton) {
     }
     const CSprite* sprite = SkeletonSprite(DrawArg_Rounded(args, 0));
     if (sprite == nullptr) return;
-    Skeleton_Draw(*sprite->skeleton, NameArg(args, 1), NameArg(args, 2), DrawArg_Truncated(args, 3),
-                  DrawArg_Float(args, 4), DrawArg_Float(args, 5), DrawArg_Float(args, 6), DrawArg_Float(args, 7),
-                  DrawArg_Float(args, 8), DrawArg_Colour(args, 9), DrawArg_Float(args, 10));
-}
-
-DRAWING_BUILTIN(F_DrawSkeletonTime) {
-    DrawResult_Real(result, -1);
-    if (argc != 11) {
-        Code_Error_Report("draw_skeleton: Illegal argument count", false);
-        return;
+    const float x = DrawArg_Float(args, 4), y = DrawArg_Float(args, 5), xscale = DrawArg_Float(args, 6);
+    const float yscale = DrawArg_Float(args, 7), angle = DrawArg_Float(args, 8), alpha = DrawArg_Float(args, 10);
+    const uint32_t colour = DrawArg_Colour(args, 9);
+    if constexpr (Timed) {
+        Skeleton_DrawTime(*sprite->skeleton, NameArg(args, 1), NameArg(args, 2), DrawArg_Float(args, 3), x, y, xscale,
+                          yscale, angle, colour, alpha);
+    } else {
+        Skeleton_Draw(*sprite->skeleton, NameArg(args, 1), NameArg(args, 2), DrawArg_Truncated(args, 3), x, y, xscale,
+                      yscale, angle, colour, alpha);
     }
-    const CSprite* sprite = SkeletonSprite(DrawArg_Rounded(args, 0));
-    if (sprite == nullptr) return;
-    Skeleton_DrawTime(*sprite->skeleton, NameArg(args, 1), NameArg(args, 2), DrawArg_Float(args, 3),
-                      DrawArg_Float(args, 4), DrawArg_Float(args, 5), DrawArg_Float(args, 6), DrawArg_Float(args, 7),
-                      DrawArg_Float(args, 8), DrawArg_Colour(args, 9), DrawArg_Float(args, 10));
 }
 
 DRAWING_BUILTIN(F_DrawSkeletonCollision) {
@@ -256,8 +252,8 @@ constexpr BuiltinRow kSkeletonRows[] = {
     {"skeleton_bone_data_set", &F_SkeletonBone<kBoneDataSet, &Skeleton_SetBoneData>, 2},
     {"skeleton_bone_state_get", &F_SkeletonBone<kBoneStateGet, &Skeleton_GetBoneState>, 2},
     {"skeleton_bone_state_set", &F_SkeletonBone<kBoneStateSet, &Skeleton_SetBoneState>, 2},
-    {"draw_skeleton", &F_DrawSkeleton, 11},
-    {"draw_skeleton_time", &F_DrawSkeletonTime, 11},
+    {"draw_skeleton", &F_DrawSkeletonPosed<false>, 11},
+    {"draw_skeleton_time", &F_DrawSkeletonPosed<true>, 11},
     {"draw_skeleton_collision", &F_DrawSkeletonCollision, 9},
     {"skeleton_animation_list", &F_SkeletonList<kAnimationList, &Skeleton_ListAnimations>, 2},
     {"skeleton_skin_list", &F_SkeletonList<kSkinList, &Skeleton_ListSkins>, 2},
