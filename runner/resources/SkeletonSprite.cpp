@@ -251,11 +251,13 @@ void Skeleton_ListSlots(const CSpriteSkeleton& skeleton, int32_t list) {
 CInstanceSkeleton* Skeleton_NewInstance(const CSpriteSkeleton& sprite) {
     if (sprite.data == nullptr) return nullptr;
     auto* record = new CInstanceSkeleton();
-    Skeleton_Init(*record, *sprite.data);
+    Skeleton_Init(*record, sprite.data);
     return record;
 }
 
-void Skeleton_Init(CInstanceSkeleton& record, const SkeletonData& data) {
+void Skeleton_Init(CInstanceSkeleton& record, std::shared_ptr<const SkeletonData> owner) {
+    const SkeletonData& data = *owner;
+    record.dataOwner = std::move(owner);
     record.data = &data;
     record.skeleton = std::make_unique<SkeletonPose>(data);
     record.rootSetupScaleX = record.skeleton->bones.front().scaleX;
@@ -272,7 +274,7 @@ void Skeleton_FreeInstance(CInstanceSkeleton* record) { delete record; }
 
 CInstanceSkeleton* Skeleton_CopyInstance(const CInstanceSkeleton& source) {
     auto* copy = new CInstanceSkeleton();
-    Skeleton_Init(*copy, *source.data);
+    Skeleton_Init(*copy, source.dataOwner);
     for (int32_t track = 0; track < source.state->TrackCount(); ++track) {
         const SkeletonTrack* entry = source.state->Track(track);
         if (entry != nullptr && entry->animation != nullptr) PlayOnTrack(*copy, *entry->animation, track);

@@ -62,7 +62,9 @@ struct CSpriteSkeleton {
     bool IsValid() const { return data != nullptr && atlas != nullptr; }
 
     std::unique_ptr<SkeletonAtlas> atlas;
-    std::unique_ptr<SkeletonData> data;
+    // Shared with the instance states made from it, which keep it while they
+    // live (a sprite may be replaced or deleted under its instances).
+    std::shared_ptr<SkeletonData> data;
     std::string error;  // the reader's error when loading failed
 };
 
@@ -92,10 +94,11 @@ struct CInstanceSkeleton {
     const SkeletonAnimation* currentAnimation = nullptr;
     std::unique_ptr<SkeletonAnimationState> state;
     const SkeletonData* data = nullptr;
+    std::shared_ptr<const SkeletonData> dataOwner;
 };
 
 CInstanceSkeleton* Skeleton_NewInstance(const CSpriteSkeleton& sprite);
-void Skeleton_Init(CInstanceSkeleton& record, const SkeletonData& data);
+void Skeleton_Init(CInstanceSkeleton& record, std::shared_ptr<const SkeletonData> data);
 void Skeleton_FreeInstance(CInstanceSkeleton* record);
 CInstanceSkeleton* Skeleton_CopyInstance(const CInstanceSkeleton& source);
 

@@ -68,7 +68,7 @@ void DrawMesh(const SkeletonPose& pose, const SkeletonSlot& slot, const Skeleton
 // Skin, slots and pose of a temporary state for the draw built-ins.
 void PrepareTemporary(CInstanceSkeleton& record, const CSpriteSkeleton& sprite, const char* animation,
                       const char* skin, bool setSkin) {
-    Skeleton_Init(record, *sprite.data);
+    Skeleton_Init(record, sprite.data);
     if (animation != nullptr) Skeleton_SetAnimation(record, animation);
     if (setSkin) {
         if (skin != nullptr) {
@@ -129,10 +129,15 @@ void MakePageTexture(SkeletonAtlasPage& page, const std::string& directory) {
 
 CInstanceSkeleton* Instance_GetSkeletonInstance(const CLiveInstance* instance) {
     if (instance == nullptr) return nullptr;
-    if (instance->skeleton != nullptr) return instance->skeleton;
     const CSprite* sprite = Sprite_Get(instance->sprite_index);
-    if (sprite == nullptr || sprite->kind != kSpriteKindSkeleton || sprite->skeleton == nullptr) return nullptr;
-    instance->skeleton = Skeleton_NewInstance(*sprite->skeleton);
+    const bool skeletal = sprite != nullptr && sprite->kind == kSpriteKindSkeleton && sprite->skeleton != nullptr &&
+                          sprite->skeleton->data != nullptr;
+    // A state made from data the sprite no longer holds (replaced or deleted) is dropped.
+    if (instance->skeleton != nullptr && (!skeletal || instance->skeleton->data != sprite->skeleton->data.get())) {
+        Instance_FreeSkeleton(instance);
+    }
+    if (!skeletal) return nullptr;
+    if (instance->skeleton == nullptr) instance->skeleton = Skeleton_NewInstance(*sprite->skeleton);
     return instance->skeleton;
 }
 

@@ -309,3 +309,26 @@ TEST_F(SkeletonSpriteTest, InstanceCollisionsUseTheHitBox) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SkeletonSpriteTest, AStateMadeFromReplacedOrDeletedDataIsDropped) {
+    ASSERT_EQ(AddSkeleton(), 0);
+    CLiveInstance& self = Place(0);
+    EXPECT_EQ(CallReal("skeleton_animation_set", {"walk"}), 1);
+    std::unique_ptr<CLiveInstance> twin = std::make_unique<CLiveInstance>(0.0f, 0.0f, 100002, -1, false);
+    twin->CopyFrom(&self, false);
+    ASSERT_NE(twin->skeleton, nullptr) << "the copy has its own state";
+    EXPECT_NE(twin->skeleton, self.skeleton);
+
+    Real("sprite_replace", {0, "hero.json", 1, 0, 0, 0, 0});
+    EXPECT_EQ(CallText("skeleton_animation_get", {}), "wave") << "a fresh state of the new data";
+    EXPECT_EQ(CallReal("sprite_delete", {0}), 1);
+    EXPECT_EQ(CallText("skeleton_animation_get", {}), "");
+    EXPECT_EQ(self.skeleton, nullptr);
+    // The copy's state still holds the first data it was made from, and is dropped on its next use.
+    EXPECT_EQ(twin->skeleton->data->animations.size(), 2u);
+    EXPECT_EQ(Instance_GetSkeletonInstance(twin.get()), nullptr);
+}
+
+}  // namespace
