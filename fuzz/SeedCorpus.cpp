@@ -22,6 +22,8 @@
 #include "packer/ContainerBytes.h"
 #include "packer/ContainerWriter.h"
 #include "packer/FixtureGame.h"
+#include "resources/SkeletonFixture.h"
+#include "resources/Sprite.h"
 #include "support/ImageWriters.h"
 
 #include <zlib.h>
@@ -154,6 +156,13 @@ void WriteContainerSeeds(const fs::path& root) {
     sourceText.game.scripts = {packer::ScriptRecord{"scr_text", 0, "x = 1;"}};
     folder.Write("source-text", sourceText.Build());
     folder.Write("bytecode", BytecodeContainer());
+    packer::FixtureGame skeleton;
+    packer::SpriteRecord hero;
+    hero.name = "spr_hero";
+    hero.extendedKind = kSpriteKindSkeleton;
+    hero.skeleton = packer::SkeletonSpriteRecord{skeletontest::kJson, skeletontest::kAtlas, {}, 64, 32};
+    skeleton.game.sprites = {hero};
+    folder.Write("skeleton-sprite", skeleton.Build());
 }
 
 
@@ -456,6 +465,22 @@ void WriteImageDecodeSeeds(const fs::path& root) {
     folder.Write("gif_two_frames", withSelector(2, WriteGif(4, 4, colours, {frame, second})));
 }
 
+// ---------------------------------------------------------------------------
+// Skeletons: the atlas text's length in two bytes, the atlas text, the JSON text.
+
+ByteList SkeletonSeed(const std::string& atlas, const std::string& json) {
+    ByteList bytes = {static_cast<uint8_t>(atlas.size() & 0xFF), static_cast<uint8_t>(atlas.size() >> 8)};
+    bytes.insert(bytes.end(), atlas.begin(), atlas.end());
+    bytes.insert(bytes.end(), json.begin(), json.end());
+    return bytes;
+}
+
+void WriteSkeletonSeeds(const fs::path& root) {
+    const SeedFolder folder(root, "skeleton");
+    folder.Write("fixture", SkeletonSeed(skeletontest::kAtlas, skeletontest::kJson));
+    folder.Write("bones-only", SkeletonSeed("page: p.png\nsize: 4, 4\n", "{\"bones\": [{\"name\": \"root\"}]}"));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -476,5 +501,6 @@ int main(int argc, char** argv) {
     WriteIniSeeds(root);
     WritePacketReaderSeeds(root);
     WriteImageDecodeSeeds(root);
+    WriteSkeletonSeeds(root);
     return 0;
 }

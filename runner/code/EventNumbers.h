@@ -60,6 +60,8 @@ inline constexpr int32_t kOtherNoMoreHealth = 9;
 inline constexpr int32_t kOtherFirstUser = 10;
 inline constexpr int32_t kOtherFirstOutsideView = 40;
 inline constexpr int32_t kOtherFirstBoundaryView = 50;
+// Raised on an instance each time its skeleton is posed for drawing.
+inline constexpr int32_t kOtherAnimationUpdate = 58;
 // Asynchronous events: from here on every ev_other sub-event is one.
 inline constexpr int32_t kOtherFirstAsync = 60;
 inline constexpr int32_t kAsyncImageLoaded = 60;

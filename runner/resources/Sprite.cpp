@@ -3,7 +3,9 @@
 
 #include "core/ContainerFormat.h"
 #include "core/LittleEndian.h"
+#include "core/Console.h"
 #include "core/NumberConversion.h"
+#include "resources/SkeletonSprite.h"
 
 #include <cmath>
 #include <cstring>
@@ -102,8 +104,8 @@ void Sprite_ReleaseOwnFrames(CSprite& sprite) {
 }
 
 void CSprite::Clear() {
-    // Skeleton and vector data come with their own subsystems; a sprite here
-    // never holds them, so there is nothing of theirs to release.
+    delete skeleton;
+    skeleton = nullptr;
     Sprite_ReleaseOwnFrames(*this);
     pageEntries.clear();
     pageEntries.shrink_to_fit();
@@ -135,6 +137,29 @@ void CSprite::ComputeBoundsRadius() {
     boundsRadius = radius;
 }
 
+// A skeleton entry's bytes: its words up to the data, then the JSON text,
+// atlas text and page image whose lengths they give; 0 when they overrun.
+uint64_t SkeletonEntryBytes(std::span<const uint8_t> container, uint32_t entry) {
+    const uint64_t head = uint64_t{kSkeletonEntryWordBytes} * kWordBytes;
+    if (!Fits(container, entry, head)) return 0;
+    const uint64_t total = head + uint64_t{WordAt(container, uint64_t{entry} + kSkeletonEntryWordJsonLength * kWordBytes)} +
+                           WordAt(container, uint64_t{entry} + kSkeletonEntryWordAtlasLength * kWordBytes) +
+                           WordAt(container, uint64_t{entry} + kSkeletonEntryWordImageSize * kWordBytes);
+    return Fits(container, entry, total) ? total : 0;
+}
+
+void CSprite::LoadSkeleton(std::span<uint8_t> container, uint32_t entry) {
+    frameCount = kSpriteSkeletonFrameCount;
+    // The checker measured the entry before loading; a damaged one is not read.
+    if (SkeletonEntryBytes(container, entry) == 0) return;
+    auto word = [&](uint32_t index) { return static_cast<uint32_t>(EntryInt(container, entry, index)); };
+    skeleton = new CSpriteSkeleton(container.data() + entry + uint64_t{kSkeletonEntryWordBytes} * kWordBytes,
+                                   word(kSkeletonEntryWordJsonLength), word(kSkeletonEntryWordAtlasLength),
+                                   word(kSkeletonEntryWordImageSize), static_cast<int32_t>(word(kSkeletonEntryWordPageWidth)),
+                                   static_cast<int32_t>(word(kSkeletonEntryWordPageHeight)));
+    if (!skeleton->IsValid()) g_NormalConsole->Output("Error: %s\n", skeleton->error.c_str());
+}
+
 bool CSprite::LoadFromEntry(std::span<uint8_t> container, uint32_t entry) {
     Clear();
     auto word = [&](uint32_t index) { return EntryInt(container, entry, index); };
@@ -152,10 +177,10 @@ bool CSprite::LoadFromEntry(std::span<uint8_t> container, uint32_t entry) {
 
     const int32_t frames = word(kSpriteEntryWordFrameCount);
     if (frames == kSpriteExtendedFrameCount) {
-        // Vector and skeleton data are read by their own subsystems; until they
-        // exist such a sprite has its kind and no frames.
+        // Vector data is read by its own subsystem; until it exists such a
+        // sprite has its kind and no frames.
         kind = word(kSpriteEntryWordExtendedKind);
-        if (kind == kSpriteKindSkeleton) frameCount = kSpriteSkeletonFrameCount;
+        if (kind == kSpriteKindSkeleton) LoadSkeleton(container, entry);
         if (kind == kSpriteKindVector) vectorFromContainer = true;
         return true;
     }
@@ -188,7 +213,9 @@ uint64_t Sprite_EntryBytes(std::span<const uint8_t> container, uint32_t entry) {
     const int32_t frames = EntryInt(container, entry, kSpriteEntryWordFrameCount);
     if (frames == kSpriteExtendedFrameCount) {
         const uint64_t head = uint64_t{kSpriteEntryWordExtendedData} * kWordBytes;
-        return Fits(container, entry, head) ? head : 0;
+        if (!Fits(container, entry, head)) return 0;
+        if (EntryInt(container, entry, kSpriteEntryWordExtendedKind) != kSpriteKindSkeleton) return head;
+        return SkeletonEntryBytes(container, entry);
     }
     if (frames < 0) return 0;
     const uint64_t maskCountOffset = kSpriteEntryHeadBytes + uint64_t{static_cast<uint32_t>(frames)} * kWordBytes;

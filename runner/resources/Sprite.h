@@ -107,6 +107,8 @@ public:
 
 private:
     void ResetFields();
+    // Kind 2 of an extended entry: the skeleton data from the words at 18 onward.
+    void LoadSkeleton(std::span<uint8_t> container, uint32_t entryOffset);
 };
 
 // Fills one mask of width x height bytes. Kind 0 takes the pixels' alpha (any

@@ -5,6 +5,7 @@
 #include "world/BuiltinVariableServices.h"
 #include "core/NumberConversion.h"
 #include "resources/Sprite.h"
+#include "world/SkeletonDraw.h"
 #include "world/StepServices.h"
 
 #include <algorithm>
@@ -100,6 +101,13 @@ bool ContainsPixel(CLiveInstance* instance, int32_t x, int32_t y, bool precise) 
     return Instance_ContainsPoint(instance, static_cast<float>(x), static_cast<float>(y), precise);
 }
 
+// The skeleton state that answers the instance's collisions, when its collision
+// sprite is its own skeleton sprite.
+CInstanceSkeleton* CollisionSkeleton(const CLiveInstance* instance, const CSprite* sprite) {
+    if (sprite == nullptr || sprite->kind != kSpriteKindSkeleton) return nullptr;
+    return Instance_GetSkeletonInstance(instance);
+}
+
 bool SpriteSizeOf(int32_t index, SpriteSize* out) {
     const CSprite* sprite = Sprite_Get(index);
     if (sprite == nullptr) return false;
@@ -123,7 +131,12 @@ void Compute_BoundingBox(CLiveInstance* instance) {
         instance->bbox_top = instance->bbox_bottom = y;
         instance->bbox_precise = 0;
     } else {
-        if (instance->image_angle == 0.0f) {
+        CInstanceSkeleton* skeleton = CollisionSkeleton(instance, sprite);
+        int32_t box[4];
+        if (skeleton != nullptr && Skeleton_UpdateBBox(*skeleton, box, Instance_SkeletonPlacement(instance))) {
+            instance->bbox_left = box[0], instance->bbox_top = box[1];
+            instance->bbox_right = box[2], instance->bbox_bottom = box[3];
+        } else if (instance->image_angle == 0.0f) {
             UnrotatedBox(instance, *sprite);
         } else {
             RotatedBox(instance, *sprite);
@@ -147,6 +160,9 @@ bool Instance_ContainsPoint(CLiveInstance* instance, float px, float py, bool pr
     const CSprite* sprite = Instance_CollisionSprite(instance);
     if (sprite == nullptr) return false;
     if (!precise || !sprite->precise) return true;
+    if (CInstanceSkeleton* skeleton = CollisionSkeleton(instance, sprite)) {
+        return Skeleton_CollidePoint(*skeleton, Instance_SkeletonPlacement(instance), px, py);
+    }
     return sprite->CollidePoint(PlacementOf(instance), DoubleToInt32(std::floor(px)), DoubleToInt32(std::floor(py)));
 }
 
@@ -155,6 +171,9 @@ bool Instance_CollideRectangle(CLiveInstance* instance, float x1, float y1, floa
     if (OutsideBox(instance, x1, y1, x2, y2)) return false;
     if (!precise || instance->bbox_precise == 0) return true;
     const CSprite* sprite = Instance_CollisionSprite(instance);
+    if (CInstanceSkeleton* skeleton = CollisionSkeleton(instance, sprite)) {
+        return Skeleton_CollideRect(*skeleton, Instance_SkeletonPlacement(instance), x1, y1, x2, y2);
+    }
     return sprite != nullptr && sprite->CollideRect(PlacementOf(instance), RoundedRectangle(x1, y1, x2, y2));
 }
 
@@ -172,6 +191,10 @@ bool Instance_CollideEllipse(CLiveInstance* instance, float x1, float y1, float 
     if (!overlap) return false;
     if (!precise || instance->bbox_precise == 0) return true;
     const CSprite* sprite = Instance_CollisionSprite(instance);
+    if (CInstanceSkeleton* skeleton = CollisionSkeleton(instance, sprite)) {
+        const int32_t box[4] = {e.left, e.top, e.right, e.bottom};
+        return Skeleton_CollideEllipse(*skeleton, Instance_SkeletonPlacement(instance), box);
+    }
     return sprite != nullptr && sprite->CollideEllipse(PlacementOf(instance), e);
 }
 
@@ -196,6 +219,9 @@ bool Instance_CollideLine(CLiveInstance* instance, float x1, float y1, float x2,
     if ((ya < top && yb < top) || (ya >= bottom1 && yb >= bottom1)) return false;
     if (!precise || instance->bbox_precise == 0) return true;
     const CSprite* sprite = Instance_CollisionSprite(instance);
+    if (CInstanceSkeleton* skeleton = CollisionSkeleton(instance, sprite)) {
+        return Skeleton_CollideLine(*skeleton, Instance_SkeletonPlacement(instance), x1, y1, x2, y2);
+    }
     return sprite != nullptr && sprite->CollideLine(PlacementOf(instance), Nearest(xa), Nearest(ya), Nearest(xb),
                                                     Nearest(yb));
 }
@@ -210,6 +236,18 @@ bool Collision_Instance(CLiveInstance* a, CLiveInstance* b, bool precise) {
     const CSprite* spriteB = Instance_CollisionSprite(b);
     if (spriteA == nullptr || spriteB == nullptr) return false;
     if (!precise || (!spriteA->precise && !spriteB->precise)) return true;
+    CInstanceSkeleton* skeletonA = CollisionSkeleton(a, spriteA);
+    CInstanceSkeleton* skeletonB = CollisionSkeleton(b, spriteB);
+    if (skeletonA != nullptr && skeletonB != nullptr) {
+        return Skeleton_CollideSkeleton(*skeletonA, Instance_SkeletonPlacement(a), *skeletonB,
+                                        Instance_SkeletonPlacement(b));
+    }
+    if (skeletonA != nullptr) {
+        return Skeleton_CollideSprite(*skeletonA, Instance_SkeletonPlacement(a), *spriteB, PlacementOf(b));
+    }
+    if (skeletonB != nullptr) {
+        return Skeleton_CollideSprite(*skeletonB, Instance_SkeletonPlacement(b), *spriteA, PlacementOf(a));
+    }
     return PreciseCollision(*spriteA, PlacementOf(a), *spriteB, PlacementOf(b));
 }
 

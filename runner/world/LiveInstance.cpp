@@ -8,6 +8,7 @@
 #include "world/ObjectType.h"
 #include "world/PendingLists.h"
 #include "world/Room.h"
+#include "world/SkeletonDraw.h"
 
 #include <algorithm>
 #include <iterator>
@@ -62,9 +63,8 @@ CLiveInstance::CLiveInstance(float startX, float startY, int32_t instanceId, int
 }
 
 // The caller has already taken the instance out of its chain and the id map.
-// The skeleton state comes with its subsystem; until then an instance never
-// carries one.
 CLiveInstance::~CLiveInstance() {
+    Instance_FreeSkeleton(this);
     PendingLists_ForgetInstance(this);
     LeaveObjectLists(this);
     object = nullptr;
@@ -139,6 +139,8 @@ void CLiveInstance::CopyFrom(const CLiveInstance* source, bool addToObjectLists)
     timeline_loop = source->timeline_loop;
     creation_code = source->creation_code;
     outside_room = source->outside_room;
+    Instance_FreeSkeleton(this);
+    if (source->skeleton != nullptr) skeleton = Skeleton_CopyInstance(*source->skeleton);
 }
 
 CVariableList* CLiveInstance::OwnVariables() {
@@ -162,6 +164,7 @@ void CLiveInstance::SetObjectIndex(int32_t objectIndex, bool addToObjectLists) {
 }
 
 void CLiveInstance::SetSpriteIndex(int32_t sprite) {
+    if (sprite != sprite_index) Instance_FreeSkeleton(this);
     sprite_index = sprite;
     const int32_t frames = Sprite_GetFrameCount(sprite);
     if (DoubleToInt32(image_index) >= frames) image_index = 0;
@@ -169,6 +172,7 @@ void CLiveInstance::SetSpriteIndex(int32_t sprite) {
 }
 
 int32_t CLiveInstance::GetImageNumber() const {
+    if (const CInstanceSkeleton* record = Instance_GetSkeletonInstance(this)) return Skeleton_GetFrameCount(*record);
     return Sprite_GetFrameCount(sprite_index);
 }
 

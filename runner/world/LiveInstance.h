@@ -142,7 +142,8 @@ struct CLiveInstance {
     int32_t alarm[kAlarmCount];
     CVariableList* variables = nullptr;  // own variables when there are no slots (null until written)
     CInstanceBody* physics_body = nullptr;
-    CInstanceSkeleton* skeleton = nullptr;
+    // Made on first use by Instance_GetSkeletonInstance, also from const readers (image_number).
+    mutable CInstanceSkeleton* skeleton = nullptr;
     CCode* creation_code = nullptr;
     CObjectType* pending_object = nullptr;
     ObjectListMemberships object_lists;

@@ -31,6 +31,7 @@
 #include "world/ParticleLink.h"
 #include "world/Room.h"
 #include "world/RoomDrawEvents.h"
+#include "world/SkeletonDraw.h"
 #include "world/SpriteDraw.h"
 #include "world/Step.h"
 
@@ -330,6 +331,7 @@ void Views_Prepare(CRoomData* room) {
 void Instance_DrawDefault(CLiveInstance* instance) {
     CSprite* sprite = Sprite_Get(instance->sprite_index);
     if (sprite == nullptr) return;
+    const SkeletonDrawingInstance drawing(instance);
     if (instance->image_xscale == 1.0f && instance->image_yscale == 1.0f && instance->image_angle == 0.0f &&
         instance->image_blend == 0xFFFFFF && instance->image_alpha == 1.0f) {
         SpriteDrawSimple(sprite, static_cast<int32_t>(instance->image_index), instance->x, instance->y);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <strings.h>
 #include <string>
 
 #include "code/EventNumbers.h"
@@ -17,6 +18,7 @@
 #include "graphics/Textures.h"
 #include "net/HttpRequests.h"
 #include "resources/Sprite.h"
+#include "resources/SkeletonSprite.h"
 #include "world/ImageDownload.h"
 
 namespace {
@@ -84,7 +86,27 @@ uint8_t* LoadNamedFile(const char* name, int32_t* size) {
     return nullptr;
 }
 
+bool IsSkeletonFileName(const char* name) {
+    const size_t length = std::strlen(name);
+    return length >= 5 && strcasecmp(name + length - 5, ".json") == 0;
+}
+
+// A ".json" file whose skeleton and atlas read makes a skeleton sprite.
+bool LoadSkeleton(CSprite& sprite, const char* name) {
+    CSpriteSkeleton* skeleton = CSpriteSkeleton::LoadFromPath(name);
+    if (!skeleton->IsValid()) {
+        delete skeleton;
+        return false;
+    }
+    sprite.Clear();
+    sprite.skeleton = skeleton;
+    sprite.kind = kSpriteKindSkeleton;
+    sprite.frameCount = kSpriteSkeletonFrameCount;
+    return true;
+}
+
 bool LoadFromFile(CSprite& sprite, const char* name, const SpriteLoadOptions& options) {
+    if (IsSkeletonFileName(name) && LoadSkeleton(sprite, name)) return true;
     int32_t size = 0;
     uint8_t* data = LoadNamedFile(name, &size);
     if (data == nullptr) return false;

@@ -10,6 +10,7 @@
 #include "graphics/TextureRegionDraw.h"
 #include "graphics/Transforms.h"
 #include "resources/Sprite.h"
+#include "world/SkeletonDraw.h"
 
 namespace {
 
@@ -40,6 +41,10 @@ void ReportFailure(const CSprite& sprite, bool drew) {
 
 bool IsBitmap(const CSprite& sprite) { return sprite.kind == kSpriteKindBitmap; }
 
+bool IsSkeleton(const CSprite* sprite) {
+    return sprite != nullptr && sprite->kind == kSpriteKindSkeleton && sprite->skeleton != nullptr;
+}
+
 }  // namespace
 
 int32_t Sprite_WrapFrame(const CSprite& sprite, int32_t frame) {
@@ -51,6 +56,10 @@ int32_t Sprite_WrapFrame(const CSprite& sprite, int32_t frame) {
 void SpriteDraw(CSprite* sprite, int32_t frame, float x, float y, float xscale, float yscale, float angle,
                 uint32_t colour, float alpha) {
     const ProfiledSection profiled(kProfileMarker, kMarkerSpriteDraw);
+    if (IsSkeleton(sprite)) {
+        Skeleton_DrawForInstance(*sprite->skeleton, frame, x, y, xscale, yscale, angle, colour, alpha);
+        return;
+    }
     if (!HasFrames(sprite) || !IsBitmap(*sprite)) return;
     frame = Sprite_WrapFrame(*sprite, frame);
     if (!Graphics_DrawingFlags().mode3D && !Graphics_IsCustomProjection()) {
@@ -67,6 +76,10 @@ void SpriteDraw(CSprite* sprite, int32_t frame, float x, float y, float xscale, 
 
 void SpriteDrawSimple(CSprite* sprite, int32_t frame, float x, float y) {
     const ProfiledSection profiled(kProfileMarker, kMarkerSpriteDrawSimple);
+    if (IsSkeleton(sprite)) {
+        Skeleton_DrawForInstance(*sprite->skeleton, frame, x, y, 1, 1, 0, 0xFFFFFF, 1);
+        return;
+    }
     if (!HasFrames(sprite) || !IsBitmap(*sprite)) return;
     frame = Sprite_WrapFrame(*sprite, frame);
     if (!DrawsToSurface() && !Graphics_IsCustomProjection()) {

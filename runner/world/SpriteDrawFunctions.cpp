@@ -12,6 +12,7 @@
 #include "world/DrawingFunctionGroups.h"
 #include "world/DrawingWorldArgs.h"
 #include "world/LiveInstance.h"
+#include "world/SkeletonDraw.h"
 #include "world/SpriteDraw.h"
 
 namespace {
@@ -56,6 +57,7 @@ DRAWING_BUILTIN(F_DrawSelf) {
         Code_Error_Report("Trying to draw non-existing sprite.", false);
         return;
     }
+    const SkeletonDrawingInstance drawing(self);
     SpriteDraw(Sprite_Get(self->sprite_index), InstanceFrame(self), self->x, self->y, self->image_xscale,
                self->image_yscale, self->image_angle, self->image_blend, self->image_alpha);
 }
@@ -247,6 +249,7 @@ void draw_self_direct(CLiveInstance* self) {
         Code_Error_Report("Trying to draw non-existing sprite.", false);
         return;
     }
+    const SkeletonDrawingInstance drawing(self);
     SpriteDraw(Sprite_Get(self->sprite_index), InstanceFrame(self), self->x, self->y, self->image_xscale,
                self->image_yscale, self->image_angle, self->image_blend, self->image_alpha);
 }

@@ -51,6 +51,7 @@
 #include "world/Room.h"
 #include "world/SpriteCreate.h"
 #include "world/TimeLineNames.h"
+#include "world/SkeletonDraw.h"
 #include "world/StepServices.h"
 #include "world/Startup.h"
 #include "world/VariableAccess.h"
@@ -191,6 +192,7 @@ const bool g_wired = [] {
     DebugOverlayLink_Install();
     DialogPanelLink_Install();
     PhysicsLink_Install();
+    SkeletonDraw_InstallServices();
     // The platform services: their per-frame tick, the pause the window reports,
     // and what they read of the game and the process.
     g_StepServices.platformFrame = &ServiceFunctions_Tick;

@@ -150,6 +150,15 @@ struct BackgroundRecord {
     int32_t region = -1;
 };
 
+// A skeleton sprite's data: its JSON and atlas texts (stored scrambled) and
+// the PNG image of its one atlas page with the page's size.
+struct SkeletonSpriteRecord {
+    std::string json;
+    std::string atlas;
+    std::vector<uint8_t> pageImage;
+    int32_t pageWidth = 0, pageHeight = 0;
+};
+
 struct SpriteRecord {
     OptionalText name = "sprite";
     int32_t width = 1;
@@ -165,6 +174,7 @@ struct SpriteRecord {
     std::vector<int32_t> frames;
     std::vector<std::vector<uint8_t>> masks;
     std::optional<int32_t> extendedKind;
+    std::optional<SkeletonSpriteRecord> skeleton;  // written after the extended words
 };
 
 // A glyph of a font: its cell on the font's texture region and its metrics.

@@ -1,6 +1,7 @@
 #include "packer/SpriteChunk.h"
 
 #include "packer/ChunkLists.h"
+#include "resources/SkeletonSprite.h"
 #include "resources/Sprite.h"
 #include "core/ContainerFormat.h"
 
@@ -18,6 +19,24 @@ void WritePackedMask(ChunkOut& out, const std::vector<uint8_t>& mask, int32_t wi
         }
         out.Bytes(row);
     }
+}
+
+std::vector<uint8_t> Scrambled(const std::string& text) {
+    std::vector<uint8_t> bytes(text.begin(), text.end());
+    Skeleton_ScrambleText(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    return bytes;
+}
+
+void WriteSkeletonData(ChunkOut& out, const SkeletonSpriteRecord& skeleton) {
+    out.U32(static_cast<uint32_t>(skeleton.json.size()));
+    out.U32(static_cast<uint32_t>(skeleton.atlas.size()));
+    out.U32(static_cast<uint32_t>(skeleton.pageImage.size()));
+    out.I32(skeleton.pageWidth);
+    out.I32(skeleton.pageHeight);
+    out.Bytes(Scrambled(skeleton.json));
+    out.Bytes(Scrambled(skeleton.atlas));
+    out.Bytes(skeleton.pageImage);
+    out.AlignTo(kWordBytes);
 }
 
 void WriteSpriteEntry(ChunkOut& out, const SpriteRecord& sprite, const std::vector<Label>& regionLabels) {
@@ -40,6 +59,7 @@ void WriteSpriteEntry(ChunkOut& out, const SpriteRecord& sprite, const std::vect
         out.U32(0);  // word 15, not read
         out.I32(*sprite.extendedKind);
         out.U32(0);  // word 17, not read
+        if (sprite.skeleton) WriteSkeletonData(out, *sprite.skeleton);
         return;
     }
     out.I32(static_cast<int32_t>(sprite.frames.size()));
