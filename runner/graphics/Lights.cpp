@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "graphics/GraphicsDevice.h"
 #include "graphics/RenderStateCache.h"
 #include "graphics/Shaders.h"
 
@@ -19,6 +20,16 @@ void SetColour(float out[4], uint32_t colour) {
     out[3] = 1.0f;
 }
 
+void SendLight(int32_t index, const DeviceLight& light) {
+    if (IRenderDevice* device = Graphics_Device()) device->SetLight(static_cast<uint32_t>(index), light);
+}
+
+void SetDiffuse(DeviceLight* light, uint32_t colour) {
+    light->diffuse[0] = static_cast<float>(colour & 0xFFu) / 255.0f;
+    light->diffuse[1] = static_cast<float>((colour >> 8) & 0xFFu) / 255.0f;
+    light->diffuse[2] = static_cast<float>((colour >> 16) & 0xFFu) / 255.0f;
+}
+
 template <class Change>
 void ChangeLights(Change change) {
     ShaderLightState lights = Shader_LightState();
@@ -30,6 +41,9 @@ void ChangeLights(Change change) {
 
 void Light_SetAmbient(uint32_t colour) {
     ChangeLights([&](ShaderLightState& lights) { lights.ambientColour = colour; });
+    // The device takes 0xAARRGGBB: red and blue change places.
+    const uint32_t word = (colour & 0xFF00FF00u) | ((colour & 0xFFu) << 16) | ((colour >> 16) & 0xFFu);
+    RenderState_SetDirect(static_cast<uint32_t>(DeviceRenderState::Ambient), word);
 }
 
 bool Light_DefineDirection(int32_t index, float dx, float dy, float dz, uint32_t colour) {
@@ -44,6 +58,10 @@ bool Light_DefineDirection(int32_t index, float dx, float dy, float dz, uint32_t
         direction[3] = 1.0f;
         for (float& value : lights.positionRanges[index]) value = 0.0f;
     });
+    DeviceLight light;
+    SetDiffuse(&light, colour);
+    for (int i = 0; i < 3; ++i) light.direction[i] = n[i];
+    SendLight(index, light);
     return true;
 }
 
@@ -58,12 +76,22 @@ bool Light_DefinePoint(int32_t index, float x, float y, float z, float range, ui
         position[2] = z;
         position[3] = range;
     });
+    DeviceLight light;
+    light.point = true;
+    SetDiffuse(&light, colour);
+    light.position[0] = x;
+    light.position[1] = y;
+    light.position[2] = z;
+    light.range = range;
+    light.attenuation[1] = range > 0.0f ? 1.0f / range : 0.0f;
+    SendLight(index, light);
     return true;
 }
 
 bool Light_Enable(int32_t index, bool on) {
     if (!ValidIndex(index)) return false;
     ChangeLights([&](ShaderLightState& lights) { lights.enabled[index] = on ? 1.0f : 0.0f; });
+    if (IRenderDevice* device = Graphics_Device()) device->EnableLight(static_cast<uint32_t>(index), on);
     return true;
 }
 

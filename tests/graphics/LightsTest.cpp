@@ -143,3 +143,44 @@ TEST_F(LightsTest, ACurrentShaderReceivesEveryLightChangeInItsUniforms) {
 }
 
 }  // namespace
+
+namespace {
+
+DeviceLight LightOf(const DeviceCall& call) {
+    DeviceLight light;
+    std::memcpy(&light, call.bytes.data(), sizeof light);
+    return light;
+}
+
+TEST_F(LightsTest, TheDeviceGetsEachLightAsItIsDefinedEnabledAndTheAmbientColour) {
+    device.ClearCalls();
+    Call("d3d_light_define_direction", {0, 0, 0, -1, 0x0080FF});
+    Call("d3d_light_define_point", {5, 1, 2, 3, 0, 0xFFFFFF});
+    Call("d3d_light_define_point", {6, 1, 2, 3, 50, 0xFFFFFF});
+    Call("d3d_light_enable", {5, 1});
+    Call("d3d_light_define_ambient", {0x40302010});
+    const auto lights = device.CallsOf(DeviceCallKind::Light);
+    ASSERT_EQ(lights.size(), 3u);
+    const DeviceLight direction = LightOf(lights[0]);
+    EXPECT_EQ(lights[0].a, 0u);
+    EXPECT_FALSE(direction.point);
+    EXPECT_EQ(std::vector<float>(direction.direction, direction.direction + 3), (std::vector<float>{0, 0, -1}));
+    EXPECT_FLOAT_EQ(direction.diffuse[0], 1.0f);
+    EXPECT_FLOAT_EQ(direction.diffuse[1], 128 / 255.0f);
+    EXPECT_EQ(direction.diffuse[2], 0.0f);
+    const DeviceLight unranged = LightOf(lights[1]);
+    EXPECT_TRUE(unranged.point);
+    EXPECT_EQ(unranged.attenuation[0], 1.0f);
+    EXPECT_EQ(unranged.attenuation[1], 0.0f) << "range 0: no linear attenuation";
+    const DeviceLight ranged = LightOf(lights[2]);
+    EXPECT_EQ(ranged.range, 50.0f);
+    EXPECT_FLOAT_EQ(ranged.attenuation[1], 1.0f / 50);
+    EXPECT_EQ(std::vector<float>(ranged.position, ranged.position + 3), (std::vector<float>{1, 2, 3}));
+    const auto enables = device.CallsOf(DeviceCallKind::LightEnable);
+    ASSERT_EQ(enables.size(), 1u);
+    EXPECT_EQ(enables[0].a, 5u);
+    EXPECT_EQ(enables[0].b, 1u);
+    EXPECT_EQ(device.StateValue(DeviceRenderState::Ambient), 0x40102030u) << "red and blue exchanged";
+}
+
+}  // namespace
