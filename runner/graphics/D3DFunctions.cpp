@@ -140,19 +140,23 @@ DRAWING_BUILTIN(F_D3DDrawFloor) { Shape_DrawFloor(Box(args), Arg_ReadIntOrPointe
 
 // Projections -----------------------------------------------------------------------
 
-DRAWING_BUILTIN(F_D3DSetProjection) {
+// The eye, the target and the up vector of the first nine arguments.
+struct LookAtArgs {
     float from[3], to[3], up[3];
-    Point(args, 0, from);
-    Point(args, 3, to);
-    Point(args, 6, up);
-    Graphics_SetLookAt(from, to, up);
+    explicit LookAtArgs(const CTaggedValue* args) {
+        Point(args, 0, from);
+        Point(args, 3, to);
+        Point(args, 6, up);
+    }
+};
+
+DRAWING_BUILTIN(F_D3DSetProjection) {
+    const LookAtArgs look(args);
+    Graphics_SetLookAt(look.from, look.to, look.up);
 }
 DRAWING_BUILTIN(F_D3DSetProjectionExt) {
-    float from[3], to[3], up[3];
-    Point(args, 0, from);
-    Point(args, 3, to);
-    Point(args, 6, up);
-    Graphics_SetProjectionExt(from, to, up, F(args, 9), F(args, 10), F(args, 11), F(args, 12));
+    const LookAtArgs look(args);
+    Graphics_SetProjectionExt(look.from, look.to, look.up, F(args, 9), F(args, 10), F(args, 11), F(args, 12));
 }
 DRAWING_BUILTIN(F_D3DSetProjectionOrtho) {
     Graphics_SetProjectionOrtho(F(args, 0), F(args, 1), F(args, 2), F(args, 3), F(args, 4));

@@ -36,38 +36,26 @@ Matrix4 Matrix_Scaling(float x, float y, float z) {
     return r;
 }
 
-Matrix4 Matrix_RotationX(float degrees) {
+namespace {
+
+// The identity turned in the plane of axes i and j: c on both diagonal cells,
+// -s at (i, j) and s at (j, i).
+Matrix4 PlaneRotation(float degrees, int i, int j) {
     const float a = Radians(degrees);
     const float c = std::cos(a), s = std::sin(a);
     Matrix4 r = Matrix_Identity();
-    r.m[5] = c;
-    r.m[6] = -s;
-    r.m[9] = s;
-    r.m[10] = c;
+    r.m[i * 4 + i] = c;
+    r.m[i * 4 + j] = -s;
+    r.m[j * 4 + i] = s;
+    r.m[j * 4 + j] = c;
     return r;
 }
 
-Matrix4 Matrix_RotationY(float degrees) {
-    const float a = Radians(degrees);
-    const float c = std::cos(a), s = std::sin(a);
-    Matrix4 r = Matrix_Identity();
-    r.m[0] = c;
-    r.m[2] = s;
-    r.m[8] = -s;
-    r.m[10] = c;
-    return r;
-}
+}  // namespace
 
-Matrix4 Matrix_RotationZ(float degrees) {
-    const float a = Radians(degrees);
-    const float c = std::cos(a), s = std::sin(a);
-    Matrix4 r = Matrix_Identity();
-    r.m[0] = c;
-    r.m[1] = -s;
-    r.m[4] = s;
-    r.m[5] = c;
-    return r;
-}
+Matrix4 Matrix_RotationX(float degrees) { return PlaneRotation(degrees, 1, 2); }
+Matrix4 Matrix_RotationY(float degrees) { return PlaneRotation(degrees, 2, 0); }
+Matrix4 Matrix_RotationZ(float degrees) { return PlaneRotation(degrees, 0, 1); }
 
 Matrix4 Matrix_RotationAxis(const float axis[3], float degrees) {
     float n[3];

@@ -77,6 +77,18 @@ void Quad(int64_t texture, const Point3 (&corners)[4], const Point3& normal, con
     D3DPrimitive_End();
 }
 
+// A fan of four corners whose normal is made from the span (d1, d2) divided by
+// its length; a span of no length draws nothing.
+template <class NormalOf>
+void SpanQuad(int64_t texture, float d1, float d2, const Point3 (&corners)[4], const float (&uv)[4][2],
+              NormalOf normalOf) {
+    WithRepeat([&] {
+        const float length = std::sqrt(d1 * d1 + d2 * d2);
+        if (length == 0.0f) return;
+        Quad(texture, corners, normalOf(d1 / length, d2 / length), uv);
+    });
+}
+
 }  // namespace
 
 void Shape_DrawBlock(const ShapeBox& b, int64_t texture, float hr, float vr) {
@@ -162,23 +174,13 @@ void Shape_DrawEllipsoid(const ShapeBox& b, int64_t texture, float hr, float vr,
 }
 
 void Shape_DrawWall(const ShapeBox& b, int64_t texture, float hr, float vr) {
-    WithRepeat([&] {
-        const float dx = b.x2 - b.x1, dy = b.y2 - b.y1;
-        const float length = std::sqrt(dx * dx + dy * dy);
-        if (length == 0.0f) return;
-        const Point3 corners[4] = {{b.x1, b.y1, b.z1}, {b.x2, b.y2, b.z1}, {b.x2, b.y2, b.z2}, {b.x1, b.y1, b.z2}};
-        const float uv[4][2] = {{0, 0}, {hr, 0}, {hr, vr}, {0, vr}};
-        Quad(texture, corners, {dy / length, -dx / length, 0}, uv);
-    });
+    const Point3 corners[4] = {{b.x1, b.y1, b.z1}, {b.x2, b.y2, b.z1}, {b.x2, b.y2, b.z2}, {b.x1, b.y1, b.z2}};
+    const float uv[4][2] = {{0, 0}, {hr, 0}, {hr, vr}, {0, vr}};
+    SpanQuad(texture, b.x2 - b.x1, b.y2 - b.y1, corners, uv, [](float dx, float dy) { return Point3{dy, -dx, 0}; });
 }
 
 void Shape_DrawFloor(const ShapeBox& b, int64_t texture, float hr, float vr) {
-    WithRepeat([&] {
-        const float dx = b.x2 - b.x1, dz = b.z2 - b.z1;
-        const float length = std::sqrt(dx * dx + dz * dz);
-        if (length == 0.0f) return;
-        const Point3 corners[4] = {{b.x1, b.y1, b.z1}, {b.x1, b.y2, b.z1}, {b.x2, b.y2, b.z2}, {b.x2, b.y1, b.z2}};
-        const float uv[4][2] = {{0, 0}, {0, vr}, {hr, vr}, {hr, 0}};
-        Quad(texture, corners, {-dz / length, 0, dx / length}, uv);
-    });
+    const Point3 corners[4] = {{b.x1, b.y1, b.z1}, {b.x1, b.y2, b.z1}, {b.x2, b.y2, b.z2}, {b.x2, b.y1, b.z2}};
+    const float uv[4][2] = {{0, 0}, {0, vr}, {hr, vr}, {hr, 0}};
+    SpanQuad(texture, b.x2 - b.x1, b.z2 - b.z1, corners, uv, [](float dx, float dz) { return Point3{-dz, 0, dx}; });
 }
