@@ -362,13 +362,20 @@ public:
             DrawDeclared(kind, formatCode, m_vertexBuffer, vertices, count);
             return;
         }
+        DrawFixed(kind, formatCode, m_vertexBuffer, vertices, count, facts);
+    }
+
+    // One of the three fixed layouts from a buffer, after uploading `vertices`
+    // into it when they are given.
+    void DrawFixed(PrimitiveKind kind, uint32_t formatCode, GLuint buffer, const void* vertices, uint32_t count,
+                   uint32_t facts) {
         const uint32_t stride = VertexFormat_FixedByteSize(formatCode);
         if (stride == 0 || count == 0) return;
         if (m_copyDeferred && TouchesDeferredCopy(m_target)) MakeDeferredCopy();
         NoteDrawnPlanes();
         glBindVertexArray(m_vertexArray);
-        glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
-        UploadVertices(vertices, static_cast<size_t>(stride) * count);
+        glBindBuffer(GL_ARRAY_BUFFER, buffer);
+        if (vertices != nullptr) UploadVertices(vertices, static_cast<size_t>(stride) * count);
         m_layouts.DisableExtras();
         const bool normals = formatCode == kVertexFormatNormalColourTexture;
         const bool textured = formatCode != kVertexFormatColour;
@@ -420,7 +427,11 @@ public:
     void DrawVertexBuffer(PrimitiveKind kind, uint32_t formatCode, DeviceVertexBufferHandle buffer,
                           uint32_t count) override {
         const GLuint name = m_vertexBuffers.Find(buffer);
-        if (name != 0) DrawDeclared(kind, formatCode, name, nullptr, count);
+        if (name == 0) return;
+        if (VertexFormat_IsCustom(formatCode))
+            DrawDeclared(kind, formatCode, name, nullptr, count);
+        else
+            DrawFixed(kind, formatCode, name, nullptr, count, 0);
     }
 
     DeviceTextureHandle CreateTexture(int32_t width, int32_t height, bool renderTarget) override {
