@@ -95,7 +95,6 @@ void RecordPrimitive(void* recording, PrimitiveKind kind, int32_t count, const V
 
 // A write-only device buffer holding the list; none when the device refuses.
 void CreateListBuffer(ModelVertexList& list) {
-    list.vertices.shrink_to_fit();
     IRenderDevice* device = Graphics_Device();
     VertexBufferRecord& record = list.device;
     record = VertexBufferRecord{};
