@@ -18,6 +18,7 @@
 #include "ds/DsStackQueue.h"
 #include "ds/TaggedValueRecord.h"
 #include "files/IniFile.h"
+#include "graphics/Models.h"
 #include "net/NetProtocol.h"
 #include "packer/ContainerBytes.h"
 #include "packer/ContainerWriter.h"
@@ -407,6 +408,23 @@ void WriteIniSeeds(const fs::path& root) {
     SeedFolder(root, "ini").Write("written", TakeText(ini.WriteText()));
 }
 
+// A model of every command kind, as the model writer writes it.
+void WriteModelFileSeeds(const fs::path& root) {
+    C3DModel model;
+    for (int32_t kind = 0; kind <= static_cast<int32_t>(ModelCommandKind::Floor); ++kind) {
+        ModelCommand command;
+        command.kind = kind;
+        for (int32_t i = 0; i < kModelValueCount; ++i) {
+            if (ModelCommand_IsInteger(kind, i))
+                command.values[i].integer = i == 8 ? 1 : 24;
+            else
+                command.values[i].real = static_cast<float>(i) * 1.5f;
+        }
+        model.AddCommand(command);
+    }
+    SeedFolder(root, "model_file").Write("every_kind", model.SaveText());
+}
+
 // ---------------------------------------------------------------------------
 // Bytes from a network peer: a selector byte (bit 0: debugger headers; bits 1-3:
 // the size limit), then portions, each a length byte and that many bytes.
@@ -499,6 +517,7 @@ int main(int argc, char** argv) {
     WriteBufferSeeds(root);
     WriteCommandLineSeeds(root);
     WriteIniSeeds(root);
+    WriteModelFileSeeds(root);
     WritePacketReaderSeeds(root);
     WriteImageDecodeSeeds(root);
     WriteSkeletonSeeds(root);

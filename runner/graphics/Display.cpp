@@ -14,6 +14,7 @@
 #include "graphics/TimingBars.h"
 #include "graphics/GraphicsDevice.h"
 #include "graphics/RenderStateCache.h"
+#include "graphics/Models.h"
 #include "graphics/Shaders.h"
 #include "graphics/Surfaces.h"
 #include "graphics/Textures.h"
@@ -440,6 +441,8 @@ void Graphics_Shutdown() {
     Surface_FreeAll();
     Texture_FreeAll();
     VertexBuffer_ReleaseDeviceBuffers();
+    Model_FreeAll();
+    D3DPrimitive_Reset();
     VertexBatch_Free();
     Shader_Reset();
     Graphics_SetDevice(nullptr);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "code/ArgReaders.h"
 #include "code/BuiltinFunctions.h"
@@ -49,6 +50,29 @@ inline void DrawResult_Handle(CTaggedValue& result, double handle) {
     TaggedValue_Release(&result);
     result.kind = KIND_POINTER;
     result.i64 = static_cast<int64_t>(handle);
+}
+
+// The first row of an array argument: each cell's number (0 for other kinds).
+inline std::vector<double> DrawArg_FirstRow(const CTaggedValue& value) {
+    std::vector<double> numbers;
+    const CSharedArray* array = value.arr;
+    if (value.Kind() != KIND_ARRAY || array == nullptr || array->rowCount < 1 || array->rows == nullptr) return numbers;
+    const CArrayRow& row = array->rows[0];
+    numbers.reserve(static_cast<size_t>(row.length > 0 ? row.length : 0));
+    for (int32_t i = 0; i < row.length; ++i) numbers.push_back(Arg_NumberOf(row.cells[i]).value_or(0.0));
+    return numbers;
+}
+
+// A new array of the values as reals.
+inline void DrawResult_Reals(CTaggedValue& result, const float* values, int32_t count) {
+    TaggedValue_Release(&result);
+    result.kind = KIND_ARRAY;
+    result.arr = SharedArray_Create(&result);
+    for (int32_t i = 0; i < count; ++i) {
+        CTaggedValue cell{};
+        TaggedValue_SetReal(&cell, values[i]);
+        SharedArray_SetCell(&result, &cell, i);
+    }
 }
 
 #define DRAWING_BUILTIN(name) \

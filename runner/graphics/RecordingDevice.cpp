@@ -141,6 +141,15 @@ void RecordingDevice::SetTextureBlend(uint32_t stage, TextureBlend blend) {
     Log(DeviceCallKind::TextureBlend, stage, static_cast<uint32_t>(blend));
 }
 
+void RecordingDevice::SetLight(uint32_t index, const DeviceLight& light) {
+    if (!m_logging) return;
+    Log(DeviceCallKind::Light, index, light.point ? 1u : 0u);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&light);
+    m_calls.back().bytes.assign(bytes, bytes + sizeof light);
+}
+
+void RecordingDevice::EnableLight(uint32_t index, bool on) { Log(DeviceCallKind::LightEnable, index, on ? 1u : 0u); }
+
 void RecordingDevice::SetTransform(TransformSlot slot, const float matrix[16]) {
     Log(DeviceCallKind::Transform, static_cast<uint32_t>(slot));
     if (!m_logging) return;

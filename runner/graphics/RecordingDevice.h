@@ -40,6 +40,8 @@ enum class DeviceCallKind : uint8_t {
     UpdateVertexBuffer,
     ReleaseVertexBuffer,
     DrawVertexBuffer,
+    Light,
+    LightEnable,
 };
 
 struct DeviceCall {
@@ -85,6 +87,9 @@ public:
     void SetTextureBlend(uint32_t stage, TextureBlend blend) override;
     void SetTransform(TransformSlot slot, const float matrix[16]) override;
     void SetViewport(int32_t x, int32_t y, int32_t width, int32_t height, float minZ, float maxZ) override;
+    // Logged as {index, point} with the light's bytes, and {index, on}.
+    void SetLight(uint32_t index, const DeviceLight& light) override;
+    void EnableLight(uint32_t index, bool on) override;
     // Not logged: a draw's facts are its field d.
     void SetDrawFacts(uint32_t facts) override { m_drawFacts = facts; }
     // Logged as {kind, format code, count, facts} with the vertex bytes.

@@ -9,6 +9,7 @@
 #include "core/NumberConversion.h"
 #include "core/TaggedValue.h"
 #include "graphics/Display.h"
+#include "graphics/DrawingArgs.h"
 #include "graphics/GraphicsDevice.h"
 #include "graphics/Shaders.h"
 #include "graphics/Textures.h"
@@ -46,17 +47,6 @@ bool ShaderArgument(const char* countMessage, int32_t argc, const CTaggedValue* 
     return true;
 }
 
-// The first row of an array argument: each cell's number (0 for other kinds).
-std::vector<double> FirstRow(const CTaggedValue& value) {
-    std::vector<double> numbers;
-    const CSharedArray* array = value.arr;
-    if (array == nullptr || array->rowCount < 1 || array->rows == nullptr) return numbers;
-    const CArrayRow& row = array->rows[0];
-    numbers.reserve(static_cast<size_t>(row.length > 0 ? row.length : 0));
-    for (int32_t i = 0; i < row.length; ++i) numbers.push_back(Arg_NumberOf(row.cells[i]).value_or(0.0));
-    return numbers;
-}
-
 // {uniform, array} with the checks of the array setters; the row is empty after a report.
 std::vector<double> ArrayArgument(int32_t argc, const CTaggedValue* args, const char* countMessage) {
     if (argc != 2) {
@@ -67,7 +57,7 @@ std::vector<double> ArrayArgument(int32_t argc, const CTaggedValue* args, const 
         Report("Illegal argument type");
         return {};
     }
-    std::vector<double> row = FirstRow(args[1]);
+    std::vector<double> row = DrawArg_FirstRow(args[1]);
     if (row.empty()) Report("Illegal array count");
     return row;
 }
@@ -216,7 +206,7 @@ void F_ShaderSetUniformMatrixArray(CTaggedValue& result, CLiveInstance*, CLiveIn
         Report("Illegal argument type");
         return;
     }
-    const std::vector<double> row = FirstRow(args[1]);
+    const std::vector<double> row = DrawArg_FirstRow(args[1]);
     const size_t count = row.size() / kMatrixValues * kMatrixValues;
     if (count == 0) {
         Report("Illegal array count");

@@ -397,7 +397,15 @@ void Shader_OnMatrixChanged() {
     if (current != nullptr) UploadMatrices(*current);
 }
 
-void Shader_SetLightState(const ShaderLightState& lights) { State().lights = lights; }
+void Shader_SetLightState(const ShaderLightState& lights) {
+    ShaderState& state = State();
+    state.lights = lights;
+    // A current shader sees the change from its next draw on, not only after it is set again.
+    if (state.current != nullptr && Graphics_Device() != nullptr) {
+        GraphicsFlush();
+        UploadLights(*state.current);
+    }
+}
 const ShaderLightState& Shader_LightState() { return State().lights; }
 
 const std::string& Shader_VertexPrelude() {

@@ -81,7 +81,7 @@ struct ShaderLightState {
     float enabled[kShaderLights] = {};
     float directions[kShaderLights][4] = {};
     float positionRanges[kShaderLights][4] = {};
-    uint32_t ambientColour = 0;  // red in the low byte, then green, blue, alpha
+    uint32_t ambientColour = 0xFFFFFFFFu;  // red in the low byte, then green, blue, alpha
     bool lightingEnabled = false;
 };
 
@@ -124,6 +124,7 @@ bool Shader_SetUniformMatrixArray(int32_t uniform, int32_t matrixCount, const fl
 
 // The current shader gets the matrices again (a matrix changed).
 void Shader_OnMatrixChanged();
+// A current shader gets the new lights before its next draw.
 void Shader_SetLightState(const ShaderLightState& lights);
 const ShaderLightState& Shader_LightState();
 

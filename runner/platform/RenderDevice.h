@@ -41,6 +41,7 @@ enum class DeviceRenderState : uint32_t {
     StencilMask = 58,
     StencilWriteMask = 59,
     Lighting = 137,
+    Ambient = 139,  // the global ambient colour of lighting, 0xAARRGGBB
     FogVertexMode = 140,
     ColourWriteEnable = 168,
 };
@@ -105,6 +106,19 @@ inline constexpr DeviceVertexBufferHandle kNoDeviceVertexBuffer = 0;
 uint32_t Primitive_Count(PrimitiveKind kind, uint32_t vertexCount);
 
 enum class TransformSlot : uint32_t { View = 2, Projection = 3, World = 256 };
+
+// A light of the default programs' lighting (used while the Lighting state is
+// on): lit colour = ambient + vertex colour x the sum of the enabled lights'
+// diffuse x max(0, normal . towards the light) x attenuation, in world space.
+struct DeviceLight {
+    bool point = false;
+    float diffuse[3] = {0.0f, 0.0f, 0.0f};    // 0..1
+    float direction[3] = {0.0f, 0.0f, 1.0f};  // the way a directional light shines
+    float position[3] = {0.0f, 0.0f, 0.0f};
+    float range = 0.0f;                                // a point light reaches no further
+    float attenuation[3] = {1.0f, 0.0f, 0.0f};         // 1 / (a0 + a1 d + a2 d^2)
+};
+inline constexpr uint32_t kDeviceLightCount = 8;
 
 // Clear flags.
 inline constexpr uint32_t kClearTarget = 1, kClearDepth = 2, kClearStencil = 4;
@@ -208,6 +222,10 @@ public:
     virtual void SetTransform(TransformSlot slot, const float matrix[16]) = 0;
     // Rows counted from the top of the target.
     virtual void SetViewport(int32_t x, int32_t y, int32_t width, int32_t height, float minZ, float maxZ) = 0;
+
+    // Lights 0..7; an index beyond them is ignored. Lights start disabled.
+    virtual void SetLight(uint32_t index, const DeviceLight& light) = 0;
+    virtual void EnableLight(uint32_t index, bool on) = 0;
 
     // Facts (kDrawFact* bits) of the next DrawPrimitive call only.
     virtual void SetDrawFacts(uint32_t facts) = 0;

@@ -17,6 +17,7 @@
 #include "files/JsonFunctions.h"
 #include "files/ServiceFunctions.h"
 #include "files/ZipFunctions.h"
+#include "graphics/D3DFunctions.h"
 #include "graphics/DrawingFunctions.h"
 #include "graphics/GraphicsFunctions.h"
 #include "graphics/Shaders.h"
@@ -90,7 +91,7 @@ constexpr BuiltinFamily kBuiltinFamilies[] = {
     {"File..", &RegisterFileFamily},
     {"Resource..", &RegisterResourceFunctions},
     {"Interaction..", &RegisterInteractionFunctions},
-    {"3D..", &RegisterTextureFlushFunction},
+    {"3D..", &Init3DFunctions},
     {"Particle..", &InitParticleFunctions},
     {"Misc..", &InitMiscFunctions},
     {"DS..", &RegisterDsFunctions},

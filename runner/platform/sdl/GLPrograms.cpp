@@ -11,19 +11,49 @@ namespace {
 constexpr char kVertexSource[] = R"(layout(location = 0) in vec3 position;
 layout(location = 1) in vec4 colour;
 layout(location = 2) in vec2 texCoord;
+layout(location = 3) in vec3 normal;
 uniform mat4 world;
 uniform mat4 view;
 uniform mat4 projection;
+uniform bool lighting;
+uniform vec3 ambientLight;
+uniform int lightCount;
+uniform vec4 lightDiffuse[8];
+uniform vec4 lightVector[8];
+uniform vec3 lightAttenuation[8];
 INTERPOLATION out vec4 vertexColour;
 out vec2 vertexTexCoord;
 out float eyeDistance;
 out float depth;
+// Diffuse lighting in world space: w of lightDiffuse marks a point light, whose
+// lightVector is its position and range; a directional light's is the way it shines.
+vec4 Lit(vec4 colour, vec3 at) {
+    vec3 n = mat3(world) * normal;
+    float size = length(n);
+    if (size > 0.0) n /= size;
+    vec3 sum = vec3(0.0);
+    for (int i = 0; i < lightCount; ++i) {
+        vec3 towards = -lightVector[i].xyz;
+        float attenuation = 1.0;
+        if (lightDiffuse[i].w > 0.5) {
+            vec3 apart = lightVector[i].xyz - at;
+            float distance = length(apart);
+            if (distance > lightVector[i].w) continue;
+            towards = distance > 0.0 ? apart / distance : vec3(0.0);
+            vec3 a = lightAttenuation[i];
+            attenuation = 1.0 / max(a.x + a.y * distance + a.z * distance * distance, 1e-6);
+        }
+        sum += lightDiffuse[i].rgb * max(dot(n, towards), 0.0) * attenuation;
+    }
+    return vec4(clamp(ambientLight + colour.rgb * sum, 0.0, 1.0), colour.a);
+}
 void main() {
-    vec4 eye = view * world * vec4(position, 1.0);
+    vec4 at = world * vec4(position, 1.0);
+    vec4 eye = view * at;
     vec4 clip = projection * eye;
     eyeDistance = length(eye.xyz);
     depth = clip.z / clip.w;
-    vertexColour = colour;
+    vertexColour = lighting ? Lit(colour, at.xyz) : colour;
     vertexTexCoord = texCoord;
     gl_Position = vec4(clip.x, -clip.y, 2.0 * clip.z - clip.w, clip.w);
 }
@@ -91,6 +121,12 @@ void Locate(GLuint program, GLPrograms::Locations* l) {
     l->fogStart = glGetUniformLocation(program, "fogStart");
     l->fogEnd = glGetUniformLocation(program, "fogEnd");
     l->sampler = glGetUniformLocation(program, "baseTexture");
+    l->lighting = glGetUniformLocation(program, "lighting");
+    l->ambientLight = glGetUniformLocation(program, "ambientLight");
+    l->lightCount = glGetUniformLocation(program, "lightCount");
+    l->lightDiffuse = glGetUniformLocation(program, "lightDiffuse");
+    l->lightVector = glGetUniformLocation(program, "lightVector");
+    l->lightAttenuation = glGetUniformLocation(program, "lightAttenuation");
     glUseProgram(program);
     glUniform1i(l->sampler, 0);
 }
@@ -191,5 +227,16 @@ void GLPrograms::Draw(const DrawUniforms& u, GLenum mode, GLsizei count) {
                 (u.fogColour & 0xFF) / 255.0f, 1.0f);
     glUniform1f(l.fogStart, u.fogStart);
     glUniform1f(l.fogEnd, u.fogEnd);
+    const GLLighting* lit = u.lighting;
+    glUniform1i(l.lighting, lit != nullptr ? 1 : 0);
+    if (lit != nullptr) {
+        glUniform3fv(l.ambientLight, 1, lit->ambient);
+        glUniform1i(l.lightCount, lit->count);
+        if (lit->count > 0) {
+            glUniform4fv(l.lightDiffuse, lit->count, &lit->diffuse[0][0]);
+            glUniform4fv(l.lightVector, lit->count, &lit->vector[0][0]);
+            glUniform3fv(l.lightAttenuation, lit->count, &lit->attenuation[0][0]);
+        }
+    }
     glDrawArrays(mode, 0, count);
 }

@@ -1,5 +1,6 @@
 // The device's default GLSL program: the fixed-function work of the classic
-// pipeline (transforms with row vectors, texture blending, alpha test, fog).
+// pipeline (transforms with row vectors, texture blending, alpha test, fog,
+// diffuse lighting).
 #pragma once
 
 #include <epoxy/gl.h>
@@ -21,6 +22,16 @@ GLuint GLStage_Compile(GLenum kind, std::span<const char* const> pieces, const c
 // stage is 0 or linking fails ("<what> program failed to link").
 GLuint GLProgram_Link(GLuint vertex, GLuint fragment, const char* what);
 
+// The enabled lights of a lit draw, packed from 0: diffuse with w 1 for a point
+// light; the way a directional light shines, or a point light's position and range.
+struct GLLighting {
+    float ambient[3] = {0.0f, 0.0f, 0.0f};
+    int32_t count = 0;
+    float diffuse[8][4] = {};
+    float vector[8][4] = {};
+    float attenuation[8][3] = {};
+};
+
 struct DrawUniforms {
     const float* world = nullptr;
     const float* view = nullptr;
@@ -35,13 +46,15 @@ struct DrawUniforms {
     float fogStart = 0.0f;
     float fogEnd = 1.0f;
     bool flat = false;
+    const GLLighting* lighting = nullptr;  // null: unlit
 };
 
 class GLPrograms {
 public:
     struct Locations {
         GLint world, view, projection, textured, textureOnly, alphaTest, alphaFunction, alphaReference, fogMode,
-            fogColour, fogStart, fogEnd, sampler;
+            fogColour, fogStart, fogEnd, sampler, lighting, ambientLight, lightCount, lightDiffuse, lightVector,
+            lightAttenuation;
     };
 
     // The smooth program; the flat one is built at its first draw.

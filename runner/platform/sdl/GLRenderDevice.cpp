@@ -312,6 +312,13 @@ public:
         }
     }
 
+    void SetLight(uint32_t index, const DeviceLight& light) override {
+        if (index < kDeviceLightCount) m_lights[index] = light;
+    }
+    void EnableLight(uint32_t index, bool on) override {
+        if (index < kDeviceLightCount) m_lightOn[index] = on;
+    }
+
     void SetSamplerState(uint32_t stage, DeviceSamplerState state, uint32_t value) override {
         if (stage >= kStages) return;
         switch (state) {
@@ -355,13 +362,20 @@ public:
             DrawDeclared(kind, formatCode, m_vertexBuffer, vertices, count);
             return;
         }
+        DrawFixed(kind, formatCode, m_vertexBuffer, vertices, count, facts);
+    }
+
+    // One of the three fixed layouts from a buffer, after uploading `vertices`
+    // into it when they are given.
+    void DrawFixed(PrimitiveKind kind, uint32_t formatCode, GLuint buffer, const void* vertices, uint32_t count,
+                   uint32_t facts) {
         const uint32_t stride = VertexFormat_FixedByteSize(formatCode);
         if (stride == 0 || count == 0) return;
         if (m_copyDeferred && TouchesDeferredCopy(m_target)) MakeDeferredCopy();
         NoteDrawnPlanes();
         glBindVertexArray(m_vertexArray);
-        glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
-        UploadVertices(vertices, static_cast<size_t>(stride) * count);
+        glBindBuffer(GL_ARRAY_BUFFER, buffer);
+        if (vertices != nullptr) UploadVertices(vertices, static_cast<size_t>(stride) * count);
         m_layouts.DisableExtras();
         const bool normals = formatCode == kVertexFormatNormalColourTexture;
         const bool textured = formatCode != kVertexFormatColour;
@@ -413,7 +427,11 @@ public:
     void DrawVertexBuffer(PrimitiveKind kind, uint32_t formatCode, DeviceVertexBufferHandle buffer,
                           uint32_t count) override {
         const GLuint name = m_vertexBuffers.Find(buffer);
-        if (name != 0) DrawDeclared(kind, formatCode, name, nullptr, count);
+        if (name == 0) return;
+        if (VertexFormat_IsCustom(formatCode))
+            DrawDeclared(kind, formatCode, name, nullptr, count);
+        else
+            DrawFixed(kind, formatCode, name, nullptr, count, 0);
     }
 
     DeviceTextureHandle CreateTexture(int32_t width, int32_t height, bool renderTarget) override {
@@ -612,6 +630,11 @@ private:
         uniforms.fogStart = FloatOfBits(State(DeviceRenderState::FogStart));
         uniforms.fogEnd = FloatOfBits(State(DeviceRenderState::FogEnd));
         uniforms.flat = State(DeviceRenderState::ShadeMode) == kShadeFlat;
+        GLLighting lighting;
+        if (State(DeviceRenderState::Lighting) != 0) {
+            CollectLights(&lighting);
+            uniforms.lighting = &lighting;
+        }
         m_programs.Draw(uniforms, PrimitiveMode(kind), static_cast<GLsizei>(count));
     }
 
@@ -745,6 +768,7 @@ private:
     // one must). Texels modulated by white vertices are the texels alone.
     bool DrawPlain(bool textured, uint32_t facts, GLenum mode, GLsizei count) {
         if (State(DeviceRenderState::AlphaTestEnable) != 0 || FogMode() != 0) return false;
+        if (State(DeviceRenderState::Lighting) != 0) return false;
         const bool white = (facts & kDrawFactWhite) != 0;
         const PlainColour colour = !textured || m_bound[0] == kNoDeviceTexture ? PlainColour::Vertex
                                    : m_textureOnly || white                    ? PlainColour::TextureOnly
@@ -753,6 +777,24 @@ private:
         if (!m_plain.Draw(colour, flat, m_world, m_view, m_projection, mode, count)) return false;
         m_programs.Forget();
         return true;
+    }
+
+    // The enabled lights and the ambient colour as the default program takes them.
+    void CollectLights(GLLighting* out) const {
+        const uint32_t ambient = State(DeviceRenderState::Ambient);
+        for (int i = 0; i < 3; ++i) out->ambient[i] = static_cast<float>((ambient >> (16 - 8 * i)) & 0xFF) / 255.0f;
+        for (uint32_t i = 0; i < kDeviceLightCount; ++i) {
+            if (!m_lightOn[i]) continue;
+            const DeviceLight& light = m_lights[i];
+            const int32_t at = out->count++;
+            for (int c = 0; c < 3; ++c) {
+                out->diffuse[at][c] = light.diffuse[c];
+                out->vector[at][c] = light.point ? light.position[c] : light.direction[c];
+                out->attenuation[at][c] = light.attenuation[c];
+            }
+            out->diffuse[at][3] = light.point ? 1.0f : 0.0f;
+            out->vector[at][3] = light.range;
+        }
     }
 
     void MakeCurrent() {
@@ -891,6 +933,8 @@ private:
     uint32_t m_address[kStages][2] = {};
     std::vector<GLTexture> m_textures;
     uint32_t m_states[kDeviceRenderStateLimit] = {};
+    DeviceLight m_lights[kDeviceLightCount];
+    bool m_lightOn[kDeviceLightCount] = {};
     DeviceTextureHandle m_target = kNoDeviceTexture;
     DeviceTextureHandle m_bound[kStages] = {};
     GLShaderPrograms m_shaders;
