@@ -4,6 +4,7 @@
 #include "core/ContainerFormat.h"
 #include "core/LittleEndian.h"
 #include "core/NumberConversion.h"
+#include "resources/VectorSprite.h"
 
 #include <cmath>
 #include <cstring>
@@ -91,10 +92,12 @@ void CSprite::ResetFields() {
 
 void Sprite_InstallTextureRelease(void (*release)(int32_t texture)) { g_releaseTexture = release; }
 
+void Sprite_ReleaseTexture(int32_t texture) {
+    if (texture >= 0 && g_releaseTexture != nullptr) g_releaseTexture(texture);
+}
+
 void Sprite_ReleaseOwnFrames(CSprite& sprite) {
-    for (int32_t texture : sprite.ownTextures) {
-        if (texture >= 0 && g_releaseTexture != nullptr) g_releaseTexture(texture);
-    }
+    for (int32_t texture : sprite.ownTextures) Sprite_ReleaseTexture(texture);
     sprite.ownTextures.clear();
     if (sprite.ownsPageEntries) sprite.pageEntries.clear();
     sprite.ownEntries.clear();
@@ -102,8 +105,7 @@ void Sprite_ReleaseOwnFrames(CSprite& sprite) {
 }
 
 void CSprite::Clear() {
-    // Skeleton and vector data come with their own subsystems; a sprite here
-    // never holds them, so there is nothing of theirs to release.
+    FreeVectorData();
     Sprite_ReleaseOwnFrames(*this);
     pageEntries.clear();
     pageEntries.shrink_to_fit();
@@ -152,11 +154,15 @@ bool CSprite::LoadFromEntry(std::span<uint8_t> container, uint32_t entry) {
 
     const int32_t frames = word(kSpriteEntryWordFrameCount);
     if (frames == kSpriteExtendedFrameCount) {
-        // Vector and skeleton data are read by their own subsystems; until they
-        // exist such a sprite has its kind and no frames.
+        // Skeleton data is read by its own subsystem; until it exists such a
+        // sprite has its kind and no frames.
         kind = word(kSpriteEntryWordExtendedKind);
         if (kind == kSpriteKindSkeleton) frameCount = kSpriteSkeletonFrameCount;
-        if (kind == kSpriteKindVector) vectorFromContainer = true;
+        if (kind == kSpriteKindVector) {
+            vectorFromContainer = true;
+            LoadVector(container.subspan(uint64_t{entry} + kSpriteEntryWordExtendedData * kWordBytes), xorigin,
+                       yorigin);
+        }
         return true;
     }
     kind = kSpriteKindBitmap;
@@ -183,12 +189,16 @@ bool CSprite::LoadFromEntry(std::span<uint8_t> container, uint32_t entry) {
     return true;
 }
 
-uint64_t Sprite_EntryBytes(std::span<const uint8_t> container, uint32_t entry) {
+uint64_t Sprite_EntryBytes(std::span<const uint8_t> container, uint32_t entry, std::string* problem) {
     if (!Fits(container, entry, kSpriteEntryHeadBytes)) return 0;
     const int32_t frames = EntryInt(container, entry, kSpriteEntryWordFrameCount);
     if (frames == kSpriteExtendedFrameCount) {
         const uint64_t head = uint64_t{kSpriteEntryWordExtendedData} * kWordBytes;
-        return Fits(container, entry, head) ? head : 0;
+        if (!Fits(container, entry, head)) return 0;
+        if (EntryInt(container, entry, kSpriteEntryWordExtendedKind) != kSpriteKindVector) return head;
+        uint64_t streamBytes = 0;
+        if (!VectorStream_Read(container.subspan(entry + head), nullptr, nullptr, problem, &streamBytes)) return 0;
+        return head + streamBytes;
     }
     if (frames < 0) return 0;
     const uint64_t maskCountOffset = kSpriteEntryHeadBytes + uint64_t{static_cast<uint32_t>(frames)} * kWordBytes;

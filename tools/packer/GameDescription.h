@@ -165,6 +165,8 @@ struct SpriteRecord {
     std::vector<int32_t> frames;
     std::vector<std::vector<uint8_t>> masks;
     std::optional<int32_t> extendedKind;
+    // The extended kind's own data from word 18 on (a vector stream for kind 1).
+    std::vector<uint8_t> extendedData;
 };
 
 // A glyph of a font: its cell on the font's texture region and its metrics.

@@ -40,6 +40,8 @@ void WriteSpriteEntry(ChunkOut& out, const SpriteRecord& sprite, const std::vect
         out.U32(0);  // word 15, not read
         out.I32(*sprite.extendedKind);
         out.U32(0);  // word 17, not read
+        out.Bytes(sprite.extendedData);
+        out.AlignTo(kWordBytes);
         return;
     }
     out.I32(static_cast<int32_t>(sprite.frames.size()));
