@@ -25,7 +25,9 @@
 #include "packer/FixtureGame.h"
 #include "resources/SkeletonFixture.h"
 #include "resources/Sprite.h"
+#include "packer/VectorStream.h"
 #include "support/ImageWriters.h"
+#include "support/VectorSpriteRecords.h"
 
 #include <zlib.h>
 
@@ -86,6 +88,34 @@ packer::RoomRecord FurnishedRoom(const char* name) {
     return room;
 }
 
+// A vector sprite of every fill kind, a line, a bitmap item, a clip layer and
+// a mask.
+packer::VectorSpriteRecord VectorSeedSprite() {
+    packer::VectorSpriteRecord sprite = OneSquareSprite();
+    packer::VectorItemRecord bitmap;
+    bitmap.type = 2;
+    bitmap.id = 9;
+    bitmap.format = 5;
+    bitmap.width = 2;
+    bitmap.height = 1;
+    bitmap.blocks[0] = {0, 1, 0, 0};
+    bitmap.blocks[2] = {255, 0, 0, 255, 0, 0, 255, 128};
+    packer::VectorFillRecord bitmapFill;
+    bitmapFill.kind = 3;
+    bitmapFill.bitmapId = 9;
+    packer::VectorItemRecord shape = ShapeItem(1, GradientFill(1, {{0, 0xFFFF0000u}, {255, 0x800000FFu}}), 1);
+    shape.styles[0].fills.push_back(bitmapFill);
+    shape.styles[0].fills.push_back(SolidFill(0xFF00FF00u));
+    shape.styles[0].meshes.push_back(SquareMesh(1));
+    shape.styles[0].meshes.push_back(SquareMesh(2));
+    sprite.items = {bitmap, shape};
+    sprite.frames[0].placements = {Placement(1, 1, 2), Placement(1, 2), Placement(1, 3)};
+    sprite.maskWidth = 2;
+    sprite.maskHeight = 2;
+    sprite.maskCode = {{0x80, 0x00, 0x81}};
+    return sprite;
+}
+
 packer::FixtureGame FurnishedGame() {
     packer::FixtureGame game;
     game.AddScript("scr_first", 0).AddScript("scr_second", 1).AddEmptyScriptSlot();
@@ -113,6 +143,7 @@ packer::FixtureGame FurnishedGame() {
     packer::SpriteRecord extended;
     extended.name = "spr_extended";
     extended.extendedKind = 1;
+    extended.extendedData = packer::Packer_VectorStream(VectorSeedSprite());
     game.game.sprites = {sprite, std::nullopt, extended};
     packer::PathRecord path;
     path.kind = 1;

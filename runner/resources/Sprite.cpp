@@ -6,6 +6,7 @@
 #include "core/Console.h"
 #include "core/NumberConversion.h"
 #include "resources/SkeletonSprite.h"
+#include "resources/VectorSprite.h"
 
 #include <cmath>
 #include <cstring>
@@ -93,10 +94,12 @@ void CSprite::ResetFields() {
 
 void Sprite_InstallTextureRelease(void (*release)(int32_t texture)) { g_releaseTexture = release; }
 
+void Sprite_ReleaseTexture(int32_t texture) {
+    if (texture >= 0 && g_releaseTexture != nullptr) g_releaseTexture(texture);
+}
+
 void Sprite_ReleaseOwnFrames(CSprite& sprite) {
-    for (int32_t texture : sprite.ownTextures) {
-        if (texture >= 0 && g_releaseTexture != nullptr) g_releaseTexture(texture);
-    }
+    for (int32_t texture : sprite.ownTextures) Sprite_ReleaseTexture(texture);
     sprite.ownTextures.clear();
     if (sprite.ownsPageEntries) sprite.pageEntries.clear();
     sprite.ownEntries.clear();
@@ -106,6 +109,7 @@ void Sprite_ReleaseOwnFrames(CSprite& sprite) {
 void CSprite::Clear() {
     delete skeleton;
     skeleton = nullptr;
+    FreeVectorData();
     Sprite_ReleaseOwnFrames(*this);
     pageEntries.clear();
     pageEntries.shrink_to_fit();
@@ -177,11 +181,13 @@ bool CSprite::LoadFromEntry(std::span<uint8_t> container, uint32_t entry) {
 
     const int32_t frames = word(kSpriteEntryWordFrameCount);
     if (frames == kSpriteExtendedFrameCount) {
-        // Vector data is read by its own subsystem; until it exists such a
-        // sprite has its kind and no frames.
         kind = word(kSpriteEntryWordExtendedKind);
         if (kind == kSpriteKindSkeleton) LoadSkeleton(container, entry);
-        if (kind == kSpriteKindVector) vectorFromContainer = true;
+        if (kind == kSpriteKindVector) {
+            vectorFromContainer = true;
+            LoadVector(container.subspan(uint64_t{entry} + kSpriteEntryWordExtendedData * kWordBytes), xorigin,
+                       yorigin);
+        }
         return true;
     }
     kind = kSpriteKindBitmap;
@@ -208,14 +214,18 @@ bool CSprite::LoadFromEntry(std::span<uint8_t> container, uint32_t entry) {
     return true;
 }
 
-uint64_t Sprite_EntryBytes(std::span<const uint8_t> container, uint32_t entry) {
+uint64_t Sprite_EntryBytes(std::span<const uint8_t> container, uint32_t entry, std::string* problem) {
     if (!Fits(container, entry, kSpriteEntryHeadBytes)) return 0;
     const int32_t frames = EntryInt(container, entry, kSpriteEntryWordFrameCount);
     if (frames == kSpriteExtendedFrameCount) {
         const uint64_t head = uint64_t{kSpriteEntryWordExtendedData} * kWordBytes;
         if (!Fits(container, entry, head)) return 0;
-        if (EntryInt(container, entry, kSpriteEntryWordExtendedKind) != kSpriteKindSkeleton) return head;
-        return SkeletonEntryBytes(container, entry);
+        const int32_t extendedKind = EntryInt(container, entry, kSpriteEntryWordExtendedKind);
+        if (extendedKind == kSpriteKindSkeleton) return SkeletonEntryBytes(container, entry);
+        if (extendedKind != kSpriteKindVector) return head;
+        uint64_t streamBytes = 0;
+        if (!VectorStream_Read(container.subspan(entry + head), nullptr, nullptr, problem, &streamBytes)) return 0;
+        return head + streamBytes;
     }
     if (frames < 0) return 0;
     const uint64_t maskCountOffset = kSpriteEntryHeadBytes + uint64_t{static_cast<uint32_t>(frames)} * kWordBytes;

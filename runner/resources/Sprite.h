@@ -4,11 +4,13 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "core/ContainerFormat.h"
 
 struct CSpriteSkeleton;
+struct VectorData;
 
 inline constexpr int32_t kSpriteKindBitmap = 0;
 inline constexpr int32_t kSpriteKindVector = 1;
@@ -72,6 +74,17 @@ public:
     // A run-time frame: a copy of width x height 32-bit pixels (alpha in the top byte).
     void AddFrameBitmap(std::span<const uint32_t> pixels);
 
+    // Vector data (VectorSpriteLoad.cpp). LoadVector reads a stream into the
+    // sprite with the given origin; false, with the reason in `problem`, when
+    // the stream is missing or damaged.
+    bool LoadVector(std::span<const uint8_t> stream, int32_t originX, int32_t originY,
+                    std::string* problem = nullptr);
+    // Replaces the masks by `code.size()` masks of width x height bytes
+    // expanded from run-length code; only a precise sprite gets them.
+    void DecodeVectorMasks(const std::vector<std::span<const uint8_t>>& code, uint32_t maskWidth,
+                           uint32_t maskHeight);
+    void FreeVectorData();
+
     // Pixel tests of one placed sprite (SpriteCollision.cpp).
     bool CollidePoint(const SpritePlacement& at, int32_t px, int32_t py) const;
     bool CollideRect(const SpritePlacement& at, SpriteBox rectangle) const;
@@ -97,6 +110,7 @@ public:
     std::vector<CTextureRegion> ownEntries;           // one per run-time frame, over its own texture
     std::vector<int32_t> ownTextures;                 // one per run-time frame; -1: none
     CSpriteSkeleton* skeleton = nullptr;
+    VectorData* vector = nullptr;  // owned; vector sprites only
     const char* name = nullptr;  // the sprite list's copy
     int32_t index = 0;
     int32_t kind = kSpriteKindBitmap;
@@ -121,6 +135,8 @@ void Sprite_BuildMask(const SpriteMask* previous, SpriteMask& mask, std::span<co
 // Releases a texture a run-time sprite made; the graphics side installs it
 // from its wiring (until then the textures are only forgotten).
 void Sprite_InstallTextureRelease(void (*release)(int32_t texture));
+// Releases one texture a sprite made (nothing for -1).
+void Sprite_ReleaseTexture(int32_t texture);
 // Releases the sprite's own textures and forgets its own page entries.
 void Sprite_ReleaseOwnFrames(CSprite& sprite);
 
@@ -151,5 +167,6 @@ void Sprite_Shutdown();
 void Sprite_FreeAll();
 
 // The entry of a SPRT list at `entryOffset`: its length in bytes when it lies
-// wholly inside `container`, else 0.
-uint64_t Sprite_EntryBytes(std::span<const uint8_t> container, uint32_t entryOffset);
+// wholly inside `container`, else 0 (with what is wrong in `problem` for
+// damaged vector data).
+uint64_t Sprite_EntryBytes(std::span<const uint8_t> container, uint32_t entryOffset, std::string* problem = nullptr);

@@ -12,6 +12,7 @@
 #include "world/RoomList.h"
 #include "world/TimeLine.h"
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -95,7 +96,14 @@ bool CheckTextures(const ChunkCheck& check) {
     return true;
 }
 
-// SPRT: references to sprite entries whose frames and masks lie inside.
+bool IsVectorEntry(const ChunkCheck& check, uint32_t entry) {
+    const auto word = [&](uint32_t index) { return check.view.WordUnchecked(uint64_t{entry} + index * kWordBytes); };
+    return static_cast<int32_t>(word(kSpriteEntryWordFrameCount)) == kSpriteExtendedFrameCount &&
+           static_cast<int32_t>(word(kSpriteEntryWordExtendedKind)) == kSpriteKindVector;
+}
+
+// SPRT: references to sprite entries whose frames and masks lie inside, and
+// vector data whose every count and offset stays inside the chunk.
 bool CheckSprites(const ChunkCheck& check) {
     ContainerList sprites;
     if (!check.BodyList("sprite list", &sprites)) return false;
@@ -105,8 +113,14 @@ bool CheckSprites(const ChunkCheck& check) {
         if (!check.ListRecord(sprites, i, kSpriteEntryHeadBytes, "sprite", &entry)) return false;
         if (entry == kNoReference) continue;
         if (!check.StringReference(check.view.WordUnchecked(entry), true, "a sprite")) return false;
-        if (Sprite_EntryBytes(container, entry) == 0) {
+        std::string problem;
+        const uint64_t bytes = Sprite_EntryBytes(container, entry, &problem);
+        if (!problem.empty()) return check.Fail("sprite %u: its vector data is damaged: %s.", i, problem.c_str());
+        if (bytes == 0) {
             return check.Fail("sprite %u: its frames or masks run past the end of the container.", i);
+        }
+        if (IsVectorEntry(check, entry) && entry + bytes > check.chunk.EndOffset()) {
+            return check.Fail("sprite %u: its vector data runs past the end of the chunk.", i);
         }
     }
     return true;

@@ -11,6 +11,7 @@
 #include "core/GameFiles.h"
 #include "core/MemoryManager.h"
 #include "ds/AsyncRequests.h"
+#include "files/FileSupport.h"
 #include "graphics/GifDecode.h"
 #include "graphics/JpegDecode.h"
 #include "graphics/PixelReadback.h"
@@ -105,12 +106,29 @@ bool LoadSkeleton(CSprite& sprite, const char* name) {
     return true;
 }
 
+bool IsVectorFile(const char* name) { return strcasecmp(FileName_GetExtension(name).c_str(), ".qls") == 0; }
+
+// A vector sprite file: the stream, with the options' origin.
+bool LoadVectorFile(CSprite& sprite, const uint8_t* data, uint32_t size, const SpriteLoadOptions& options) {
+    sprite.Clear();
+    sprite.vectorFromContainer = false;
+    std::string problem;
+    if (!sprite.LoadVector({data, size}, options.xorigin, options.yorigin, &problem)) {
+        g_NormalConsole->Output("Vector sprite data refused: %s\n", problem.c_str());
+        return false;
+    }
+    sprite.kind = kSpriteKindVector;
+    return true;
+}
+
 bool LoadFromFile(CSprite& sprite, const char* name, const SpriteLoadOptions& options) {
     if (IsSkeletonFileName(name) && LoadSkeleton(sprite, name)) return true;
     int32_t size = 0;
     uint8_t* data = LoadNamedFile(name, &size);
     if (data == nullptr) return false;
-    const bool loaded = size > 0 && Sprite_LoadFromData(sprite, data, static_cast<uint32_t>(size), options);
+    const auto bytes = static_cast<uint32_t>(std::max(size, 0));
+    const bool loaded = size > 0 && (IsVectorFile(name) ? LoadVectorFile(sprite, data, bytes, options)
+                                                        : Sprite_LoadFromData(sprite, data, bytes, options));
     MemoryManager_FreeBlock(data);
     return loaded;
 }

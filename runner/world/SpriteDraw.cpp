@@ -10,7 +10,10 @@
 #include "graphics/TextureRegionDraw.h"
 #include "graphics/Transforms.h"
 #include "resources/Sprite.h"
+#include "world/BuiltinVariableServices.h"
+#include "world/Room.h"
 #include "world/SkeletonDraw.h"
+#include "world/VectorSpriteDraw.h"
 
 namespace {
 
@@ -45,6 +48,8 @@ bool IsSkeleton(const CSprite* sprite) {
     return sprite != nullptr && sprite->kind == kSpriteKindSkeleton && sprite->skeleton != nullptr;
 }
 
+bool IsVectorWithFrames(const CSprite* sprite) { return HasFrames(sprite) && sprite->kind == kSpriteKindVector; }
+
 }  // namespace
 
 int32_t Sprite_WrapFrame(const CSprite& sprite, int32_t frame) {
@@ -60,12 +65,17 @@ void SpriteDraw(CSprite* sprite, int32_t frame, float x, float y, float xscale, 
         Skeleton_DrawForInstance(*sprite->skeleton, frame, x, y, xscale, yscale, angle, colour, alpha);
         return;
     }
-    if (!HasFrames(sprite) || !IsBitmap(*sprite)) return;
+    if (!HasFrames(sprite) || (!IsBitmap(*sprite) && !IsVectorWithFrames(sprite))) return;
     frame = Sprite_WrapFrame(*sprite, frame);
     if (!Graphics_DrawingFlags().mode3D && !Graphics_IsCustomProjection()) {
         const float r = static_cast<float>(sprite->boundsRadius);
         const float e = std::max(std::fabs(r * xscale), std::fabs(r * yscale));
         if (OutsideCullBounds(x, y, e, e)) return;
+    }
+    if (IsVectorWithFrames(sprite)) {
+        Sprite_DrawVector(*sprite, frame, static_cast<float>(sprite->xorigin), static_cast<float>(sprite->yorigin), x,
+                          y, xscale, yscale, angle, colour, alpha);
+        return;
     }
     CTextureRegion* entry = EntryOf(*sprite, frame);
     if (entry == nullptr) return;
@@ -80,11 +90,16 @@ void SpriteDrawSimple(CSprite* sprite, int32_t frame, float x, float y) {
         Skeleton_DrawForInstance(*sprite->skeleton, frame, x, y, 1, 1, 0, 0xFFFFFF, 1);
         return;
     }
-    if (!HasFrames(sprite) || !IsBitmap(*sprite)) return;
+    if (!HasFrames(sprite) || (!IsBitmap(*sprite) && !IsVectorWithFrames(sprite))) return;
     frame = Sprite_WrapFrame(*sprite, frame);
     if (!DrawsToSurface() && !Graphics_IsCustomProjection()) {
         const float r = static_cast<float>(sprite->boundsRadius);
         if (OutsideCullBounds(x, y, r, r)) return;
+    }
+    if (IsVectorWithFrames(sprite)) {
+        Sprite_DrawVector(*sprite, frame, static_cast<float>(sprite->xorigin), static_cast<float>(sprite->yorigin), x,
+                          y, 1, 1, 0, 0xFFFFFFFF, 1);
+        return;
     }
     CTextureRegion* entry = EntryOf(*sprite, frame);
     if (entry == nullptr) return;
@@ -93,8 +108,13 @@ void SpriteDrawSimple(CSprite* sprite, int32_t frame, float x, float y) {
 
 void Sprite_DrawStretched(CSprite* sprite, int32_t frame, float x, float y, float width, float height, uint32_t colour,
                           float alpha) {
-    if (!HasFrames(sprite) || !IsBitmap(*sprite)) return;
+    if (!HasFrames(sprite) || (!IsBitmap(*sprite) && !IsVectorWithFrames(sprite))) return;
     if (!(width > 0.0f) || !(height > 0.0f) || sprite->width <= 0 || sprite->height <= 0) return;
+    if (IsVectorWithFrames(sprite)) {
+        Sprite_DrawVector(*sprite, frame, 0, 0, x, y, width / static_cast<float>(sprite->width),
+                          height / static_cast<float>(sprite->height), 0, colour, alpha);
+        return;
+    }
     CTextureRegion* entry = EntryOf(*sprite, Sprite_WrapFrame(*sprite, frame));
     if (entry == nullptr) return;
     ReportFailure(*sprite, TextureRegion_DrawExt(entry, 0, 0, x, y, width / sprite->width, height / sprite->height, 0,
@@ -133,6 +153,13 @@ void Sprite_DrawPos(CSprite* sprite, int32_t frame, const float xs[4], const flo
 
 void Sprite_DrawTiled(CSprite* sprite, int32_t frame, float x, float y, float xscale, float yscale, bool hTiled,
                       bool vTiled, uint32_t colour, float alpha) {
+    if (IsVectorWithFrames(sprite)) {
+        // Vector tiles cover the whole room.
+        const CRoomData& room = Room_Current();
+        Sprite_DrawVectorTiled(*sprite, frame, x, y, xscale, yscale, 0, 0, static_cast<float>(room.width),
+                               static_cast<float>(room.height), colour, alpha);
+        return;
+    }
     if (!HasFrames(sprite) || !IsBitmap(*sprite)) return;
     CTextureRegion* entry = EntryOf(*sprite, Sprite_WrapFrame(*sprite, frame));
     if (entry == nullptr) return;

@@ -12,6 +12,7 @@
 #include "graphics/Textures.h"
 #include "resources/Background.h"
 #include "resources/Sprite.h"
+#include "world/VectorSpriteDraw.h"
 #include "files/FileFunctions.h"
 #include "files/HighScoreTable.h"
 #include "input/InputState.h"
@@ -121,6 +122,7 @@ void ShowOutOfMemory(const char* title, const char* text) {
 
 const bool g_wired = [] {
     Sprite_InstallTextureRelease(&Texture_Free);
+    VectorSprite_InstallTextureServices(VectorSprite_GraphicsServices());
     Background_InstallTextureRelease(&Texture_Free);
     Code_InstallHooks(CodeHooks{
         .errorPlace = &RunningEvent,

@@ -175,6 +175,8 @@ struct SpriteRecord {
     std::vector<std::vector<uint8_t>> masks;
     std::optional<int32_t> extendedKind;
     std::optional<SkeletonSpriteRecord> skeleton;  // written after the extended words
+    // The extended kind's own data from word 18 on (a vector stream for kind 1).
+    std::vector<uint8_t> extendedData;
 };
 
 // A glyph of a font: its cell on the font's texture region and its metrics.

@@ -59,7 +59,12 @@ void WriteSpriteEntry(ChunkOut& out, const SpriteRecord& sprite, const std::vect
         out.U32(0);  // word 15, not read
         out.I32(*sprite.extendedKind);
         out.U32(0);  // word 17, not read
-        if (sprite.skeleton) WriteSkeletonData(out, *sprite.skeleton);
+        if (sprite.skeleton) {
+            WriteSkeletonData(out, *sprite.skeleton);
+        } else {
+            out.Bytes(sprite.extendedData);
+            out.AlignTo(kWordBytes);
+        }
         return;
     }
     out.I32(static_cast<int32_t>(sprite.frames.size()));
