@@ -82,7 +82,7 @@ protected:
         Variable_Shutdown();
         Code_Variable_ResetForTests();
         Code_Error_ResetState();
-        External_InstallLibraryLayer({});
+        External_InstallLibraryLayer(External_SharedLibraryLayer());
         WorldTest::TearDown();
         CompiledGame_Free();
     }
