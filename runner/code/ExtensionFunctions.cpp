@@ -173,9 +173,10 @@ bool RunScriptFunction(int32_t index, CCode* code, CLiveInstance* self, CLiveIns
 
 std::vector<std::unique_ptr<CExtensionPackage>>& Extension_Packages() { return State().packages; }
 
+// The blocks of both lists go too, not only their items.
 void Extension_FreeAll() {
-    State().packages.clear();
-    State().prepared.clear();
+    std::vector<std::unique_ptr<CExtensionPackage>>().swap(State().packages);
+    std::vector<PreparedEntry>().swap(State().prepared);
 }
 
 int32_t Extension_FindFunctionByName(const char* name) {

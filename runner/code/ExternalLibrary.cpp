@@ -275,4 +275,4 @@ void DLL_SetRunnerCallbacks(const DLLRunnerCallbacks& callbacks) { State().callb
 
 int32_t DLL_FunctionCount() { return static_cast<int32_t>(State().entries.size()); }
 
-void DLL_ForgetAll() { State().entries.clear(); }
+void DLL_ForgetAll() { std::vector<std::unique_ptr<DLLFunctionEntry>>().swap(State().entries); }

@@ -149,7 +149,7 @@ CTaggedValue* Builtin_CallByIndex(CLiveInstance* self, CLiveInstance* other, CTa
             return result;
         }
         if (Extension_CallKindOf(extension) < 0) {
-            VM_Error("call of an unknown extension function (index %d)", extension);
+            VM_Error("call of an unknown built-in function (index %d)", index);
         } else {
             VM_Error("%s", Code_ErrorText != nullptr ? Code_ErrorText : "");
         }
