@@ -4,6 +4,7 @@
 #include "code/ArgReaders.h"
 #include "code/BuiltinFunctions.h"
 #include "code/Code.h"
+#include "code/ErrorState.h"
 #include "code/ExtensionFunctions.h"
 #include "code/CodeTokens.h"
 #include "code/Profiler.h"
@@ -129,14 +130,20 @@ uint8_t* CallBuiltin(VM_Context* context, uint8_t* sp, int32_t id, int32_t argc)
     return VM_Push(sp, result);
 }
 
-// The result starts as the real 0 and stays so when the call does nothing.
+// The result starts as the real 0 and stays so when the call does nothing. A
+// script function that fails ends the run with its error text.
 uint8_t* CallExtension(VM_Context* context, uint8_t* sp, int32_t index, int32_t argc) {
     std::vector<CTaggedValue> arguments(static_cast<size_t>(argc));
     if (argc > 0) std::memcpy(static_cast<void*>(arguments.data()), sp, static_cast<size_t>(argc) * kValueBytes);
     sp += argc * kValueBytes;
     CTaggedValue result = TaggedValue_Real(0.0);
-    Extension_CallFunctionWithSelf(index, context->self, context->other, argc, arguments.data(), &result);
+    const bool ran = Extension_CallFunctionWithSelf(index, context->self, context->other, argc, arguments.data(), &result);
     for (CTaggedValue& argument : arguments) TaggedValue_Release(&argument);
+    if (!ran && Extension_CallKindOf(index) == kExtensionCallCode) {
+        TaggedValue_Release(&result);
+        VM_ErrorInContext(context, "%s", Code_ErrorText != nullptr ? Code_ErrorText : "");
+        return Failed(context, sp);
+    }
     return VM_Push(sp, result);
 }
 

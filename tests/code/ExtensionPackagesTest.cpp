@@ -364,11 +364,23 @@ TEST_F(ExtensionCallTest, BothInterpretersCallLibraryAndScriptFunctions) {
     }
 }
 
+// The bytecode interpreter reports a run error where it happens, naming the
+// unit; the tree interpreter hands it back up with the function's name.
 TEST_F(ExtensionCallTest, AFailingScriptFunctionNamesItself) {
     ASSERT_TRUE(Prepare("return undefined_thing_xyz + 1;"));
-    const ScriptRun run = Run(Interpreter::kTree, "return addup(1, 2);");
-    EXPECT_FALSE(run.ran);
-    EXPECT_NE(run.error.find("In extension function addup"), std::string::npos) << run.error;
+    const struct {
+        Interpreter interpreter;
+        const char* named;
+    } cases[] = {
+        {Interpreter::kBytecode, "at Extension.Lib.addup"},
+        {Interpreter::kTree, "In extension function addup"},
+    };
+    for (const auto& c : cases) {
+        const ScriptRun run = Run(c.interpreter, "return addup(1, 2);");
+        EXPECT_TRUE(!run.ran || run.exits > 0) << InterpreterName(c.interpreter);
+        EXPECT_NE(run.error.find(c.named), std::string::npos) << InterpreterName(c.interpreter) << ": " << run.error;
+        EXPECT_NE(run.error.find("undefined_thing_xyz"), std::string::npos) << InterpreterName(c.interpreter);
+    }
 }
 
 TEST_F(ExtensionCallTest, ACompileErrorStopsPreparation) {
