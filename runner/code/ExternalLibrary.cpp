@@ -11,6 +11,10 @@
 #include <string_view>
 #include <vector>
 
+#if !defined(__x86_64__) || defined(_WIN32)
+#error "external library calls are made for the x86-64 System V calling convention"
+#endif
+
 namespace {
 
 // Every external function is called through one function type. On x86-64

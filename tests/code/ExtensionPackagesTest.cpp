@@ -12,6 +12,7 @@
 #include "core/Random.h"
 #include "packer/ContainerBytes.h"
 #include "packer/ContainerPacker.h"
+#include "world/CommandLine.h"
 #include "world/CompiledCodeBridge.h"
 #include "world/ExtensionLifecycle.h"
 
@@ -303,6 +304,21 @@ TEST_F(ExtensionPackagesTest, PreparationDefinesLibraryFunctionsAndDropsTheReser
         EXPECT_EQ(DisplayText(result), c.result) << c.what;
         TaggedValue_Release(&result);
         for (CTaggedValue value : c.args) TaggedValue_Release(&value);
+    }
+}
+
+TEST_F(ExtensionPackagesTest, TheExtSwitchTurnsLibraryCallsOffAtPreparation) {
+    const Packages packages = {Package("Lib", {LibraryFile({Function("sub", 0, {2, 2}, 2, "ext_subtract")})})};
+    for (const bool off : {true, false}) {
+        ASSERT_TRUE(LoadPackages(packages));
+        g_CommandLine.skipExternalCalls = off;
+        ASSERT_TRUE(Extension_PrepareForGame());
+        g_CommandLine.skipExternalCalls = false;
+        EXPECT_GE(Extension_LibraryIdOf(0), 0) << "the library is still loaded";
+        CTaggedValue args[] = {TaggedValue_Real(9), TaggedValue_Real(4)};
+        CTaggedValue result = TaggedValue_Real(77);
+        EXPECT_TRUE(Extension_CallFunction(0, 2, args, &result));
+        EXPECT_EQ(DisplayText(result), off ? "0" : "5") << (off ? "-ext" : "without -ext");
     }
 }
 
