@@ -26,7 +26,7 @@ void ExtensionText::Set(const char* text) {
         MemoryManager_FreeBlock(m_text);
         m_text = static_cast<char*>(MM_ALLOC(static_cast<uint32_t>(length + 1), false));
     }
-    std::memcpy(m_text, text, length + 1);
+    std::memmove(m_text, text, length + 1);
 }
 
 char* ExtensionText::Copy() const { return m_text != nullptr ? VM_CopyString(m_text) : nullptr; }
