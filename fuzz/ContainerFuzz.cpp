@@ -7,6 +7,7 @@
 #include "code/CompiledGame.h"
 #include "code/CompiledGameBinding.h"
 #include "code/ErrorState.h"
+#include "code/ExtensionFunctions.h"
 #include "code/Script.h"
 #include "platform/null/NullTextures.h"
 #include "world/FormLinks.h"
@@ -35,6 +36,7 @@ void FillCompiledGame(CompiledGameInfo* out) {
 
 void TearDown() {
     Form_Free();
+    Extension_FreeAll();
     Script_DeleteAll();
     Object_FreeAll();
     CompiledGame_FreeGlobals();

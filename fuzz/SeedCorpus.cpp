@@ -152,6 +152,18 @@ packer::FixtureGame FurnishedGame() {
     game.game.paths = {path};
     game.game.rooms = {FurnishedRoom("room_first"), std::nullopt, FurnishedRoom("room_second")};
     game.Header().roomOrder = {0, 2};
+    packer::ExtensionFunctionRecord function;
+    function.name = "ext_add";
+    function.id = 1;
+    function.externalName = "ext_add";
+    function.argTypes = {2, 1};
+    packer::ExtensionFileRecord file;
+    file.fileName = "plugin.dll";
+    file.initFunction = "ext_init";
+    file.functions = {function, std::nullopt};
+    packer::ExtensionPackageRecord package;
+    package.files = {file, std::nullopt};
+    game.game.extensions = {{package, std::nullopt}};
     return game;
 }
 

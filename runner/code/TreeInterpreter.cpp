@@ -3,6 +3,7 @@
 #include "code/BuiltinFunctions.h"
 #include "code/BuiltinVariableTable.h"
 #include "code/Code.h"
+#include "code/ExtensionFunctions.h"
 #include "code/CodeTokens.h"
 #include "code/InterpreterVariables.h"
 #include "code/InterpreterWorld.h"
@@ -285,6 +286,16 @@ private:
         return kNormal;
     }
 
+    // A script function that fails keeps its own error text, which names it.
+    int32_t CallExtension(const CodeNode& node, int32_t index, int32_t argc, const CTaggedValue* arguments,
+                          CTaggedValue* out) {
+        TaggedValue_SetReal(out, 0.0);
+        if (Extension_CallFunctionWithSelf(index, m_scope.self, m_scope.other, argc, arguments, out)) return kNormal;
+        if (Extension_CallKindOf(index) < 0) return Error(node, "Unknown function.");
+        Code_ErrorFlag = true;
+        return kError;
+    }
+
     int32_t Call(const CodeNode& node, CTaggedValue* out) {
         CTaggedValue arguments[kMaxArguments];
         for (CTaggedValue& argument : arguments) argument = TaggedValue_Real(0.0);
@@ -301,7 +312,7 @@ private:
         }
         int32_t id = node.operand;
         int32_t first = 0;
-        if (id >= kExtensionIdBase) return Error(node, "Extension functions cannot be called: no extension is loaded.");
+        if (id >= kExtensionIdBase) return CallExtension(node, id - kExtensionIdBase, argc, arguments, out);
         if (id == kScriptExecuteId) {
             if (argc < 1 || !IsReal(arguments[0])) return Error(node, "Script index expected.");
             id = DoubleToInt32(arguments[0].real) + kScriptIdBase;

@@ -4,6 +4,8 @@
 #include "code/ArgReaders.h"
 #include "code/BuiltinFunctions.h"
 #include "code/Code.h"
+#include "code/ErrorState.h"
+#include "code/ExtensionFunctions.h"
 #include "code/CodeTokens.h"
 #include "code/Profiler.h"
 #include "code/RuntimeError.h"
@@ -125,6 +127,23 @@ uint8_t* CallBuiltin(VM_Context* context, uint8_t* sp, int32_t id, int32_t argc)
         row->routine(result, context->self, context->other, argc, arguments.data());
     }
     for (CTaggedValue& argument : arguments) TaggedValue_Release(&argument);
+    return VM_Push(sp, result);
+}
+
+// The result starts as the real 0 and stays so when the call does nothing. A
+// script function that fails ends the run with its error text.
+uint8_t* CallExtension(VM_Context* context, uint8_t* sp, int32_t index, int32_t argc) {
+    std::vector<CTaggedValue> arguments(static_cast<size_t>(argc));
+    if (argc > 0) std::memcpy(static_cast<void*>(arguments.data()), sp, static_cast<size_t>(argc) * kValueBytes);
+    sp += argc * kValueBytes;
+    CTaggedValue result = TaggedValue_Real(0.0);
+    const bool ran = Extension_CallFunctionWithSelf(index, context->self, context->other, argc, arguments.data(), &result);
+    for (CTaggedValue& argument : arguments) TaggedValue_Release(&argument);
+    if (!ran && Extension_CallKindOf(index) == kExtensionCallCode) {
+        TaggedValue_Release(&result);
+        VM_ErrorInContext(context, "%s", Code_ErrorText != nullptr ? Code_ErrorText : "");
+        return Failed(context, sp);
+    }
     return VM_Push(sp, result);
 }
 
@@ -271,11 +290,7 @@ uint8_t* VM_Call(uint32_t word, uint8_t* sp, const uint8_t* operand, VM_Context*
         return Failed(context, sp);
     }
     if (id >= 0 && id < kScriptIdBase) return CallBuiltin(context, sp, id, argc);
-    if (id >= kExtensionIdBase) {
-        sp = DropArguments(sp, argc);
-        VM_ErrorInContext(context, "Extension function %d cannot be called: no extension is loaded", id - kExtensionIdBase);
-        return Failed(context, sp);
-    }
+    if (id >= kExtensionIdBase) return CallExtension(context, sp, id - kExtensionIdBase, argc);
     if (id == kScriptExecuteId) {
         if (argc < 1) {
             VM_ErrorInContext(context, "call to non-existent script\n");

@@ -148,6 +148,8 @@ bool ResolveSavePath(char* out, size_t capacity, const char* name) {
     return Deliver(out, capacity, result);
 }
 
+std::string GameFiles_GameFolder() { return GameFolderOr(FullPath_CurrentFolder()); }
+
 bool ResolveReadPath(char* out, size_t capacity, const char* name) {
     if (name == nullptr || name[0] == '\0') return Refuse(out, capacity);
     const std::string current = FullPath_CurrentFolder();

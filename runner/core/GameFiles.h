@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // The folders of the game file, handed over by the loader once the game file is
 // known: the game folder (where the game's own files are read from) and the
@@ -17,6 +18,9 @@
 void GameFiles_SetFolders(const char* gameFolder, const char* workingFolder);
 // Forgets both folders, the allow lists included (end of a pass, tests).
 void GameFiles_Reset();
+// The full game folder, ending in '/': the one handed over, else the current
+// folder.
+std::string GameFiles_GameFolder();
 
 // Resolved names are written into the caller's buffer; an empty result means the
 // name was refused, and so is a result that does not fit the capacity. True when

@@ -2,6 +2,8 @@
 
 #include "code/BuiltinFunctions.h"
 #include "code/CompiledGame.h"
+#include "code/ErrorState.h"
+#include "code/ExtensionFunctions.h"
 #include "code/Profiler.h"
 #include "code/RuntimeError.h"
 #include "code/Script.h"
@@ -138,6 +140,21 @@ int BeginOverInstanceId(WithCursor* cursor, CLiveInstance** self, CLiveInstance*
 CTaggedValue* Builtin_CallByIndex(CLiveInstance* self, CLiveInstance* other, CTaggedValue* result, int argc,
                                   int index, CTaggedValue** argv) {
     TaggedValue_Release(result);
+    if (index >= kExtensionIdBase) {
+        // An extension function: the result stays the real 0 when it does nothing.
+        TaggedValue_SetReal(result, 0.0);
+        ArgumentCopies copies(argc, argv);
+        const int32_t extension = index - kExtensionIdBase;
+        if (Extension_CallFunctionWithSelf(extension, self, other, argc > 0 ? argc : 0, copies.Values(), result)) {
+            return result;
+        }
+        if (Extension_CallKindOf(extension) < 0) {
+            VM_Error("call of an unknown built-in function (index %d)", index);
+        } else {
+            VM_Error("%s", Code_ErrorText != nullptr ? Code_ErrorText : "");
+        }
+        return result;
+    }
     const CBuiltinFunction* row = Code_Function_Row(index);
     if (row == nullptr || row->routine == nullptr) {
         VM_Error("call of an unknown built-in function (index %d)", index);

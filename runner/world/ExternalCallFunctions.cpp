@@ -2,6 +2,7 @@
 
 #include "code/ArgReaders.h"
 #include "code/BuiltinFunctions.h"
+#include "code/ExternalLibrary.h"
 #include "code/RuntimeError.h"
 #include "core/NumberConversion.h"
 #include "core/TaggedValue.h"
@@ -14,7 +15,17 @@ constexpr int32_t kTypeString = 1;
 constexpr int32_t kCallCdecl = 0;
 constexpr int32_t kDefineFixedArguments = 5;
 
-ExternalLibraryLayer g_layer;
+int32_t DefineInSharedLibrary(const ExternalDefinition& definition) {
+    int32_t kinds[kExternalMaxArguments] = {};
+    for (int32_t i = 0; i < kExternalMaxArguments; ++i) {
+        kinds[i] = definition.stringArgument[i] ? kExternalKindText : kExternalKindReal;
+    }
+    return DLL_DefineFunction(definition.library, definition.function, definition.callType,
+                              definition.argumentCount, kinds,
+                              definition.stringResult ? kExternalKindText : kExternalKindReal);
+}
+
+ExternalLibraryLayer g_layer = External_SharedLibraryLayer();
 
 int32_t Rounded(const CTaggedValue* args, int32_t index) { return DoubleToInt32Round(Arg_ReadReal(args, index)); }
 
@@ -113,6 +124,10 @@ constexpr BuiltinRow kRows[] = {
 };
 
 }  // namespace
+
+ExternalLibraryLayer External_SharedLibraryLayer() {
+    return ExternalLibraryLayer{&DefineInSharedLibrary, &DLL_CallFunction, &DLL_FreeLibrary};
+}
 
 void External_InstallLibraryLayer(const ExternalLibraryLayer& layer) { g_layer = layer; }
 

@@ -1,6 +1,6 @@
 // The external_ built-ins: they check and translate their arguments; defining,
-// calling and releasing library functions is the library layer's, installed
-// when the runner has one (without it every definition fails).
+// calling and releasing library functions is the library layer's: the shared
+// library layer unless another one is installed (tests).
 #pragma once
 
 #include <cstdint>
@@ -28,5 +28,7 @@ struct ExternalLibraryLayer {
     void (*freeLibrary)(const char* library) = nullptr;
 };
 void External_InstallLibraryLayer(const ExternalLibraryLayer& layer);
+// The layer over the runner's external library calls.
+ExternalLibraryLayer External_SharedLibraryLayer();
 
 void RegisterExternalCallFunctions();

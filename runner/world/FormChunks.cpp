@@ -7,6 +7,7 @@
 #include "audio/AudioGroups.h"
 #include "audio/SoundChunks.h"
 #include "code/CompiledGameBinding.h"
+#include "code/ExtensionFunctions.h"
 #include "code/GameCode.h"
 #include "code/Script.h"
 #include "core/Console.h"
@@ -101,7 +102,7 @@ constexpr ChunkReaderSlot kReaders[] = {
     {kTagGEN7, "Form_ReadHeader", &ReadOldHeader},
     {kTagGENL, "Form_ReadHeader", &ReadOldHeader},
     {kTagOPTN, "ReadOptionsChunk", &ReadOptions},
-    {kTagEXTN, "Extension_Load", nullptr},
+    {kTagEXTN, "Extension_Load", &Extension_Load},
     {kTagSPRT, "Sprite_LoadChunk", &ReadSprites},
     {kTagBGND, "Background_LoadChunk", &ReadBackgrounds},
     {kTagPATH, "Path_LoadChunk", &ReadPaths},
@@ -146,6 +147,7 @@ struct ListReset {
 };
 
 constexpr ListReset kListResets[] = {
+    {"extension packages", &Extension_FreeAll},
     {"legacy sounds", nullptr},
     {"sprites", &Sprite_ResetList},
     {"backgrounds", &Background_ResetList},

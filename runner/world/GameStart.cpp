@@ -6,6 +6,7 @@
 #include "world/GameGlobals.h"
 #include "world/Collision.h"
 #include "world/DebuggerLink.h"
+#include "world/ExtensionLifecycle.h"
 #include "world/LibraryInitCode.h"
 #include "world/MotionCommands.h"
 #include "world/MotionGrid.h"
@@ -48,6 +49,7 @@ void StartGame() {
     RoomArray_SetLength(Room_Count());
     CarriedInstances_Free();
     Library_RunInitCode();
+    if (!Extension_CallInitFunctions()) return;
     // A game waiting for its debugger enters the first room on the tool's first resume.
     if (!Debug_Link().waitingForDebugger) EnterFirstRoom();
     g_NormalConsole->Output("StartGame() - DONE\n");
@@ -63,5 +65,6 @@ void EndGame() {
     CarriedInstances_Free();
     Game_ClearLoadQueue();
     MPGrid_FreeAll();
+    if (!Extension_CallFinalFunctions()) return;
     Audio_StopAll(true);
 }

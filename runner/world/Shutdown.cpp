@@ -3,6 +3,8 @@
 #include "graphics/ParticleSystems.h"
 #include "code/BuiltinFunctions.h"
 #include "code/Constants.h"
+#include "code/ExtensionFunctions.h"
+#include "code/ExternalLibrary.h"
 #include "code/Profiler.h"
 #include "code/Script.h"
 #include "ds/AsyncRequests.h"
@@ -54,8 +56,12 @@ void ShutDownRooms() {
     CurrentRoom_Reset();
 }
 
+// The extension packages and the defined library functions go; the libraries
+// stay loaded until the process ends.
 void FreeGameData() {
     Library_FreeInitCode();
+    Extension_FreeAll();
+    DLL_ForgetAll();
     Form_Free();
     // The loader has let go of the container; its block is start-up's.
     Runner_FreeContainer();

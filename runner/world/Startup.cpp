@@ -1,6 +1,7 @@
 // The initialisers of a pass and the start-up sequence. Steps whose subsystem
 // is not part of the runner yet are empty slots in the tables below; the
 // order of the tables is the order the runner brings itself up in.
+#include "world/ExtensionLifecycle.h"
 #include "world/Path.h"
 #include "world/Startup.h"
 
@@ -119,7 +120,7 @@ struct PrepareStep {
 bool PrepareConstants() { return Code_Constant_Prepare(Options_Constants()); }
 
 constexpr PrepareStep kPrepareSteps[] = {
-    {"Extension_Prepare() \n", nullptr, "Failed to prepare extension packages."},
+    {"Extension_Prepare() \n", &Extension_PrepareForGame, "Failed to prepare extension packages."},
     {"Code_Constant_Prepare() \n", &PrepareConstants, "Failed to define the constants."},
     {"Script_Prepare() \n", &Script_Prepare, "Failed to compile the scripts."},
     {"TimeLine_Prepare() \n", &TimeLine_Prepare, "Failed to compile the actions in the time lines."},

@@ -6,8 +6,11 @@
 #include "audio/LegacySounds.h"
 #include "code/CodeHooks.h"
 #include "code/Constants.h"
+#include "code/ExternalLibrary.h"
 #include "code/InterpreterWorld.h"
 #include "core/OutOfMemory.h"
+#include "ds/AsyncRequests.h"
+#include "ds/DsResultMaps.h"
 #include "files/DateFunctions.h"
 #include "graphics/Textures.h"
 #include "resources/Background.h"
@@ -121,6 +124,12 @@ void ShowOutOfMemory(const char* title, const char* text) {
 }
 
 const bool g_wired = [] {
+    DLL_SetRunnerCallbacks(DLLRunnerCallbacks{
+        .asyncEventPost = reinterpret_cast<void*>(&AsyncEvent_Post),
+        .dsMapCreateFromPairs = reinterpret_cast<void*>(&DsMap_CreateFromPairs),
+        .dsMapInsertDouble = reinterpret_cast<void*>(&DsMapIndex_InsertDouble),
+        .dsMapInsertString = reinterpret_cast<void*>(&DsMapIndex_InsertString),
+    });
     Sprite_InstallTextureRelease(&Texture_Free);
     VectorSprite_InstallTextureServices(VectorSprite_GraphicsServices());
     Background_InstallTextureRelease(&Texture_Free);

@@ -59,7 +59,7 @@ const LaterLabel kLaterLabels[] = {
     {"LoadGameData()", true},
     {"Failed to load the game", false},
     {"PrepareGame()", true},
-    {"Extension_Prepare() ", false},
+    {"Extension_Prepare() ", true},
     {"Code_Constant_Prepare() ", true},
     {"Script_Prepare() ", true},
     {"TimeLine_Prepare() ", true},

@@ -1,6 +1,7 @@
 // The first pass and the chunk walk over containers built by the packer.
 #include "world/FormTestSupport.h"
 
+#include "code/ExtensionFunctions.h"
 #include "core/MemoryManager.h"
 #include "graphics/PageDecodeAhead.h"
 #include "platform/PlatformGraphics.h"
@@ -64,20 +65,26 @@ TEST_F(FormChunks, UnknownChunkIsReportedAndTheOthersAreStillRead) {
     EXPECT_STREQ(Script_GetName(0), "scr_a");
 }
 
-TEST_F(FormChunks, ChunksOfSubsystemsNotBuiltArePassedOverWithOneLine) {
+TEST_F(FormChunks, TheExtensionChunkGoesToItsReader) {
     packer::FixtureGame game;
-    game.AddRawChunk(kTagEXTN, {0, 0, 0, 0});
+    packer::ExtensionFunctionRecord function;
+    function.name = "ext_f";
+    function.id = 2;
+    packer::ExtensionFileRecord file;
+    file.functions = {function};
+    packer::ExtensionPackageRecord package;
+    package.files = {file};
+    game.game.extensions = {{package}};
     Use(game);
-    ASSERT_TRUE(Load()) << "an empty reader slot is not an unknown chunk";
-    const struct {
-        const char* tag;
-        const char* reader;
-    } expected[] = {{"EXTN", "Extension_Load"}};
-    for (const auto& row : expected) {
-        const std::string line = std::string(row.tag) + " passed over: its reader " + row.reader;
-        EXPECT_EQ(Count(normal.text, line), 1u) << line;
-    }
+    ASSERT_TRUE(Load());
+    EXPECT_EQ(Extension_FindFunctionByName("ext_f"), 2);
+    EXPECT_FALSE(NormalSays("passed over"));
     EXPECT_FALSE(NormalSays("unknown Chunk"));
+
+    packer::FixtureGame plain;
+    Use(plain);
+    ASSERT_TRUE(Load());
+    EXPECT_EQ(Extension_FindFunctionByName("ext_f"), -1) << "a container without the chunk has no packages";
 }
 
 TEST_F(FormChunks, TheOptionsChooseTheAudioReaders) {

@@ -82,7 +82,7 @@ protected:
         Variable_Shutdown();
         Code_Variable_ResetForTests();
         Code_Error_ResetState();
-        External_InstallLibraryLayer({});
+        External_InstallLibraryLayer(External_SharedLibraryLayer());
         WorldTest::TearDown();
         CompiledGame_Free();
     }
@@ -304,7 +304,7 @@ TEST_F(MiscFunctionsTest, ExternalDefineChecksItsArgumentsBeforeDefining) {
     EXPECT_FALSE(g_Defined.stringArgument[0]);
 }
 
-TEST_F(MiscFunctionsTest, WithoutALibraryLayerEveryDefinitionFails) {
+TEST_F(MiscFunctionsTest, ALibraryThatIsNotThereFailsEveryDefinition) {
     EXPECT_EQ(Call("external_define0", {"lib.so", "f", 0}).real, -1.0);
     EXPECT_NE(errors.text.find("Error defining an external function."), std::string::npos);
     EXPECT_EQ(Call("external_call0", {1}).real, 0.0);

@@ -1,6 +1,7 @@
 #include "packer/ContainerPacker.h"
 
 #include "packer/BackgroundChunk.h"
+#include "packer/ExtensionChunk.h"
 #include "packer/FontChunk.h"
 #include "packer/HeaderChunk.h"
 #include "packer/ObjectChunk.h"
@@ -21,6 +22,9 @@ namespace packer {
 void Packer_SetChunks(ContainerWriter& writer, const GameDescription& game) {
     writer.SetChunk(kTagGEN8, [&game](ChunkOut& out) { WriteHeaderChunk(out, game.header); });
     if (game.options) writer.SetChunk(kTagOPTN, [&game](ChunkOut& out) { WriteOptionsChunk(out, *game.options); });
+    if (game.extensions) {
+        writer.SetChunk(kTagEXTN, [&game](ChunkOut& out) { WriteExtensionChunk(out, *game.extensions); });
+    }
     if (!game.sounds.empty()) writer.SetChunk(kTagSOND, [&game](ChunkOut& out) { WriteSoundChunk(out, game.sounds); });
     if (game.audioGroups) {
         writer.SetChunk(kTagAGRP, [&game](ChunkOut& out) { WriteAudioGroupChunk(out, *game.audioGroups); });

@@ -249,6 +249,34 @@ struct ShaderRecord {
     std::vector<OptionalText> attributes = {"in_Position", "in_Colour", "in_TextureCoord"};
 };
 
+// A function of an extension file; its argument count is the number of types
+// unless `argCount` says otherwise (-1: any number).
+struct ExtensionFunctionRecord {
+    OptionalText name = "extension_function";
+    int32_t id = 0;
+    int32_t callType = 0;
+    int32_t resultType = 2;  // 1 text, else real
+    OptionalText externalName;
+    std::vector<int32_t> argTypes;
+    std::optional<int32_t> argCount;
+};
+
+// A file of an extension package; nullopt functions are slots of offset 0.
+struct ExtensionFileRecord {
+    OptionalText fileName;
+    OptionalText finalFunction;
+    OptionalText initFunction;
+    int32_t kind = 1;  // 1 library, 2 script source, 4 no implementation
+    std::vector<std::optional<ExtensionFunctionRecord>> functions;
+};
+
+struct ExtensionPackageRecord {
+    OptionalText folderName = "extension";
+    OptionalText name = "package";
+    OptionalText secondaryName;
+    std::vector<std::optional<ExtensionFileRecord>> files;
+};
+
 struct GameDescription {
     HeaderFields header;
     std::optional<OptionsFields> options = OptionsFields{};
@@ -276,6 +304,9 @@ struct GameDescription {
     std::vector<std::optional<ShaderRecord>> shaders;
     // The audio groups' names, written as AGRP when set (an empty list too).
     std::optional<std::vector<OptionalText>> audioGroups;
+    // The extension packages, written as EXTN when set (an empty list too);
+    // nullopt: a slot of offset 0.
+    std::optional<std::vector<std::optional<ExtensionPackageRecord>>> extensions;
 };
 
 }  // namespace packer
