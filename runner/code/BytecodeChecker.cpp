@@ -392,25 +392,28 @@ private:
     bool PushInstruction(int32_t at, uint32_t word, int32_t next, StackState state) {
         const uint8_t type = VM_Type1(word);
         switch (type) {
-            case kTypeString: {
-                const int32_t index = Operand<int32_t>(at);
-                if (index < 0 || index >= VMStrings_Count()) {
-                    Refuse(at, "string %d is not in the string table", index);
-                    return false;
-                }
+            case kTypeString:
+                if (!TextInTable(at, VMStrings_Count(), "string")) return false;
                 return Push(at, &state, Item::kText) && Reach(next, state, at);
-            }
             case kTypeVariable:
                 return TakeAddress(at, word, Operand<uint32_t>(at), &state) && Push(at, &state, Item::kValue) &&
                        Reach(next, state, at);
             case kTypeDebugString:
-                Refuse(at, "push of a debugger string: there is no debugger string table");
-                return false;
+                if (!TextInTable(at, VMStrings_WatchCount(), "watch string")) return false;
+                return Push(at, &state, Item::kText) && Reach(next, state, at);
             default: {
                 Item item;
                 return Type(at, type, &item) && Push(at, &state, item) && Reach(next, state, at);
             }
         }
+    }
+
+    // The push at `at` names an entry of a string table of `count` entries.
+    bool TextInTable(int32_t at, int32_t count, const char* table) {
+        const int32_t index = Operand<int32_t>(at);
+        if (index >= 0 && index < count) return true;
+        Refuse(at, "%s %d is not in the %s table", table, index, table);
+        return false;
     }
 
     bool PopInstruction(int32_t at, uint32_t word, int32_t next, StackState state) {

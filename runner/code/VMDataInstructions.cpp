@@ -321,7 +321,9 @@ uint8_t* VM_Push(uint32_t word, uint8_t* sp, const uint8_t* operand, VM_Context*
         case kTypeBool: return VM_Push(sp, VM_Load<int32_t>(operand));
         case kTypeError: return VM_Push(sp, int32_t{VM_Field16(word)});
         case kTypeString: return VM_Push(sp, VM_CopyString(VMStrings_Get(VM_Load<int32_t>(operand))));
-        case kTypeDebugString: return VM_Push(sp, static_cast<char*>(nullptr));
+        // A watch string outside the table pushes the null text, as a missing
+        // string of the game's table does: the stack keeps its shape.
+        case kTypeDebugString: return VM_Push(sp, VM_CopyString(VMStrings_GetWatch(VM_Load<int32_t>(operand))));
         case kTypeVariable: break;
         default:
             VM_ErrorInContext(context, "Push :: Execution Error - Instruction malformed");

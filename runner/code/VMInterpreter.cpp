@@ -599,8 +599,11 @@ void VM_StopContext(VM_Context* context) {
     context->depth = 0;
 }
 
-void VM_ExecuteCode(const char* name, CLiveInstance* self, CLiveInstance* other, VMBuffer* code,
-                    CTaggedValue* result, VMBuffer* lineTable, const char* source) {
+namespace {
+
+// One run of `code` in a context of its own; null locals: a list from the pool.
+void ExecuteInNewContext(const char* name, CLiveInstance* self, CLiveInstance* other, VMBuffer* code,
+                         CTaggedValue* result, VMBuffer* lineTable, const char* source, CVariableList* locals) {
     if (g_trace) g_NormalConsole->Output("script = %s\n", name != nullptr ? name : "");
     VM_SetContextStopper(&StopContext);
     VM_Context context{};
@@ -617,7 +620,7 @@ void VM_ExecuteCode(const char* name, CLiveInstance* self, CLiveInstance* other,
     VM_Context* previous = g_current;
     g_current = &context;
     const int32_t poolDepth = g_VMLocalsPool.depth;
-    context.locals = VM_AcquireLocals();
+    context.locals = locals != nullptr ? locals : VM_AcquireLocals();
     // Whoever ran before may have written any slot directly.
     g_ScriptArgumentExtent = kScriptArgumentSlots;
     RunLoop(&context, result);
@@ -626,6 +629,18 @@ void VM_ExecuteCode(const char* name, CLiveInstance* self, CLiveInstance* other,
     MemoryManager_FreeBlock(context.stackBase);
     // A nested run leaves the context of the run around it current again.
     g_current = previous;
+}
+
+}  // namespace
+
+void VM_ExecuteCode(const char* name, CLiveInstance* self, CLiveInstance* other, VMBuffer* code,
+                    CTaggedValue* result, VMBuffer* lineTable, const char* source) {
+    ExecuteInNewContext(name, self, other, code, result, lineTable, source, nullptr);
+}
+
+void VM_ExecuteCodeWithLocals(const char* name, CLiveInstance* self, CLiveInstance* other, VMBuffer* code,
+                              CTaggedValue* result, CVariableList* locals) {
+    ExecuteInNewContext(name, self, other, code, result, nullptr, nullptr, locals);
 }
 
 namespace {

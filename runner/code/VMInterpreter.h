@@ -59,6 +59,11 @@ VM_Context* VM_CurrentContext();
 
 void VM_ExecuteCode(const char* name, CLiveInstance* self, CLiveInstance* other, VMBuffer* code,
                     CTaggedValue* result, VMBuffer* lineTable, const char* source);
+// As VM_ExecuteCode for code without debug information, reading and writing
+// the given locals in place of a pooled list of its own (the debugger's watches
+// see the stopped code's locals).
+void VM_ExecuteCodeWithLocals(const char* name, CLiveInstance* self, CLiveInstance* other, VMBuffer* code,
+                              CTaggedValue* result, CVariableList* locals);
 
 // The interpreter trace ("script = ...", "func call = ...") on the normal console.
 void VM_SetTrace(bool on);

@@ -23,6 +23,13 @@ struct StringTable {
 // Lives as long as the process (compiled units keep indices into it).
 StringTable& g_table = *new StringTable();
 
+struct WatchTable {
+    const char* const* texts = nullptr;
+    int32_t count = 0;
+};
+
+WatchTable g_watchTable;
+
 uint32_t Reference(const uint8_t* references, uint32_t index) {
     const uint8_t* at = references + size_t{index} * 4;
     return uint32_t{at[0]} | uint32_t{at[1]} << 8 | uint32_t{at[2]} << 16 | uint32_t{at[3]} << 24;
@@ -70,3 +77,15 @@ void VMStrings_Reset() {
     g_table.containerCount = 0;
     g_table.containerReferences = nullptr;
 }
+
+void VMStrings_SetWatchTable(const char* const* texts, int32_t count) {
+    g_watchTable.texts = count > 0 ? texts : nullptr;
+    g_watchTable.count = texts != nullptr && count > 0 ? count : 0;
+}
+
+const char* VMStrings_GetWatch(int32_t index) {
+    if (index < 0 || index >= g_watchTable.count) return nullptr;
+    return g_watchTable.texts[index];
+}
+
+int32_t VMStrings_WatchCount() { return g_watchTable.count; }

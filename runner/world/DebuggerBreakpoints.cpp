@@ -180,14 +180,16 @@ void Debug_Step(int32_t mode) {
 
 int32_t Debug_WaitWhilePaused() {
     DebugLinkState& link = Debug_Link();
-    // Code that a command runs does not stop: the packet being processed comes first.
-    if (link.server == nullptr || link.processing) return 0;
+    // Code that a command runs does not stop: the packet being processed comes
+    // first. Nor does the service thread wait: the game's code is stopped on
+    // the main thread only.
+    if (link.server == nullptr || link.processing || Debug_OnServiceThread()) return 0;
     Run_SetPausedForDebugger(true);
     for (;;) {
         Debug_PickInstance();
         link.lastServiceTime = Timer_GetMicroseconds();
         Game_PumpMessages();
-        link.server->Update();
+        Debug_ServiceServer(false);
         if (link.stepMode >= 0) return 1;
         if (!Debug_IsPaused()) return 0;
         // A closed window ends the game rather than leaving it stopped for ever.

@@ -36,6 +36,34 @@ std::unique_ptr<qlServer> g_Server;
 std::thread g_NetworkThread;
 std::atomic<bool> g_StopNetworkThread{false};
 constexpr auto kNetworkThreadPoll = std::chrono::milliseconds(16);
+// Set on the service thread only: what it must leave to the main thread.
+thread_local bool t_OnServiceThread = false;
+// A resume that arrived during a modal dialog raises the window once the
+// dialog has closed: the window belongs to the main thread.
+bool g_RaiseAfterModal = false;
+
+// Whoever services the server holds the token: the main thread or, while a
+// modal dialog blocks it, the service thread. A service reached again below a
+// command, or tried by the other thread meanwhile, is skipped, so the packet
+// being processed is never disturbed and two threads never run commands at once.
+std::atomic<bool> g_ServiceToken{false};
+
+class ServiceToken {
+public:
+    ServiceToken() {
+        bool free = false;
+        m_Held = g_ServiceToken.compare_exchange_strong(free, true, std::memory_order_acquire);
+    }
+    ~ServiceToken() {
+        if (m_Held) g_ServiceToken.store(false, std::memory_order_release);
+    }
+    ServiceToken(const ServiceToken&) = delete;
+    ServiceToken& operator=(const ServiceToken&) = delete;
+    bool Held() const { return m_Held; }
+
+private:
+    bool m_Held;
+};
 
 constexpr int64_t kPingIntervalUs = 500'000;
 constexpr char kPingText[] = "FWS:Ping";
@@ -87,6 +115,7 @@ void OpenPingSocket(const DebugLinkSettings& settings) {
 }
 
 void NetworkThreadMain() {
+    t_OnServiceThread = true;
     Debug_ServiceServer();
     while (!g_StopNetworkThread.load()) {
         std::this_thread::sleep_for(kNetworkThreadPoll);
@@ -159,15 +188,21 @@ bool Debug_IsLinkLive() { return g_Server != nullptr; }
 
 int32_t Debug_LinkPort() { return g_Server != nullptr ? g_Server->Port() : 0; }
 
-void Debug_ServiceServer() {
-    if (g_Server == nullptr || g_Link.processing) return;
-    Breakpoints_Restore();
+void Debug_ServiceServer(bool restoreBreakpoints) {
+    if (g_Server == nullptr) return;
+    const ServiceToken token;
+    if (!token.Held() || g_Link.processing) return;
+    if (restoreBreakpoints) Breakpoints_Restore();
     g_Server->Update();
-    Breakpoints_Apply();
+    if (restoreBreakpoints) Breakpoints_Apply();
 }
 
+bool Debug_OnServiceThread() { return t_OnServiceThread; }
+
 void Debug_Update() {
-    if (g_Server == nullptr) return;
+    // The service thread services through its own loop; the rest of the
+    // per-frame service (the first room, the ping, the pick) is the main thread's.
+    if (g_Server == nullptr || t_OnServiceThread) return;
     g_Link.lastServiceTime = Timer_GetMicroseconds();
     Debug_ServiceServer();
     if (g_Link.waitingForDebugger && !Debug_IsPaused()) EnterFirstRoomAfterWaiting();
@@ -198,7 +233,12 @@ void Debug_SetPaused(bool paused) {
     Run_SetPausedForDebugger(paused);
     g_Link.stepLine = -1;
     g_Link.stepSource = nullptr;
-    if (!paused) Window_BringToFront();
+    if (paused) return;
+    if (t_OnServiceThread) {
+        g_RaiseAfterModal = true;
+    } else {
+        Window_BringToFront();
+    }
 }
 
 bool Debug_IsPaused() { return Run_IsPausedForDebugger(); }
@@ -260,15 +300,22 @@ uint32_t Debug_HeapFigure() {
 
 void Debug_StartNetworkThread() {
     g_Profiler.Suspend(true);
-    if (g_Server == nullptr || g_NetworkThread.joinable()) return;
-    g_Link.stepMode = -1;
+    if (g_Server == nullptr || g_NetworkThread.joinable() || t_OnServiceThread) return;
     g_StopNetworkThread = false;
+    g_RaiseAfterModal = false;
     g_NetworkThread = std::thread(&NetworkThreadMain);
 }
 
 void Debug_StopNetworkThread() {
     g_Profiler.Suspend(false);
-    if (!g_NetworkThread.joinable()) return;
+    // The service thread never waits for itself (a dialog opened by code that
+    // one of its commands ran).
+    if (!g_NetworkThread.joinable() || t_OnServiceThread) return;
     g_StopNetworkThread = true;
     g_NetworkThread.join();
+    g_NetworkThread = std::thread();
+    if (g_RaiseAfterModal) Window_BringToFront();
+    g_RaiseAfterModal = false;
 }
+
+bool Debug_NetworkThreadRunning() { return g_NetworkThread.joinable(); }

@@ -72,17 +72,23 @@ void DebuggerDestroyIPSocket();
 // Bytes in use as the tool is told them: the memory manager's figure minus the link's own buffers.
 uint32_t Debug_HeapFigure();
 
-// Runs the server once, the breakpoint words restored around it.
-void Debug_ServiceServer();
+// Runs the server once, by default with the breakpoint words restored around
+// it; skipped when another service is in progress on either thread.
+void Debug_ServiceServer(bool restoreBreakpoints = true);
 
 // Keeps the link answering from a thread of its own while the main thread is
 // blocked in a modal dialog (it runs no game code meanwhile).
 void Debug_StartNetworkThread();
 void Debug_StopNetworkThread();
-// Around a modal dialog: the service thread runs while a tool is connected.
+bool Debug_NetworkThreadRunning();
+// True on the service thread: it leaves the window, input and drawing alone.
+bool Debug_OnServiceThread();
+// Around a modal dialog: the service thread runs while a tool is connected. A
+// dialog opened while the thread already runs (by code that one of its
+// commands ran) leaves it running.
 class DebugModalScope {
 public:
-    DebugModalScope() : m_Started(Debug_IsConnected()) {
+    DebugModalScope() : m_Started(Debug_IsConnected() && !Debug_NetworkThreadRunning() && !Debug_OnServiceThread()) {
         if (m_Started) Debug_StartNetworkThread();
     }
     ~DebugModalScope() {

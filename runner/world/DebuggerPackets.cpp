@@ -155,7 +155,9 @@ void WriteImage(DebugReply& reply, uint32_t id, uint32_t kind) {
     const int32_t surface = kind == 0 ? asked : -1;
     const int32_t texture = kind == 0 ? (SurfaceMap_Exists(asked) ? Surface_GetTexture(asked) : -1) : asked;
     const DeviceTexture* device = texture >= 0 && Texture_Exists(texture) ? Texture_GetHandle(texture) : nullptr;
-    IRenderDevice* renderer = Graphics_Device();
+    // Images are read on the thread that draws; the service thread answers
+    // as for a failed read.
+    IRenderDevice* renderer = Debug_OnServiceThread() ? nullptr : Graphics_Device();
     int32_t width = 0;
     int32_t height = 0;
     if (device == nullptr || renderer == nullptr || !renderer->TextureSize(device->handle, &width, &height) ||

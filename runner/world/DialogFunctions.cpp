@@ -69,16 +69,27 @@ void SetText(CTaggedValue& result, const std::string& text) { TaggedValue_SetStr
 
 // Modal dialogs -------------------------------------------------------------------
 
-BUILTIN(F_ShowMessage) {
+// Shows a modal dialog with the debugger link answering from its service
+// thread for exactly as long as the dialog is open.
+template <class Dialog>
+auto WhileDebuggerAnswers(Dialog dialog) {
     const DebugModalScope debuggerAnswers;
-    Dialog_ShowMessage(Window_GetCaption(), ValueText(argc, args, 0).c_str());
+    return dialog();
+}
+
+BUILTIN(F_ShowMessage) {
+    const std::string text = ValueText(argc, args, 0);
+    WhileDebuggerAnswers([&] {
+        Dialog_ShowMessage(Window_GetCaption(), text.c_str());
+        return true;
+    });
     TaggedValue_SetReal(&result, 1.0);
     Input_ClearAll();
 }
 
 BUILTIN(F_ShowQuestion) {
-    const DebugModalScope debuggerAnswers;
-    const bool yes = Dialog_ShowQuestion(Window_GetCaption(), Shown(WorldArg_Text(argc, args, 0)).c_str());
+    const std::string text = Shown(WorldArg_Text(argc, args, 0));
+    const bool yes = WhileDebuggerAnswers([&] { return Dialog_ShowQuestion(Window_GetCaption(), text.c_str()); });
     TaggedValue_SetReal(&result, yes ? 1.0 : 0.0);
     Input_ClearAll();
 }
@@ -93,10 +104,10 @@ BUILTIN(F_GetString) {
         defaultText = text;
     }
     std::string answer;
-    const DebugModalScope debuggerAnswers;
-    if (!Dialog_GetString(Window_GetCaption(), Shown(WorldArg_Text(argc, args, 0)).c_str(), defaultText.c_str(),
-                          &answer))
-        answer.clear();
+    const std::string prompt = Shown(WorldArg_Text(argc, args, 0));
+    const bool ok = WhileDebuggerAnswers(
+        [&] { return Dialog_GetString(Window_GetCaption(), prompt.c_str(), defaultText.c_str(), &answer); });
+    if (!ok) answer.clear();
     SetText(result, answer);
     Input_ClearAll();
 }
@@ -106,9 +117,9 @@ BUILTIN(F_GetInteger) {
     // Cancel keeps the number default taken to the nearest integer (a string default gives 0).
     double value = IsText(argc, args, 1) ? 0.0 : DoubleToInt32Round(WorldArg_Number(argc, args, 1));
     std::string answer;
-    const DebugModalScope debuggerAnswers;
-    if (Dialog_GetInteger(Window_GetCaption(), Shown(WorldArg_Text(argc, args, 0)).c_str(), defaultText.c_str(),
-                          &answer))
+    const std::string prompt = Shown(WorldArg_Text(argc, args, 0));
+    if (WhileDebuggerAnswers(
+            [&] { return Dialog_GetInteger(Window_GetCaption(), prompt.c_str(), defaultText.c_str(), &answer); }))
         value = std::strtod(answer.c_str(), nullptr);
     TaggedValue_SetReal(&result, value);
     Input_ClearAll();

@@ -106,31 +106,6 @@ TEST_F(DebuggerTest, InstancesAreReadByIdAndMissingOnesAnswerZero) {
     EXPECT_TRUE(r.AtEnd());
 }
 
-// The tool's side of a stop in code: waits until the state shows code stopped
-// at `position`, and hands back that state.
-PausedState AwaitStop(const Tool& tool, const std::function<bool(const PausedState&)>& wanted) {
-    PausedState state;
-    const uint64_t deadline = NowMs() + 5000;
-    while (NowMs() < deadline) {
-        tool.Send(Request(kState, Bytes().S32(kLocalsAndCalls).Data()));
-        const Reply reply = tool.NextReply({});
-        if (!reply.arrived) break;
-        state = DebuggerTest::ReadState(reply);
-        if (state.paused && state.codeAddress != ~uint64_t{0} && wanted(state)) return state;
-        usleep(2000);
-    }
-    ADD_FAILURE() << "the code did not stop as expected";
-    return state;
-}
-
-double LocalValue(const PausedState& state, const char* name) {
-    const uint32_t id = static_cast<uint32_t>(Code_Variable_GetId(name));
-    for (const auto& [variable, value] : state.locals) {
-        if (variable == id) return value.real;
-    }
-    return -999;
-}
-
 TEST_F(DebuggerTest, ABreakpointStopsTheScriptAndTheToolStepsThroughIt) {
     ASSERT_TRUE(Compile({{"main",
                           "var a, b;\n"

@@ -396,5 +396,31 @@ protected:
 
 // The state flags the stepping tests ask for: locals and the call stack.
 inline constexpr int32_t kLocalsAndCalls = (1 << 4) | (1 << 6);
+inline constexpr uint32_t kStateCommand = 10;
+
+// The tool's side of a stop in code: waits until the state shows code stopped
+// at `position`, and hands back that state.
+inline PausedState AwaitStop(const Tool& tool, const std::function<bool(const PausedState&)>& wanted) {
+    PausedState state;
+    const uint64_t deadline = NowMs() + 5000;
+    while (NowMs() < deadline) {
+        tool.Send(Request(kStateCommand, Bytes().S32(kLocalsAndCalls).Data()));
+        const Reply reply = tool.NextReply({});
+        if (!reply.arrived) break;
+        state = DebuggerTest::ReadState(reply);
+        if (state.paused && state.codeAddress != ~uint64_t{0} && wanted(state)) return state;
+        usleep(2000);
+    }
+    ADD_FAILURE() << "the code did not stop as expected";
+    return state;
+}
+
+inline double LocalValue(const PausedState& state, const char* name) {
+    const uint32_t id = static_cast<uint32_t>(Code_Variable_GetId(name));
+    for (const auto& [variable, value] : state.locals) {
+        if (variable == id) return value.real;
+    }
+    return -999;
+}
 
 }  // namespace dbgtest

@@ -3,6 +3,7 @@
 // object in place of the linked backend.
 #pragma once
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -115,6 +116,12 @@ public:
     }
     bool ChangeMode(int32_t, int32_t, int32_t, int32_t, bool) override { return false; }
     void MessageBox(const char*, const char* text) override { messageBoxes.emplace_back(text); }
+    // Answers the button boxes when set (a test's stand-in for a person at a
+    // modal box); otherwise no box can be shown.
+    std::function<int32_t(const char* text)> buttonBox;
+    int32_t ButtonBox(const char*, const char* text, const char* const*, int32_t, bool) override {
+        return buttonBox ? buttonBox(text) : -1;
+    }
     IRenderDevice* CreateRenderDevice(const DevicePresentParams& params) override {
         return new RecordingDevice(params.backBufferWidth, params.backBufferHeight);
     }
