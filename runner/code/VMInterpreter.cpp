@@ -11,6 +11,7 @@
 #include "code/VMFastPaths.h"
 #include "code/VMInstructions.h"
 #include "code/VMLocalsPool.h"
+#include "code/VMStrings.h"
 #include "code/VariableList.h"
 #include "core/Console.h"
 #include "core/MemoryManager.h"
@@ -202,7 +203,8 @@ VM_FAST_LOOP_OPTIONS uint8_t* RunFast(VM_Context* context, uint8_t* sp) {
                                     &&argumentToLocal,
                                     &&argumentCountCompareBranch,
                                     &&localCellRead,
-                                    &&localCellWrite};
+                                    &&localCellWrite,
+                                    &&localAppendText};
     static_assert(sizeof kLabels / sizeof kLabels[0] == kDecodedHandlerCount);
     VMBuffer* block = context->code;
     const uint8_t* code = context->codeData;
@@ -216,7 +218,10 @@ VM_FAST_LOOP_OPTIONS uint8_t* RunFast(VM_Context* context, uint8_t* sp) {
     CVariableEntry* stored = nullptr;
     double result = 0.0;
     CTaggedValue variable{};
-    vm_fast::LocalCache locals;
+    // The running call's cache of local entries; kept by its list of locals
+    // across the calls it makes.
+    vm_fast::LocalCache spareLocals;
+    vm_fast::LocalCache* locals = VM_LocalCacheOf(context->locals, &spareLocals);
 // Jumps to the handler of the instruction (or fused run) `op`.
 #define VM_FAST_DISPATCH()                                                                              \
     do {                                                                                                \
@@ -236,12 +241,12 @@ VM_FAST_LOOP_OPTIONS uint8_t* RunFast(VM_Context* context, uint8_t* sp) {
 // have run other code, after which cached locals are looked up afresh.
 #define VM_FAST_COUNT_BRANCH() \
     do {                       \
-        if (CountBranch()) locals.Reset(); \
+        if (CountBranch()) locals->Reset(); \
     } while (false)
 // The local of a fused run, when it holds a real.
 #define VM_FAST_REAL_LOCAL(id)                                               \
     do {                                                                     \
-        entry = vm_fast::FindLocal((id), context, &locals);                  \
+        entry = vm_fast::FindLocal((id), context, locals);                  \
         if (entry == nullptr || entry->value.kind != KIND_REAL) VM_FAST_PLAIN(); \
     } while (false)
 
@@ -255,7 +260,7 @@ pushReal:
     sp = VM_Push(sp, op->constant);
     VM_FAST_NEXT();
 pushLocal:
-    entry = vm_fast::FindLocal(op->local, context, &locals);
+    entry = vm_fast::FindLocal(op->local, context, locals);
     if (entry == nullptr || entry->value.kind != KIND_REAL) goto general;
     sp = VM_Push(sp, TaggedValue_Real(entry->value.real));
     VM_FAST_NEXT();
@@ -279,12 +284,12 @@ pushArgumentCount:
     sp = VM_Push(sp, TaggedValue_Real(g_ScriptArgumentCount));
     VM_FAST_NEXT();
 pushLocalCell:
-    if (!vm_fast::PushLocalCell(op->word, sp, code + op->position + 4, context, &locals)) goto general;
+    if (!vm_fast::PushLocalCell(op->word, sp, code + op->position + 4, context, locals)) goto general;
     VM_FAST_NEXT();
 popLocal : {
     int32_t size;
     if (!vm_fast::RealOperand(VM_Type2(op->word), sp, &result, &size) ||
-        !vm_fast::StoreRealLocal(op->local, result, context, &locals))
+        !vm_fast::StoreRealLocal(op->local, result, context, locals))
         goto general;
     sp += size;
     VM_FAST_NEXT();
@@ -301,7 +306,7 @@ popVariable : {
     VM_FAST_NEXT();
 }
 popLocalCell:
-    if (!vm_fast::PopLocalCell(op->word, sp, code + op->position + 4, context, &locals)) goto general;
+    if (!vm_fast::PopLocalCell(op->word, sp, code + op->position + 4, context, locals)) goto general;
     VM_FAST_NEXT();
 conv:
     if (!vm_fast::Conv(op->word, sp)) goto general;
@@ -348,7 +353,7 @@ localConstArithmetic:
     op = op->fusedNextOp;
     VM_FAST_DISPATCH();
 localConstArithmeticStore:
-    stored = vm_fast::FindLocal(op->store, context, &locals);
+    stored = vm_fast::FindLocal(op->store, context, locals);
     if (stored == nullptr || stored->value.kind != KIND_REAL) VM_FAST_PLAIN();
     VM_FAST_REAL_LOCAL(op->local);
     if (!vm_fast::ArithmeticWithConstant(*op, entry->value.real, &result)) VM_FAST_PLAIN();
@@ -384,14 +389,14 @@ arithmeticStore:
     if (!vm_fast::Arithmetic(op->word, sp)) goto general;
     // The result is a real value; the store runs alone when its local is not
     // (yet) a real.
-    stored = vm_fast::FindLocal(op->store, context, &locals);
+    stored = vm_fast::FindLocal(op->store, context, locals);
     if (stored == nullptr || stored->value.kind != KIND_REAL) VM_FAST_NEXT();
     stored->value.real = VM_Load<double>(sp);
     sp += 16;
     op = op->fusedNextOp;
     VM_FAST_DISPATCH();
 localIndex2D:
-    stored = vm_fast::FindLocal(op->store, context, &locals);
+    stored = vm_fast::FindLocal(op->store, context, locals);
     if (stored == nullptr || stored->value.kind != KIND_REAL) VM_FAST_PLAIN();
     VM_FAST_REAL_LOCAL(op->local);
     // 32-bit integer arithmetic, which wraps.
@@ -402,7 +407,7 @@ localIndex2D:
     VM_FAST_DISPATCH();
 localUpdate:
     // a = a (+-*) (b op constant); `stored` is b.
-    stored = vm_fast::FindLocal(op->store, context, &locals);
+    stored = vm_fast::FindLocal(op->store, context, locals);
     if (stored == nullptr || stored->value.kind != KIND_REAL) VM_FAST_PLAIN();
     if (!vm_fast::ArithmeticWithConstant(*op, stored->value.real, &result)) VM_FAST_PLAIN();
     VM_FAST_REAL_LOCAL(op->local);
@@ -421,7 +426,7 @@ localArithmetic:
 argumentToLocal:
     // A slot holding a real into a local that holds a real or is not yet set.
     if (g_ScriptArguments[op->store].kind != KIND_REAL ||
-        !vm_fast::StoreRealLocal(op->extra, g_ScriptArguments[op->store].real, context, &locals))
+        !vm_fast::StoreRealLocal(op->extra, g_ScriptArguments[op->store].real, context, locals))
         VM_FAST_PLAIN();
     op = op->fusedNextOp;
     VM_FAST_DISPATCH_SAME_STACK();
@@ -434,11 +439,11 @@ argumentCountCompareBranch : {
 }
 localCellRead:
     // a[i, j] of a local array holding a real there.
-    stored = vm_fast::FindLocal(op->store, context, &locals);
+    stored = vm_fast::FindLocal(op->store, context, locals);
     if (stored == nullptr || stored->value.kind != KIND_REAL) VM_FAST_PLAIN();
     VM_FAST_REAL_LOCAL(op->local);
     {
-        const CVariableEntry* array = vm_fast::ArrayLocal(op->extra, false, context, &locals);
+        const CVariableEntry* array = vm_fast::ArrayLocal(op->extra, false, context, locals);
         if (array == nullptr) VM_FAST_PLAIN();
         const CTaggedValue* cell = vm_fast::ExistingCell(
             array->value.arr, vm_fast::FlatIndex2D(entry->value.real, op->limit, stored->value.real));
@@ -451,11 +456,11 @@ localCellWrite:
     // a[i, j] = a real, into a local array of its own; a cell beyond the end
     // grows the array.
     if (VM_Load<uint32_t>(sp + 12) != KIND_REAL) VM_FAST_PLAIN();
-    stored = vm_fast::FindLocal(op->store, context, &locals);
+    stored = vm_fast::FindLocal(op->store, context, locals);
     if (stored == nullptr || stored->value.kind != KIND_REAL) VM_FAST_PLAIN();
     VM_FAST_REAL_LOCAL(op->local);
     {
-        CVariableEntry* array = vm_fast::ArrayLocal(op->extra, true, context, &locals);
+        CVariableEntry* array = vm_fast::ArrayLocal(op->extra, true, context, locals);
         if (array == nullptr) VM_FAST_PLAIN();
         const int32_t flatIndex = vm_fast::FlatIndex2D(entry->value.real, op->limit, stored->value.real);
         CTaggedValue* cell = vm_fast::ExistingCell(array->value.arr, flatIndex);
@@ -472,6 +477,17 @@ localCellWrite:
     sp += 16;
     op = op->fusedNextOp;
     VM_FAST_DISPATCH();
+localAppendText:
+    // s += text, for a local holding a text: appended in place (the local's
+    // text is its own), with room to spare for the next append.
+    entry = vm_fast::FindLocal(op->local, context, locals);
+    if (entry == nullptr || entry->value.Kind() != KIND_STRING || entry->value.str == nullptr) VM_FAST_PLAIN();
+    {
+        const char* piece = VMStrings_Get(op->store);
+        if (piece == nullptr || !VM_AppendString(&entry->value.str, piece)) VM_FAST_PLAIN();
+    }
+    op = op->fusedNextOp;
+    VM_FAST_DISPATCH_SAME_STACK();
 localStepTest:
     // i = i (op) constant, then the jump back and the loop's test of i. A test
     // that cannot run fast runs from its own entry.
@@ -525,7 +541,7 @@ resume:
     op = nullptr;
     limit = context->stackBase + kVMStackMargin;
     top = VM_StackTop(context);
-    locals.Reset();
+    locals = VM_LocalCacheOf(context->locals, &spareLocals);
     if (pc < 0 || pc > size || (pc & 3) != 0) goto leave;
     op = ops + (pc >> 2);
     VM_FAST_DISPATCH();
@@ -556,6 +572,7 @@ void VM_FreeEnvStack() {
     VMLocalsPool& pool = g_VMLocalsPool;
     for (int32_t i = 0; i < pool.count; ++i) delete pool.lists[i];
     MemoryManager_FreeBlock(pool.lists);
+    MemoryManager_FreeBlock(pool.caches);
     pool = VMLocalsPool{};
 }
 
@@ -565,11 +582,19 @@ CVariableList* VM_AcquireNewLocals() {
         const int32_t capacity = pool.capacity > 0 ? pool.capacity * 2 : 64;
         auto* lists = static_cast<CVariableList**>(
             MM_ALLOC(static_cast<uint32_t>(capacity) * uint32_t{sizeof(CVariableList*)}, false));
-        for (int32_t i = 0; i < pool.count; ++i) lists[i] = pool.lists[i];
+        auto* caches = static_cast<VMLocalCache*>(
+            MM_ALLOC(static_cast<uint32_t>(capacity) * uint32_t{sizeof(VMLocalCache)}, false));
+        for (int32_t i = 0; i < pool.count; ++i) {
+            lists[i] = pool.lists[i];
+            caches[i] = pool.caches[i];
+        }
         MemoryManager_FreeBlock(pool.lists);
+        MemoryManager_FreeBlock(pool.caches);
         pool.lists = lists;
+        pool.caches = caches;
         pool.capacity = capacity;
     }
+    pool.caches[pool.count].Reset();
     pool.lists[pool.count++] = new CVariableList();
     return pool.lists[pool.depth++];
 }
@@ -595,6 +620,9 @@ uint8_t* VM_EnsureRoom(VM_Context* context, uint8_t* sp, int32_t bytes) {
 }
 
 void VM_StopContext(VM_Context* context) {
+    if (!context->stop.stopped) {
+        context->stop = {true, context->depth, context->frame, context->instructionPosition, context->code};
+    }
     context->position = context->codeSize;
     context->depth = 0;
 }
@@ -674,6 +702,9 @@ void RunLoop(VM_Context* context, CTaggedValue* result) {
         if (context->depth <= 0) break;
         sp = VM_ReturnZero(sp, context);
     }
+    // A stopped run leaves its frames and their items on the stack: what they
+    // own is released, and nothing left there is a result.
+    if (context->stop.stopped) sp = VM_ReleaseStopped(context, sp);
     g_ScriptArgumentCount = savedArgumentCount;
     VM_EndWithStatementsFrom(context, 0);
     const uint8_t* top = VM_StackTop(context);
