@@ -215,7 +215,7 @@ CTaggedValue ReturnedValue(int32_t type, const uint8_t* at) {
 
 // What the called script left in its slots is its own: texts and arrays are
 // released, then the caller's slots come back and the rest return to 0.
-void RestoreCallerArguments(const uint8_t* frameAt, const FrameHead& frame) {
+inline void RestoreCallerArguments(const uint8_t* frameAt, const FrameHead& frame) {
     const int32_t used = g_ScriptArgumentExtent;
     for (int32_t i = 0; i < used; ++i) {
         const ValueKind kind = g_ScriptArguments[i].Kind();

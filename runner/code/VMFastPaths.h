@@ -6,7 +6,6 @@
 
 #include "code/VMDecodedCode.h"
 #include "code/VMInstructions.h"
-#include "code/VMLocalsPool.h"
 #include "code/VariableList.h"
 
 #include "core/MemoryManager.h"
@@ -40,8 +39,18 @@ constexpr int32_t kLocalTarget = -7;
     }
 }
 
-// Local entries found by the fast instructions (see VMLocalsPool.h).
-using LocalCache = VMLocalCache;
+// Local entries found by one stretch of fast instructions: entries stay where
+// they are until their list is cleared, which only code outside the fast
+// instructions does.
+struct LocalCache {
+    static constexpr int32_t kSize = 8;
+    int32_t ids[kSize];
+    CVariableEntry* entries[kSize];
+    LocalCache() { Reset(); }
+    void Reset() {
+        for (int32_t& id : ids) id = -1;
+    }
+};
 
 // The entry of local `id`, through the stretch's cache when there is one.
 [[gnu::always_inline]] inline CVariableEntry* FindLocal(int32_t id, const VM_Context* context, LocalCache* cache) {

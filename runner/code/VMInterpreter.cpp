@@ -218,10 +218,7 @@ VM_FAST_LOOP_OPTIONS uint8_t* RunFast(VM_Context* context, uint8_t* sp) {
     CVariableEntry* stored = nullptr;
     double result = 0.0;
     CTaggedValue variable{};
-    // The running call's cache of local entries; kept by its list of locals
-    // across the calls it makes.
-    vm_fast::LocalCache spareLocals;
-    vm_fast::LocalCache* locals = VM_LocalCacheOf(context->locals, &spareLocals);
+    vm_fast::LocalCache locals;
 // Jumps to the handler of the instruction (or fused run) `op`.
 #define VM_FAST_DISPATCH()                                                                              \
     do {                                                                                                \
@@ -241,12 +238,12 @@ VM_FAST_LOOP_OPTIONS uint8_t* RunFast(VM_Context* context, uint8_t* sp) {
 // have run other code, after which cached locals are looked up afresh.
 #define VM_FAST_COUNT_BRANCH() \
     do {                       \
-        if (CountBranch()) locals->Reset(); \
+        if (CountBranch()) locals.Reset(); \
     } while (false)
 // The local of a fused run, when it holds a real.
 #define VM_FAST_REAL_LOCAL(id)                                               \
     do {                                                                     \
-        entry = vm_fast::FindLocal((id), context, locals);                  \
+        entry = vm_fast::FindLocal((id), context, &locals);                  \
         if (entry == nullptr || entry->value.kind != KIND_REAL) VM_FAST_PLAIN(); \
     } while (false)
 
@@ -260,7 +257,7 @@ pushReal:
     sp = VM_Push(sp, op->constant);
     VM_FAST_NEXT();
 pushLocal:
-    entry = vm_fast::FindLocal(op->local, context, locals);
+    entry = vm_fast::FindLocal(op->local, context, &locals);
     if (entry == nullptr || entry->value.kind != KIND_REAL) goto general;
     sp = VM_Push(sp, TaggedValue_Real(entry->value.real));
     VM_FAST_NEXT();
@@ -284,12 +281,12 @@ pushArgumentCount:
     sp = VM_Push(sp, TaggedValue_Real(g_ScriptArgumentCount));
     VM_FAST_NEXT();
 pushLocalCell:
-    if (!vm_fast::PushLocalCell(op->word, sp, code + op->position + 4, context, locals)) goto general;
+    if (!vm_fast::PushLocalCell(op->word, sp, code + op->position + 4, context, &locals)) goto general;
     VM_FAST_NEXT();
 popLocal : {
     int32_t size;
     if (!vm_fast::RealOperand(VM_Type2(op->word), sp, &result, &size) ||
-        !vm_fast::StoreRealLocal(op->local, result, context, locals))
+        !vm_fast::StoreRealLocal(op->local, result, context, &locals))
         goto general;
     sp += size;
     VM_FAST_NEXT();
@@ -306,7 +303,7 @@ popVariable : {
     VM_FAST_NEXT();
 }
 popLocalCell:
-    if (!vm_fast::PopLocalCell(op->word, sp, code + op->position + 4, context, locals)) goto general;
+    if (!vm_fast::PopLocalCell(op->word, sp, code + op->position + 4, context, &locals)) goto general;
     VM_FAST_NEXT();
 conv:
     if (!vm_fast::Conv(op->word, sp)) goto general;
@@ -353,7 +350,7 @@ localConstArithmetic:
     op = op->fusedNextOp;
     VM_FAST_DISPATCH();
 localConstArithmeticStore:
-    stored = vm_fast::FindLocal(op->store, context, locals);
+    stored = vm_fast::FindLocal(op->store, context, &locals);
     if (stored == nullptr || stored->value.kind != KIND_REAL) VM_FAST_PLAIN();
     VM_FAST_REAL_LOCAL(op->local);
     if (!vm_fast::ArithmeticWithConstant(*op, entry->value.real, &result)) VM_FAST_PLAIN();
@@ -389,14 +386,14 @@ arithmeticStore:
     if (!vm_fast::Arithmetic(op->word, sp)) goto general;
     // The result is a real value; the store runs alone when its local is not
     // (yet) a real.
-    stored = vm_fast::FindLocal(op->store, context, locals);
+    stored = vm_fast::FindLocal(op->store, context, &locals);
     if (stored == nullptr || stored->value.kind != KIND_REAL) VM_FAST_NEXT();
     stored->value.real = VM_Load<double>(sp);
     sp += 16;
     op = op->fusedNextOp;
     VM_FAST_DISPATCH();
 localIndex2D:
-    stored = vm_fast::FindLocal(op->store, context, locals);
+    stored = vm_fast::FindLocal(op->store, context, &locals);
     if (stored == nullptr || stored->value.kind != KIND_REAL) VM_FAST_PLAIN();
     VM_FAST_REAL_LOCAL(op->local);
     // 32-bit integer arithmetic, which wraps.
@@ -407,7 +404,7 @@ localIndex2D:
     VM_FAST_DISPATCH();
 localUpdate:
     // a = a (+-*) (b op constant); `stored` is b.
-    stored = vm_fast::FindLocal(op->store, context, locals);
+    stored = vm_fast::FindLocal(op->store, context, &locals);
     if (stored == nullptr || stored->value.kind != KIND_REAL) VM_FAST_PLAIN();
     if (!vm_fast::ArithmeticWithConstant(*op, stored->value.real, &result)) VM_FAST_PLAIN();
     VM_FAST_REAL_LOCAL(op->local);
@@ -426,7 +423,7 @@ localArithmetic:
 argumentToLocal:
     // A slot holding a real into a local that holds a real or is not yet set.
     if (g_ScriptArguments[op->store].kind != KIND_REAL ||
-        !vm_fast::StoreRealLocal(op->extra, g_ScriptArguments[op->store].real, context, locals))
+        !vm_fast::StoreRealLocal(op->extra, g_ScriptArguments[op->store].real, context, &locals))
         VM_FAST_PLAIN();
     op = op->fusedNextOp;
     VM_FAST_DISPATCH_SAME_STACK();
@@ -439,11 +436,11 @@ argumentCountCompareBranch : {
 }
 localCellRead:
     // a[i, j] of a local array holding a real there.
-    stored = vm_fast::FindLocal(op->store, context, locals);
+    stored = vm_fast::FindLocal(op->store, context, &locals);
     if (stored == nullptr || stored->value.kind != KIND_REAL) VM_FAST_PLAIN();
     VM_FAST_REAL_LOCAL(op->local);
     {
-        const CVariableEntry* array = vm_fast::ArrayLocal(op->extra, false, context, locals);
+        const CVariableEntry* array = vm_fast::ArrayLocal(op->extra, false, context, &locals);
         if (array == nullptr) VM_FAST_PLAIN();
         const CTaggedValue* cell = vm_fast::ExistingCell(
             array->value.arr, vm_fast::FlatIndex2D(entry->value.real, op->limit, stored->value.real));
@@ -456,11 +453,11 @@ localCellWrite:
     // a[i, j] = a real, into a local array of its own; a cell beyond the end
     // grows the array.
     if (VM_Load<uint32_t>(sp + 12) != KIND_REAL) VM_FAST_PLAIN();
-    stored = vm_fast::FindLocal(op->store, context, locals);
+    stored = vm_fast::FindLocal(op->store, context, &locals);
     if (stored == nullptr || stored->value.kind != KIND_REAL) VM_FAST_PLAIN();
     VM_FAST_REAL_LOCAL(op->local);
     {
-        CVariableEntry* array = vm_fast::ArrayLocal(op->extra, true, context, locals);
+        CVariableEntry* array = vm_fast::ArrayLocal(op->extra, true, context, &locals);
         if (array == nullptr) VM_FAST_PLAIN();
         const int32_t flatIndex = vm_fast::FlatIndex2D(entry->value.real, op->limit, stored->value.real);
         CTaggedValue* cell = vm_fast::ExistingCell(array->value.arr, flatIndex);
@@ -480,7 +477,7 @@ localCellWrite:
 localAppendText:
     // s += text, for a local holding a text: appended in place (the local's
     // text is its own), with room to spare for the next append.
-    entry = vm_fast::FindLocal(op->local, context, locals);
+    entry = vm_fast::FindLocal(op->local, context, &locals);
     if (entry == nullptr || entry->value.Kind() != KIND_STRING || entry->value.str == nullptr) VM_FAST_PLAIN();
     {
         const char* piece = VMStrings_Get(op->store);
@@ -541,7 +538,7 @@ resume:
     op = nullptr;
     limit = context->stackBase + kVMStackMargin;
     top = VM_StackTop(context);
-    locals = VM_LocalCacheOf(context->locals, &spareLocals);
+    locals.Reset();
     if (pc < 0 || pc > size || (pc & 3) != 0) goto leave;
     op = ops + (pc >> 2);
     VM_FAST_DISPATCH();
@@ -572,7 +569,6 @@ void VM_FreeEnvStack() {
     VMLocalsPool& pool = g_VMLocalsPool;
     for (int32_t i = 0; i < pool.count; ++i) delete pool.lists[i];
     MemoryManager_FreeBlock(pool.lists);
-    MemoryManager_FreeBlock(pool.caches);
     pool = VMLocalsPool{};
 }
 
@@ -582,19 +578,11 @@ CVariableList* VM_AcquireNewLocals() {
         const int32_t capacity = pool.capacity > 0 ? pool.capacity * 2 : 64;
         auto* lists = static_cast<CVariableList**>(
             MM_ALLOC(static_cast<uint32_t>(capacity) * uint32_t{sizeof(CVariableList*)}, false));
-        auto* caches = static_cast<VMLocalCache*>(
-            MM_ALLOC(static_cast<uint32_t>(capacity) * uint32_t{sizeof(VMLocalCache)}, false));
-        for (int32_t i = 0; i < pool.count; ++i) {
-            lists[i] = pool.lists[i];
-            caches[i] = pool.caches[i];
-        }
+        for (int32_t i = 0; i < pool.count; ++i) lists[i] = pool.lists[i];
         MemoryManager_FreeBlock(pool.lists);
-        MemoryManager_FreeBlock(pool.caches);
         pool.lists = lists;
-        pool.caches = caches;
         pool.capacity = capacity;
     }
-    pool.caches[pool.count].Reset();
     pool.lists[pool.count++] = new CVariableList();
     return pool.lists[pool.depth++];
 }
