@@ -3,8 +3,8 @@
 // of instructions fused, and the entries bound to handlers: every entry the
 // fast loop can go on to must lie inside the decoded form, and nothing is read
 // outside the block. A block the checker accepts is then run, when it cannot
-// take long: no path of it loops and it repeats no text (a text repeated by a
-// huge count is slow by design). The tables it may name are small and safe
+// take long: no path of it loops and it repeats no text (a repeat may build a
+// text of up to 256 MiB). The tables it may name are small and safe
 // (BytecodeFuzzTables.h); errors stop the run instead of ending the process.
 #include "BytecodeFuzzTables.h"
 #include "code/Bytecode.h"
@@ -14,8 +14,6 @@
 #include "code/VMDecodedCode.h"
 #include "code/VMInterpreter.h"
 #include "core/TaggedValue.h"
-
-#include <sanitizer/lsan_interface.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -84,15 +82,15 @@ bool Run(VMBuffer* code) {
     return failed;
 }
 
-// A run that an error stops leaves the items still on its stack unreleased:
-// the interpreter does not know their kinds (an error is fatal unless errors
-// are caught). The block runs first with leak detection off; a run it
-// finishes without an error runs again with leak detection on.
-void RunChecked(VMBuffer* code) {
-    __lsan_disable();
-    const bool failed = Run(code);
-    __lsan_enable();
-    if (!failed) Run(code);
+// The stack around an instruction as the checker reports it: the items the
+// instruction leaves alone lie at the bottom of both stacks.
+void CheckStackAround(const uint8_t* data, size_t size) {
+    const int32_t position = static_cast<int32_t>(size / 2) & ~3;
+    const BytecodeStackAround around = Bytecode_StackAround(data, static_cast<int32_t>(size), position);
+    if (!around.known) return;
+    if (around.untouched > around.before.size() || around.untouched > around.after.size()) std::abort();
+    for (size_t i = 0; i < around.untouched; ++i)
+        if (around.before[i] != around.after[i]) std::abort();
 }
 
 }  // namespace
@@ -106,6 +104,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     VMBuffer code(static_cast<int32_t>(size), bytes.data(), false);
     const BytecodeCheck check = Bytecode_Check(bytes.data(), static_cast<int32_t>(size));
     CheckDecodedForm(&code, size);
-    if (check.accepted && !check.loops && !MayRepeatText(bytes.data(), size)) RunChecked(&code);
+    if (!check.accepted) return 0;
+    CheckStackAround(bytes.data(), size);
+    // A run stopped by an error releases what its stack and frames hold, so
+    // leaks are reported for every run.
+    if (!check.loops && !MayRepeatText(bytes.data(), size)) Run(&code);
     return 0;
 }

@@ -17,19 +17,9 @@
 
 namespace {
 
-// What an item on the value stack is, as far as its use is safe: numbers of
-// 4 and 8 bytes may be read as any number of their size, a text and a value
-// own memory, and a with-statement's marker belongs to its popenv.
-enum class Item : uint8_t { kNumber4, kNumber8, kText, kValue, kWithMarker };
+using Item = BytecodeItem;
 
-constexpr int32_t ItemBytes(Item item) {
-    switch (item) {
-        case Item::kNumber8:
-        case Item::kText: return 8;
-        case Item::kValue: return 16;
-        default: return 4;
-    }
-}
+constexpr int32_t ItemBytes(Item item) { return Bytecode_ItemBytes(item); }
 
 const char* ItemName(Item item) {
     switch (item) {
@@ -88,6 +78,29 @@ struct Slot {
 class Checker {
 public:
     Checker(const uint8_t* code, int32_t size) : m_code(code), m_size(size) {}
+
+    // Keeps the stack with which the instruction at `position` goes on.
+    void Watch(int32_t position) { m_watch = position; }
+
+    // The stack before the watched instruction and after it, bottom first.
+    BytecodeStackAround Around() const {
+        BytecodeStackAround around;
+        if (!m_result.accepted || m_watch < 0 || m_watch >= m_size || m_watch % 4 != 0) return around;
+        const Slot& slot = m_slots[static_cast<size_t>(m_watch / 4)];
+        if (!slot.reached || slot.word != Word::kInstruction) return around;
+        around.known = true;
+        const std::vector<int32_t> before = Chain(slot.state);
+        for (const int32_t node : before) around.before.push_back(m_nodes[static_cast<size_t>(node)].item);
+        if (!m_afterSeen) return around;
+        around.goesOn = true;
+        const std::vector<int32_t> after = Chain(m_after);
+        for (const int32_t node : after) around.after.push_back(m_nodes[static_cast<size_t>(node)].item);
+        // The items the instruction did not pop are the very same nodes.
+        while (around.untouched < before.size() && around.untouched < after.size() &&
+               before[around.untouched] == after[around.untouched])
+            ++around.untouched;
+        return around;
+    }
 
     BytecodeCheck Run() {
         if (m_size <= 0 || m_code == nullptr) return Refuse(0, "the code is empty");
@@ -156,6 +169,13 @@ private:
         return true;
     }
 
+    // The nodes of a stack, bottom first.
+    std::vector<int32_t> Chain(const StackState& state) const {
+        std::vector<int32_t> nodes;
+        for (int32_t node = state.top; node >= 0; node = m_nodes[static_cast<size_t>(node)].below) nodes.push_back(node);
+        return {nodes.rbegin(), nodes.rend()};
+    }
+
     // The top item of a stack that holds one.
     Item TopItem(const StackState& state) const { return m_nodes[static_cast<size_t>(state.top)].item; }
 
@@ -179,6 +199,10 @@ private:
     // Instructions reach their branch target before the next one, so that the
     // next one is checked first: the walk goes on through the code in order.
     bool Reach(int32_t target, const StackState& state, int32_t from) {
+        if (from == m_watch && m_watch >= 0 && !m_afterSeen) {
+            m_after = state;
+            m_afterSeen = true;
+        }
         if (target == m_size) return AtEnd(from, state, true);
         if (target < 0 || target > m_size || target % 4 != 0) {
             Refuse(from, "a jump to offset %d lies outside the code", target);
@@ -577,11 +601,21 @@ private:
     int32_t m_deepest = 0;
     bool m_loops = false;
     BytecodeCheck m_result;
+    int32_t m_watch = -1;
+    StackState m_after;
+    bool m_afterSeen = false;
 };
 
 }  // namespace
 
 BytecodeCheck Bytecode_Check(const uint8_t* code, int32_t size) { return Checker(code, size).Run(); }
+
+BytecodeStackAround Bytecode_StackAround(const uint8_t* code, int32_t size, int32_t position) {
+    Checker checker(code, size);
+    checker.Watch(position);
+    checker.Run();
+    return checker.Around();
+}
 
 bool Bytecode_CheckUnit(CCode* code, BytecodeRefusal refusal) {
     if (code == nullptr || !code->HasBytecode()) return true;

@@ -3,6 +3,7 @@
 // array-index check.
 #include "code/ArgReaders.h"
 #include "code/BuiltinFunctions.h"
+#include "code/BytecodeChecker.h"
 #include "code/Code.h"
 #include "code/ErrorState.h"
 #include "code/ExtensionFunctions.h"
@@ -231,14 +232,9 @@ CTaggedValue ReturnedValue(int32_t type, const uint8_t* at) {
     }
 }
 
-uint8_t* LeaveScript(VM_Context* context, const CTaggedValue& value) {
-    if (g_ProfilingNow) g_Profiler.Pop();
-    if (!context->withStatements.empty()) VM_EndWithStatementsFrom(context, context->depth);
-    uint8_t* frameAt = VM_StackTop(context) - context->frame;
-    const FrameHead frame = ReadFrameHead(frameAt);
-    VM_ReleaseLocals();
-    // What the called script left in its slots is its own: texts and arrays are
-    // released, then the caller's slots come back and the rest return to 0.
+// What the called script left in its slots is its own: texts and arrays are
+// released, then the caller's slots come back and the rest return to 0.
+inline void RestoreCallerArguments(const uint8_t* frameAt, const FrameHead& frame) {
     const int32_t used = g_ScriptArgumentExtent;
     for (int32_t i = 0; i < used; ++i) {
         const ValueKind kind = g_ScriptArguments[i].Kind();
@@ -249,6 +245,16 @@ uint8_t* LeaveScript(VM_Context* context, const CTaggedValue& value) {
     if (used > saved) ZeroValues(g_ScriptArguments + saved, used - saved);
     g_ScriptArgumentExtent = saved;
     g_ScriptArgumentCount = frame.callerArgumentCount;
+}
+
+uint8_t* LeaveScript(VM_Context* context, const CTaggedValue& value) {
+    if (g_ProfilingNow) g_Profiler.Pop();
+    if (!context->withStatements.empty()) VM_EndWithStatementsFrom(context, context->depth);
+    uint8_t* frameAt = VM_StackTop(context) - context->frame;
+    const FrameHead frame = ReadFrameHead(frameAt);
+    VM_ReleaseLocals();
+    RestoreCallerArguments(frameAt, frame);
+    const int32_t saved = frame.savedSlots;
     context->self = frame.self;
     context->other = frame.other;
     context->position = frame.callerPosition;
@@ -267,7 +273,69 @@ uint8_t* LeaveScript(VM_Context* context, const CTaggedValue& value) {
     return resultAt;
 }
 
+int32_t BytesOf(const std::vector<BytecodeItem>& items, size_t count) {
+    int32_t bytes = 0;
+    for (size_t i = 0; i < count; ++i) bytes += Bytecode_ItemBytes(items[i]);
+    return bytes;
+}
+
+// Releases the first `count` items (bottom first), the bottom one just below `bottom`.
+void ReleaseItems(uint8_t* bottom, const std::vector<BytecodeItem>& items, size_t count) {
+    uint8_t* at = bottom;
+    for (size_t i = 0; i < count; ++i) {
+        at -= Bytecode_ItemBytes(items[i]);
+        if (items[i] == BytecodeItem::kText) VM_DropItem(at, kTypeString);
+        if (items[i] == BytecodeItem::kValue) VM_DropItem(at, kTypeVariable);
+    }
+}
+
+// Releases what one frame's stack holds between `sp` and `bottom`, its code
+// stopped at (innermost) or calling from (outer frames) the instruction at
+// `position`. The items are those the code's check finds there; the stopped
+// instruction may have taken its operands (and pushed a result) or not, which
+// the bytes held tell. Anything that fits none of these is left alone: a leak
+// is better than a release of what is not there.
+void ReleaseFrameItems(const VMBuffer* code, int32_t position, const uint8_t* sp, uint8_t* bottom, bool innermost) {
+    if (code == nullptr || sp > bottom) return;
+    const BytecodeStackAround around = Bytecode_StackAround(code->data, code->size, position);
+    if (!around.known) return;
+    const int64_t held = bottom - sp;
+    if (innermost && around.goesOn && held == BytesOf(around.after, around.after.size())) {
+        ReleaseItems(bottom, around.after, around.after.size());
+    } else if (around.goesOn && held == BytesOf(around.before, around.untouched)) {
+        ReleaseItems(bottom, around.before, around.untouched);
+    } else if (innermost && held == BytesOf(around.before, around.before.size())) {
+        ReleaseItems(bottom, around.before, around.before.size());
+    }
+}
+
 }  // namespace
+
+uint8_t* VM_ReleaseStopped(VM_Context* context, uint8_t* sp) {
+    const VM_Context::StopPoint stop = context->stop;
+    context->stop.stopped = false;
+    uint8_t* top = VM_StackTop(context);
+    const VMBuffer* code = stop.code;
+    int32_t position = stop.position;
+    int32_t distance = stop.frame;
+    const uint8_t* above = sp;
+    bool innermost = true;
+    for (int32_t level = 0; level < stop.depth && distance > 0; ++level) {
+        uint8_t* frameAt = top - distance;
+        const FrameHead frame = ReadFrameHead(frameAt);
+        ReleaseFrameItems(code, position, above, frameAt, innermost);
+        RestoreCallerArguments(frameAt, frame);
+        // The caller waits at its call (a word and its operand) with the
+        // arguments taken: its items end where the frame does.
+        code = frame.code;
+        position = frame.callerPosition - 8;
+        above = frameAt + FrameBytes(frame.savedSlots);
+        distance = frame.callerFrame;
+        innermost = false;
+    }
+    ReleaseFrameItems(code, position, above, top, innermost);
+    return top;
+}
 
 uint8_t* VM_Branch(uint32_t word, uint8_t* sp, VM_Context* context) {
     const uint8_t opcode = VM_Opcode(word);

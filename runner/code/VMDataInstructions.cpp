@@ -153,11 +153,7 @@ uint8_t* PushResult(uint8_t* sp, const Result& r, bool asVariable) {
     }
 }
 
-char* Repeat(const char* text, int64_t count) {
-    std::string repeated;
-    for (int64_t n = 0; n < count; ++n) repeated += text != nullptr ? text : "";
-    return VM_CopyString(repeated.c_str());
-}
+constexpr const char* kRepeatTooLong = "DoMul :: Execution Error - the repeated text would be too long";
 
 // Numbers: the promoted class of two operands.
 Cls Promote(const Operand& a, const Operand& b) {
@@ -214,7 +210,8 @@ const char* Compute(uint8_t opcode, const Operand& a, const Operand& b, Result* 
         }
         if (opcode == kOpMul && bString && IsNumber(a.cls)) {
             r->cls = Cls::kString;
-            r->s = Repeat(b.s, a.cls == Cls::kDouble ? DoubleToInt64(a.d) : AsLong(a));
+            const int64_t count = a.cls == Cls::kDouble ? DoubleToInt64(a.d) : AsLong(a);
+            if (!VM_RepeatString(b.s, count, &r->s)) return kRepeatTooLong;
             return nullptr;
         }
         return texts.stringMessage != nullptr ? texts.stringMessage : texts.otherMessage;

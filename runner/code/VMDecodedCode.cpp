@@ -320,6 +320,7 @@ void VMDecodedCode::FuseAt(int32_t position) {
     }
     if (op.plain != kDecodedPushLocal) return;
     const VMDecodedOp& second = at(op.next);
+    if (FuseAppendText(op, second)) return;
     if (IsRealToInt(second)) {
         op.fused = kDecodedLocalToInt;
         op.fusedNext = second.next;
@@ -369,6 +370,22 @@ void VMDecodedCode::FuseAt(int32_t position) {
         op.store = fourth.local;
         op.fusedNext = fourth.next;
     }
+}
+
+// push.v s, push.s text, add.s.v, pop.v.v s: "s += text", which appends to
+// the local's own text in place.
+bool VMDecodedCode::FuseAppendText(VMDecodedOp& op, const VMDecodedOp& push) {
+    if (VM_Opcode(push.word) != kOpPush || VM_Type1(push.word) != kTypeString || push.next > m_size) return false;
+    const VMDecodedOp& add = At(push.next);
+    const VMDecodedOp& pop = At(add.next);
+    if (add.plain != kDecodedArithmetic || VM_Opcode(add.word) != kOpAdd || VM_Type1(add.word) != kTypeString ||
+        VM_Type2(add.word) != kTypeVariable)
+        return false;
+    if (pop.plain != kDecodedPopLocal || VM_Type2(pop.word) != kTypeVariable || pop.local != op.local) return false;
+    op.fused = kDecodedLocalAppendText;
+    op.store = VM_Load<int32_t>(m_data + push.position + 4);
+    op.fusedNext = pop.next;
+    return true;
 }
 
 // push.v a, (push.v b, push constant, arithmetic), arithmetic, pop.v.v a: the

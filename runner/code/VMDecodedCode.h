@@ -52,6 +52,7 @@ enum VMDecodedHandler : uint8_t {
     kDecodedLocalCellRead,            // push.e local target, the flat index from two locals, push.v of
                                       // a cell of a local array
     kDecodedLocalCellWrite,           // ... and pop.v.v into a cell of a local array
+    kDecodedLocalAppendText,          // push.v local, push.s text, add.s.v, pop.v.v into that local
     kDecodedHandlerCount
 };
 
@@ -78,7 +79,8 @@ struct VMDecodedOp {
                          // of a script call: the script's index
     int32_t instance;    // the instance target of a variable
     int32_t store;       // the local a fused run stores into (or reads second); of an argument
-                         // read: the slot; of a script call: the argument count
+                         // read: the slot; of a script call: the argument count; of a text
+                         // appended to a local: the text's index in the string table
     double constant;     // the constant of a push (as a real) or of a fused run
     double limit;        // of a loop's step and test: the constant the local is compared with;
                          // of a cell read or write: the row stride
@@ -106,6 +108,7 @@ private:
     const VMDecodedOp& At(int32_t position) const;
     void DecodeAt(int32_t position);
     void FuseAt(int32_t position);
+    bool FuseAppendText(VMDecodedOp& op, const VMDecodedOp& push);
     void FuseUpdateAt(int32_t position);
     void FuseLoopStepAt(int32_t position);
     void FuseLocalCellAt(int32_t position);

@@ -63,5 +63,9 @@ uint8_t* VM_ReturnZero(uint8_t* sp, VM_Context* context);
 // Ends the with-statements that began at `depth` or deeper (their code was left
 // by exit or return).
 void VM_EndWithStatementsFrom(VM_Context* context, int32_t depth);
-// Stops the context: position at the end, depth 0.
+// Stops the context: position at the end, depth 0; the first stop is recorded.
 void VM_StopContext(VM_Context* context);
+// After a stop: releases the texts and values left on the stack by every
+// frame, gives the callers' argument slots back as returns would, and answers
+// the emptied stack's pointer.
+uint8_t* VM_ReleaseStopped(VM_Context* context, uint8_t* sp);

@@ -11,6 +11,7 @@
 #include "code/VMFastPaths.h"
 #include "code/VMInstructions.h"
 #include "code/VMLocalsPool.h"
+#include "code/VMStrings.h"
 #include "code/VariableList.h"
 #include "core/Console.h"
 #include "core/MemoryManager.h"
@@ -202,7 +203,8 @@ VM_FAST_LOOP_OPTIONS uint8_t* RunFast(VM_Context* context, uint8_t* sp) {
                                     &&argumentToLocal,
                                     &&argumentCountCompareBranch,
                                     &&localCellRead,
-                                    &&localCellWrite};
+                                    &&localCellWrite,
+                                    &&localAppendText};
     static_assert(sizeof kLabels / sizeof kLabels[0] == kDecodedHandlerCount);
     VMBuffer* block = context->code;
     const uint8_t* code = context->codeData;
@@ -472,6 +474,17 @@ localCellWrite:
     sp += 16;
     op = op->fusedNextOp;
     VM_FAST_DISPATCH();
+localAppendText:
+    // s += text, for a local holding a text: appended in place (the local's
+    // text is its own), with room to spare for the next append.
+    entry = vm_fast::FindLocal(op->local, context, &locals);
+    if (entry == nullptr || entry->value.Kind() != KIND_STRING || entry->value.str == nullptr) VM_FAST_PLAIN();
+    {
+        const char* piece = VMStrings_Get(op->store);
+        if (piece == nullptr || !VM_AppendString(&entry->value.str, piece)) VM_FAST_PLAIN();
+    }
+    op = op->fusedNextOp;
+    VM_FAST_DISPATCH_SAME_STACK();
 localStepTest:
     // i = i (op) constant, then the jump back and the loop's test of i. A test
     // that cannot run fast runs from its own entry.
@@ -595,6 +608,9 @@ uint8_t* VM_EnsureRoom(VM_Context* context, uint8_t* sp, int32_t bytes) {
 }
 
 void VM_StopContext(VM_Context* context) {
+    if (!context->stop.stopped) {
+        context->stop = {true, context->depth, context->frame, context->instructionPosition, context->code};
+    }
     context->position = context->codeSize;
     context->depth = 0;
 }
@@ -689,6 +705,9 @@ void RunLoop(VM_Context* context, CTaggedValue* result) {
         if (context->depth <= 0) break;
         sp = VM_ReturnZero(sp, context);
     }
+    // A stopped run leaves its frames and their items on the stack: what they
+    // own is released, and nothing left there is a result.
+    if (context->stop.stopped) sp = VM_ReleaseStopped(context, sp);
     g_ScriptArgumentCount = savedArgumentCount;
     VM_EndWithStatementsFrom(context, 0);
     const uint8_t* top = VM_StackTop(context);

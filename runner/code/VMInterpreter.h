@@ -33,6 +33,15 @@ struct VM_Context {
     int32_t instructionPosition;
     int32_t furtherWord;
     bool returned;           // the code ended with "ret" at depth 0
+    // Where the run was stopped (an error), kept so that the values its frames
+    // and their stacks own are released when the run ends.
+    struct StopPoint {
+        bool stopped;
+        int32_t depth;
+        int32_t frame;
+        int32_t position;   // of the instruction that stopped it
+        VMBuffer* code;
+    } stop;
     // The with-statements in progress, innermost last, with the call depth at
     // which each began.
     struct WithState {

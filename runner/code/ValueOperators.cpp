@@ -94,11 +94,12 @@ bool Multiply(CCode* code, int32_t position, CTaggedValue* left, const CTaggedVa
         return true;
     }
     if (!(IsReal(left) && IsString(right))) return Fail(code, position, "Wrong type of arguments to *.");
-    const int32_t count = ToInt(left->real);
-    std::string repeated;
-    const char* piece = TextOf(right);
-    for (int32_t i = 0; i < count; ++i) repeated += piece;
-    TaggedValue_SetString(left, repeated.c_str());
+    char* repeated = nullptr;
+    if (!VM_RepeatString(TextOf(right), ToInt(left->real), &repeated))
+        return Fail(code, position, "The repeated text would be too long.");
+    TaggedValue_Release(left);
+    left->str = repeated;
+    left->kind = KIND_STRING;
     return true;
 }
 

@@ -23,11 +23,19 @@ T* AllocateZeroed(int64_t count) {
     return static_cast<T*>(MM_ALLOC(static_cast<uint32_t>(bytes), true));
 }
 
+// A block of `count` items holding the old block's first `used` items; the
+// rest is left as it comes (the items taken into use are cleared by the
+// caller), so a grown row is written once by the copy instead of cleared first.
 template <class T>
-T* GrowZeroed(T* block, int64_t count) {
+T* GrowBlock(T* block, int64_t used, int64_t count) {
     const uint64_t bytes = static_cast<uint64_t>(count) * sizeof(T);
     if (bytes > 0x7FFFFFFFu) OutOfMemory_Fatal();
-    return static_cast<T*>(MM_RESIZE(block, static_cast<uint32_t>(bytes)));
+    auto* grown = static_cast<T*>(MM_ALLOC(static_cast<uint32_t>(bytes), false));
+    if (block != nullptr) {
+        std::memcpy(static_cast<void*>(grown), block, static_cast<size_t>(used) * sizeof(T));
+        MemoryManager_FreeBlock(block);
+    }
+    return grown;
 }
 
 // Hands the content of `from` (payload and kind word) to `to`, whose own content
@@ -80,7 +88,7 @@ T* GrowWithSlack(T* block, int64_t used, int64_t count) {
     if (count > capacity) {
         int64_t grown = std::max(count, capacity + capacity / 2);
         if (static_cast<uint64_t>(grown) * sizeof(T) > 0x7FFFFFFFu) grown = count;
-        block = GrowZeroed(block, grown);
+        block = GrowBlock(block, used, grown);
     }
     // One more element (an array filled in order) is cleared in place, without a call.
     if (count - used == 1)

@@ -67,6 +67,18 @@ extern ArrayIndexErrorRecord ArrayIndexError;
 // Texts: every result is a memory-manager block owned by the caller.
 char* VM_CopyString(const char* text);
 char* VM_ConcatStrings(const char* a, const char* b);
+// The longest text a repeat by the operators may make (256 MiB): a huge count
+// is an error, never an allocation the process cannot afford.
+inline constexpr int64_t kLargestRepeatedText = int64_t{1} << 28;
+// `text` repeated `count` times (the empty text for a count of 0 or less or
+// an empty text) into *out; false, with *out untouched, when the result would
+// be longer than kLargestRepeatedText.
+bool VM_RepeatString(const char* text, int64_t count, char** out);
+// Appends `piece` to the text block *text (not null): in place when the block
+// has room, else in a new block with as much room again to spare, so that a
+// text grown by many appends is copied only a few times. False, with *text
+// untouched, when the joined text would not fit a block.
+bool VM_AppendString(char** text, const char* piece);
 int32_t BoundedStrLen(const char* p, int32_t n);
 void TextBuffer_Append(char** position, char** buffer, int32_t* capacity, const char* text);
 

@@ -5,6 +5,7 @@
 #include "core/NumberConversion.h"
 #include "core/TaggedValue.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -87,10 +88,46 @@ char* VM_ConcatStrings(const char* a, const char* b) {
     if (b == nullptr) return VM_CopyString(a);
     const size_t lengthA = std::strlen(a);
     const size_t lengthB = std::strlen(b);
-    auto* joined = static_cast<char*>(MM_ALLOC(static_cast<uint32_t>(lengthA + lengthB + 1), true));
+    auto* joined = static_cast<char*>(MM_ALLOC(static_cast<uint32_t>(lengthA + lengthB + 1), false));
     std::memcpy(joined, a, lengthA);
     std::memcpy(joined + lengthA, b, lengthB + 1);
     return joined;
+}
+
+bool VM_RepeatString(const char* text, int64_t count, char** out) {
+    const int64_t pieceBytes = text != nullptr ? static_cast<int64_t>(std::strlen(text)) : 0;
+    if (count <= 0 || pieceBytes == 0) {
+        *out = VM_CopyString("");
+        return true;
+    }
+    // Compared by division: the product of a huge count and the length overflows.
+    if (count > kLargestRepeatedText / pieceBytes) return false;
+    const int64_t total = pieceBytes * count;
+    auto* repeated = static_cast<char*>(MM_ALLOC(static_cast<uint32_t>(total + 1), false));
+    for (int64_t at = 0; at < total; at += pieceBytes) std::memcpy(repeated + at, text, static_cast<size_t>(pieceBytes));
+    repeated[total] = '\0';
+    *out = repeated;
+    return true;
+}
+
+bool VM_AppendString(char** text, const char* piece) {
+    constexpr uint64_t kLargestBlock = 0x7FFFFFFFu;
+    constexpr uint64_t kSmallestRoom = 32;
+    const uint64_t length = std::strlen(*text);
+    const uint64_t pieceLength = piece != nullptr ? std::strlen(piece) : 0;
+    const uint64_t needed = length + pieceLength + 1;
+    if (needed > kLargestBlock) return false;
+    const uint64_t room = MemoryManager_BlockSize(*text);
+    if (needed > room) {
+        const uint64_t grown = std::min(kLargestBlock, std::max({needed * 2, room * 2, kSmallestRoom}));
+        auto* block = static_cast<char*>(MM_ALLOC(static_cast<uint32_t>(grown), false));
+        std::memcpy(block, *text, length);
+        MemoryManager_FreeBlock(*text);
+        *text = block;
+    }
+    if (pieceLength > 0) std::memcpy(*text + length, piece, pieceLength);
+    (*text)[length + pieceLength] = '\0';
+    return true;
 }
 
 int32_t BoundedStrLen(const char* p, int32_t n) {

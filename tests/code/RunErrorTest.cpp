@@ -54,6 +54,12 @@ const RunErrorCase kRunErrors[] = {
      "Pop :: Execution Error - Variable Index [0,-1] out of range [1,1] - -7.a", "Negative array index"},
     {"index_beyond_32000", "i = 32000; a[i] = 1;", nullptr, "Array index >= 32000"},
     {"repeat_count_string", "repeat (\"s\") {}", "DoConv :: Execution Error", "Repeat count must be a number"},
+    // A text repeated by a huge count ends in an error at once instead of
+    // building gigabytes (or, for an empty text, looping without end).
+    {"text_repeated_too_often", "a = \"x\"; n = 2000000000; b = n * a;",
+     "DoMul :: Execution Error - the repeated text would be too long", "The repeated text would be too long."},
+    {"long_text_repeated_too_often", "a = \"abcdefgh\"; n = 40000000; b = n * a;",
+     "DoMul :: Execution Error - the repeated text would be too long", "The repeated text would be too long."},
 };
 
 class RunErrorTest : public ScriptRunTest, public ::testing::WithParamInterface<RunErrorCase> {};
@@ -76,6 +82,62 @@ TEST_P(RunErrorTest, ReportsItsTextThroughEachInterpreter) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, RunErrorTest, ::testing::ValuesIn(kRunErrors),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Repeats within the bound still give their text; an empty text repeated by
+// any count is the empty text, without a pass per count.
+class TextRepeatTest : public ScriptRunTest, public ::testing::WithParamInterface<Interpreter> {};
+
+TEST_P(TextRepeatTest, RepeatsWithinTheBoundAndEmptyTextsAtOnce) {
+    const ScriptRun run = Run(GetParam(),
+                              "a = \"ab\"; n = 100000; e = \"\"; m = 2000000000;"
+                              "show_debug_message(string_length(n * a)); show_debug_message(string_length(m * e));"
+                              "return string_copy(3 * a, 1, 6);");
+    EXPECT_EQ(run.exits, 0) << run.error;
+    EXPECT_EQ(run.output, "200000\n0\nababab\n") << run.error;
+}
+
+INSTANTIATE_TEST_SUITE_P(BothInterpreters, TextRepeatTest, ::testing::Values(Interpreter::kBytecode, Interpreter::kTree),
+                         [](const auto& info) { return std::string(InterpreterName(info.param)); });
+
+// A run stopped by an error leaves texts and values on its stack, in the
+// frames of the scripts it was inside and in their argument slots: all of it
+// is released when the run ends. The same failing run repeated leaves the
+// memory manager's count of live blocks as it was.
+struct StoppedRunCase {
+    const char* name;
+    const char* text;
+};
+
+const StoppedRunCase kStoppedRuns[] = {
+    {"text_values_below_the_failing_operation", "var t; t = \"held text\"; b = t + (t + (t - 1));"},
+    {"constant_text_below_the_failing_operation", "var t, u; t = \"held\"; u = 1; b = \"constant\" + (t - u);"},
+    {"texts_in_the_callers_of_a_failing_script",
+     "var s; s = \"caller's\"; return s + outer(\"first argument\", s, 3);"},
+    {"argument_slots_of_the_callers", "return outer(argument0, argument1, 1);"},
+    {"inside_a_with_statement", "with (all) { var t; t = \"in with\"; b = t + (t - 1); }"},
+    {"array_below_the_failing_operation", "var a, t; a[2] = \"cell\"; t = \"x\"; b = a + (t + (t - 1));"},
+    {"call_of_a_missing_script", "var t, n; t = \"held\"; n = 999; b = t + (t + script_execute(n, t));"},
+};
+
+class StoppedRunReleaseTest : public ScriptRunTest, public ::testing::WithParamInterface<StoppedRunCase> {};
+
+TEST_P(StoppedRunReleaseTest, ReleasesEverythingTheStackHeld) {
+    AddScript("inner", "var t; t = argument0 + \" inner\"; return t + (t - argument2);");
+    AddScript("outer", "var k; k = argument1 + \" outer\"; return k + inner(argument0, k, argument2);");
+    const auto runOnce = [this] {
+        const ScriptRun run =
+            Run(Interpreter::kBytecode, GetParam().text, {StringValue("main's first"), StringValue("main's second")});
+        EXPECT_EQ(run.exits, 1) << "the program must fail: " << run.output;
+        EXPECT_FALSE(run.error.empty());
+    };
+    runOnce();  // tables and interned texts are made by the first run
+    const int64_t liveBefore = MemoryManager_LiveBlocks();
+    for (int i = 0; i < 3; ++i) runOnce();
+    EXPECT_EQ(MemoryManager_LiveBlocks(), liveBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, StoppedRunReleaseTest, ::testing::ValuesIn(kStoppedRuns),
                          [](const auto& info) { return std::string(info.param.name); });
 
 class RecursionTest : public ScriptRunTest {};

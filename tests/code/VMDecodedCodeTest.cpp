@@ -152,6 +152,14 @@ const FallbackCase kFallbackCases[] = {
                                               "show_debug_message(a mod b); show_debug_message(c mod b);"
                                               "show_debug_message(a mod d); return 7.5 mod b;",
      "-1\n1\n0\n1.50\n"},
+    // Texts appended to a local in place: copies taken before keep their text,
+    // a local not (or no longer) holding a text takes the instructions alone.
+    {"appends_leave_earlier_copies_alone",
+     "var s, t, i; s = \"\"; for (i = 0; i < 40; i += 1) { s += \"ab\"; if (i == 2) t = s; } s += \"\";"
+     "return t + \"|\" + string(string_length(s)) + string_copy(s, 77, 4);",
+     "ababab|80abab\n"},
+    {"append_to_a_local_holding_a_real_then_a_text", "var s; s = 1; s = \"x\"; s += \"y\"; s += \"z\"; return s;",
+     "xyz\n"},
 };
 
 class DecodedFallbackTest : public ScriptRunTest, public ::testing::WithParamInterface<FallbackCase> {};
@@ -179,6 +187,7 @@ const FallbackErrorCase kFallbackErrors[] = {
     {"text_compared_with_a_number", "var n; n = \"abc\"; if (n < 2) return 1; return 0;", "Invalid comparison type"},
     {"local_divided_by_zero", "var n; n = 5; return n / 0;", "DoDiv :: Divide by zero"},
     {"local_update_of_a_text", "var s, n; s = \"t\"; n = 2; s += n * 2; return s;", "DoAdd"},
+    {"text_appended_to_a_real", "var s; s = 1; s += \"x\"; return s;", "DoAdd"},
     {"local_update_by_a_text", "var s, n; s = 1; n = \"x\"; s += n * 2; return s;", "DoMul"},
     {"local_modulo_zero", "var n; n = 5; return n mod 0;", "DoMod :: Divide by zero"},
     {"loop_step_of_a_text", "var i; for (i = 0; i < 5; i += 1) { if (i == 2) i = \"x\"; } return i;", "DoAdd"},
