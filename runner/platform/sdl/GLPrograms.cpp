@@ -170,7 +170,7 @@ void GLPrograms::Use() {
     glUseProgram(m_program);
 }
 
-void GLPrograms::Draw(const DrawUniforms& u, GLenum mode, GLsizei count) {
+void GLPrograms::Draw(const DrawUniforms& u, const GLDrawRange& range) {
     const bool flat = u.flat && BuildFlat();
     const GLuint program = flat ? m_flatProgram : m_program;
     const Locations& l = flat ? m_flatLocations : m_locations;
@@ -191,5 +191,5 @@ void GLPrograms::Draw(const DrawUniforms& u, GLenum mode, GLsizei count) {
                 (u.fogColour & 0xFF) / 255.0f, 1.0f);
     glUniform1f(l.fogStart, u.fogStart);
     glUniform1f(l.fogEnd, u.fogEnd);
-    glDrawArrays(mode, 0, count);
+    GLDrawRange_Issue(range);
 }
