@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <ctime>
 
 #include "BunnymarkUnits.h"
 #include "graphics/VertexBatch.h"
@@ -28,15 +29,32 @@ int64_t s_frame = 0;
 Clock::time_point s_start;
 Clock::time_point s_end;
 uint64_t s_drawCalls = 0;
+double s_threadStart = 0;
+double s_threadEnd = 0;
+
+// Processor time of the calling thread, seconds: the runner's own share of a
+// frame (llvmpipe's rasteriser threads are not in it), steadier than wall
+// time on a shared machine.
+double ThreadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
 int32_t TimedFrame() {
     ++s_frame;
     const bool timed = s_frame > kWarmUpFrames && s_frame <= kWarmUpFrames + kTimedFrames;
-    if (s_frame == kWarmUpFrames + 1) s_start = Clock::now();
+    if (s_frame == kWarmUpFrames + 1) {
+        s_start = Clock::now();
+        s_threadStart = ThreadSeconds();
+    }
     const int32_t speed = RunFrame();
     // The counter starts again at every frame.
     if (timed) s_drawCalls += DrawCallCount();
-    if (s_frame == kWarmUpFrames + kTimedFrames) s_end = Clock::now();
+    if (s_frame == kWarmUpFrames + kTimedFrames) {
+        s_end = Clock::now();
+        s_threadEnd = ThreadSeconds();
+    }
     return speed;
 }
 
@@ -72,6 +90,7 @@ void BM_InstanceBunnymark(benchmark::State& state) {
         state.SetIterationTime(seconds);
         state.counters["fps"] = 1.0 / seconds;
         state.counters["draws"] = static_cast<double>(s_drawCalls) / kTimedFrames;
+        state.counters["thread_ms"] = (s_threadEnd - s_threadStart) * 1000.0 / kTimedFrames;
     }
     std::filesystem::remove_all(home);
 }

@@ -56,10 +56,11 @@ const CTexture* PageOf(const CTextureRegion* entry) {
     return entry != nullptr ? Texture_Get(entry->page) : nullptr;
 }
 
-// What the device may rely on when drawing the quad: all corners opaque white.
+// What the device may rely on when drawing the quad: it is a quad (WriteQuad's
+// corner order), and whether all its corners are opaque white.
 uint32_t QuadFacts(const uint32_t colours[4]) {
     const bool white = (colours[0] & colours[1] & colours[2] & colours[3]) == 0xFFFFFFFFu;
-    return white ? kDrawFactWhite : 0;
+    return kDrawFactQuads | (white ? kDrawFactWhite : 0);
 }
 
 bool EmitQuad(const DeviceTexture* texture, const Quad& q, float uL, float vT, float uR, float vB,

@@ -131,6 +131,9 @@ enum class TextureBlend : uint32_t { Modulate = 0, TextureOnly = 1 };
 // draw only.
 // White: every vertex colour is opaque white, so modulating changes no texel.
 inline constexpr uint32_t kDrawFactWhite = 1;
+// Quads: a triangle list whose every six vertices are the corners 0 1 2 2 3 0
+// of one quad, so each quad may be drawn from its four corners.
+inline constexpr uint32_t kDrawFactQuads = 2;
 
 // A texture handle: slot index in the low 20 bits, a generation tag above it.
 // 0 is no texture; a stale or made-up handle is refused by every operation.

@@ -1,6 +1,7 @@
-// The facts the quad drawers give the device with each draw: white (every
-// vertex colour is opaque white). A batch has the facts all its quads share;
-// facts never split a batch, and hold for one draw only.
+// The facts the quad drawers give the device with each draw: quads (six
+// vertices a quad, corners 0 1 2 2 3 0) and white (every vertex colour is
+// opaque white). A batch has the facts all its vertices share; facts never
+// split a batch, and hold for one draw only.
 #include "graphics/DrawingTestSupport.h"
 
 namespace {
@@ -26,20 +27,22 @@ struct DrawerCase {
     uint32_t facts;
 };
 
-TEST_F(DrawFactsTest, EachQuadDrawerGivesWhetherItsCornersAreWhite) {
+constexpr uint32_t kWhiteQuads = kDrawFactWhite | kDrawFactQuads;
+
+TEST_F(DrawFactsTest, EachQuadDrawerGivesQuadsAndWhetherItsCornersAreWhite) {
     CTextureRegion region = Region(MakePage(32, 32), 16);
     const DrawerCase cases[] = {
-        {"plain", [](CTextureRegion& r) { return TextureRegion_Draw(&r, 0, 0); }, kDrawFactWhite},
+        {"plain", [](CTextureRegion& r) { return TextureRegion_Draw(&r, 0, 0); }, kWhiteQuads},
         {"scaled and turned", [](CTextureRegion& r) { return TextureRegion_DrawExt(&r, 0, 0, 5, 5, 2, 2, 0.5f, 0xFFFFFF, 1.0); },
-         kDrawFactWhite},
-        {"tinted", [](CTextureRegion& r) { return TextureRegion_DrawExt(&r, 0, 0, 5, 5, 1, 1, 0, 0xFFFEFF, 1.0); }, 0},
-        {"at alpha 0.99", [](CTextureRegion& r) { return TextureRegion_DrawExt(&r, 0, 0, 5, 5, 1, 1, 0, 0xFFFFFF, 0.99); }, 0},
+         kWhiteQuads},
+        {"tinted", [](CTextureRegion& r) { return TextureRegion_DrawExt(&r, 0, 0, 5, 5, 1, 1, 0, 0xFFFEFF, 1.0); }, kDrawFactQuads},
+        {"at alpha 0.99", [](CTextureRegion& r) { return TextureRegion_DrawExt(&r, 0, 0, 5, 5, 1, 1, 0, 0xFFFFFF, 0.99); }, kDrawFactQuads},
         {"part", [](CTextureRegion& r) { return TextureRegion_DrawPartExt(&r, 2, 2, 4, 4, 0, 0, 1, 1, 0, 0xFFFFFF, 1.0); },
-         kDrawFactWhite},
+         kWhiteQuads},
         {"whole texture", [](CTextureRegion& r) { return Texture_DrawExt(r.page, 0, 0, 0, 0, 1, 1, 0, 0xFFFFFF, 1.0); },
-         kDrawFactWhite},
+         kWhiteQuads},
         {"whole texture tinted", [](CTextureRegion& r) { return Texture_DrawExt(r.page, 0, 0, 0, 0, 1, 1, 0, 0x00FF00, 1.0); },
-         0},
+         kDrawFactQuads},
     };
     for (const DrawerCase& c : cases) {
         ASSERT_TRUE(c.draw(region)) << c.what;
@@ -51,17 +54,24 @@ TEST_F(DrawFactsTest, ABatchHasTheFactsAllItsQuadsShareAndFactsNeverSplitIt) {
     CTextureRegion region = Region(MakePage(32, 32), 16);
     TextureRegion_Draw(&region, 0, 0);
     TextureRegion_Draw(&region, 20, 0);
-    EXPECT_EQ(DrawnFacts(), std::vector<uint32_t>{kDrawFactWhite});
+    EXPECT_EQ(DrawnFacts(), std::vector<uint32_t>{kWhiteQuads});
     TextureRegion_Draw(&region, 0, 0);
     TextureRegion_DrawExt(&region, 0, 0, 5, 5, 1, 1, 0, 0x00FF00, 1.0);
     TextureRegion_Draw(&region, 40, 0);
     const std::vector<DeviceCall> draws = Draws();
     ASSERT_EQ(draws.size(), 1u);
     EXPECT_EQ(draws[0].c, 18u);
-    EXPECT_EQ(draws[0].d, 0u) << "a tinted quad in the batch";
+    EXPECT_EQ(draws[0].d, kDrawFactQuads) << "a tinted quad in the batch";
     device.ClearCalls();
     std::memset(ReserveVertices(PrimitiveKind::TriangleList, Texture_GetHandle(region.page), 24, 6), 0xFF, 6 * 24);
     EXPECT_EQ(DrawnFacts(), std::vector<uint32_t>{0u}) << "vertices reserved without facts";
+    TextureRegion_Draw(&region, 0, 0);
+    std::memset(ReserveVertices(PrimitiveKind::TriangleList, Texture_GetHandle(region.page), 24, 3), 0xFF, 3 * 24);
+    TextureRegion_Draw(&region, 40, 0);
+    const std::vector<DeviceCall> mixed = Draws();
+    ASSERT_EQ(mixed.size(), 1u);
+    EXPECT_EQ(mixed[0].c, 15u);
+    EXPECT_EQ(mixed[0].d, 0u) << "a lone triangle among the quads: no longer six vertices a quad";
 }
 
 TEST_F(DrawFactsTest, FactsHoldForOneDrawOnly) {

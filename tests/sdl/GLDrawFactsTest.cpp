@@ -1,11 +1,15 @@
 // The OpenGL device on llvmpipe: white vertices take the texture-only program;
 // the pixels are exactly those of the modulating program, at positions on and
 // between pixel centres, scaled and turned, also where rounding samples the
-// image's gutter.
+// image's gutter. Quads drawn from their four corners, and drawing without the
+// world matrix while it is the identity, give exactly the pixels of the draw
+// of every vertex through every matrix.
 #include "SdlTestSupport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 #include "graphics/Transforms.h"
@@ -152,6 +156,76 @@ TEST_F(GLDrawFactsTest, TheWhiteFactDrawsTheTexelsAlone) {
     const size_t at = static_cast<size_t>((8 + 3) * kSide + 8 + 4);
     EXPECT_EQ(DrawAndRead(quad, kDrawFactWhite)[at], OpaqueTexel(4, 3)) << "taken at its word";
     EXPECT_NE(DrawAndRead(quad, 0)[at], OpaqueTexel(4, 3));
+}
+
+// Quads whose corners have colours of their own (every vertex of a corner alike).
+std::vector<TexturedVertex> CornerColouredQuads(int count, float scale, float turn) {
+    static constexpr int kCorner[6] = {0, 1, 2, 2, 3, 0};
+    const uint32_t corners[4] = {0xFFFF0000u, 0xC000FF00u, 0x800000FFu, 0xFFFFFF00u};
+    std::vector<TexturedVertex> quads;
+    for (int n = 0; n < count; ++n) {
+        const size_t first = quads.size();
+        GLDrawFactsTest::AppendImageQuad(&quads, static_cast<float>(n % 7) * 8.25f, static_cast<float>(n / 7 % 7) * 8.5f,
+                                         scale, turn * static_cast<float>(n), 0);
+        for (int i = 0; i < 6; ++i) quads[first + i].colour = corners[kCorner[i]];
+    }
+    return quads;
+}
+
+TEST_F(GLDrawFactsTest, QuadsFromTheirCornersGiveExactlyThePixelsOfEveryVertex) {
+    FillPage(OpaqueTexel);
+    struct Case {
+        const char* what;
+        int quads;
+        uint32_t shading;
+    };
+    // Flat shading takes each triangle's colour from one of its vertices, so it
+    // shows a triangle made from the wrong corners.
+    const Case cases[] = {{"one quad", 1, DeviceValue::kShadeGouraud},
+                          {"a few, turned", 12, DeviceValue::kShadeGouraud},
+                          {"flat shaded", 12, DeviceValue::kShadeFlat},
+                          {"more than the first index buffer holds", 3000, DeviceValue::kShadeGouraud},
+                          {"fewer again", 5, DeviceValue::kShadeFlat}};
+    for (const Case& c : cases) {
+        device->SetRenderState(DeviceRenderState::ShadeMode, c.shading);
+        const std::vector<TexturedVertex> quads = CornerColouredQuads(c.quads, 0.8f, 0.37f);
+        const Picture asQuads = DrawAndRead(quads, kDrawFactQuads);
+        EXPECT_EQ(asQuads, DrawAndRead(quads, 0)) << c.what;
+        EXPECT_NE(asQuads, Picture(asQuads.size(), kBackground)) << c.what << ": something drawn";
+    }
+    device->SetRenderState(DeviceRenderState::ShadeMode, DeviceValue::kShadeGouraud);
+}
+
+TEST_F(GLDrawFactsTest, AQuadsFactOnVerticesThatAreNoWholeQuadsIsNotTaken) {
+    FillPage(OpaqueTexel);
+    std::vector<TexturedVertex> quads = CornerColouredQuads(3, 1.0f, 0.2f);
+    quads.resize(quads.size() - 3);  // the last quad's second triangle left out
+    EXPECT_EQ(DrawAndRead(quads, kDrawFactQuads), DrawAndRead(quads, 0));
+}
+
+// The world matrix as the identity, and the same numbers with -0 for +0 (not
+// the identity bit for bit, so drawn through the world matrix).
+constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+constexpr float kIdentityWithNegativeZeros[16] = {1, -0.0f, 0, 0, -0.0f, 1, 0, -0.0f, 0, 0, 1, 0, -0.0f, 0, 0, 1};
+
+TEST_F(GLDrawFactsTest, DrawingWithoutTheIdentityWorldPlacesEveryPixelAlike) {
+    FillPage(OpaqueTexel);
+    const std::vector<TexturedVertex> quads = CornerColouredQuads(20, 1.3f, 0.41f);
+    Picture unturned = DrawAndRead(quads, 0);
+    // A view turned, shifted by a fraction of a pixel and scaled: every entry
+    // of its matrix counts.
+    View_SetProjection(-3.3f, 1.7f, kSide * 0.9f, kSide * 1.1f, 17.0f);
+    device->SetTransform(TransformSlot::World, kIdentity);
+    const Picture identity = DrawAndRead(quads, 0);
+    EXPECT_NE(identity, unturned) << "the view is applied";
+    device->SetTransform(TransformSlot::World, kIdentityWithNegativeZeros);
+    EXPECT_EQ(DrawAndRead(quads, 0), identity);
+    float shifted[16];
+    std::copy(std::begin(kIdentity), std::end(kIdentity), shifted);
+    shifted[12] = 5.0f;  // row vectors: the translation is the last row
+    device->SetTransform(TransformSlot::World, shifted);
+    EXPECT_NE(DrawAndRead(quads, 0), identity) << "a world that is not the identity is applied";
+    device->SetTransform(TransformSlot::World, kIdentity);
 }
 
 }  // namespace

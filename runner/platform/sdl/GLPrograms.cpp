@@ -206,7 +206,7 @@ void GLPrograms::Use() {
     glUseProgram(m_program);
 }
 
-void GLPrograms::Draw(const DrawUniforms& u, GLenum mode, GLsizei count) {
+void GLPrograms::Draw(const DrawUniforms& u, const GLDrawRange& range) {
     const bool flat = u.flat && BuildFlat();
     const GLuint program = flat ? m_flatProgram : m_program;
     const Locations& l = flat ? m_flatLocations : m_locations;
@@ -238,5 +238,5 @@ void GLPrograms::Draw(const DrawUniforms& u, GLenum mode, GLsizei count) {
             glUniform3fv(l.lightAttenuation, lit->count, &lit->attenuation[0][0]);
         }
     }
-    glDrawArrays(mode, 0, count);
+    GLDrawRange_Issue(range);
 }

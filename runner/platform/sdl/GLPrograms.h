@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <span>
 
+#include "platform/sdl/GLQuadCorners.h"
+
 inline constexpr GLuint kAttributePosition = 0;
 inline constexpr GLuint kAttributeColour = 1;
 inline constexpr GLuint kAttributeTexCoord = 2;
@@ -61,7 +63,7 @@ public:
     bool Build();
     void Destroy();
     void Use();
-    void Draw(const DrawUniforms& uniforms, GLenum mode, GLsizei count);
+    void Draw(const DrawUniforms& uniforms, const GLDrawRange& range);
     // Another program was put in use behind our back.
     void Forget() { m_current = 0; }
 

@@ -134,6 +134,7 @@ public:
         glDeleteVertexArrays(1, &m_vertexArray);
         m_programs.Destroy();
         m_plain.Destroy();
+        m_quadCorners.Destroy();
         m_shaders.ReleaseAll();
         SDL_GL_DeleteContext(m_context);
     }
@@ -375,7 +376,18 @@ public:
         NoteDrawnPlanes();
         glBindVertexArray(m_vertexArray);
         glBindBuffer(GL_ARRAY_BUFFER, buffer);
-        if (vertices != nullptr) UploadVertices(vertices, static_cast<size_t>(stride) * count);
+        GLDrawRange range{PrimitiveMode(kind), static_cast<GLsizei>(count), false};
+        if (vertices == nullptr) {
+            // Drawn from the device buffer as it stands.
+        } else if ((facts & kDrawFactQuads) != 0 && kind == PrimitiveKind::TriangleList &&
+                   GLQuadCorners::Fits(count) && m_quadCorners.BindIndices(count / 6)) {
+            size_t bytes = 0;
+            const uint8_t* corners = m_quadCorners.Corners(vertices, stride, count, &bytes);
+            UploadVertices(corners, bytes);
+            range.quadCorners = true;
+        } else {
+            UploadVertices(vertices, static_cast<size_t>(stride) * count);
+        }
         m_layouts.DisableExtras();
         const bool normals = formatCode == kVertexFormatNormalColourTexture;
         const bool textured = formatCode != kVertexFormatColour;
@@ -401,7 +413,7 @@ public:
             glDisableVertexAttribArray(kAttributeTexCoord);
             glVertexAttrib2f(kAttributeTexCoord, 0.0f, 0.0f);
         }
-        IssueDraw(textured, kind, count, facts);
+        IssueDraw(textured, range, facts);
     }
 
     void DeclareVertexFormat(uint32_t formatCode, uint32_t stride, const DeviceVertexElement* elements,
@@ -604,18 +616,18 @@ private:
         if (vertices != nullptr) UploadVertices(vertices, static_cast<size_t>(stride) * count);
         bool textured = false;
         m_layouts.Apply(formatCode, &textured);
-        IssueDraw(textured, kind, count, 0);
+        IssueDraw(textured, GLDrawRange{PrimitiveMode(kind), static_cast<GLsizei>(count), false}, 0);
     }
 
     // Draws the vertices the attributes point at with the current program.
-    void IssueDraw(bool textured, PrimitiveKind kind, uint32_t count, uint32_t facts) {
+    void IssueDraw(bool textured, const GLDrawRange& range, uint32_t facts) {
         if (const GLuint program = m_shaders.ProgramOf(m_shader); program != 0) {
             glUseProgram(program);
             m_programs.Forget();
-            glDrawArrays(PrimitiveMode(kind), 0, static_cast<GLsizei>(count));
+            GLDrawRange_Issue(range);
             return;
         }
-        if (DrawPlain(textured, facts, PrimitiveMode(kind), static_cast<GLsizei>(count))) return;
+        if (DrawPlain(textured, facts, range)) return;
         DrawUniforms uniforms;
         uniforms.world = m_world;
         uniforms.view = m_view;
@@ -635,7 +647,7 @@ private:
             CollectLights(&lighting);
             uniforms.lighting = &lighting;
         }
-        m_programs.Draw(uniforms, PrimitiveMode(kind), static_cast<GLsizei>(count));
+        m_programs.Draw(uniforms, range);
     }
 
     // A copy of a whole render target into the back buffer of its size is left
@@ -766,7 +778,7 @@ private:
 
     // Without alpha test and fog a specialised program draws (false: the general
     // one must). Texels modulated by white vertices are the texels alone.
-    bool DrawPlain(bool textured, uint32_t facts, GLenum mode, GLsizei count) {
+    bool DrawPlain(bool textured, uint32_t facts, const GLDrawRange& range) {
         if (State(DeviceRenderState::AlphaTestEnable) != 0 || FogMode() != 0) return false;
         if (State(DeviceRenderState::Lighting) != 0) return false;
         const bool white = (facts & kDrawFactWhite) != 0;
@@ -774,7 +786,7 @@ private:
                                    : m_textureOnly || white                    ? PlainColour::TextureOnly
                                                                                : PlainColour::TextureModulated;
         const bool flat = State(DeviceRenderState::ShadeMode) == kShadeFlat;
-        if (!m_plain.Draw(colour, flat, m_world, m_view, m_projection, mode, count)) return false;
+        if (!m_plain.Draw(colour, flat, m_world, m_view, m_projection, range)) return false;
         m_programs.Forget();
         return true;
     }
@@ -926,6 +938,7 @@ private:
     GLPlainPrograms m_plain;
     GLuint m_vertexArray = 0;
     GLuint m_vertexBuffer = 0;
+    GLQuadCorners m_quadCorners;
     size_t m_vertexCapacity = 0;
     GLuint m_samplers[kStages] = {};
     GLuint m_readFramebuffer = 0;

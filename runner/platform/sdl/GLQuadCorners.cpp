@@ -1,0 +1,65 @@
+#include "platform/sdl/GLQuadCorners.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Where each of the six vertices of a quad comes from among its four corners;
+// the first, second, third and fifth vertex are the corners themselves.
+constexpr uint32_t kCornerOfVertex[6] = {0, 1, 2, 2, 3, 0};
+constexpr uint32_t kVertexOfCorner[4] = {0, 1, 2, 4};
+
+}  // namespace
+
+void GLDrawRange_Issue(const GLDrawRange& range) {
+    if (range.quadCorners) {
+        glDrawElements(range.mode, range.count, GL_UNSIGNED_INT, nullptr);
+    } else {
+        glDrawArrays(range.mode, 0, range.count);
+    }
+}
+
+const uint8_t* GLQuadCorners::Corners(const void* vertices, uint32_t stride, uint32_t count, size_t* bytes) {
+    const uint32_t quads = count / 6;
+    *bytes = size_t{quads} * 4 * stride;
+    if (m_corners.size() < *bytes) m_corners.resize(std::max(*bytes, m_corners.size() * 2));
+    const auto* from = static_cast<const uint8_t*>(vertices);
+    uint8_t* to = m_corners.data();
+    for (uint32_t quad = 0; quad < quads; ++quad) {
+        for (const uint32_t vertex : kVertexOfCorner) {
+            std::memcpy(to, from + size_t{vertex} * stride, stride);
+            to += stride;
+        }
+        from += size_t{6} * stride;
+    }
+    return m_corners.data();
+}
+
+bool GLQuadCorners::BindIndices(uint32_t quads) {
+    if (m_indexBuffer == 0) glGenBuffers(1, &m_indexBuffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_indexBuffer);
+    if (quads <= m_indexedQuads) return true;
+    const uint32_t made = std::max(quads, m_indexedQuads * 2);
+    if (made > UINT32_MAX / 6) return false;
+    std::vector<uint32_t> indices(size_t{made} * 6);
+    for (uint32_t quad = 0; quad < made; ++quad) {
+        for (int i = 0; i < 6; ++i) indices[size_t{quad} * 6 + i] = quad * 4 + kCornerOfVertex[i];
+    }
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
+                 GL_STATIC_DRAW);
+    if (glGetError() != GL_NO_ERROR) {
+        m_indexedQuads = 0;
+        return false;
+    }
+    m_indexedQuads = made;
+    return true;
+}
+
+void GLQuadCorners::Destroy() {
+    if (m_indexBuffer != 0) glDeleteBuffers(1, &m_indexBuffer);
+    m_indexBuffer = 0;
+    m_indexedQuads = 0;
+    m_corners.clear();
+    m_corners.shrink_to_fit();
+}
