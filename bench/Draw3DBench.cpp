@@ -21,13 +21,24 @@ void PerVertex(benchmark::State& state, int64_t vertices) {
                                                               benchmark::Counter::kInvert);
 }
 
+// A recording device without a log, installed with fresh batch and 3D state for one benchmark.
+struct QuietDevice {
+    QuietDevice() {
+        device.SetLogging(false);
+        Graphics_SetDevice(&device);
+        VertexBatch_Reset();
+        D3DPrimitive_Reset();
+    }
+    ~QuietDevice() {
+        VertexBatch_Free();
+        Graphics_SetDevice(nullptr);
+    }
+    RecordingDevice device{64, 64};
+};
+
 void BM_D3DPrimitiveVertices(benchmark::State& state) {
     const int64_t vertices = state.range(0);
-    RecordingDevice device(64, 64);
-    device.SetLogging(false);
-    Graphics_SetDevice(&device);
-    VertexBatch_Reset();
-    D3DPrimitive_Reset();
+    const QuietDevice quiet;
     for (auto _ : state) {
         D3DPrimitive_Begin(kTriangleList, -1);
         for (int64_t i = 0; i < vertices; ++i) {
@@ -37,17 +48,11 @@ void BM_D3DPrimitiveVertices(benchmark::State& state) {
         GraphicsFlush();
     }
     PerVertex(state, vertices);
-    VertexBatch_Free();
-    Graphics_SetDevice(nullptr);
 }
 
 void BM_ModelRecordAndDraw(benchmark::State& state) {
     const int64_t vertices = state.range(0);
-    RecordingDevice device(64, 64);
-    device.SetLogging(false);
-    Graphics_SetDevice(&device);
-    VertexBatch_Reset();
-    D3DPrimitive_Reset();
+    const QuietDevice quiet;
     C3DModel model;
     ModelCommand begin;
     begin.kind = static_cast<int32_t>(ModelCommandKind::PrimitiveBegin);
@@ -67,8 +72,6 @@ void BM_ModelRecordAndDraw(benchmark::State& state) {
     }
     PerVertex(state, vertices);
     model.Clear();
-    VertexBatch_Free();
-    Graphics_SetDevice(nullptr);
 }
 
 BENCHMARK(BM_D3DPrimitiveVertices)->Arg(1000)->Arg(10000)->Arg(100000)->ArgName("vertices")->Unit(benchmark::kMicrosecond);

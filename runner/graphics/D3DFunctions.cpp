@@ -11,7 +11,6 @@
 #include "graphics/DrawState.h"
 #include "graphics/DrawingArgs.h"
 #include "graphics/DrawingFunctions.h"
-#include "graphics/GraphicsDevice.h"
 #include "graphics/Lights.h"
 #include "graphics/Matrices.h"
 #include "graphics/Primitives3D.h"

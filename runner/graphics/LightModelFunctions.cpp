@@ -1,8 +1,6 @@
 // The light and model built-ins of the 3D family. Light indices outside 0..7
 // are reported (not fatal); model built-ins report nothing and do nothing for
 // an id that names no model. Model values are read as numbers without reports.
-#include <initializer_list>
-
 #include "code/RuntimeError.h"
 #include "core/Console.h"
 #include "graphics/D3DFunctions.h"

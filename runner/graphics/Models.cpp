@@ -27,8 +27,6 @@ int32_t RecordingTexture(int64_t textureKey) {
     return target.entry != nullptr ? target.entry->page : -1;
 }
 
-void Append(std::vector<Vertex36>& list, const Vertex36& v) { list.push_back(v); }
-
 float F(const ModelCommand& c, int32_t i) { return c.values[i].real; }
 uint32_t Colour(const ModelCommand& c, int32_t i) { return static_cast<uint32_t>(c.values[i].integer); }
 ShapeBox Box(const ModelCommand& c) { return {F(c, 0), F(c, 1), F(c, 2), F(c, 3), F(c, 4), F(c, 5)}; }
@@ -157,8 +155,8 @@ void GraphicsRecorder::AddPrimitive(PrimitiveKind kind, int32_t n, const Vertex3
             break;
         case PrimitiveKind::LineStrip:
             for (int32_t i = 0; i + 1 < n; ++i) {
-                Append(lines, v[i]);
-                Append(lines, v[i + 1]);
+                lines.push_back(v[i]);
+                lines.push_back(v[i + 1]);
             }
             break;
         case PrimitiveKind::TriangleList:
@@ -168,16 +166,16 @@ void GraphicsRecorder::AddPrimitive(PrimitiveKind kind, int32_t n, const Vertex3
             // Every second triangle is written backwards so all keep one winding.
             for (int32_t i = 0; i + 2 < n; ++i) {
                 const bool odd = i % 2 == 1;
-                Append(triangles, v[odd ? i + 2 : i]);
-                Append(triangles, v[i + 1]);
-                Append(triangles, v[odd ? i : i + 2]);
+                triangles.push_back(v[odd ? i + 2 : i]);
+                triangles.push_back(v[i + 1]);
+                triangles.push_back(v[odd ? i : i + 2]);
             }
             break;
         case PrimitiveKind::TriangleFan:
             for (int32_t i = 0; i + 2 < n; ++i) {
-                Append(triangles, v[0]);
-                Append(triangles, v[i + 1]);
-                Append(triangles, v[i + 2]);
+                triangles.push_back(v[0]);
+                triangles.push_back(v[i + 1]);
+                triangles.push_back(v[i + 2]);
             }
             break;
         default:
