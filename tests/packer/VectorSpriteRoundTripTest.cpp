@@ -103,8 +103,8 @@ TEST_F(VectorSpriteRoundTrip, DamagedVectorDataIsRefusedWithWhatIsWrong) {
     const uint32_t entry = packer::ReadWord(bytes, chunk->bodyOffset + kWordBytes);
     const std::vector<uint8_t> stream = packer::Packer_VectorStream(OneSquareSprite());
     // The timeline's frame count: 5 + 25 + 1 + 3 + 4 + 1 words before the stream's end.
-    const uint64_t frameCountWord =
-        entry + uint64_t{kSpriteEntryWordExtendedData} * kWordBytes + stream.size() - 4 * (kVectorPlacementWords + 5 + 3 + 4 + 1);
+    const uint64_t streamStart = entry + uint64_t{kSpriteEntryWordExtendedData} * kWordBytes;
+    const uint64_t frameCountWord = streamStart + stream.size() - 4 * (kVectorPlacementWords + 5 + 3 + 4 + 1);
     ASSERT_EQ(packer::ReadWord(bytes, frameCountWord), 1u);
     packer::WriteWord(bytes, frameCountWord, 5000);
     errors.text.clear();
