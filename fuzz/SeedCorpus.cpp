@@ -192,6 +192,14 @@ ByteList BytecodeContainer() {
     return bytes;
 }
 
+void WriteVectorStreamSeeds(const fs::path& root) {
+    const SeedFolder folder(root, "vector_stream");
+    folder.Write("every-fill", packer::Packer_VectorStream(VectorSeedSprite()));
+    packer::VectorSpriteRecord old = OneSquareSprite();
+    old.version = std::nullopt;
+    folder.Write("version-4", packer::Packer_VectorStream(old));
+}
+
 void WriteContainerSeeds(const fs::path& root) {
     const SeedFolder folder(root, "container");
     folder.Write("plain", packer::FixtureGame().Build());
@@ -551,6 +559,7 @@ int main(int argc, char** argv) {
     }
     const fs::path root = argv[1];
     WriteBytecodeSeeds(root);
+    WriteVectorStreamSeeds(root);
     WriteContainerSeeds(root);
     WriteDebugInfoSeeds(root);
     WriteDsTextSeeds(root);

@@ -175,8 +175,6 @@ std::vector<uint32_t> VectorGradient_Texels(const VectorFill& fill, int32_t* wid
 // The texels of a bitmap item (0xAARRGGBB, rows top first) and their size;
 // empty when the format has none or the blocks cannot be decoded.
 std::vector<uint32_t> VectorBitmap_Texels(const VectorBitmapBlocks& blocks, int32_t* width, int32_t* height);
-// value - floor(value / period) x period in single precision; the value when period <= 0.
-float WrapToPeriod(float value, float period);
 
 // How the graphics side serves vector sprites, installed from the wiring: a
 // texture from 0xAARRGGBB texels, and image decoding for bitmap items.

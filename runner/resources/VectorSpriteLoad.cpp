@@ -55,7 +55,8 @@ bool CSprite::LoadVector(std::span<const uint8_t> stream, int32_t originX, int32
         preload = true;
     }
     if (!vectorFromContainer || precise) {
-        box = {Truncated(timeline.left), Truncated(timeline.top), Truncated(timeline.right), Truncated(timeline.bottom)};
+        box = {Truncated(timeline.left), Truncated(timeline.top), Truncated(timeline.right),
+               Truncated(timeline.bottom)};
         xorigin = originX;
         yorigin = originY;
     }

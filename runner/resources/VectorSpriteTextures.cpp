@@ -163,11 +163,6 @@ std::vector<uint32_t> VectorBitmap_Texels(const VectorBitmapBlocks& blocks, int3
     }
 }
 
-float WrapToPeriod(float value, float period) {
-    if (period <= 0.0f) return value;
-    return value - std::floor(value / period) * period;
-}
-
 void VectorSprite_InstallTextureServices(const VectorTextureServices& services) { g_services = services; }
 
 void VectorData_MakeTextures(VectorData& data, const VectorStreamParts& parts) {

@@ -239,7 +239,9 @@ VectorPoint PortPixel(VectorPoint shape, const VectorAffine& placement) {
     const Matrix4 all = Matrix_Multiply(Matrix_Multiply(world, view), projection);
     const float in[4] = {p.x, p.y, Draw_State().depth, 1.0f};
     float out[4];
-    for (int c = 0; c < 4; ++c) out[c] = in[0] * all.m[c] + in[1] * all.m[4 + c] + in[2] * all.m[8 + c] + in[3] * all.m[12 + c];
+    for (int c = 0; c < 4; ++c) {
+        out[c] = in[0] * all.m[c] + in[1] * all.m[4 + c] + in[2] * all.m[8 + c] + in[3] * all.m[12 + c];
+    }
     if (out[3] == 0.0f) out[3] = 1.0f;
     int32_t vx, vy, vw, vh;
     Graphics_GetViewport(&vx, &vy, &vw, &vh);
@@ -289,10 +291,14 @@ struct RememberedStates {
     uint32_t stencilRef, stencilEnable, stencilFunc, stencilPass, colourWrite, zWrite, addressU, addressV;
 
     static RememberedStates Now() {
-        return {RenderStateCache_GetState(kStateStencilRef),         RenderStateCache_GetState(kStateStencilEnable),
-                RenderStateCache_GetState(kStateStencilFunc),        RenderStateCache_GetState(kStateStencilPass),
-                RenderStateCache_GetState(kStateColourWriteEnable),  RenderStateCache_GetState(kStateZWriteEnable),
-                RenderStateCache_GetSamplerState(0, kSamplerAddressU), RenderStateCache_GetSamplerState(0, kSamplerAddressV)};
+        return {RenderStateCache_GetState(kStateStencilRef),
+                RenderStateCache_GetState(kStateStencilEnable),
+                RenderStateCache_GetState(kStateStencilFunc),
+                RenderStateCache_GetState(kStateStencilPass),
+                RenderStateCache_GetState(kStateColourWriteEnable),
+                RenderStateCache_GetState(kStateZWriteEnable),
+                RenderStateCache_GetSamplerState(0, kSamplerAddressU),
+                RenderStateCache_GetSamplerState(0, kSamplerAddressV)};
     }
     void PutBack() const {
         RenderStateCache_SetState(kStateStencilRef, stencilRef);
@@ -397,6 +403,11 @@ void Sprite_DrawVector(const CSprite& sprite, int32_t frame, float originX, floa
     }
     retire([](const VectorFrameItem&) { return true; });
     remembered.PutBack();
+}
+
+float WrapToPeriod(float value, float period) {
+    if (period <= 0.0f) return value;
+    return value - std::floor(value / period) * period;
 }
 
 void Sprite_DrawVectorTiled(const CSprite& sprite, int32_t frame, float x, float y, float xscale, float yscale,

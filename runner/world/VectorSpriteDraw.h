@@ -21,3 +21,5 @@ void Sprite_DrawVector(const CSprite& sprite, int32_t frame, float originX, floa
 void Sprite_DrawVectorTiled(const CSprite& sprite, int32_t frame, float x, float y, float xscale, float yscale,
                             float regionX, float regionY, float regionWidth, float regionHeight, uint32_t colour,
                             float alpha);
+// value - floor(value / period) x period in single precision; the value when period <= 0.
+float WrapToPeriod(float value, float period);

@@ -103,14 +103,40 @@ TEST_F(VectorSpriteRoundTrip, DamagedVectorDataIsRefusedWithWhatIsWrong) {
     const uint32_t entry = packer::ReadWord(bytes, chunk->bodyOffset + kWordBytes);
     const std::vector<uint8_t> stream = packer::Packer_VectorStream(OneSquareSprite());
     // The timeline's frame count: 5 + 25 + 1 + 3 + 4 + 1 words before the stream's end.
-    const uint64_t frameCountWord =
-        entry + uint64_t{kSpriteEntryWordExtendedData} * kWordBytes + stream.size() - 4 * (kVectorPlacementWords + 5 + 3 + 4 + 1);
+    const uint64_t streamStart = entry + uint64_t{kSpriteEntryWordExtendedData} * kWordBytes;
+    const uint64_t frameCountWord = streamStart + stream.size() - 4 * (kVectorPlacementWords + 5 + 3 + 4 + 1);
     ASSERT_EQ(packer::ReadWord(bytes, frameCountWord), 1u);
     packer::WriteWord(bytes, frameCountWord, 5000);
     errors.text.clear();
     EXPECT_FALSE(Load(bytes));
     EXPECT_TRUE(ErrorSays("sprite 0: its vector data is damaged: frame count 5000 runs past the end of the stream"))
         << errors.text;
+}
+
+TEST_F(VectorSpriteRoundTrip, VectorDataMustEndInsideItsChunk) {
+    packer::VectorSpriteRecord masked = OneSquareSprite();
+    masked.maskWidth = 1;
+    masked.maskHeight = 1;
+    masked.maskCode = {{0x80}};
+    FixtureGame game;
+    game.game.sprites = {VectorEntry("spr_masked", masked)};
+    std::vector<uint8_t> bytes = game.Build();
+    ASSERT_TRUE(Load(bytes)) << errors.text;
+
+    const auto chunk = packer::FindChunk(bytes, kTagSPRT);
+    ASSERT_TRUE(chunk.has_value());
+    const uint32_t entry = packer::ReadWord(bytes, chunk->bodyOffset + kWordBytes);
+    const uint64_t streamEnd =
+        entry + uint64_t{kSpriteEntryWordExtendedData} * kWordBytes + packer::Packer_VectorStream(masked).size();
+    ASSERT_EQ(streamEnd, chunk->bodyOffset + chunk->length) << "the entry closes the chunk";
+    ASSERT_GT(bytes.size(), streamEnd + 16) << "other chunks follow";
+    // The last mask's code grows by 12 bytes: into the next chunk, still inside the container.
+    const uint64_t codeLength = streamEnd - 8;
+    ASSERT_EQ(packer::ReadWord(bytes, codeLength), 1u);
+    packer::WriteWord(bytes, codeLength, 13);
+    errors.text.clear();
+    EXPECT_FALSE(Load(bytes));
+    EXPECT_TRUE(ErrorSays("sprite 0: its vector data runs past the end of the chunk.")) << errors.text;
 }
 
 }  // namespace

@@ -72,7 +72,8 @@ VectorSpriteRecord EverythingSprite() {
     sprite.frames.push_back(packer::VectorFrameRecord{{0, 200, 0, 100}, {}});
     sprite.maskWidth = 3;
     sprite.maskHeight = 2;
-    sprite.maskCode = {packer::Packer_VectorMaskCode({1, 1, 0, 0, 0, 1}), packer::Packer_VectorMaskCode({0, 0, 0, 0, 0, 0})};
+    sprite.maskCode = {packer::Packer_VectorMaskCode({1, 1, 0, 0, 0, 1}),
+                       packer::Packer_VectorMaskCode({0, 0, 0, 0, 0, 0})};
     return sprite;
 }
 
@@ -266,11 +267,6 @@ TEST(VectorStream, GradientTexelsLinearAndRadial) {
 
     fill.gradientType = 7;
     EXPECT_TRUE(VectorGradient_Texels(fill, &width, &height).empty()) << "another type has no texture";
-}
-
-TEST(VectorStream, WrapToPeriodKeepsValuesInOnePeriod) {
-    const float cases[][3] = {{5, 3, 2}, {-1, 3, 2}, {6, 3, 0}, {7, 0, 7}, {7, -2, 7}, {-7.5f, 2.5f, 0}};
-    for (const auto& c : cases) EXPECT_FLOAT_EQ(WrapToPeriod(c[0], c[1]), c[2]) << c[0] << " " << c[1];
 }
 
 TEST(VectorStream, BitmapTexelsOfPaletteAndDirectFormats) {

@@ -293,6 +293,11 @@ TEST_F(VectorSpriteDrawTest, MasksStillActiveAtTheEndAreCountedOut) {
     EXPECT_EQ(device.CallsOf(DeviceCallKind::Draw).back().c, 12u) << "both masks counted out in one batch";
 }
 
+TEST(VectorTiling, WrapToPeriodKeepsValuesInOnePeriod) {
+    const float cases[][3] = {{5, 3, 2}, {-1, 3, 2}, {6, 3, 0}, {7, 0, 7}, {7, -2, 7}, {-7.5f, 2.5f, 0}};
+    for (const auto& c : cases) EXPECT_FLOAT_EQ(WrapToPeriod(c[0], c[1]), c[2]) << c[0] << " " << c[1];
+}
+
 TEST_F(VectorSpriteDrawTest, TilingCoversTheRegionWithWholeColumnsAndRows) {
     Use(OneSquareSprite());  // 32 x 16 pixels
     Sprite_DrawVectorTiled(sprite, 0, 10, 0, 1, 1, 0, 0, 100, 16, 0xFFFFFF, 1);

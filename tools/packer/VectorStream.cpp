@@ -119,7 +119,9 @@ void WriteItem(WordOut& out, uint32_t version, const VectorItemRecord& item) {
     } else if (item.type == static_cast<uint32_t>(kVectorItemBitmap)) {
         for (uint32_t word : {item.format, item.width, item.height}) out.U32(word);
         for (const std::vector<uint8_t>& block : item.blocks) out.U32(static_cast<uint32_t>(block.size()));
-        for (const std::vector<uint8_t>& block : item.blocks) out.bytes.insert(out.bytes.end(), block.begin(), block.end());
+        for (const std::vector<uint8_t>& block : item.blocks) {
+            out.bytes.insert(out.bytes.end(), block.begin(), block.end());
+        }
         out.Pad();
     }
 }
