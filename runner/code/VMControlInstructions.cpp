@@ -27,7 +27,6 @@ namespace {
 // savedSlots), then 16 bytes that receive the call's result.
 struct FrameHead {
     int32_t callerPosition;
-    int32_t furtherWord;
     int32_t callerArgumentCount;
     int32_t callerFrame;  // distance from the stack top
     CLiveInstance* self;
@@ -153,7 +152,6 @@ uint8_t* EnterScript(VM_Context* context, uint8_t* sp, CCode* code, int32_t argc
     // Field by field: the frame lies unaligned on the stack, over the arguments,
     // and a head built aside and copied whole stalls on its own stores.
     PutField(frameAt, offsetof(FrameHead, callerPosition), context->position);
-    PutField(frameAt, offsetof(FrameHead, furtherWord), context->furtherWord);
     PutField(frameAt, offsetof(FrameHead, callerArgumentCount), g_ScriptArgumentCount);
     PutField(frameAt, offsetof(FrameHead, callerFrame), context->frame);
     PutField(frameAt, offsetof(FrameHead, self), context->self);
@@ -165,7 +163,6 @@ uint8_t* EnterScript(VM_Context* context, uint8_t* sp, CCode* code, int32_t argc
     PutField(frameAt, offsetof(FrameHead, locals), context->locals);
     PutField(frameAt, offsetof(FrameHead, savedSlots), saved);
     context->frame = static_cast<int32_t>(VM_StackTop(context) - frameAt);
-    context->furtherWord = 0;
     context->position = 0;
     context->code = code->bytecode;
     context->codeData = code->bytecode->data;
@@ -239,7 +236,6 @@ uint8_t* LeaveScript(VM_Context* context, const CTaggedValue& value) {
     context->self = frame.self;
     context->other = frame.other;
     context->position = frame.callerPosition;
-    context->furtherWord = frame.furtherWord;
     context->code = frame.code;
     context->codeData = frame.code->data;
     context->codeSize = frame.code->size;
