@@ -17,6 +17,8 @@
 #include <cstdio>
 #include <cstring>
 
+ScriptList g_Scripts;
+
 namespace {
 
 constexpr char kUndefinedName[] = "<undefined>";
@@ -25,14 +27,6 @@ constexpr size_t kErrorTextBytes = 1024;   // error texts are cut to 1,023 chara
 constexpr uint32_t kEntryBytes = 8;
 // Keeps the two per-entry arrays within one memory-manager block each.
 constexpr uint64_t kMaxEntries = 0x0FFFFFFF;
-
-struct ScriptList {
-    CScript** scripts = nullptr;
-    char** names = nullptr;
-    int32_t count = 0;
-};
-
-ScriptList g_Scripts;
 
 char* CopyText(const char* text) {
     if (text == nullptr) return nullptr;
@@ -278,7 +272,6 @@ int32_t Script_FindByName(const char* name) {
     return -1;
 }
 
-CScript* Script_GetByIndex(int32_t index) { return InRange(index) ? g_Scripts.scripts[index] : nullptr; }
 
 bool Script_RunWithArgs(int32_t index, CLiveInstance* self, CLiveInstance* other, int32_t argc,
                         CTaggedValue* result, const CArrayRow* args) {

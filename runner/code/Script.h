@@ -58,7 +58,17 @@ bool Script_Exists(int32_t index);
 const char* Script_GetName(int32_t index);
 // Exact, case-sensitive match; -1 when none.
 int32_t Script_FindByName(const char* name);
-CScript* Script_GetByIndex(int32_t index);
+// The scripts by index, with their names.
+struct ScriptList {
+    CScript** scripts = nullptr;
+    char** names = nullptr;
+    int32_t count = 0;
+};
+extern ScriptList g_Scripts;
+// Inline: every script call looks its script up.
+inline CScript* Script_GetByIndex(int32_t index) {
+    return index >= 0 && index < g_Scripts.count ? g_Scripts.scripts[index] : nullptr;
+}
 // Runs the script with argc (at most 16) arguments taken from `args`. The
 // argument slots are saved before and restored after the run. On failure the
 // result is the string "ERROR" and Code_ErrorText names the script.

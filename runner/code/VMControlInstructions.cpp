@@ -29,7 +29,6 @@ namespace {
 // savedSlots), then 16 bytes that receive the call's result.
 struct FrameHead {
     int32_t callerPosition;
-    int32_t furtherWord;
     int32_t callerArgumentCount;
     int32_t callerFrame;  // distance from the stack top
     CLiveInstance* self;
@@ -172,7 +171,6 @@ uint8_t* EnterScript(VM_Context* context, uint8_t* sp, CCode* code, int32_t argc
     // Field by field: the frame lies unaligned on the stack, over the arguments,
     // and a head built aside and copied whole stalls on its own stores.
     PutField(frameAt, offsetof(FrameHead, callerPosition), context->position);
-    PutField(frameAt, offsetof(FrameHead, furtherWord), context->furtherWord);
     PutField(frameAt, offsetof(FrameHead, callerArgumentCount), g_ScriptArgumentCount);
     PutField(frameAt, offsetof(FrameHead, callerFrame), context->frame);
     PutField(frameAt, offsetof(FrameHead, self), context->self);
@@ -184,7 +182,6 @@ uint8_t* EnterScript(VM_Context* context, uint8_t* sp, CCode* code, int32_t argc
     PutField(frameAt, offsetof(FrameHead, locals), context->locals);
     PutField(frameAt, offsetof(FrameHead, savedSlots), saved);
     context->frame = static_cast<int32_t>(VM_StackTop(context) - frameAt);
-    context->furtherWord = 0;
     context->position = 0;
     context->code = code->bytecode;
     context->codeData = code->bytecode->data;
@@ -258,7 +255,6 @@ uint8_t* LeaveScript(VM_Context* context, const CTaggedValue& value) {
     context->self = frame.self;
     context->other = frame.other;
     context->position = frame.callerPosition;
-    context->furtherWord = frame.furtherWord;
     context->code = frame.code;
     context->codeData = frame.code->data;
     context->codeSize = frame.code->size;
@@ -295,9 +291,27 @@ void ReleaseItems(uint8_t* bottom, const std::vector<BytecodeItem>& items, size_
 // instruction may have taken its operands (and pushed a result) or not, which
 // the bytes held tell. Anything that fits none of these is left alone: a leak
 // is better than a release of what is not there.
-void ReleaseFrameItems(const VMBuffer* code, int32_t position, const uint8_t* sp, uint8_t* bottom, bool innermost) {
+// The stack around the last instruction asked about: the frames of a deep
+// recursion all wait at the same call.
+struct StackAroundCache {
+    const VMBuffer* code = nullptr;
+    int32_t position = -1;
+    BytecodeStackAround around;
+};
+
+const BytecodeStackAround& StackAround(const VMBuffer* code, int32_t position, StackAroundCache* cache) {
+    if (cache->code != code || cache->position != position) {
+        cache->around = Bytecode_StackAround(code->data, code->size, position);
+        cache->code = code;
+        cache->position = position;
+    }
+    return cache->around;
+}
+
+void ReleaseFrameItems(const VMBuffer* code, int32_t position, const uint8_t* sp, uint8_t* bottom, bool innermost,
+                       StackAroundCache* cache) {
     if (code == nullptr || sp > bottom) return;
-    const BytecodeStackAround around = Bytecode_StackAround(code->data, code->size, position);
+    const BytecodeStackAround& around = StackAround(code, position, cache);
     if (!around.known) return;
     const int64_t held = bottom - sp;
     if (innermost && around.goesOn && held == BytesOf(around.after, around.after.size())) {
@@ -320,10 +334,11 @@ uint8_t* VM_ReleaseStopped(VM_Context* context, uint8_t* sp) {
     int32_t distance = stop.frame;
     const uint8_t* above = sp;
     bool innermost = true;
+    StackAroundCache cache;
     for (int32_t level = 0; level < stop.depth && distance > 0; ++level) {
         uint8_t* frameAt = top - distance;
         const FrameHead frame = ReadFrameHead(frameAt);
-        ReleaseFrameItems(code, position, above, frameAt, innermost);
+        ReleaseFrameItems(code, position, above, frameAt, innermost, &cache);
         RestoreCallerArguments(frameAt, frame);
         // The caller waits at its call (a word and its operand) with the
         // arguments taken: its items end where the frame does.
@@ -333,7 +348,7 @@ uint8_t* VM_ReleaseStopped(VM_Context* context, uint8_t* sp) {
         distance = frame.callerFrame;
         innermost = false;
     }
-    ReleaseFrameItems(code, position, above, top, innermost);
+    ReleaseFrameItems(code, position, above, top, innermost, &cache);
     return top;
 }
 

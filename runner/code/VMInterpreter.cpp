@@ -24,7 +24,6 @@ namespace {
 
 VM_Context* g_current = nullptr;
 const VMDebugHooks* g_vmDebugHooks = nullptr;
-bool g_trace = false;
 // Branches taken; every kBranchesPerPump of them the window's messages are pumped.
 uint32_t g_branches = 0;
 constexpr uint32_t kBranchesPerPump = 4096;
@@ -557,6 +556,8 @@ leave:
 
 }  // namespace
 
+bool g_VMTraceOn = false;
+
 // Lives as long as the process: the pooled lists are reused by every run.
 VMLocalsPool g_VMLocalsPool;
 
@@ -592,8 +593,7 @@ VM_Context* VM_CurrentContext() { return g_current; }
 void VM_SetDebugHooks(const VMDebugHooks* hooks) { g_vmDebugHooks = hooks; }
 const VMDebugHooks* VM_DebugHooks() { return g_vmDebugHooks; }
 
-void VM_SetTrace(bool on) { g_trace = on; }
-bool VM_Trace() { return g_trace; }
+void VM_SetTrace(bool on) { g_VMTraceOn = on; }
 
 bool MachineStack_NearlyFull() {
     const uintptr_t limit = StackLimit();
@@ -620,7 +620,7 @@ namespace {
 // One run of `code` in a context of its own; null locals: a list from the pool.
 void ExecuteInNewContext(const char* name, CLiveInstance* self, CLiveInstance* other, VMBuffer* code,
                          CTaggedValue* result, VMBuffer* lineTable, const char* source, CVariableList* locals) {
-    if (g_trace) g_NormalConsole->Output("script = %s\n", name != nullptr ? name : "");
+    if (g_VMTraceOn) g_NormalConsole->Output("script = %s\n", name != nullptr ? name : "");
     VM_SetContextStopper(&StopContext);
     VM_Context context{};
     context.stackBase = NewStackBlock(kVMStackStep);

@@ -31,7 +31,6 @@ struct VM_Context {
     int32_t position;
     int32_t depth;
     int32_t instructionPosition;
-    int32_t furtherWord;
     bool returned;           // the code ended with "ret" at depth 0
     // Where the run was stopped (an error), kept so that the values its frames
     // and their stacks own are released when the run ends.
@@ -76,7 +75,9 @@ void VM_ExecuteCodeWithLocals(const char* name, CLiveInstance* self, CLiveInstan
 
 // The interpreter trace ("script = ...", "func call = ...") on the normal console.
 void VM_SetTrace(bool on);
-bool VM_Trace();
+extern bool g_VMTraceOn;
+// Inline: every call asks.
+inline bool VM_Trace() { return g_VMTraceOn; }
 
 // What the error report shows of one caller: its code's name, line table and
 // source, and the position of its call.

@@ -30,9 +30,10 @@ void RecycleEntry(CVariableEntry* entry) {
 
 }  // namespace
 
-CVariableEntry* CVariableList_NewEntry(int32_t id) {
+// Inline in the routines of this file: a script call makes a local this way.
+[[gnu::always_inline]] inline CVariableEntry* NewEntry(int32_t id) {
     CVariableEntry* entry = g_freeEntries;
-    if (entry != nullptr) {
+    if (entry != nullptr) [[likely]] {
         g_freeEntries = entry->nextInList;
         --g_freeEntryCount;
     } else {
@@ -44,6 +45,8 @@ CVariableEntry* CVariableList_NewEntry(int32_t id) {
     entry->id = id;
     return entry;
 }
+
+CVariableEntry* CVariableList_NewEntry(int32_t id) { return NewEntry(id); }
 
 int32_t CVariableList_FreeEntryCount() { return g_freeEntryCount; }
 
@@ -94,6 +97,10 @@ void CVariableList::Insert(CVariableEntry* entry) {
     entry->nextInList = m_pFirst;
     m_pFirst = entry;
     ++m_Count;
+    if (m_Index != nullptr || m_Count > kIndexedFrom) [[unlikely]] IndexInserted(entry);
+}
+
+void CVariableList::IndexInserted(CVariableEntry* entry) {
     // The table stays at most half full, so probes stay short.
     const auto count = static_cast<uint32_t>(m_Count);
     if (m_Index != nullptr && count * 2 <= m_IndexMask + 1) {
@@ -143,7 +150,7 @@ void CVariableList::Set(int32_t id, int32_t flatIndex, const CTaggedValue* value
 void CVariableList::Declare(int32_t id) { FindOrCreate(id); }
 
 CVariableEntry* CVariableList::Add(int32_t id) {
-    CVariableEntry* entry = CVariableList_NewEntry(id);
+    CVariableEntry* entry = NewEntry(id);
     Insert(entry);
     return entry;
 }

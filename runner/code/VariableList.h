@@ -71,7 +71,9 @@ public:
     }
 
 private:
-    void Insert(CVariableEntry* entry);
+    // Inline: a script call adds its locals one by one.
+    [[gnu::always_inline]] inline void Insert(CVariableEntry* entry);
+    void IndexInserted(CVariableEntry* entry);
     CVariableEntry* FindOrCreate(int32_t id);
     void TakeContentsOf(CVariableList& other);
     bool ReadEntry(CRecordReader& reader, IBuffer* buffer);

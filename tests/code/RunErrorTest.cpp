@@ -117,6 +117,7 @@ const StoppedRunCase kStoppedRuns[] = {
     {"argument_slots_of_the_callers", "return outer(argument0, argument1, 1);"},
     {"inside_a_with_statement", "with (all) { var t; t = \"in with\"; b = t + (t - 1); }"},
     {"array_below_the_failing_operation", "var a, t; a[2] = \"cell\"; t = \"x\"; b = a + (t + (t - 1));"},
+    {"recursion_too_deep_with_a_text_in_every_frame", "return deep(0);"},
     {"call_of_a_missing_script", "var t, n; t = \"held\"; n = 999; b = t + (t + script_execute(n, t));"},
 };
 
@@ -125,6 +126,7 @@ class StoppedRunReleaseTest : public ScriptRunTest, public ::testing::WithParamI
 TEST_P(StoppedRunReleaseTest, ReleasesEverythingTheStackHeld) {
     AddScript("inner", "var t; t = argument0 + \" inner\"; return t + (t - argument2);");
     AddScript("outer", "var k; k = argument1 + \" outer\"; return k + inner(argument0, k, argument2);");
+    AddScript("deep", "var t; t = \"frame\"; return t + deep(argument0 + 1);");
     const auto runOnce = [this] {
         const ScriptRun run =
             Run(Interpreter::kBytecode, GetParam().text, {StringValue("main's first"), StringValue("main's second")});
