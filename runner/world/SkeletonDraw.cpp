@@ -49,6 +49,7 @@ void DrawRegion(const SkeletonPose& pose, const SkeletonSlot& slot, const Skelet
 }
 
 void DrawMesh(const SkeletonPose& pose, const SkeletonSlot& slot, const SkeletonAttachment& mesh, uint32_t packed) {
+    // Scratch for the world vertices, kept between draws (drawing is on the game thread only).
     static std::vector<float> world;
     pose.AttachmentWorldVertices(mesh, pose.bones[static_cast<size_t>(slot.bone)], world);
     const float z = Draw_State().depth;
