@@ -5,6 +5,7 @@
 // Blank lines and lines starting with '#' are skipped.
 #include <charconv>
 #include <cstring>
+#include <string_view>
 
 #include "resources/SkeletonData.h"
 
