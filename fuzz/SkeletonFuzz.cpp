@@ -4,6 +4,7 @@
 // What reads is then posed, animated, re-skinned and tested for collisions.
 #include "resources/SkeletonSprite.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -15,7 +16,7 @@ void Exercise(const CSpriteSkeleton& sprite) {
     if (record == nullptr) return;
     const SkeletonData& data = *sprite.data;
     for (const SkeletonAnimation& animation : data.animations) {
-        Skeleton_SetAnimationOnTrack(record[0], animation.name.c_str(), 1);
+        Skeleton_SetAnimationOnTrack(*record, animation.name.c_str(), 1);
         Skeleton_SetMix(*record, data.animations.front().name.c_str(), animation.name.c_str(), 0.25f);
         Skeleton_SetAnimation(*record, animation.name.c_str());
         for (int32_t frame : {3, 1, 40, 7}) Skeleton_Pose(*record, {frame, 10, 20, -1.5f, 2, 30}, nullptr);

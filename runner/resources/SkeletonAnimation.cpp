@@ -1,5 +1,6 @@
 #include "resources/SkeletonAnimation.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {

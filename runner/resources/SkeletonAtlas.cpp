@@ -5,6 +5,7 @@
 // Blank lines and lines starting with '#' are skipped.
 #include <charconv>
 #include <cstring>
+#include <string_view>
 
 #include "resources/SkeletonData.h"
 
@@ -36,10 +37,10 @@ void PlaceTextureCoordinates(SkeletonAtlas& atlas) {
         // A rotated region covers height x width pixels on its page.
         const int32_t w = region.rotated ? region.height : region.width;
         const int32_t h = region.rotated ? region.width : region.height;
-        region.u = Ratio(region.x, page.width);
-        region.v = Ratio(region.y, page.height);
-        region.u2 = Ratio(region.x + w, page.width);
-        region.v2 = Ratio(region.y + h, page.height);
+        region.u = Ratio(region.x, page.width) * page.uScale;
+        region.v = Ratio(region.y, page.height) * page.vScale;
+        region.u2 = Ratio(region.x + w, page.width) * page.uScale;
+        region.v2 = Ratio(region.y + h, page.height) * page.vScale;
     }
 }
 

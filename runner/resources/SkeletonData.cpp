@@ -8,6 +8,7 @@
 
 #include <json-c/json.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -180,21 +181,28 @@ private:
         return true;
     }
 
-    bool ReadRegion(json_object* object, SkeletonAttachment& attachment) {
+    // The atlas region named by "path" (else by the attachment's name) gives the texture coordinates.
+    const SkeletonAtlasRegion* ReadRegion(json_object* object, SkeletonAttachment& attachment) {
         std::string path = attachment.name;
         bool hasPath = false;
-        if (!Text(object, "path", path, hasPath)) return false;
+        if (!Text(object, "path", path, hasPath)) return nullptr;
         const SkeletonAtlasRegion* region = m_atlas.FindRegion(path);
-        if (region == nullptr) return Fail("region not found in atlas: " + path);
+        if (region == nullptr) {
+            Fail("region not found in atlas: " + path);
+            return nullptr;
+        }
         attachment.SetRegion(*region, m_atlas.pages[static_cast<size_t>(region->page)]);
-        return true;
+        return region;
     }
 
+    // Without a width or height the region's own size serves.
     bool ReadRegionAttachment(json_object* object, SkeletonAttachment& attachment) {
-        if (!Number(object, "x", 0, attachment.x) || !Number(object, "y", 0, attachment.y) ||
+        const SkeletonAtlasRegion* region = ReadRegion(object, attachment);
+        if (region == nullptr || !Number(object, "x", 0, attachment.x) || !Number(object, "y", 0, attachment.y) ||
             !Number(object, "rotation", 0, attachment.rotation) || !Number(object, "scaleX", 1, attachment.scaleX) ||
-            !Number(object, "scaleY", 1, attachment.scaleY) || !Number(object, "width", 32, attachment.width) ||
-            !Number(object, "height", 32, attachment.height) || !ReadRegion(object, attachment)) {
+            !Number(object, "scaleY", 1, attachment.scaleY) ||
+            !Number(object, "width", static_cast<float>(region->width), attachment.width) ||
+            !Number(object, "height", static_cast<float>(region->height), attachment.height)) {
             return false;
         }
         attachment.UpdateOffset();
@@ -211,7 +219,7 @@ private:
 
     // Mesh texture coordinates are given within the region and kept as page coordinates.
     bool ReadMeshTexture(json_object* object, SkeletonAttachment& attachment, size_t vertexCount) {
-        if (!ReadRegion(object, attachment) || !Numbers(object, "uvs", attachment.meshUvs)) return false;
+        if (ReadRegion(object, attachment) == nullptr || !Numbers(object, "uvs", attachment.meshUvs)) return false;
         if (attachment.meshUvs.size() != vertexCount * 2) {
             return Fail("mesh \"" + attachment.name + "\" has not one uv pair per vertex");
         }

@@ -16,6 +16,8 @@ struct SkeletonAtlasPage {
     std::string name;
     int32_t texture = -1;
     int32_t width = 0, height = 0;
+    // The share of the texture the page's pixels cover (a texture may be larger than its image).
+    float uScale = 1, vScale = 1;
 };
 
 // One named rectangle of a page: its pixel place and its texture coordinates.

@@ -155,15 +155,16 @@ void SkeletonPose::AttachmentWorldVertices(const SkeletonAttachment& attachment,
 }
 
 void SkeletonBounds::Update(const SkeletonPose& pose) {
-    m_polygons.clear();
+    // The polygons' storage is kept from pose to pose: posing allocates nothing once warm.
+    size_t count = 0;
     m_attachments.clear();
     for (const SkeletonSlot& slot : pose.slots) {
         if (slot.attachment == nullptr || slot.attachment->type != SkeletonAttachmentType::BoundingBox) continue;
-        std::vector<float> polygon;
-        pose.AttachmentWorldVertices(*slot.attachment, pose.bones[static_cast<size_t>(slot.bone)], polygon);
-        m_polygons.push_back(std::move(polygon));
+        if (count == m_polygons.size()) m_polygons.emplace_back();
+        pose.AttachmentWorldVertices(*slot.attachment, pose.bones[static_cast<size_t>(slot.bone)], m_polygons[count++]);
         m_attachments.push_back(slot.attachment);
     }
+    m_polygons.resize(count);
     minX = minY = maxX = maxY = 0;
     bool first = true;
     for (const std::vector<float>& polygon : m_polygons) {

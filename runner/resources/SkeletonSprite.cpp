@@ -459,16 +459,36 @@ void Skeleton_AddRegionAttachment(CInstanceSkeleton& record, const char* name, c
 
 // Bones -----------------------------------------------------------------------
 
+namespace {
+
+// The map keys of a bone's local values, for its setup data and its current state alike.
+template <class Bone>
+struct LocalKey {
+    const char* key;
+    float Bone::*field;
+};
+template <class Bone>
+constexpr LocalKey<Bone> kLocalKeys[] = {
+    {"x", &Bone::x}, {"y", &Bone::y}, {"angle", &Bone::rotation}, {"xscale", &Bone::scaleX}, {"yscale", &Bone::scaleY}};
+
+template <class Bone>
+void WriteLocalValues(MapWriter& writer, const Bone& bone) {
+    for (const LocalKey<Bone>& local : kLocalKeys<Bone>) writer.Real(local.key, bone.*local.field);
+}
+
+template <class Bone>
+void ReadLocalValues(const CDS_Dictionary& dictionary, Bone& bone) {
+    for (const LocalKey<Bone>& local : kLocalKeys<Bone>) ReadMapReal(dictionary, local.key, bone.*local.field);
+}
+
+}  // namespace
+
 bool Skeleton_GetBoneData(CInstanceSkeleton& record, const char* bone, int32_t map) {
     return WithBone(record, bone, map, [&](CDS_Dictionary& dictionary, int32_t index) {
         const SkeletonBoneData& setup = record.data->bones[static_cast<size_t>(index)];
         MapWriter writer{dictionary};
         writer.Real("length", setup.length);
-        writer.Real("x", setup.x);
-        writer.Real("y", setup.y);
-        writer.Real("angle", setup.rotation);
-        writer.Real("xscale", setup.scaleX);
-        writer.Real("yscale", setup.scaleY);
+        WriteLocalValues(writer, setup);
         writer.Text("parent", ParentName(*record.data, index));
     });
 }
@@ -478,11 +498,7 @@ bool Skeleton_SetBoneData(CInstanceSkeleton& record, const char* bone, int32_t m
         // The setup pose is the sprite's shared data: every instance sees the change.
         auto& setup = const_cast<SkeletonBoneData&>(record.data->bones[static_cast<size_t>(index)]);
         ReadMapReal(dictionary, "length", setup.length);
-        ReadMapReal(dictionary, "x", setup.x);
-        ReadMapReal(dictionary, "y", setup.y);
-        ReadMapReal(dictionary, "angle", setup.rotation);
-        ReadMapReal(dictionary, "xscale", setup.scaleX);
-        ReadMapReal(dictionary, "yscale", setup.scaleY);
+        ReadLocalValues(dictionary, setup);
     });
 }
 
@@ -490,11 +506,7 @@ bool Skeleton_GetBoneState(CInstanceSkeleton& record, const char* bone, int32_t 
     return WithBone(record, bone, map, [&](CDS_Dictionary& dictionary, int32_t index) {
         const SkeletonBone& state = record.skeleton->bones[static_cast<size_t>(index)];
         MapWriter writer{dictionary};
-        writer.Real("x", state.x);
-        writer.Real("y", state.y);
-        writer.Real("angle", state.rotation);
-        writer.Real("xscale", state.scaleX);
-        writer.Real("yscale", state.scaleY);
+        WriteLocalValues(writer, state);
         writer.Real("worldX", state.worldX);
         writer.Real("worldY", state.worldY);
         writer.Real("worldAngle", state.WorldAngle());
@@ -506,12 +518,7 @@ bool Skeleton_GetBoneState(CInstanceSkeleton& record, const char* bone, int32_t 
 
 bool Skeleton_SetBoneState(CInstanceSkeleton& record, const char* bone, int32_t map) {
     return WithBone(record, bone, map, [&](CDS_Dictionary& dictionary, int32_t index) {
-        SkeletonBone& state = record.skeleton->bones[static_cast<size_t>(index)];
-        ReadMapReal(dictionary, "x", state.x);
-        ReadMapReal(dictionary, "y", state.y);
-        ReadMapReal(dictionary, "angle", state.rotation);
-        ReadMapReal(dictionary, "xscale", state.scaleX);
-        ReadMapReal(dictionary, "yscale", state.scaleY);
+        ReadLocalValues(dictionary, record.skeleton->bones[static_cast<size_t>(index)]);
     });
 }
 

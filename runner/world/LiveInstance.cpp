@@ -172,8 +172,11 @@ void CLiveInstance::SetSpriteIndex(int32_t sprite) {
 }
 
 int32_t CLiveInstance::GetImageNumber() const {
-    if (const CInstanceSkeleton* record = Instance_GetSkeletonInstance(this)) return Skeleton_GetFrameCount(*record);
-    return Sprite_GetFrameCount(sprite_index);
+    const int32_t frames = Sprite_GetFrameCount(sprite_index);
+    // Only skeleton sprites carry this count; theirs is the current animation's.
+    if (frames != kSpriteSkeletonFrameCount) return frames;
+    const CInstanceSkeleton* record = Instance_GetSkeletonInstance(this);
+    return record != nullptr ? Skeleton_GetFrameCount(*record) : frames;
 }
 
 void CLiveInstance::SetMaskIndex(int32_t mask) {

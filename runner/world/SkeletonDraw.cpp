@@ -49,6 +49,7 @@ void DrawRegion(const SkeletonPose& pose, const SkeletonSlot& slot, const Skelet
 }
 
 void DrawMesh(const SkeletonPose& pose, const SkeletonSlot& slot, const SkeletonAttachment& mesh, uint32_t packed) {
+    // Scratch for the world vertices, kept between draws (drawing is on the game thread only).
     static std::vector<float> world;
     pose.AttachmentWorldVertices(mesh, pose.bones[static_cast<size_t>(slot.bone)], world);
     const float z = Draw_State().depth;
@@ -101,15 +102,22 @@ uint8_t* LoadNamedFile(const char* name, int32_t* size) {
     return nullptr;
 }
 
+// The page's texture from a decoded image; texture coordinates are scaled to
+// the part of the (power-of-two) texture the image covers.
+void GiveTexture(SkeletonAtlasPage& page, const DecodedImage& image) {
+    page.texture = Texture_CreateFromPixels(image.width, image.height, image.pixels.data());
+    if (page.texture < 0) return;
+    page.uScale = Texture_GetUVWidth(page.texture);
+    page.vScale = Texture_GetUVHeight(page.texture);
+}
+
 // The page's texture: from the pending image of a container sprite, else from
 // the page's file beside the atlas. An unreadable image leaves no texture.
 void MakePageTexture(SkeletonAtlasPage& page, const std::string& directory) {
     const SkeletonPendingImage& pending = Skeleton_PendingImage();
     DecodedImage image;
     if (pending.data != nullptr) {
-        if (Png_Decode(pending.data, pending.size, &image)) {
-            page.texture = Texture_CreateFromPixels(image.width, image.height, image.pixels.data());
-        }
+        if (Png_Decode(pending.data, pending.size, &image)) GiveTexture(page, image);
         page.width = pending.width;
         page.height = pending.height;
         return;
@@ -118,7 +126,7 @@ void MakePageTexture(SkeletonAtlasPage& page, const std::string& directory) {
     uint8_t* bytes = LoadNamedFile((directory + page.name).c_str(), &size);
     if (bytes == nullptr) return;
     if (size > 0 && Png_Decode(bytes, static_cast<uint32_t>(size), &image)) {
-        page.texture = Texture_CreateFromPixels(image.width, image.height, image.pixels.data());
+        GiveTexture(page, image);
         page.width = image.width;
         page.height = image.height;
     }

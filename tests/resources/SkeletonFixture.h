@@ -1,5 +1,6 @@
 // A tiny skeleton: a root bone with a body quad and a hit box, an arm bone
-// 10 pixels right of the root carrying a 16 x 8 quad, a mesh slot on the root;
+// 10 pixels right of the root carrying a quad of its region's 16 x 8, a mesh
+// slot on the root;
 // two skins and two animations ("wave" turns the arm a quarter over 1.5 s,
 // "walk" moves it 10 pixels right over 1 s and hides it from 0.5 s).
 #pragma once
@@ -40,7 +41,7 @@ inline const char kJson[] = R"({
   "skins": {
     "default": {
       "body": {"body": {"width": 32, "height": 16}},
-      "arm": {"arm": {"x": 8, "width": 16, "height": 8}},
+      "arm": {"arm": {"x": 8}},
       "hit": {"hitbox": {"type": "boundingbox", "vertices": [-16, -8, 16, -8, 16, 8, -16, 8]}},
       "cloth": {"cape": {"type": "mesh", "path": "body", "vertices": [0, 0, 10, 0, 0, 10],
                          "uvs": [0, 0, 1, 0, 0, 1], "triangles": [0, 1, 2]}}

@@ -46,10 +46,10 @@ protected:
     }
 
     // The fixture's files in the save area and the skeleton sprite made from them.
-    int32_t AddSkeleton(const char* json = skeletontest::kJson) {
+    int32_t AddSkeleton(const char* json = skeletontest::kJson, int pageWidth = 64, int pageHeight = 32) {
         image_writers::PngSpec png;
-        png.width = 64, png.height = 32;
-        png.rows.assign(64 * 32 * 4, 0xFF);
+        png.width = pageWidth, png.height = pageHeight;
+        png.rows.assign(static_cast<size_t>(pageWidth) * pageHeight * 4, 0xFF);
         m_saves.Write("hero.png", image_writers::WritePng(png));
         m_saves.Write("hero.atlas", std::string(skeletontest::kAtlas));
         m_saves.Write("hero.json", std::string(json));
@@ -124,10 +124,12 @@ TEST_F(SkeletonSpriteTest, AnUnreadableSkeletonMakesNoSprite) {
 }
 
 TEST_F(SkeletonSpriteTest, DrawSkeletonPutsEachRegionAsTwoTrianglesInTheSlotColour) {
-    ASSERT_EQ(AddSkeleton(), 0);
+    // A 48 x 24 page lies in a 64 x 32 texture: its regions' coordinates are scaled by 3/4.
+    ASSERT_EQ(AddSkeleton(skeletontest::kJson, 48, 24), 0);
     EXPECT_EQ(CallReal("draw_skeleton", {0, "wave", "default", 0, 100, 50, 1, 1, 0, 0x0000FF, 0.5}), -1);
     const std::vector<Vertex24> v = Drawn();
     ASSERT_EQ(v.size(), 12u) << "body and arm; the hit box and the empty slot draw nothing";
+    // 32 x 16 of 48 x 24 is 2/3 of the page, 1/2 of the texture.
     const float body[6][4] = {{84, 42, 0, 0}, {116, 42, 0.5f, 0}, {116, 58, 0.5f, 0.5f},
                               {116, 58, 0.5f, 0.5f}, {84, 58, 0, 0.5f}, {84, 42, 0, 0}};
     for (int i = 0; i < 6; ++i) {
