@@ -14,7 +14,7 @@ using namespace dbgtest;
 
 namespace {
 
-constexpr uint32_t kStatus = 1;
+constexpr uint32_t kStatus = 1, kPause = 3, kResume = 4;
 constexpr uint64_t kWaitMs = 5000;
 
 // Waits up to `ms` for the flag.
@@ -39,6 +39,7 @@ protected:
             m_ThreadRanDuringBox = Debug_NetworkThreadRunning();
             m_BoxOpen = true;
             AwaitFlag(m_ToolDone);
+            m_RaisesWhileOpen = m_Windows.raises;
             return 0;
         };
     }
@@ -64,6 +65,7 @@ protected:
     std::atomic<bool> m_ToolDone{false};
     std::atomic<bool> m_ThreadRanDuringBox{false};
     std::atomic<int32_t> m_BoxesOnServiceThread{0};
+    std::atomic<int32_t> m_RaisesWhileOpen{-1};
 };
 
 TEST_F(DebuggerModalTest, TheToolIsAnsweredWhileAMessageBoxIsOpenAndNotAfterItCloses) {
@@ -118,6 +120,29 @@ TEST_F(DebuggerModalTest, ADialogOpenedByAWatchDuringADialogLeavesTheServiceThre
     ASSERT_TRUE(after.arrived);
     EXPECT_EQ(StatusTag(after), 31u);
     EXPECT_FALSE(Debug_NetworkThreadRunning());
+}
+
+TEST_F(DebuggerModalTest, AResumeDuringTheBoxRaisesTheWindowFromTheMainThreadOnceTheBoxCloses) {
+    ASSERT_TRUE(Compile({{"main", "show_message(\"paused?\");\nreturn 5;\n"}}));
+    ConnectTool();
+    m_Windows.exists = true;
+    Reply answered;
+    std::thread tool([&] {
+        if (AwaitFlag(m_BoxOpen)) {
+            m_Tool.Send(Request(kPause));
+            m_Tool.Send(Request(kResume));
+            // Answered after the two before it ran.
+            answered = StatusWithoutPumping(41);
+        }
+        m_ToolDone = true;
+    });
+    EXPECT_EQ(RunMain(), 5.0);
+    tool.join();
+    ASSERT_TRUE(answered.arrived);
+    EXPECT_FALSE(Debug_IsPaused());
+    // The service thread left the window alone; the main thread raised it.
+    EXPECT_EQ(m_RaisesWhileOpen, 0);
+    EXPECT_EQ(m_Windows.raises, 1);
 }
 
 }  // namespace

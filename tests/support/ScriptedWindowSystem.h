@@ -34,6 +34,7 @@ public:
     int32_t cursorSlot = -2;
     std::set<int32_t> heldKeys;
     int32_t quitsPosted = 0;
+    int32_t raises = 0;
     std::vector<std::string> messageBoxes;
     std::vector<ScreenRect> monitors{ScreenRect{0, 0, 1920, 1040}};
     int32_t mouseX = 0, mouseY = 0;
@@ -56,7 +57,7 @@ public:
     bool HasWindow() const override { return exists; }
     void* NativeHandle() const override { return exists ? const_cast<ScriptedWindowSystem*>(this) : nullptr; }
     void ShowMainWindow() override { shown = true; }
-    void RaiseMainWindow() override {}
+    void RaiseMainWindow() override { ++raises; }
     void ScreenSize(int32_t* w, int32_t* h) override {
         *w = screenWidth;
         *h = screenHeight;
