@@ -3,14 +3,15 @@
 // device (llvmpipe under the offscreen driver), 1080 x 720, no vertical sync.
 // N Bunny instances step (gravity and bounce) and are drawn by the default
 // draw. After a warm-up, the frames' mean wall time is the figure; the steps,
-// the room drawing and the present are all in it.
+// the room drawing and the present are all in it. `thread_ms` is the runner
+// thread's processor time per frame.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
-#include <ctime>
 
 #include "BunnymarkUnits.h"
 #include "graphics/VertexBatch.h"

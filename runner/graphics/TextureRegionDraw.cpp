@@ -354,8 +354,8 @@ bool TextureRegion_DrawTiled(const CTextureRegion* entry, float xOrigin, float y
         for (int64_t c = 0; c < columns; ++c, tx += W) {
             if (left == 0) {
                 const int64_t piece = std::min<int64_t>(kQuadsPerReserve, total - done);
-                v = static_cast<Vertex24*>(
-                    ReserveVertices(PrimitiveKind::TriangleList, page->device, 24, static_cast<int32_t>(piece * 6)));
+                v = static_cast<Vertex24*>(ReserveVertices(PrimitiveKind::TriangleList, page->device, 24,
+                                                           static_cast<int32_t>(piece * 6), QuadFacts(colours)));
                 if (v == nullptr) return true;
                 left = piece;
             }

@@ -89,14 +89,54 @@ void DrawTile(const CRoomTile& tile, const int32_t bounds[4]) {
                       tile.yscale, tile.blend, tile.alpha);
 }
 
+// What a draw reads of a record: the walks' first 128 bytes, and the depth and
+// image fields just after them.
+void PrefetchDrawn(const CLiveInstance* instance) {
+    InstanceChain::Prefetch(instance);
+    __builtin_prefetch(reinterpret_cast<const char*>(instance) + 128);
+}
+
+// Steps a walk from the chain's last instance to its first. When the chain's
+// recorded order is current, each step asks for the record kChainReadAhead
+// steps further on, so its memory is there when the walk comes to it; else
+// for the next record. A hint only: a chain changed by a draw handler gets
+// useless requests, never wrong reads.
+class BackwardReadAhead {
+public:
+    explicit BackwardReadAhead(const InstanceChain& chain)
+        : m_chain(chain),
+          m_known(chain.readAheadVersion == chain.version &&
+                  chain.readAhead.size() == static_cast<size_t>(chain.count)),
+          m_remaining(m_known ? chain.readAhead.size() : 0) {}
+
+    CLiveInstance* Back(const CLiveInstance* instance) {
+        CLiveInstance* previous = instance->chain_prev;
+        if (!m_known) {
+            if (previous != nullptr) PrefetchDrawn(previous);
+            return previous;
+        }
+        if (m_remaining > kChainReadAhead && m_remaining - 1 - kChainReadAhead < m_chain.readAhead.size()) {
+            PrefetchDrawn(m_chain.readAhead[m_remaining - 1 - kChainReadAhead]);
+        }
+        if (m_remaining > 0) --m_remaining;
+        return previous;
+    }
+
+private:
+    const InstanceChain& m_chain;
+    bool m_known;
+    size_t m_remaining;
+};
+
 // Instances and tiles from the greatest depth to the smallest; at equal depths
 // the instance comes first.
 void DrawDepthOrdered(const int32_t bounds[4]) {
     CLiveInstance* instance = Run_Room->active.last;
+    BackwardReadAhead walk(Run_Room->active);
     int32_t tile = 0;
     float systemDepth = ParticleSystem_HighestDepth();
     for (;;) {
-        while (instance != nullptr && !IsDrawn(instance)) instance = instance->chain_prev;
+        while (instance != nullptr && !IsDrawn(instance)) instance = walk.Back(instance);
         while (tile < Run_Room->tileCount && Run_Room->tiles[tile].visible == 0) ++tile;
         const bool haveTile = tile < Run_Room->tileCount;
         if (instance == nullptr && !haveTile) break;
@@ -107,7 +147,7 @@ void DrawDepthOrdered(const int32_t bounds[4]) {
             ++tile;
             continue;
         }
-        CLiveInstance* next = instance->chain_prev;
+        CLiveInstance* next = walk.Back(instance);
         ParticleLink_DrawDownTo(&systemDepth, instance->depth);
         Graphics_SetDepth(std::min(instance->depth, kLargestContentDepth));
         DrawInstance(instance);

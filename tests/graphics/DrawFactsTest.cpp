@@ -41,6 +41,11 @@ TEST_F(DrawFactsTest, EachQuadDrawerGivesQuadsAndWhetherItsCornersAreWhite) {
          kWhiteQuads},
         {"whole texture", [](CTextureRegion& r) { return Texture_DrawExt(r.page, 0, 0, 0, 0, 1, 1, 0, 0xFFFFFF, 1.0); },
          kWhiteQuads},
+        {"tiled", [](CTextureRegion& r) { return TextureRegion_DrawTiled(&r, 0, 0, 3, 3, 1, 1, true, true, 0xFFFFFF, 1.0); },
+         kWhiteQuads},
+        {"tiled at alpha 0.5",
+         [](CTextureRegion& r) { return TextureRegion_DrawTiled(&r, 0, 0, 3, 3, 1, 1, true, false, 0xFFFFFF, 0.5); },
+         kDrawFactQuads},
         {"whole texture tinted", [](CTextureRegion& r) { return Texture_DrawExt(r.page, 0, 0, 0, 0, 1, 1, 0, 0x00FF00, 1.0); },
          kDrawFactQuads},
     };

@@ -20,19 +20,21 @@ void GLDrawRange_Issue(const GLDrawRange& range) {
     }
 }
 
-const uint8_t* GLQuadCorners::Corners(const void* vertices, uint32_t stride, uint32_t count, size_t* bytes) {
-    const uint32_t quads = count / 6;
-    *bytes = size_t{quads} * 4 * stride;
-    if (m_corners.size() < *bytes) m_corners.resize(std::max(*bytes, m_corners.size() * 2));
+void GLQuadCorners::WriteCorners(uint8_t* to, const void* vertices, uint32_t stride, uint32_t count) {
     const auto* from = static_cast<const uint8_t*>(vertices);
-    uint8_t* to = m_corners.data();
-    for (uint32_t quad = 0; quad < quads; ++quad) {
+    for (uint32_t quad = 0; quad < count / 6; ++quad) {
         for (const uint32_t vertex : kVertexOfCorner) {
             std::memcpy(to, from + size_t{vertex} * stride, stride);
             to += stride;
         }
         from += size_t{6} * stride;
     }
+}
+
+const uint8_t* GLQuadCorners::Corners(const void* vertices, uint32_t stride, uint32_t count) {
+    const size_t bytes = CornerBytes(stride, count);
+    if (m_corners.size() < bytes) m_corners.resize(std::max(bytes, m_corners.size() * 2));
+    WriteCorners(m_corners.data(), vertices, stride, count);
     return m_corners.data();
 }
 

@@ -29,9 +29,12 @@ public:
 
     // `count` vertices can be drawn as quads: whole quads only.
     static bool Fits(uint32_t count) { return count >= 6 && count % 6 == 0; }
-    // The four corners of each quad of `vertices` (six vertices a quad), in a
-    // buffer kept from draw to draw; its size in bytes goes to `bytes`.
-    const uint8_t* Corners(const void* vertices, uint32_t stride, uint32_t count, size_t* bytes);
+    // Bytes of the corners of `count` vertices (six a quad) of `stride` bytes.
+    static size_t CornerBytes(uint32_t stride, uint32_t count) { return size_t{count / 6} * 4 * stride; }
+    // Writes the four corners of each quad of `vertices` to `to`.
+    static void WriteCorners(uint8_t* to, const void* vertices, uint32_t stride, uint32_t count);
+    // The corners in a buffer of ours kept from draw to draw.
+    const uint8_t* Corners(const void* vertices, uint32_t stride, uint32_t count);
     // Binds the index buffer for `quads` quads to the bound vertex array,
     // growing it when needed; false when it could not be made.
     bool BindIndices(uint32_t quads);

@@ -381,9 +381,7 @@ public:
             // Drawn from the device buffer as it stands.
         } else if ((facts & kDrawFactQuads) != 0 && kind == PrimitiveKind::TriangleList &&
                    GLQuadCorners::Fits(count) && m_quadCorners.BindIndices(count / 6)) {
-            size_t bytes = 0;
-            const uint8_t* corners = m_quadCorners.Corners(vertices, stride, count, &bytes);
-            UploadVertices(corners, bytes);
+            UploadQuadCorners(vertices, stride, count);
             range.quadCorners = true;
         } else {
             UploadVertices(vertices, static_cast<size_t>(stride) * count);
@@ -859,11 +857,28 @@ private:
     // storage at every draw would be fresh memory each time, paid for in page
     // faults. It grows when a draw needs more.
     void UploadVertices(const void* vertices, size_t bytes) {
-        if (bytes > m_vertexCapacity) {
-            m_vertexCapacity = std::max(bytes, m_vertexCapacity * 2);
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_vertexCapacity), nullptr, GL_STREAM_DRAW);
-        }
+        HoldVertexBytes(bytes);
         glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices);
+    }
+
+    void HoldVertexBytes(size_t bytes) {
+        if (bytes <= m_vertexCapacity) return;
+        m_vertexCapacity = std::max(bytes, m_vertexCapacity * 2);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_vertexCapacity), nullptr, GL_STREAM_DRAW);
+    }
+
+    // The corners are written straight into the mapped buffer storage: one pass
+    // over the vertices instead of a gather and the driver's copy.
+    void UploadQuadCorners(const void* vertices, uint32_t stride, uint32_t count) {
+        const size_t bytes = GLQuadCorners::CornerBytes(stride, count);
+        HoldVertexBytes(bytes);
+        void* mapped = glMapBufferRange(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes),
+                                        GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+        if (mapped != nullptr) {
+            GLQuadCorners::WriteCorners(static_cast<uint8_t*>(mapped), vertices, stride, count);
+            if (glUnmapBuffer(GL_ARRAY_BUFFER) == GL_TRUE) return;
+        }
+        UploadVertices(m_quadCorners.Corners(vertices, stride, count), bytes);
     }
 
     void RebindStageTexture() {
