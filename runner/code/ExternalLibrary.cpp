@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #if !defined(__x86_64__) || defined(_WIN32)
@@ -63,6 +64,9 @@ struct DLLFunctionEntry {
 
 struct LibraryState {
     std::vector<std::unique_ptr<DLLFunctionEntry>> entries;
+    // The module of the last entry of each library path (null once freed), so
+    // a definition does not walk every entry.
+    std::unordered_map<std::string, void*> lastModule;
     bool callsOff = false;
     DLLRunnerCallbacks callbacks;
 };
@@ -155,11 +159,8 @@ DLLFunctionEntry* EntryAt(int32_t id) {
 
 // The module of the last entry of that path, or null.
 void* LoadedModule(const std::string& path) {
-    void* module = nullptr;
-    for (const auto& entry : State().entries) {
-        if (entry->libraryPath == path) module = entry->module;
-    }
-    return module;
+    const auto found = State().lastModule.find(path);
+    return found != State().lastModule.end() ? found->second : nullptr;
 }
 
 // The export under its plain name, else under "_name@bytes" (flagged decorated).
@@ -234,6 +235,7 @@ int32_t DLL_DefineFunction(const char* libraryName, const char* functionName, in
     entry->resultKind = resultKind == kExternalKindText ? kExternalKindText : kExternalKindReal;
     std::vector<std::unique_ptr<DLLFunctionEntry>>& entries = State().entries;
     entries.push_back(std::move(entry));
+    State().lastModule[path] = module;
     if (std::strstr(functionName, kRegisterCallbacksMark) != nullptr) HandOverCallbacks(address);
     return static_cast<int32_t>(entries.size() - 1);
 }
@@ -271,6 +273,7 @@ void DLL_FreeLibrary(const char* libraryName) {
         unloaded = true;
         entry->module = nullptr;
     }
+    if (unloaded) State().lastModule[path] = nullptr;
 }
 
 void DLL_SetExternalCallsOff(bool off) { State().callsOff = off; }
@@ -279,4 +282,7 @@ void DLL_SetRunnerCallbacks(const DLLRunnerCallbacks& callbacks) { State().callb
 
 int32_t DLL_FunctionCount() { return static_cast<int32_t>(State().entries.size()); }
 
-void DLL_ForgetAll() { std::vector<std::unique_ptr<DLLFunctionEntry>>().swap(State().entries); }
+void DLL_ForgetAll() {
+    std::vector<std::unique_ptr<DLLFunctionEntry>>().swap(State().entries);
+    std::unordered_map<std::string, void*>().swap(State().lastModule);
+}

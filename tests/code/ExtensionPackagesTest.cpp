@@ -261,7 +261,9 @@ TEST_F(ExtensionPackagesTest, DamagedChunksAreRefusedWhole) {
 }
 
 TEST_F(ExtensionPackagesTest, PreparationDefinesLibraryFunctionsAndDropsTheReservedFolder) {
-    ExtensionPackageRecord reserved = Package("Hidden", {LibraryFile({Function("hidden", 0, {}, 2, "ext_constant")})});
+    ExtensionFileRecord hiddenFile = LibraryFile({Function("hidden", 0, {}, 2, "ext_constant")});
+    hiddenFile.initFunction = "not_anywhere";
+    ExtensionPackageRecord reserved = Package("Hidden", {hiddenFile});
     reserved.folderName = "QuiloGames";
     ExtensionFileRecord unsupported;
     unsupported.kind = kExtensionFileUnsupported;
@@ -281,6 +283,7 @@ TEST_F(ExtensionPackagesTest, PreparationDefinesLibraryFunctionsAndDropsTheReser
     EXPECT_EQ(Extension_LibraryIdOf(4), -1) << "an export that is not there";
     EXPECT_EQ(Extension_CallKindOf(5), kExtensionCallNothing);
     EXPECT_EQ(Extension_CallKindOf(6), -1);
+    EXPECT_TRUE(Extension_CallInitFunctions()) << "the dropped package's initialisation is not looked for";
 
     const struct {
         const char* what;

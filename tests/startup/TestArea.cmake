@@ -5,3 +5,6 @@ add_dependencies(${area_target} trv2)
 target_compile_definitions(${area_target} PRIVATE TRV2_EXECUTABLE="$<TARGET_FILE:trv2>")
 # The playback game, for runs driven by generated playback files.
 target_link_libraries(${area_target} PRIVATE playback_game)
+# The extension runs copy the external call tests' library beside their game.
+add_dependencies(${area_target} exttest)
+target_compile_definitions(${area_target} PRIVATE TRV2_EXTTEST_LIBRARY="$<TARGET_FILE:exttest>")
