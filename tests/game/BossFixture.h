@@ -74,8 +74,9 @@ protected:
     }
     // Checks the level's end: 2000 points, the story screen's music, a fader
     // to the next room; the boss is gone.
-    void ExpectTheLevelsEnd(CLiveInstance* boss, double scoreBefore) const {
-        EXPECT_TRUE(boss->marked);
+    // `boss` null: it is already freed.
+    void ExpectTheLevelsEnd(const CLiveInstance* boss, double scoreBefore) const {
+        if (boss != nullptr) EXPECT_TRUE(boss->marked);
         EXPECT_EQ(Score(), scoreBefore + 2000);
         EXPECT_EQ(Global(global::musicaSiguiente).Real(), sound::intermedio_SND);
         EXPECT_STREQ(Global(global::fadeMusicaOUT).Text(), "rapido");

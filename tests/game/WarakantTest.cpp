@@ -280,16 +280,19 @@ TEST_F(WarakantTest, TheWreckDriftsOutOfTheViewAndEndsTheLevelOnce) {
     int steps = 0;
     double fastest = 0;
     double viewX = 0;
+    double lastX = boss->x;
     for (; steps < 3000 && Alive(id); ++steps) {
         ScrollViewTo(viewX += 6);
+        lastX = boss->x;  // where the step that ends it starts
         Step();
-        fastest = std::max(fastest, static_cast<double>(boss->x));
+        // A step can free the wreck: read it only while it is still there.
+        if (Alive(id)) fastest = std::max(fastest, static_cast<double>(boss->x));
         ASSERT_TRUE(Fader() == nullptr || !Alive(id));
     }
     ASSERT_FALSE(Alive(id)) << "after " << steps << " steps";
     EXPECT_GT(fastest, 1000) << "it ran on before braking";
-    EXPECT_LT(boss->x, viewX - 224) << "left of the view widened by its width";
-    ExpectTheLevelsEnd(boss, 700);
+    EXPECT_LT(lastX, viewX - 224) << "left of the view widened by its width";
+    ExpectTheLevelsEnd(nullptr, 700);
     EXPECT_EQ(SoundsPlayed(sound::bigexplo_SFX), 1u);
 }
 
