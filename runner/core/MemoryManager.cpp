@@ -62,8 +62,12 @@ const char* AlignedBlockStart(const void* p) {
 // not fault its pages in anew.
 constexpr int kKeptFreeBytes = 256 << 20;
 // Blocks below this size come from the heap, not from pages mapped for each
-// one; an aligned region of 128 KiB asks the heap for about twice its size.
-constexpr int kHeapBlockLimit = 1 << 20;
+// one and unmapped at their free, so a large block freed and made again (a
+// model's vertex lists recorded anew, a decoded page) reuses pages already
+// faulted in; an aligned region of 128 KiB asks the heap for about twice its
+// size. The largest limit the C library accepts; setting any limit also
+// stops it from moving the limit by itself.
+constexpr int kHeapBlockLimit = 32 << 20;
 
 bool KeepFreedMemory() {
 #ifdef __GLIBC__

@@ -87,6 +87,41 @@ void Replay(const ModelCommand& c, int64_t texture) {
     }
 }
 
+// The list a vertex of a primitive kind lands in, and the list vertices it
+// becomes at most: a strip or fan vertex closes a triangle of three, a line
+// strip vertex a line of two. Index 0: no primitive begun, nothing recorded.
+struct ListShare {
+    int32_t list;
+    int32_t perVertex;
+};
+constexpr ListShare kListShares[7] = {{kModelPoints, 0},    {kModelPoints, 1},    {kModelLines, 1},
+                                      {kModelLines, 2},     {kModelTriangles, 1}, {kModelTriangles, 3},
+                                      {kModelTriangles, 3}};
+
+bool IsVertexCommand(int32_t kind) {
+    return kind >= static_cast<int32_t>(ModelCommandKind::Vertex) &&
+           kind <= static_cast<int32_t>(ModelCommandKind::VertexNormalTextureColour);
+}
+
+bool IsShapeCommand(int32_t kind) {
+    return kind >= static_cast<int32_t>(ModelCommandKind::Block) &&
+           kind <= static_cast<int32_t>(ModelCommandKind::Floor);
+}
+
+// The shape commands run in the order of the shape kinds.
+ShapeKind ShapeOf(int32_t kind) {
+    static_assert(static_cast<int32_t>(ModelCommandKind::Floor) - static_cast<int32_t>(ModelCommandKind::Block) ==
+                  static_cast<int32_t>(ShapeKind::Floor));
+    return static_cast<ShapeKind>(kind - static_cast<int32_t>(ModelCommandKind::Block));
+}
+
+// The round shapes read closed and steps where Replay passes them.
+int64_t ShapeListVertices(const ModelCommand& c) {
+    const ShapeKind shape = ShapeOf(c.kind);
+    if (shape == ShapeKind::Ellipsoid) return Shape_ListVertexCount(shape, false, c.values[8].integer);
+    return Shape_ListVertexCount(shape, c.values[8].integer != 0, c.values[9].integer);
+}
+
 void RecordPrimitive(void* recording, PrimitiveKind kind, int32_t count, const Vertex36* vertices) {
     static_cast<GraphicsRecorder*>(recording)->AddPrimitive(kind, count, vertices);
 }
@@ -144,6 +179,10 @@ GraphicsRecorder::~GraphicsRecorder() { ReleaseBuffers(); }
 
 void GraphicsRecorder::ReleaseBuffers() {
     for (ModelVertexList& list : lists) VertexBufferRecord_Release(&list.device);
+}
+
+void GraphicsRecorder::Reserve(const std::array<int64_t, 3>& counts) {
+    for (int32_t i = 0; i < 3; ++i) lists[i].vertices.reserve(static_cast<size_t>(counts[i]));
 }
 
 void GraphicsRecorder::AddPrimitive(PrimitiveKind kind, int32_t n, const Vertex36* v) {
@@ -217,11 +256,27 @@ void GraphicsRecorder::Draw(float x, float y, float z) {
 void C3DModel::AddCommand(const ModelCommand& command) {
     if (commands.size() == commands.capacity()) commands.reserve(commands.empty() ? 32 : commands.size() * 2);
     commands.push_back(command);
+    CountListVertices(command);
+}
+
+void C3DModel::CountListVertices(const ModelCommand& command) {
+    const int32_t kind = command.kind;
+    if (kind == static_cast<int32_t>(ModelCommandKind::PrimitiveBegin)) {
+        const int32_t primitive = DoubleToInt32Round(F(command, 0));
+        m_openKind = primitive >= 1 && primitive <= 6 ? primitive : 0;
+    } else if (IsVertexCommand(kind)) {
+        const ListShare share = kListShares[m_openKind];
+        m_listVertices[static_cast<size_t>(share.list)] += share.perVertex;
+    } else if (IsShapeCommand(kind)) {
+        m_listVertices[kModelTriangles] += ShapeListVertices(command);
+    }
 }
 
 void C3DModel::Clear() {
     commands.clear();
     recordings.clear();
+    m_listVertices = {};
+    m_openKind = 0;
 }
 
 void C3DModel::Draw(float x, float y, float z, int64_t texture) {
@@ -233,6 +288,7 @@ void C3DModel::Draw(float x, float y, float z, int64_t texture) {
         return;
     }
     GraphicsRecorder& recording = recordings.emplace_back(colour, texture);
+    recording.Reserve(m_listVertices);
     D3DPrimitive_SetRecorder(&RecordPrimitive, &recording);
     for (const ModelCommand& command : commands) Replay(command, texture);
     D3DPrimitive_SetRecorder(nullptr, nullptr);

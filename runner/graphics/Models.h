@@ -5,6 +5,7 @@
 // texture reuse it from device vertex buffers, moved by the world matrix.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <list>
@@ -66,6 +67,9 @@ public:
     GraphicsRecorder(const GraphicsRecorder&) = delete;
     GraphicsRecorder& operator=(const GraphicsRecorder&) = delete;
 
+    // Room for this many vertices in each list, made before recording so the
+    // lists do not grow (and copy themselves) as primitives come.
+    void Reserve(const std::array<int64_t, 3>& counts);
     // Strips and fans become lists: a finished primitive of the 3D layer.
     void AddPrimitive(PrimitiveKind kind, int32_t count, const Vertex36* vertices);
     // Vertices in the colour key take the new colour; explicitly coloured ones stay.
@@ -94,6 +98,15 @@ public:
 
     std::vector<ModelCommand> commands;
     std::list<GraphicsRecorder> recordings;
+
+private:
+    void CountListVertices(const ModelCommand& command);
+
+    // The vertices each list of a recording gets from the commands, counted as
+    // they are added; at most, for streams the 3D layer reads plainly (vertices
+    // between a begin and its end).
+    std::array<int64_t, 3> m_listVertices{};
+    int32_t m_openKind = 0;
 };
 
 // The model table: ids are slots; a destroyed model leaves its slot empty

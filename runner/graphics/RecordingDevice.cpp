@@ -192,7 +192,7 @@ void RecordingDevice::DeclareVertexFormat(uint32_t formatCode, uint32_t stride, 
 }
 
 DeviceVertexBufferHandle RecordingDevice::CreateVertexBuffer(uint32_t byteSize) {
-    m_vertexBuffers.emplace_back(std::vector<uint8_t>(byteSize, 0));
+    m_vertexBuffers.emplace_back(VertexBufferContents{byteSize, {}});
     const auto handle = static_cast<DeviceVertexBufferHandle>(m_vertexBuffers.size());
     Log(DeviceCallKind::CreateVertexBuffer, handle, byteSize);
     return handle;
@@ -201,9 +201,15 @@ DeviceVertexBufferHandle RecordingDevice::CreateVertexBuffer(uint32_t byteSize) 
 bool RecordingDevice::UpdateVertexBuffer(DeviceVertexBufferHandle buffer, const void* bytes, uint32_t byteCount) {
     Log(DeviceCallKind::UpdateVertexBuffer, buffer, byteCount);
     if (buffer == kNoDeviceVertexBuffer || buffer > m_vertexBuffers.size()) return false;
-    std::optional<std::vector<uint8_t>>& contents = m_vertexBuffers[buffer - 1];
-    if (!contents || byteCount > contents->size()) return false;
-    std::memcpy(contents->data(), bytes, byteCount);
+    std::optional<VertexBufferContents>& contents = m_vertexBuffers[buffer - 1];
+    if (!contents || byteCount > contents->size) return false;
+    std::vector<uint8_t>& written = contents->written;
+    const auto* from = static_cast<const uint8_t*>(bytes);
+    if (byteCount >= written.size()) {
+        written.assign(from, from + byteCount);
+    } else {
+        std::memcpy(written.data(), from, byteCount);
+    }
     return true;
 }
 
@@ -216,10 +222,13 @@ void RecordingDevice::DrawVertexBuffer(PrimitiveKind kind, uint32_t formatCode, 
                                        uint32_t count) {
     Log(DeviceCallKind::DrawVertexBuffer, static_cast<uint32_t>(kind), formatCode, count, buffer);
     if (!m_logging || buffer == kNoDeviceVertexBuffer || buffer > m_vertexBuffers.size()) return;
-    const std::optional<std::vector<uint8_t>>& contents = m_vertexBuffers[buffer - 1];
+    const std::optional<VertexBufferContents>& contents = m_vertexBuffers[buffer - 1];
     if (!contents) return;
-    const size_t bytes = std::min(contents->size(), size_t{count} * StrideOf(formatCode));
-    m_calls.back().bytes.assign(contents->begin(), contents->begin() + static_cast<ptrdiff_t>(bytes));
+    const size_t bytes = std::min(size_t{contents->size}, size_t{count} * StrideOf(formatCode));
+    const std::vector<uint8_t>& written = contents->written;
+    std::vector<uint8_t>& logged = m_calls.back().bytes;
+    logged.assign(written.begin(), written.begin() + static_cast<ptrdiff_t>(std::min(bytes, written.size())));
+    logged.resize(bytes, 0);
 }
 
 size_t RecordingDevice::LiveVertexBuffers() const {

@@ -167,8 +167,14 @@ private:
     uint32_t m_drawFacts = 0;
     std::string m_lastVertexText;
     std::string m_lastFragmentText;
+    // A vertex buffer's bytes up to the furthest update; the rest, up to its
+    // size, are zero (a new buffer is not filled in advance).
+    struct VertexBufferContents {
+        uint32_t size = 0;
+        std::vector<uint8_t> written;
+    };
     // Declared layouts' strides by code, and vertex buffers by handle - 1
     // (an empty optional is released; handles are never reused).
     std::vector<std::pair<uint32_t, uint32_t>> m_formatStrides;
-    std::vector<std::optional<std::vector<uint8_t>>> m_vertexBuffers;
+    std::vector<std::optional<VertexBufferContents>> m_vertexBuffers;
 };

@@ -184,3 +184,25 @@ void Shape_DrawFloor(const ShapeBox& b, int64_t texture, float hr, float vr) {
     const float uv[4][2] = {{0, 0}, {0, vr}, {hr, vr}, {hr, 0}};
     SpanQuad(texture, b.x2 - b.x1, b.z2 - b.z1, corners, uv, [](float dx, float dz) { return Point3{-dz, 0, dx}; });
 }
+
+int64_t Shape_ListVertexCount(ShapeKind kind, bool closed, int32_t requestedSteps) {
+    const int64_t steps = std::clamp(requestedSteps, kMinSteps, kMaxSteps);
+    // A strip of 2 (steps + 1) vertices and a cap fan of steps + 2 make steps
+    // quads and steps triangles; a fan of four corners makes two triangles.
+    const int64_t side = 6 * steps;
+    const int64_t cap = 3 * steps;
+    switch (kind) {
+        case ShapeKind::Block:
+            return 36;
+        case ShapeKind::Cylinder:
+            return side + (closed ? 2 * cap : 0);
+        case ShapeKind::Cone:
+            return side + (closed ? cap : 0);
+        case ShapeKind::Ellipsoid:
+            return (steps + 1) / 2 * side;
+        case ShapeKind::Wall:
+        case ShapeKind::Floor:
+            return 6;
+    }
+    return 0;
+}

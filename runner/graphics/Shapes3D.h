@@ -16,3 +16,8 @@ void Shape_DrawCone(const ShapeBox& box, int64_t texture, float hr, float vr, bo
 void Shape_DrawEllipsoid(const ShapeBox& box, int64_t texture, float hr, float vr, int32_t steps);
 void Shape_DrawWall(const ShapeBox& box, int64_t texture, float hr, float vr);
 void Shape_DrawFloor(const ShapeBox& box, int64_t texture, float hr, float vr);
+
+enum class ShapeKind : int32_t { Block, Cylinder, Cone, Ellipsoid, Wall, Floor };
+// Vertices a shape gives a model's triangle list once its strips and fans are
+// made lists: exact, but for a wall or floor of no span, which gives none.
+int64_t Shape_ListVertexCount(ShapeKind kind, bool closed, int32_t steps);

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string>
 
+#include <sys/resource.h>
+
 namespace {
 
 struct Totals {
@@ -278,6 +280,42 @@ TEST(MemoryManagerTest, RegionsStartAtTheirAlignmentAndAreCounted) {
         Totals after = ReadTotals();
         EXPECT_EQ(after.blocks, before.blocks);
         EXPECT_EQ(after.bytes, before.bytes);
+    }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TRV2_FOREIGN_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TRV2_FOREIGN_HEAP 1
+#endif
+#endif
+
+long MinorFaultsOfThisThread() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt;
+}
+
+// Pages faulted in while a block of `size` bytes is made, filled and freed.
+long FaultsOfFilledBlock(uint32_t size) {
+    const long before = MinorFaultsOfThisThread();
+    void* p = MM_ALLOC(size, false);
+    std::memset(p, 0x5A, size);
+    MemoryManager_FreeBlock(p);
+    return MinorFaultsOfThisThread() - before;
+}
+
+// Large blocks made again after a free reuse the pages of the freed one: a
+// block mapped anew for each allocation faults in every one of its pages.
+TEST(MemoryManagerTest, LargeBlocksFreedAndMadeAgainReuseTheirPages) {
+#ifdef TRV2_FOREIGN_HEAP
+    GTEST_SKIP() << "the sanitizer's allocator keeps freed blocks in quarantine";
+#endif
+    for (const uint32_t size : {2u << 20, 5u << 20, 24u << 20}) {
+        FaultsOfFilledBlock(size);
+        const long pages = static_cast<long>(size / 4096);
+        EXPECT_LT(FaultsOfFilledBlock(size), pages / 16) << size << " bytes";
     }
 }
 

@@ -101,6 +101,78 @@ TEST_F(ModelsTest, ADrawRecordsOncePerTextureAndLaterDrawsReuseTheDeviceBuffer) 
     EXPECT_EQ(Call("d3d_model_create"), 0.0) << "the empty slot is taken again";
 }
 
+// A recording's lists are sized from the commands before it starts, so a large
+// model is never copied into ever larger lists: exactly for shapes and plain
+// lists, within a triangle per part for strips and fans cut at the part limit.
+TEST_F(ModelsTest, ARecordingsListsAreSizedFromTheCommandsAndNeverGrow) {
+    using K = ModelCommandKind;
+    struct Primitive {
+        PrimitiveKind kind;
+        int32_t vertices;
+    };
+    struct Shape {
+        K kind;
+        int32_t closed;
+        int32_t steps;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Primitive> primitives;
+        std::vector<Shape> shapes;
+        size_t slack;
+    };
+    const Case cases[] = {
+        {"triangle list in parts", {{PrimitiveKind::TriangleList, 2997}}, {}, 0},
+        {"triangle strip in parts", {{PrimitiveKind::TriangleStrip, 2501}}, {}, 9},
+        {"triangle fan in parts", {{PrimitiveKind::TriangleFan, 2500}}, {}, 6},
+        {"lines", {{PrimitiveKind::LineStrip, 1500}, {PrimitiveKind::LineList, 1000}}, {}, 2},
+        {"points", {{PrimitiveKind::PointList, 1200}}, {}, 0},
+        {"block, wall and floor", {}, {{K::Block, 0, 0}, {K::Wall, 0, 0}, {K::Floor, 0, 0}}, 0},
+        {"open and closed cylinders, steps clamped",
+         {},
+         {{K::Cylinder, 0, 1}, {K::Cylinder, 1, 7}, {K::Cylinder, 1, 400}},
+         0},
+        {"open and closed cones", {}, {{K::Cone, 0, 24}, {K::Cone, 1, 5}}, 0},
+        {"ellipsoids of odd and even steps", {}, {{K::Ellipsoid, 0, 9}, {K::Ellipsoid, 0, 24}, {K::Ellipsoid, 0, 128}}, 0},
+        {"strip between shapes",
+         {{PrimitiveKind::TriangleStrip, 1200}},
+         {{K::Ellipsoid, 0, 64}, {K::Cylinder, 1, 32}},
+         6},
+    };
+    for (const Case& c : cases) {
+        C3DModel model;
+        for (const Primitive& p : c.primitives) {
+            ModelCommand begin{static_cast<int32_t>(K::PrimitiveBegin), {}};
+            begin.values[0].real = static_cast<float>(p.kind);
+            model.AddCommand(begin);
+            for (int32_t i = 0; i < p.vertices; ++i) {
+                ModelCommand vertex{static_cast<int32_t>(K::VertexNormal), {}};
+                vertex.values[0].real = static_cast<float>(i);
+                vertex.values[1].real = static_cast<float>(i % 2);
+                model.AddCommand(vertex);
+            }
+            model.AddCommand(ModelCommand{static_cast<int32_t>(K::PrimitiveEnd), {}});
+        }
+        for (const Shape& shape : c.shapes) {
+            ModelCommand command{static_cast<int32_t>(shape.kind), {}};
+            for (int32_t i = 3; i < 6; ++i) command.values[i].real = 2.0f;
+            command.values[6].real = command.values[7].real = 1.0f;
+            command.values[8].integer = shape.kind == K::Ellipsoid ? shape.steps : shape.closed;
+            command.values[9].integer = shape.steps;
+            model.AddCommand(command);
+        }
+        model.Draw(0, 0, 0, -1);
+        ASSERT_EQ(model.recordings.size(), 1u);
+        size_t recorded = 0;
+        for (const ModelVertexList& list : model.recordings.front().lists) {
+            const std::vector<Vertex36>& v = list.vertices;
+            EXPECT_LE(v.capacity() - v.size(), c.slack) << c.name << ": " << v.size() << " of " << v.capacity();
+            recorded += v.size();
+        }
+        EXPECT_GT(recorded, 0u) << c.name;
+    }
+}
+
 TEST_F(ModelsTest, ADrawColourChangeRecoloursOnlyVerticesWithoutTheirOwnColour) {
     const double model = Call("d3d_model_create");
     Call("d3d_model_primitive_begin", {model, 4});
