@@ -114,7 +114,7 @@ uint32_t VectorGradient_ColourAt(const VectorFill& fill, int32_t position) {
     const VectorGradientStop& previous = stops[at - 1];
     const VectorGradientStop& stop = stops[at];
     if (stop.position == previous.position) return previous.colour;
-    const int64_t t = (int64_t{position - previous.position} * 256) / (int64_t{stop.position} - previous.position);
+    const int64_t t = ((int64_t{position} - previous.position) * 256) / (int64_t{stop.position} - previous.position);
     uint32_t colour = 0;
     for (int shift = 0; shift < 32; shift += 8) {
         const int64_t mixed = ((int64_t{Channel(stop.colour, shift)} * t) >> 8) +

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -245,6 +246,12 @@ TEST(VectorStream, GradientColoursMixStopsPerChannel) {
     EXPECT_EQ(VectorGradient_ColourAt(later, 100), 0xFF112233u) << "two stops on one position: the earlier colour";
     EXPECT_EQ(VectorGradient_ColourAt(later, 250), 0xFF778899u) << "past the last stop";
     EXPECT_EQ(VectorGradient_ColourAt(VectorFill{}, 50), 0u) << "no stops";
+
+    // Stops of a damaged stream may lie anywhere in 32 bits: the distances are
+    // taken in 64 bits (t = 128 at position 255 here).
+    VectorFill extreme;
+    extreme.stops = {{INT32_MIN, 0xFF000000u}, {INT32_MAX, 0xFFFFFFFFu}};
+    EXPECT_EQ(VectorGradient_ColourAt(extreme, 255), 0xFE7F7F7Fu);
 }
 
 TEST(VectorStream, GradientTexelsLinearAndRadial) {
