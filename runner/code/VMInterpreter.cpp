@@ -233,6 +233,18 @@ VM_FAST_LOOP_OPTIONS uint8_t* RunFast(VM_Context* context, uint8_t* sp) {
     } while (false)
 // A fused run that cannot take its fast path runs its first instruction alone.
 #define VM_FAST_PLAIN() goto* op->plainHandler
+// Goes on at `taken` or `notTaken` by a conditional jump, never a select: the
+// processor runs ahead on the predicted path instead of waiting for the
+// condition before it can read the next entry.
+#define VM_FAST_BRANCH(condition, taken, notTaken, dispatch) \
+    do {                                                     \
+        if (condition) {                                     \
+            op = (taken);                                    \
+            dispatch();                                      \
+        }                                                    \
+        op = (notTaken);                                     \
+        dispatch();                                          \
+    } while (false)
 // Branches taken are counted; the window's messages pumped now and then may
 // have run other code, after which cached locals are looked up afresh.
 #define VM_FAST_COUNT_BRANCH() \
@@ -321,8 +333,7 @@ branchIf : {
     VM_FAST_COUNT_BRANCH();
     const int32_t flag = VM_Load<int32_t>(sp);
     sp += 4;
-    op = (flag != 0) == (op->branchIfTrue != 0) ? op->targetOp : op->nextOp;
-    VM_FAST_DISPATCH();
+    VM_FAST_BRANCH((flag != 0) == (op->branchIfTrue != 0), op->targetOp, op->nextOp, VM_FAST_DISPATCH);
 }
 localConstCompareBranch:
     VM_FAST_REAL_LOCAL(op->local);
@@ -330,17 +341,16 @@ localConstCompareBranch:
         int32_t order;
         if (!vm_fast::CompareReals(entry->value.real, op->constant, &order)) VM_FAST_PLAIN();
         VM_FAST_COUNT_BRANCH();
-        op = (op->takenOrders >> (order + 1) & 1) != 0 ? op->targetOp : op->fusedNextOp;
+        VM_FAST_BRANCH((op->takenOrders >> (order + 1) & 1) != 0, op->targetOp, op->fusedNextOp,
+                       VM_FAST_DISPATCH_SAME_STACK);
     }
-    VM_FAST_DISPATCH_SAME_STACK();
 constCompareBranch : {
     int32_t order;
     if (VM_Load<uint32_t>(sp + 12) != KIND_REAL || !vm_fast::CompareReals(VM_Load<double>(sp), op->constant, &order))
         VM_FAST_PLAIN();
     sp += 16;
     VM_FAST_COUNT_BRANCH();
-    op = (op->takenOrders >> (order + 1) & 1) != 0 ? op->targetOp : op->fusedNextOp;
-    VM_FAST_DISPATCH();
+    VM_FAST_BRANCH((op->takenOrders >> (order + 1) & 1) != 0, op->targetOp, op->fusedNextOp, VM_FAST_DISPATCH);
 }
 localConstArithmetic:
     VM_FAST_REAL_LOCAL(op->local);
@@ -430,8 +440,8 @@ argumentCountCompareBranch : {
     int32_t order;
     if (!vm_fast::CompareReals(g_ScriptArgumentCount, op->constant, &order)) VM_FAST_PLAIN();
     VM_FAST_COUNT_BRANCH();
-    op = (op->takenOrders >> (order + 1) & 1) != 0 ? op->targetOp : op->fusedNextOp;
-    VM_FAST_DISPATCH_SAME_STACK();
+    VM_FAST_BRANCH((op->takenOrders >> (order + 1) & 1) != 0, op->targetOp, op->fusedNextOp,
+                   VM_FAST_DISPATCH_SAME_STACK);
 }
 localCellRead:
     // a[i, j] of a local array holding a real there.
@@ -497,9 +507,9 @@ localStepTest:
             op = op->testOp;
             VM_FAST_PLAIN();
         }
-        op = (op->takenOrders >> (order + 1) & 1) != 0 ? op->targetOp : op->fusedNextOp;
+        VM_FAST_BRANCH((op->takenOrders >> (order + 1) & 1) != 0, op->targetOp, op->fusedNextOp,
+                       VM_FAST_DISPATCH_SAME_STACK);
     }
-    VM_FAST_DISPATCH_SAME_STACK();
 returnFromScript:
     // From a called script straight to its caller (at depth 0 the general
     // handler ends the run).
@@ -544,6 +554,7 @@ resume:
 leave:
 #undef VM_FAST_REAL_LOCAL
 #undef VM_FAST_COUNT_BRANCH
+#undef VM_FAST_BRANCH
 #undef VM_FAST_PLAIN
 #undef VM_FAST_NEXT
 #undef VM_FAST_DISPATCH_SAME_STACK
