@@ -2,29 +2,45 @@
 # Times four programs of the game language through trv2-script (bytecode and
 # tree interpreters) and the same programs in Lua 5.4 (and LuaJIT when
 # installed), and prints each time with its ratio to Lua 5.4.
+# Both sides time only the work, not the process start: trv2-script --time
+# gives the processor seconds of its compile and run, bench.lua its own
+# os.clock() seconds. Each figure is the best of RUNS runs (5 by default; the
+# tree interpreter, far slower, of TREE_RUNS, 1 by default), which a shared
+# machine disturbs least.
+# Usage: bench/interpreters/run.sh [build dir]
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
 build="${1:-$here/../../build}"
 script="$build/game/trv2-script"
 peers="$here/../../../shared/peers/lua-vm/bench.lua"
+runs=${RUNS:-5}
+tree_runs=${TREE_RUNS:-1}
 
-seconds() {  # the wall time of a command in seconds, its output discarded
-    local start end
-    start=$(date +%s.%N)
-    "$@" > /dev/null
-    end=$(date +%s.%N)
-    echo "$end - $start" | bc -l
+least() { printf '%s\n' "$@" | sort -g | head -n 1; }
+
+ours() {  # runs, then trv2-script's options: the best of its --time seconds
+    local count=$1 times=()
+    shift
+    for ((r = 0; r < count; r++)); do
+        local line
+        line=$("$script" --time "$@" 2>&1 > /dev/null | sed -n 's/^time=\([0-9.]*\)s$/\1/p')
+        times+=("$line")
+    done
+    least "${times[@]}"
 }
 
 declare -A lua_times luajit_times
-read_lua() {  # fills the named array from bench.lua's "name=result time" lines
+read_lua() {  # fills the named array with the best of bench.lua's "name=result time" lines
     local interpreter=$1
     local -n into=$2
-    while read -r line; do
-        local key=${line%%=*} time=${line##* }
-        into[$key]=${time%s}
-    done < <("$interpreter" "$peers")
+    for ((r = 0; r < runs; r++)); do
+        while read -r line; do
+            local key=${line%%=*} time=${line##* }
+            time=${time%s}
+            if [ -z "${into[$key]:-}" ] || [ "$(echo "$time < ${into[$key]}" | bc -l)" = 1 ]; then into[$key]=$time; fi
+        done < <("$interpreter" "$peers")
+    done
 }
 if command -v lua5.4 > /dev/null && [ -f "$peers" ]; then read_lua lua5.4 lua_times; fi
 if command -v luajit > /dev/null && [ -f "$peers" ]; then read_lua luajit luajit_times; fi
@@ -33,11 +49,12 @@ printf "%-12s %10s %10s %10s %10s %8s\n" program bytecode tree lua5.4 luajit rat
 for pair in fib:fib30 loop:loop50M concat:concat100k array:array1M; do
     program=${pair%%:*}
     key=${pair##*:}
-    bytecode=$(seconds "$script" "$here/$program.txt")
-    tree=$(seconds "$script" --tree "$here/$program.txt")
+    bytecode=$(ours "$runs" "$here/$program.txt")
+    tree=$(ours "$tree_runs" --tree "$here/$program.txt")
     lua=${lua_times[$key]:-}
     jit=${luajit_times[$key]:-}
     ratio="-"
-    if [ -n "$lua" ]; then ratio=$(printf "%.1f" "$(echo "$bytecode / $lua" | bc -l)"); fi
+    if [ -n "$lua" ]; then ratio=$(printf "%.2f" "$(echo "$bytecode / $lua" | bc -l)"); fi
     printf "%-12s %10.3f %10.3f %10s %10s %8s\n" "$program" "$bytecode" "$tree" "${lua:--}" "${jit:--}" "$ratio"
 done
+echo "(best of $runs runs; tree interpreter: best of $tree_runs; load average $(cut -d' ' -f1-3 /proc/loadavg))"

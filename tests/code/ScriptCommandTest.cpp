@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,20 @@ TEST_F(ScriptCommandTest, TheScriptIsNamedAfterItsFileAndCallsItself) {
     const CommandResult run = RunCommand(path + " 10");
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output, "3628800\n");
+}
+
+TEST_F(ScriptCommandTest, TimePrintsTheSecondsAfterTheResult) {
+    const std::string path = folder.Write("sum.txt", Text("var s, i; s = 0; for (i = 0; i < 1000; i += 1) s += i; return s;"));
+    for (const char* mode : {"--time ", "--time --tree "}) {
+        const CommandResult run = RunCommand(std::string(mode) + path);
+        EXPECT_EQ(run.status, 0) << mode << run.output;
+        const std::string prefix = "499500\ntime=";
+        ASSERT_EQ(run.output.compare(0, prefix.size(), prefix), 0) << mode << run.output;
+        char* end = nullptr;
+        const double seconds = std::strtod(run.output.c_str() + prefix.size(), &end);
+        EXPECT_GE(seconds, 0.0) << mode;
+        EXPECT_EQ(std::string(end), "s\n") << mode << run.output;
+    }
 }
 
 TEST_F(ScriptCommandTest, NoReturnPrintsNoResult) {

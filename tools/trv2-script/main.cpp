@@ -3,6 +3,8 @@
 // interpreter (--tree: the tree interpreter) with the arguments as argument0,
 // argument1... (numbers as reals, the rest as strings), prints what it prints
 // and then its result when it returns one. --list prints the bytecode listing.
+// --time prints the processor seconds of the compile and the run on standard
+// error ("time=0.123s"), without the process start.
 #include "code/BuiltinFunctions.h"
 #include "code/BytecodeListing.h"
 #include "code/Code.h"
@@ -25,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -66,6 +69,7 @@ void ShowDebugMessage(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int3
 struct Options {
     bool tree = false;
     bool list = false;
+    bool time = false;
     const char* file = nullptr;
     std::vector<const char*> arguments;
 };
@@ -76,6 +80,8 @@ bool ParseOptions(int argc, char** argv, Options* options) {
             options->tree = true;
         } else if (options->file == nullptr && std::strcmp(argv[i], "--list") == 0) {
             options->list = true;
+        } else if (options->file == nullptr && std::strcmp(argv[i], "--time") == 0) {
+            options->time = true;
         } else if (options->file == nullptr) {
             options->file = argv[i];
         } else {
@@ -114,6 +120,13 @@ CTaggedValue ArgumentValue(const char* text) {
     return value;
 }
 
+// Processor seconds of the process so far.
+double ProcessSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 void StartRunner(bool tree) {
     Code_Constant_RegisterAll();
     Variable_BuiltIn_RegisterAll();
@@ -131,7 +144,7 @@ void StartRunner(bool tree) {
 int main(int argc, char** argv) {
     Options options;
     if (!ParseOptions(argc, argv, &options)) {
-        std::fprintf(stderr, "usage: trv2-script [--tree] [--list] FILE [ARG...] (at most 16 arguments)\n");
+        std::fprintf(stderr, "usage: trv2-script [--tree] [--list] [--time] FILE [ARG...] (at most 16 arguments)\n");
         return kUsageStatus;
     }
     std::string text;
@@ -140,6 +153,7 @@ int main(int argc, char** argv) {
         return kFailureStatus;
     }
     StartRunner(options.tree);
+    const double start = ProcessSeconds();
     const int32_t index = Script_AddFromText(BaseName(options.file).c_str(), text.c_str());
     CScript* script = Script_GetByIndex(index);
     if (!script->Compile()) {
@@ -157,12 +171,15 @@ int main(int argc, char** argv) {
     auto* self = new CLiveInstance(0.0f, 0.0f, kScriptInstanceId, -1, false);
     CTaggedValue result = TaggedValue_Undefined();
     const bool ok = Script_RunWithArgs(index, self, self, row.length, &result, &row);
+    const double seconds = ProcessSeconds() - start;
     std::fflush(stdout);
     if (!ok) {
         std::fprintf(stderr, "%s: %s\n", options.file, Code_ErrorText != nullptr ? Code_ErrorText : "run-time error");
         return kFailureStatus;
     }
     if (result.Kind() != KIND_UNDEFINED) std::printf("%s\n", DisplayText(result).c_str());
+    std::fflush(stdout);
+    if (options.time) std::fprintf(stderr, "time=%.3fs\n", seconds);
     TaggedValue_Release(&result);
     for (CTaggedValue& value : values) TaggedValue_Release(&value);
     delete self;
