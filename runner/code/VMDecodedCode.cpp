@@ -15,6 +15,7 @@
 #include <cmath>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -66,6 +67,35 @@ uint8_t BuiltinReadHandler(int32_t id, int32_t instance, int32_t* slot) {
 
 // True for a reference with its index and instance on the stack.
 bool StackIndexed(uint32_t reference) { return (reference & kPlainReference) == 0; }
+
+int32_t ReferencedId(uint32_t reference) { return static_cast<int32_t>(reference & kVarRefIdMask); }
+
+// Which of an entry's fields name locals, for each handler that reads them.
+enum LocalField : uint8_t { kLocalField = 1, kStoreField = 2, kExtraField = 4 };
+
+uint8_t LocalFieldsOf(uint8_t handler) {
+    switch (handler) {
+        case kDecodedPushLocal:
+        case kDecodedPopLocal:
+        case kDecodedLocalConstCompareBranch:
+        case kDecodedLocalConstArithmetic:
+        case kDecodedLocalToInt:
+        case kDecodedLocalStepTest:
+        case kDecodedLocalArithmetic:
+        case kDecodedLocalAppendText:
+        case kDecodedLocalUpdateFromCell: return kLocalField;
+        case kDecodedArithmeticStore: return kStoreField;
+        case kDecodedLocalConstArithmeticStore:
+        case kDecodedLocalIndex2D:
+        case kDecodedLocalUpdate: return kLocalField | kStoreField;
+        case kDecodedPushLocalCell:
+        case kDecodedPopLocalCell:
+        case kDecodedArgumentToLocal: return kExtraField;
+        case kDecodedLocalCellRead:
+        case kDecodedLocalCellWrite: return kLocalField | kStoreField | kExtraField;
+        default: return 0;
+    }
+}
 
 bool IsArithmetic(uint8_t opcode) {
     return opcode == kOpAdd || opcode == kOpSub || opcode == kOpMul || opcode == kOpDiv || opcode == kOpMod;
@@ -119,12 +149,15 @@ VMDecodedCode::VMDecodedCode(const VMBuffer& block)
         m_ops[i].fused = kDecodedLeave;
         m_ops[i].plain = kDecodedLeave;
         m_ops[i].position = static_cast<int32_t>(i * 4);
+        m_ops[i].localSlot = m_ops[i].storeSlot = m_ops[i].extraSlot = vm_fast::LocalCache::kNoSlot;
     }
     for (int32_t position = 0; position + 4 <= size; position += 4) DecodeAt(position);
     for (int32_t position = 0; position + 4 <= size; position += 4) FuseAt(position);
     for (int32_t position = 0; position + 4 <= size; position += 4) FuseUpdateAt(position);
     for (int32_t position = 0; position + 4 <= size; position += 4) FuseLoopStepAt(position);
     for (int32_t position = 0; position + 4 <= size; position += 4) FuseLocalCellAt(position);
+    for (int32_t position = 0; position + 4 <= size; position += 4) FuseUpdateFromCellAt(position);
+    AssignLocalSlots();
     for (VMDecodedOp& op : m_ops) {
         const double magnitude = std::fabs(op.constant);
         if (magnitude < 1.0 || magnitude >= 2147483648.0 || magnitude != std::floor(magnitude)) continue;
@@ -150,6 +183,7 @@ void VMDecodedCode::Bind(void* const* handlers) {
             op.testOp = entryAt(At(op.fusedNext).target);
             op.fusedNextOp = entryAt(op.testOp->fusedNext);
         }
+        if (op.fused == kDecodedLocalUpdateFromCell) op.testOp = entryAt(op.next);
     }
     // A fused run followed by a jump back to a loop's test goes on at the test
     // itself; the test still counts the branch, so the loop pumps messages.
@@ -203,7 +237,7 @@ void VMDecodedCode::DecodeAt(int32_t position) {
                 const uint32_t reference = VM_Load<uint32_t>(operand);
                 op.local = PlainLocal(word, reference);
                 if (op.local >= 0) plain = kDecodedPushLocal;
-                else if (StackIndexed(reference)) plain = kDecodedPushLocalCell;
+                else if (StackIndexed(reference)) plain = kDecodedPushLocalCell, op.extra = ReferencedId(reference);
                 else if ((op.local = NamedVariable(word, reference)) >= 0) plain = kDecodedPushVariable;
                 op.instance = VM_Field16(word);
                 if (plain == kDecodedPushVariable && (op.instance == kTargetUnqualified || op.instance == kTargetGlobal))
@@ -215,7 +249,7 @@ void VMDecodedCode::DecodeAt(int32_t position) {
                 const uint32_t reference = VM_Load<uint32_t>(operand);
                 op.local = PlainLocal(word, reference);
                 if (op.local >= 0) plain = kDecodedPopLocal;
-                else if (StackIndexed(reference)) plain = kDecodedPopLocalCell;
+                else if (StackIndexed(reference)) plain = kDecodedPopLocalCell, op.extra = ReferencedId(reference);
                 else if ((op.local = NamedVariable(word, reference)) >= 0) plain = kDecodedPopVariable;
                 op.instance = VM_Field16(word);
             }
@@ -448,6 +482,60 @@ void VMDecodedCode::FuseLocalCellAt(int32_t position) {
     op.limit = index.constant;  // the stride; the constant stays the push's own
     op.extra = static_cast<int32_t>(reference & kVarRefIdMask);
     op.fusedNext = access.next;
+}
+
+// Gives the locals the entries name the slots of the fast loop's cache, the
+// most often named first; the rest have none and are looked up every time.
+void VMDecodedCode::AssignLocalSlots() {
+    struct Named {
+        int32_t id;
+        int32_t uses;
+        int32_t first;  // the order of its first mention, which breaks ties
+    };
+    std::vector<Named> named;
+    std::unordered_map<int32_t, size_t> indexOf;
+    const auto forEachLocal = [](VMDecodedOp& op, auto visit) {
+        const uint8_t fields = LocalFieldsOf(op.plain) | LocalFieldsOf(op.fused);
+        if (fields & kLocalField) visit(op.local, op.localSlot);
+        if (fields & kStoreField) visit(op.store, op.storeSlot);
+        if (fields & kExtraField) visit(op.extra, op.extraSlot);
+    };
+    for (VMDecodedOp& op : m_ops) {
+        forEachLocal(op, [&](int32_t id, uint8_t&) {
+            if (id < 0) return;
+            const auto [at, added] = indexOf.try_emplace(id, named.size());
+            if (added) named.push_back({id, 0, static_cast<int32_t>(named.size())});
+            ++named[at->second].uses;
+        });
+    }
+    std::sort(named.begin(), named.end(), [](const Named& a, const Named& b) {
+        return a.uses != b.uses ? a.uses > b.uses : a.first < b.first;
+    });
+    indexOf.clear();
+    const size_t slots = std::min(named.size(), static_cast<size_t>(vm_fast::LocalCache::kNoSlot));
+    for (size_t i = 0; i < slots; ++i) indexOf[named[i].id] = i;
+    for (VMDecodedOp& op : m_ops) {
+        forEachLocal(op, [&indexOf](int32_t id, uint8_t& slot) {
+            const auto found = indexOf.find(id);
+            if (found != indexOf.end()) slot = static_cast<uint8_t>(found->second);
+        });
+    }
+}
+
+// push.v s, a cell read of a local array, add/sub/mul, pop.v.v s: "s += a[i, j]".
+void VMDecodedCode::FuseUpdateFromCellAt(int32_t position) {
+    VMDecodedOp& op = m_ops[static_cast<size_t>(position / 4)];
+    if (op.fused != kDecodedPushLocal) return;
+    const VMDecodedOp& cell = At(op.next);
+    if (cell.fused != kDecodedLocalCellRead) return;
+    const VMDecodedOp& outer = At(cell.fusedNext);
+    if (outer.fused != kDecodedArithmeticStore || outer.store != op.local) return;
+    if (VM_Type1(outer.word) != kTypeVariable || VM_Type2(outer.word) != kTypeVariable) return;
+    const uint8_t combine = VM_Opcode(outer.word);
+    if (combine != kOpAdd && combine != kOpSub && combine != kOpMul) return;
+    op.fused = kDecodedLocalUpdateFromCell;
+    op.outerOpcode = combine;
+    op.fusedNext = outer.fusedNext;
 }
 
 const VMDecodedCode& VM_DecodedCode(VMBuffer* block, void* const* handlers) {

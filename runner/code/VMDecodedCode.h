@@ -53,6 +53,8 @@ enum VMDecodedHandler : uint8_t {
                                       // a cell of a local array
     kDecodedLocalCellWrite,           // ... and pop.v.v into a cell of a local array
     kDecodedLocalAppendText,          // push.v local, push.s text, add.s.v, pop.v.v into that local
+    kDecodedLocalUpdateFromCell,      // push.v local, a cell read of a local array, arithmetic, pop.v.v
+                                      // into that local: "s += a[i, j]"
     kDecodedHandlerCount
 };
 
@@ -72,6 +74,11 @@ struct VMDecodedOp {
                            // value below it: set when both are 32-bit integers
     uint8_t takenOrders;   // of a fused comparison and branch: bit order+1 set where it branches
     uint8_t outerOpcode;   // of a local updated by a fused run: the arithmetic that combines
+    // The slots of the fast loop's local cache for the locals that `local`,
+    // `store` and `extra` name (the cache's no-slot for the rest).
+    uint8_t localSlot;
+    uint8_t storeSlot;
+    uint8_t extraSlot;
     int32_t next;        // the position after the instruction
     int32_t fusedNext;   // the position after the fused run
     int32_t target;      // the branch target (of the instruction or the fused run)
@@ -88,7 +95,8 @@ struct VMDecodedOp {
                          // into a local: that local
     uint32_t divisor;    // the constant's magnitude when it is a whole number below 2^31 (not 0), else 0
     uint64_t divisorMagic;  // for remainders by it without a division
-    const VMDecodedOp* testOp;  // of a loop's step and test: the test's own entry
+    const VMDecodedOp* testOp;  // of a loop's step and test: the test's own entry; of a local updated
+                                // by a cell: the cell read's own entry
 };
 
 class VMDecodedCode {
@@ -112,6 +120,8 @@ private:
     void FuseUpdateAt(int32_t position);
     void FuseLoopStepAt(int32_t position);
     void FuseLocalCellAt(int32_t position);
+    void FuseUpdateFromCellAt(int32_t position);
+    void AssignLocalSlots();
 
     const uint8_t* m_data;
     int32_t m_size;

@@ -39,49 +39,54 @@ constexpr int32_t kLocalTarget = -7;
     }
 }
 
-// Local entries found by one stretch of fast instructions: entries stay where
-// they are until their list is cleared, which only code outside the fast
-// instructions does.
+// Local entries found by one stretch of fast instructions, by the slot the
+// decoded form gave each local of its block: entries stay where they are
+// until their list is cleared, which only code outside the fast instructions
+// does. Emptied by clearing one mask.
 struct LocalCache {
-    static constexpr int32_t kSize = 8;
-    int32_t ids[kSize];
-    CVariableEntry* entries[kSize];
-    LocalCache() { Reset(); }
-    void Reset() {
-        for (int32_t& id : ids) id = -1;
-    }
+    static constexpr int32_t kSlots = 32;
+    // The slot of a local without one of its own: its bit is never set, so
+    // every lookup of it misses and nothing is kept for it.
+    static constexpr int32_t kNoSlot = kSlots - 1;
+    uint32_t found = 0;  // bit `slot` set: entries[slot] holds that local's entry
+    CVariableEntry* entries[kSlots];
+    void Reset() { found = 0; }
 };
 
-// The entry of local `id`, through the stretch's cache when there is one.
-[[gnu::always_inline]] inline CVariableEntry* FindLocal(int32_t id, const VM_Context* context, LocalCache* cache) {
+// The entry of local `id` with slot `slot`, through the stretch's cache when
+// there is one.
+[[gnu::always_inline]] inline CVariableEntry* FindLocal(int32_t id, uint8_t slot, const VM_Context* context,
+                                                        LocalCache* cache) {
     if (cache == nullptr) return context->locals->Find(id);
-    const int32_t slot = id & (LocalCache::kSize - 1);
-    if (cache->ids[slot] == id) return cache->entries[slot];
+    if (slot >= LocalCache::kSlots) __builtin_unreachable();  // the decoded form gives no other
+    if ((cache->found >> slot & 1u) != 0) [[likely]] {
+        CVariableEntry* entry = cache->entries[slot];
+        if (entry == nullptr) __builtin_unreachable();  // only found entries are kept
+        return entry;
+    }
     CVariableEntry* entry = context->locals->Find(id);
-    if (entry == nullptr) return nullptr;
-    cache->ids[slot] = id;
+    if (entry == nullptr || slot >= LocalCache::kNoSlot) return entry;
     cache->entries[slot] = entry;
+    cache->found |= 1u << slot;
     return entry;
 }
 
 // The local entry a reference names when it is a plain local in the word.
-inline CVariableEntry* LocalEntry(uint32_t word, const uint8_t* operand, const VM_Context* context, LocalCache* cache) {
+inline CVariableEntry* LocalEntry(uint32_t word, const uint8_t* operand, const VM_Context* context) {
     const uint32_t reference = VM_Load<uint32_t>(operand);
     if ((reference & (kLocalInWordNoIndex | kVarRefInstanceId)) != kLocalInWordNoIndex) return nullptr;
     if (VM_Field16(word) != kLocalTarget) return nullptr;
-    CVariableEntry* entry = FindLocal(static_cast<int32_t>(reference & kVarRefIdMask), context, cache);
+    CVariableEntry* entry = context->locals->Find(static_cast<int32_t>(reference & kVarRefIdMask));
     return entry != nullptr && entry->value.kind == KIND_REAL ? entry : nullptr;
 }
 
-// The local array that a reference with the index and the instance on the
-// stack names, when the instance is the local target and the array is the
-// local's own; null otherwise (the general handler decides).
-[[gnu::always_inline]] inline CVariableEntry* LocalArray(const uint8_t* operand, const uint8_t* sp, const VM_Context* context,
-                                                         LocalCache* cache) {
-    const uint32_t reference = VM_Load<uint32_t>(operand);
-    if ((reference & (kVarRefInstanceInWord | kVarRefNoIndex)) != 0) return nullptr;
+// The local array `id` (slot `slot`) of a reference with the index and the
+// instance on the stack, when the instance is the local target and the array
+// is the local's own; null otherwise (the general handler decides).
+[[gnu::always_inline]] inline CVariableEntry* LocalArray(int32_t id, uint8_t slot, const uint8_t* sp,
+                                                         const VM_Context* context, LocalCache* cache) {
     if (VM_Load<int32_t>(sp + 4) != kLocalTarget) return nullptr;
-    CVariableEntry* entry = FindLocal(static_cast<int32_t>(reference & kVarRefIdMask), context, cache);
+    CVariableEntry* entry = FindLocal(id, slot, context, cache);
     if (entry == nullptr || entry->value.Kind() != KIND_ARRAY) return nullptr;
     const CSharedArray* array = entry->value.arr;
     return array != nullptr && array->owner == &entry->value ? entry : nullptr;
@@ -89,9 +94,9 @@ inline CVariableEntry* LocalEntry(uint32_t word, const uint8_t* operand, const V
 
 // The entry of local `id` when it holds an array (of its own, when `owned`:
 // then its cells are written in place), else null.
-[[gnu::always_inline]] inline CVariableEntry* ArrayLocal(int32_t id, bool owned, const VM_Context* context,
-                                                         LocalCache* cache) {
-    CVariableEntry* entry = FindLocal(id, context, cache);
+[[gnu::always_inline]] inline CVariableEntry* ArrayLocal(int32_t id, uint8_t slot, bool owned,
+                                                         const VM_Context* context, LocalCache* cache) {
+    CVariableEntry* entry = FindLocal(id, slot, context, cache);
     if (entry == nullptr || entry->value.Kind() != KIND_ARRAY || entry->value.arr == nullptr) return nullptr;
     return !owned || entry->value.arr->owner == &entry->value ? entry : nullptr;
 }
@@ -112,14 +117,10 @@ inline CVariableEntry* LocalEntry(uint32_t word, const uint8_t* operand, const V
     return &array->rows[row].cells[column];
 }
 
-// The cell just past the end of an existing row when the row's block has room
-// for it (an array filled in order), made the real 0; null otherwise (the
-// array's own routine grows it).
-[[gnu::always_inline]] inline CTaggedValue* AppendedCell(CSharedArray* array, int32_t flatIndex) {
-    const int32_t row = ArrayIndex_Row(flatIndex);
-    const int32_t column = ArrayIndex_Column(flatIndex);
-    if (row < 0 || row >= array->rowCount) return nullptr;
-    CArrayRow& target = array->rows[row];
+// The cell just past the end of a row when the row's block has room for it
+// (an array filled in order), made the real 0; null otherwise (the array's own
+// routine grows it).
+[[gnu::always_inline]] inline CTaggedValue* AppendedCellOfRow(CArrayRow& target, int32_t column) {
     if (column != target.length || target.cells == nullptr) return nullptr;
     if ((uint64_t{static_cast<uint32_t>(column)} + 1) * sizeof(CTaggedValue) > MemoryManager_BlockSize(target.cells))
         return nullptr;
@@ -129,11 +130,54 @@ inline CVariableEntry* LocalEntry(uint32_t word, const uint8_t* operand, const V
     return cell;
 }
 
-// Reads a real cell of a local array (index and instance on the stack).
-[[gnu::always_inline]] inline bool PushLocalCell(uint32_t word, uint8_t*& sp, const uint8_t* operand,
+// The same for a cell of an existing row at a flat index.
+[[gnu::always_inline]] inline CTaggedValue* AppendedCell(CSharedArray* array, int32_t flatIndex) {
+    const int32_t row = ArrayIndex_Row(flatIndex);
+    if (row < 0 || row >= array->rowCount) return nullptr;
+    return AppendedCellOfRow(array->rows[row], ArrayIndex_Column(flatIndex));
+}
+
+// The row of a cell of two dimensions given as reals, when both are whole
+// numbers inside the array and the stride is the arrays' own (then the flat
+// index would give the same row and column); null otherwise.
+[[gnu::always_inline]] inline CArrayRow* RowOf2D(CSharedArray* array, double row, double stride, double column,
+                                                 int32_t* wholeColumn) {
+    const int32_t wholeRow = DoubleToInt32(row);
+    *wholeColumn = DoubleToInt32(column);
+    if (stride == kArrayRowStride && static_cast<uint32_t>(wholeRow) < static_cast<uint32_t>(array->rowCount) &&
+        static_cast<uint32_t>(*wholeColumn) < static_cast<uint32_t>(kArrayRowStride)) [[likely]]
+        return &array->rows[wholeRow];
+    return nullptr;
+}
+
+// The existing cell at row `row`, column `column` given as reals, or null;
+// outside the common case through the flat index, which wraps as the index
+// instructions compute it.
+[[gnu::always_inline]] inline CTaggedValue* ExistingCell2D(CSharedArray* array, double row, double stride, double column) {
+    int32_t wholeColumn;
+    if (CArrayRow* target = RowOf2D(array, row, stride, column, &wholeColumn))
+        return wholeColumn < target->length ? &target->cells[wholeColumn] : nullptr;
+    return ExistingCell(array, FlatIndex2D(row, stride, column));
+}
+
+// The cell for a write of a real at row `row`, column `column` (reals): an
+// existing cell or one appended to its row; null otherwise (the array's own
+// routine decides).
+[[gnu::always_inline]] inline CTaggedValue* CellForRealWrite2D(CSharedArray* array, double row, double stride,
+                                                              double column) {
+    int32_t wholeColumn;
+    if (CArrayRow* target = RowOf2D(array, row, stride, column, &wholeColumn))
+        return wholeColumn < target->length ? &target->cells[wholeColumn] : AppendedCellOfRow(*target, wholeColumn);
+    const int32_t flatIndex = FlatIndex2D(row, stride, column);
+    CTaggedValue* cell = ExistingCell(array, flatIndex);
+    return cell != nullptr ? cell : AppendedCell(array, flatIndex);
+}
+
+// Reads a real cell of local array `id` (index and instance on the stack).
+[[gnu::always_inline]] inline bool PushLocalCell(uint32_t word, uint8_t*& sp, int32_t id, uint8_t slot,
                                                  const VM_Context* context, LocalCache* cache) {
     if (VM_Type1(word) != kTypeVariable) return false;
-    const CVariableEntry* entry = LocalArray(operand, sp, context, cache);
+    const CVariableEntry* entry = LocalArray(id, slot, sp, context, cache);
     if (entry == nullptr) return false;
     const CTaggedValue* cell = ExistingCell(entry->value.arr, VM_Load<int32_t>(sp));
     if (cell == nullptr || cell->Kind() != KIND_REAL) return false;
@@ -143,9 +187,9 @@ inline CVariableEntry* LocalEntry(uint32_t word, const uint8_t* operand, const V
     return true;
 }
 
-// Writes a real into a cell of a local array (index and instance above the
+// Writes a real into a cell of local array `id` (index and instance above the
 // value on the stack).
-[[gnu::always_inline]] inline bool PopLocalCell(uint32_t word, uint8_t*& sp, const uint8_t* operand,
+[[gnu::always_inline]] inline bool PopLocalCell(uint32_t word, uint8_t*& sp, int32_t id, uint8_t slot,
                                                 const VM_Context* context, LocalCache* cache) {
     if (VM_Type1(word) != kTypeVariable) return false;
     CTaggedValue value;
@@ -168,7 +212,7 @@ inline CVariableEntry* LocalEntry(uint32_t word, const uint8_t* operand, const V
             break;
         default: return false;
     }
-    CVariableEntry* entry = LocalArray(operand, sp, context, cache);
+    CVariableEntry* entry = LocalArray(id, slot, sp, context, cache);
     if (entry == nullptr) return false;
     const int32_t flatIndex = VM_Load<int32_t>(sp);
     CTaggedValue* cell = ExistingCell(entry->value.arr, flatIndex);
@@ -186,20 +230,19 @@ inline CVariableEntry* LocalEntry(uint32_t word, const uint8_t* operand, const V
     return true;
 }
 
-[[gnu::always_inline]] inline bool PushLocal(uint32_t word, uint8_t*& sp, const uint8_t* operand, const VM_Context* context,
-                                             LocalCache* cache = nullptr) {
+[[gnu::always_inline]] inline bool PushLocal(uint32_t word, uint8_t*& sp, const uint8_t* operand, const VM_Context* context) {
     if (VM_Type1(word) != kTypeVariable) return false;
-    const CVariableEntry* entry = LocalEntry(word, operand, context, cache);
+    const CVariableEntry* entry = LocalEntry(word, operand, context);
     if (entry == nullptr) return false;
     sp = VM_Push(sp, TaggedValue_Real(entry->value.real));
     return true;
 }
 
-// Stores a real into local `id`; a local's first store makes it. False (having
-// changed nothing) when the local holds anything but a real.
-[[gnu::always_inline]] inline bool StoreRealLocal(int32_t id, double value, const VM_Context* context,
+// Stores a real into local `id` (slot `slot`); a local's first store makes
+// it. False (having changed nothing) when the local holds anything but a real.
+[[gnu::always_inline]] inline bool StoreRealLocal(int32_t id, uint8_t slot, double value, const VM_Context* context,
                                                   LocalCache* cache) {
-    CVariableEntry* entry = FindLocal(id, context, cache);
+    CVariableEntry* entry = FindLocal(id, slot, context, cache);
     if (entry == nullptr) {
         entry = context->locals->Add(id);
     } else if (entry->value.kind != KIND_REAL) {
@@ -209,8 +252,7 @@ inline CVariableEntry* LocalEntry(uint32_t word, const uint8_t* operand, const V
     return true;
 }
 
-[[gnu::always_inline]] inline bool PopLocal(uint32_t word, uint8_t*& sp, const uint8_t* operand, const VM_Context* context,
-                                            LocalCache* cache = nullptr) {
+[[gnu::always_inline]] inline bool PopLocal(uint32_t word, uint8_t*& sp, const uint8_t* operand, const VM_Context* context) {
     if (VM_Type1(word) != kTypeVariable) return false;
     double value;
     int32_t size;
@@ -218,7 +260,8 @@ inline CVariableEntry* LocalEntry(uint32_t word, const uint8_t* operand, const V
     const uint32_t reference = VM_Load<uint32_t>(operand);
     if ((reference & (kLocalInWordNoIndex | kVarRefInstanceId)) != kLocalInWordNoIndex) return false;
     if (VM_Field16(word) != kLocalTarget) return false;
-    if (!StoreRealLocal(static_cast<int32_t>(reference & kVarRefIdMask), value, context, cache)) return false;
+    if (!StoreRealLocal(static_cast<int32_t>(reference & kVarRefIdMask), LocalCache::kNoSlot, value, context, nullptr))
+        return false;
     sp += size;
     return true;
 }

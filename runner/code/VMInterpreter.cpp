@@ -203,7 +203,8 @@ VM_FAST_LOOP_OPTIONS uint8_t* RunFast(VM_Context* context, uint8_t* sp) {
                                     &&argumentCountCompareBranch,
                                     &&localCellRead,
                                     &&localCellWrite,
-                                    &&localAppendText};
+                                    &&localAppendText,
+                                    &&localUpdateFromCell};
     static_assert(sizeof kLabels / sizeof kLabels[0] == kDecodedHandlerCount);
     VMBuffer* block = context->code;
     const uint8_t* code = context->codeData;
@@ -252,9 +253,9 @@ VM_FAST_LOOP_OPTIONS uint8_t* RunFast(VM_Context* context, uint8_t* sp) {
         if (CountBranch()) locals.Reset(); \
     } while (false)
 // The local of a fused run, when it holds a real.
-#define VM_FAST_REAL_LOCAL(id)                                               \
+#define VM_FAST_REAL_LOCAL(id, slot)                                             \
     do {                                                                     \
-        entry = vm_fast::FindLocal((id), context, &locals);                  \
+        entry = vm_fast::FindLocal((id), (slot), context, &locals);             \
         if (entry == nullptr || entry->value.kind != KIND_REAL) VM_FAST_PLAIN(); \
     } while (false)
 
@@ -268,7 +269,7 @@ pushReal:
     sp = VM_Push(sp, op->constant);
     VM_FAST_NEXT();
 pushLocal:
-    entry = vm_fast::FindLocal(op->local, context, &locals);
+    entry = vm_fast::FindLocal(op->local, op->localSlot, context, &locals);
     if (entry == nullptr || entry->value.kind != KIND_REAL) goto general;
     sp = VM_Push(sp, TaggedValue_Real(entry->value.real));
     VM_FAST_NEXT();
@@ -292,12 +293,12 @@ pushArgumentCount:
     sp = VM_Push(sp, TaggedValue_Real(g_ScriptArgumentCount));
     VM_FAST_NEXT();
 pushLocalCell:
-    if (!vm_fast::PushLocalCell(op->word, sp, code + op->position + 4, context, &locals)) goto general;
+    if (!vm_fast::PushLocalCell(op->word, sp, op->extra, op->extraSlot, context, &locals)) goto general;
     VM_FAST_NEXT();
 popLocal : {
     int32_t size;
     if (!vm_fast::RealOperand(VM_Type2(op->word), sp, &result, &size) ||
-        !vm_fast::StoreRealLocal(op->local, result, context, &locals))
+        !vm_fast::StoreRealLocal(op->local, op->localSlot, result, context, &locals))
         goto general;
     sp += size;
     VM_FAST_NEXT();
@@ -314,7 +315,7 @@ popVariable : {
     VM_FAST_NEXT();
 }
 popLocalCell:
-    if (!vm_fast::PopLocalCell(op->word, sp, code + op->position + 4, context, &locals)) goto general;
+    if (!vm_fast::PopLocalCell(op->word, sp, op->extra, op->extraSlot, context, &locals)) goto general;
     VM_FAST_NEXT();
 conv:
     if (!vm_fast::Conv(op->word, sp)) goto general;
@@ -336,7 +337,7 @@ branchIf : {
     VM_FAST_BRANCH((flag != 0) == (op->branchIfTrue != 0), op->targetOp, op->nextOp, VM_FAST_DISPATCH);
 }
 localConstCompareBranch:
-    VM_FAST_REAL_LOCAL(op->local);
+    VM_FAST_REAL_LOCAL(op->local, op->localSlot);
     {
         int32_t order;
         if (!vm_fast::CompareReals(entry->value.real, op->constant, &order)) VM_FAST_PLAIN();
@@ -353,21 +354,21 @@ constCompareBranch : {
     VM_FAST_BRANCH((op->takenOrders >> (order + 1) & 1) != 0, op->targetOp, op->fusedNextOp, VM_FAST_DISPATCH);
 }
 localConstArithmetic:
-    VM_FAST_REAL_LOCAL(op->local);
+    VM_FAST_REAL_LOCAL(op->local, op->localSlot);
     if (!vm_fast::ArithmeticWithConstant(*op, entry->value.real, &result)) VM_FAST_PLAIN();
     sp = VM_Push(sp, TaggedValue_Real(result));
     op = op->fusedNextOp;
     VM_FAST_DISPATCH();
 localConstArithmeticStore:
-    stored = vm_fast::FindLocal(op->store, context, &locals);
+    stored = vm_fast::FindLocal(op->store, op->storeSlot, context, &locals);
     if (stored == nullptr || stored->value.kind != KIND_REAL) VM_FAST_PLAIN();
-    VM_FAST_REAL_LOCAL(op->local);
+    VM_FAST_REAL_LOCAL(op->local, op->localSlot);
     if (!vm_fast::ArithmeticWithConstant(*op, entry->value.real, &result)) VM_FAST_PLAIN();
     stored->value.real = result;
     op = op->fusedNextOp;
     VM_FAST_DISPATCH_SAME_STACK();
 localToInt:
-    VM_FAST_REAL_LOCAL(op->local);
+    VM_FAST_REAL_LOCAL(op->local, op->localSlot);
     sp = VM_Push(sp, DoubleToInt32(entry->value.real));
     op = op->fusedNextOp;
     VM_FAST_DISPATCH();
@@ -395,16 +396,16 @@ arithmeticStore:
     if (!vm_fast::Arithmetic(op->word, sp)) goto general;
     // The result is a real value; the store runs alone when its local is not
     // (yet) a real.
-    stored = vm_fast::FindLocal(op->store, context, &locals);
+    stored = vm_fast::FindLocal(op->store, op->storeSlot, context, &locals);
     if (stored == nullptr || stored->value.kind != KIND_REAL) VM_FAST_NEXT();
     stored->value.real = VM_Load<double>(sp);
     sp += 16;
     op = op->fusedNextOp;
     VM_FAST_DISPATCH();
 localIndex2D:
-    stored = vm_fast::FindLocal(op->store, context, &locals);
+    stored = vm_fast::FindLocal(op->store, op->storeSlot, context, &locals);
     if (stored == nullptr || stored->value.kind != KIND_REAL) VM_FAST_PLAIN();
-    VM_FAST_REAL_LOCAL(op->local);
+    VM_FAST_REAL_LOCAL(op->local, op->localSlot);
     // 32-bit integer arithmetic, which wraps.
     sp = VM_Push(sp, static_cast<int32_t>(static_cast<uint32_t>(DoubleToInt32(entry->value.real)) *
                                               static_cast<uint32_t>(static_cast<int32_t>(op->constant)) +
@@ -413,10 +414,10 @@ localIndex2D:
     VM_FAST_DISPATCH();
 localUpdate:
     // a = a (+-*) (b op constant); `stored` is b.
-    stored = vm_fast::FindLocal(op->store, context, &locals);
+    stored = vm_fast::FindLocal(op->store, op->storeSlot, context, &locals);
     if (stored == nullptr || stored->value.kind != KIND_REAL) VM_FAST_PLAIN();
     if (!vm_fast::ArithmeticWithConstant(*op, stored->value.real, &result)) VM_FAST_PLAIN();
-    VM_FAST_REAL_LOCAL(op->local);
+    VM_FAST_REAL_LOCAL(op->local, op->localSlot);
     // Addition, subtraction or multiplication: always done.
     vm_fast::ArithmeticOnReals(op->outerOpcode, entry->value.real, result, &entry->value.real);
     op = op->fusedNextOp;
@@ -424,7 +425,7 @@ localUpdate:
 localArithmetic:
     // (value below) op local, both reals.
     if (VM_Load<uint32_t>(sp + 12) != KIND_REAL) VM_FAST_PLAIN();
-    VM_FAST_REAL_LOCAL(op->local);
+    VM_FAST_REAL_LOCAL(op->local, op->localSlot);
     if (!vm_fast::ArithmeticOnReals(op->opcode, VM_Load<double>(sp), entry->value.real, &result)) VM_FAST_PLAIN();
     VM_Store(sp, TaggedValue_Real(result));
     op = op->fusedNextOp;
@@ -432,7 +433,7 @@ localArithmetic:
 argumentToLocal:
     // A slot holding a real into a local that holds a real or is not yet set.
     if (g_ScriptArguments[op->store].kind != KIND_REAL ||
-        !vm_fast::StoreRealLocal(op->extra, g_ScriptArguments[op->store].real, context, &locals))
+        !vm_fast::StoreRealLocal(op->extra, op->extraSlot, g_ScriptArguments[op->store].real, context, &locals))
         VM_FAST_PLAIN();
     op = op->fusedNextOp;
     VM_FAST_DISPATCH_SAME_STACK();
@@ -445,14 +446,14 @@ argumentCountCompareBranch : {
 }
 localCellRead:
     // a[i, j] of a local array holding a real there.
-    stored = vm_fast::FindLocal(op->store, context, &locals);
+    stored = vm_fast::FindLocal(op->store, op->storeSlot, context, &locals);
     if (stored == nullptr || stored->value.kind != KIND_REAL) VM_FAST_PLAIN();
-    VM_FAST_REAL_LOCAL(op->local);
+    VM_FAST_REAL_LOCAL(op->local, op->localSlot);
     {
-        const CVariableEntry* array = vm_fast::ArrayLocal(op->extra, false, context, &locals);
+        const CVariableEntry* array = vm_fast::ArrayLocal(op->extra, op->extraSlot, false, context, &locals);
         if (array == nullptr) VM_FAST_PLAIN();
-        const CTaggedValue* cell = vm_fast::ExistingCell(
-            array->value.arr, vm_fast::FlatIndex2D(entry->value.real, op->limit, stored->value.real));
+        const CTaggedValue* cell =
+            vm_fast::ExistingCell2D(array->value.arr, entry->value.real, op->limit, stored->value.real);
         if (cell == nullptr || cell->Kind() != KIND_REAL) VM_FAST_PLAIN();
         sp = VM_Push(sp, TaggedValue_Real(cell->real));
     }
@@ -462,16 +463,16 @@ localCellWrite:
     // a[i, j] = a real, into a local array of its own; a cell beyond the end
     // grows the array.
     if (VM_Load<uint32_t>(sp + 12) != KIND_REAL) VM_FAST_PLAIN();
-    stored = vm_fast::FindLocal(op->store, context, &locals);
+    stored = vm_fast::FindLocal(op->store, op->storeSlot, context, &locals);
     if (stored == nullptr || stored->value.kind != KIND_REAL) VM_FAST_PLAIN();
-    VM_FAST_REAL_LOCAL(op->local);
+    VM_FAST_REAL_LOCAL(op->local, op->localSlot);
     {
-        CVariableEntry* array = vm_fast::ArrayLocal(op->extra, true, context, &locals);
+        CVariableEntry* array = vm_fast::ArrayLocal(op->extra, op->extraSlot, true, context, &locals);
         if (array == nullptr) VM_FAST_PLAIN();
-        const int32_t flatIndex = vm_fast::FlatIndex2D(entry->value.real, op->limit, stored->value.real);
-        CTaggedValue* cell = vm_fast::ExistingCell(array->value.arr, flatIndex);
-        if (cell == nullptr) cell = vm_fast::AppendedCell(array->value.arr, flatIndex);
+        CTaggedValue* cell =
+            vm_fast::CellForRealWrite2D(array->value.arr, entry->value.real, op->limit, stored->value.real);
         if (cell == nullptr) {
+            const int32_t flatIndex = vm_fast::FlatIndex2D(entry->value.real, op->limit, stored->value.real);
             if (ArrayIndex_Row(flatIndex) < 0 || ArrayIndex_Column(flatIndex) < 0) VM_FAST_PLAIN();
             cell = SharedArray_CellForWrite(&array->value, flatIndex);
             if (cell == nullptr) VM_FAST_PLAIN();
@@ -486,7 +487,7 @@ localCellWrite:
 localAppendText:
     // s += text, for a local holding a text: appended in place (the local's
     // text is its own), with room to spare for the next append.
-    entry = vm_fast::FindLocal(op->local, context, &locals);
+    entry = vm_fast::FindLocal(op->local, op->localSlot, context, &locals);
     if (entry == nullptr || entry->value.Kind() != KIND_STRING || entry->value.str == nullptr) VM_FAST_PLAIN();
     {
         const char* piece = VMStrings_Get(op->store);
@@ -494,10 +495,30 @@ localAppendText:
     }
     op = op->fusedNextOp;
     VM_FAST_DISPATCH_SAME_STACK();
+localUpdateFromCell:
+    // s = s (+-*) a[i, j], the cell a real of a local array; the cell read's
+    // own entry holds i, j, the array and the stride.
+    VM_FAST_REAL_LOCAL(op->local, op->localSlot);
+    {
+        const VMDecodedOp* cellOp = op->testOp;
+        stored = vm_fast::FindLocal(cellOp->store, cellOp->storeSlot, context, &locals);
+        if (stored == nullptr || stored->value.kind != KIND_REAL) VM_FAST_PLAIN();
+        const CVariableEntry* row = vm_fast::FindLocal(cellOp->local, cellOp->localSlot, context, &locals);
+        if (row == nullptr || row->value.kind != KIND_REAL) VM_FAST_PLAIN();
+        const CVariableEntry* array = vm_fast::ArrayLocal(cellOp->extra, cellOp->extraSlot, false, context, &locals);
+        if (array == nullptr) VM_FAST_PLAIN();
+        const CTaggedValue* cell =
+            vm_fast::ExistingCell2D(array->value.arr, row->value.real, cellOp->limit, stored->value.real);
+        if (cell == nullptr || cell->Kind() != KIND_REAL) VM_FAST_PLAIN();
+        // Addition, subtraction or multiplication: always done.
+        vm_fast::ArithmeticOnReals(op->outerOpcode, entry->value.real, cell->real, &entry->value.real);
+    }
+    op = op->fusedNextOp;
+    VM_FAST_DISPATCH_SAME_STACK();
 localStepTest:
     // i = i (op) constant, then the jump back and the loop's test of i. A test
     // that cannot run fast runs from its own entry.
-    VM_FAST_REAL_LOCAL(op->local);
+    VM_FAST_REAL_LOCAL(op->local, op->localSlot);
     if (!vm_fast::ArithmeticWithConstant(*op, entry->value.real, &result)) VM_FAST_PLAIN();
     entry->value.real = result;
     VM_FAST_COUNT_BRANCH();

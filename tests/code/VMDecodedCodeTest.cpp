@@ -81,6 +81,48 @@ TEST_F(DecodedCodeTest, ARunCutByTheEndOfTheCodeIsFusedOnlyAsFarAsItGoes) {
     EXPECT_EQ(decoded.Ops()[3].plain, kDecodedLeave);
 }
 
+// push.v of local `id` (the local target in the word, no index).
+std::vector<uint32_t> PushLocalWords(uint32_t id) {
+    return {VM_Word(kOpPush, kTypeVariable, 0, 0xFFF9u), kVarRefInstanceInWord | kVarRefNoIndex | id};
+}
+
+TEST_F(DecodedCodeTest, TheMostNamedLocalsGetTheCacheSlotsAndTheRestNone) {
+    // Forty locals named once each in order, then the last one five times more.
+    constexpr uint32_t kFirst = 100000;
+    std::vector<uint32_t> words;
+    const auto push = [&words](uint32_t id) {
+        for (uint32_t word : PushLocalWords(id)) words.push_back(word);
+    };
+    for (uint32_t k = 0; k < 40; ++k) push(kFirst + k);
+    for (int repeat = 0; repeat < 5; ++repeat) push(kFirst + 39);
+    VMBuffer code(static_cast<int32_t>(words.size() * 4),
+                  reinterpret_cast<uint8_t*>(const_cast<uint32_t*>(words.data())), false);
+    const VMDecodedCode decoded(code);
+    const auto slotOfLocal = [&decoded](uint32_t k) { return decoded.Ops()[k * 2].localSlot; };
+    EXPECT_EQ(slotOfLocal(39), 0);
+    for (uint32_t k = 0; k + 1 < vm_fast::LocalCache::kNoSlot; ++k) EXPECT_EQ(slotOfLocal(k), k + 1) << k;
+    for (uint32_t k = vm_fast::LocalCache::kNoSlot - 1; k < 39; ++k)
+        EXPECT_EQ(slotOfLocal(k), vm_fast::LocalCache::kNoSlot) << k;
+}
+
+TEST_F(DecodedCodeTest, ABlockOfMoreLocalsThanCacheSlotsRunsAsTheTreeInterpreterRunsIt) {
+    // v0 .. v37 are named five times each and take every slot; the loop's own
+    // locals v38 and v39, named less, are looked up afresh at every use.
+    std::string text = "var v0";
+    for (int k = 1; k < 40; ++k) text += ", v" + std::to_string(k);
+    text += ";";
+    for (int k = 0; k < 38; ++k) {
+        const std::string v = "v" + std::to_string(k);
+        text += v + " = " + std::to_string(k) + "; " + v + " += 1; " + v + " *= 2; ";
+    }
+    text += "v38 = 0; for (v39 = 0; v39 < 10; v39 += 1) v38 += v39; return v38 + v0 + v37;";
+    for (Interpreter interpreter : {Interpreter::kBytecode, Interpreter::kTree}) {
+        const ScriptRun run = Run(interpreter, text);
+        EXPECT_TRUE(run.ran) << InterpreterName(interpreter) << ": " << run.error;
+        EXPECT_EQ(run.output, "123\n") << InterpreterName(interpreter);
+    }
+}
+
 TEST_F(DecodedCodeTest, ABlockIsDecodedAgainUnderAnotherWorld) {
     // An unqualified argument0 is read from its slot while the world makes it
     // global, and through the instance under a world that does not.
@@ -134,6 +176,12 @@ const FallbackCase kFallbackCases[] = {
                                    "a[i, j] = i * 10 + j; s = 0; for (i = 0; i < 3; i += 1) for (j = 0; j < 4; j += 1)"
                                    "s += a[i, j]; return s;",
      "138\n"},
+    {"local_updates_from_cells",
+     "var a, i, j, s; a[0, 0] = 2; a[0, 1] = 3; a[1, 0] = 4; s = 10; i = 0; j = 1; s -= a[i, j]; j = 0; s *= a[i, j];"
+     "i = 1.5; s += a[i, j]; return s;",
+     "18\n"},
+    {"local_update_from_a_text_cell", "var a, i, j, s; a[0, 0] = \"t\"; i = 0; j = 0; s = \"x\"; s += a[i, j]; return s;",
+     "xt\n"},
     {"cell_write_of_a_text_then_a_real", "var a, i, j; i = 0; j = 0; a[i, j] = \"t\"; a[i, j] = 2; return a[i, j];",
      "2\n"},
     {"local_text_times_a_real_below", "var n, s; n = 2; s = \"ab\"; return n * s;", "abab\n"},
@@ -193,6 +241,10 @@ const FallbackErrorCase kFallbackErrors[] = {
     {"loop_step_of_a_text", "var i; for (i = 0; i < 5; i += 1) { if (i == 2) i = \"x\"; } return i;", "DoAdd"},
     {"negative_index_from_locals", "var a, i, j; i = -1; j = 0; a[0, 0] = 1; return a[i, j];",
      "Variable Index [-1,0] out of range"},
+    {"local_update_from_a_missing_cell", "var a, i, j, s; a[0, 0] = 1; i = 5; j = 0; s = 0; s += a[i, j]; return s;",
+     "Variable Index [5,0] out of range"},
+    {"local_update_of_a_text_by_a_cell", "var a, i, j, s; a[0, 0] = 1; i = 0; j = 0; s = \"x\"; s += a[i, j]; return s;",
+     "DoAdd"},
 };
 
 class DecodedFallbackErrorTest : public ScriptRunTest, public ::testing::WithParamInterface<FallbackErrorCase> {};
