@@ -3,12 +3,14 @@
 #include "code/Code.h"
 #include "code/CodeTokens.h"
 #include "code/RuntimeError.h"
+#include "code/Script.h"
 #include "code/ScriptArguments.h"
 #include "code/InterpreterVariables.h"
 #include "code/InterpreterWorld.h"
 #include "code/VMDebugHooks.h"
 #include "code/VMDecodedCode.h"
 #include "code/VMFastPaths.h"
+#include "code/VMFrames.h"
 #include "code/VMInstructions.h"
 #include "code/VMLocalsPool.h"
 #include "code/VMStrings.h"
@@ -96,6 +98,13 @@ uintptr_t StackLimit() {
 constexpr uintptr_t kMachineStackReserve = 512 * 1024;
 
 void RunLoop(VM_Context* context, CTaggedValue* result);
+
+// The code of script `index` when it has bytecode to run, else null.
+CCode* BytecodeOfScript(int32_t index) {
+    const CScript* script = Script_GetByIndex(index);
+    CCode* code = script != nullptr ? script->GetCode() : nullptr;
+    return code != nullptr && code->HasBytecode() ? code : nullptr;
+}
 
 // Runs one instruction through its general handler.
 uint8_t* ExecuteGeneral(uint32_t word, uint8_t* sp, const uint8_t* operand, VM_Context* context) {
@@ -251,6 +260,17 @@ VM_FAST_LOOP_OPTIONS uint8_t* RunFast(VM_Context* context, uint8_t* sp) {
 #define VM_FAST_COUNT_BRANCH() \
     do {                       \
         if (CountBranch()) locals.Reset(); \
+    } while (false)
+// Takes the current code of the context, and its decoded form when the code
+// changed.
+#define VM_FAST_TAKE_CODE()                               \
+    do {                                                  \
+        if (context->code != block) {                     \
+            block = context->code;                        \
+            ops = VM_DecodedCode(block, kLabels).Ops();   \
+        }                                                 \
+        code = context->codeData;                         \
+        size = context->codeSize;                         \
     } while (false)
 // The local of a fused run, when it holds a real.
 #define VM_FAST_REAL_LOCAL(id, slot)                                             \
@@ -537,17 +557,31 @@ returnFromScript:
     if (context->depth <= 0) goto general;
     context->instructionPosition = op->position;
     context->position = op->next;
-    sp = VM_Return(op->word, sp, context);
-    goto resume;
-callScript:
+    sp = vm_frame::Pop(context, vm_frame::ReturnedValue(VM_Type1(op->word), sp));
+    goto resumeInCaller;
+callScript : {
     // A script called by its id, without the general handler's checks of the
     // word (a call with more arguments than values takes it, and is reported).
+    // A script of bytecode gets its frame here; the rest (no such script, no
+    // bytecode, the depth limit, too little room for the frame) go through
+    // the general routine.
     if (int64_t{op->store} * 16 > top - sp) goto general;
     context->instructionPosition = op->position;
     context->operandSize = 4;
     context->position = op->next;
-    sp = VM_CallScript(context, sp, op->local, op->store);
-    goto resume;
+    CCode* callee = BytecodeOfScript(op->local);
+    if (callee == nullptr || context->depth >= kVMMaxCallDepth ||
+        sp - context->stackBase < vm_frame::kMaxFrameBytes + kVMStackMargin) {
+        sp = VM_CallScript(context, sp, op->local, op->store);
+        goto resume;
+    }
+    sp = vm_frame::Push(context, sp, callee, op->store);
+    // The callee starts at its first instruction; the stack did not move.
+    VM_FAST_TAKE_CODE();
+    locals.Reset();
+    op = ops;
+    VM_FAST_DISPATCH();
+}
 general:
     // The general handler runs in place; it may have called or left a script,
     // run other code or grown the stack, so everything cached is taken afresh.
@@ -557,23 +591,21 @@ general:
     context->position = op->next;
     sp = ExecuteGeneral(op->word, sp, code + pc + 4, context);
 resume:
-    g_current = context;
-    if (context->code != block) {
-        block = context->code;
-        ops = VM_DecodedCode(block, kLabels).Ops();
-    }
-    code = context->codeData;
-    size = context->codeSize;
-    pc = context->position;
-    op = nullptr;
     limit = context->stackBase + kVMStackMargin;
     top = VM_StackTop(context);
+resumeInCaller:
+    // (From a return: the stack did not move.)
+    g_current = context;
+    VM_FAST_TAKE_CODE();
+    pc = context->position;
+    op = nullptr;
     locals.Reset();
     if (pc < 0 || pc > size || (pc & 3) != 0) goto leave;
     op = ops + (pc >> 2);
     VM_FAST_DISPATCH();
 leave:
 #undef VM_FAST_REAL_LOCAL
+#undef VM_FAST_TAKE_CODE
 #undef VM_FAST_COUNT_BRANCH
 #undef VM_FAST_BRANCH
 #undef VM_FAST_PLAIN

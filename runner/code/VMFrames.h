@@ -1,0 +1,195 @@
+// A script call's frame on the interpreter's value stack: built at a call,
+// taken down at the return. Inline: the general handlers and the fast loop's
+// calls and returns share them.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "code/Code.h"
+#include "code/Profiler.h"
+#include "code/ScriptArguments.h"
+#include "code/VMInstructions.h"
+#include "code/VMLocalsPool.h"
+#include "core/Console.h"
+
+namespace vm_frame {
+
+// A script call's frame, built on the value stack where the arguments were:
+// this head, then the caller's argument slots below the extent (as many as
+// savedSlots), then 16 bytes that receive the call's result.
+struct FrameHead {
+    int32_t callerPosition;
+    int32_t callerArgumentCount;
+    int32_t callerFrame;  // distance from the stack top
+    CLiveInstance* self;
+    CLiveInstance* other;
+    VMBuffer* code;
+    VMBuffer* lineTable;
+    const char* source;
+    const char* name;
+    CVariableList* locals;
+    int32_t savedSlots;
+};
+
+constexpr int32_t kValueBytes = static_cast<int32_t>(sizeof(CTaggedValue));
+constexpr int32_t kHeadBytes = static_cast<int32_t>(sizeof(FrameHead));
+// The largest frame: every slot saved.
+constexpr int32_t kMaxFrameBytes = kHeadBytes + (kScriptArgumentSlots + 1) * kValueBytes;
+
+inline int32_t FrameBytes(int32_t savedSlots) { return kHeadBytes + (savedSlots + 1) * kValueBytes; }
+
+// Moves of a few values, item by item: a call moves one or two, where a
+// general block copy (or fill) of a variable length costs far more to start.
+#if defined(__GNUC__) && !defined(__clang__)
+#define VM_ITEMWISE __attribute__((optimize("no-tree-loop-distribute-patterns")))
+#else
+#define VM_ITEMWISE
+#endif
+VM_ITEMWISE inline void CopyManyValues(void* to, const void* from, int32_t count) {
+    auto* out = static_cast<uint8_t*>(to);
+    const auto* in = static_cast<const uint8_t*>(from);
+    for (int32_t i = 0; i < count; ++i) std::memcpy(out + i * kValueBytes, in + i * kValueBytes, kValueBytes);
+}
+// One value (the commonest call) in place, more through the loop. The value
+// moves as its two halves, which later reads of the payload and the kind
+// take straight from the stores.
+inline void CopyValues(void* to, const void* from, int32_t count) {
+    if (count == 1) {
+        uint64_t halves[2];
+        std::memcpy(halves, from, sizeof halves);
+        auto* out = static_cast<uint8_t*>(to);
+        VM_Store(out, halves[0]);
+        VM_Store(out + 8, halves[1]);
+    } else if (count > 1) {
+        CopyManyValues(to, from, count);
+    }
+}
+VM_ITEMWISE inline void ZeroValues(CTaggedValue* values, int32_t count) {
+    static_assert(KIND_REAL == 0);  // zero bytes are the real 0
+    for (int32_t i = 0; i < count; ++i) std::memset(static_cast<void*>(values + i), 0, kValueBytes);
+}
+#undef VM_ITEMWISE
+
+template <class T>
+inline void PutField(uint8_t* frameAt, size_t offset, const T& value) {
+    std::memcpy(frameAt + offset, &value, sizeof value);
+}
+
+inline FrameHead ReadFrameHead(const uint8_t* frameAt) {
+    FrameHead head;
+    std::memcpy(&head, frameAt, sizeof head);
+    return head;
+}
+
+// The returned item as a value.
+inline CTaggedValue ReturnedValue(int32_t type, const uint8_t* at) {
+    switch (type) {
+        case kTypeVariable: return VM_Load<CTaggedValue>(at);
+        case kTypeDouble: return TaggedValue_Real(VM_Load<double>(at));
+        case kTypeFloat: return TaggedValue_Real(VM_Load<float>(at));
+        case kTypeLong: return TaggedValue_Real(static_cast<double>(VM_Load<int64_t>(at)));
+        case kTypeBool: return TaggedValue_Real(VM_Load<int32_t>(at) != 0 ? 1.0 : 0.0);
+        case kTypeString: {
+            CTaggedValue v{};
+            v.kind = KIND_STRING;
+            v.str = VM_Load<char*>(at);
+            return v;
+        }
+        default: return TaggedValue_Real(VM_Load<int32_t>(at));
+    }
+}
+
+// What the called script left in its slots is its own: texts and arrays are
+// released, then the caller's slots come back and the rest return to 0.
+inline void RestoreCallerArguments(const uint8_t* frameAt, const FrameHead& frame) {
+    const int32_t used = g_ScriptArgumentExtent;
+    for (int32_t i = 0; i < used; ++i) {
+        const ValueKind kind = g_ScriptArguments[i].Kind();
+        if (kind == KIND_STRING || kind == KIND_ARRAY) TaggedValue_Release(&g_ScriptArguments[i]);
+    }
+    const int32_t saved = frame.savedSlots;
+    CopyValues(g_ScriptArguments, frameAt + kHeadBytes, saved);
+    if (used > saved) ZeroValues(g_ScriptArguments + saved, used - saved);
+    g_ScriptArgumentExtent = saved;
+    g_ScriptArgumentCount = frame.callerArgumentCount;
+}
+
+// Takes the running script's frame down: its locals and argument slots go,
+// the caller's come back, and `value` lies where the call's arguments were;
+// answers the caller's stack pointer.
+inline uint8_t* Pop(VM_Context* context, const CTaggedValue& value) {
+    if (g_ProfilingNow) g_Profiler.Pop();
+    if (!context->withStatements.empty()) VM_EndWithStatementsFrom(context, context->depth);
+    uint8_t* frameAt = VM_StackTop(context) - context->frame;
+    const FrameHead frame = ReadFrameHead(frameAt);
+    VM_ReleaseLocals();
+    RestoreCallerArguments(frameAt, frame);
+    const int32_t saved = frame.savedSlots;
+    context->self = frame.self;
+    context->other = frame.other;
+    context->position = frame.callerPosition;
+    context->code = frame.code;
+    context->codeData = frame.code->data;
+    context->codeSize = frame.code->size;
+    context->lineTable = frame.lineTable;
+    context->source = frame.source;
+    context->name = frame.name;
+    context->locals = frame.locals;
+    context->frame = frame.callerFrame;
+    --context->depth;
+    uint8_t* resultAt = frameAt + FrameBytes(saved) - kValueBytes;
+    VM_Store(resultAt, value);
+    return resultAt;
+}
+
+// Builds the frame of a call of `code` with the `argc` values on the stack
+// (room for the largest frame assured, the depth below its limit) and makes
+// the callee current at its first instruction; answers the frame's address,
+// the callee's stack pointer.
+inline uint8_t* Push(VM_Context* context, uint8_t* sp, CCode* code, int32_t argc) {
+    if (VM_Trace()) g_NormalConsole->Output("script call = %s\n", code->name != nullptr ? code->name : "");
+    // The arguments are taken off the stack first: the frame is built over them.
+    const int32_t taken = std::min(argc, kScriptArgumentSlots);
+    CTaggedValue incoming[kScriptArgumentSlots];
+    CopyValues(incoming, sp, taken);
+    for (int32_t i = kScriptArgumentSlots; i < argc; ++i) VM_DropItem(sp + i * kValueBytes, kTypeVariable);
+    // Only the caller's slots that may hold anything but the real 0 are saved.
+    const int32_t saved = g_ScriptArgumentExtent;
+    uint8_t* frameAt = sp + argc * kValueBytes - FrameBytes(saved);
+    CopyValues(frameAt + kHeadBytes, g_ScriptArguments, saved);
+    // The slots the call does not fill hold the real 0.
+    if (saved > taken) ZeroValues(g_ScriptArguments + taken, saved - taken);
+    CopyValues(g_ScriptArguments, incoming, taken);
+    g_ScriptArgumentExtent = taken;
+    // Field by field: the frame lies unaligned on the stack, over the arguments,
+    // and a head built aside and copied whole stalls on its own stores.
+    PutField(frameAt, offsetof(FrameHead, callerPosition), context->position);
+    PutField(frameAt, offsetof(FrameHead, callerArgumentCount), g_ScriptArgumentCount);
+    PutField(frameAt, offsetof(FrameHead, callerFrame), context->frame);
+    PutField(frameAt, offsetof(FrameHead, self), context->self);
+    PutField(frameAt, offsetof(FrameHead, other), context->other);
+    PutField(frameAt, offsetof(FrameHead, code), context->code);
+    PutField(frameAt, offsetof(FrameHead, lineTable), context->lineTable);
+    PutField(frameAt, offsetof(FrameHead, source), context->source);
+    PutField(frameAt, offsetof(FrameHead, name), context->name);
+    PutField(frameAt, offsetof(FrameHead, locals), context->locals);
+    PutField(frameAt, offsetof(FrameHead, savedSlots), saved);
+    context->frame = static_cast<int32_t>(VM_StackTop(context) - frameAt);
+    context->position = 0;
+    context->code = code->bytecode;
+    context->codeData = code->bytecode->data;
+    context->codeSize = code->bytecode->size;
+    context->lineTable = code->lineTable;
+    context->source = code->bytecodeSource;
+    context->name = code->name;
+    context->locals = VM_AcquireLocals();
+    g_ScriptArgumentCount = taken;
+    ++context->depth;
+    if (g_ProfilingNow) g_Profiler.Push(kProfileCode, code->index);
+    return frameAt;
+}
+
+}  // namespace vm_frame
