@@ -120,7 +120,7 @@ inline void RestoreCallerArguments(const uint8_t* frameAt, const FrameHead& fram
 // Takes the running script's frame down: its locals and argument slots go,
 // the caller's come back, and `value` lies where the call's arguments were;
 // answers the caller's stack pointer.
-inline uint8_t* Pop(VM_Context* context, const CTaggedValue& value) {
+[[gnu::always_inline]] inline uint8_t* Pop(VM_Context* context, const CTaggedValue& value) {
     if (g_ProfilingNow) g_Profiler.Pop();
     if (!context->withStatements.empty()) VM_EndWithStatementsFrom(context, context->depth);
     uint8_t* frameAt = VM_StackTop(context) - context->frame;
@@ -149,7 +149,7 @@ inline uint8_t* Pop(VM_Context* context, const CTaggedValue& value) {
 // (room for the largest frame assured, the depth below its limit) and makes
 // the callee current at its first instruction; answers the frame's address,
 // the callee's stack pointer.
-inline uint8_t* Push(VM_Context* context, uint8_t* sp, CCode* code, int32_t argc) {
+[[gnu::always_inline]] inline uint8_t* Push(VM_Context* context, uint8_t* sp, CCode* code, int32_t argc) {
     if (VM_Trace()) g_NormalConsole->Output("script call = %s\n", code->name != nullptr ? code->name : "");
     // The arguments are taken off the stack first: the frame is built over them.
     const int32_t taken = std::min(argc, kScriptArgumentSlots);
