@@ -8,53 +8,30 @@
 
 #include <cstring>
 
+CVariableEntry* g_VariableFreeEntries = nullptr;
+int32_t g_VariableFreeEntryCount = 0;
+
 namespace {
-
-// Entries cleared from any list wait here for reuse, so that local-variable
-// lists made and cleared all the time do not reach the heap.
-CVariableEntry* g_freeEntries = nullptr;
-int32_t g_freeEntryCount = 0;
-
-int32_t BucketOf(int32_t id) { return id & (CVariableList::kBucketCount - 1); }
 
 // Multiplying by an odd number spreads neighbouring ids and never maps two ids
 // to one slot of a power-of-two table start.
 uint32_t IndexSlotOf(int32_t id, uint32_t mask) { return (static_cast<uint32_t>(id) * 0x9E3779B1u) & mask; }
 
-void RecycleEntry(CVariableEntry* entry) {
-    entry->nextInBucket = nullptr;
-    entry->nextInList = g_freeEntries;
-    g_freeEntries = entry;
-    ++g_freeEntryCount;
-}
-
 }  // namespace
 
-// Inline in the routines of this file: a script call makes a local this way.
-[[gnu::always_inline]] inline CVariableEntry* NewEntry(int32_t id) {
-    CVariableEntry* entry = g_freeEntries;
-    if (entry != nullptr) [[likely]] {
-        g_freeEntries = entry->nextInList;
-        --g_freeEntryCount;
-    } else {
-        entry = static_cast<CVariableEntry*>(MM_ALLOC(sizeof(CVariableEntry), true));
-    }
-    entry->nextInBucket = nullptr;
-    entry->nextInList = nullptr;
-    entry->value = TaggedValue_Real(0.0);
-    entry->id = id;
-    return entry;
+CVariableEntry* CVariableList_AllocateEntry() {
+    return static_cast<CVariableEntry*>(MM_ALLOC(sizeof(CVariableEntry), true));
 }
 
-CVariableEntry* CVariableList_NewEntry(int32_t id) { return NewEntry(id); }
+CVariableEntry* CVariableList_NewEntry(int32_t id) { return CVariableList_TakeEntry(id); }
 
-int32_t CVariableList_FreeEntryCount() { return g_freeEntryCount; }
+int32_t CVariableList_FreeEntryCount() { return g_VariableFreeEntryCount; }
 
 CVariableList::CVariableList() : m_Buckets{}, m_pFirst(nullptr), m_Count(0) {}
 
 CVariableList::~CVariableList() { Clear(); }
 
-void CVariableList::Clear() {
+void CVariableList::ClearEntries() {
     // Every bucket in use heads an entry of the list: emptying those buckets
     // empties the table without walking all of it (lists of locals are small).
     CVariableEntry* entry = m_pFirst;
@@ -62,7 +39,7 @@ void CVariableList::Clear() {
         CVariableEntry* next = entry->nextInList;
         m_Buckets[BucketOf(entry->id)] = nullptr;
         TaggedValue_Release(&entry->value);
-        RecycleEntry(entry);
+        CVariableList_RecycleEntry(entry);
         entry = next;
     }
     m_pFirst = nullptr;
@@ -88,16 +65,6 @@ void CVariableList::RebuildIndex(uint32_t slotCount) {
     m_Index = static_cast<CVariableEntry**>(MM_ALLOC(slotCount * uint32_t{sizeof(CVariableEntry*)}, true));
     m_IndexMask = slotCount - 1;
     for (CVariableEntry* entry = m_pFirst; entry != nullptr; entry = entry->nextInList) AddToIndex(entry);
-}
-
-void CVariableList::Insert(CVariableEntry* entry) {
-    CVariableEntry*& head = m_Buckets[BucketOf(entry->id)];
-    entry->nextInBucket = head;
-    head = entry;
-    entry->nextInList = m_pFirst;
-    m_pFirst = entry;
-    ++m_Count;
-    if (m_Index != nullptr || m_Count > kIndexedFrom) [[unlikely]] IndexInserted(entry);
 }
 
 void CVariableList::IndexInserted(CVariableEntry* entry) {
@@ -148,12 +115,6 @@ void CVariableList::Set(int32_t id, int32_t flatIndex, const CTaggedValue* value
 }
 
 void CVariableList::Declare(int32_t id) { FindOrCreate(id); }
-
-CVariableEntry* CVariableList::Add(int32_t id) {
-    CVariableEntry* entry = NewEntry(id);
-    Insert(entry);
-    return entry;
-}
 
 void CVariableList::CopyFrom(const CVariableList* source) {
     if (source == this) return;

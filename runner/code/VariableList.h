@@ -35,7 +35,10 @@ public:
     CVariableList(const CVariableList&) = delete;
     CVariableList& operator=(const CVariableList&) = delete;
 
-    void Clear();
+    // Inline: every script call clears its locals.
+    void Clear() {
+        if (m_pFirst != nullptr || m_Index != nullptr) ClearEntries();
+    }
     bool Contains(int32_t id) const;
     // Inline: the interpreters look locals up on every access.
     CVariableEntry* Find(int32_t id) const {
@@ -49,7 +52,8 @@ public:
     bool Get(int32_t id, int32_t flatIndex, CTaggedValue* out);
     void Set(int32_t id, int32_t flatIndex, const CTaggedValue* value);
     // A new entry holding the real 0 for an id the list does not hold yet.
-    CVariableEntry* Add(int32_t id);
+    // Inline: a script call makes its locals this way.
+    inline CVariableEntry* Add(int32_t id);
     void Declare(int32_t id);
     // Replaces the contents by a deep copy of the source (null leaves it empty).
     void CopyFrom(const CVariableList* source);
@@ -73,6 +77,8 @@ public:
 private:
     // Inline: a script call adds its locals one by one.
     [[gnu::always_inline]] inline void Insert(CVariableEntry* entry);
+    void ClearEntries();
+    static int32_t BucketOf(int32_t id) { return id & (kBucketCount - 1); }
     void IndexInserted(CVariableEntry* entry);
     CVariableEntry* FindOrCreate(int32_t id);
     void TakeContentsOf(CVariableList& other);
@@ -93,3 +99,48 @@ private:
 CVariableEntry* CVariableList_NewEntry(int32_t id);
 // Entries waiting on the free list (they are recycled, never returned).
 int32_t CVariableList_FreeEntryCount();
+
+// Entries cleared from any list wait on this list for reuse, so that lists of
+// locals made and cleared all the time do not reach the heap. Inline, with
+// the making and clearing of entries: every script call does both.
+extern CVariableEntry* g_VariableFreeEntries;
+extern int32_t g_VariableFreeEntryCount;
+CVariableEntry* CVariableList_AllocateEntry();
+
+[[gnu::always_inline]] inline CVariableEntry* CVariableList_TakeEntry(int32_t id) {
+    CVariableEntry* entry = g_VariableFreeEntries;
+    if (entry != nullptr) [[likely]] {
+        g_VariableFreeEntries = entry->nextInList;
+        --g_VariableFreeEntryCount;
+    } else {
+        entry = CVariableList_AllocateEntry();
+    }
+    entry->nextInBucket = nullptr;
+    entry->nextInList = nullptr;
+    entry->value = TaggedValue_Real(0.0);
+    entry->id = id;
+    return entry;
+}
+
+inline void CVariableList_RecycleEntry(CVariableEntry* entry) {
+    entry->nextInBucket = nullptr;
+    entry->nextInList = g_VariableFreeEntries;
+    g_VariableFreeEntries = entry;
+    ++g_VariableFreeEntryCount;
+}
+
+void CVariableList::Insert(CVariableEntry* entry) {
+    CVariableEntry*& head = m_Buckets[BucketOf(entry->id)];
+    entry->nextInBucket = head;
+    head = entry;
+    entry->nextInList = m_pFirst;
+    m_pFirst = entry;
+    ++m_Count;
+    if (m_Index != nullptr || m_Count > kIndexedFrom) [[unlikely]] IndexInserted(entry);
+}
+
+CVariableEntry* CVariableList::Add(int32_t id) {
+    CVariableEntry* entry = CVariableList_TakeEntry(id);
+    Insert(entry);
+    return entry;
+}
