@@ -411,7 +411,7 @@ constArithmetic:
         VM_Store(sp, TaggedValue_Real(result));
     }
     op = op->fusedNextOp;
-    VM_FAST_DISPATCH();
+    VM_FAST_DISPATCH_SAME_STACK();
 arithmeticStore:
     if (!vm_fast::Arithmetic(op->word, sp)) goto general;
     // The result is a real value; the store runs alone when its local is not

@@ -147,11 +147,6 @@ void* MemoryManager_ResizeSlot(void** slot, uint32_t newSize, const char* file, 
     return *slot;
 }
 
-uint32_t MemoryManager_BlockSize(const void* p) {
-    if (p == nullptr) return 0;
-    return HeaderOf(p)->size & kSizeMask;
-}
-
 void MemoryManager_ReportTotal() {
     int64_t bytes = MemoryManager_BytesInUse();
     g_NormalConsole->Output("Total memory used = %d(0x%08lx) bytes\n", static_cast<int>(bytes),

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 struct MemBlockHeader {
     uint32_t size;    // payload size; the top bit is ignored when read back
@@ -29,7 +30,14 @@ void MemoryManager_FreeBlock(void* p);
 bool MemoryManager_IsManaged(const void* p);
 void* MemoryManager_Resize(void* p, uint32_t newSize, const char* file, int line, int unused = 0);
 void* MemoryManager_ResizeSlot(void** slot, uint32_t newSize, const char* file, int line);
-uint32_t MemoryManager_BlockSize(const void* p);
+// The payload size of a block (0 for null). Inline: arrays ask it as they grow
+// cell by cell.
+inline uint32_t MemoryManager_BlockSize(const void* p) {
+    if (p == nullptr) return 0;
+    MemBlockHeader header;
+    std::memcpy(&header, static_cast<const char*>(p) - sizeof header, sizeof header);
+    return header.size & 0x7FFFFFFFu;
+}
 void MemoryManager_ReportTotal();
 
 // An aligned allocation: the returned address is a multiple of `alignment`
