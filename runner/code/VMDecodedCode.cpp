@@ -83,7 +83,8 @@ uint8_t LocalFieldsOf(uint8_t handler) {
         case kDecodedLocalStepTest:
         case kDecodedLocalArithmetic:
         case kDecodedLocalAppendText:
-        case kDecodedLocalUpdateFromCell: return kLocalField;
+        case kDecodedLocalUpdateFromCell:
+        case kDecodedReturnLocal: return kLocalField;
         case kDecodedArithmeticStore: return kStoreField;
         case kDecodedLocalConstArithmeticStore:
         case kDecodedLocalIndex2D:
@@ -355,6 +356,11 @@ void VMDecodedCode::FuseAt(int32_t position) {
     if (op.plain != kDecodedPushLocal) return;
     const VMDecodedOp& second = at(op.next);
     if (FuseAppendText(op, second)) return;
+    if (second.plain == kDecodedReturn && VM_Type1(second.word) == kTypeVariable) {
+        op.fused = kDecodedReturnLocal;
+        op.fusedNext = second.next;
+        return;
+    }
     if (IsRealToInt(second)) {
         op.fused = kDecodedLocalToInt;
         op.fusedNext = second.next;

@@ -55,6 +55,7 @@ enum VMDecodedHandler : uint8_t {
     kDecodedLocalAppendText,          // push.v local, push.s text, add.s.v, pop.v.v into that local
     kDecodedLocalUpdateFromCell,      // push.v local, a cell read of a local array, arithmetic, pop.v.v
                                       // into that local: "s += a[i, j]"
+    kDecodedReturnLocal,              // push.v local, ret.v: "return n" from a called script
     kDecodedHandlerCount
 };
 

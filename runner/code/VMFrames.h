@@ -86,6 +86,8 @@ inline FrameHead ReadFrameHead(const uint8_t* frameAt) {
 
 // The returned item as a value.
 inline CTaggedValue ReturnedValue(int32_t type, const uint8_t* at) {
+    if (type == kTypeVariable) [[likely]]
+        return VM_Load<CTaggedValue>(at);
     switch (type) {
         case kTypeVariable: return VM_Load<CTaggedValue>(at);
         case kTypeDouble: return TaggedValue_Real(VM_Load<double>(at));

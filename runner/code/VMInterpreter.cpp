@@ -213,7 +213,8 @@ VM_FAST_LOOP_OPTIONS uint8_t* RunFast(VM_Context* context, uint8_t* sp) {
                                     &&localCellRead,
                                     &&localCellWrite,
                                     &&localAppendText,
-                                    &&localUpdateFromCell};
+                                    &&localUpdateFromCell,
+                                    &&returnLocal};
     static_assert(sizeof kLabels / sizeof kLabels[0] == kDecodedHandlerCount);
     VMBuffer* block = context->code;
     const uint8_t* code = context->codeData;
@@ -558,6 +559,13 @@ returnFromScript:
     context->instructionPosition = op->position;
     context->position = op->next;
     sp = vm_frame::Pop(context, vm_frame::ReturnedValue(VM_Type1(op->word), sp));
+    goto resumeInCaller;
+returnLocal:
+    // "return n" from a called script, n a local holding a real.
+    if (context->depth <= 0) VM_FAST_PLAIN();
+    VM_FAST_REAL_LOCAL(op->local, op->localSlot);
+    context->instructionPosition = op->next;
+    sp = vm_frame::Pop(context, TaggedValue_Real(entry->value.real));
     goto resumeInCaller;
 callScript : {
     // A script called by its id, without the general handler's checks of the

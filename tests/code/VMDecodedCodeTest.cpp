@@ -182,6 +182,10 @@ const FallbackCase kFallbackCases[] = {
      "18\n"},
     {"local_update_from_a_text_cell", "var a, i, j, s; a[0, 0] = \"t\"; i = 0; j = 0; s = \"x\"; s += a[i, j]; return s;",
      "xt\n"},
+    {"return_of_a_local_from_calls",
+     "var m; m = argument0; if (argument1 == 0) { show_debug_message(main(2, 1)); show_debug_message(main(\"t\", 1));"
+     "show_debug_message(main(7, 2)); var n; n = 5; return n; } if (argument1 == 2) with (self) return m; return m;",
+     "2\nt\n7\n5\n"},
     {"cell_write_of_a_text_then_a_real", "var a, i, j; i = 0; j = 0; a[i, j] = \"t\"; a[i, j] = 2; return a[i, j];",
      "2\n"},
     {"local_text_times_a_real_below", "var n, s; n = 2; s = \"ab\"; return n * s;", "abab\n"},
