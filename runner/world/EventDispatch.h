@@ -42,7 +42,7 @@ public:
 
     void RaiseOn(CLiveInstance* instance) {
         if (instance->object_index != m_objectIndex || Event_HandlerChanges() != m_changes) Find(instance);
-        Event_RunFoundOnInstance(instance, instance, m_found, m_type, m_sub);
+        if (m_found.handler != nullptr) Event_RunFoundOnInstance(instance, instance, m_found, m_type, m_sub);
     }
 
 private:
