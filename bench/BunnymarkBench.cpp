@@ -111,6 +111,7 @@ BENCHMARK(BM_InstanceBunnymark)
     ->Arg(10000)
     ->Arg(20000)
     ->Arg(40000)
+    ->Arg(60000)
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
