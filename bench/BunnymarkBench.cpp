@@ -23,8 +23,16 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int64_t kWarmUpFrames = 30;
-constexpr int64_t kTimedFrames = 300;
+// BUNNYMARK_WARMUP_FRAMES and BUNNYMARK_FRAMES set the numbers of warm-up and
+// timed frames: fewer make a run under an instruction counter (valgrind) bearable.
+int64_t FrameCount(const char* variable, int64_t otherwise) {
+    const char* text = std::getenv(variable);
+    const long long frames = text != nullptr ? std::atoll(text) : 0;
+    return frames > 0 ? frames : otherwise;
+}
+
+int64_t s_warmUpFrames = 30;
+int64_t s_timedFrames = 300;
 
 int64_t s_frame = 0;
 Clock::time_point s_start;
@@ -44,15 +52,15 @@ double ThreadSeconds() {
 
 int32_t TimedFrame() {
     ++s_frame;
-    const bool timed = s_frame > kWarmUpFrames && s_frame <= kWarmUpFrames + kTimedFrames;
-    if (s_frame == kWarmUpFrames + 1) {
+    const bool timed = s_frame > s_warmUpFrames && s_frame <= s_warmUpFrames + s_timedFrames;
+    if (s_frame == s_warmUpFrames + 1) {
         s_start = Clock::now();
         s_threadStart = ThreadSeconds();
     }
     const int32_t speed = RunFrame();
     // The counter starts again at every frame.
     if (timed) s_drawCalls += DrawCallCount();
-    if (s_frame == kWarmUpFrames + kTimedFrames) {
+    if (s_frame == s_warmUpFrames + s_timedFrames) {
         s_end = Clock::now();
         s_threadEnd = ThreadSeconds();
     }
@@ -71,9 +79,11 @@ void BM_InstanceBunnymark(benchmark::State& state) {
     std::string path = TRV2_BUNNYMARK_CONTAINER;
     char* argv[] = {program.data(), game.data(), path.data(), nullptr};
     Bunnymark_SetCount(static_cast<int32_t>(state.range(0)));
+    s_warmUpFrames = FrameCount("BUNNYMARK_WARMUP_FRAMES", 30);
+    s_timedFrames = FrameCount("BUNNYMARK_FRAMES", 300);
     for (auto _ : state) {
         TestControls controls;
-        controls.frameLimit = kWarmUpFrames + kTimedFrames + 1;
+        controls.frameLimit = s_warmUpFrames + s_timedFrames + 1;
         controls.virtualClock = true;
         TestControls_Set(controls);
         Runner_SetFrameRoutine(&TimedFrame);
@@ -87,11 +97,11 @@ void BM_InstanceBunnymark(benchmark::State& state) {
             state.SkipWithError("the bunnymark game did not run its frames");
             break;
         }
-        const double seconds = std::chrono::duration<double>(s_end - s_start).count() / kTimedFrames;
+        const double seconds = std::chrono::duration<double>(s_end - s_start).count() / s_timedFrames;
         state.SetIterationTime(seconds);
         state.counters["fps"] = 1.0 / seconds;
-        state.counters["draws"] = static_cast<double>(s_drawCalls) / kTimedFrames;
-        state.counters["thread_ms"] = (s_threadEnd - s_threadStart) * 1000.0 / kTimedFrames;
+        state.counters["draws"] = static_cast<double>(s_drawCalls) / s_timedFrames;
+        state.counters["thread_ms"] = (s_threadEnd - s_threadStart) * 1000.0 / s_timedFrames;
     }
     std::filesystem::remove_all(home);
 }
@@ -101,6 +111,7 @@ BENCHMARK(BM_InstanceBunnymark)
     ->Arg(10000)
     ->Arg(20000)
     ->Arg(40000)
+    ->Arg(60000)
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);

@@ -134,7 +134,7 @@ void BM_Bunnies(benchmark::State& state) {
     drawCalls.Report(state);
 }
 
-BENCHMARK(BM_Bunnies)->Arg(5000)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+BENCHMARK(BM_Bunnies)->Arg(5000)->Arg(10000)->Arg(20000)->Arg(40000)->Arg(60000)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 BENCHMARK(BM_LevelFrame)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 BENCHMARK(BM_Sprites)->Arg(5000)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 

@@ -12,7 +12,7 @@ set -euo pipefail
 build=${1:-build}
 runs=${RUNS:-3}
 peer="$(cd "$(dirname "$0")/../.." && pwd)/shared/peers/love-bunnymark"
-counts=(5000 10000 20000 40000)
+counts=(5000 10000 20000 40000 60000)
 export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null
 
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { if (NR) print v[int((NR + 1) / 2)] }'; }

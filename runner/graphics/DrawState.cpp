@@ -6,17 +6,15 @@
 #include "graphics/GraphicsDevice.h"
 #include "graphics/RenderStateCache.h"
 
-namespace {
-
 DrawState g_DrawState;
+
+namespace {
 
 uint32_t Pack(uint32_t colour, uint32_t alphaByte) {
     return (alphaByte << 24) | ((colour & 0xFFu) << 16) | (colour & 0xFF00u) | ((colour >> 16) & 0xFFu);
 }
 
 }  // namespace
-
-DrawState& Draw_State() { return g_DrawState; }
 
 void DrawState_Reset() { g_DrawState = DrawState{}; }
 

@@ -15,7 +15,10 @@ struct DrawState {
     float offsetX = 1.0f, offsetY = 1.0f;
 };
 
-DrawState& Draw_State();
+// Read by every quad a drawer writes: the accessor is inline so that reading
+// the depth or the alpha costs no call.
+extern DrawState g_DrawState;
+inline DrawState& Draw_State() { return g_DrawState; }
 void DrawState_Reset();
 // In 3D mode the depth clamped to -16000..16000; otherwise 0.
 void Graphics_SetDepth(float depth);

@@ -42,14 +42,15 @@ Quad PlaceQuad(float x, float y, const float dx[4], const float dy[4], float ang
 
 void WriteQuad(Vertex24* v, const float xs[4], const float ys[4], float uL, float vT, float uR, float vB,
                const uint32_t colours[4]) {
+    // The triangles (0, 1, 2) and (2, 3, 0) of the corners, each corner made
+    // once and its second use copied.
     const float z = Draw_State().depth;
-    const float us[4] = {uL, uR, uR, uL};
-    const float vs[4] = {vT, vT, vB, vB};
-    static constexpr int kOrder[6] = {0, 1, 2, 2, 3, 0};
-    for (int i = 0; i < 6; ++i) {
-        const int c = kOrder[i];
-        v[i] = Vertex24{xs[c], ys[c], z, colours[c], us[c], vs[c]};
-    }
+    v[0] = Vertex24{xs[0], ys[0], z, colours[0], uL, vT};
+    v[1] = Vertex24{xs[1], ys[1], z, colours[1], uR, vT};
+    v[2] = Vertex24{xs[2], ys[2], z, colours[2], uR, vB};
+    v[3] = v[2];
+    v[4] = Vertex24{xs[3], ys[3], z, colours[3], uL, vB};
+    v[5] = v[0];
 }
 
 const CTexture* PageOf(const CTextureRegion* entry) {

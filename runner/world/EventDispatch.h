@@ -5,8 +5,10 @@
 
 #include <cstdint>
 
+#include "world/EventFind.h"
+#include "world/LiveInstance.h"
+
 class CEvent;
-struct CLiveInstance;
 
 // Performs nested deeper than this stop with a fatal run-time error instead of
 // exhausting the stack (a handler re-raising its own event, a parent cycle).
@@ -29,6 +31,33 @@ struct FoundEventHandler {
 FoundEventHandler Event_FindForInstance(const CLiveInstance* self, int32_t type, int32_t sub);
 void Event_RunFoundOnInstance(CLiveInstance* self, CLiveInstance* other, const FoundEventHandler& found, int32_t type,
                               int32_t sub);
+
+// One event raised on instance after instance, each as its own self and
+// other, as Event_RunOnInstance does. The handler is searched for again only
+// when an instance's object differs from the one before or the handlers may
+// have changed, so a walk over one object's instances searches once.
+class RepeatedEvent {
+public:
+    RepeatedEvent(int32_t type, int32_t sub) : m_type(type), m_sub(sub) {}
+
+    void RaiseOn(CLiveInstance* instance) {
+        if (instance->object_index != m_objectIndex || Event_HandlerChanges() != m_changes) Find(instance);
+        if (m_found.handler != nullptr) Event_RunFoundOnInstance(instance, instance, m_found, m_type, m_sub);
+    }
+
+private:
+    void Find(const CLiveInstance* instance) {
+        m_found = Event_FindForInstance(instance, m_type, m_sub);
+        m_objectIndex = instance->object_index;
+        m_changes = Event_HandlerChanges();
+    }
+
+    int32_t m_type;
+    int32_t m_sub;
+    FoundEventHandler m_found{nullptr, -1};
+    int32_t m_objectIndex = -1;
+    uint64_t m_changes = 0;
+};
 
 // The handler of object `objectIndex`, run on self (event_perform_object,
 // event_inherited, the Create events of a room being entered).

@@ -54,6 +54,7 @@ struct FoundHandler {
 constexpr uint32_t kFoundHandlerSlots = 256;
 FoundHandler g_FoundHandlers[kFoundHandlerSlots];
 uint32_t g_HandlerGeneration = 1;
+uint64_t g_HandlerChanges = 0;
 
 FoundHandler& SlotFor(int32_t objectIndex, int32_t type, int32_t sub) {
     const uint32_t hash = static_cast<uint32_t>(objectIndex) * 0x9E3779B1u ^ static_cast<uint32_t>(type) * 0x85EBCA77u ^
@@ -64,12 +65,15 @@ FoundHandler& SlotFor(int32_t objectIndex, int32_t type, int32_t sub) {
 }  // namespace
 
 void Event_ForgetFoundHandlers() {
+    ++g_HandlerChanges;
     // After wrapping round, old slots could match again: they are cleared.
     if (++g_HandlerGeneration == 0) {
         for (FoundHandler& slot : g_FoundHandlers) slot = FoundHandler{};
         g_HandlerGeneration = 1;
     }
 }
+
+uint64_t Event_HandlerChanges() { return g_HandlerChanges; }
 
 CEvent* Event_Find(int32_t objectIndex, int32_t type, int32_t sub, int32_t* handlerObject) {
     FoundHandler& slot = SlotFor(objectIndex, type, sub);

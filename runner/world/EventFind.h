@@ -15,5 +15,10 @@ CEvent* Event_Find(int32_t objectIndex, int32_t type, int32_t sub, int32_t* hand
 // object map, an object's handlers or parent) calls this, which forgets them all.
 void Event_ForgetFoundHandlers();
 
+// How many times the answers were forgotten: an answer a walk keeps for
+// instance after instance (a handler, whether an object has one) stays right
+// while this count is unchanged.
+uint64_t Event_HandlerChanges();
+
 // The same search starting at an object that need not be in the object map.
 CEvent* Event_FindFrom(const CObjectType* object, int32_t type, int32_t sub, int32_t* handlerObject);

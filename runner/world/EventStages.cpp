@@ -212,8 +212,9 @@ void CollidePair(CLiveInstance* i, CLiveInstance* j) {
 
 void Stage_RaiseOnListed(int32_t type, int32_t sub) {
     const uint64_t stamp = Stage_Begin();
+    RepeatedEvent event(type, sub);
     Stage_ForEachListedObject(type, sub, [&](CObjectType* object) {
-        Stage_ForEachVisited(object, stamp, [&](CLiveInstance* instance) { RaiseOn(instance, type, sub); });
+        Stage_ForEachVisited(object, stamp, [&](CLiveInstance* instance) { event.RaiseOn(instance); });
     });
 }
 

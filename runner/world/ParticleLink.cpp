@@ -84,7 +84,7 @@ void ParticleLink_Install() {
     InstallActionServices();
 }
 
-void ParticleLink_DrawDownTo(float* nextDepth, float itemDepth) {
+void ParticleLink_DrawSystemsDownTo(float* nextDepth, float itemDepth) {
     const float limit = std::max(itemDepth, kLastSystemDepth);
     while (*nextDepth > limit) {
         Graphics_SetDepth(std::min(*nextDepth, kLargestContentDepth));

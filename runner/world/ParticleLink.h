@@ -5,4 +5,9 @@
 // Empties the module and installs every link (start-up; tests call it too).
 void ParticleLink_Install();
 // The link of room drawing: systems drawn among instances and tiles.
-void ParticleLink_DrawDownTo(float* nextDepth, float itemDepth);
+void ParticleLink_DrawSystemsDownTo(float* nextDepth, float itemDepth);
+// Asked before every instance and tile: whether a system comes first is
+// answered here, without a call.
+inline void ParticleLink_DrawDownTo(float* nextDepth, float itemDepth) {
+    if (*nextDepth > itemDepth) ParticleLink_DrawSystemsDownTo(nextDepth, itemDepth);
+}

@@ -25,6 +25,7 @@
 #include "world/BuiltinVariableServices.h"
 #include "world/Collision.h"
 #include "world/EventDispatch.h"
+#include "world/EventFind.h"
 #include "world/GameGlobals.h"
 #include "world/LiveInstance.h"
 #include "world/ObjectType.h"
@@ -67,8 +68,27 @@ void ClearWithWindowColour() {
     ClearScreen(Colour_ToARGB(Window_GetColour(), 0xFF), 1.0f, 0, kClearTarget | kClearDepth | kClearStencil);
 }
 
-void DrawInstance(CLiveInstance* instance) {
-    if (instance->object != nullptr && instance->object->HasEvent(ev_draw, kDrawNormal)) {
+// Whether an object draws its instances with its own Draw handler, asked of
+// the object once for a run of its instances while the handlers stay as they are.
+class DrawHandlerQuery {
+public:
+    bool HasDrawHandler(const CObjectType* object) {
+        if (object != m_object || Event_HandlerChanges() != m_changes) {
+            m_object = object;
+            m_changes = Event_HandlerChanges();
+            m_hasHandler = object != nullptr && object->HasEvent(ev_draw, kDrawNormal);
+        }
+        return m_hasHandler;
+    }
+
+private:
+    const CObjectType* m_object = nullptr;
+    uint64_t m_changes = 0;
+    bool m_hasHandler = false;
+};
+
+void DrawInstance(CLiveInstance* instance, DrawHandlerQuery& query) {
+    if (query.HasDrawHandler(instance->object)) {
         Event_RunOnInstance(instance, instance, ev_draw, kDrawNormal);
     } else {
         Instance_DrawDefault(instance);
@@ -135,6 +155,7 @@ void DrawDepthOrdered(const int32_t bounds[4]) {
     BackwardReadAhead walk(Run_Room->active);
     int32_t tile = 0;
     float systemDepth = ParticleSystem_HighestDepth();
+    DrawHandlerQuery drawHandlers;
     for (;;) {
         while (instance != nullptr && !IsDrawn(instance)) instance = walk.Back(instance);
         while (tile < Run_Room->tileCount && Run_Room->tiles[tile].visible == 0) ++tile;
@@ -150,7 +171,7 @@ void DrawDepthOrdered(const int32_t bounds[4]) {
         CLiveInstance* next = walk.Back(instance);
         ParticleLink_DrawDownTo(&systemDepth, instance->depth);
         Graphics_SetDepth(std::min(instance->depth, kLargestContentDepth));
-        DrawInstance(instance);
+        DrawInstance(instance, drawHandlers);
         instance = next;
     }
     ParticleLink_DrawDownTo(&systemDepth, kNoParticleDepth);

@@ -70,15 +70,17 @@ void RaiseWindowResized() {
 
 // Animation Ends when the image index runs past either end of the sprite's
 // frames; the index then wraps by one frame count (not a modulo).
-void Animate(CLiveInstance* instance) {
+// A sprite of one frame ends its animation at every step: `animationEnd`
+// keeps the search for the handler from being made for every instance.
+void Animate(CLiveInstance* instance, RepeatedEvent& animationEnd) {
     instance->image_index = static_cast<float>(static_cast<double>(instance->image_index) + instance->image_speed);
     const int32_t frames = instance->GetImageNumber();
     if (DoubleToInt32(instance->image_index) >= frames) {
         instance->image_index = static_cast<float>(static_cast<double>(instance->image_index) - frames);
-        Event_RunOnInstance(instance, instance, ev_other, kOtherAnimationEnd);
+        animationEnd.RaiseOn(instance);
     } else if (instance->image_index < 0.0f) {
         instance->image_index = static_cast<float>(static_cast<double>(instance->image_index) + frames);
-        Event_RunOnInstance(instance, instance, ev_other, kOtherAnimationEnd);
+        animationEnd.RaiseOn(instance);
     }
 }
 
@@ -87,11 +89,12 @@ void Animate(CLiveInstance* instance) {
 ChainSurvey RememberPreviousAndAnimate() {
     ChainSurvey survey;
     if (Run_Room == nullptr) return survey;
-    Run_Room->active.ForEach([&survey](CLiveInstance* instance) {
+    RepeatedEvent animationEnd(ev_other, kOtherAnimationEnd);
+    Run_Room->active.ForEach([&survey, &animationEnd](CLiveInstance* instance) {
         instance->xprevious = instance->x;
         instance->yprevious = instance->y;
         instance->path_positionprevious = instance->path_position;
-        Animate(instance);
+        Animate(instance, animationEnd);
         if (instance->timeline_running != 0) survey.anyTimeLineRunning = true;
         if (instance->path_index >= 0) survey.anyInstanceOnPath = true;
     });

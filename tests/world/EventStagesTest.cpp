@@ -62,6 +62,24 @@ TEST_F(EventStagesTest, AHandlerMayRebuildTheListsTheStageWalks) {
     EXPECT_EQ(TakeTrace(), (Lines{"1 Step", "2 Step", "3 Step"}));
 }
 
+// The stage finds an object's handler once for its instances; a handler that
+// changes the handlers makes it find the next instance's afresh.
+TEST_F(EventStagesTest, AHandlerGivenDuringTheStageRunsForTheNextInstances) {
+    CObjectType* parent = AddObject(1);
+    CObjectType* child = AddObject(0, 1);
+    Handle(parent, ev_step, 0, kUnitLogAndAct);
+    BuildLists();
+    Place(1, 0);
+    Place(2, 0);
+    Place(3, 0);
+    Action() = [child](CLiveInstance* self, CLiveInstance*) {
+        // The child's own handler acts without logging: the later instances run it.
+        if (self->id == 1) Handle(child, ev_step, 0, kUnitAct);
+    };
+    HandleStep(0);
+    EXPECT_EQ(TakeTrace(), (Lines{"1 Step"}));
+}
+
 TEST_F(EventStagesTest, AlarmsCountDownOnlyWhereTheObjectHandlesThem) {
     CObjectType* parent = AddObject(0);
     AddObject(1, 0);

@@ -20,14 +20,48 @@ void GLDrawRange_Issue(const GLDrawRange& range) {
     }
 }
 
-void GLQuadCorners::WriteCorners(uint8_t* to, const void* vertices, uint32_t stride, uint32_t count) {
-    const auto* from = static_cast<const uint8_t*>(vertices);
-    for (uint32_t quad = 0; quad < count / 6; ++quad) {
+namespace {
+
+template <uint32_t kStride>
+void CopyCornersOfStride(uint8_t* to, const uint8_t* from, uint32_t quads) {
+    for (uint32_t quad = 0; quad < quads; ++quad) {
+        for (const uint32_t vertex : kVertexOfCorner) {
+            std::memcpy(to, from + size_t{vertex} * kStride, kStride);
+            to += kStride;
+        }
+        from += size_t{6} * kStride;
+    }
+}
+
+void CopyCorners(uint8_t* to, const uint8_t* from, uint32_t stride, uint32_t quads) {
+    for (uint32_t quad = 0; quad < quads; ++quad) {
         for (const uint32_t vertex : kVertexOfCorner) {
             std::memcpy(to, from + size_t{vertex} * stride, stride);
             to += stride;
         }
         from += size_t{6} * stride;
+    }
+}
+
+}  // namespace
+
+void GLQuadCorners::WriteCorners(uint8_t* to, const void* vertices, uint32_t stride, uint32_t count) {
+    const auto* from = static_cast<const uint8_t*>(vertices);
+    // The fixed layouts' strides get copies of a size known here: a call to
+    // memcpy for every corner costs more than the corner's bytes.
+    switch (stride) {
+        case 16:
+            CopyCornersOfStride<16>(to, from, count / 6);
+            return;
+        case 24:
+            CopyCornersOfStride<24>(to, from, count / 6);
+            return;
+        case 36:
+            CopyCornersOfStride<36>(to, from, count / 6);
+            return;
+        default:
+            CopyCorners(to, from, stride, count / 6);
+            return;
     }
 }
 
