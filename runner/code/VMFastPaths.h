@@ -137,8 +137,8 @@ inline CVariableEntry* LocalEntry(uint32_t word, const uint8_t* operand, const V
     return AppendedCellOfRow(array->rows[row], ArrayIndex_Column(flatIndex));
 }
 
-// The row of a cell of two dimensions given as reals, when both are whole
-// numbers inside the array and the stride is the arrays' own (then the flat
+// The row of a cell of two dimensions given as reals, when both truncate to
+// places inside the array and the stride is the arrays' own (then the flat
 // index would give the same row and column); null otherwise.
 [[gnu::always_inline]] inline CArrayRow* RowOf2D(CSharedArray* array, double row, double stride, double column,
                                                  int32_t* wholeColumn) {
