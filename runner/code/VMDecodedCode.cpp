@@ -140,6 +140,16 @@ uint8_t TakenOrders(uint8_t comparison, bool branchIfTrue) {
     return met;
 }
 
+// The arithmetic of `outer` when it combines two values and stores the result
+// into local `local` by addition, subtraction or multiplication (the updates
+// a fused handler always completes), else 0.
+uint8_t UpdateOf(const VMDecodedOp& outer, int32_t local) {
+    if (outer.fused != kDecodedArithmeticStore || outer.store != local) return 0;
+    if (VM_Type1(outer.word) != kTypeVariable || VM_Type2(outer.word) != kTypeVariable) return 0;
+    const uint8_t combine = VM_Opcode(outer.word);
+    return combine == kOpAdd || combine == kOpSub || combine == kOpMul ? combine : 0;
+}
+
 }  // namespace
 
 VMDecodedCode::VMDecodedCode(const VMBuffer& block)
@@ -436,10 +446,8 @@ void VMDecodedCode::FuseUpdateAt(int32_t position) {
     const VMDecodedOp& inner = At(op.next);
     if (inner.fused != kDecodedLocalConstArithmetic) return;
     const VMDecodedOp& outer = At(inner.fusedNext);
-    if (outer.fused != kDecodedArithmeticStore || outer.store != op.local) return;
-    if (VM_Type1(outer.word) != kTypeVariable || VM_Type2(outer.word) != kTypeVariable) return;
-    const uint8_t combine = VM_Opcode(outer.word);
-    if (combine != kOpAdd && combine != kOpSub && combine != kOpMul) return;
+    const uint8_t combine = UpdateOf(outer, op.local);
+    if (combine == 0) return;
     op.fused = kDecodedLocalUpdate;
     op.store = inner.local;
     op.opcode = inner.opcode;
@@ -535,10 +543,8 @@ void VMDecodedCode::FuseUpdateFromCellAt(int32_t position) {
     const VMDecodedOp& cell = At(op.next);
     if (cell.fused != kDecodedLocalCellRead) return;
     const VMDecodedOp& outer = At(cell.fusedNext);
-    if (outer.fused != kDecodedArithmeticStore || outer.store != op.local) return;
-    if (VM_Type1(outer.word) != kTypeVariable || VM_Type2(outer.word) != kTypeVariable) return;
-    const uint8_t combine = VM_Opcode(outer.word);
-    if (combine != kOpAdd && combine != kOpSub && combine != kOpMul) return;
+    const uint8_t combine = UpdateOf(outer, op.local);
+    if (combine == 0) return;
     op.fused = kDecodedLocalUpdateFromCell;
     op.outerOpcode = combine;
     op.fusedNext = outer.fusedNext;
