@@ -89,7 +89,6 @@ inline CTaggedValue ReturnedValue(int32_t type, const uint8_t* at) {
     if (type == kTypeVariable) [[likely]]
         return VM_Load<CTaggedValue>(at);
     switch (type) {
-        case kTypeVariable: return VM_Load<CTaggedValue>(at);
         case kTypeDouble: return TaggedValue_Real(VM_Load<double>(at));
         case kTypeFloat: return TaggedValue_Real(VM_Load<float>(at));
         case kTypeLong: return TaggedValue_Real(static_cast<double>(VM_Load<int64_t>(at)));
