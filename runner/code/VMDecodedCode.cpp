@@ -71,8 +71,6 @@ bool StackIndexed(uint32_t reference) { return (reference & kPlainReference) == 
 int32_t ReferencedId(uint32_t reference) { return static_cast<int32_t>(reference & kVarRefIdMask); }
 
 // Which of an entry's fields name locals, for each handler that reads them.
-enum LocalField : uint8_t { kLocalField = 1, kStoreField = 2, kExtraField = 4 };
-
 uint8_t LocalFieldsOf(uint8_t handler) {
     switch (handler) {
         case kDecodedPushLocal:
@@ -528,6 +526,7 @@ void VMDecodedCode::AssignLocalSlots() {
     indexOf.clear();
     const size_t slots = std::min(named.size(), static_cast<size_t>(vm_fast::LocalCache::kNoSlot));
     for (size_t i = 0; i < slots; ++i) indexOf[named[i].id] = i;
+    m_slotCount = static_cast<int32_t>(slots);
     for (VMDecodedOp& op : m_ops) {
         forEachLocal(op, [&indexOf](int32_t id, uint8_t& slot) {
             const auto found = indexOf.find(id);

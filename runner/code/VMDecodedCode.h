@@ -100,6 +100,18 @@ struct VMDecodedOp {
                                 // by a cell: the cell read's own entry
 };
 
+// The fields of an entry that name a local (bits: a handler's set of them).
+enum VMLocalField : uint8_t { kLocalField = 1, kStoreField = 2, kExtraField = 4 };
+
+// The local a field of an entry names, and that local's slot in the fast
+// loop's cache.
+inline int32_t LocalIdOf(const VMDecodedOp& op, VMLocalField field) {
+    return field == kLocalField ? op.local : (field == kStoreField ? op.store : op.extra);
+}
+inline uint8_t LocalSlotOf(const VMDecodedOp& op, VMLocalField field) {
+    return field == kLocalField ? op.localSlot : (field == kStoreField ? op.storeSlot : op.extraSlot);
+}
+
 class VMDecodedCode {
 public:
     // Decodes the block's current bytes.
@@ -110,6 +122,9 @@ public:
     bool Matches(const VMBuffer& block) const;
     // One entry per word position and one for the end of the code.
     const VMDecodedOp* Ops() const { return m_ops.data(); }
+    // The local cache's slots the entries name: 0 to this count less one, and
+    // the no-slot.
+    int32_t SlotCount() const { return m_slotCount; }
     // Gives every entry the addresses of its handlers, by handler number (once).
     void Bind(void* const* handlers);
 
@@ -127,6 +142,7 @@ private:
     const uint8_t* m_data;
     int32_t m_size;
     uint32_t m_worldGeneration;
+    int32_t m_slotCount = 0;
     std::vector<VMDecodedOp> m_ops;
     void* const* m_boundTo = nullptr;
 };

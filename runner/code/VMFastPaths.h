@@ -42,33 +42,61 @@ constexpr int32_t kLocalTarget = -7;
 // Local entries found by one stretch of fast instructions, by the slot the
 // decoded form gave each local of its block: entries stay where they are
 // until their list is cleared, which only code outside the fast instructions
-// does. Emptied by clearing one mask.
+// does. A slot not yet looked up holds the shared miss entry, whose kind no
+// fast path takes: a handler's one test of the kind it expects also catches
+// the miss, and only then looks the local up.
 struct LocalCache {
     static constexpr int32_t kSlots = 32;
-    // The slot of a local without one of its own: its bit is never set, so
-    // every lookup of it misses and nothing is kept for it.
+    // The slot of a local without one of its own: never filled, so every
+    // lookup of it misses and nothing is kept for it.
     static constexpr int32_t kNoSlot = kSlots - 1;
-    uint32_t found = 0;  // bit `slot` set: entries[slot] holds that local's entry
+    // Neither a local nor writable: only compared with and read.
+    static CVariableEntry s_miss;
     CVariableEntry* entries[kSlots];
-    void Reset() { found = 0; }
+    // The slots from `slotCount` on are never read, but for the no-slot.
+    explicit LocalCache(int32_t slotCount) {
+        entries[kNoSlot] = &s_miss;
+        Reset(slotCount);
+    }
+    // Empties the slots a block's code names (it reads no others), the first
+    // (its commonest local, often its only one) without a loop.
+    void Reset(int32_t slotCount) {
+        entries[0] = &s_miss;
+        for (int32_t i = 1; i < slotCount; ++i) entries[i] = &s_miss;
+    }
+    // Keeps a local's entry in its slot (none for the no-slot).
+    [[gnu::always_inline]] void Keep(uint8_t slot, CVariableEntry* entry) {
+        if (slot < kNoSlot) entries[slot] = entry;
+    }
 };
 
-// The entry of local `id` with slot `slot`, through the stretch's cache when
-// there is one.
-[[gnu::always_inline]] inline CVariableEntry* FindLocal(int32_t id, uint8_t slot, const VM_Context* context,
-                                                        LocalCache* cache) {
-    if (cache == nullptr) return context->locals->Find(id);
+// The entry of the local `field` of `op` names, looked up and kept: the miss
+// of a slot, out of line (a block misses once per local and run).
+CVariableEntry* FindLocalOf(const VMDecodedOp& op, VMLocalField field, const VM_Context* context, LocalCache* cache);
+
+// The entry of the local `field` of `op` names, through the cache; null when
+// there is none.
+[[gnu::always_inline]] inline CVariableEntry* CachedLocal(const VMDecodedOp& op, VMLocalField field,
+                                                          const VM_Context* context, LocalCache* cache) {
+    const uint8_t slot = LocalSlotOf(op, field);
     if (slot >= LocalCache::kSlots) __builtin_unreachable();  // the decoded form gives no other
-    if ((cache->found >> slot & 1u) != 0) [[likely]] {
-        CVariableEntry* entry = cache->entries[slot];
-        if (entry == nullptr) __builtin_unreachable();  // only found entries are kept
+    CVariableEntry* entry = cache->entries[slot];
+    if (entry != &LocalCache::s_miss) [[likely]]
         return entry;
-    }
-    CVariableEntry* entry = context->locals->Find(id);
-    if (entry == nullptr || slot >= LocalCache::kNoSlot) return entry;
-    cache->entries[slot] = entry;
-    cache->found |= 1u << slot;
-    return entry;
+    return FindLocalOf(op, field, context, cache);
+}
+
+// The same when the local holds a real, else null: a cached real is taken on
+// the one test of its kind.
+[[gnu::always_inline]] inline CVariableEntry* RealLocal(const VMDecodedOp& op, VMLocalField field,
+                                                        const VM_Context* context, LocalCache* cache) {
+    const uint8_t slot = LocalSlotOf(op, field);
+    if (slot >= LocalCache::kSlots) __builtin_unreachable();
+    CVariableEntry* entry = cache->entries[slot];
+    if (entry->value.kind == KIND_REAL) [[likely]]
+        return entry;
+    entry = FindLocalOf(op, field, context, cache);
+    return entry != nullptr && entry->value.kind == KIND_REAL ? entry : nullptr;
 }
 
 // The local entry a reference names when it is a plain local in the word.
@@ -80,23 +108,23 @@ inline CVariableEntry* LocalEntry(uint32_t word, const uint8_t* operand, const V
     return entry != nullptr && entry->value.kind == KIND_REAL ? entry : nullptr;
 }
 
-// The local array `id` (slot `slot`) of a reference with the index and the
-// instance on the stack, when the instance is the local target and the array
-// is the local's own; null otherwise (the general handler decides).
-[[gnu::always_inline]] inline CVariableEntry* LocalArray(int32_t id, uint8_t slot, const uint8_t* sp,
+// The local array an entry's extra field names, of a reference with the index
+// and the instance on the stack, when the instance is the local target and the
+// array is the local's own; null otherwise (the general handler decides).
+[[gnu::always_inline]] inline CVariableEntry* LocalArray(const VMDecodedOp& op, const uint8_t* sp,
                                                          const VM_Context* context, LocalCache* cache) {
     if (VM_Load<int32_t>(sp + 4) != kLocalTarget) return nullptr;
-    CVariableEntry* entry = FindLocal(id, slot, context, cache);
+    CVariableEntry* entry = CachedLocal(op, kExtraField, context, cache);
     if (entry == nullptr || entry->value.Kind() != KIND_ARRAY) return nullptr;
     const CSharedArray* array = entry->value.arr;
     return array != nullptr && array->owner == &entry->value ? entry : nullptr;
 }
 
-// The entry of local `id` when it holds an array (of its own, when `owned`:
-// then its cells are written in place), else null.
-[[gnu::always_inline]] inline CVariableEntry* ArrayLocal(int32_t id, uint8_t slot, bool owned,
-                                                         const VM_Context* context, LocalCache* cache) {
-    CVariableEntry* entry = FindLocal(id, slot, context, cache);
+// The entry of the local an entry's extra field names when it holds an array
+// (of its own, when `owned`: then its cells are written in place), else null.
+[[gnu::always_inline]] inline CVariableEntry* ArrayLocal(const VMDecodedOp& op, bool owned, const VM_Context* context,
+                                                         LocalCache* cache) {
+    CVariableEntry* entry = CachedLocal(op, kExtraField, context, cache);
     if (entry == nullptr || entry->value.Kind() != KIND_ARRAY || entry->value.arr == nullptr) return nullptr;
     return !owned || entry->value.arr->owner == &entry->value ? entry : nullptr;
 }
@@ -173,11 +201,11 @@ inline CVariableEntry* LocalEntry(uint32_t word, const uint8_t* operand, const V
     return cell != nullptr ? cell : AppendedCell(array, flatIndex);
 }
 
-// Reads a real cell of local array `id` (index and instance on the stack).
-[[gnu::always_inline]] inline bool PushLocalCell(uint32_t word, uint8_t*& sp, int32_t id, uint8_t slot,
-                                                 const VM_Context* context, LocalCache* cache) {
-    if (VM_Type1(word) != kTypeVariable) return false;
-    const CVariableEntry* entry = LocalArray(id, slot, sp, context, cache);
+// Reads a real cell of the local array `op` names (index and instance on the stack).
+[[gnu::always_inline]] inline bool PushLocalCell(const VMDecodedOp& op, uint8_t*& sp, const VM_Context* context,
+                                                 LocalCache* cache) {
+    if (VM_Type1(op.word) != kTypeVariable) return false;
+    const CVariableEntry* entry = LocalArray(op, sp, context, cache);
     if (entry == nullptr) return false;
     const CTaggedValue* cell = ExistingCell(entry->value.arr, VM_Load<int32_t>(sp));
     if (cell == nullptr || cell->Kind() != KIND_REAL) return false;
@@ -187,14 +215,14 @@ inline CVariableEntry* LocalEntry(uint32_t word, const uint8_t* operand, const V
     return true;
 }
 
-// Writes a real into a cell of local array `id` (index and instance above the
-// value on the stack).
-[[gnu::always_inline]] inline bool PopLocalCell(uint32_t word, uint8_t*& sp, int32_t id, uint8_t slot,
-                                                const VM_Context* context, LocalCache* cache) {
-    if (VM_Type1(word) != kTypeVariable) return false;
+// Writes a real into a cell of the local array `op` names (index and instance
+// above the value on the stack).
+[[gnu::always_inline]] inline bool PopLocalCell(const VMDecodedOp& op, uint8_t*& sp, const VM_Context* context,
+                                                LocalCache* cache) {
+    if (VM_Type1(op.word) != kTypeVariable) return false;
     CTaggedValue value;
     int32_t size;
-    switch (VM_Type2(word)) {
+    switch (VM_Type2(op.word)) {
         case kTypeVariable:
             value = VM_Load<CTaggedValue>(sp + 8);
             if (value.Kind() != KIND_REAL) return false;
@@ -212,7 +240,7 @@ inline CVariableEntry* LocalEntry(uint32_t word, const uint8_t* operand, const V
             break;
         default: return false;
     }
-    CVariableEntry* entry = LocalArray(id, slot, sp, context, cache);
+    CVariableEntry* entry = LocalArray(op, sp, context, cache);
     if (entry == nullptr) return false;
     const int32_t flatIndex = VM_Load<int32_t>(sp);
     CTaggedValue* cell = ExistingCell(entry->value.arr, flatIndex);
@@ -238,18 +266,43 @@ inline CVariableEntry* LocalEntry(uint32_t word, const uint8_t* operand, const V
     return true;
 }
 
-// Stores a real into local `id` (slot `slot`); a local's first store makes
-// it. False (having changed nothing) when the local holds anything but a real.
-[[gnu::always_inline]] inline bool StoreRealLocal(int32_t id, uint8_t slot, double value, const VM_Context* context,
-                                                  LocalCache* cache) {
-    CVariableEntry* entry = FindLocal(id, slot, context, cache);
+// Stores a real into local `id` of a list, and answers its entry; a local's
+// first store makes it. Null (having changed nothing) when the local holds
+// anything but a real.
+[[gnu::always_inline]] inline CVariableEntry* StoreRealInList(CVariableList* list, int32_t id, double value) {
+    CVariableEntry* entry = list->Find(id);
     if (entry == nullptr) {
-        entry = context->locals->Add(id);
+        entry = list->Add(id);
     } else if (entry->value.kind != KIND_REAL) {
-        return false;
+        return nullptr;
     }
     entry->value.real = value;
+    return entry;
+}
+
+// The same for a local whose slot missed, through the list; what it finds or
+// makes is kept. Inline: a call's first store of each local misses.
+[[gnu::always_inline]] inline bool StoreRealLocalMiss(const VMDecodedOp& op, VMLocalField field, double value,
+                                                      const VM_Context* context, LocalCache* cache) {
+    // A kept entry holds something else.
+    if (cache->entries[LocalSlotOf(op, field)] != &LocalCache::s_miss) return false;
+    CVariableEntry* entry = StoreRealInList(context->locals, LocalIdOf(op, field), value);
+    if (entry == nullptr) return false;
+    cache->Keep(LocalSlotOf(op, field), entry);
     return true;
+}
+
+// Stores a real into the local `field` of `op` names, through the cache.
+[[gnu::always_inline]] inline bool StoreRealLocal(const VMDecodedOp& op, VMLocalField field, double value,
+                                                  const VM_Context* context, LocalCache* cache) {
+    const uint8_t slot = LocalSlotOf(op, field);
+    if (slot >= LocalCache::kSlots) __builtin_unreachable();
+    CVariableEntry* cached = cache->entries[slot];
+    if (cached->value.kind == KIND_REAL) [[likely]] {
+        cached->value.real = value;
+        return true;
+    }
+    return StoreRealLocalMiss(op, field, value, context, cache);
 }
 
 [[gnu::always_inline]] inline bool PopLocal(uint32_t word, uint8_t*& sp, const uint8_t* operand, const VM_Context* context) {
@@ -260,7 +313,7 @@ inline CVariableEntry* LocalEntry(uint32_t word, const uint8_t* operand, const V
     const uint32_t reference = VM_Load<uint32_t>(operand);
     if ((reference & (kLocalInWordNoIndex | kVarRefInstanceId)) != kLocalInWordNoIndex) return false;
     if (VM_Field16(word) != kLocalTarget) return false;
-    if (!StoreRealLocal(static_cast<int32_t>(reference & kVarRefIdMask), LocalCache::kNoSlot, value, context, nullptr))
+    if (StoreRealInList(context->locals, static_cast<int32_t>(reference & kVarRefIdMask), value) == nullptr)
         return false;
     sp += size;
     return true;

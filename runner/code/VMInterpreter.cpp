@@ -26,13 +26,16 @@ namespace {
 
 VM_Context* g_current = nullptr;
 const VMDebugHooks* g_vmDebugHooks = nullptr;
-// Branches taken; every kBranchesPerPump of them the window's messages are pumped.
-uint32_t g_branches = 0;
+// Every kBranchesPerPump branches taken the window's messages are pumped.
 constexpr uint32_t kBranchesPerPump = 4096;
+// Counted down (one instruction in memory, where a count up and a mask take several).
+uint32_t g_branchesUntilPump = kBranchesPerPump;
 
 // True when the messages were pumped (which may run other code).
-bool CountBranch() {
-    if ((++g_branches & (kBranchesPerPump - 1)) != 0) return false;
+inline bool CountBranch() {
+    if (--g_branchesUntilPump != 0) [[likely]]
+        return false;
+    g_branchesUntilPump = kBranchesPerPump;
     Interp_World().pumpMessages();
     return true;
 }
@@ -171,9 +174,10 @@ uint8_t* ExecuteGeneral(uint32_t word, uint8_t* sp, const uint8_t* operand, VM_C
 // of bounds (left for the caller). Each handler ends in its own jump to the
 // next one (threaded dispatch), which the processor predicts far better than
 // one shared switch.
-// GCC would otherwise merge the handlers' jumps into one shared jump.
+// GCC would otherwise merge the handlers' jumps into one shared jump (and
+// empty the local cache's few slots through a call of memset).
 #if defined(__GNUC__) && !defined(__clang__)
-#define VM_FAST_LOOP_OPTIONS __attribute__((optimize("no-gcse", "no-crossjumping")))
+#define VM_FAST_LOOP_OPTIONS __attribute__((optimize("no-gcse", "no-crossjumping", "no-tree-loop-distribute-patterns")))
 #else
 #define VM_FAST_LOOP_OPTIONS
 #endif
@@ -219,7 +223,10 @@ VM_FAST_LOOP_OPTIONS uint8_t* RunFast(VM_Context* context, uint8_t* sp) {
     VMBuffer* block = context->code;
     const uint8_t* code = context->codeData;
     int32_t size = context->codeSize;
-    const VMDecodedOp* ops = VM_DecodedCode(block, kLabels).Ops();
+    const VMDecodedCode* decoded = &VM_DecodedCode(block, kLabels);
+    const VMDecodedOp* ops = decoded->Ops();
+    // The local cache's slots the code names.
+    int32_t slotCount = decoded->SlotCount();
     const uint8_t* limit = context->stackBase + kVMStackMargin;
     const uint8_t* top = VM_StackTop(context);
     int32_t pc = context->position;
@@ -228,7 +235,7 @@ VM_FAST_LOOP_OPTIONS uint8_t* RunFast(VM_Context* context, uint8_t* sp) {
     CVariableEntry* stored = nullptr;
     double result = 0.0;
     CTaggedValue variable{};
-    vm_fast::LocalCache locals;
+    vm_fast::LocalCache cache(slotCount);
 // Jumps to the handler of the instruction (or fused run) `op`.
 #define VM_FAST_DISPATCH()                                                                              \
     do {                                                                                                \
@@ -260,7 +267,7 @@ VM_FAST_LOOP_OPTIONS uint8_t* RunFast(VM_Context* context, uint8_t* sp) {
 // have run other code, after which cached locals are looked up afresh.
 #define VM_FAST_COUNT_BRANCH() \
     do {                       \
-        if (CountBranch()) locals.Reset(); \
+        if (CountBranch()) cache.Reset(slotCount); \
     } while (false)
 // Takes the current code of the context, and its decoded form when the code
 // changed.
@@ -268,16 +275,18 @@ VM_FAST_LOOP_OPTIONS uint8_t* RunFast(VM_Context* context, uint8_t* sp) {
     do {                                                  \
         if (context->code != block) {                     \
             block = context->code;                        \
-            ops = VM_DecodedCode(block, kLabels).Ops();   \
+            decoded = &VM_DecodedCode(block, kLabels);    \
+            ops = decoded->Ops();                         \
+            slotCount = decoded->SlotCount();             \
         }                                                 \
         code = context->codeData;                         \
         size = context->codeSize;                         \
     } while (false)
 // The local of a fused run, when it holds a real.
-#define VM_FAST_REAL_LOCAL(id, slot)                                             \
+#define VM_FAST_REAL_LOCAL(field)                                                \
     do {                                                                     \
-        entry = vm_fast::FindLocal((id), (slot), context, &locals);             \
-        if (entry == nullptr || entry->value.kind != KIND_REAL) VM_FAST_PLAIN(); \
+        entry = vm_fast::RealLocal(*op, (field), context, &cache);              \
+        if (entry == nullptr) VM_FAST_PLAIN();                                  \
     } while (false)
 
     if (pc < 0 || pc > size || (pc & 3) != 0) goto leave;
@@ -290,8 +299,8 @@ pushReal:
     sp = VM_Push(sp, op->constant);
     VM_FAST_NEXT();
 pushLocal:
-    entry = vm_fast::FindLocal(op->local, op->localSlot, context, &locals);
-    if (entry == nullptr || entry->value.kind != KIND_REAL) goto general;
+    entry = vm_fast::RealLocal(*op, kLocalField, context, &cache);
+    if (entry == nullptr) goto general;
     sp = VM_Push(sp, TaggedValue_Real(entry->value.real));
     VM_FAST_NEXT();
 pushVariable:
@@ -314,12 +323,12 @@ pushArgumentCount:
     sp = VM_Push(sp, TaggedValue_Real(g_ScriptArgumentCount));
     VM_FAST_NEXT();
 pushLocalCell:
-    if (!vm_fast::PushLocalCell(op->word, sp, op->extra, op->extraSlot, context, &locals)) goto general;
+    if (!vm_fast::PushLocalCell(*op, sp, context, &cache)) goto general;
     VM_FAST_NEXT();
 popLocal : {
     int32_t size;
     if (!vm_fast::RealOperand(VM_Type2(op->word), sp, &result, &size) ||
-        !vm_fast::StoreRealLocal(op->local, op->localSlot, result, context, &locals))
+        !vm_fast::StoreRealLocal(*op, kLocalField, result, context, &cache))
         goto general;
     sp += size;
     VM_FAST_NEXT();
@@ -336,7 +345,7 @@ popVariable : {
     VM_FAST_NEXT();
 }
 popLocalCell:
-    if (!vm_fast::PopLocalCell(op->word, sp, op->extra, op->extraSlot, context, &locals)) goto general;
+    if (!vm_fast::PopLocalCell(*op, sp, context, &cache)) goto general;
     VM_FAST_NEXT();
 conv:
     if (!vm_fast::Conv(op->word, sp)) goto general;
@@ -358,7 +367,7 @@ branchIf : {
     VM_FAST_BRANCH((flag != 0) == (op->branchIfTrue != 0), op->targetOp, op->nextOp, VM_FAST_DISPATCH);
 }
 localConstCompareBranch:
-    VM_FAST_REAL_LOCAL(op->local, op->localSlot);
+    VM_FAST_REAL_LOCAL(kLocalField);
     {
         int32_t order;
         if (!vm_fast::CompareReals(entry->value.real, op->constant, &order)) VM_FAST_PLAIN();
@@ -375,21 +384,21 @@ constCompareBranch : {
     VM_FAST_BRANCH((op->takenOrders >> (order + 1) & 1) != 0, op->targetOp, op->fusedNextOp, VM_FAST_DISPATCH);
 }
 localConstArithmetic:
-    VM_FAST_REAL_LOCAL(op->local, op->localSlot);
+    VM_FAST_REAL_LOCAL(kLocalField);
     if (!vm_fast::ArithmeticWithConstant(*op, entry->value.real, &result)) VM_FAST_PLAIN();
     sp = VM_Push(sp, TaggedValue_Real(result));
     op = op->fusedNextOp;
     VM_FAST_DISPATCH();
 localConstArithmeticStore:
-    stored = vm_fast::FindLocal(op->store, op->storeSlot, context, &locals);
-    if (stored == nullptr || stored->value.kind != KIND_REAL) VM_FAST_PLAIN();
-    VM_FAST_REAL_LOCAL(op->local, op->localSlot);
+    stored = vm_fast::RealLocal(*op, kStoreField, context, &cache);
+    if (stored == nullptr) VM_FAST_PLAIN();
+    VM_FAST_REAL_LOCAL(kLocalField);
     if (!vm_fast::ArithmeticWithConstant(*op, entry->value.real, &result)) VM_FAST_PLAIN();
     stored->value.real = result;
     op = op->fusedNextOp;
     VM_FAST_DISPATCH_SAME_STACK();
 localToInt:
-    VM_FAST_REAL_LOCAL(op->local, op->localSlot);
+    VM_FAST_REAL_LOCAL(kLocalField);
     sp = VM_Push(sp, DoubleToInt32(entry->value.real));
     op = op->fusedNextOp;
     VM_FAST_DISPATCH();
@@ -417,16 +426,16 @@ arithmeticStore:
     if (!vm_fast::Arithmetic(op->word, sp)) goto general;
     // The result is a real value; the store runs alone when its local is not
     // (yet) a real.
-    stored = vm_fast::FindLocal(op->store, op->storeSlot, context, &locals);
-    if (stored == nullptr || stored->value.kind != KIND_REAL) VM_FAST_NEXT();
+    stored = vm_fast::RealLocal(*op, kStoreField, context, &cache);
+    if (stored == nullptr) VM_FAST_NEXT();
     stored->value.real = VM_Load<double>(sp);
     sp += 16;
     op = op->fusedNextOp;
     VM_FAST_DISPATCH();
 localIndex2D:
-    stored = vm_fast::FindLocal(op->store, op->storeSlot, context, &locals);
-    if (stored == nullptr || stored->value.kind != KIND_REAL) VM_FAST_PLAIN();
-    VM_FAST_REAL_LOCAL(op->local, op->localSlot);
+    stored = vm_fast::RealLocal(*op, kStoreField, context, &cache);
+    if (stored == nullptr) VM_FAST_PLAIN();
+    VM_FAST_REAL_LOCAL(kLocalField);
     // 32-bit integer arithmetic, which wraps.
     sp = VM_Push(sp, static_cast<int32_t>(static_cast<uint32_t>(DoubleToInt32(entry->value.real)) *
                                               static_cast<uint32_t>(static_cast<int32_t>(op->constant)) +
@@ -435,10 +444,10 @@ localIndex2D:
     VM_FAST_DISPATCH();
 localUpdate:
     // a = a (+-*) (b op constant); `stored` is b.
-    stored = vm_fast::FindLocal(op->store, op->storeSlot, context, &locals);
-    if (stored == nullptr || stored->value.kind != KIND_REAL) VM_FAST_PLAIN();
+    stored = vm_fast::RealLocal(*op, kStoreField, context, &cache);
+    if (stored == nullptr) VM_FAST_PLAIN();
     if (!vm_fast::ArithmeticWithConstant(*op, stored->value.real, &result)) VM_FAST_PLAIN();
-    VM_FAST_REAL_LOCAL(op->local, op->localSlot);
+    VM_FAST_REAL_LOCAL(kLocalField);
     // Addition, subtraction or multiplication: always done.
     vm_fast::ArithmeticOnReals(op->outerOpcode, entry->value.real, result, &entry->value.real);
     op = op->fusedNextOp;
@@ -446,7 +455,7 @@ localUpdate:
 localArithmetic:
     // (value below) op local, both reals.
     if (VM_Load<uint32_t>(sp + 12) != KIND_REAL) VM_FAST_PLAIN();
-    VM_FAST_REAL_LOCAL(op->local, op->localSlot);
+    VM_FAST_REAL_LOCAL(kLocalField);
     if (!vm_fast::ArithmeticOnReals(op->opcode, VM_Load<double>(sp), entry->value.real, &result)) VM_FAST_PLAIN();
     VM_Store(sp, TaggedValue_Real(result));
     op = op->fusedNextOp;
@@ -454,7 +463,7 @@ localArithmetic:
 argumentToLocal:
     // A slot holding a real into a local that holds a real or is not yet set.
     if (g_ScriptArguments[op->store].kind != KIND_REAL ||
-        !vm_fast::StoreRealLocal(op->extra, op->extraSlot, g_ScriptArguments[op->store].real, context, &locals))
+        !vm_fast::StoreRealLocal(*op, kExtraField, g_ScriptArguments[op->store].real, context, &cache))
         VM_FAST_PLAIN();
     op = op->fusedNextOp;
     VM_FAST_DISPATCH_SAME_STACK();
@@ -467,11 +476,11 @@ argumentCountCompareBranch : {
 }
 localCellRead:
     // a[i, j] of a local array holding a real there.
-    stored = vm_fast::FindLocal(op->store, op->storeSlot, context, &locals);
-    if (stored == nullptr || stored->value.kind != KIND_REAL) VM_FAST_PLAIN();
-    VM_FAST_REAL_LOCAL(op->local, op->localSlot);
+    stored = vm_fast::RealLocal(*op, kStoreField, context, &cache);
+    if (stored == nullptr) VM_FAST_PLAIN();
+    VM_FAST_REAL_LOCAL(kLocalField);
     {
-        const CVariableEntry* array = vm_fast::ArrayLocal(op->extra, op->extraSlot, false, context, &locals);
+        const CVariableEntry* array = vm_fast::ArrayLocal(*op, false, context, &cache);
         if (array == nullptr) VM_FAST_PLAIN();
         const CTaggedValue* cell =
             vm_fast::ExistingCell2D(array->value.arr, entry->value.real, op->limit, stored->value.real);
@@ -484,11 +493,11 @@ localCellWrite:
     // a[i, j] = a real, into a local array of its own; a cell beyond the end
     // grows the array.
     if (VM_Load<uint32_t>(sp + 12) != KIND_REAL) VM_FAST_PLAIN();
-    stored = vm_fast::FindLocal(op->store, op->storeSlot, context, &locals);
-    if (stored == nullptr || stored->value.kind != KIND_REAL) VM_FAST_PLAIN();
-    VM_FAST_REAL_LOCAL(op->local, op->localSlot);
+    stored = vm_fast::RealLocal(*op, kStoreField, context, &cache);
+    if (stored == nullptr) VM_FAST_PLAIN();
+    VM_FAST_REAL_LOCAL(kLocalField);
     {
-        CVariableEntry* array = vm_fast::ArrayLocal(op->extra, op->extraSlot, true, context, &locals);
+        CVariableEntry* array = vm_fast::ArrayLocal(*op, true, context, &cache);
         if (array == nullptr) VM_FAST_PLAIN();
         CTaggedValue* cell =
             vm_fast::CellForRealWrite2D(array->value.arr, entry->value.real, op->limit, stored->value.real);
@@ -508,7 +517,7 @@ localCellWrite:
 localAppendText:
     // s += text, for a local holding a text: appended in place (the local's
     // text is its own), with room to spare for the next append.
-    entry = vm_fast::FindLocal(op->local, op->localSlot, context, &locals);
+    entry = vm_fast::CachedLocal(*op, kLocalField, context, &cache);
     if (entry == nullptr || entry->value.Kind() != KIND_STRING || entry->value.str == nullptr) VM_FAST_PLAIN();
     {
         const char* piece = VMStrings_Get(op->store);
@@ -519,14 +528,14 @@ localAppendText:
 localUpdateFromCell:
     // s = s (+-*) a[i, j], the cell a real of a local array; the cell read's
     // own entry holds i, j, the array and the stride.
-    VM_FAST_REAL_LOCAL(op->local, op->localSlot);
+    VM_FAST_REAL_LOCAL(kLocalField);
     {
         const VMDecodedOp* cellOp = op->testOp;
-        stored = vm_fast::FindLocal(cellOp->store, cellOp->storeSlot, context, &locals);
-        if (stored == nullptr || stored->value.kind != KIND_REAL) VM_FAST_PLAIN();
-        const CVariableEntry* row = vm_fast::FindLocal(cellOp->local, cellOp->localSlot, context, &locals);
-        if (row == nullptr || row->value.kind != KIND_REAL) VM_FAST_PLAIN();
-        const CVariableEntry* array = vm_fast::ArrayLocal(cellOp->extra, cellOp->extraSlot, false, context, &locals);
+        stored = vm_fast::RealLocal(*cellOp, kStoreField, context, &cache);
+        if (stored == nullptr) VM_FAST_PLAIN();
+        const CVariableEntry* row = vm_fast::RealLocal(*cellOp, kLocalField, context, &cache);
+        if (row == nullptr) VM_FAST_PLAIN();
+        const CVariableEntry* array = vm_fast::ArrayLocal(*cellOp, false, context, &cache);
         if (array == nullptr) VM_FAST_PLAIN();
         const CTaggedValue* cell =
             vm_fast::ExistingCell2D(array->value.arr, row->value.real, cellOp->limit, stored->value.real);
@@ -539,7 +548,7 @@ localUpdateFromCell:
 localStepTest:
     // i = i (op) constant, then the jump back and the loop's test of i. A test
     // that cannot run fast runs from its own entry.
-    VM_FAST_REAL_LOCAL(op->local, op->localSlot);
+    VM_FAST_REAL_LOCAL(kLocalField);
     if (!vm_fast::ArithmeticWithConstant(*op, entry->value.real, &result)) VM_FAST_PLAIN();
     entry->value.real = result;
     VM_FAST_COUNT_BRANCH();
@@ -563,7 +572,7 @@ returnFromScript:
 returnLocal:
     // "return n" from a called script, n a local holding a real.
     if (context->depth <= 0) VM_FAST_PLAIN();
-    VM_FAST_REAL_LOCAL(op->local, op->localSlot);
+    VM_FAST_REAL_LOCAL(kLocalField);
     context->instructionPosition = op->next;
     sp = vm_frame::Pop(context, TaggedValue_Real(entry->value.real));
     goto resumeInCaller;
@@ -586,7 +595,7 @@ callScript : {
     sp = vm_frame::Push(context, sp, callee, op->store);
     // The callee starts at its first instruction; the stack did not move.
     VM_FAST_TAKE_CODE();
-    locals.Reset();
+    cache.Reset(slotCount);
     op = ops;
     VM_FAST_DISPATCH();
 }
@@ -605,9 +614,9 @@ resumeInCaller:
     // (From a return: the stack did not move.)
     g_current = context;
     VM_FAST_TAKE_CODE();
+    cache.Reset(slotCount);
     pc = context->position;
     op = nullptr;
-    locals.Reset();
     if (pc < 0 || pc > size || (pc & 3) != 0) goto leave;
     op = ops + (pc >> 2);
     VM_FAST_DISPATCH();
@@ -629,6 +638,16 @@ leave:
 }  // namespace
 
 bool g_VMTraceOn = false;
+
+CVariableEntry vm_fast::LocalCache::s_miss{nullptr, nullptr, TaggedValue_Undefined(), -1};
+
+CVariableEntry* vm_fast::FindLocalOf(const VMDecodedOp& op, VMLocalField field, const VM_Context* context,
+                                     LocalCache* cache) {
+    CVariableEntry* entry = context->locals->Find(LocalIdOf(op, field));
+    if (entry != nullptr) cache->Keep(LocalSlotOf(op, field), entry);
+    return entry;
+}
+
 
 // Lives as long as the process: the pooled lists are reused by every run.
 VMLocalsPool g_VMLocalsPool;

@@ -41,7 +41,7 @@ public:
     }
     bool Contains(int32_t id) const;
     // Inline: the interpreters look locals up on every access.
-    CVariableEntry* Find(int32_t id) const {
+    [[gnu::always_inline]] CVariableEntry* Find(int32_t id) const {
         if (m_Index != nullptr) return FindIndexed(id);
         for (CVariableEntry* entry = m_Buckets[id & (kBucketCount - 1)]; entry != nullptr; entry = entry->nextInBucket)
             if (entry->id == id) return entry;
@@ -53,7 +53,7 @@ public:
     void Set(int32_t id, int32_t flatIndex, const CTaggedValue* value);
     // A new entry holding the real 0 for an id the list does not hold yet.
     // Inline: a script call makes its locals this way.
-    inline CVariableEntry* Add(int32_t id);
+    [[gnu::always_inline]] inline CVariableEntry* Add(int32_t id);
     void Declare(int32_t id);
     // Replaces the contents by a deep copy of the source (null leaves it empty).
     void CopyFrom(const CVariableList* source);

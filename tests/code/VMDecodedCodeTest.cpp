@@ -228,6 +228,26 @@ TEST_P(DecodedFallbackTest, PrintsWhatTheTreeInterpreterPrints) {
 INSTANTIATE_TEST_SUITE_P(Programs, DecodedFallbackTest, ::testing::ValuesIn(kFallbackCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The fast loop keeps the locals it found by slot, and a call and its return
+// change the block (and the slots it names): a caller of five locals calls a
+// script of one (holding a text where the caller holds a real) and one of six,
+// makes two more locals (from the entries the callee's locals left) and reads
+// all of its own again.
+TEST_F(DecodedCodeTest, ACallerReadsItsOwnLocalsAfterCallsOfBlocksWithOtherSlots) {
+    AddScript("narrow", "var m; m = \"t\"; m += string(argument0); return m;");
+    AddScript("wide", "var wa, wb, wc, wd, we, wf; wa = 1; wb = 2; wc = 3; wd = 4; we = 5; wf = argument0;"
+                      "return wa + wb + wc + wd + we + wf;");
+    const char* program = "var a, b, c, d, e, f, g; a = 1; b = 2; c = 3; d = 4; e = narrow(a);"
+                          "e += string(wide(b)); f = 8; g = 9;"
+                          "e += string(a + b * 10 + c * 100 + d * 1000 + f * 10000 + g * 100000);"
+                          "for (a = 0; a < 2; a += 1) e += narrow(d); return e;";
+    for (Interpreter interpreter : {Interpreter::kBytecode, Interpreter::kTree}) {
+        const ScriptRun run = Run(interpreter, program);
+        EXPECT_TRUE(run.ran) << InterpreterName(interpreter) << ": " << run.error;
+        EXPECT_EQ(run.output, "t117984321t4t4\n") << InterpreterName(interpreter);
+    }
+}
+
 struct FallbackErrorCase {
     const char* name;
     const char* text;
