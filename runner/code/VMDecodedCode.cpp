@@ -476,7 +476,8 @@ void VMDecodedCode::FuseLocalCellAt(int32_t position) {
     VMDecodedOp& op = m_ops[static_cast<size_t>(position / 4)];
     if (op.fused != kDecodedPushInt || VM_Type1(op.word) != kTypeError || op.constant != kLocalTarget) return;
     const VMDecodedOp& index = At(op.next);
-    if (index.fused != kDecodedLocalIndex2D) return;
+    // The arrays' own stride: then the row and column are the index's two halves.
+    if (index.fused != kDecodedLocalIndex2D || index.constant != kArrayRowStride) return;
     const VMDecodedOp& access = At(index.fusedNext);
     uint8_t fused;
     if (access.plain == kDecodedPushLocalCell && VM_Type1(access.word) == kTypeVariable)
@@ -491,7 +492,6 @@ void VMDecodedCode::FuseLocalCellAt(int32_t position) {
     op.fused = fused;
     op.local = index.local;
     op.store = index.store;
-    op.limit = index.constant;  // the stride; the constant stays the push's own
     op.extra = static_cast<int32_t>(reference & kVarRefIdMask);
     op.fusedNext = access.next;
 }

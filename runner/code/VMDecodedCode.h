@@ -49,8 +49,8 @@ enum VMDecodedHandler : uint8_t {
     kDecodedLocalArithmetic,          // push.v local, arithmetic on the value below it and the local
     kDecodedArgumentToLocal,          // push.v argumentN, pop.v.v into a local
     kDecodedArgumentCountCompareBranch,  // push.v argument_count, push constant, compare, bt/bf
-    kDecodedLocalCellRead,            // push.e local target, the flat index from two locals, push.v of
-                                      // a cell of a local array
+    kDecodedLocalCellRead,            // push.e local target, the flat index from two locals (by the
+                                      // arrays' own stride), push.v of a cell of a local array
     kDecodedLocalCellWrite,           // ... and pop.v.v into a cell of a local array
     kDecodedLocalAppendText,          // push.v local, push.s text, add.s.v, pop.v.v into that local
     kDecodedLocalUpdateFromCell,      // push.v local, a cell read of a local array, arithmetic, pop.v.v
@@ -90,8 +90,7 @@ struct VMDecodedOp {
                          // read: the slot; of a script call: the argument count; of a text
                          // appended to a local: the text's index in the string table
     double constant;     // the constant of a push (as a real) or of a fused run
-    double limit;        // of a loop's step and test: the constant the local is compared with;
-                         // of a cell read or write: the row stride
+    double limit;        // of a loop's step and test: the constant the local is compared with
     int32_t extra;       // of a cell read or write: the local array; of an argument copied
                          // into a local: that local
     uint32_t divisor;    // the constant's magnitude when it is a whole number below 2^31 (not 0), else 0

@@ -145,60 +145,71 @@ inline CVariableEntry* LocalEntry(uint32_t word, const uint8_t* operand, const V
     return &array->rows[row].cells[column];
 }
 
-// The cell just past the end of a row when the row's block has room for it
-// (an array filled in order), made the real 0; null otherwise (the array's own
-// routine grows it).
-[[gnu::always_inline]] inline CTaggedValue* AppendedCellOfRow(CArrayRow& target, int32_t column) {
-    if (column != target.length || target.cells == nullptr) return nullptr;
+// A real written into a cell: a text or an array it held is released.
+[[gnu::always_inline]] inline void StoreRealInCell(CTaggedValue* cell, double value) {
+    const ValueKind kind = cell->Kind();
+    if (kind == KIND_STRING || kind == KIND_ARRAY) TaggedValue_ReleaseOwned(cell);
+    cell->real = value;
+    cell->kind = KIND_REAL;
+}
+
+// Appends a real to a row whose block has room for one more cell (an array
+// filled in order); false otherwise (the array's own routine grows it).
+[[gnu::always_inline]] inline bool AppendRealToRow(CArrayRow& target, int32_t column, double value) {
+    if (column != target.length || target.cells == nullptr) return false;
     if ((uint64_t{static_cast<uint32_t>(column)} + 1) * sizeof(CTaggedValue) > MemoryManager_BlockSize(target.cells))
-        return nullptr;
-    CTaggedValue* cell = &target.cells[column];
-    *cell = TaggedValue_Real(0.0);
+        return false;
+    target.cells[column] = TaggedValue_Real(value);
     target.length = column + 1;
-    return cell;
+    return true;
 }
 
-// The same for a cell of an existing row at a flat index.
-[[gnu::always_inline]] inline CTaggedValue* AppendedCell(CSharedArray* array, int32_t flatIndex) {
-    const int32_t row = ArrayIndex_Row(flatIndex);
-    if (row < 0 || row >= array->rowCount) return nullptr;
-    return AppendedCellOfRow(array->rows[row], ArrayIndex_Column(flatIndex));
-}
-
-// The row of a cell of two dimensions given as reals, when both truncate to
-// places inside the array and the stride is the arrays' own (then the flat
-// index would give the same row and column); null otherwise.
-[[gnu::always_inline]] inline CArrayRow* RowOf2D(CSharedArray* array, double row, double stride, double column,
-                                                 int32_t* wholeColumn) {
-    const int32_t wholeRow = DoubleToInt32(row);
+// The row and column of a cell of two dimensions given as reals (by the
+// arrays' own stride), when both truncate to places inside the array's rows
+// and a row's reach (then the flat index would give the same two); false
+// otherwise.
+[[gnu::always_inline]] inline bool WholeRowAndColumn(const CSharedArray* array, double row, double column,
+                                                     int32_t* wholeRow, int32_t* wholeColumn) {
+    *wholeRow = DoubleToInt32(row);
     *wholeColumn = DoubleToInt32(column);
-    if (stride == kArrayRowStride && static_cast<uint32_t>(wholeRow) < static_cast<uint32_t>(array->rowCount) &&
-        static_cast<uint32_t>(*wholeColumn) < static_cast<uint32_t>(kArrayRowStride)) [[likely]]
-        return &array->rows[wholeRow];
-    return nullptr;
+    return static_cast<uint32_t>(*wholeRow) < static_cast<uint32_t>(array->rowCount) &&
+           static_cast<uint32_t>(*wholeColumn) < static_cast<uint32_t>(kArrayRowStride);
 }
 
 // The existing cell at row `row`, column `column` given as reals, or null;
 // outside the common case through the flat index, which wraps as the index
 // instructions compute it.
-[[gnu::always_inline]] inline CTaggedValue* ExistingCell2D(CSharedArray* array, double row, double stride, double column) {
-    int32_t wholeColumn;
-    if (CArrayRow* target = RowOf2D(array, row, stride, column, &wholeColumn))
-        return wholeColumn < target->length ? &target->cells[wholeColumn] : nullptr;
-    return ExistingCell(array, FlatIndex2D(row, stride, column));
+[[gnu::always_inline]] inline CTaggedValue* ExistingCell2D(CSharedArray* array, double row, double column) {
+    int32_t wholeRow, wholeColumn;
+    if (WholeRowAndColumn(array, row, column, &wholeRow, &wholeColumn)) [[likely]] {
+        CArrayRow& target = array->rows[wholeRow];
+        return wholeColumn < target.length ? &target.cells[wholeColumn] : nullptr;
+    }
+    return ExistingCell(array, FlatIndex2D(row, kArrayRowStride, column));
 }
 
-// The cell for a write of a real at row `row`, column `column` (reals): an
-// existing cell or one appended to its row; null otherwise (the array's own
-// routine decides).
-[[gnu::always_inline]] inline CTaggedValue* CellForRealWrite2D(CSharedArray* array, double row, double stride,
-                                                              double column) {
-    int32_t wholeColumn;
-    if (CArrayRow* target = RowOf2D(array, row, stride, column, &wholeColumn))
-        return wholeColumn < target->length ? &target->cells[wholeColumn] : AppendedCellOfRow(*target, wholeColumn);
-    const int32_t flatIndex = FlatIndex2D(row, stride, column);
+// Writes a real into the cell at row `row`, column `column` (reals) of the
+// array a value owns: an existing cell, one appended to its row, or one the
+// array grows to; false for a negative row or column (the general handler
+// reports it).
+[[gnu::always_inline]] inline bool WriteReal2D(CTaggedValue* arrayValue, double row, double column, double value) {
+    CSharedArray* array = arrayValue->arr;
+    int32_t wholeRow, wholeColumn;
+    if (WholeRowAndColumn(array, row, column, &wholeRow, &wholeColumn)) [[likely]] {
+        CArrayRow& target = array->rows[wholeRow];
+        if (wholeColumn < target.length) [[likely]] {
+            StoreRealInCell(&target.cells[wholeColumn], value);
+            return true;
+        }
+        if (AppendRealToRow(target, wholeColumn, value)) return true;
+    }
+    const int32_t flatIndex = FlatIndex2D(row, kArrayRowStride, column);
+    if (ArrayIndex_Row(flatIndex) < 0 || ArrayIndex_Column(flatIndex) < 0) return false;
     CTaggedValue* cell = ExistingCell(array, flatIndex);
-    return cell != nullptr ? cell : AppendedCell(array, flatIndex);
+    if (cell == nullptr) cell = SharedArray_CellForWrite(arrayValue, flatIndex);
+    if (cell == nullptr) return false;
+    StoreRealInCell(cell, value);
+    return true;
 }
 
 // Reads a real cell of the local array `op` names (index and instance on the stack).
@@ -375,41 +386,42 @@ constexpr bool IsInt32Type(uint8_t type) { return type == kTypeInt || type == kT
 
 // Addition, subtraction, multiplication, division and remainder of reals; false
 // for another opcode and for a divisor too near 0 (the general handler reports it).
+// Tested in the order hot code uses them (counters and sums first), each one
+// comparison, where a switch over them compares more.
 [[gnu::always_inline]] inline bool ArithmeticOnReals(uint8_t opcode, double a, double b, double* out) {
-    // Addition (counters, sums) first, without the switch's jump.
     if (opcode == kOpAdd) [[likely]] {
         *out = a + b;
         return true;
     }
-    switch (opcode) {
-        case kOpAdd: *out = a + b; return true;
-        case kOpSub: *out = a - b; return true;
-        case kOpMul: *out = a * b; return true;
-        case kOpDiv:
-            if (std::fabs(b) < 1e-10) return false;
-            *out = a / b;
-            return true;
-        case kOpMod:
-            if (std::fabs(b) < 1e-10) return false;
-            *out = Remainder(a, b);
-            return true;
-        default: return false;
+    if (opcode == kOpMul) {
+        *out = a * b;
+        return true;
     }
+    if (opcode == kOpSub) {
+        *out = a - b;
+        return true;
+    }
+    if ((opcode != kOpDiv && opcode != kOpMod) || std::fabs(b) < 1e-10) return false;
+    *out = opcode == kOpDiv ? a / b : Remainder(a, b);
+    return true;
 }
 
 // `a` combined with the constant of a fused run: a remainder by a whole
 // constant takes the division-free path for whole numbers.
 [[gnu::always_inline]] inline bool ArithmeticWithConstant(const VMDecodedOp& op, double a, double* out) {
-    if (op.opcode == kOpMod && op.divisor != 0 && std::fabs(a) < 2147483648.0) {
-        const auto whole = static_cast<int32_t>(a);
-        if (static_cast<double>(whole) == a) {
-            const uint32_t magnitude = whole < 0 ? 0u - static_cast<uint32_t>(whole) : static_cast<uint32_t>(whole);
-            const double r = RemainderByMagic(magnitude, op.divisor, op.divisorMagic);
-            *out = r == 0.0 ? std::copysign(0.0, a) : (whole < 0 ? -r : r);
-            return true;
-        }
+    // Addition (counters) first, without the test for a remainder.
+    if (op.opcode == kOpAdd) [[likely]] {
+        *out = a + op.constant;
+        return true;
     }
-    return ArithmeticOnReals(op.opcode, a, op.constant, out);
+    if (op.opcode != kOpMod || op.divisor == 0 || std::fabs(a) >= 2147483648.0)
+        return ArithmeticOnReals(op.opcode, a, op.constant, out);
+    const auto whole = static_cast<int32_t>(a);
+    if (static_cast<double>(whole) != a) return ArithmeticOnReals(op.opcode, a, op.constant, out);
+    const uint32_t magnitude = whole < 0 ? 0u - static_cast<uint32_t>(whole) : static_cast<uint32_t>(whole);
+    const double r = RemainderByMagic(magnitude, op.divisor, op.divisorMagic);
+    *out = r == 0.0 ? std::copysign(0.0, a) : (whole < 0 ? -r : r);
+    return true;
 }
 
 // The order of two reals within the comparison epsilon (-1, 0 or 1); false

@@ -236,11 +236,24 @@ VM_FAST_LOOP_OPTIONS uint8_t* RunFast(VM_Context* context, uint8_t* sp) {
     double result = 0.0;
     CTaggedValue variable{};
     vm_fast::LocalCache cache(slotCount);
-// Jumps to the handler of the instruction (or fused run) `op`.
+// Jumps to the handler of the instruction (or fused run) `op`, or leaves when
+// the stack pointer is outside the stack (either way, one comparison).
 #define VM_FAST_DISPATCH()                                                                              \
     do {                                                                                                \
         if (static_cast<uintptr_t>(sp - limit) > static_cast<uintptr_t>(top - limit)) goto leave;       \
         goto* op->fusedHandler;                                                                         \
+    } while (false)
+// The same for handlers that only pushed (the stack can only have run low) and
+// that only popped (it can only have run past its top).
+#define VM_FAST_DISPATCH_PUSHED()            \
+    do {                                     \
+        if (sp < limit) goto leave;          \
+        goto* op->fusedHandler;              \
+    } while (false)
+#define VM_FAST_DISPATCH_POPPED()            \
+    do {                                     \
+        if (sp > top) goto leave;            \
+        goto* op->fusedHandler;              \
     } while (false)
 // The same for handlers that leave the stack as it was when last checked.
 #define VM_FAST_DISPATCH_SAME_STACK() goto* op->fusedHandler
@@ -248,6 +261,16 @@ VM_FAST_LOOP_OPTIONS uint8_t* RunFast(VM_Context* context, uint8_t* sp) {
     do {                   \
         op = op->nextOp;   \
         VM_FAST_DISPATCH(); \
+    } while (false)
+#define VM_FAST_NEXT_PUSHED()       \
+    do {                            \
+        op = op->nextOp;            \
+        VM_FAST_DISPATCH_PUSHED();  \
+    } while (false)
+#define VM_FAST_NEXT_POPPED()       \
+    do {                            \
+        op = op->nextOp;            \
+        VM_FAST_DISPATCH_POPPED();  \
     } while (false)
 // A fused run that cannot take its fast path runs its first instruction alone.
 #define VM_FAST_PLAIN() goto* op->plainHandler
@@ -294,15 +317,15 @@ VM_FAST_LOOP_OPTIONS uint8_t* RunFast(VM_Context* context, uint8_t* sp) {
     VM_FAST_DISPATCH();
 pushInt:
     sp = VM_Push(sp, static_cast<int32_t>(op->constant));
-    VM_FAST_NEXT();
+    VM_FAST_NEXT_PUSHED();
 pushReal:
     sp = VM_Push(sp, op->constant);
-    VM_FAST_NEXT();
+    VM_FAST_NEXT_PUSHED();
 pushLocal:
     entry = vm_fast::RealLocal(*op, kLocalField, context, &cache);
     if (entry == nullptr) goto general;
     sp = VM_Push(sp, TaggedValue_Real(entry->value.real));
-    VM_FAST_NEXT();
+    VM_FAST_NEXT_PUSHED();
 pushVariable:
     // Read through the variable routines without the general handler's
     // decoding; a failed read runs again there, which reports it.
@@ -313,25 +336,25 @@ pushVariable:
         goto general;
     }
     sp = VM_Push(sp, variable);
-    VM_FAST_NEXT();
+    VM_FAST_NEXT_PUSHED();
 pushArgument:
     // A slot holding anything but a real is copied by its routine.
     if (g_ScriptArguments[op->store].kind != KIND_REAL) goto pushVariable;
     sp = VM_Push(sp, TaggedValue_Real(g_ScriptArguments[op->store].real));
-    VM_FAST_NEXT();
+    VM_FAST_NEXT_PUSHED();
 pushArgumentCount:
     sp = VM_Push(sp, TaggedValue_Real(g_ScriptArgumentCount));
-    VM_FAST_NEXT();
+    VM_FAST_NEXT_PUSHED();
 pushLocalCell:
     if (!vm_fast::PushLocalCell(*op, sp, context, &cache)) goto general;
-    VM_FAST_NEXT();
+    VM_FAST_NEXT_PUSHED();
 popLocal : {
     int32_t size;
     if (!vm_fast::RealOperand(VM_Type2(op->word), sp, &result, &size) ||
         !vm_fast::StoreRealLocal(*op, kLocalField, result, context, &cache))
         goto general;
     sp += size;
-    VM_FAST_NEXT();
+    VM_FAST_NEXT_POPPED();
 }
 popVariable : {
     // Reals only: a failed store leaves nothing changed, and runs again in the
@@ -342,20 +365,20 @@ popVariable : {
     VariableScope scope{context->self, context->other, context->locals};
     if (Interp_SetVariable(scope, op->instance, op->local, kNoIndex, &variable) != VarAccess::kDone) goto general;
     sp += size;
-    VM_FAST_NEXT();
+    VM_FAST_NEXT_POPPED();
 }
 popLocalCell:
     if (!vm_fast::PopLocalCell(*op, sp, context, &cache)) goto general;
-    VM_FAST_NEXT();
+    VM_FAST_NEXT_POPPED();
 conv:
     if (!vm_fast::Conv(op->word, sp)) goto general;
     VM_FAST_NEXT();
 arithmetic:
     if (!vm_fast::Arithmetic(op->word, sp)) goto general;
-    VM_FAST_NEXT();
+    VM_FAST_NEXT_POPPED();
 compare:
     if (!vm_fast::Compare(op->word, sp)) goto general;
-    VM_FAST_NEXT();
+    VM_FAST_NEXT_POPPED();
 b:
     VM_FAST_COUNT_BRANCH();
     op = op->targetOp;
@@ -364,7 +387,7 @@ branchIf : {
     VM_FAST_COUNT_BRANCH();
     const int32_t flag = VM_Load<int32_t>(sp);
     sp += 4;
-    VM_FAST_BRANCH((flag != 0) == (op->branchIfTrue != 0), op->targetOp, op->nextOp, VM_FAST_DISPATCH);
+    VM_FAST_BRANCH((flag != 0) == (op->branchIfTrue != 0), op->targetOp, op->nextOp, VM_FAST_DISPATCH_POPPED);
 }
 localConstCompareBranch:
     VM_FAST_REAL_LOCAL(kLocalField);
@@ -381,14 +404,14 @@ constCompareBranch : {
         VM_FAST_PLAIN();
     sp += 16;
     VM_FAST_COUNT_BRANCH();
-    VM_FAST_BRANCH((op->takenOrders >> (order + 1) & 1) != 0, op->targetOp, op->fusedNextOp, VM_FAST_DISPATCH);
+    VM_FAST_BRANCH((op->takenOrders >> (order + 1) & 1) != 0, op->targetOp, op->fusedNextOp, VM_FAST_DISPATCH_POPPED);
 }
 localConstArithmetic:
     VM_FAST_REAL_LOCAL(kLocalField);
     if (!vm_fast::ArithmeticWithConstant(*op, entry->value.real, &result)) VM_FAST_PLAIN();
     sp = VM_Push(sp, TaggedValue_Real(result));
     op = op->fusedNextOp;
-    VM_FAST_DISPATCH();
+    VM_FAST_DISPATCH_PUSHED();
 localConstArithmeticStore:
     stored = vm_fast::RealLocal(*op, kStoreField, context, &cache);
     if (stored == nullptr) VM_FAST_PLAIN();
@@ -401,7 +424,7 @@ localToInt:
     VM_FAST_REAL_LOCAL(kLocalField);
     sp = VM_Push(sp, DoubleToInt32(entry->value.real));
     op = op->fusedNextOp;
-    VM_FAST_DISPATCH();
+    VM_FAST_DISPATCH_PUSHED();
 constArithmetic:
     if (op->branchIfTrue != 0) {
         // 32-bit integers (index arithmetic), which wrap.
@@ -427,11 +450,11 @@ arithmeticStore:
     // The result is a real value; the store runs alone when its local is not
     // (yet) a real.
     stored = vm_fast::RealLocal(*op, kStoreField, context, &cache);
-    if (stored == nullptr) VM_FAST_NEXT();
+    if (stored == nullptr) VM_FAST_NEXT_POPPED();
     stored->value.real = VM_Load<double>(sp);
     sp += 16;
     op = op->fusedNextOp;
-    VM_FAST_DISPATCH();
+    VM_FAST_DISPATCH_POPPED();
 localIndex2D:
     stored = vm_fast::RealLocal(*op, kStoreField, context, &cache);
     if (stored == nullptr) VM_FAST_PLAIN();
@@ -441,7 +464,7 @@ localIndex2D:
                                               static_cast<uint32_t>(static_cast<int32_t>(op->constant)) +
                                           static_cast<uint32_t>(DoubleToInt32(stored->value.real))));
     op = op->fusedNextOp;
-    VM_FAST_DISPATCH();
+    VM_FAST_DISPATCH_PUSHED();
 localUpdate:
     // a = a (+-*) (b op constant); `stored` is b.
     stored = vm_fast::RealLocal(*op, kStoreField, context, &cache);
@@ -483,12 +506,12 @@ localCellRead:
         const CVariableEntry* array = vm_fast::ArrayLocal(*op, false, context, &cache);
         if (array == nullptr) VM_FAST_PLAIN();
         const CTaggedValue* cell =
-            vm_fast::ExistingCell2D(array->value.arr, entry->value.real, op->limit, stored->value.real);
+            vm_fast::ExistingCell2D(array->value.arr, entry->value.real, stored->value.real);
         if (cell == nullptr || cell->Kind() != KIND_REAL) VM_FAST_PLAIN();
         sp = VM_Push(sp, TaggedValue_Real(cell->real));
     }
     op = op->fusedNextOp;
-    VM_FAST_DISPATCH();
+    VM_FAST_DISPATCH_PUSHED();
 localCellWrite:
     // a[i, j] = a real, into a local array of its own; a cell beyond the end
     // grows the array.
@@ -498,22 +521,13 @@ localCellWrite:
     VM_FAST_REAL_LOCAL(kLocalField);
     {
         CVariableEntry* array = vm_fast::ArrayLocal(*op, true, context, &cache);
-        if (array == nullptr) VM_FAST_PLAIN();
-        CTaggedValue* cell =
-            vm_fast::CellForRealWrite2D(array->value.arr, entry->value.real, op->limit, stored->value.real);
-        if (cell == nullptr) {
-            const int32_t flatIndex = vm_fast::FlatIndex2D(entry->value.real, op->limit, stored->value.real);
-            if (ArrayIndex_Row(flatIndex) < 0 || ArrayIndex_Column(flatIndex) < 0) VM_FAST_PLAIN();
-            cell = SharedArray_CellForWrite(&array->value, flatIndex);
-            if (cell == nullptr) VM_FAST_PLAIN();
-        }
-        TaggedValue_Release(cell);
-        cell->real = VM_Load<double>(sp);
-        cell->kind = KIND_REAL;
+        if (array == nullptr ||
+            !vm_fast::WriteReal2D(&array->value, entry->value.real, stored->value.real, VM_Load<double>(sp)))
+            VM_FAST_PLAIN();
     }
     sp += 16;
     op = op->fusedNextOp;
-    VM_FAST_DISPATCH();
+    VM_FAST_DISPATCH_POPPED();
 localAppendText:
     // s += text, for a local holding a text: appended in place (the local's
     // text is its own), with room to spare for the next append.
@@ -527,7 +541,7 @@ localAppendText:
     VM_FAST_DISPATCH_SAME_STACK();
 localUpdateFromCell:
     // s = s (+-*) a[i, j], the cell a real of a local array; the cell read's
-    // own entry holds i, j, the array and the stride.
+    // own entry holds i, j and the array.
     VM_FAST_REAL_LOCAL(kLocalField);
     {
         const VMDecodedOp* cellOp = op->testOp;
@@ -538,7 +552,7 @@ localUpdateFromCell:
         const CVariableEntry* array = vm_fast::ArrayLocal(*cellOp, false, context, &cache);
         if (array == nullptr) VM_FAST_PLAIN();
         const CTaggedValue* cell =
-            vm_fast::ExistingCell2D(array->value.arr, row->value.real, cellOp->limit, stored->value.real);
+            vm_fast::ExistingCell2D(array->value.arr, row->value.real, stored->value.real);
         if (cell == nullptr || cell->Kind() != KIND_REAL) VM_FAST_PLAIN();
         // Addition, subtraction or multiplication: always done.
         vm_fast::ArithmeticOnReals(op->outerOpcode, entry->value.real, cell->real, &entry->value.real);
@@ -628,6 +642,10 @@ leave:
 #undef VM_FAST_PLAIN
 #undef VM_FAST_NEXT
 #undef VM_FAST_DISPATCH_SAME_STACK
+#undef VM_FAST_DISPATCH_PUSHED
+#undef VM_FAST_DISPATCH_POPPED
+#undef VM_FAST_NEXT_PUSHED
+#undef VM_FAST_NEXT_POPPED
 #undef VM_FAST_DISPATCH
 #undef VM_FAST_LOOP_OPTIONS
     // Left before running `op`, or before starting at a position outside the code.

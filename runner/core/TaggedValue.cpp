@@ -50,7 +50,11 @@ void MoveContent(CTaggedValue* to, CTaggedValue* from) {
 void FreeArray(CSharedArray* array) {
     for (int32_t r = 0; r < array->rowCount; ++r) {
         CArrayRow& row = array->rows[r];
-        for (int32_t c = 0; c < row.length; ++c) TaggedValue_Release(&row.cells[c]);
+        // The block goes: only what a cell owns needs releasing.
+        for (int32_t c = 0; c < row.length; ++c) {
+            const ValueKind kind = row.cells[c].Kind();
+            if (kind == KIND_STRING || kind == KIND_ARRAY) TaggedValue_ReleaseOwned(&row.cells[c]);
+        }
         MemoryManager_FreeBlock(row.cells);
     }
     MemoryManager_FreeBlock(array->rows);
