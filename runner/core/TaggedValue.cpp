@@ -83,14 +83,15 @@ void MakeArrayWritable(CTaggedValue* v) {
 }
 
 // Grows the array so that the cell exists when row and column are not negative.
-// Makes room for `count` items where `used` are in use, growing the block by
-// at least half its capacity so that appending one cell at a time stays linear;
-// the items from `used` on are zeroed.
+// Makes room for `count` items where `used` are in use, at least doubling the
+// block (and from a few items up) so that appending one cell at a time stays
+// linear and copies each cell about once; the items from `used` on are zeroed.
 template <class T>
 T* GrowWithSlack(T* block, int64_t used, int64_t count) {
     const int64_t capacity = block != nullptr ? static_cast<int64_t>(MemoryManager_BlockSize(block) / sizeof(T)) : 0;
     if (count > capacity) {
-        int64_t grown = std::max(count, capacity + capacity / 2);
+        constexpr int64_t kFewestItems = 4;
+        int64_t grown = std::max({count, capacity * 2, kFewestItems});
         if (static_cast<uint64_t>(grown) * sizeof(T) > 0x7FFFFFFFu) grown = count;
         block = GrowBlock(block, used, grown);
     }
