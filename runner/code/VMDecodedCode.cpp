@@ -166,6 +166,7 @@ VMDecodedCode::VMDecodedCode(const VMBuffer& block)
     for (int32_t position = 0; position + 4 <= size; position += 4) FuseLoopStepAt(position);
     for (int32_t position = 0; position + 4 <= size; position += 4) FuseLocalCellAt(position);
     for (int32_t position = 0; position + 4 <= size; position += 4) FuseUpdateFromCellAt(position);
+    for (int32_t position = 0; position + 4 <= size; position += 4) FuseConstArithmeticPairAt(position);
     AssignLocalSlots();
     for (VMDecodedOp& op : m_ops) {
         const double magnitude = std::fabs(op.constant);
@@ -533,6 +534,18 @@ void VMDecodedCode::AssignLocalSlots() {
             if (found != indexOf.end()) slot = static_cast<uint8_t>(found->second);
         });
     }
+}
+
+// Two constants applied in turn to the value below them, both on reals.
+void VMDecodedCode::FuseConstArithmeticPairAt(int32_t position) {
+    VMDecodedOp& op = m_ops[static_cast<size_t>(position / 4)];
+    if (op.fused != kDecodedConstArithmetic || op.branchIfTrue != 0) return;
+    const VMDecodedOp& second = At(op.fusedNext);
+    if (second.fused != kDecodedConstArithmetic || second.branchIfTrue != 0) return;
+    op.fused = kDecodedConstArithmeticTwice;
+    op.outerOpcode = second.opcode;
+    op.limit = second.constant;
+    op.fusedNext = second.fusedNext;
 }
 
 // push.v s, a cell read of a local array, add/sub/mul, pop.v.v s: "s += a[i, j]".

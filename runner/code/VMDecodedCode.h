@@ -40,6 +40,7 @@ enum VMDecodedHandler : uint8_t {
     kDecodedLocalConstArithmeticStore,  // ... and pop.v.v into a local
     kDecodedLocalToInt,               // push.v local, conv.v.i
     kDecodedConstArithmetic,          // push constant, arithmetic on the value below it
+    kDecodedConstArithmeticTwice,     // ... and another constant applied to the result: "(v + 1) * 2"
     kDecodedArithmeticStore,          // arithmetic, pop.v.v into a local
     kDecodedConstCompareBranch,       // push constant, compare with the value below it, bt/bf
     kDecodedLocalIndex2D,             // local, conv.v.i, push.i stride, mul.i.i, local, conv.v.i, add.i.i
@@ -74,7 +75,8 @@ struct VMDecodedOp {
     uint8_t branchIfTrue;  // the sense of a conditional branch; of a constant applied to the
                            // value below it: set when both are 32-bit integers
     uint8_t takenOrders;   // of a fused comparison and branch: bit order+1 set where it branches
-    uint8_t outerOpcode;   // of a local updated by a fused run: the arithmetic that combines
+    uint8_t outerOpcode;   // of a local updated by a fused run: the arithmetic that combines; of
+                           // two constants applied in turn: the second one's arithmetic
     // The slots of the fast loop's local cache for the locals that `local`,
     // `store` and `extra` name (the cache's no-slot for the rest).
     uint8_t localSlot;
@@ -90,7 +92,8 @@ struct VMDecodedOp {
                          // read: the slot; of a script call: the argument count; of a text
                          // appended to a local: the text's index in the string table
     double constant;     // the constant of a push (as a real) or of a fused run
-    double limit;        // of a loop's step and test: the constant the local is compared with
+    double limit;        // of a loop's step and test: the constant the local is compared with;
+                         // of two constants applied in turn: the second
     int32_t extra;       // of a cell read or write: the local array; of an argument copied
                          // into a local: that local
     uint32_t divisor;    // the constant's magnitude when it is a whole number below 2^31 (not 0), else 0
@@ -136,6 +139,7 @@ private:
     void FuseLoopStepAt(int32_t position);
     void FuseLocalCellAt(int32_t position);
     void FuseUpdateFromCellAt(int32_t position);
+    void FuseConstArithmeticPairAt(int32_t position);
     void AssignLocalSlots();
 
     const uint8_t* m_data;

@@ -124,8 +124,13 @@ inline CVariableEntry* LocalEntry(uint32_t word, const uint8_t* operand, const V
 // (of its own, when `owned`: then its cells are written in place), else null.
 [[gnu::always_inline]] inline CVariableEntry* ArrayLocal(const VMDecodedOp& op, bool owned, const VM_Context* context,
                                                          LocalCache* cache) {
-    CVariableEntry* entry = CachedLocal(op, kExtraField, context, cache);
-    if (entry == nullptr || entry->value.Kind() != KIND_ARRAY || entry->value.arr == nullptr) return nullptr;
+    // A cached array is taken on the test of its kind (which the miss entry fails).
+    CVariableEntry* entry = cache->entries[LocalSlotOf(op, kExtraField)];
+    if (entry->value.Kind() != KIND_ARRAY) [[unlikely]] {
+        entry = FindLocalOf(op, kExtraField, context, cache);
+        if (entry == nullptr || entry->value.Kind() != KIND_ARRAY) return nullptr;
+    }
+    if (entry->value.arr == nullptr) return nullptr;
     return !owned || entry->value.arr->owner == &entry->value ? entry : nullptr;
 }
 

@@ -206,6 +206,7 @@ VM_FAST_LOOP_OPTIONS uint8_t* RunFast(VM_Context* context, uint8_t* sp) {
                                     &&localConstArithmeticStore,
                                     &&localToInt,
                                     &&constArithmetic,
+                                    &&constArithmeticTwice,
                                     &&arithmeticStore,
                                     &&constCompareBranch,
                                     &&localIndex2D,
@@ -443,6 +444,16 @@ constArithmetic:
         if (!vm_fast::ArithmeticWithConstant(*op, VM_Load<double>(sp), &result)) VM_FAST_PLAIN();
         VM_Store(sp, TaggedValue_Real(result));
     }
+    op = op->fusedNextOp;
+    VM_FAST_DISPATCH_SAME_STACK();
+constArithmeticTwice:
+    // (value below op constant) op constant, on reals; the second step that
+    // cannot run fast leaves everything to the first one alone.
+    if (VM_Load<uint32_t>(sp + 12) != KIND_REAL) VM_FAST_PLAIN();
+    if (!vm_fast::ArithmeticWithConstant(*op, VM_Load<double>(sp), &result) ||
+        !vm_fast::ArithmeticOnReals(op->outerOpcode, result, op->limit, &result))
+        VM_FAST_PLAIN();
+    VM_Store(sp, TaggedValue_Real(result));
     op = op->fusedNextOp;
     VM_FAST_DISPATCH_SAME_STACK();
 arithmeticStore:

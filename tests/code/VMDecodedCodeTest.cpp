@@ -212,6 +212,13 @@ const FallbackCase kFallbackCases[] = {
      "ababab|80abab\n"},
     {"append_to_a_local_holding_a_real_then_a_text", "var s; s = 1; s = \"x\"; s += \"y\"; s += \"z\"; return s;",
      "xyz\n"},
+    // Two constants applied in turn to a value: reals, a remainder second, a
+    // text (which the first step alone takes), integers of an index.
+    {"two_constants_in_turn", "var a, b; a = 3; b = 4.5; show_debug_message((a * b + 1) * 2);"
+                              "show_debug_message((a * b - 1) mod 4); show_debug_message((a + b + 1) / 2); return a;",
+     "29\n0.50\n4.25\n3\n"},
+    {"two_constants_on_a_text", "var s, t; s = \"ab\"; t = \"c\"; return (s + t + \"d\") + \"e\";", "abcde\n"},
+    {"two_constants_in_an_index", "var a, i; i = 2; a[(i * 3 + 1) * 2] = 5; return a[14];", "5\n"},
 };
 
 class DecodedFallbackTest : public ScriptRunTest, public ::testing::WithParamInterface<FallbackCase> {};
@@ -267,6 +274,7 @@ const FallbackErrorCase kFallbackErrors[] = {
      "Variable Index [-1,0] out of range"},
     {"local_update_from_a_missing_cell", "var a, i, j, s; a[0, 0] = 1; i = 5; j = 0; s = 0; s += a[i, j]; return s;",
      "Variable Index [5,0] out of range"},
+    {"second_constant_divides_by_zero", "var a, b; a = 1; b = 2; return (a * b + 1) / 0;", "DoDiv :: Divide by zero"},
     {"local_update_of_a_text_by_a_cell", "var a, i, j, s; a[0, 0] = 1; i = 0; j = 0; s = \"x\"; s += a[i, j]; return s;",
      "DoAdd"},
 };
