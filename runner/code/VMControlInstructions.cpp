@@ -178,7 +178,7 @@ uint8_t* VM_ReleaseStopped(VM_Context* context, uint8_t* sp) {
         uint8_t* frameAt = top - distance;
         const FrameHead frame = ReadFrameHead(frameAt);
         ReleaseFrameItems(code, position, above, frameAt, innermost, &cache);
-        RestoreCallerArguments(frameAt, frame);
+        RestoreCallerArguments(frameAt, frame.savedSlots, frame.callerArgumentCount);
         // The caller waits at its call (a word and its operand) with the
         // arguments taken: its items end where the frame does.
         code = frame.code;

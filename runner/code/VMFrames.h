@@ -84,6 +84,14 @@ inline FrameHead ReadFrameHead(const uint8_t* frameAt) {
     return head;
 }
 
+// One field of a head on the stack (unaligned, as PutField wrote it).
+template <class T>
+inline T GetField(const uint8_t* frameAt, size_t offset) {
+    T value;
+    std::memcpy(&value, frameAt + offset, sizeof value);
+    return value;
+}
+
 // The returned item as a value.
 inline CTaggedValue ReturnedValue(int32_t type, const uint8_t* at) {
     if (type == kTypeVariable) [[likely]]
@@ -105,17 +113,16 @@ inline CTaggedValue ReturnedValue(int32_t type, const uint8_t* at) {
 
 // What the called script left in its slots is its own: texts and arrays are
 // released, then the caller's slots come back and the rest return to 0.
-inline void RestoreCallerArguments(const uint8_t* frameAt, const FrameHead& frame) {
+inline void RestoreCallerArguments(const uint8_t* frameAt, int32_t saved, int32_t callerArgumentCount) {
     const int32_t used = g_ScriptArgumentExtent;
     for (int32_t i = 0; i < used; ++i) {
         const ValueKind kind = g_ScriptArguments[i].Kind();
         if (kind == KIND_STRING || kind == KIND_ARRAY) TaggedValue_Release(&g_ScriptArguments[i]);
     }
-    const int32_t saved = frame.savedSlots;
     CopyValues(g_ScriptArguments, frameAt + kHeadBytes, saved);
     if (used > saved) ZeroValues(g_ScriptArguments + saved, used - saved);
     g_ScriptArgumentExtent = saved;
-    g_ScriptArgumentCount = frame.callerArgumentCount;
+    g_ScriptArgumentCount = callerArgumentCount;
 }
 
 // Takes the running script's frame down: its locals and argument slots go,
@@ -125,21 +132,22 @@ inline void RestoreCallerArguments(const uint8_t* frameAt, const FrameHead& fram
     if (g_ProfilingNow) g_Profiler.Pop();
     if (!context->withStatements.empty()) VM_EndWithStatementsFrom(context, context->depth);
     uint8_t* frameAt = VM_StackTop(context) - context->frame;
-    const FrameHead frame = ReadFrameHead(frameAt);
+    // Field by field: a head copied whole goes through a copy on the machine stack.
+    const int32_t saved = GetField<int32_t>(frameAt, offsetof(FrameHead, savedSlots));
     VM_ReleaseLocals();
-    RestoreCallerArguments(frameAt, frame);
-    const int32_t saved = frame.savedSlots;
-    context->self = frame.self;
-    context->other = frame.other;
-    context->position = frame.callerPosition;
-    context->code = frame.code;
-    context->codeData = frame.code->data;
-    context->codeSize = frame.code->size;
-    context->lineTable = frame.lineTable;
-    context->source = frame.source;
-    context->name = frame.name;
-    context->locals = frame.locals;
-    context->frame = frame.callerFrame;
+    RestoreCallerArguments(frameAt, saved, GetField<int32_t>(frameAt, offsetof(FrameHead, callerArgumentCount)));
+    context->self = GetField<CLiveInstance*>(frameAt, offsetof(FrameHead, self));
+    context->other = GetField<CLiveInstance*>(frameAt, offsetof(FrameHead, other));
+    context->position = GetField<int32_t>(frameAt, offsetof(FrameHead, callerPosition));
+    VMBuffer* code = GetField<VMBuffer*>(frameAt, offsetof(FrameHead, code));
+    context->code = code;
+    context->codeData = code->data;
+    context->codeSize = code->size;
+    context->lineTable = GetField<VMBuffer*>(frameAt, offsetof(FrameHead, lineTable));
+    context->source = GetField<const char*>(frameAt, offsetof(FrameHead, source));
+    context->name = GetField<const char*>(frameAt, offsetof(FrameHead, name));
+    context->locals = GetField<CVariableList*>(frameAt, offsetof(FrameHead, locals));
+    context->frame = GetField<int32_t>(frameAt, offsetof(FrameHead, callerFrame));
     --context->depth;
     uint8_t* resultAt = frameAt + FrameBytes(saved) - kValueBytes;
     VM_Store(resultAt, value);
