@@ -103,7 +103,7 @@ uint8_t* CallScript(VM_Context* context, uint8_t* sp, int32_t index, int32_t arg
     CCode* code = script->GetCode();
     if (code == nullptr || !code->HasBytecode()) {
         sp = DropArguments(sp, argc);
-        return VM_Push(sp, TaggedValue_Real(0.0));
+        return VM_PushRealValue(sp, 0.0);
     }
     return EnterScript(context, sp, code, argc);
 }

@@ -278,7 +278,7 @@ inline CVariableEntry* LocalEntry(uint32_t word, const uint8_t* operand, const V
     if (VM_Type1(word) != kTypeVariable) return false;
     const CVariableEntry* entry = LocalEntry(word, operand, context);
     if (entry == nullptr) return false;
-    sp = VM_Push(sp, TaggedValue_Real(entry->value.real));
+    sp = VM_PushRealValue(sp, entry->value.real);
     return true;
 }
 
@@ -463,7 +463,7 @@ constexpr bool IsInt32Type(uint8_t type) { return type == kTypeInt || type == kT
     double r;
     if (!ArithmeticOnReals(VM_Opcode(word), a, b, &r)) return false;
     uint8_t* base = sp + sizeA + sizeB;
-    sp = (typeA == kTypeVariable || typeB == kTypeVariable) ? VM_Push(base, TaggedValue_Real(r)) : VM_Push(base, r);
+    sp = (typeA == kTypeVariable || typeB == kTypeVariable) ? VM_PushRealValue(base, r) : VM_Push(base, r);
     return true;
 }
 
@@ -493,7 +493,7 @@ constexpr bool IsInt32Type(uint8_t type) { return type == kTypeInt || type == kT
     }
     if (IsInt32Type(from) && to == kTypeVariable) {
         const double value = VM_Load<int32_t>(sp);
-        sp = VM_Push(sp + 4, TaggedValue_Real(value));
+        sp = VM_PushRealValue(sp + 4, value);
         return true;
     }
     return false;

@@ -3,6 +3,9 @@
 // the top item; items lie back to back, each with the size of its type.
 #pragma once
 
+#include <emmintrin.h>
+
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -26,6 +29,21 @@ template <class T>
 inline uint8_t* VM_Push(uint8_t* sp, const T& value) {
     sp -= sizeof(T);
     VM_Store(sp, value);
+    return sp;
+}
+
+// A real value (the double, then flags and kind 0) written with one 16-byte
+// store: a later read of its payload, its kind or the whole value takes it
+// straight from that store, where a whole read of two 8-byte stores waits for
+// both to reach the cache.
+inline void VM_StoreRealValue(uint8_t* at, double value) {
+    static_assert(KIND_REAL == 0 && offsetof(CTaggedValue, flags) == 8 && offsetof(CTaggedValue, kind) == 12);
+    _mm_storeu_pd(reinterpret_cast<double*>(at), _mm_set_sd(value));
+}
+
+inline uint8_t* VM_PushRealValue(uint8_t* sp, double value) {
+    sp -= sizeof(CTaggedValue);
+    VM_StoreRealValue(sp, value);
     return sp;
 }
 

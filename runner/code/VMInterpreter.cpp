@@ -325,7 +325,7 @@ pushReal:
 pushLocal:
     entry = vm_fast::RealLocal(*op, kLocalField, context, &cache);
     if (entry == nullptr) goto general;
-    sp = VM_Push(sp, TaggedValue_Real(entry->value.real));
+    sp = VM_PushRealValue(sp, entry->value.real);
     VM_FAST_NEXT_PUSHED();
 pushVariable:
     // Read through the variable routines without the general handler's
@@ -341,10 +341,10 @@ pushVariable:
 pushArgument:
     // A slot holding anything but a real is copied by its routine.
     if (g_ScriptArguments[op->store].kind != KIND_REAL) goto pushVariable;
-    sp = VM_Push(sp, TaggedValue_Real(g_ScriptArguments[op->store].real));
+    sp = VM_PushRealValue(sp, g_ScriptArguments[op->store].real);
     VM_FAST_NEXT_PUSHED();
 pushArgumentCount:
-    sp = VM_Push(sp, TaggedValue_Real(g_ScriptArgumentCount));
+    sp = VM_PushRealValue(sp, g_ScriptArgumentCount);
     VM_FAST_NEXT_PUSHED();
 pushLocalCell:
     if (!vm_fast::PushLocalCell(*op, sp, context, &cache)) goto general;
@@ -410,7 +410,7 @@ constCompareBranch : {
 localConstArithmetic:
     VM_FAST_REAL_LOCAL(kLocalField);
     if (!vm_fast::ArithmeticWithConstant(*op, entry->value.real, &result)) VM_FAST_PLAIN();
-    sp = VM_Push(sp, TaggedValue_Real(result));
+    sp = VM_PushRealValue(sp, result);
     op = op->fusedNextOp;
     VM_FAST_DISPATCH_PUSHED();
 localConstArithmeticStore:
@@ -442,7 +442,7 @@ constArithmetic:
     } else {
         if (VM_Load<uint32_t>(sp + 12) != KIND_REAL) VM_FAST_PLAIN();
         if (!vm_fast::ArithmeticWithConstant(*op, VM_Load<double>(sp), &result)) VM_FAST_PLAIN();
-        VM_Store(sp, TaggedValue_Real(result));
+        VM_StoreRealValue(sp, result);
     }
     op = op->fusedNextOp;
     VM_FAST_DISPATCH_SAME_STACK();
@@ -453,7 +453,7 @@ constArithmeticTwice:
     if (!vm_fast::ArithmeticWithConstant(*op, VM_Load<double>(sp), &result) ||
         !vm_fast::ArithmeticOnReals(op->outerOpcode, result, op->limit, &result))
         VM_FAST_PLAIN();
-    VM_Store(sp, TaggedValue_Real(result));
+    VM_StoreRealValue(sp, result);
     op = op->fusedNextOp;
     VM_FAST_DISPATCH_SAME_STACK();
 arithmeticStore:
@@ -491,7 +491,7 @@ localArithmetic:
     if (VM_Load<uint32_t>(sp + 12) != KIND_REAL) VM_FAST_PLAIN();
     VM_FAST_REAL_LOCAL(kLocalField);
     if (!vm_fast::ArithmeticOnReals(op->opcode, VM_Load<double>(sp), entry->value.real, &result)) VM_FAST_PLAIN();
-    VM_Store(sp, TaggedValue_Real(result));
+    VM_StoreRealValue(sp, result);
     op = op->fusedNextOp;
     VM_FAST_DISPATCH_SAME_STACK();
 argumentToLocal:
@@ -519,7 +519,7 @@ localCellRead:
         const CTaggedValue* cell =
             vm_fast::ExistingCell2D(array->value.arr, entry->value.real, stored->value.real);
         if (cell == nullptr || cell->Kind() != KIND_REAL) VM_FAST_PLAIN();
-        sp = VM_Push(sp, TaggedValue_Real(cell->real));
+        sp = VM_PushRealValue(sp, cell->real);
     }
     op = op->fusedNextOp;
     VM_FAST_DISPATCH_PUSHED();
