@@ -6,6 +6,7 @@
 
 #include "code/VMDecodedCode.h"
 #include "code/VMInstructions.h"
+#include "code/VMLocalsPool.h"
 #include "code/VariableList.h"
 
 #include "core/MemoryManager.h"
@@ -46,10 +47,10 @@ constexpr int32_t kLocalTarget = -7;
 // fast path takes: a handler's one test of the kind it expects also catches
 // the miss, and only then looks the local up.
 struct LocalCache {
-    static constexpr int32_t kSlots = 32;
     // The slot of a local without one of its own: never filled, so every
     // lookup of it misses and nothing is kept for it.
-    static constexpr int32_t kNoSlot = kSlots - 1;
+    static constexpr int32_t kNoSlot = kVMLocalSlots;
+    static constexpr int32_t kSlots = kNoSlot + 1;
     // Neither a local nor writable: only compared with and read.
     static CVariableEntry s_miss;
     CVariableEntry* entries[kSlots];
@@ -296,21 +297,37 @@ inline CVariableEntry* LocalEntry(uint32_t word, const uint8_t* operand, const V
     return entry;
 }
 
-// The same for a local whose slot missed, through the list; what it finds or
-// makes is kept. Inline: a call's first store of each local misses.
+// The same for a local whose slot missed: a pending local of the call, one
+// of its list, or (when neither holds it) a new one, pending where the call
+// keeps its locals by slot and in the list otherwise; what it finds or makes
+// is kept. Inline: a call's first store of each local misses.
 [[gnu::always_inline]] inline bool StoreRealLocalMiss(const VMDecodedOp& op, VMLocalField field, double value,
-                                                      const VM_Context* context, LocalCache* cache) {
+                                                      VM_Context* context, LocalCache* cache) {
+    const uint8_t slot = LocalSlotOf(op, field);
     // A kept entry holds something else.
-    if (cache->entries[LocalSlotOf(op, field)] != &LocalCache::s_miss) return false;
-    CVariableEntry* entry = StoreRealInList(context->locals, LocalIdOf(op, field), value);
-    if (entry == nullptr) return false;
-    cache->Keep(LocalSlotOf(op, field), entry);
+    if (cache->entries[slot] != &LocalCache::s_miss) return false;
+    VMFrameLocals* frame = slot < LocalCache::kNoSlot ? context->frameLocals : nullptr;
+    CVariableEntry* entry;
+    if (frame != nullptr && (frame->pending >> slot & 1u) != 0) {
+        entry = &frame->entries[slot];
+        entry->value.real = value;  // pending locals hold reals
+    } else if ((entry = context->locals->Find(LocalIdOf(op, field))) != nullptr) {
+        if (entry->value.kind != KIND_REAL) return false;
+        entry->value.real = value;
+    } else if (frame != nullptr) {
+        entry = frame->Make(slot, LocalIdOf(op, field), value);
+        context->pendingLocals = true;
+    } else {
+        entry = context->locals->Add(LocalIdOf(op, field));
+        entry->value.real = value;
+    }
+    cache->Keep(slot, entry);
     return true;
 }
 
 // Stores a real into the local `field` of `op` names, through the cache.
 [[gnu::always_inline]] inline bool StoreRealLocal(const VMDecodedOp& op, VMLocalField field, double value,
-                                                  const VM_Context* context, LocalCache* cache) {
+                                                  VM_Context* context, LocalCache* cache) {
     const uint8_t slot = LocalSlotOf(op, field);
     if (slot >= LocalCache::kSlots) __builtin_unreachable();
     CVariableEntry* cached = cache->entries[slot];

@@ -31,6 +31,7 @@ struct FrameHead {
     const char* source;
     const char* name;
     CVariableList* locals;
+    VMFrameLocals* frameLocals;  // the caller's locals not yet in its list
     int32_t savedSlots;
 };
 
@@ -147,6 +148,7 @@ inline void RestoreCallerArguments(const uint8_t* frameAt, int32_t saved, int32_
     context->source = GetField<const char*>(frameAt, offsetof(FrameHead, source));
     context->name = GetField<const char*>(frameAt, offsetof(FrameHead, name));
     context->locals = GetField<CVariableList*>(frameAt, offsetof(FrameHead, locals));
+    context->frameLocals = GetField<VMFrameLocals*>(frameAt, offsetof(FrameHead, frameLocals));
     context->frame = GetField<int32_t>(frameAt, offsetof(FrameHead, callerFrame));
     --context->depth;
     uint8_t* resultAt = frameAt + FrameBytes(saved) - kValueBytes;
@@ -185,6 +187,7 @@ inline void RestoreCallerArguments(const uint8_t* frameAt, int32_t saved, int32_
     PutField(frameAt, offsetof(FrameHead, source), context->source);
     PutField(frameAt, offsetof(FrameHead, name), context->name);
     PutField(frameAt, offsetof(FrameHead, locals), context->locals);
+    PutField(frameAt, offsetof(FrameHead, frameLocals), context->frameLocals);
     PutField(frameAt, offsetof(FrameHead, savedSlots), saved);
     context->frame = static_cast<int32_t>(VM_StackTop(context) - frameAt);
     context->position = 0;
@@ -195,6 +198,7 @@ inline void RestoreCallerArguments(const uint8_t* frameAt, int32_t saved, int32_
     context->source = code->bytecodeSource;
     context->name = code->name;
     context->locals = VM_AcquireLocals();
+    context->frameLocals = VM_TopFrameLocals();
     g_ScriptArgumentCount = taken;
     ++context->depth;
     if (g_ProfilingNow) g_Profiler.Push(kProfileCode, code->index);

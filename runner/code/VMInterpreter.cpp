@@ -102,6 +102,29 @@ constexpr uintptr_t kMachineStackReserve = 512 * 1024;
 
 void RunLoop(VM_Context* context, CTaggedValue* result);
 
+// The running frame's pending locals into its list: code other than the fast
+// instructions is about to look there.
+inline void SpillFrameLocals(VM_Context* context) {
+    VMFrameLocals* frame = context->frameLocals;
+    if (frame != nullptr && frame->pending != 0) VM_SpillFrameLocals(frame, context->locals);
+}
+
+// Every frame's pending locals into its list, for the debugger, which shows
+// the callers' locals as well.
+void SpillAllFrameLocals(VM_Context* context) {
+    if (!context->pendingLocals) return;
+    SpillFrameLocals(context);
+    int32_t distance = context->frame;
+    for (int32_t level = 0; level < context->depth && distance > 0; ++level) {
+        const uint8_t* frameAt = VM_StackTop(context) - distance;
+        auto* frame = vm_frame::GetField<VMFrameLocals*>(frameAt, offsetof(vm_frame::FrameHead, frameLocals));
+        if (frame != nullptr && frame->pending != 0)
+            VM_SpillFrameLocals(frame, vm_frame::GetField<CVariableList*>(frameAt, offsetof(vm_frame::FrameHead, locals)));
+        distance = vm_frame::GetField<int32_t>(frameAt, offsetof(vm_frame::FrameHead, callerFrame));
+    }
+    context->pendingLocals = false;
+}
+
 // The code of script `index` when it has bytecode to run, else null.
 CCode* BytecodeOfScript(int32_t index) {
     const CScript* script = Script_GetByIndex(index);
@@ -329,7 +352,12 @@ pushLocal:
     VM_FAST_NEXT_PUSHED();
 pushVariable:
     // Read through the variable routines without the general handler's
-    // decoding; a failed read runs again there, which reports it.
+    // decoding; a failed read runs again there, which reports it. They look
+    // at the locals by name: pending ones go into the list first.
+    if (context->frameLocals != nullptr && context->frameLocals->pending != 0) {
+        SpillFrameLocals(context);
+        cache.Reset(slotCount);
+    }
     variable = TaggedValue_Real(0.0);
     if (Interp_GetVariable({context->self, context->other, context->locals}, op->instance, op->local, kNoIndex,
                            &variable) != VarAccess::kDone) {
@@ -363,6 +391,10 @@ popVariable : {
     int32_t size;
     if (!vm_fast::RealOperand(VM_Type2(op->word), sp, &result, &size)) goto general;
     variable = TaggedValue_Real(result);
+    if (context->frameLocals != nullptr && context->frameLocals->pending != 0) {
+        SpillFrameLocals(context);
+        cache.Reset(slotCount);
+    }
     VariableScope scope{context->self, context->other, context->locals};
     if (Interp_SetVariable(scope, op->instance, op->local, kNoIndex, &variable) != VarAccess::kDone) goto general;
     sp += size;
@@ -614,6 +646,7 @@ callScript : {
     CCode* callee = BytecodeOfScript(op->local);
     if (callee == nullptr || context->depth >= kVMMaxCallDepth ||
         sp - context->stackBase < vm_frame::kMaxFrameBytes + kVMStackMargin) {
+        SpillFrameLocals(context);
         sp = VM_CallScript(context, sp, op->local, op->store);
         goto resume;
     }
@@ -631,6 +664,7 @@ general:
     context->instructionPosition = pc;
     if (op->word & (uint32_t{kOpcodeHasOperand} << 24)) context->operandSize = op->next - pc - 4;
     context->position = op->next;
+    SpillFrameLocals(context);
     sp = ExecuteGeneral(op->word, sp, code + pc + 4, context);
 resume:
     limit = context->stackBase + kVMStackMargin;
@@ -661,6 +695,7 @@ leave:
 #undef VM_FAST_LOOP_OPTIONS
     // Left before running `op`, or before starting at a position outside the code.
     context->position = op != nullptr ? op->position : pc;
+    SpillFrameLocals(context);
     return sp;
 }
 
@@ -672,8 +707,12 @@ CVariableEntry vm_fast::LocalCache::s_miss{nullptr, nullptr, TaggedValue_Undefin
 
 CVariableEntry* vm_fast::FindLocalOf(const VMDecodedOp& op, VMLocalField field, const VM_Context* context,
                                      LocalCache* cache) {
-    CVariableEntry* entry = context->locals->Find(LocalIdOf(op, field));
-    if (entry != nullptr) cache->Keep(LocalSlotOf(op, field), entry);
+    const uint8_t slot = LocalSlotOf(op, field);
+    const VMFrameLocals* frame = context->frameLocals;
+    CVariableEntry* entry = frame != nullptr && slot < LocalCache::kNoSlot && (frame->pending >> slot & 1u) != 0
+                                ? const_cast<CVariableEntry*>(&frame->entries[slot])
+                                : context->locals->Find(LocalIdOf(op, field));
+    if (entry != nullptr) cache->Keep(slot, entry);
     return entry;
 }
 
@@ -688,22 +727,47 @@ void VM_Init() {
 
 void VM_FreeEnvStack() {
     VMLocalsPool& pool = g_VMLocalsPool;
-    for (int32_t i = 0; i < pool.count; ++i) delete pool.lists[i];
+    for (int32_t i = 0; i < pool.count; ++i) {
+        delete pool.lists[i];
+        delete pool.frames[i];
+    }
     MemoryManager_FreeBlock(pool.lists);
+    MemoryManager_FreeBlock(pool.frames);
     pool = VMLocalsPool{};
 }
+
+void VM_SpillFrameLocals(VMFrameLocals* frame, CVariableList* list) {
+    for (int32_t i = 0; i < frame->count; ++i) {
+        const CVariableEntry& pending = frame->entries[frame->order[i]];
+        list->Add(pending.id)->value = pending.value;  // a real: copied as it is
+    }
+    frame->pending = 0;
+    frame->count = 0;
+}
+
+namespace {
+
+// A block of `capacity` pointers holding the first `count` of `pointers`,
+// which it replaces.
+template <class T>
+T** GrownPointers(T** pointers, int32_t count, int32_t capacity) {
+    auto* grown = static_cast<T**>(MM_ALLOC(static_cast<uint32_t>(capacity) * uint32_t{sizeof(T*)}, false));
+    for (int32_t i = 0; i < count; ++i) grown[i] = pointers[i];
+    MemoryManager_FreeBlock(pointers);
+    return grown;
+}
+
+}  // namespace
 
 CVariableList* VM_AcquireNewLocals() {
     VMLocalsPool& pool = g_VMLocalsPool;
     if (pool.count == pool.capacity) {
         const int32_t capacity = pool.capacity > 0 ? pool.capacity * 2 : 64;
-        auto* lists = static_cast<CVariableList**>(
-            MM_ALLOC(static_cast<uint32_t>(capacity) * uint32_t{sizeof(CVariableList*)}, false));
-        for (int32_t i = 0; i < pool.count; ++i) lists[i] = pool.lists[i];
-        MemoryManager_FreeBlock(pool.lists);
-        pool.lists = lists;
+        pool.lists = GrownPointers(pool.lists, pool.count, capacity);
+        pool.frames = GrownPointers(pool.frames, pool.count, capacity);
         pool.capacity = capacity;
     }
+    pool.frames[pool.count] = new VMFrameLocals();
     pool.lists[pool.count++] = new CVariableList();
     return pool.lists[pool.depth++];
 }
@@ -788,7 +852,10 @@ void RunLoop(VM_Context* context, CTaggedValue* result) {
         while (context->position < context->codeSize) {
             g_current = context;
             const VMDebugHooks* debug = g_vmDebugHooks;
-            if (debug == nullptr) sp = RunFast(context, sp);
+            if (debug == nullptr)
+                sp = RunFast(context, sp);
+            else
+                SpillAllFrameLocals(context);
             if (OutOfBounds(context, sp)) break;
             if (context->position >= context->codeSize) break;
             if (sp - context->stackBase < kVMStackMargin) sp = GrowStack(context, sp);

@@ -14,9 +14,12 @@ struct CTaggedValue;
 class CVariableList;
 class VMBuffer;
 
+struct VMFrameLocals;
+
 struct VM_Context {
     uint8_t* stackBase;      // lowest address of the value stack block
     CVariableList* locals;
+    VMFrameLocals* frameLocals;  // the locals of a called script not yet in `locals` (null at depth 0)
     CLiveInstance* self;
     CLiveInstance* other;
     const uint8_t* codeData;
@@ -32,6 +35,7 @@ struct VM_Context {
     int32_t depth;
     int32_t instructionPosition;
     bool returned;           // the code ended with "ret" at depth 0
+    bool pendingLocals;      // some frame may hold locals not yet in its list
     // Where the run was stopped (an error), kept so that the values its frames
     // and their stacks own are released when the run ends.
     struct StopPoint {

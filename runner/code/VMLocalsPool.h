@@ -7,8 +7,36 @@
 
 #include "code/VariableList.h"
 
+// The locals the fast loop keeps by cache slot: 0 to this count less one.
+inline constexpr int32_t kVMLocalSlots = 31;
+
+// The locals a call's fast instructions made that its list does not hold yet:
+// reals, one per cache slot. They go into the list (in the order they were
+// made) before any other code looks there; until then a call that makes and
+// drops a few locals never touches its list.
+struct VMFrameLocals {
+    uint32_t pending = 0;  // bit `slot` set: entries[slot] is that local
+    int32_t count = 0;     // pending locals, in `order`
+    uint8_t order[kVMLocalSlots];
+    CVariableEntry entries[kVMLocalSlots];
+
+    // Makes local `id` pending in `slot` (which holds none), holding `value`.
+    [[gnu::always_inline]] CVariableEntry* Make(uint8_t slot, int32_t id, double value) {
+        CVariableEntry& entry = entries[slot];
+        entry.id = id;
+        entry.value = TaggedValue_Real(value);
+        pending |= 1u << slot;
+        order[count++] = slot;
+        return &entry;
+    }
+};
+
+// Moves a frame's pending locals into its list.
+void VM_SpillFrameLocals(VMFrameLocals* frame, CVariableList* list);
+
 struct VMLocalsPool {
     CVariableList** lists = nullptr;
+    VMFrameLocals** frames = nullptr;  // each list's pending locals
     int32_t depth = 0;     // lists in use
     int32_t count = 0;     // lists made
     int32_t capacity = 0;  // room in `lists`
@@ -18,6 +46,14 @@ extern VMLocalsPool g_VMLocalsPool;
 
 // Makes one more list for the pool (its depth has reached the lists made).
 CVariableList* VM_AcquireNewLocals();
+
+// The pending locals of the most recently acquired list, none pending.
+inline VMFrameLocals* VM_TopFrameLocals() {
+    VMFrameLocals* frame = g_VMLocalsPool.frames[g_VMLocalsPool.depth - 1];
+    frame->pending = 0;
+    frame->count = 0;
+    return frame;
+}
 
 // An empty list for one more call depth.
 inline CVariableList* VM_AcquireLocals() {

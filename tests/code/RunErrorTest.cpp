@@ -5,6 +5,7 @@
 #include "code/VMLocalsPool.h"
 #include "support/CapturingConsole.h"
 
+#include <regex>
 #include <string>
 
 namespace {
@@ -195,6 +196,19 @@ TEST_F(ErrorReportTest, AnErrorInACalledScriptGivesBackTheListsOfItsLocals) {
     }
     // The lists are emptied too: the text of the abandoned local is not kept.
     for (int32_t i = before; i < g_VMLocalsPool.count; ++i) EXPECT_EQ(g_VMLocalsPool.lists[i]->Count(), 0) << i;
+}
+
+// A called script's fast instructions keep the locals they make aside from its
+// list until other code looks there: the error report finds them all.
+TEST_F(ErrorReportTest, AnErrorInACalledScriptDumpsTheLocalsItsFastInstructionsMade) {
+    AddScript("counts", "var c, d; c = argument0; d = c * 2; return d - \"s\";");
+    BasicCapturingConsole<std::string> errors(g_ErrorConsole);
+    const ScriptRun run = Run(Interpreter::kBytecode, "return counts(3);", {}, /*showDialogs=*/true);
+    EXPECT_EQ(run.exits, 1);
+    EXPECT_TRUE(std::regex_search(errors.text, std::regex("Local Variables : \n(.*\n)*c\\(\\d+\\) = 3\n")))
+        << errors.text;
+    EXPECT_TRUE(std::regex_search(errors.text, std::regex("Local Variables : \n(.*\n)*d\\(\\d+\\) = 6\n")))
+        << errors.text;
 }
 
 TEST_F(ErrorReportTest, DumpsLocalAndSelfVariablesWhenDialogsAreOn) {

@@ -8,6 +8,7 @@
 #include "code/InterpreterWorld.h"
 #include "code/VariableNames.h"
 #include "code/ScriptTestSupport.h"
+#include "code/VMDebugHooks.h"
 #include "code/VMDecodedCode.h"
 #include "code/VMFastPaths.h"
 #include "code/VMWriteBuffer.h"
@@ -253,6 +254,71 @@ TEST_F(DecodedCodeTest, ACallerReadsItsOwnLocalsAfterCallsOfBlocksWithOtherSlots
         EXPECT_TRUE(run.ran) << InterpreterName(interpreter) << ": " << run.error;
         EXPECT_EQ(run.output, "t117984321t4t4\n") << InterpreterName(interpreter);
     }
+}
+
+// A called script's fast instructions keep the locals they make aside from its
+// list until other code looks there: a call between, the general handlers
+// (a text stored, a local read by name inside a with-statement) and the
+// script's own later reads all see them.
+TEST_F(DecodedCodeTest, LocalsACalledScriptMakesAreSeenByEveryLaterReader) {
+    AddScript("outer", "var n, m, t; n = argument0; m = n * 2; t = inner(n);"
+                       "with (self) t += string(m); show_debug_message(string(n) + \" \" + string(m));"
+                       "n = \"x\"; m += 1; return t + n + string(m);");
+    AddScript("inner", "var k; k = argument0 + 1; return string(k);");
+    for (Interpreter interpreter : {Interpreter::kBytecode, Interpreter::kTree}) {
+        const ScriptRun run = Run(interpreter, "return outer(4) + outer(5);");
+        EXPECT_TRUE(run.ran) << InterpreterName(interpreter) << ": " << run.error;
+        EXPECT_EQ(run.output, "4 8\n5 10\n58x9610x11\n") << InterpreterName(interpreter);
+    }
+}
+
+// A debugger that attaches while scripts run (its link is served when the
+// window's messages are pumped) sees every frame's locals in their lists,
+// those the fast loop made and had kept aside included.
+namespace attach {
+const VMDebugHooks* g_hooks = nullptr;
+std::string g_seen;
+void Pump() { VM_SetDebugHooks(g_hooks); }
+std::string ListText(const CVariableList* list) {
+    std::string text;
+    if (list == nullptr) return text;
+    list->ForEachInBucketOrder([&text](const CVariableEntry* entry) {
+        text += Code_Variable_GetName(entry->id);
+        text += entry->value.Kind() == KIND_REAL ? "=" + std::to_string(static_cast<int>(entry->value.real)) : "=?";
+        text += " ";
+    });
+    return text;
+}
+bool Before(VM_Context* context, int32_t, uint32_t) {
+    // The first instruction under the debugger: what it can show.
+    if (g_seen.empty()) {
+        g_seen = ListText(context->locals) + "|";
+        for (const VMCallerFrame& frame : VM_CallerFrames(context)) g_seen += ListText(frame.locals) + "|";
+    }
+    return false;
+}
+}  // namespace attach
+
+TEST_F(DecodedCodeTest, ADebuggerAttachingDuringARunSeesTheLocalsOfEveryFrame) {
+    // "spin" ends without a return, so the fast loop leaves it and the general
+    // loop, by then under the debugger, takes its caller on.
+    AddScript("outer", "var oa, ob; oa = argument0; ob = 7; spin(); return oa + ob;");
+    AddScript("spin", "var sc, i; sc = 5; for (i = 0; i < 5000; i += 1) {}");
+    const VMDebugHooks hooks{&attach::Before, nullptr, nullptr};
+    attach::g_hooks = &hooks;
+    attach::g_seen.clear();
+    const InterpreterWorld saved = Interp_World();
+    InterpreterWorld pumping = saved;
+    pumping.pumpMessages = &attach::Pump;
+    Interp_InstallWorld(pumping);
+    const ScriptRun run = Run(Interpreter::kBytecode, "return outer(3);");
+    VM_SetDebugHooks(nullptr);
+    Interp_InstallWorld(saved);
+    EXPECT_TRUE(run.ran) << run.error;
+    EXPECT_EQ(run.output, "10\n");
+    // Back in "outer" (depth 1) with "main" below it.
+    EXPECT_NE(attach::g_seen.find("oa=3"), std::string::npos) << attach::g_seen;
+    EXPECT_NE(attach::g_seen.find("ob=7"), std::string::npos) << attach::g_seen;
 }
 
 struct FallbackErrorCase {
