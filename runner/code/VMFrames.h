@@ -114,11 +114,20 @@ inline CTaggedValue ReturnedValue(int32_t type, const uint8_t* at) {
 
 // What the called script left in its slots is its own: texts and arrays are
 // released, then the caller's slots come back and the rest return to 0.
+// The slots usually hold numbers: they are only looked over, and the loop
+// that releases (and calls out) runs when one owns something.
 inline void RestoreCallerArguments(const uint8_t* frameAt, int32_t saved, int32_t callerArgumentCount) {
     const int32_t used = g_ScriptArgumentExtent;
+    bool owning = false;
     for (int32_t i = 0; i < used; ++i) {
         const ValueKind kind = g_ScriptArguments[i].Kind();
-        if (kind == KIND_STRING || kind == KIND_ARRAY) TaggedValue_Release(&g_ScriptArguments[i]);
+        owning |= kind == KIND_STRING || kind == KIND_ARRAY;
+    }
+    if (owning) [[unlikely]] {
+        for (int32_t i = 0; i < used; ++i) {
+            const ValueKind kind = g_ScriptArguments[i].Kind();
+            if (kind == KIND_STRING || kind == KIND_ARRAY) TaggedValue_Release(&g_ScriptArguments[i]);
+        }
     }
     CopyValues(g_ScriptArguments, frameAt + kHeadBytes, saved);
     if (used > saved) ZeroValues(g_ScriptArguments + saved, used - saved);
