@@ -314,7 +314,7 @@ std::vector<VMCallerFrame> VM_CallerFrames(const VM_Context* context) {
         // The call's own word lies just before the position the caller resumes at.
         frames.push_back({frame.name, frame.lineTable, frame.source, frame.callerPosition - 8, frame.code != nullptr,
                           frame.code, frame.callerPosition, frame.self, frame.other, frame.locals,
-                          frame.callerArgumentCount, frame.savedSlots, frameAt + kHeadBytes});
+                          frame.callerArgumentCount, frame.savedSlots, frameAt + kHeadBytes, frame.frameLocals});
         distance = frame.callerFrame;
     }
     return frames;

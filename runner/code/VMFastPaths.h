@@ -308,8 +308,7 @@ inline CVariableEntry* LocalEntry(uint32_t word, const uint8_t* operand, const V
     if (cache->entries[slot] != &LocalCache::s_miss) return false;
     VMFrameLocals* frame = slot < LocalCache::kNoSlot ? context->frameLocals : nullptr;
     CVariableEntry* entry;
-    if (frame != nullptr && (frame->pending >> slot & 1u) != 0) {
-        entry = &frame->entries[slot];
+    if (frame != nullptr && (entry = frame->PendingAt(slot)) != nullptr) {
         entry->value.real = value;  // pending locals hold reals
     } else if ((entry = context->locals->Find(LocalIdOf(op, field))) != nullptr) {
         if (entry->value.kind != KIND_REAL) return false;

@@ -103,10 +103,13 @@ constexpr uintptr_t kMachineStackReserve = 512 * 1024;
 void RunLoop(VM_Context* context, CTaggedValue* result);
 
 // The running frame's pending locals into its list: code other than the fast
-// instructions is about to look there.
-inline void SpillFrameLocals(VM_Context* context) {
+// instructions is about to look there. True when it moved any (the fast loop's
+// cache then points at their old places).
+inline bool SpillFrameLocals(VM_Context* context) {
     VMFrameLocals* frame = context->frameLocals;
-    if (frame != nullptr && frame->pending != 0) VM_SpillFrameLocals(frame, context->locals);
+    if (frame == nullptr || frame->pending == 0) return false;
+    VM_SpillFrameLocals(frame, context->locals);
+    return true;
 }
 
 // Every frame's pending locals into its list, for the debugger, which shows
@@ -114,14 +117,9 @@ inline void SpillFrameLocals(VM_Context* context) {
 void SpillAllFrameLocals(VM_Context* context) {
     if (!context->pendingLocals) return;
     SpillFrameLocals(context);
-    int32_t distance = context->frame;
-    for (int32_t level = 0; level < context->depth && distance > 0; ++level) {
-        const uint8_t* frameAt = VM_StackTop(context) - distance;
-        auto* frame = vm_frame::GetField<VMFrameLocals*>(frameAt, offsetof(vm_frame::FrameHead, frameLocals));
-        if (frame != nullptr && frame->pending != 0)
-            VM_SpillFrameLocals(frame, vm_frame::GetField<CVariableList*>(frameAt, offsetof(vm_frame::FrameHead, locals)));
-        distance = vm_frame::GetField<int32_t>(frameAt, offsetof(vm_frame::FrameHead, callerFrame));
-    }
+    for (const VMCallerFrame& frame : VM_CallerFrames(context))
+        if (frame.frameLocals != nullptr && frame.frameLocals->pending != 0)
+            VM_SpillFrameLocals(frame.frameLocals, frame.locals);
     context->pendingLocals = false;
 }
 
@@ -354,10 +352,7 @@ pushVariable:
     // Read through the variable routines without the general handler's
     // decoding; a failed read runs again there, which reports it. They look
     // at the locals by name: pending ones go into the list first.
-    if (context->frameLocals != nullptr && context->frameLocals->pending != 0) {
-        SpillFrameLocals(context);
-        cache.Reset(slotCount);
-    }
+    if (SpillFrameLocals(context)) cache.Reset(slotCount);
     variable = TaggedValue_Real(0.0);
     if (Interp_GetVariable({context->self, context->other, context->locals}, op->instance, op->local, kNoIndex,
                            &variable) != VarAccess::kDone) {
@@ -391,10 +386,7 @@ popVariable : {
     int32_t size;
     if (!vm_fast::RealOperand(VM_Type2(op->word), sp, &result, &size)) goto general;
     variable = TaggedValue_Real(result);
-    if (context->frameLocals != nullptr && context->frameLocals->pending != 0) {
-        SpillFrameLocals(context);
-        cache.Reset(slotCount);
-    }
+    if (SpillFrameLocals(context)) cache.Reset(slotCount);
     VariableScope scope{context->self, context->other, context->locals};
     if (Interp_SetVariable(scope, op->instance, op->local, kNoIndex, &variable) != VarAccess::kDone) goto general;
     sp += size;
@@ -708,10 +700,8 @@ CVariableEntry vm_fast::LocalCache::s_miss{nullptr, nullptr, TaggedValue_Undefin
 CVariableEntry* vm_fast::FindLocalOf(const VMDecodedOp& op, VMLocalField field, const VM_Context* context,
                                      LocalCache* cache) {
     const uint8_t slot = LocalSlotOf(op, field);
-    const VMFrameLocals* frame = context->frameLocals;
-    CVariableEntry* entry = frame != nullptr && slot < LocalCache::kNoSlot && (frame->pending >> slot & 1u) != 0
-                                ? const_cast<CVariableEntry*>(&frame->entries[slot])
-                                : context->locals->Find(LocalIdOf(op, field));
+    CVariableEntry* entry = context->frameLocals != nullptr ? context->frameLocals->PendingAt(slot) : nullptr;
+    if (entry == nullptr) entry = context->locals->Find(LocalIdOf(op, field));
     if (entry != nullptr) cache->Keep(slot, entry);
     return entry;
 }

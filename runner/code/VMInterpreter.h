@@ -101,6 +101,7 @@ struct VMCallerFrame {
     int32_t argumentCount;
     int32_t savedArguments;    // slots saved; the rest of the arguments were the real 0
     const uint8_t* arguments;  // savedArguments values, unaligned
+    VMFrameLocals* frameLocals;  // its locals not yet in `locals`
 };
 // The callers of the running script, innermost first, as many as the call depth.
 std::vector<VMCallerFrame> VM_CallerFrames(const VM_Context* context);

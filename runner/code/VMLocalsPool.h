@@ -20,6 +20,11 @@ struct VMFrameLocals {
     uint8_t order[kVMLocalSlots];
     CVariableEntry entries[kVMLocalSlots];
 
+    // The pending local of `slot`, or null (also for the no-slot).
+    CVariableEntry* PendingAt(uint8_t slot) {
+        return slot < kVMLocalSlots && (pending >> slot & 1u) != 0 ? &entries[slot] : nullptr;
+    }
+
     // Makes local `id` pending in `slot` (which holds none), holding `value`.
     [[gnu::always_inline]] CVariableEntry* Make(uint8_t slot, int32_t id, double value) {
         CVariableEntry& entry = entries[slot];
