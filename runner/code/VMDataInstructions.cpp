@@ -303,7 +303,7 @@ uint8_t* VM_DropItem(uint8_t* sp, int32_t type) {
         MemoryManager_FreeBlock(VM_Load<char*>(sp));
     } else if (type == kTypeVariable) {
         CTaggedValue v = VM_Load<CTaggedValue>(sp);
-        if (v.Kind() == KIND_STRING || v.Kind() == KIND_ARRAY) TaggedValue_Release(&v);
+        if (TaggedValue_Owns(v)) TaggedValue_ReleaseOwned(&v);
     }
     return sp + VM_StackItemSize(type);
 }

@@ -153,8 +153,7 @@ inline CVariableEntry* LocalEntry(uint32_t word, const uint8_t* operand, const V
 
 // A real written into a cell: a text or an array it held is released.
 [[gnu::always_inline]] inline void StoreRealInCell(CTaggedValue* cell, double value) {
-    const ValueKind kind = cell->Kind();
-    if (kind == KIND_STRING || kind == KIND_ARRAY) TaggedValue_ReleaseOwned(cell);
+    if (TaggedValue_Owns(*cell)) TaggedValue_ReleaseOwned(cell);
     cell->real = value;
     cell->kind = KIND_REAL;
 }

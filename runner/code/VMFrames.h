@@ -119,15 +119,10 @@ inline CTaggedValue ReturnedValue(int32_t type, const uint8_t* at) {
 inline void RestoreCallerArguments(const uint8_t* frameAt, int32_t saved, int32_t callerArgumentCount) {
     const int32_t used = g_ScriptArgumentExtent;
     bool owning = false;
-    for (int32_t i = 0; i < used; ++i) {
-        const ValueKind kind = g_ScriptArguments[i].Kind();
-        owning |= kind == KIND_STRING || kind == KIND_ARRAY;
-    }
+    for (int32_t i = 0; i < used; ++i) owning |= TaggedValue_Owns(g_ScriptArguments[i]);
     if (owning) [[unlikely]] {
-        for (int32_t i = 0; i < used; ++i) {
-            const ValueKind kind = g_ScriptArguments[i].Kind();
-            if (kind == KIND_STRING || kind == KIND_ARRAY) TaggedValue_Release(&g_ScriptArguments[i]);
-        }
+        for (int32_t i = 0; i < used; ++i)
+            if (TaggedValue_Owns(g_ScriptArguments[i])) TaggedValue_ReleaseOwned(&g_ScriptArguments[i]);
     }
     CopyValues(g_ScriptArguments, frameAt + kHeadBytes, saved);
     if (used > saved) ZeroValues(g_ScriptArguments + saved, used - saved);

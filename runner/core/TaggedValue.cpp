@@ -50,10 +50,11 @@ void MoveContent(CTaggedValue* to, CTaggedValue* from) {
 void FreeArray(CSharedArray* array) {
     for (int32_t r = 0; r < array->rowCount; ++r) {
         CArrayRow& row = array->rows[r];
-        // The block goes: only what a cell owns needs releasing.
-        for (int32_t c = 0; c < row.length; ++c) {
-            const ValueKind kind = row.cells[c].Kind();
-            if (kind == KIND_STRING || kind == KIND_ARRAY) TaggedValue_ReleaseOwned(&row.cells[c]);
+        // The block goes: only what a cell owns needs releasing, and a row of
+        // numbers is only looked over.
+        if (TaggedValue_AnyOwns(row.cells, row.length)) {
+            for (int32_t c = 0; c < row.length; ++c)
+                if (TaggedValue_Owns(row.cells[c])) TaggedValue_ReleaseOwned(&row.cells[c]);
         }
         MemoryManager_FreeBlock(row.cells);
     }
@@ -167,6 +168,17 @@ CSharedArray* SharedArray_Duplicate(const CSharedArray* array, const CTaggedValu
         for (int32_t c = 0; c < from.length; ++c) TaggedValue_CopyInto(&to.cells[c], &from.cells[c]);
     }
     return copy;
+}
+
+// Vectorised where the compiler can: the kinds are or-ed together, never branched on.
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("tree-vectorize")))
+#endif
+bool TaggedValue_AnyOwns(const CTaggedValue* values, int32_t count) {
+    static_assert(KIND_STRING + 1 == KIND_ARRAY);
+    uint32_t owns = 0;
+    for (int32_t i = 0; i < count; ++i) owns |= (values[i].Kind() - uint32_t{KIND_STRING}) <= 1u;
+    return owns != 0;
 }
 
 void TaggedValue_ReleaseOwned(CTaggedValue* value) {

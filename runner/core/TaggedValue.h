@@ -88,14 +88,21 @@ void TextBuffer_Append(char** position, char** buffer, int32_t* capacity, const 
 CSharedArray* SharedArray_Create(const CTaggedValue* owner);
 // Strings in the cells are copied, nested arrays shared (one level).
 CSharedArray* SharedArray_Duplicate(const CSharedArray* array, const CTaggedValue* newOwner);
+// Whether the value holds a text or an array reference, which releasing it frees.
+inline bool TaggedValue_Owns(const CTaggedValue& value) {
+    const ValueKind kind = value.Kind();
+    return kind == KIND_STRING || kind == KIND_ARRAY;
+}
+// Whether any of the `count` values owns a text or an array: one pass without
+// branches, so that a block of numbers about to be freed costs little to look over.
+bool TaggedValue_AnyOwns(const CTaggedValue* values, int32_t count);
 // Frees the text or drops the array reference of a value that holds one; the
 // value becomes undefined.
 void TaggedValue_ReleaseOwned(CTaggedValue* value);
 // Frees a text, drops an array reference; the value becomes undefined. Inline:
 // the interpreters release numbers all the time.
 inline void TaggedValue_Release(CTaggedValue* value) {
-    const ValueKind kind = value->Kind();
-    if (kind == KIND_STRING || kind == KIND_ARRAY) {
+    if (TaggedValue_Owns(*value)) {
         TaggedValue_ReleaseOwned(value);
         return;
     }

@@ -364,6 +364,32 @@ TEST_F(TaggedValueTest, ReleasingTheLastHolderFreesNestedArrays) {
     EXPECT_EQ(outer->i64, 0);
 }
 
+// A freed array looks over its rows of numbers in one pass: a text or an
+// array in any cell (the first, inside the pass's groups, the last of an odd
+// length) is still released, and the other holders of a shared one keep it.
+TEST_F(TaggedValueTest, FreeingAnArrayReleasesWhatAnyOfItsCellsOwns) {
+    for (const int32_t length : {1, 4, 7, 31}) {
+        for (int32_t at = 0; at < length; ++at) {
+            for (const bool holdsArray : {false, true}) {
+                ScopedValue shared;
+                if (holdsArray) {
+                    ScopedValue one(1.0);
+                    TaggedValue_WriteIndexed(shared.get(), one.get(), 0);
+                }
+                const int64_t blocksBefore = MemoryManager_LiveBlocks();
+                {
+                    ScopedValue array;
+                    ScopedValue number(2.0), text("owned text");
+                    for (int32_t c = 0; c < length; ++c) TaggedValue_WriteIndexed(array.get(), number.get(), c);
+                    TaggedValue_WriteIndexed(array.get(), holdsArray ? shared.get() : text.get(), at);
+                }
+                EXPECT_EQ(MemoryManager_LiveBlocks(), blocksBefore) << "length " << length << ", cell " << at;
+                if (holdsArray) EXPECT_EQ(shared->arr->refCount, 1) << "length " << length << ", cell " << at;
+            }
+        }
+    }
+}
+
 TEST_F(TaggedValueTest, CopyKeepsTheFlagsAndCarriesTheWholeKindWord) {
     CTaggedValue source = TaggedValue_Real(2.0);
     source.kind = KIND_REAL | 0x80000000u;
