@@ -135,11 +135,10 @@ inline CVariableEntry* LocalEntry(uint32_t word, const uint8_t* operand, const V
     return !owned || entry->value.arr->owner == &entry->value ? entry : nullptr;
 }
 
-// The flat index of a cell of two dimensions in 32-bit integer arithmetic,
-// which wraps, as the index instructions compute it.
-[[gnu::always_inline]] inline int32_t FlatIndex2D(double row, double stride, double column) {
-    return static_cast<int32_t>(static_cast<uint32_t>(DoubleToInt32(row)) *
-                                    static_cast<uint32_t>(static_cast<int32_t>(stride)) +
+// The flat index of a cell of two dimensions (by the arrays' own stride) in
+// 32-bit integer arithmetic, which wraps, as the index instructions compute it.
+[[gnu::always_inline]] inline int32_t FlatIndex2D(double row, double column) {
+    return static_cast<int32_t>(static_cast<uint32_t>(DoubleToInt32(row)) * static_cast<uint32_t>(kArrayRowStride) +
                                 static_cast<uint32_t>(DoubleToInt32(column)));
 }
 
@@ -190,7 +189,7 @@ inline CVariableEntry* LocalEntry(uint32_t word, const uint8_t* operand, const V
         CArrayRow& target = array->rows[wholeRow];
         return wholeColumn < target.length ? &target.cells[wholeColumn] : nullptr;
     }
-    return ExistingCell(array, FlatIndex2D(row, kArrayRowStride, column));
+    return ExistingCell(array, FlatIndex2D(row, column));
 }
 
 // Writes a real into the cell at row `row`, column `column` (reals) of the
@@ -208,7 +207,7 @@ inline CVariableEntry* LocalEntry(uint32_t word, const uint8_t* operand, const V
         }
         if (AppendRealToRow(target, wholeColumn, value)) return true;
     }
-    const int32_t flatIndex = FlatIndex2D(row, kArrayRowStride, column);
+    const int32_t flatIndex = FlatIndex2D(row, column);
     if (ArrayIndex_Row(flatIndex) < 0 || ArrayIndex_Column(flatIndex) < 0) return false;
     CTaggedValue* cell = ExistingCell(array, flatIndex);
     if (cell == nullptr) cell = SharedArray_CellForWrite(arrayValue, flatIndex);

@@ -706,7 +706,6 @@ CVariableEntry* vm_fast::FindLocalOf(const VMDecodedOp& op, VMLocalField field, 
     return entry;
 }
 
-
 // Lives as long as the process: the pooled lists are reused by every run.
 VMLocalsPool g_VMLocalsPool;
 

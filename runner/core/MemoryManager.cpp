@@ -18,8 +18,6 @@ namespace {
 std::atomic<int64_t> g_bytesInUse{0};
 std::atomic<int64_t> g_liveBlocks{0};
 
-constexpr uint32_t kSizeMask = 0x7FFFFFFFu;
-
 MemBlockHeader* HeaderOf(const void* p) {
     return reinterpret_cast<MemBlockHeader*>(const_cast<char*>(static_cast<const char*>(p)) - sizeof(MemBlockHeader));
 }
@@ -81,7 +79,7 @@ void SetUpHeapOnce() { [[maybe_unused]] static const bool kept = KeepFreedMemory
 
 void* AllocateBlock(uint32_t size, bool clear) {
     SetUpHeapOnce();
-    if (size > kSizeMask) OutOfMemory_Fatal();
+    if (size > kMemSizeMask) OutOfMemory_Fatal();
     void* raw = clear ? std::calloc(1, size_t{size} + sizeof(MemBlockHeader)) : std::malloc(size_t{size} + sizeof(MemBlockHeader));
     if (raw == nullptr) OutOfMemory_Fatal();
     auto* header = static_cast<MemBlockHeader*>(raw);
@@ -96,7 +94,7 @@ void* AllocateBlock(uint32_t size, bool clear) {
 
 void ReleaseBlock(void* payload) {
     MemBlockHeader* header = HeaderOf(payload);
-    g_bytesInUse.fetch_sub(header->size & kSizeMask, std::memory_order_relaxed);
+    g_bytesInUse.fetch_sub(header->size & kMemSizeMask, std::memory_order_relaxed);
     g_liveBlocks.fetch_sub(1, std::memory_order_relaxed);
     header->guard0 = kMemFreedWord;
     header->guard1 = kMemFreedWord;
@@ -131,7 +129,7 @@ bool MemoryManager_IsManaged(const void* p) {
 void* MemoryManager_Resize(void* p, uint32_t newSize, const char* file, int line, int /*unused*/) {
     if (p == nullptr) return newSize == 0 ? nullptr : AllocateBlock(newSize, true);
     if (IsManagedBlock(p)) {
-        uint32_t oldSize = HeaderOf(p)->size & kSizeMask;
+        uint32_t oldSize = HeaderOf(p)->size & kMemSizeMask;
         if (oldSize >= newSize) return p;
         void* grown = AllocateBlock(newSize, true);
         std::memcpy(grown, p, oldSize);
@@ -156,7 +154,7 @@ void MemoryManager_ReportTotal() {
 void* MemoryManager_AllocateAligned(uint32_t size, uint32_t alignment, const char* file, int line) {
     if (alignment < 16) alignment = 16;
     if (alignment > 4096 || (alignment & (alignment - 1)) != 0) OutOfMemory_Fatal();
-    if (size > kSizeMask - alignment - 4) OutOfMemory_Fatal();
+    if (size > kMemSizeMask - alignment - 4) OutOfMemory_Fatal();
     char* payload = static_cast<char*>(AllocateBlock(size + alignment + 4, false));
     uintptr_t first = reinterpret_cast<uintptr_t>(payload) + 4;
     uintptr_t aligned = (first + alignment - 1) & ~uintptr_t{alignment - 1};
@@ -178,7 +176,7 @@ void* MemoryManager_AllocateRegion(size_t size, size_t alignment) {
     if (alignment < sizeof(void*) || alignment > kLargestAlignment || (alignment & (alignment - 1)) != 0) {
         OutOfMemory_Fatal();
     }
-    if (size == 0 || size > kSizeMask) OutOfMemory_Fatal();
+    if (size == 0 || size > kMemSizeMask) OutOfMemory_Fatal();
     void* region = nullptr;
     if (posix_memalign(&region, alignment, size) != 0 || region == nullptr) OutOfMemory_Fatal();
     g_bytesInUse.fetch_add(static_cast<int64_t>(size), std::memory_order_relaxed);
@@ -204,7 +202,7 @@ void VM_FreeMemory(void* p) { MemoryManager_FreeBlock(p); }
 // standard containers are accounted like the runner's own blocks.
 namespace {
 uint32_t NewSize(std::size_t size) {
-    if (size > kSizeMask) OutOfMemory_Fatal();
+    if (size > kMemSizeMask) OutOfMemory_Fatal();
     return size == 0 ? 1 : static_cast<uint32_t>(size);
 }
 }  // namespace

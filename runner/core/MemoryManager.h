@@ -15,6 +15,8 @@ struct MemBlockHeader {
 };
 static_assert(sizeof(MemBlockHeader) == 16);
 
+// The bits of a header's size word that hold the payload size.
+inline constexpr uint32_t kMemSizeMask = 0x7FFFFFFFu;
 inline constexpr uint32_t kMemGuardWord0 = 0xDEADC0DEu;
 inline constexpr uint32_t kMemGuardWord1 = 0xBAADB00Bu;
 // Written over the guard words when a block is freed, so a second free of the
@@ -36,7 +38,7 @@ inline uint32_t MemoryManager_BlockSize(const void* p) {
     if (p == nullptr) return 0;
     MemBlockHeader header;
     std::memcpy(&header, static_cast<const char*>(p) - sizeof header, sizeof header);
-    return header.size & 0x7FFFFFFFu;
+    return header.size & kMemSizeMask;
 }
 void MemoryManager_ReportTotal();
 
