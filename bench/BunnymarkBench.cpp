@@ -15,8 +15,8 @@
 
 #include "BunnymarkUnits.h"
 #include "graphics/VertexBatch.h"
-#include "world/FrameLoop.h"
-#include "world/ProcessEntry.h"
+#include "app/FrameLoop.h"
+#include "app/ProcessEntry.h"
 #include "world/TestControls.h"
 
 namespace {

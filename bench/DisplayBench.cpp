@@ -14,7 +14,7 @@
 #include "graphics/Colour.h"
 #include "graphics/Display.h"
 #include "platform/PlatformWindow.h"
-#include "world/ProcessEntry.h"
+#include "app/ProcessEntry.h"
 #include "world/StepServices.h"
 #include "world/TestControls.h"
 

@@ -8,8 +8,8 @@
 // untimed start before the timed ones. Both folders are the benchmark's own,
 // so the figures do not depend on what ran on the machine before.
 #include "GameDescriptor.h"
-#include "world/FrameLoop.h"
-#include "world/ProcessEntry.h"
+#include "app/FrameLoop.h"
+#include "app/ProcessEntry.h"
 #include "world/TestControls.h"
 
 #include <benchmark/benchmark.h>

@@ -14,8 +14,8 @@
 #include "graphics/VertexBatch.h"
 #include "resources/Font.h"
 #include "resources/TextLayout.h"
-#include "world/FileFont.h"
-#include "world/TextDraw.h"
+#include "resources/FileFont.h"
+#include "resources/TextDraw.h"
 
 namespace {
 

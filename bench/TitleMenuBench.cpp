@@ -8,12 +8,12 @@
 #include "GameReferences.h"
 #include "GameResourceIds.h"
 #include "code/BuiltinFunctions.h"
-#include "world/FrameLoop.h"
-#include "world/ProcessEntry.h"
+#include "app/FrameLoop.h"
+#include "app/ProcessEntry.h"
 #include "world/Room.h"
 #include "world/RoomDraw.h"
 #include "world/RoomTransition.h"
-#include "world/Startup.h"
+#include "app/Startup.h"
 #include "world/TestControls.h"
 
 #include <benchmark/benchmark.h>

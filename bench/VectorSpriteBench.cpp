@@ -12,7 +12,7 @@
 #include "graphics/VertexBatch.h"
 #include "resources/Sprite.h"
 #include "resources/VectorSprite.h"
-#include "world/VectorSpriteDraw.h"
+#include "resources/VectorSpriteDraw.h"
 
 namespace {
 

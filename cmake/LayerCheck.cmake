@@ -3,7 +3,8 @@
 # higher area or by another area of the same layer.
 #   cmake -DNM=<nm> -DAREAS=<name:layer:archive;...> -DPENDING=<name:symbol;...> -DSTAMP=<file> -P LayerCheck.cmake
 # PENDING lists calls that are known to go upward until the work that moves them
-# lands; they are allowed.
+# lands (user:symbol, or user:owner for every call of one area into another);
+# they are allowed.
 
 function(read_symbols archive kind out)
   execute_process(COMMAND ${NM} -g ${kind} ${archive} OUTPUT_VARIABLE text RESULT_VARIABLE failed)
@@ -50,7 +51,8 @@ foreach(user IN LISTS names)
       continue()
     endif()
     list(FIND PENDING "${user}:${symbol}" allowed)
-    if(allowed EQUAL -1)
+    list(FIND PENDING "${user}:${owner}" allowedArea)
+    if(allowed EQUAL -1 AND allowedArea EQUAL -1)
       string(APPEND violations "  ${user} calls ${owner}: ${symbol}\n")
     endif()
   endforeach()

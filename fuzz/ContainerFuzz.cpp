@@ -9,12 +9,12 @@
 #include "code/ErrorState.h"
 #include "code/ExtensionFunctions.h"
 #include "code/Script.h"
-#include "platform/null/NullTextures.h"
-#include "world/FormLinks.h"
-#include "world/FormLoader.h"
+#include "graphics/TextureSink.h"
+#include "load/FormLinks.h"
+#include "load/FormLoader.h"
 #include "world/GameOptions.h"
 #include "world/ObjectType.h"
-#include "world/Startup.h"
+#include "app/Startup.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -40,7 +40,7 @@ void TearDown() {
     Script_DeleteAll();
     Object_FreeAll();
     CompiledGame_FreeGlobals();
-    NullTextures_Reset();
+    TextureSink_Reset();
     Options_SetDefaults();
     Code_Error_ResetState();
 }

@@ -3,7 +3,7 @@
 #include "FuzzConsoles.h"
 #include "FuzzInput.h"
 
-#include "world/DebugInfo.h"
+#include "load/DebugInfo.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Fuzz_SilenceConsoles();

@@ -16,7 +16,7 @@
 #include "ds/DsResultMaps.h"
 #include "ds/DsStackQueue.h"
 #include "net/NetProtocol.h"
-#include "world/DebuggerLink.h"
+#include "debugger/DebuggerLink.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 // trv2: the game executable. The game's container is built into it; a game
 // file named with "-game" is run instead, with the same compiled units.
 #include "GameDescriptor.h"
-#include "world/ProcessEntry.h"
+#include "app/ProcessEntry.h"
 
 #include <cstring>
 

@@ -10,6 +10,8 @@
 #include "graphics/GraphicsDevice.h"
 #include "graphics/PageDecodeAhead.h"
 #include "graphics/PngDecode.h"
+#include "graphics/TextureSink.h"
+#include "platform/PlatformGraphics.h"
 #include "graphics/VertexBatch.h"
 
 namespace {
@@ -243,6 +245,12 @@ void Texture_FreeAll() {
     g_Pending.shrink_to_fit();
     Texture_ResetBindings();
     TextureHandles_Reset();
+}
+
+// The textures and the loader's stand-in ids go together at shutdown.
+void Graphics_FreeTextures() {
+    Texture_FreeAll();
+    TextureSink_Reset();
 }
 
 int32_t Texture_Count() { return static_cast<int32_t>(g_Table.size()); }

@@ -1,6 +1,6 @@
 // Files whose names use '@' as a folder separator (as some archives deliver
 // them) are moved into real folders before the first pass.
-#include "world/ProcessEntry.h"
+#include "world/RunState.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -5,7 +5,7 @@
 #include "core/MemoryManager.h"
 #include "core/TaggedValue.h"
 #include "resources/Background.h"
-#include "world/BackgroundCreate.h"
+#include "resources/BackgroundCreate.h"
 #include "world/ImageCapture.h"
 #include "world/WorldBuiltinArgs.h"
 

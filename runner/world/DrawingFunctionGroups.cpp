@@ -11,12 +11,12 @@
 #include "resources/Sprite.h"
 #include "resources/Background.h"
 #include "resources/TextLayout.h"
-#include "world/BackgroundDraw.h"
+#include "resources/BackgroundDraw.h"
 #include "world/DrawServices.h"
 #include "world/RoomDraw.h"
 #include "world/RoomList.h"
-#include "world/SpriteDraw.h"
-#include "world/TextDraw.h"
+#include "resources/SpriteDraw.h"
+#include "resources/TextDraw.h"
 
 namespace {
 

@@ -4,6 +4,8 @@
 #include "core/Timer.h"
 #include "world/TestControls.h"
 
+bool g_FramePacing = true;
+
 namespace {
 
 int64_t g_VirtualNow = 0;

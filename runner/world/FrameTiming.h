@@ -12,6 +12,10 @@ inline constexpr int64_t kFrameWaitLimit = 1000000;
 // The speed of a frame without a current room.
 inline constexpr int32_t kSpeedWithoutRoom = 60;
 
+// Frames wait for their time while this is set (the debugger link clears it
+// while connected).
+extern bool g_FramePacing;
+
 struct FrameClock {
     int64_t frameStart = 0;   // planned start of the current frame
     int64_t secondStart = 0;  // start of the second being counted

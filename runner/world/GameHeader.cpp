@@ -7,7 +7,7 @@
 #include "input/Gamepads.h"
 #include "world/BuiltinVariableServices.h"
 #include "world/CommandLine.h"
-#include "world/FormLinks.h"
+#include "load/FormLinks.h"
 #include "world/RoomList.h"
 
 #include <cstring>

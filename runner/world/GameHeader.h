@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/ContainerView.h"
-#include "world/ContainerCheck.h"
+#include "load/ContainerCheck.h"
 
 struct GameHeaderState {
     const uint8_t* header = nullptr;  // the chunk body, in the container

@@ -4,7 +4,7 @@
 #include "code/VariableOptions.h"
 #include "core/MemoryManager.h"
 #include "core/TaggedValue.h"
-#include "world/FormLinks.h"
+#include "load/FormLinks.h"
 #include "world/GameHeader.h"
 
 #include <cerrno>

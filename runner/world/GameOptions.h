@@ -9,7 +9,7 @@
 
 #include "code/Constants.h"
 #include "core/ContainerView.h"
-#include "world/ContainerCheck.h"
+#include "load/ContainerCheck.h"
 
 struct GameOptionsState {
     uint32_t flags = kOptionDefaultFlags;  // the flag bits of the new form (kOption*)

@@ -8,7 +8,7 @@
 #include "input/InputState.h"
 #include "resources/TextLayout.h"
 #include "world/GameGlobals.h"
-#include "world/TextDraw.h"
+#include "resources/TextDraw.h"
 #include "world/WorldBuiltinArgs.h"
 
 #include <cmath>

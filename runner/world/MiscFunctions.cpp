@@ -21,7 +21,7 @@
 #include "world/GameHeader.h"
 #include "world/LiveInstance.h"
 #include "world/ObjectType.h"
-#include "world/ProcessEntry.h"
+#include "world/RunState.h"
 #include "world/VariableAccess.h"
 
 namespace {

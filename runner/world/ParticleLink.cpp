@@ -9,7 +9,7 @@
 #include "world/ActionServices.h"
 #include "world/BuiltinVariableServices.h"
 #include "world/Room.h"
-#include "world/SpriteDraw.h"
+#include "resources/SpriteDraw.h"
 #include "world/StepServices.h"
 
 namespace {

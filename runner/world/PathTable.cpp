@@ -2,7 +2,7 @@
 #include "world/Path.h"
 
 #include "code/RuntimeError.h"
-#include "world/ContainerCheck.h"
+#include "load/ContainerCheck.h"
 #include "core/ContainerView.h"
 
 #include <bit>

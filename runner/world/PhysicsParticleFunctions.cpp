@@ -11,7 +11,7 @@
 #include "resources/Sprite.h"
 #include "world/PhysicsFunctions.h"
 #include "world/Room.h"
-#include "world/SpriteDraw.h"
+#include "resources/SpriteDraw.h"
 #include "world/WorldBuiltinArgs.h"
 
 #include <cmath>

@@ -19,7 +19,7 @@
 #include "world/Path.h"
 #include "world/PathFunctions.h"
 #include "world/BackgroundBuiltins.h"
-#include "world/FileFont.h"
+#include "resources/FileFont.h"
 #include "world/ObjectRoomBuiltins.h"
 #include "world/RoomList.h"
 #include "world/SpriteBuiltins.h"

@@ -21,7 +21,7 @@
 #include "platform/PlatformWindow.h"
 #include "resources/Background.h"
 #include "resources/Sprite.h"
-#include "world/BackgroundDraw.h"
+#include "resources/BackgroundDraw.h"
 #include "world/BuiltinVariableServices.h"
 #include "world/Collision.h"
 #include "world/EventDispatch.h"
@@ -33,7 +33,7 @@
 #include "world/Room.h"
 #include "world/RoomDrawEvents.h"
 #include "world/SkeletonDraw.h"
-#include "world/SpriteDraw.h"
+#include "resources/SpriteDraw.h"
 #include "world/Step.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "world/ImageCapture.h"
 #include "world/LiveInstance.h"
 #include "world/Room.h"
-#include "world/SpriteCreate.h"
+#include "resources/SpriteCreate.h"
 #include "world/WorldBuiltinArgs.h"
 
 namespace {

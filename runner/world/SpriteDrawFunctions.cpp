@@ -8,12 +8,12 @@
 #include "graphics/RenderStateCache.h"
 #include "resources/Background.h"
 #include "resources/Sprite.h"
-#include "world/BackgroundDraw.h"
+#include "resources/BackgroundDraw.h"
 #include "world/DrawingFunctionGroups.h"
 #include "world/DrawingWorldArgs.h"
 #include "world/LiveInstance.h"
 #include "world/SkeletonDraw.h"
-#include "world/SpriteDraw.h"
+#include "resources/SpriteDraw.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "resources/TextLayout.h"
 #include "world/DrawingFunctionGroups.h"
 #include "world/DrawingWorldArgs.h"
-#include "world/TextDraw.h"
+#include "resources/TextDraw.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "resources/Sprite.h"
 #include "world/DrawingFunctionGroups.h"
 #include "world/LiveInstance.h"
-#include "world/SpriteDraw.h"
+#include "resources/SpriteDraw.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "packer/ContainerPacker.h"
 #include "world/CommandLine.h"
 #include "world/CompiledCodeBridge.h"
-#include "world/ExtensionLifecycle.h"
+#include "load/ExtensionLifecycle.h"
 
 #include <optional>
 #include <string>

@@ -2,7 +2,7 @@
 // the tree interpreter: both must print the same text.
 #include "code/InterpreterWorld.h"
 #include "code/ScriptTestSupport.h"
-#include "world/ProcessEntry.h"
+#include "app/ProcessEntry.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "code/Profiler.h"
 #include "core/Console.h"
 #include "core/DebugOutput.h"
-#include "world/FrameLoop.h"
+#include "app/FrameLoop.h"
 #include "world/VariableAccess.h"
 
 #include <atomic>

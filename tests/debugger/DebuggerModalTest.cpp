@@ -4,7 +4,7 @@
 #include "DebuggerWatchSupport.h"
 
 #include "platform/DialogHost.h"
-#include "world/DialogFunctions.h"
+#include "app/DialogFunctions.h"
 #include "support/ScriptedWindowSystem.h"
 
 #include <atomic>

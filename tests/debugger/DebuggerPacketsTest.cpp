@@ -7,11 +7,11 @@
 #include "graphics/RecordingDevice.h"
 #include "graphics/Textures.h"
 #include "packer/ContainerWriter.h"
-#include "world/DebugInfo.h"
-#include "world/DebuggerCommands.h"
+#include "load/DebugInfo.h"
+#include "debugger/DebuggerCommands.h"
 #include "world/RoomList.h"
 #include "world/VariableAccess.h"
-#include "world/DebuggerRecords.h"
+#include "debugger/DebuggerRecords.h"
 
 using namespace dbgtest;
 

@@ -18,8 +18,8 @@
 #include "net/NetworkServer.h"
 #include "net/NetworkSlots.h"
 #include "support/CapturingConsole.h"
-#include "world/DebuggerLink.h"
-#include "world/ProcessEntry.h"
+#include "debugger/DebuggerLink.h"
+#include "app/ProcessEntry.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

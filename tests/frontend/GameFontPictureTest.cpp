@@ -17,8 +17,8 @@
 #include "graphics/Transforms.h"
 #include "startup/RunnerRunSupport.h"
 #include "support/BuiltinCallByName.h"
-#include "world/FrameLoop.h"
-#include "world/ProcessEntry.h"
+#include "app/FrameLoop.h"
+#include "app/ProcessEntry.h"
 #include "world/StepServices.h"
 #include "world/TestControls.h"
 

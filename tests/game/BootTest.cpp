@@ -7,8 +7,8 @@
 #include "game/EmptyUnits.h"
 #include "startup/RunnerRunSupport.h"
 #include "support/PlaybackScript.h"
-#include "world/FrameLoop.h"
-#include "world/ProcessEntry.h"
+#include "app/FrameLoop.h"
+#include "app/ProcessEntry.h"
 #include "world/RoomTransition.h"
 #include "world/TestControls.h"
 

@@ -19,12 +19,12 @@
 #include "scripts/SaveFileDecode.h"
 #include "startup/RunnerRunSupport.h"
 #include "support/PlaybackScript.h"
-#include "world/FrameLoop.h"
+#include "app/FrameLoop.h"
 #include "world/GameGlobals.h"
-#include "world/ProcessEntry.h"
+#include "app/ProcessEntry.h"
 #include "world/Room.h"
 #include "world/RoomTransition.h"
-#include "world/Startup.h"
+#include "app/Startup.h"
 #include "world/TestControls.h"
 
 #include <algorithm>

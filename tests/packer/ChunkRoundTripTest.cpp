@@ -262,7 +262,7 @@ TEST_F(ChunkRoundTrip, TexturePagesAreHandedOverAndRegionsGetTheirTextureIds) {
     game.AddTextureRegion(onFirst).AddEmptyTextureRegionSlot().AddTextureRegion(onSecond).AddTextureRegion(onNoPage);
     ASSERT_TRUE(Load(game.Build())) << errors.text;
 
-    const auto& calls = NullTextures_Calls();
+    const auto& calls = TextureSink_Calls();
     ASSERT_EQ(calls.size(), 2u);
     const std::vector<uint8_t>* images[] = {&game.game.texturePages[0].image, &game.game.texturePages[1].image};
     for (size_t i = 0; i < calls.size(); ++i) {

@@ -226,7 +226,7 @@ TEST_F(FixtureGameLoad, LoadsBindsAndRunsItsCompiledUnits) {
     EXPECT_EQ(g_GameHeader.windowWidth, 640);
     EXPECT_EQ(g_GameOptions.versionMajor, 1);
     EXPECT_EQ(g_GameOptions.versionMinor, 2);
-    EXPECT_EQ(NullTextures_Calls().size(), 1u);
+    EXPECT_EQ(TextureSink_Calls().size(), 1u);
 
     // The scripts take their code ids from the unit list; the function
     // reference names a script and binds to its callable id.

@@ -3,7 +3,7 @@
 #include "physics/InstanceBody.h"
 #include "physics/PhysicsDebugRender.h"
 #include "world/BuiltinVariableServices.h"
-#include "world/DebuggerRecords.h"
+#include "debugger/DebuggerRecords.h"
 
 #include <algorithm>
 #include <array>

@@ -16,7 +16,7 @@
 #include "support/CapturingConsole.h"
 #include "support/PlaybackScript.h"
 #include "support/TempFolder.h"
-#include "world/ProcessEntry.h"
+#include "app/ProcessEntry.h"
 #include "world/RoomDraw.h"
 #include "world/StepServices.h"
 #include "world/TestControls.h"

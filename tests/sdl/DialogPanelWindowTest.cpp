@@ -20,8 +20,8 @@
 #include "support/AsyncDialogDelivery.h"
 #include "support/BuiltinCallByName.h"
 #include "support/CapturingConsole.h"
-#include "world/DialogFunctions.h"
-#include "world/DialogPanelLink.h"
+#include "app/DialogFunctions.h"
+#include "app/DialogPanelLink.h"
 
 namespace {
 

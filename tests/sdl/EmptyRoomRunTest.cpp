@@ -7,8 +7,8 @@
 
 #include "code/CompiledGame.h"
 #include "core/MemoryManager.h"
-#include "world/FrameLoop.h"
-#include "world/ProcessEntry.h"
+#include "app/FrameLoop.h"
+#include "app/ProcessEntry.h"
 #include "world/StepServices.h"
 #include "world/TestControls.h"
 

@@ -3,7 +3,7 @@
 #include "code/ErrorState.h"
 #include "code/GameCode.h"
 #include "world/CommandLine.h"
-#include "world/FormLinks.h"
+#include "load/FormLinks.h"
 #include "world/GameQuit.h"
 
 #include <functional>

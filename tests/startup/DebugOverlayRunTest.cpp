@@ -7,8 +7,8 @@
 #include "core/DebugOverlayFlags.h"
 #include "graphics/DebugOverlay.h"
 #include "support/PlaybackScript.h"
-#include "world/FrameLoop.h"
-#include "world/ProcessEntry.h"
+#include "app/FrameLoop.h"
+#include "app/ProcessEntry.h"
 #include "world/TestControls.h"
 
 #include <fstream>

@@ -4,7 +4,7 @@
 
 #include "code/BuiltinFunctions.h"
 #include "core/Console.h"
-#include "world/Startup.h"
+#include "app/Startup.h"
 
 #include "gtest/gtest.h"
 

@@ -2,8 +2,8 @@
 // the game ends through the normal end-of-game request, and everything the
 // frames allocated is gone again after shutdown.
 #include "RunnerRunSupport.h"
-#include "world/FrameLoop.h"
-#include "world/ProcessEntry.h"
+#include "app/FrameLoop.h"
+#include "app/ProcessEntry.h"
 #include "world/TestControls.h"
 
 #include <string>

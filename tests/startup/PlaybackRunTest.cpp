@@ -4,8 +4,8 @@
 #include "PlaybackGameUnits.h"
 #include "RunnerRunSupport.h"
 #include "support/PlaybackScript.h"
-#include "world/FrameLoop.h"
-#include "world/ProcessEntry.h"
+#include "app/FrameLoop.h"
+#include "app/ProcessEntry.h"
 #include "world/TestControls.h"
 
 #include <fstream>

@@ -7,9 +7,9 @@
 #include "ds/DsGridFunctions.h"
 #include "packer/ContainerBytes.h"
 #include "packer/FixtureGame.h"
-#include "platform/null/NullTextures.h"
-#include "world/ProcessPaths.h"
-#include "world/Startup.h"
+#include "graphics/TextureSink.h"
+#include "app/ProcessPaths.h"
+#include "app/Startup.h"
 
 #include <cstring>
 #include <functional>
@@ -35,7 +35,7 @@ TEST_F(StartupStepsTest, AnEmbeddedContainerIsUsedAsACopyAndNoGameFileIsOpened) 
     g_Embedded = PackFixtureGame();
     const ByteList original = g_Embedded;
     // Texture ids that differ from the stored page numbers show any rewrite.
-    NullTextures_Reset(700);
+    TextureSink_Reset(700);
 
     EXPECT_EQ(Run({"-game", games.PathOf("never-opened.win")}, &FillWithEmbeddedContainer), 0);
 

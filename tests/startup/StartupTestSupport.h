@@ -13,7 +13,7 @@
 #include "packer/Manifest.h"
 #include "support/CapturingConsole.h"
 #include "support/TempFolder.h"
-#include "world/ProcessEntry.h"
+#include "app/ProcessEntry.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -8,10 +8,10 @@
 #include "code/Script.h"
 #include "code/VariableOptions.h"
 #include "gtest/gtest.h"
-#include "platform/null/NullTextures.h"
+#include "graphics/TextureSink.h"
 #include "support/CapturingConsole.h"
-#include "world/FormLinks.h"
-#include "world/FormLoader.h"
+#include "load/FormLinks.h"
+#include "load/FormLoader.h"
 #include "world/GameOptions.h"
 #include "world/LiveInstance.h"
 #include "world/ObjectType.h"
@@ -31,8 +31,8 @@ protected:
         m_savedSlotCount = g_InstanceSlotCount;
         Form_Free();
         g_FormLinks = FormLoaderLinks{};
-        NullTextures_Reset(m_firstTextureId);
-        NullTextures_Record(true);
+        TextureSink_Reset(m_firstTextureId);
+        TextureSink_Record(true);
     }
 
     void TearDown() override {
@@ -40,7 +40,7 @@ protected:
         Script_DeleteAll();
         Object_FreeAll();
         CompiledGame_FreeGlobals();
-        NullTextures_Reset();
+        TextureSink_Reset();
         g_FormLinks = FormLoaderLinks{};
         Options_SetDefaults();
         Code_Error_ResetState();

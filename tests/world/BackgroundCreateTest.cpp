@@ -2,7 +2,7 @@
 // pixels): duplicates of trimmed container backgrounds, solid colours and
 // gradients, files that are missing, undecodable or too large, deletion,
 // alpha transfer and saving.
-#include "world/BackgroundCreate.h"
+#include "resources/BackgroundCreate.h"
 
 #include "graphics/PngDecode.h"
 #include "graphics/PngEncode.h"

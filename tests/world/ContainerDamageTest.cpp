@@ -4,7 +4,7 @@
 #include "world/FormTestSupport.h"
 #include "world/WordBytesTestSupport.h"
 
-#include "world/ContainerCheck.h"
+#include "load/ContainerCheck.h"
 
 #include <functional>
 
@@ -252,8 +252,8 @@ TEST_F(ContainerDamage, EveryDamagedContainerIsRefusedWithItsMessageAndNothingIs
         Use(bytes);
         errors.text.clear();
         g_Registrations = 0;
-        NullTextures_Reset(kFirstTestTextureId);
-        NullTextures_Record(true);
+        TextureSink_Reset(kFirstTestTextureId);
+        TextureSink_Record(true);
 
         EXPECT_FALSE(PreScan());
         EXPECT_EQ(g_Registrations, 0) << "no built-in function is registered for a refused container";
@@ -265,7 +265,7 @@ TEST_F(ContainerDamage, EveryDamagedContainerIsRefusedWithItsMessageAndNothingIs
             EXPECT_FALSE(Form_ProcessChunks(Bytes(), Size()));
             EXPECT_NE(errors.text.find(damage.message), std::string::npos) << errors.text;
             EXPECT_EQ(Script_Count(), 0);
-            EXPECT_EQ(NullTextures_Calls().size(), 0u);
+            EXPECT_EQ(TextureSink_Calls().size(), 0u);
             EXPECT_EQ(g_GameHeader.header, nullptr);
         } else {
             EXPECT_TRUE(Form_ProcessChunks(Bytes(), Size())) << "the walk passes over the chunk: " << errors.text;

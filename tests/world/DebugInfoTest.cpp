@@ -1,4 +1,4 @@
-#include "world/DebugInfo.h"
+#include "load/DebugInfo.h"
 
 #include "core/LittleEndian.h"
 #include "core/MemoryManager.h"

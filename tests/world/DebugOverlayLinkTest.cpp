@@ -1,7 +1,7 @@
 // What the world lends the overlay: visible virtual keys drawn as white
 // rectangles in window pixels, the panel's game line, and the default font
 // made from the debug font on first need.
-#include "world/DebugOverlayLink.h"
+#include "debugger/DebugOverlayLink.h"
 
 #include "core/DebugFontImage.h"
 #include "graphics/DebugOverlay.h"

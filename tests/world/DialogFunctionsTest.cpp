@@ -15,7 +15,7 @@
 #include "support/AsyncDialogDelivery.h"
 #include "support/BuiltinCallByName.h"
 #include "support/CapturingConsole.h"
-#include "world/DialogFunctions.h"
+#include "app/DialogFunctions.h"
 #include "world/GameQuit.h"
 #include "world/Room.h"
 

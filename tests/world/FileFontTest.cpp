@@ -1,12 +1,12 @@
 // Fonts added from a font file: the glyph table of every mapped character,
 // glyphs rasterised into the cache page on lookup, and a cache thrashed within
 // one frame flushing the queued quads before each cell is overwritten.
-#include "world/FileFont.h"
+#include "resources/FileFont.h"
 
 #include "resources/Font.h"
 #include "resources/TextLayout.h"
 #include "support/ResourceBuiltinTest.h"
-#include "world/TextDraw.h"
+#include "resources/TextDraw.h"
 
 namespace {
 

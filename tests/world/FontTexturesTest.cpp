@@ -5,7 +5,7 @@
 
 #include "graphics/DrawingTestSupport.h"
 #include "resources/Font.h"
-#include "world/FontTextures.h"
+#include "resources/FontTextures.h"
 
 namespace {
 

@@ -124,7 +124,7 @@ TEST_F(FormChunks, TexturePagesBecomeTexturesAndEntriesGetTheirIds) {
     Use(game);
     ASSERT_TRUE(Load()) << errors.text;
 
-    const auto& calls = NullTextures_Calls();
+    const auto& calls = TextureSink_Calls();
     ASSERT_EQ(calls.size(), 2u);
     const auto textures = FindChunk(Span(), kTagTXTR);
     ASSERT_TRUE(textures.has_value());
@@ -161,7 +161,7 @@ TEST_F(FormChunks, PagesDecodedAheadAreTheBytesTheLoaderUploads) {
     game.AddTexturePage(packer::TinyPng(), 2);
     Use(game);
     ASSERT_TRUE(Load()) << errors.text;
-    const auto calls = NullTextures_Calls();
+    const auto calls = TextureSink_Calls();
     ASSERT_EQ(calls.size(), 2u);
 
     struct ForgetAtEnd {
@@ -169,7 +169,7 @@ TEST_F(FormChunks, PagesDecodedAheadAreTheBytesTheLoaderUploads) {
     } const forget;
     Form_DecodeTexturePagesAhead(g_FormLoader.container);
     EXPECT_EQ(PageDecodeAhead_Pending(), 2u);
-    for (const NullTextureCall& call : calls) {
+    for (const TextureSinkCall& call : calls) {
         DecodedImage image;
         bool decoded = false;
         ASSERT_TRUE(PageDecodeAhead_Take(call.image, call.sizeBound, &image, &decoded));
@@ -187,7 +187,7 @@ TEST_F(FormChunks, TexturesBeforeTheirEntriesRewriteNothing) {
     game.chunkOrder.insert(std::find(game.chunkOrder.begin(), game.chunkOrder.end(), kTagTPAG), kTagTXTR);
     Use(game);
     ASSERT_TRUE(Load()) << errors.text;
-    EXPECT_EQ(NullTextures_Calls().size(), 1u) << "the page is still made";
+    EXPECT_EQ(TextureSink_Calls().size(), 1u) << "the page is still made";
     const auto regions = FindChunk(Span(), kTagTPAG);
     const uint32_t record = ReadWord(Span(), regions->bodyOffset + 4);
     EXPECT_EQ(LoadLittleEndian(Bytes() + record + kTextureRegionPageOffset, 2), 0u);
@@ -243,7 +243,7 @@ TEST_F(FormChunks, FreeGivesBackWhatTheLoaderTook) {
     Use(game);
     Form_Free();  // the compiled game of the fixture goes too
     Object_FreeAll();
-    NullTextures_Reset();  // no recording: it would hold memory
+    TextureSink_Reset();  // no recording: it would hold memory
     // The captured console text must not grow while the totals are compared.
     normal.text.reserve(1 << 16);
     errors.text.reserve(1 << 16);

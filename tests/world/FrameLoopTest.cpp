@@ -1,16 +1,21 @@
 // The frame loop: entering the main loop, frames on the virtual clock, the
 // frame limit ending the game through the end-of-game request, and the room
-// requests carried out at the end of a frame.
+// requests carried out at the end of a frame. Frames end on the real display
+// over the recording device, so a presented frame is a Present call.
 #include "StepTestSupport.h"
 
 #include "code/BuiltinVariableTable.h"
 #include "world/BuiltinVariables.h"
-#include "world/FrameLoop.h"
-#include "world/GameStart.h"
-#include "world/ProcessEntry.h"
+#include "app/FrameLoop.h"
+#include "app/GameStart.h"
+#include "app/ProcessEntry.h"
 #include "world/RoomList.h"
 #include "world/RoomTransition.h"
 #include "world/VariableAccess.h"
+#include "graphics/Display.h"
+#include "graphics/GraphicsDevice.h"
+#include "platform/PlatformWindow.h"
+#include "support/ScriptedWindowSystem.h"
 
 #include <array>
 
@@ -23,10 +28,6 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-std::vector<bool> g_Presented;
-int g_DisplayChecks = 0;
-int g_DeviceRestores = 0;
-
 class FrameLoopTest : public StepWorldTest {
 protected:
     void SetUp() override {
@@ -34,11 +35,10 @@ protected:
         TestControls controls;
         controls.virtualClock = true;
         TestControls_Set(controls);
-        g_FrameLoopServices = FrameLoopServices{};
-        g_FrameLoopServices.endFrame = [](bool present) { g_Presented.push_back(present); };
-        g_Presented.clear();
-        g_DisplayChecks = 0;
-        g_DeviceRestores = 0;
+        WindowDisplayState_Reset();
+        ASSERT_TRUE(Window_Create(320, 240));
+        ASSERT_TRUE(GR_D3D_Init(320, 240, 0));
+        Device().ClearCalls();
         g_ResizeCountdown = 0;
         g_FramePacing = true;
         room.speed = 30;
@@ -54,7 +54,9 @@ protected:
         RoomArray_SetLength(0);
         Room_Shutdown();
         g_BuiltinVariableServices = BuiltinVariableServices{};
-        g_FrameLoopServices = FrameLoopServices{};
+        Graphics_Shutdown();
+        Window_Destroy();
+        WindowDisplayState_Reset();
         TestControls_Forget();
         StepWorldTest::TearDown();
     }
@@ -64,6 +66,12 @@ protected:
         controls.frameLimit = frames;
         TestControls_Set(controls);
     }
+
+    static RecordingDevice& Device() { return *static_cast<RecordingDevice*>(Display_State().device); }
+    static size_t Presents() { return Device().CallsOf(DeviceCallKind::Present).size(); }
+    static size_t DeviceResets() { return Device().CallsOf(DeviceCallKind::Reset).size(); }
+
+    ScriptedWindowSystem system;
 
     // Frames until the running flag clears (at most `most`).
     static int RunUntilStopped(int most) {
@@ -107,7 +115,7 @@ TEST_F(FrameLoopTest, TheFrameLimitEndsTheGameThroughTheEndOfGameRequest) {
     // Each frame on the virtual clock is exactly one frame at the room speed.
     EXPECT_EQ(FrameClock_Now(), 3 * 33333);
     EXPECT_EQ(g_FrameStatistics.deltaTimeMicroseconds, 33333);
-    EXPECT_EQ(g_Presented, (std::vector<bool>{true, true, true}));
+    EXPECT_EQ(Presents(), 3u);
 }
 
 TEST_F(FrameLoopTest, AFrameAnswersTheRoomSpeedItUsed) {
@@ -150,13 +158,13 @@ TEST_F(FrameLoopTest, ARoomIndexRequestIsCarriedOutAfterTheFrameWithoutPresentin
     EXPECT_EQ(Room_CurrentIndex(), 2) << "the room transitions entered room 2";
     EXPECT_EQ(Run_Room, RoomArray_Get(2));
     EXPECT_EQ(New_Room, kNewRoomNone);
-    EXPECT_EQ(g_Presented, (std::vector<bool>{false}));
+    EXPECT_EQ(Presents(), 0u);
     EXPECT_TRUE(Run_IsRunning());
 
     Action() = nullptr;
     g_DrawEventEnabled = false;
     RunFrame();
-    EXPECT_EQ(g_Presented, (std::vector<bool>{false, false}));
+    EXPECT_EQ(Presents(), 0u);
 }
 
 TEST_F(FrameLoopTest, ARequestForARoomThatDoesNotExistIsDroppedWithAMessage) {
@@ -196,7 +204,7 @@ TEST_F(FrameLoopTest, ARestartEndsAndStartsTheGameInTheSameFrame) {
     EXPECT_EQ(RunFrame(), 20);
     EXPECT_NE(console.text.find("StartGame()"), std::string::npos) << console.text;
     EXPECT_EQ(New_Room, kNewRoomNone);  // not restarted again in the next frame
-    EXPECT_EQ(g_Presented, (std::vector<bool>{true}));  // presented before the restart
+    EXPECT_EQ(Presents(), 1u);  // presented before the restart
     ASSERT_NE(Run_Room, nullptr);
     EXPECT_NE(Run_Room, &room);
     EXPECT_EQ(Run_Room, RoomArray_Get(0));
@@ -241,7 +249,7 @@ TEST_F(FrameLoopTest, APausedGameWaitsAndCountsButRunsNoStep) {
     Run_SetPausedForDebugger(true);
     EXPECT_EQ(RunUntilStopped(10), 2);
     EXPECT_TRUE(TakeTrace().empty());
-    EXPECT_TRUE(g_Presented.empty());
+    EXPECT_EQ(Presents(), 0u);
     EXPECT_EQ(FrameLoop_FramesRun(), 2);
     EXPECT_EQ(FrameClock_Now(), 2 * 33333);
 }
@@ -268,20 +276,23 @@ TEST_F(FrameLoopTest, WithoutPacingTheFrameDoesNotWait) {
 
 TEST_F(FrameLoopTest, TheResizeCountdownChecksTheDisplayThenRestoresTheDevice) {
     BuildLists();
-    g_FrameLoopServices.checkDisplaySize = [] { ++g_DisplayChecks; };
-    g_FrameLoopServices.restoreDevice = [] { ++g_DeviceRestores; };
     EnterMainLoop();
+    g_WindowDisplay.wantedWidth = 400;
+    g_WindowDisplay.wantedHeight = 300;
     g_ResizeCountdown = 3;
+    for (int check = 0; check < 2; ++check) {
+        system.width = 0;
+        RunFrame();
+        EXPECT_EQ(system.width, 400) << "the window size is checked while the countdown runs";
+    }
+    EXPECT_EQ(DeviceResets(), 0u);
     RunFrame();
-    RunFrame();
-    EXPECT_EQ(g_DisplayChecks, 2);
-    EXPECT_EQ(g_DeviceRestores, 0);
-    RunFrame();
-    EXPECT_EQ(g_DeviceRestores, 1);
+    EXPECT_EQ(DeviceResets(), 1u);
     EXPECT_EQ(g_ResizeCountdown, 0);
+    system.width = 0;
     RunFrame();
-    EXPECT_EQ(g_DisplayChecks, 2);
-    EXPECT_EQ(g_DeviceRestores, 1);
+    EXPECT_EQ(system.width, 0) << "no check once the countdown ended";
+    EXPECT_EQ(DeviceResets(), 1u);
 }
 
 }  // namespace

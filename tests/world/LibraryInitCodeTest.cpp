@@ -1,7 +1,7 @@
 // The action libraries' initialisation code: run once in slot order, empty
 // slots skipped, a compile error shown as fatal, texts freed at shutdown.
 #include "code/ScriptTestSupport.h"
-#include "world/LibraryInitCode.h"
+#include "load/LibraryInitCode.h"
 
 #include <string>
 

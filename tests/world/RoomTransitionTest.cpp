@@ -6,11 +6,11 @@
 #include "code/ErrorState.h"
 #include "graphics/ParticleFunctions.h"
 #include "graphics/ParticleSystems.h"
-#include "world/FrameLoop.h"
+#include "app/FrameLoop.h"
 #include "world/GameGlobals.h"
-#include "world/GameStart.h"
+#include "app/GameStart.h"
 #include "world/InstanceFunctions.h"
-#include "world/ProcessEntry.h"
+#include "app/ProcessEntry.h"
 #include "world/RoomList.h"
 #include "world/RoomTransition.h"
 #include "world/TestControls.h"
@@ -71,7 +71,6 @@ protected:
         Room_Shutdown();
         Code_FreeTable();
         LifecycleTest::TearDown();
-        g_FrameLoopServices = FrameLoopServices{};
     }
 
     static CLiveInstance* Player() { return Instance_FindById(kPlayerId); }

@@ -11,7 +11,7 @@
 #include "support/CapturingConsole.h"
 #include "world/GameGlobals.h"
 #include "world/GameHeader.h"
-#include "world/GameStart.h"
+#include "app/GameStart.h"
 #include "world/InstanceFunctions.h"
 #include "world/InstanceSaveRecord.h"
 #include "world/RoomList.h"

@@ -17,8 +17,8 @@
 #include "world/DrawingFunctionGroups.h"
 #include "world/LiveInstance.h"
 #include "world/SkeletonDraw.h"
-#include "world/SpriteCreate.h"
-#include "world/SpriteDraw.h"
+#include "resources/SpriteCreate.h"
+#include "resources/SpriteDraw.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // pixels): the pause screen's path (a trimmed container sprite duplicated, a
 // sprite made from a surface, deletion), file loading, merging, alpha from
 // another sprite, and saving strips.
-#include "world/SpriteCreate.h"
+#include "resources/SpriteCreate.h"
 
 #include "graphics/PngDecode.h"
 #include "graphics/PngEncode.h"

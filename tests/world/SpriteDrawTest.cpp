@@ -4,7 +4,7 @@
 #include "graphics/DrawingTestSupport.h"
 #include "graphics/TransformStack.h"
 #include "resources/Sprite.h"
-#include "world/SpriteDraw.h"
+#include "resources/SpriteDraw.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "resources/TextLayout.h"
 #include "support/BuiltinCallByName.h"
 #include "world/ResourceFunctions.h"
-#include "world/SpriteCreate.h"
-#include "world/TextDraw.h"
+#include "resources/SpriteCreate.h"
+#include "resources/TextDraw.h"
 
 namespace {
 

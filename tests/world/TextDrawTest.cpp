@@ -1,7 +1,7 @@
 // Text drawn through the vertex batch with a container font: glyph placement
 // by offset and advance, alignment, line separation, colour and the texel
 // margin, and nothing drawn for no lines.
-#include "world/TextDraw.h"
+#include "resources/TextDraw.h"
 
 #include "graphics/DrawingTestSupport.h"
 #include "resources/FontFixture.h"

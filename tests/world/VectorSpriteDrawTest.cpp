@@ -2,7 +2,7 @@
 // placed shapes, anti-aliasing fringes, gradient and bitmap fills, clip layers
 // through the stencil states, tiling, the sprite draw dispatch, bitmap items
 // decoded from their blocks, and vector sprite files added at run time.
-#include "world/VectorSpriteDraw.h"
+#include "resources/VectorSpriteDraw.h"
 
 #include "graphics/DrawSwitches.h"
 #include "graphics/VertexFormats.h"
@@ -11,8 +11,8 @@
 #include "support/ImageWriters.h"
 #include "support/ResourceBuiltinTest.h"
 #include "support/VectorSpriteRecords.h"
-#include "world/SpriteCreate.h"
-#include "world/SpriteDraw.h"
+#include "resources/SpriteCreate.h"
+#include "resources/SpriteDraw.h"
 
 #include <zlib.h>
 

@@ -1,0 +1,226 @@
+// The world's wiring: the routines it installs into the areas below it. Built
+// into every program that links the runner (not archived), so the hooks are in
+// place before main runs.
+#include "audio/AudioEngine.h"
+#include "audio/CdAudio.h"
+#include "audio/LegacySounds.h"
+#include "code/CodeHooks.h"
+#include "code/Constants.h"
+#include "code/ExternalLibrary.h"
+#include "code/InterpreterWorld.h"
+#include "core/OutOfMemory.h"
+#include "ds/AsyncRequests.h"
+#include "ds/DsResultMaps.h"
+#include "files/DateFunctions.h"
+#include "graphics/Textures.h"
+#include "resources/Background.h"
+#include "resources/Sprite.h"
+#include "resources/VectorSpriteDraw.h"
+#include "files/FileFunctions.h"
+#include "files/HighScoreTable.h"
+#include "input/InputState.h"
+#include "platform/DialogHost.h"
+#include "platform/WindowSystem.h"
+#include "files/ProgramLaunch.h"
+#include "files/ServiceCallbacks.h"
+#include "files/ServiceFunctions.h"
+#include "files/ServiceState.h"
+#include "input/InputFunctions.h"
+#include "input/VirtualKeyTable.h"
+#include "platform/PlatformWindow.h"
+#include "net/HttpRequests.h"
+#include "net/NetworkSlots.h"
+#include "store/DedovClient.h"
+#include "world/ActionServices.h"
+#include "world/AsyncDelivery.h"
+#include "resources/BackgroundCreate.h"
+#include "world/BuiltinVariableServices.h"
+#include "world/BuiltinVariables.h"
+#include "world/CommandLine.h"
+#include "world/CompiledCodeBridge.h"
+#include "debugger/DebugOverlayLink.h"
+#include "app/DialogPanelLink.h"
+#include "world/DrawingFunctionGroups.h"
+#include "world/DrawServices.h"
+#include "world/EventContext.h"
+#include "world/EventNames.h"
+#include "world/GameHeader.h"
+#include "world/GameQuit.h"
+#include "world/HighScoreFunctions.h"
+#include "world/LiveInstance.h"
+#include "world/ObjectType.h"
+#include "world/PhysicsLink.h"
+#include "app/ProcessEntry.h"
+#include "app/ProcessPaths.h"
+#include "world/Room.h"
+#include "resources/SpriteCreate.h"
+#include "world/TimeLineNames.h"
+#include "world/SkeletonDraw.h"
+#include "world/StepServices.h"
+#include "app/Startup.h"
+#include "world/VariableAccess.h"
+
+#include <string>
+
+namespace {
+
+CodeErrorPlace RunningEvent() {
+    return {.eventType = g_EventContext.type,
+            .eventNumber = g_EventContext.number,
+            .owner = g_EventContext.object,
+            .action = g_EventContext.action};
+}
+
+void EndGameAtFrameEnd() { New_Room = kNewRoomEndGame; }
+
+void AbortGame() {
+    New_Room = kNewRoomAbort;
+    Game_RequestQuit();
+}
+
+const CVariableList* GlobalVariables() { return Variable_GlobalList(); }
+
+// Fades count frames of the room in play; 30 without one.
+int32_t RoomSpeedForAudio() {
+    constexpr int32_t kSpeedWithoutRoom = 30;
+    return Run_Room != nullptr ? Run_Room->speed : kSpeedWithoutRoom;
+}
+
+// Built-in variables after the instance rows belong to the runner as a whole.
+bool IsGlobalBuiltin(int32_t id) { return id >= kInstanceBuiltinVariableCount && id < kFirstListVariableId; }
+
+const char* ConfigurationName() { return g_GameHeader.configurationName; }
+bool LaterPass() { return !Runner_IsFirstPass(); }
+const char* LaunchArguments() { return g_CommandLine.launchArguments.c_str(); }
+
+// The current_ variables follow the date built-ins' timezone setting.
+bool CurrentTime(std::tm* out) {
+    *out = Date_CurrentTime();
+    return true;
+}
+
+const CVariableList* InstanceVariables(CLiveInstance* instance) { return instance->variables; }
+
+// The store starts for a container with an application id; its library lies
+// beside the executable.
+int32_t DedovApplicationId() { return g_GameHeader.dedovAppId; }
+std::string DedovProgramFolder() { return GetExecutableDirectory(); }
+
+// A topmost error box of the window system; nothing is shown headless.
+// action_fullscreen: 1 windowed, 2 full screen, anything else toggles.
+void SetFullScreenByAction(int32_t mode) {
+    Window_SetFullscreen(mode == 2 || (mode != 1 && !Window_GetFullscreen()));
+}
+
+// action_set_cursor: the default system cursor, or none.
+void ShowSystemCursor(bool show) {
+    constexpr int32_t kCursorDefault = 0, kCursorNone = -1;
+    Window_SetCursor(show ? kCursorDefault : kCursorNone);
+}
+
+void ShowOutOfMemory(const char* title, const char* text) {
+    static const char* const kButtons[] = {"OK"};
+    Platform_WindowSystem().ButtonBox(title, text, kButtons, 1, true);
+}
+
+const bool g_wired = [] {
+    DLL_SetRunnerCallbacks(DLLRunnerCallbacks{
+        .asyncEventPost = reinterpret_cast<void*>(&AsyncEvent_Post),
+        .dsMapCreateFromPairs = reinterpret_cast<void*>(&DsMap_CreateFromPairs),
+        .dsMapInsertDouble = reinterpret_cast<void*>(&DsMapIndex_InsertDouble),
+        .dsMapInsertString = reinterpret_cast<void*>(&DsMapIndex_InsertString),
+    });
+    Sprite_InstallTextureRelease(&Texture_Free);
+    VectorSprite_InstallTextureServices(VectorSprite_GraphicsServices());
+    Background_InstallTextureRelease(&Texture_Free);
+    Code_InstallHooks(CodeHooks{
+        .errorPlace = &RunningEvent,
+        .eventDescription = &Event_Describe,
+        .objectName = &Object_GetName,
+        .timeLineName = &TimeLine_GetName,
+        .hasGameToReturnTo = &Game_HasGameToReturnTo,
+        .endGameAtFrameEnd = &EndGameAtFrameEnd,
+        .abortGame = &AbortGame,
+        .globalVariables = &GlobalVariables,
+    });
+    Interp_InstallWorld(InterpreterWorld{
+        .getOnInstance = &Variable_GetOnInstance,
+        .setOnInstance = &Variable_SetOnInstance,
+        .getOnTarget = &Variable_GetOnTarget,
+        .setOnTarget = &Variable_SetOnTarget,
+        .getGlobal = &Variable_GetGlobal,
+        .setGlobal = &Variable_SetGlobal,
+        .isDeclaredGlobal = &Variable_IsDeclaredGlobal,
+        .declareGlobal = &Variable_DeclareGlobal,
+        .isGlobalBuiltin = &IsGlobalBuiltin,
+        .instanceVariables = &InstanceVariables,
+        .withBegin = &With_Begin,
+        .withNext = &With_Next,
+        .withEnd = &With_End,
+        .pumpMessages = &Game_PumpMessages,
+    });
+    Code_Constant_SetResolver(ResourceNameKind::Object, &Object_IndexOfName);
+    // parameter_count and parameter_string read the command line kept here; a
+    // waiting execute_program keeps the window's messages flowing.
+    Launch_SetCommandLineSource(CommandLineSource{&CommandLine_ParameterCount, &CommandLine_Parameter});
+    Launch_SetMessagePump(&Game_PumpMessages);
+    // Finished HTTP transfers are completed before each delivery.
+    AsyncDelivery_SetProducerHooks(
+        AsyncProducerHooks{.reapHttpThreads = &HttpThreads_Reap, .runServiceCallbacks = &ServiceCallbacks_Run});
+    // The network pump runs after Begin Step; its events are performed at once.
+    g_StepServices.networkProcess = &Network_Process;
+    Network_SetEventPerformer(&AsyncEvent_PerformNetwork);
+    Audio_SetRoomSpeedSource(&RoomSpeedForAudio);
+    // The sound actions play on the legacy path while the engine is off.
+    g_ActionServices.soundExists = &LegacySound_Exists;
+    g_ActionServices.soundPlay = &LegacySound_Play;
+    g_ActionServices.soundStop = &LegacySound_Stop;
+    g_ActionServices.soundIsPlaying = &LegacySound_IsPlaying;
+    // The replacing actions keep each resource's own load options.
+    g_ActionServices.soundValid = &LegacySound_Exists;
+    g_ActionServices.backgroundValid = [](int32_t background) { return Background_Get(background) != nullptr; };
+    g_ActionServices.replaceSprite = &Sprite_ReplaceKeepingOptions;
+    g_ActionServices.replaceSound = &LegacySound_ReplaceKeepingKind;
+    g_ActionServices.replaceBackground = &Background_ReplaceKeepingFlags;
+    // The CD actions use the CD commands (no device on Linux: no disc), the
+    // full-screen action the window, and the input actions the input state.
+    g_ActionServices.cdPlay = &Cd_Play;
+    g_ActionServices.cdStop = &Cd_Stop;
+    g_ActionServices.cdPause = &Cd_Pause;
+    g_ActionServices.cdResume = &Cd_Resume;
+    g_ActionServices.cdPresent = &Cd_Present;
+    g_ActionServices.cdPlaying = &Cd_Playing;
+    g_ActionServices.setFullScreen = &SetFullScreenByAction;
+    g_ActionServices.showCursor = &ShowSystemCursor;
+    g_ActionServices.clearInput = &Input_ClearAll;
+    // The high-score actions draw and clear the runner's table.
+    g_ActionServices.highscoreClear = &HighScore_Clear;
+    g_DrawServices.highscoreTable = &HighScore_Draw;
+    DrawingFunctions_InstallDrawServices();
+    Dedov_SetHost(DedovHost{.applicationId = &DedovApplicationId, .programFolder = &DedovProgramFolder});
+    DialogHost_SetAfterDialog(&Input_ClearAll);
+    OutOfMemory_SetPresenter(&ShowOutOfMemory);
+    DebugOverlayLink_Install();
+    DialogPanelLink_Install();
+    PhysicsLink_Install();
+    SkeletonDraw_InstallServices();
+    // The platform services: their per-frame tick, the pause the window reports,
+    // and what they read of the game and the process.
+    g_StepServices.platformFrame = &ServiceFunctions_Tick;
+    g_WindowBridges.systemPause = &PauseEvent_SetPending;
+    g_BuiltinVariableServices.currentTime = &CurrentTime;
+    Service_InstallHooks(ServiceHooks{
+        .configurationName = &ConfigurationName,
+        .registerVirtualKeyRows = &RegisterVirtualKeyFunctions,
+        .registerQuiloMouseRows = &RegisterQuiloMouseFunctions,
+        .registerDeviceMouseRows = &RegisterDeviceMouseFunctions,
+        .setCheckedMode = &Runner_SetCheckedMode,
+        .requestNextGame = &Runner_RequestNextGame,
+        .currentGamePath = &Runner_CurrentGamePath,
+        .restarted = &LaterPass,
+        .launchArguments = &LaunchArguments,
+    });
+    return true;
+}();
+
+}  // namespace

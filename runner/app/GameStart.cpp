@@ -1,0 +1,70 @@
+#include "app/GameStart.h"
+
+#include "audio/AudioEngine.h"
+#include "core/Console.h"
+#include "core/MemoryManager.h"
+#include "world/GameGlobals.h"
+#include "world/Collision.h"
+#include "debugger/DebuggerLink.h"
+#include "load/ExtensionLifecycle.h"
+#include "load/LibraryInitCode.h"
+#include "world/MotionCommands.h"
+#include "world/MotionGrid.h"
+#include "world/ObjectLists.h"
+#include "world/Room.h"
+#include "world/RoomList.h"
+#include "world/RoomTransition.h"
+#include "world/SavedGame.h"
+#include "world/Step.h"
+
+namespace {
+
+// A game without a room order has no room to start in: it ends instead of
+// reading past the order.
+void EnterFirstRoom() {
+    if (Room_OrderCount() == 0) {
+        g_ErrorConsole->Output("The room order is empty: the game has no room to start in and ends\n");
+        RequestGameEnd();
+        return;
+    }
+    EnterRoom(Room_First(), true);
+}
+
+}  // namespace
+
+// The action libraries' initialisation code, the extensions' initialisation
+// and the window cursor join here with their subsystems.
+void StartGame() {
+    g_NormalConsole->Output("StartGame()\n");
+    Motion_InstallServices();
+    Collision_InstallServices();
+    SavedGame_InstallServices();
+    ObjectLists_Build();
+    g_Score = 0;
+    g_Lives = -1;
+    g_CursorSprite = -1;
+    Step_SetCounter(0);
+    g_TransitionKind = 0;
+    RoomArray_SetLength(0);
+    RoomArray_SetLength(Room_Count());
+    CarriedInstances_Free();
+    Library_RunInitCode();
+    if (!Extension_CallInitFunctions()) return;
+    // A game waiting for its debugger enters the first room on the tool's first resume.
+    if (!Debug_Link().waitingForDebugger) EnterFirstRoom();
+    g_NormalConsole->Output("StartGame() - DONE\n");
+    MemoryManager_ReportTotal();
+}
+
+// The persistent instances carried out of the last room have no room to go
+// to: they are deleted with the rooms. Every voice stops at once. The
+// extensions' finalisation and the cursor join here with their subsystems.
+void EndGame() {
+    LeaveRoom(true);
+    RoomArray_SetLength(0);
+    CarriedInstances_Free();
+    Game_ClearLoadQueue();
+    MPGrid_FreeAll();
+    if (!Extension_CallFinalFunctions()) return;
+    Audio_StopAll(true);
+}

@@ -1,0 +1,310 @@
+// The initialisers of a pass and the start-up sequence. Steps whose subsystem
+// is not part of the runner yet are empty slots in the tables below; the
+// order of the tables is the order the runner brings itself up in.
+#include "load/ExtensionLifecycle.h"
+#include "world/Path.h"
+#include "app/Startup.h"
+
+#include "files/HighScoreTable.h"
+
+#include "audio/LegacySounds.h"
+#include "audio/SoundPreparation.h"
+#include "code/Constants.h"
+#include "code/Profiler.h"
+#include "code/Script.h"
+#include "code/ScriptCompiler.h"
+#include "code/VMInterpreter.h"
+#include "core/Console.h"
+#include "core/Crc32.h"
+#include "core/SaveArea.h"
+#include "core/Timer.h"
+#include "files/HighScoreTable.h"
+#include "files/TempDirectory.h"
+#include "graphics/Colour.h"
+#include "graphics/Display.h"
+#include "graphics/PageDecodeAhead.h"
+#include "graphics/Primitives.h"
+#include "graphics/Transforms.h"
+#include "input/InputLifecycle.h"
+#include "input/InputState.h"
+#include "input/ViewTransform.h"
+#include "platform/PlatformGraphics.h"
+#include "platform/PlatformInput.h"
+#include "platform/PlatformWindow.h"
+#include "world/AudioLink.h"
+#include "debugger/DebuggerLink.h"
+#include "world/ParticleLink.h"
+#include "graphics/ParticleSystems.h"
+#include "world/BuiltinVariableServices.h"
+#include "world/BuiltinVariables.h"
+#include "world/CommandLine.h"
+#include "debugger/DebugOverlayLink.h"
+#include "app/DialogPanelLink.h"
+#include "app/DialogFunctions.h"
+#include "resources/FontTextures.h"
+#include "load/FormLoader.h"
+#include "app/FrameLoop.h"
+#include "world/GameGlobals.h"
+#include "world/GameHeader.h"
+#include "world/GameOptions.h"
+#include "app/GameStart.h"
+#include "world/ObjectType.h"
+#include "world/PendingLists.h"
+#include "app/ProcessEntry.h"
+#include "world/RoomDraw.h"
+#include "world/RoomDrawEvents.h"
+#include "world/RoomList.h"
+#include "world/Step.h"
+#include "world/StepServices.h"
+#include "world/TestControls.h"
+#include "world/TimeLine.h"
+#include "app/WindowInputSource.h"
+#include "world/VariableAccess.h"
+
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+
+int64_t g_StartTime = 0;
+
+// A step of a fixed order; a null routine is a subsystem that comes later.
+struct InitStep {
+    const char* name;
+    void (*run)();
+};
+
+// The start of a pass also forgets pending activations, which the step's own
+// clearing keeps.
+void ClearPendingLists() {
+    PendingLists_Clear();
+    ActivationList.Reset();
+}
+
+void PumpMessages() { Game_PumpMessages(); }
+
+// The temporary folder, and the variables that report it and the save area.
+void InitFolders() {
+    Directories_Init();
+    g_BuiltinVariableServices.tempDirectory = &GetTempDirectory;
+    g_BuiltinVariableServices.savePrePend = &SavePrePend;
+}
+
+constexpr InitStep kSubsystemInitialisers[] = {
+    {"BuiltinImages_SetTable", nullptr},
+    {"Timer_Init", &Timer_Init},
+    {"Platform_StartUp", &Platform_StartUp},
+    {"Crc32_InitTable", &Crc32_InitTable},
+    {"Directories_Init", &InitFolders},
+    {"Draw_Init", &Draw_Init},
+    {"Code_Constant_RegisterAll", &Code_Constant_RegisterAll},
+    {"ViewTransform_ClearAll", &ViewTransform_ClearAll},
+    {"ParticleModule_Init", &ParticleLink_Install},
+    {"Run_InitGlobals", &Run_InitGlobals},
+    {"sound start-up hook", nullptr},
+    {"Variable_BuiltIn_RegisterAll", &Variable_BuiltIn_RegisterAll},
+    {"path list", &Path_Init},
+    {"HighScore_Reset", &HighScore_Reset},
+    {"PendingLists_Clear", &ClearPendingLists},
+    {"Game_PumpMessages", &PumpMessages},
+};
+
+// A preparation step: its label, the routine, and what the person playing is
+// told when it fails.
+struct PrepareStep {
+    const char* label;
+    bool (*run)();
+    const char* failure;
+};
+
+bool PrepareConstants() { return Code_Constant_Prepare(Options_Constants()); }
+
+constexpr PrepareStep kPrepareSteps[] = {
+    {"Extension_Prepare() \n", &Extension_PrepareForGame, "Failed to prepare extension packages."},
+    {"Code_Constant_Prepare() \n", &PrepareConstants, "Failed to define the constants."},
+    {"Script_Prepare() \n", &Script_Prepare, "Failed to compile the scripts."},
+    {"TimeLine_Prepare() \n", &TimeLine_Prepare, "Failed to compile the actions in the time lines."},
+    {"Object_Prepare() \n", &Object_Prepare, "Failed to compile the actions in the objects."},
+    {"Room_Prepare() \n", &Room_Prepare, "Failed to compile the actions in the objects."},
+    {"Sound_Prepare() \n", &AudioLink_PrepareSound, "Failed to prepare the sounds."},
+};
+
+// The resource textures made once the device exists.
+constexpr InitStep kResourceTextureSteps[] = {
+    {"Background_InitTextures()\n", nullptr},
+    {"Sprite_InitTextures()\n", nullptr},
+    {"Font_InitTextures()\n", &Font_InitTextures},
+};
+
+void ChangeDisplayModeWhenAsked() {
+    if (!g_GameOptions.Has(kOptionSetDisplayMode)) return;
+    const int32_t bits = Options_ColourDepthBits(g_GameOptions.colourDepthCode);
+    const int32_t frequency = Options_FrequencyHz(g_GameOptions.frequencyCode);
+    int32_t width = -1;
+    int32_t height = -1;
+    if (!Options_Resolution(g_GameOptions.resolutionCode, &width, &height)) width = height = -1;
+    Display_ChangeMode(width, height, frequency != 0 ? frequency : -1, bits != 0 ? bits : -1);
+}
+
+// The window layer takes the header's flags and the options' cursor and
+// Alt+Enter settings; the frame loop gets the display's frame end and resets.
+void ConfigureWindow() {
+    WindowOptions options;
+    options.headerFlags = g_GameHeader.windowFlags;
+    options.showCursor = g_GameOptions.Has(kOptionShowCursor);
+    options.altEnterSwitch = g_GameOptions.Has(kOptionAltEnterFullScreen);
+    options.baseWidth = g_GameHeader.windowWidth;
+    options.baseHeight = g_GameHeader.windowHeight;
+    options.caption = g_GameHeader.displayName != nullptr ? g_GameHeader.displayName : "";
+    options.altF4EndsGame = !g_CommandLine.returnToPath.empty();
+    Window_SetOptions(options);
+}
+
+void LinkDisplayToFrameLoop() {
+    if (g_StepServices.drawRoom == nullptr) g_StepServices.drawRoom = &DrawRoom;
+    if (g_StepServices.drawInstance == nullptr) g_StepServices.drawInstance = &Instance_DrawDefault;
+    // The input state reaches the stages; tests may have installed their own update.
+    if (g_StepServices.inputUpdate == nullptr) {
+        g_StepServices.inputUpdate = &Input_Update;
+        StageInput_Set(&WindowInputSource());
+    }
+    Display_SetCommandLineSwitches(g_CommandLine.graphicsWorkarounds, g_CommandLine.softwareVertexProcessing,
+                                   g_CommandLine.noAutomaticGraphicsWorkarounds);
+}
+
+void PrintBanner() {
+    g_NormalConsole->Output("%s\n", kRunnerBannerRule);
+    g_NormalConsole->Output("%s\n", kRunnerBannerName);
+    g_NormalConsole->Output("%s\n", kRunnerBannerRule);
+}
+
+// "-profiledump" <file> <seconds> profiles every frame and writes the report
+// at that interval and at exit.
+void StartProfiler() {
+    if (g_CommandLine.profileDumpFile.empty()) return;
+    g_Profiler.SetGameFilePath(g_CommandLine.gameFilePath);
+    g_Profiler.Start(g_CommandLine.profileDumpFile.c_str(), g_CommandLine.profileDumpFrames);
+}
+
+}  // namespace
+
+bool Runner_InitSubsystems() {
+    for (const InitStep& step : kSubsystemInitialisers) {
+        if (step.run != nullptr) step.run();
+    }
+    return true;
+}
+
+void Run_InitGlobals() {
+    GameGlobals_SetDefaults();
+    GameGlobals_SetCaption(&g_CaptionScore, "Score: ");
+    Run_SetRunning(false);
+    Run_SetPausedForDebugger(false);
+}
+
+bool Runner_StartUp() {
+    PrintBanner();
+    if (!RunnerLoadGame()) return false;
+    g_StartTime = static_cast<int64_t>(std::time(nullptr));
+    g_NormalConsole->Output("Get Resolution\n");
+    // A damaged container is refused here, before anything of it is read.
+    if (!Form_PreScan(Runner_Container(), Runner_ContainerSize())) return false;
+    // The pages decode while the window and the device are made; whatever start-up
+    // did not take is dropped before it returns.
+    struct PagesDecodedAhead {
+        ~PagesDecodedAhead() { PageDecodeAhead_Forget(); }
+    } const forgetUntaken;
+    Form_DecodeTexturePagesAhead(g_FormLoader.container);
+    g_NormalConsole->Output("Create Window\n");
+    ConfigureWindow();
+    if (!Window_Create(g_GameHeader.windowWidth, g_GameHeader.windowHeight)) return false;
+    g_NormalConsole->Output("Init Graphics\n");
+    if (!Runner_InitGraphics()) return false;
+    g_NormalConsole->Output("IO Init\n");
+    // Playback switches recording off.
+    Input_SetRecordingRequest(g_CommandLine.playBackInput ? InputRecordingMode::Playback
+                              : g_CommandLine.recordInput ? InputRecordingMode::Record
+                                                          : InputRecordingMode::None,
+                              g_CommandLine.inputFile.c_str());
+    Input_Init();
+    g_NormalConsole->Output("Process Messages\n");
+    Game_PumpMessages();
+    g_NormalConsole->Output("Start Frame\n");
+    Start_Frame();
+    g_NormalConsole->Output("Part Create Textures\n");
+    Particle_CreateShapeTextures();
+    g_NormalConsole->Output("Debug Init Remote Interface\n");
+    Debug_InitRemoteInterface();
+    g_NormalConsole->Output("VM Init\n");
+    Code_StartInterpreters();
+    VM_SetTrace(g_CommandLine.trace);
+    // The score form has nothing to set up on this platform.
+    g_NormalConsole->Output("Create Score Form\n");
+    g_NormalConsole->Output("Create Load Form\n");
+    g_NormalConsole->Output("Create Error Form\n");
+    ErrorForm_Create();
+    g_NormalConsole->Output("Do The Work\n");
+    return DoTheWork();
+}
+
+bool Runner_InitGraphics() {
+    ChangeDisplayModeWhenAsked();
+    LinkDisplayToFrameLoop();
+    g_NormalConsole->Output("GR_D3D_Init()\n");
+    if (!GR_D3D_Init(g_GameHeader.windowWidth, g_GameHeader.windowHeight, g_GameHeader.windowFlags)) return false;
+    for (const InitStep& step : kResourceTextureSteps) {
+        if (step.run == nullptr) continue;
+        g_NormalConsole->Output("%s", step.name);
+        step.run();
+    }
+    return true;
+}
+
+bool DoTheWork() {
+    std::srand(kStartupRandomSeed);
+    if (!LoadGameData()) {
+        g_NormalConsole->Output("Failed to load the game\n");
+        return false;
+    }
+    Variable_InitGlobals();
+    g_NormalConsole->Output("PrepareGame()\n");
+    if (!PrepareGame()) return false;
+    g_NormalConsole->Output("Run_Start\n");
+    Run_Start();
+    return true;
+}
+
+bool PrepareGame() {
+    for (const PrepareStep& step : kPrepareSteps) {
+        if (step.run == nullptr) continue;
+        g_NormalConsole->Output("%s", step.label);
+        if (!step.run()) {
+            ShowMessageBox(step.failure);
+            return false;
+        }
+    }
+    if (Sound_PrepareAll()) Audio_PrepareSounds();
+    g_NormalConsole->Output("InitGraphics() \n");
+    g_NormalConsole->Output("Finished PrepareGame() \n");
+    return true;
+}
+
+void Run_Start() {
+    if (!Run_IsRunning()) {
+        Run_SetRunning(true);
+        TestControls_ApplyRandomSeed();
+        if (Debug_Link().waitingForDebugger) {
+            Run_SetPausedForDebugger(true);
+            g_Profiler.Start(nullptr, 0);
+            g_ErrorConsole->Output("...Waiting for debugger to connect...\n");
+        } else {
+            StartProfiler();
+        }
+        StartGame();
+        EnterMainLoop();
+    }
+    Run_SetRunning(true);
+    Run_SetPausedForDebugger(Debug_Link().waitingForDebugger);
+}
+
+int64_t Runner_StartTime() { return g_StartTime; }

@@ -1,0 +1,5 @@
+#include "load/CompiledGameLoad.h"
+
+#include "code/CompiledGameBinding.h"
+
+bool Compiled_BindReferences() { return CompiledGame_BindNames(); }

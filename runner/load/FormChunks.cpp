@@ -1,0 +1,218 @@
+// The chunk walk: every resource list is reset, then each chunk goes to the
+// reader of the subsystem that owns its records. Readers of subsystems that are
+// not part of the runner yet are empty slots: their chunk is passed over with
+// one console line naming the reader.
+#include "load/FormLoader.h"
+
+#include "audio/AudioGroups.h"
+#include "audio/SoundChunks.h"
+#include "code/CompiledGameBinding.h"
+#include "code/ExtensionFunctions.h"
+#include "code/GameCode.h"
+#include "code/Script.h"
+#include "core/Console.h"
+#include "core/MemoryManager.h"
+#include "graphics/Shaders.h"
+#include "resources/Background.h"
+#include "resources/Font.h"
+#include "resources/Sprite.h"
+#include "load/BytecodeBinding.h"
+#include "load/CompiledGameLoad.h"
+#include "load/ContainerCheck.h"
+#include "world/GameHeader.h"
+#include "world/GameOptions.h"
+#include "world/ObjectType.h"
+#include "world/Path.h"
+#include "world/RoomList.h"
+#include "world/TimeLine.h"
+
+#include <span>
+
+namespace {
+
+using ChunkReader = bool (*)(const ContainerView& view, const ContainerChunk& chunk);
+
+struct ChunkReaderSlot {
+    uint32_t tag;
+    const char* name;    // the reader, for the line of an empty slot; null: passed over quietly
+    ChunkReader reader;  // null: an empty slot
+    // The reader's result counts: false makes the load fail. The other readers
+    // report their own failures and the walk goes on.
+    bool resultCounts = false;
+};
+
+// SOND, AGRP and AUDO go to the audio engine's readers when the options chose it.
+struct AudioChunkSlots {
+    uint32_t tag;
+    ChunkReaderSlot legacy;
+    ChunkReaderSlot engine;
+};
+
+bool ReadHeader(const ContainerView& view, const ContainerChunk& chunk) {
+    Form_ReadHeader(view, chunk);
+    return true;
+}
+
+bool ReadOldHeader(const ContainerView& view, const ContainerChunk& chunk) {
+    g_FormLoader.headerGeneration = kHeaderGeneration700;
+    return ReadHeader(view, chunk);
+}
+
+bool ReadOptions(const ContainerView& view, const ContainerChunk& chunk) { return ReadOptionsChunk(view, chunk); }
+
+bool ReadScripts(const ContainerView& view, const ContainerChunk& chunk) {
+    return Script_Load({view.Base() + chunk.bodyOffset, chunk.length}, {view.Base(), view.Size()});
+}
+
+bool RememberTexturePages(const ContainerView&, const ContainerChunk& chunk) {
+    g_FormLoader.texturePageChunk = chunk;
+    g_FormLoader.texturePagesKnown = true;
+    return true;
+}
+
+bool ReadTimeLines(const ContainerView& view, const ContainerChunk& chunk) {
+    return TimeLine_LoadChunk(view.Base() + chunk.bodyOffset, chunk.length, view);
+}
+
+bool ReadRooms(const ContainerView& view, const ContainerChunk& chunk) {
+    return Room_LoadChunk(view.Base() + chunk.bodyOffset, chunk.length, view);
+}
+
+bool ReadSprites(const ContainerView& view, const ContainerChunk& chunk) {
+    return Sprite_LoadChunk({view.Base() + chunk.bodyOffset, chunk.length}, {view.Base(), view.Size()});
+}
+
+bool ReadBackgrounds(const ContainerView& view, const ContainerChunk& chunk) {
+    return Background_LoadChunk({view.Base() + chunk.bodyOffset, chunk.length}, {view.Base(), view.Size()});
+}
+
+bool ReadPaths(const ContainerView& view, const ContainerChunk& chunk) {
+    return Path_LoadChunk(view, chunk.bodyOffset);
+}
+
+bool ReadFonts(const ContainerView& view, const ContainerChunk& chunk) { return Font_LoadChunk(view, chunk); }
+
+bool PassOver(const ContainerView&, const ContainerChunk&) { return true; }
+
+// The container's own sound data belongs to group 0.
+bool ReadSoundData(const ContainerView& view, const ContainerChunk& chunk) { return Audio_WAVs(view, chunk, 0); }
+
+constexpr ChunkReaderSlot kReaders[] = {
+    {kTagGEN8, "Form_ReadHeader", &ReadHeader},
+    {kTagGEN7, "Form_ReadHeader", &ReadOldHeader},
+    {kTagGENL, "Form_ReadHeader", &ReadOldHeader},
+    {kTagOPTN, "ReadOptionsChunk", &ReadOptions},
+    {kTagEXTN, "Extension_Load", &Extension_Load},
+    {kTagSPRT, "Sprite_LoadChunk", &ReadSprites},
+    {kTagBGND, "Background_LoadChunk", &ReadBackgrounds},
+    {kTagPATH, "Path_LoadChunk", &ReadPaths},
+    {kTagSCPT, "Script_Load", &ReadScripts},
+    {kTagSHDR, "ReadShaderChunk", &ReadShaderChunk},
+    {kTagFONT, "Font_LoadChunk", &ReadFonts},
+    {kTagTMLN, "TimeLine_LoadChunk", &ReadTimeLines},
+    {kTagOBJT, "Object_LoadChunk", &Object_LoadChunk, true},
+    {kTagROOM, "Room_LoadChunk", &ReadRooms},
+    {kTagTPAG, "TPAG", &RememberTexturePages},
+    {kTagCODE, "Code_WalkChunk", &Code_WalkChunk},
+    {kTagFUNC, "Code_BindFunctionRefs", &Code_BindFunctionRefs, true},
+    {kTagTXTR, "Form_LoadTextures", &Form_LoadTextures},
+    {kTagDAFL, nullptr, &PassOver},
+    {kTagSTRG, nullptr, &PassOver},
+    {kTagVARI, nullptr, &PassOver},
+    {kTagHELP, nullptr, &PassOver},
+    {kTagSTAT, nullptr, &PassOver},
+};
+
+constexpr AudioChunkSlots kAudioReaders[] = {
+    {kTagSOND, {kTagSOND, "Sound_Init", &Sound_Init}, {kTagSOND, "Audio_Load", &Audio_Load}},
+    {kTagAGRP, {kTagAGRP, nullptr, &PassOver}, {kTagAGRP, "AudioGroup_Load", &AudioGroup_Load}},
+    {kTagAUDO, {kTagAUDO, "Wave_Init", &Wave_Init}, {kTagAUDO, "Audio_WAVs", &ReadSoundData}},
+};
+
+const ChunkReaderSlot* FindReader(uint32_t tag) {
+    for (const AudioChunkSlots& audio : kAudioReaders) {
+        if (audio.tag == tag) return g_GameOptions.Has(kOptionNewAudioEngine) ? &audio.engine : &audio.legacy;
+    }
+    for (const ChunkReaderSlot& slot : kReaders) {
+        if (slot.tag == tag) return &slot;
+    }
+    return nullptr;
+}
+
+// The resource lists in the order they are reset before a walk; subsystems not
+// part of the runner yet have nothing to reset.
+struct ListReset {
+    const char* name;
+    void (*reset)();
+};
+
+constexpr ListReset kListResets[] = {
+    {"extension packages", &Extension_FreeAll},
+    {"legacy sounds", nullptr},
+    {"sprites", &Sprite_ResetList},
+    {"backgrounds", &Background_ResetList},
+    {"paths", &Path_FreeAll},
+    {"scripts", &Script_DeleteAll},
+    {"fonts", &Font_ResetList},
+    {"shaders", &Shader_FreeAll},
+    {"time lines", &TimeLine_InitLists},
+    {"objects", &Object_InitMap},
+    {"rooms", &Room_Reset},
+    {"options", &Options_SetDefaults},
+};
+
+void ResetEverything() {
+    for (const ListReset& list : kListResets) {
+        if (list.reset != nullptr) list.reset();
+    }
+    MemoryManager_FreeBlock(g_FormLoader.textureIds);
+    g_FormLoader.textureIds = nullptr;
+    g_FormLoader.textureCount = 0;
+    g_FormLoader.texturePagesKnown = false;
+    g_FormLoader.texturePageChunk = {};
+}
+
+// False when the chunk's tag is unknown or a reader whose result counts failed.
+bool ReadChunk(const ContainerView& view, const ContainerChunk& chunk) {
+    const ChunkTagText tag = ChunkTag_Text(chunk.tag);
+    const ChunkReaderSlot* slot = FindReader(chunk.tag);
+    if (slot == nullptr) {
+        g_NormalConsole->Output("unknown Chunk %s:%u\n", tag.text, chunk.tag);
+        return false;
+    }
+    if (slot->reader == nullptr) {
+        g_NormalConsole->Output("%s passed over: its reader %s is not part of this runner yet\n", tag.text,
+                                slot->name);
+        return true;
+    }
+    const bool result = slot->reader(view, chunk);
+    return result || !slot->resultCounts;
+}
+
+}  // namespace
+
+bool Form_ProcessChunks(uint8_t* container, uint32_t size) {
+    g_NormalConsole->Output("initialise everything!\n");
+    ResetEverything();
+    CompiledGame_CreateGlobals();
+    const ContainerView view(container, size);
+    g_FormLoader.container = view;
+    GameCode_SetContainer(container, view.Size());
+    // The variable references were bound (patched) by the first pass.
+    if (!Form_CheckContainer(view) || !Form_CheckOccurrences(view, false)) return false;
+    bool result = true;
+    ContainerChunk chunk;
+    for (uint64_t offset = kFormHeadBytes; offset < view.Size(); offset = chunk.EndOffset()) {
+        if (!Container_ChunkForWalk(view, offset, kGameContainerSource, &chunk)) return false;
+        g_NormalConsole->Output("Process Chunk: %s   %u\n", ChunkTag_Text(chunk.tag).text, chunk.length);
+        if (chunk.length == 0) continue;
+        if (!ReadChunk(view, chunk)) result = false;
+    }
+    if (!Compiled_BindReferences()) result = false;
+    return result;
+}
+
+bool LoadGameData() {
+    g_NormalConsole->Output("LoadGameData()\n");
+    return Form_ProcessChunks(g_FormLoader.container.Base(), g_FormLoader.container.Size());
+}

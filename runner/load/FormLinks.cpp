@@ -1,0 +1,3 @@
+#include "load/FormLinks.h"
+
+FormLoaderLinks g_FormLinks;

@@ -1,0 +1,99 @@
+// The TXTR chunk: every page image becomes a texture of the graphics side, and
+// the texture-page entries (TPAG, read earlier) get their page's texture id.
+#include "load/FormLoader.h"
+
+#include "core/Console.h"
+#include "core/LittleEndian.h"
+#include "core/MemoryManager.h"
+#include "graphics/PageDecodeAhead.h"
+#include "graphics/TextureSink.h"
+#include "load/ContainerCheck.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int32_t kNoTexture = -1;
+
+// The decoder may read the page up to the chunk's length, but never past the
+// end of the container.
+uint32_t ImageSizeBound(const ContainerView& view, uint32_t image, uint32_t chunkLength) {
+    if (image == kNoReference) return chunkLength;
+    return std::min(chunkLength, view.Size() - image);
+}
+
+struct PageImage {
+    const uint8_t* data = nullptr;
+    uint32_t size = 0;
+};
+
+PageImage PageImageOf(const ContainerView& view, const ContainerChunk& chunk, uint32_t entry) {
+    const uint32_t image = view.WordUnchecked(uint64_t{entry} + kTextureEntryWordImage * kWordBytes);
+    return {image != kNoReference ? view.Base() + image : nullptr, ImageSizeBound(view, image, chunk.length)};
+}
+
+int32_t CreatePageTexture(const ContainerView& view, const ContainerChunk& chunk, uint32_t entry) {
+    const uint32_t flags = view.WordUnchecked(uint64_t{entry} + kTextureEntryWordFlags * kWordBytes);
+    const PageImage image = PageImageOf(view, chunk, entry);
+    return Texture_CreateFromTXTR(image.data, image.size, 0, (flags & kTextureEntryFlagBit0) != 0);
+}
+
+void StartDecodingPages(const ContainerView& view, const ContainerChunk& chunk) {
+    ContainerList pages;
+    if (!view.List(chunk.bodyOffset, chunk.EndOffset(), &pages)) return;
+    for (uint32_t i = 0; i < pages.count; ++i) {
+        const uint32_t entry = view.WordUnchecked(pages.ReferenceOffset(i));
+        if (view.Record(entry, kTextureEntryBytes) == nullptr) continue;
+        const PageImage image = PageImageOf(view, chunk, entry);
+        PageDecodeAhead_Start(image.data, image.size);
+    }
+}
+
+void GiveRegionsTheirTextures(const ContainerView& view) {
+    ContainerList regions;
+    const ContainerChunk& pages = g_FormLoader.texturePageChunk;
+    if (!view.List(pages.bodyOffset, pages.EndOffset(), &regions)) return;
+    for (uint32_t i = 0; i < regions.count; ++i) {
+        const uint32_t reference = view.WordUnchecked(regions.ReferenceOffset(i));
+        uint8_t* region = view.Record(reference, kTextureRegionBytes);
+        if (region == nullptr) continue;
+        // Entries need not be aligned, so the page field is read and written as bytes.
+        uint8_t* field = region + kTextureRegionPageOffset;
+        const int16_t page = static_cast<int16_t>(LoadLittleEndian(field, 2));
+        if (page >= 0 && static_cast<uint32_t>(page) < g_FormLoader.textureCount) {
+            StoreLittleEndian(field, static_cast<uint16_t>(g_FormLoader.textureIds[page]), 2);
+        } else {
+            g_NormalConsole->Output("what!!!!\n");
+        }
+    }
+}
+
+}  // namespace
+
+bool Form_LoadTextures(const ContainerView& view, const ContainerChunk& chunk) {
+    ContainerList pages;
+    if (!view.List(chunk.bodyOffset, chunk.EndOffset(), &pages)) return true;
+    MemoryManager_FreeBlock(g_FormLoader.textureIds);
+    g_FormLoader.textureIds = nullptr;
+    g_FormLoader.textureCount = 0;
+    if (pages.count > 0) {
+        g_FormLoader.textureIds =
+            static_cast<int32_t*>(MM_ALLOC(static_cast<uint32_t>(sizeof(int32_t) * pages.count), false));
+        g_FormLoader.textureCount = pages.count;
+    }
+    for (uint32_t i = 0; i < pages.count; ++i) {
+        const uint32_t entry = view.WordUnchecked(pages.ReferenceOffset(i));
+        const bool whole = view.Record(entry, kTextureEntryBytes) != nullptr;
+        g_FormLoader.textureIds[i] = whole ? CreatePageTexture(view, chunk, entry) : kNoTexture;
+    }
+    if (g_FormLoader.texturePagesKnown) GiveRegionsTheirTextures(view);
+    return true;
+}
+
+void Form_DecodeTexturePagesAhead(const ContainerView& view) {
+    ContainerChunk chunk;
+    for (uint64_t offset = kFormHeadBytes; offset < view.Size(); offset = chunk.EndOffset()) {
+        if (!Container_ChunkForWalk(view, offset, kGameContainerSource, &chunk)) return;
+        if (chunk.tag == kTagTXTR && chunk.length > 0) StartDecodingPages(view, chunk);
+    }
+}

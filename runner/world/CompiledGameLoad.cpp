@@ -1,5 +1,0 @@
-#include "world/CompiledGameLoad.h"
-
-#include "code/CompiledGameBinding.h"
-
-bool Compiled_BindReferences() { return CompiledGame_BindNames(); }

@@ -1,3 +1,0 @@
-#include "world/FormLinks.h"
-
-FormLoaderLinks g_FormLinks;
