@@ -32,6 +32,7 @@
 #include "resources/FontTextures.h"
 #include "load/FormLoader.h"
 #include "load/LibraryInitCode.h"
+#include "world/MotionGrid.h"
 #include "world/LiveInstance.h"
 #include "world/ObjectLists.h"
 #include "world/ObjectType.h"
@@ -44,10 +45,22 @@
 
 namespace {
 
+// A shutdown step: its name and its routine. A step with nothing to free here
+// keeps its place in the order, with the reason it is empty.
 struct Finaliser {
     const char* name;
     void (*run)();
+    const char* emptyBecause = nullptr;
 };
+
+// Every step without a routine says why it is empty.
+template <size_t N>
+constexpr bool EveryEmptyStepSaysWhy(const Finaliser (&steps)[N]) {
+    for (const Finaliser& step : steps) {
+        if (step.run == nullptr && (step.emptyBecause == nullptr || step.emptyBecause[0] == '\0')) return false;
+    }
+    return true;
+}
 
 // The live rooms and definitions go, and so does what the stand-in room read
 // before the first room kept (a caption set by game code, for one).
@@ -59,7 +72,6 @@ void ShutDownRooms() {
 // The extension packages and the defined library functions go; the libraries
 // stay loaded until the process ends.
 void FreeGameData() {
-    Library_FreeInitCode();
     Extension_FreeAll();
     DLL_ForgetAll();
     Form_Free();
@@ -114,15 +126,15 @@ constexpr Finaliser kFinalisers[] = {
     {"Code_Constant_FreeAll", &Code_Constant_FreeAll},
     {"Code_Function_FreeTable", &Code_Function_FreeTable},
     {"VM_FreeArgumentSlots", &VM_FreeArgumentSlots},
-    {"compiler shutdown", nullptr},
-    {"variable-name table", nullptr},
-    {"motion-planning grids", nullptr},
+    {"compiler shutdown", nullptr, "the script compiler keeps nothing between compiles"},
+    {"variable-name table", nullptr, "the names live for the whole process and go when it ends"},
+    {"motion-planning grids", &MPGrid_FreeAll},
     {"Room_Shutdown", &ShutDownRooms},
     {"DeleteAllInstances", &DeleteAllInstances},
     {"CarriedInstances_Free", &CarriedInstances_Free},
     {"ObjectLists_Free", &ObjectLists_Free},
     {"Object_FreeAll", &Object_FreeAll},
-    {"object classes", nullptr},
+    {"object classes", nullptr, "objects keep no class records beside the object map"},
     {"ParticleModule_Shutdown", &ParticleModule_Shutdown},
     {"Sprite_Shutdown", &ShutDownSprites},
     {"TempDirectory_Remove", &TempDirectory_Remove},
@@ -134,16 +146,17 @@ constexpr Finaliser kFinalisers[] = {
     {"Variable_Shutdown", &Variable_Shutdown},
     {"Font_Shutdown", &Font_Shutdown},
     {"Text_Reset", &Text_Reset},
-    {"action library code", nullptr},
+    {"action library code", &Library_FreeInitCode},
     {"FileFunctions_CloseAll", &CloseAllFiles},
     {"time-line lists", &TimeLine_FreeLists},
     {"Form_Free", &FreeGameData},
-    {"legacy sound list", nullptr},
-    {"common teardown", nullptr},
+    {"legacy sound list", nullptr, "the legacy sounds went with the sound system (Sound_Quit)"},
+    {"common teardown", nullptr, "the finalisers above share nothing that is left to free"},
     {"profiler tables", &FreeProfiler},
     {"Graphics_Shutdown", &Graphics_Shutdown},
     {"window and platform", &CloseWindowAndPlatform},
 };
+static_assert(EveryEmptyStepSaysWhy(kFinalisers));
 static_assert(std::size(kFinalisers) == 36);
 
 }  // namespace

@@ -69,10 +69,22 @@ namespace {
 int64_t g_StartTime = 0;
 
 // A step of a fixed order; a null routine is a subsystem that comes later.
+// A start-up step: its label and its routine. A step with nothing to do here
+// keeps its place in the order, with the reason it is empty.
 struct InitStep {
     const char* name;
     void (*run)();
+    const char* emptyBecause = nullptr;
 };
+
+// Every step without a routine says why it is empty.
+template <size_t N>
+constexpr bool EveryEmptyStepSaysWhy(const InitStep (&steps)[N]) {
+    for (const InitStep& step : steps) {
+        if (step.run == nullptr && (step.emptyBecause == nullptr || step.emptyBecause[0] == '\0')) return false;
+    }
+    return true;
+}
 
 // The start of a pass also forgets pending activations, which the step's own
 // clearing keeps.
@@ -91,7 +103,7 @@ void InitFolders() {
 }
 
 constexpr InitStep kSubsystemInitialisers[] = {
-    {"BuiltinImages_SetTable", nullptr},
+    {"BuiltinImages_SetTable", nullptr, "the built-in images are compiled into the runner (core/DebugFontImage.h)"},
     {"Timer_Init", &Timer_Init},
     {"Platform_StartUp", &Platform_StartUp},
     {"Crc32_InitTable", &Crc32_InitTable},
@@ -101,13 +113,14 @@ constexpr InitStep kSubsystemInitialisers[] = {
     {"ViewTransform_ClearAll", &ViewTransform_ClearAll},
     {"ParticleModule_Init", &ParticleLink_Install},
     {"Run_InitGlobals", &Run_InitGlobals},
-    {"sound start-up hook", nullptr},
+    {"sound start-up hook", nullptr, "the sound system starts with the audio engine (SoundHardware)"},
     {"Variable_BuiltIn_RegisterAll", &Variable_BuiltIn_RegisterAll},
     {"path list", &Path_Init},
     {"HighScore_Reset", &HighScore_Reset},
     {"PendingLists_Clear", &ClearPendingLists},
     {"Game_PumpMessages", &PumpMessages},
 };
+static_assert(EveryEmptyStepSaysWhy(kSubsystemInitialisers));
 
 // A preparation step: its label, the routine, and what the person playing is
 // told when it fails.
@@ -131,10 +144,11 @@ constexpr PrepareStep kPrepareSteps[] = {
 
 // The resource textures made once the device exists.
 constexpr InitStep kResourceTextureSteps[] = {
-    {"Background_InitTextures()\n", nullptr},
-    {"Sprite_InitTextures()\n", nullptr},
+    {"Background_InitTextures()\n", nullptr, "the background list is still empty: container pages bind as they load"},
+    {"Sprite_InitTextures()\n", nullptr, "the sprite list is still empty: container pages bind as they load"},
     {"Font_InitTextures()\n", &Font_InitTextures},
 };
+static_assert(EveryEmptyStepSaysWhy(kResourceTextureSteps));
 
 void ChangeDisplayModeWhenAsked() {
     if (!g_GameOptions.Has(kOptionSetDisplayMode)) return;
