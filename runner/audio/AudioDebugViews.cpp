@@ -14,10 +14,12 @@
 #include "audio/OggStreaming.h"
 #include "core/DebugFontImage.h"
 #include "core/Timer.h"
+#include "core/HookCensus.h"
 
 namespace {
 
 AudioDebugCanvas g_Canvas;
+HOOK_CENSUS_TABLE(g_Canvas, "audio.DebugCanvas", textOutlined, rect, windowSize);
 
 std::mutex g_TimingLock;
 std::deque<AudioTimingEntry> g_Timing;  // newest first

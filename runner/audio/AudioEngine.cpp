@@ -10,6 +10,7 @@
 #include "audio/AudioSyncGroups.h"
 #include "audio/OggStreaming.h"
 #include "core/Console.h"
+#include "core/HookCensus.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
@@ -31,6 +32,7 @@ EngineState g_Engine;
 int32_t g_NextVoiceId = kAudioFirstVoiceId + 1;
 uint32_t g_DefaultListenerMask = kAudioDefaultListenerMask;
 int32_t (*g_RoomSpeed)() = nullptr;
+HOOK_CENSUS_TABLE(g_RoomSpeed, "audio.RoomSpeedSource", roomSpeed);
 
 constexpr int32_t kSpeedWithoutRoom = 30;
 

@@ -1,5 +1,7 @@
 #include "audio/MciDevice.h"
 
+#include "core/HookCensus.h"
+
 namespace {
 
 constexpr size_t kAnswerLimit = 255;
@@ -9,16 +11,19 @@ bool NoDevice(const std::string&, std::string* reply) {
     return false;
 }
 
-MciSender g_Sender = &NoDevice;
+MciSender g_Sender = nullptr;
+HOOK_CENSUS_TABLE(g_Sender, "audio.MediaCommandSender", sender);
+
+MciSender Sender() { return g_Sender != nullptr ? g_Sender : &NoDevice; }
 
 }  // namespace
 
-void Mci_SetSender(MciSender sender) { g_Sender = sender != nullptr ? sender : &NoDevice; }
-bool Mci_HasDevice() { return g_Sender != &NoDevice; }
+void Mci_SetSender(MciSender sender) { g_Sender = sender; }
+bool Mci_HasDevice() { return g_Sender != nullptr; }
 
 bool Mci_SendChecked(const std::string& command, std::string* reply) {
     reply->clear();
-    const bool sent = g_Sender(command, reply);
+    const bool sent = Sender()(command, reply);
     if (reply->size() > kAnswerLimit) reply->resize(kAnswerLimit);
     return sent;
 }

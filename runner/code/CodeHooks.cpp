@@ -1,5 +1,7 @@
 #include "code/CodeHooks.h"
 
+#include "core/HookCensus.h"
+
 namespace {
 
 CodeErrorPlace NoErrorPlace() { return {}; }
@@ -14,22 +16,27 @@ constinit CodeHooks g_hooks{
     &NoGlobalVariables,
 };
 
+// What was installed, without the fallbacks (the census reads it).
+constinit CodeHooks g_installed{};
+HOOK_CENSUS_TABLE(g_installed, "code.CodeHooks", errorPlace, eventDescription, objectName, timeLineName,
+                  hasGameToReturnTo, endGameAtFrameEnd, abortGame, globalVariables);
+
 template <typename Fn>
-void Take(Fn& slot, Fn installed) {
-    if (installed != nullptr) slot = installed;
+void Take(Fn CodeHooks::*entry, const CodeHooks& from) {
+    if (from.*entry != nullptr) g_hooks.*entry = g_installed.*entry = from.*entry;
 }
 
 }  // namespace
 
 void Code_InstallHooks(const CodeHooks& hooks) {
-    Take(g_hooks.errorPlace, hooks.errorPlace);
-    Take(g_hooks.eventDescription, hooks.eventDescription);
-    Take(g_hooks.objectName, hooks.objectName);
-    Take(g_hooks.timeLineName, hooks.timeLineName);
-    Take(g_hooks.hasGameToReturnTo, hooks.hasGameToReturnTo);
-    Take(g_hooks.endGameAtFrameEnd, hooks.endGameAtFrameEnd);
-    Take(g_hooks.abortGame, hooks.abortGame);
-    Take(g_hooks.globalVariables, hooks.globalVariables);
+    Take(&CodeHooks::errorPlace, hooks);
+    Take(&CodeHooks::eventDescription, hooks);
+    Take(&CodeHooks::objectName, hooks);
+    Take(&CodeHooks::timeLineName, hooks);
+    Take(&CodeHooks::hasGameToReturnTo, hooks);
+    Take(&CodeHooks::endGameAtFrameEnd, hooks);
+    Take(&CodeHooks::abortGame, hooks);
+    Take(&CodeHooks::globalVariables, hooks);
 }
 
 const CodeHooks& Code_Hooks() { return g_hooks; }

@@ -2,6 +2,7 @@
 
 #include "core/GameFiles.h"
 #include "core/TaggedValue.h"
+#include "core/HookCensus.h"
 
 #include <dlfcn.h>
 
@@ -68,8 +69,12 @@ struct LibraryState {
     // a definition does not walk every entry.
     std::unordered_map<std::string, void*> lastModule;
     bool callsOff = false;
-    DLLRunnerCallbacks callbacks;
 };
+
+// What a library gets to call back into the runner.
+DLLRunnerCallbacks g_RunnerCallbacks;
+HOOK_CENSUS_TABLE(g_RunnerCallbacks, "code.DLLRunnerCallbacks", asyncEventPost, dsMapCreateFromPairs, dsMapInsertDouble,
+                  dsMapInsertString);
 
 LibraryState& State() {
     static LibraryState state;
@@ -179,7 +184,7 @@ void* FindExport(void* module, const char* name, int32_t argCount, const int32_t
 }
 
 void HandOverCallbacks(void* address) {
-    const DLLRunnerCallbacks& callbacks = State().callbacks;
+    const DLLRunnerCallbacks& callbacks = g_RunnerCallbacks;
     CallArguments arguments;
     arguments.pointers[0] = reinterpret_cast<intptr_t>(callbacks.asyncEventPost);
     arguments.pointers[1] = reinterpret_cast<intptr_t>(callbacks.dsMapCreateFromPairs);
@@ -278,7 +283,7 @@ void DLL_FreeLibrary(const char* libraryName) {
 
 void DLL_SetExternalCallsOff(bool off) { State().callsOff = off; }
 
-void DLL_SetRunnerCallbacks(const DLLRunnerCallbacks& callbacks) { State().callbacks = callbacks; }
+void DLL_SetRunnerCallbacks(const DLLRunnerCallbacks& callbacks) { g_RunnerCallbacks = callbacks; }
 
 int32_t DLL_FunctionCount() { return static_cast<int32_t>(State().entries.size()); }
 

@@ -9,6 +9,7 @@
 #include "code/VariableList.h"
 #include "code/VariableNames.h"
 #include "core/TaggedValue.h"
+#include "core/HookCensus.h"
 
 namespace {
 
@@ -39,9 +40,15 @@ InterpreterWorld g_world{&NoRead,       &NoWrite,      &NoTargetRead,  &NoTarget
 
 uint32_t g_worldGeneration = 0;
 
-template <class T>
-void Take(T& slot, T routine) {
-    if (routine != nullptr) slot = routine;
+// What was installed, without the fallbacks (the census reads it).
+InterpreterWorld g_installed{};
+HOOK_CENSUS_TABLE(g_installed, "code.InterpreterWorld", getOnInstance, setOnInstance, getOnTarget, setOnTarget,
+                  getGlobal, setGlobal, isDeclaredGlobal, declareGlobal, isGlobalBuiltin, instanceVariables,
+                  withBegin, withNext, withEnd, pumpMessages);
+
+template <class Fn>
+void Take(Fn InterpreterWorld::*entry, const InterpreterWorld& from) {
+    if (from.*entry != nullptr) g_world.*entry = g_installed.*entry = from.*entry;
 }
 
 // Ids below the user range are rows of the built-in variable table.
@@ -156,20 +163,20 @@ const char* Interp_ObjectName(int32_t objectIndex) {
 
 void Interp_InstallWorld(const InterpreterWorld& world) {
     ++g_worldGeneration;
-    Take(g_world.getOnInstance, world.getOnInstance);
-    Take(g_world.setOnInstance, world.setOnInstance);
-    Take(g_world.getOnTarget, world.getOnTarget);
-    Take(g_world.setOnTarget, world.setOnTarget);
-    Take(g_world.getGlobal, world.getGlobal);
-    Take(g_world.setGlobal, world.setGlobal);
-    Take(g_world.isDeclaredGlobal, world.isDeclaredGlobal);
-    Take(g_world.declareGlobal, world.declareGlobal);
-    Take(g_world.isGlobalBuiltin, world.isGlobalBuiltin);
-    Take(g_world.instanceVariables, world.instanceVariables);
-    Take(g_world.withBegin, world.withBegin);
-    Take(g_world.withNext, world.withNext);
-    Take(g_world.withEnd, world.withEnd);
-    Take(g_world.pumpMessages, world.pumpMessages);
+    Take(&InterpreterWorld::getOnInstance, world);
+    Take(&InterpreterWorld::setOnInstance, world);
+    Take(&InterpreterWorld::getOnTarget, world);
+    Take(&InterpreterWorld::setOnTarget, world);
+    Take(&InterpreterWorld::getGlobal, world);
+    Take(&InterpreterWorld::setGlobal, world);
+    Take(&InterpreterWorld::isDeclaredGlobal, world);
+    Take(&InterpreterWorld::declareGlobal, world);
+    Take(&InterpreterWorld::isGlobalBuiltin, world);
+    Take(&InterpreterWorld::instanceVariables, world);
+    Take(&InterpreterWorld::withBegin, world);
+    Take(&InterpreterWorld::withNext, world);
+    Take(&InterpreterWorld::withEnd, world);
+    Take(&InterpreterWorld::pumpMessages, world);
 }
 
 const InterpreterWorld& Interp_World() { return g_world; }

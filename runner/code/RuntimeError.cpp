@@ -1,5 +1,7 @@
 #include "code/RuntimeError.h"
 
+#include "code/VMInstructions.h"
+
 #include "code/Code.h"
 #include "code/CodeHooks.h"
 #include "code/EventNumbers.h"
@@ -12,6 +14,7 @@
 #include "core/ErrStreamConsole.h"
 #include "core/FormattedText.h"
 #include "core/ProcessExit.h"
+#include "core/HookCensus.h"
 
 #include <algorithm>
 #include <array>
@@ -32,9 +35,9 @@ constexpr size_t kFormRuleLength = 43;
 constexpr const char* kFormTabText = "       ";
 
 const ErrorPresentation* g_presentation = nullptr;
+HOOK_CENSUS_TABLE(g_presentation, "code.ErrorPresentation", presentation);
 // Set while a shader report is built: its header names the shader.
 bool g_reportingShader = false;
-VMContextStopFn g_contextStopper = nullptr;
 
 void PrepareDisplayForDialog() {
     if (g_presentation != nullptr && g_presentation->prepareDisplayForDialog != nullptr)
@@ -238,14 +241,14 @@ bool LeaveAfterFatalError(const char* message) {
 // the flag set; otherwise the error is fatal.
 void RaiseVMError(VM_Context* context, const char* format, va_list args) {
     if (VM_CatchErrors) {
-        if (context != nullptr && g_contextStopper != nullptr) g_contextStopper(context);
+        if (context != nullptr) VM_StopContext(context);
         Code_ErrorFlag = true;
         return;
     }
     const ErrorMessage message(format, args);
     // Code that failed does not go on, also when the debugger let the game go on.
-    if (!LeaveAfterFatalError(message.text) && context != nullptr && g_contextStopper != nullptr) {
-        g_contextStopper(context);
+    if (!LeaveAfterFatalError(message.text) && context != nullptr) {
+        VM_StopContext(context);
     }
 }
 
@@ -253,7 +256,6 @@ void RaiseVMError(VM_Context* context, const char* format, va_list args) {
 
 void Code_Error_SetPresentation(const ErrorPresentation* presentation) { g_presentation = presentation; }
 
-void VM_SetContextStopper(VMContextStopFn stopper) { g_contextStopper = stopper; }
 
 void Code_Error_Report(const char* message, bool fatal) {
     // Once an abort is under way every later report is dropped.
@@ -296,6 +298,7 @@ void Code_Error_ReportShader(const char* message) {
 
 namespace {
 DebuggerErrorTakeover g_debuggerTakeover = nullptr;
+HOOK_CENSUS_TABLE(g_debuggerTakeover, "code.DebuggerErrorTakeover", takeover);
 }  // namespace
 
 void Code_Error_SetDebuggerTakeover(DebuggerErrorTakeover takeover) { g_debuggerTakeover = takeover; }

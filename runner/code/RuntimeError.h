@@ -26,10 +26,6 @@ struct ErrorPresentation {
 // The presentation stays installed until replaced; null removes it.
 void Code_Error_SetPresentation(const ErrorPresentation* presentation);
 
-// Stops interpreted code at once (position at the end of its code, call depth
-// 0): used when an error is caught. Installed by the interpreter.
-using VMContextStopFn = void (*)(VM_Context* context);
-void VM_SetContextStopper(VMContextStopFn stopper);
 
 // Reports a run-time error: builds the report from the event context, displays
 // it (error console, error_last, error form) and dumps the variables when error

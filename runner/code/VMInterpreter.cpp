@@ -17,6 +17,7 @@
 #include "code/VariableList.h"
 #include "core/Console.h"
 #include "core/MemoryManager.h"
+#include "core/HookCensus.h"
 
 #include <pthread.h>
 
@@ -26,6 +27,7 @@ namespace {
 
 VM_Context* g_current = nullptr;
 const VMDebugHooks* g_vmDebugHooks = nullptr;
+HOOK_CENSUS_TABLE(g_vmDebugHooks, "code.DebugHooks", hooks);
 // Every kBranchesPerPump branches taken the window's messages are pumped.
 constexpr uint32_t kBranchesPerPump = 4096;
 // Counted down (one instruction in memory, where a count up and a mask take several).
@@ -79,8 +81,6 @@ uint8_t* GrowStack(VM_Context* context, uint8_t* sp) {
     context->stackSize = newSize;
     return block + newSize - used;
 }
-
-void StopContext(VM_Context* context) { VM_StopContext(context); }
 
 // The machine stack of the calling thread: its lowest usable address.
 uintptr_t StackLimit() {
@@ -794,7 +794,6 @@ namespace {
 void ExecuteInNewContext(const char* name, CLiveInstance* self, CLiveInstance* other, VMBuffer* code,
                          CTaggedValue* result, VMBuffer* lineTable, const char* source, CVariableList* locals) {
     if (g_VMTraceOn) g_NormalConsole->Output("script = %s\n", name != nullptr ? name : "");
-    VM_SetContextStopper(&StopContext);
     VM_Context context{};
     context.stackBase = NewStackBlock(kVMStackStep);
     context.stackSize = kVMStackStep;

@@ -1,10 +1,12 @@
 #include "core/CoreHooks.h"
 
 #include "core/Console.h"
+#include "core/HookCensus.h"
 
 namespace {
 
 constinit CoreHooks g_hooks{};
+HOOK_CENSUS_TABLE(g_hooks, "core.CoreHooks", raiseError);
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "core/OutOfMemory.h"
 
+#include "core/HookCensus.h"
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +10,7 @@ namespace {
 
 std::atomic<void (*)(const char*, const char*)> g_Presenter{nullptr};
 std::atomic<bool> g_Stopping{false};
+HOOK_CENSUS_TABLE(g_Presenter, "core.OutOfMemoryPresenter", present);
 
 }  // namespace
 

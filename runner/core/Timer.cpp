@@ -1,5 +1,7 @@
 #include "core/Timer.h"
 
+#include "core/HookCensus.h"
+
 #include <chrono>
 #include <ctime>
 #include <thread>
@@ -13,6 +15,7 @@ constinit int64_t g_frequency = 0;  // 0: no high-resolution counter
 constinit int64_t g_rawStart = 0;
 using MessagePump = void (*)();
 constinit MessagePump g_messagePump = nullptr;
+HOOK_CENSUS_TABLE(g_messagePump, "core.TimerMessagePump", pump);
 
 bool ReadCounter(int64_t& reading) {
     timespec now{};

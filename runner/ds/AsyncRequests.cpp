@@ -3,6 +3,7 @@
 #include "core/MemoryManager.h"
 #include "core/TaggedValue.h"
 #include "ds/DsResultMaps.h"
+#include "core/HookCensus.h"
 
 #include <cstring>
 
@@ -11,6 +12,7 @@ namespace {
 HTTP_REQ_CONTEXT* g_Head = nullptr;
 int32_t g_NextId = 0;
 AsyncBufferReleaseFn g_BufferRelease = nullptr;
+HOOK_CENSUS_TABLE(g_BufferRelease, "ds.AsyncBufferRelease", release);
 
 // Game code may have destroyed the map already; an empty slot is no error.
 void DestroyMapIfPresent(int32_t map) {

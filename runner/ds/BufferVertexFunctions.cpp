@@ -9,10 +9,12 @@
 #include "ds/BufferBuiltinArgs.h"
 #include "ds/BufferFunctions.h"
 #include "ds/BufferVertexSource.h"
+#include "core/HookCensus.h"
 
 namespace {
 
 VertexBufferLookupFn g_Lookup = nullptr;
+HOOK_CENSUS_TABLE(g_Lookup, "ds.VertexBufferLookup", lookup);
 
 constexpr int32_t kMaxAlignment = 1024;
 constexpr char kCreateFailed[] = "buffer_create_from_vertex_buffer: Error occurred created buffer";

@@ -7,6 +7,7 @@
 #include "core/Sha1.h"
 #include "ds/DsBuiltinCommon.h"
 #include "ds/DsMap.h"
+#include "core/HookCensus.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -16,6 +17,7 @@
 namespace {
 
 const DsSecureMapServices* g_SecureServices = nullptr;
+HOOK_CENSUS_TABLE(g_SecureServices, "ds.SecureMapServices", services);
 
 constexpr char kMachineIdFile[] = "/etc/machine-id";
 constexpr char kNoMachineId[] = "NOT SUPPORTED";

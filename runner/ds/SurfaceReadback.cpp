@@ -1,5 +1,7 @@
 #include "ds/SurfaceReadback.h"
 
+#include "core/HookCensus.h"
+
 namespace {
 
 bool NoSurface(int32_t) { return false; }
@@ -7,14 +9,22 @@ int32_t UnknownSize(int32_t) { return -1; }
 uint8_t* NoPixels(int32_t, int32_t, int32_t) { return nullptr; }
 
 constinit SurfaceReadbackHooks g_hooks{&NoSurface, &UnknownSize, &UnknownSize, &NoPixels};
+// What was installed, without the fallbacks (the census reads it).
+constinit SurfaceReadbackHooks g_installed{};
+HOOK_CENSUS_TABLE(g_installed, "ds.SurfaceReadback", exists, width, height, readPixels);
+
+template <typename Fn>
+void Take(Fn SurfaceReadbackHooks::*entry, const SurfaceReadbackHooks& from) {
+    if (from.*entry != nullptr) g_hooks.*entry = g_installed.*entry = from.*entry;
+}
 
 }  // namespace
 
 void Surface_InstallReadback(const SurfaceReadbackHooks& hooks) {
-    if (hooks.exists != nullptr) g_hooks.exists = hooks.exists;
-    if (hooks.width != nullptr) g_hooks.width = hooks.width;
-    if (hooks.height != nullptr) g_hooks.height = hooks.height;
-    if (hooks.readPixels != nullptr) g_hooks.readPixels = hooks.readPixels;
+    Take(&SurfaceReadbackHooks::exists, hooks);
+    Take(&SurfaceReadbackHooks::width, hooks);
+    Take(&SurfaceReadbackHooks::height, hooks);
+    Take(&SurfaceReadbackHooks::readPixels, hooks);
 }
 
 bool Surface_Exists(int32_t surface) { return g_hooks.exists(surface); }

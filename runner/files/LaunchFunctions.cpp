@@ -8,12 +8,14 @@
 #include "files/FileBuiltinArgs.h"
 #include "files/FileFunctions.h"
 #include "files/ProgramLaunch.h"
+#include "core/HookCensus.h"
 
 #include <cstdlib>
 
 namespace {
 
 CommandLineSource g_CommandLine{nullptr, nullptr};
+HOOK_CENSUS_TABLE(g_CommandLine, "files.CommandLineSource", count, token);
 
 const char* TextArg(int32_t argc, CTaggedValue* args, int32_t index) {
     return index < argc ? FileArgs_Text(args[index]) : nullptr;

@@ -2,6 +2,7 @@
 
 #include "core/Console.h"
 #include "core/Timer.h"
+#include "core/HookCensus.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -17,6 +18,7 @@ namespace {
 constexpr uint32_t kWaitPollMilliseconds = 50;
 
 void (*g_MessagePump)() = nullptr;
+HOOK_CENSUS_TABLE(g_MessagePump, "files.LaunchMessagePump", pump);
 std::vector<pid_t> g_OpenerChildren;
 
 bool LogsInsteadOfOpening() {

@@ -6,6 +6,7 @@
 #include "net/NetworkSlots.h"
 #include "net/Socket.h"
 #include "net/SocketErrors.h"
+#include "core/HookCensus.h"
 
 #include <arpa/inet.h>
 #include <poll.h>
@@ -24,6 +25,7 @@ constexpr int32_t kMaxDatagramsPerUpdate = 4096;
 constexpr long kReadinessWaitNs = 100'000;
 
 DebuggerLinkHooks g_DebuggerHooks;
+HOOK_CENSUS_TABLE(g_DebuggerHooks, "net.DebuggerLinkHooks", connected, disconnected, packet);
 
 // Tests readiness of the sockets (null places are skipped); the ready flags
 // come back by place. False when none is ready.

@@ -4,6 +4,7 @@
 #include "ds/DsResultMaps.h"
 #include "net/NetworkServer.h"
 #include "net/Socket.h"
+#include "core/HookCensus.h"
 
 #include <array>
 #include <vector>
@@ -18,6 +19,7 @@ constexpr int32_t kEventConnectResult = 4;
 std::array<NetworkSlot, kNetworkSlotCount> g_Slots;
 int32_t g_EventMap = -1;
 NetworkEventPerformer g_Perform = nullptr;
+HOOK_CENSUS_TABLE(g_Perform, "net.EventPerformer", perform);
 
 // Per thread: the debugger link services its own server on a thread of its own.
 thread_local int32_t g_BusyDepth = 0;

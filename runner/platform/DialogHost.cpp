@@ -9,6 +9,7 @@
 #include "platform/DialogPanel.h"
 #include "platform/PlatformWindow.h"
 #include "platform/WindowSystem.h"
+#include "core/HookCensus.h"
 
 namespace {
 
@@ -28,13 +29,20 @@ struct HostState {
     bool scriptedOnly = false;
     bool panelForced = false;
     std::string lastShown;
-    void (*afterDialog)() = nullptr;
 };
+
+// Run after every dialog (the input state forgets what the dialog took).
+void (*g_AfterDialog)() = nullptr;
+HOOK_CENSUS_TABLE(g_AfterDialog, "platform.AfterDialog", afterDialog);
 
 HostState& Host() {
     static HostState state;
     return state;
 }
+
+// The host lives for the whole process: made at start, so that no run's memory
+// totals hold it.
+[[maybe_unused]] const bool g_HostMade = (Host(), true);
 
 // The next scripted answer, or none.
 bool TakeScripted(DialogScriptAnswer* answer) {
@@ -80,10 +88,10 @@ bool DialogHost_UsesPanel() {
 
 const std::string& DialogHost_LastShownText() { return Host().lastShown; }
 
-void DialogHost_SetAfterDialog(void (*afterDialog)()) { Host().afterDialog = afterDialog; }
+void DialogHost_SetAfterDialog(void (*afterDialog)()) { g_AfterDialog = afterDialog; }
 
 void DialogHost_AfterDialog() {
-    if (Host().afterDialog != nullptr) Host().afterDialog();
+    if (g_AfterDialog != nullptr) g_AfterDialog();
 }
 
 void Dialog_ShowMessage(const char* caption, const char* text) {

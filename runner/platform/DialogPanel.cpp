@@ -11,6 +11,7 @@
 #include "platform/DialogHost.h"
 #include "platform/PlatformWindow.h"
 #include "platform/WindowMessages.h"
+#include "core/HookCensus.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ constexpr int32_t kPanelMinWidth = 240;
 constexpr auto kModalFrameInterval = std::chrono::milliseconds(15);
 
 const DialogPanelCanvas* g_Canvas = nullptr;
+HOOK_CENSUS_TABLE(g_Canvas, "platform.DialogPanelCanvas", canvas);
 
 struct PanelState {
     DialogPanel* modal = nullptr;

@@ -9,8 +9,11 @@
 #include "platform/PlatformWindow.h"
 #include "platform/WindowState.h"
 #include "platform/WindowSystem.h"
+#include "core/HookCensus.h"
 
 WindowBridges g_WindowBridges;
+HOOK_CENSUS_TABLE(g_WindowBridges, "platform.WindowBridges", keyDown, keyUp, character, mouseDown, mouseUp, mouseWheel,
+                  devicesChanged, systemPause, endGame);
 
 namespace {
 
@@ -31,6 +34,7 @@ struct WindowLayerState {
 
 WindowLayerState g_Window;
 void (*g_PrepareForDialog)() = nullptr;
+HOOK_CENSUS_TABLE(g_PrepareForDialog, "platform.DialogPreparation", prepare);
 std::string g_OptionCaption;
 
 // The cursor slot of each constant from 0 down to -22.

@@ -2,8 +2,10 @@
 
 #include "platform/PlatformWindow.h"
 #include "platform/WindowSystem.h"
+#include "core/HookCensus.h"
 
 KeyInjection g_KeyInjection;
+HOOK_CENSUS_TABLE(g_KeyInjection, "platform.KeyInjection", send, numLockOn, heldNow);
 
 void KeyInjection_Send(int32_t virtualKey, bool down) {
     if (g_KeyInjection.send != nullptr) {

@@ -2,6 +2,7 @@
 
 #include "core/Console.h"
 #include "store/DedovModules.h"
+#include "core/HookCensus.h"
 
 #include <dlfcn.h>
 
@@ -23,6 +24,7 @@ DedovState g_State;
 std::vector<DedovRequestHandler*> g_RequestHandlers;
 DedovEntryPoints g_Api;
 DedovHost g_Host;
+HOOK_CENSUS_TABLE(g_Host, "store.DedovHost", applicationId, programFolder);
 
 struct EntryRow {
     const char* name;

@@ -1,5 +1,6 @@
 #include "code/Code.h"
 #include "code/RuntimeError.h"
+#include "code/VMInstructions.h"
 #include "code/VariableNames.h"
 #include "core/ProcessExit.h"
 #include "support/CapturingConsole.h"
@@ -355,21 +356,22 @@ TEST_F(RuntimeErrorTest, WithAGameToReturnToTheGameEndsInstead) {
     EXPECT_EQ(New_Room, kNewRoomEndGame);
 }
 
-VM_Context* g_stoppedContext = nullptr;
-
 TEST_F(RuntimeErrorTest, CaughtErrorsOnlySetTheFlag) {
     UseFakeForm(1);
     VM_CatchErrors = true;
-    VM_SetContextStopper([](VM_Context* context) { g_stoppedContext = context; });
     CapturingConsole console(g_ErrorConsole);
 
     VM_Error("%s", "watch failed");
     EXPECT_TRUE(Code_ErrorFlag);
     Code_ErrorFlag = false;
-    auto* context = reinterpret_cast<VM_Context*>(&m_form);
-    VM_ErrorInContext(context, "%s", "watch failed in context");
+    VM_Context context{};
+    context.codeSize = 40;
+    context.position = 12;
+    context.depth = 2;
+    VM_ErrorInContext(&context, "%s", "watch failed in context");
     EXPECT_TRUE(Code_ErrorFlag);
-    EXPECT_EQ(g_stoppedContext, context);
+    EXPECT_EQ(context.position, 40) << "the interpreted code stops at once";
+    EXPECT_EQ(context.depth, 0);
 
     EXPECT_EQ(console.text, "");
     EXPECT_TRUE(m_form.texts.empty());
@@ -378,8 +380,6 @@ TEST_F(RuntimeErrorTest, CaughtErrorsOnlySetTheFlag) {
     EXPECT_FALSE(Code_Error_Occurred());
     EXPECT_EQ(Code_Error_LastText(), nullptr);
     EXPECT_EQ(New_Room, kNewRoomNone);
-    VM_SetContextStopper(nullptr);
-    g_stoppedContext = nullptr;
 }
 
 struct CompileCase {
