@@ -4,7 +4,7 @@
 // otherwise settles to a drift of 5.8 to the right. It decides its own hits:
 // touching anything of the enemies' family costs that 50 life and sets the
 // mine off in its next step; so does a cave wall ahead in the caverns level.
-#include "PlayerWeapons.h"
+#include "common/PlayerWeapons.h"
 #include "world/InstanceFunctions.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // and down inside a band, and fires from its left side a rotary gun (bursts of
 // 11 bullets) and a blunderbuss (volleys of 3 cannon shells). It smokes once
 // damaged; shot down it explodes, falls and scores once out of the view.
-#include "EnemyFlight.h"
+#include "common/EnemyFlight.h"
 #include "world/InstanceFunctions.h"
 
 using namespace fwl;

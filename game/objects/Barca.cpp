@@ -4,7 +4,7 @@
 // rocking deck. Below 75 life it sparks and smokes, below 0 it explodes once,
 // silences its guns and sinks; it leaves once outside the view, with 200
 // points if it was destroyed.
-#include "MountedGuns.h"
+#include "common/MountedGuns.h"
 #include "code/MathFunctions.h"
 #include "world/InstanceFunctions.h"
 

@@ -1,7 +1,7 @@
 // Bomber: a twin-propeller plane that flies right, drifts up and down inside
 // the view and drops a floating mine every 200 steps. Shot down it breaks up
 // into three explosions and scatters up to six mines.
-#include "EnemyFlight.h"
+#include "common/EnemyFlight.h"
 #include "world/InstanceFunctions.h"
 
 using namespace fwl;

@@ -2,7 +2,7 @@
 // arc trailing sparks, explodes when it touches a player craft or drone (or a
 // cave wall in "cavernas"), and goes silently once past the view's left edge
 // or below the room's bottom line.
-#include "EnemyPattern.h"
+#include "common/EnemyPattern.h"
 #include "world/InstanceFunctions.h"
 
 using namespace fwl;

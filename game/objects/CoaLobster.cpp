@@ -6,7 +6,7 @@
 // the left, snapping its claws and steering toward player 1. Once destroyed
 // and out of view it ends the level: points, the next music, a fade to the
 // next room. The body draws the whole machine.
-#include "MountedGuns.h"
+#include "common/MountedGuns.h"
 #include "code/MathFunctions.h"
 #include "world/InstanceFunctions.h"
 
@@ -238,11 +238,6 @@ void DrawPiece(const Unit& me, int32_t sprite, const Value& frame, double x, dou
     me.CallNamed("draw_sprite_ext", sprite, frame, x, y, 1, 1, angle, colour, alpha);
 }
 
-void StartPart(const Unit& me) {
-    me[slot::nombre] = "enemigo";
-    me[slot::vida] = 0;
-}
-
 }  // namespace
 
 void fwl_Object_CoaLobster_Create_0(CLiveInstance* self, CLiveInstance* other) {
@@ -305,13 +300,3 @@ void fwl_Object_CoaLobster_Draw_0(CLiveInstance* self, CLiveInstance* other) {
                   VarOf(segment.Real(), var::y).Real(), 0, colour, 1);
     }
 }
-
-// The hit parts: a tag and a damage account; they draw nothing.
-void fwl_Object_CoalMorro_Create_0(CLiveInstance* self, CLiveInstance* other) { StartPart(Unit(self, other)); }
-void fwl_Object_CoalMorro_Draw_0(CLiveInstance*, CLiveInstance*) {}
-void fwl_Object_PinzaUP_Create_0(CLiveInstance* self, CLiveInstance* other) { StartPart(Unit(self, other)); }
-void fwl_Object_PinzaUP_Draw_0(CLiveInstance*, CLiveInstance*) {}
-void fwl_Object_PinzaDW_Create_0(CLiveInstance* self, CLiveInstance* other) { StartPart(Unit(self, other)); }
-void fwl_Object_PinzaDW_Draw_0(CLiveInstance*, CLiveInstance*) {}
-void fwl_Object_CoalCola_Create_0(CLiveInstance* self, CLiveInstance* other) { StartPart(Unit(self, other)); }
-void fwl_Object_CoalCola_Draw_0(CLiveInstance*, CLiveInstance*) {}

@@ -3,7 +3,7 @@
 // smoke and keeps accelerating without limit while its heading wanders by up
 // to a degree per step. It explodes, with a sound, on a target or a cave wall,
 // and is removed with a silent burst once well outside the view.
-#include "PlayerWeapons.h"
+#include "common/PlayerWeapons.h"
 #include "world/InstanceFunctions.h"
 
 using namespace fwl;

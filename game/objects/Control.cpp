@@ -6,7 +6,7 @@
 // grain under the highlighted entry and a cog cursor. The frozen picture is the
 // second blur surface itself, kept until the pause ends: nothing is copied or
 // made while the pause lasts.
-#include "PointerCog.h"
+#include "common/PointerCog.h"
 #include "layer/GameLayer.h"
 #include "world/InstanceFunctions.h"
 

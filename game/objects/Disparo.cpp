@@ -3,7 +3,7 @@
 // activating it; the shot flies as launched and, once spent, out of the view
 // or in a cave wall, bursts into a spark and parks itself again. Hits are the
 // players' family collision handler's.
-#include "PlayerWeapons.h"
+#include "common/PlayerWeapons.h"
 
 using namespace fwl;
 using namespace fwl::weapons;

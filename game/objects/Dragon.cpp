@@ -2,7 +2,7 @@
 // every 700 steps breathes fire for 199 steps, one flame per step from a pool
 // of 21 flames it makes at its birth and keeps deactivated. Dying, it bursts
 // into 20 falling flames and two explosions. Common enemy pattern, no bounce.
-#include "EnemyPattern.h"
+#include "common/EnemyPattern.h"
 #include "scripts/TweenRow.h"
 #include "world/InstanceFunctions.h"
 

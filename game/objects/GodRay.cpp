@@ -1,7 +1,7 @@
 // GodRay: five tall translucent light rays hanging from above the screen in
 // front of the jungle scene; they flicker and pass leftwards faster than the
 // scene, and come back far to the right at a new height.
-#include "SceneryLayers.h"
+#include "common/SceneryLayers.h"
 
 using namespace fwl;
 

@@ -2,7 +2,7 @@
 // levelling out, fires a burst of six bullets from its gun, picks a random
 // vertical drift and starts over; it bounces softly inside the view's height
 // and follows the common enemy pattern (tag, life, tint, parallax, leaving).
-#include "EnemyPattern.h"
+#include "common/EnemyPattern.h"
 #include "world/InstanceFunctions.h"
 
 using namespace fwl;

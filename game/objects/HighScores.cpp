@@ -1,8 +1,8 @@
 // HighScores: the score tables. The local top ten scrolls up from below the
 // screen; with Dedov up the global top ten follows it. After a fixed time, or
 // at once on a key, click or pad face button, the screen fades to the title.
-#include "LeaderboardReply.h"
-#include "ScoreText.h"
+#include "common/LeaderboardReply.h"
+#include "common/ScoreText.h"
 #include "layer/GameLayer.h"
 #include "world/InstanceFunctions.h"
 

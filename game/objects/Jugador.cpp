@@ -4,7 +4,7 @@
 // flashes, and the weapon a craft collects from a floating pickup.
 #include <cmath>
 
-#include "WeaponHoldings.h"
+#include "common/WeaponHoldings.h"
 #include "code/MathFunctions.h"
 #include "code/RandomFunctions.h"
 #include "layer/GameLayer.h"

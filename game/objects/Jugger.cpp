@@ -6,9 +6,9 @@
 // turrets pass their damage on. Dead, it explodes once, silences its guns
 // and sinks; off screen it ends the level, taking its guns with it. Its Draw
 // event assembles the mirrored hull from seven sprites.
-#include "EnemyFlight.h"
-#include "LevelBoss.h"
-#include "MountedGuns.h"
+#include "common/EnemyFlight.h"
+#include "common/LevelBoss.h"
+#include "common/MountedGuns.h"
 #include "world/InstanceFunctions.h"
 
 using namespace fwl;

@@ -3,7 +3,7 @@
 // launch again. A burst flame ("raruno") flies up, falls, tumbles, shrinks and
 // fades, and is destroyed. The players' collision handler burns the crafts it
 // touches.
-#include "EnemyPattern.h"
+#include "common/EnemyPattern.h"
 #include "world/InstanceFunctions.h"
 
 using namespace fwl;

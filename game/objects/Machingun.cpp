@@ -3,7 +3,7 @@
 // quiet for 180 counting steps, then fires five bullets six steps apart and
 // starts over (211 counting steps a cycle). It has no life: it is outside the
 // enemies' family.
-#include "MountedGuns.h"
+#include "common/MountedGuns.h"
 #include "code/MathFunctions.h"
 #include "world/InstanceFunctions.h"
 

@@ -4,8 +4,8 @@
 // the menu resets a new run's globals, starts the menu music, fades in, saves
 // the settings and asks Dedov for the global leaderboard. The Draw event draws
 // the machine (cogs, pistons, panels, neon, light) and feeds its particles.
-#include "LeaderboardReply.h"
-#include "PointerCog.h"
+#include "common/LeaderboardReply.h"
+#include "common/PointerCog.h"
 #include "layer/GameLayer.h"
 #include "world/InstanceFunctions.h"
 

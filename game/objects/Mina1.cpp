@@ -4,7 +4,7 @@
 // pushed down by the ceiling and spins. It harms by contact only ("Mina").
 #include <algorithm>
 
-#include "EnemyFlight.h"
+#include "common/EnemyFlight.h"
 #include "world/InstanceFunctions.h"
 
 using namespace fwl;

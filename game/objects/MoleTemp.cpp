@@ -2,7 +2,7 @@
 // laying mines from its cargo car, until the view catches up with it; then it
 // speeds away and, well beyond the view, is removed with its cars. Damage only
 // stops its mines: it is never destroyed by hits.
-#include "CavernsTrain.h"
+#include "common/CavernsTrain.h"
 #include "world/InstanceFunctions.h"
 
 using namespace fwl;

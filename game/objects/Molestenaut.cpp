@@ -3,8 +3,8 @@
 // car, smokes when badly damaged and, once destroyed, slows, rolls back out of
 // the view and ends the level: points, the next music, a fade to the next
 // room. Its cars carry the hits of their own bodies to it.
-#include "CavernsTrain.h"
-#include "MountedGuns.h"
+#include "common/CavernsTrain.h"
+#include "common/MountedGuns.h"
 #include "world/InstanceFunctions.h"
 
 using namespace fwl;

@@ -4,7 +4,7 @@
 // share its events: key redefinition (`redefine`) and the credits page
 // (`creditos`). "Back" slides it up, tells the menu that opened it, and
 // removes it.
-#include "PointerCog.h"
+#include "common/PointerCog.h"
 #include "layer/GameLayer.h"
 #include "world/InstanceFunctions.h"
 

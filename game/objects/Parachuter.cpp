@@ -2,7 +2,7 @@
 // second, opens his parachute and sinks slowly, swinging under the canopy and
 // firing stray bullets. Shot, he screams, tumbles and falls out of the
 // picture. The actor rig gives him his swing angle.
-#include "EnemyFlight.h"
+#include "common/EnemyFlight.h"
 #include "scripts/TweenRow.h"
 #include "world/InstanceFunctions.h"
 

@@ -3,7 +3,7 @@
 // floating pickup drifts right, sparkling, against the craft's vertical
 // motion; a taken one flies to its slot, stays while the player still holds
 // the weapon, and removes itself when the weapon is used up.
-#include "WeaponHoldings.h"
+#include "common/WeaponHoldings.h"
 #include "layer/GameLayer.h"
 #include "world/InstanceFunctions.h"
 

@@ -1,7 +1,7 @@
 // Rocket: the enemies' rocket. It accelerates to the left, wobbling and
 // trailing smoke, burns out after 180 steps, and explodes when a player's
 // shot or craft hits it or, in the caves, when it meets a wall.
-#include "EnemyFlight.h"
+#include "common/EnemyFlight.h"
 #include "world/InstanceFunctions.h"
 
 using namespace fwl;

@@ -2,7 +2,7 @@
 // four-frame animation, and fires a rocket every 36 steps, alternately from
 // two launch points 100 pixels apart; in the caves he keeps clear of the floor
 // and the ceiling. Animated with the actor rig.
-#include "EnemyFlight.h"
+#include "common/EnemyFlight.h"
 #include "world/InstanceFunctions.h"
 
 using namespace fwl;

@@ -3,7 +3,7 @@
 // its life gone it explodes once, silences its guns and coasts to a halt under
 // smoke and sparks; it leaves once outside the view, with 300 points if it was
 // destroyed.
-#include "MountedGuns.h"
+#include "common/MountedGuns.h"
 #include "world/InstanceFunctions.h"
 
 using namespace fwl;

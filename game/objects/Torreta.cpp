@@ -3,7 +3,7 @@
 // nearer craft within its arc of 45 to 150 degrees, shows the aim as one of six
 // frames and every 301 armed steps fires a cannon shell with smoke and a flash.
 // Its carrier places it, takes its damage, silences and removes it.
-#include "MountedGuns.h"
+#include "common/MountedGuns.h"
 #include "code/MathFunctions.h"
 #include "world/InstanceFunctions.h"
 

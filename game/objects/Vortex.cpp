@@ -3,7 +3,7 @@
 // handler treats it as a companion drone (tag "TeslaDrone"), paying for what
 // it damages and absorbs with its life of 1000. The drawing fades as that
 // life runs down and flickers by random mirroring, rotation and blend mode.
-#include "PlayerWeapons.h"
+#include "common/PlayerWeapons.h"
 
 using namespace fwl;
 using namespace fwl::weapons;

@@ -2,7 +2,7 @@
 // rocket steeply up and to the right every 101 steps. In the caves it hops
 // along the ground tiles. Destroyed, it bursts into an explosion and ten
 // falling flames.
-#include "EnemyFlight.h"
+#include "common/EnemyFlight.h"
 #include "world/InstanceFunctions.h"
 
 using namespace fwl;

@@ -8,9 +8,9 @@
 // event assembles the jointed figure.
 #include <cmath>
 
-#include "EnemyFlight.h"
-#include "LevelBoss.h"
-#include "MountedGuns.h"
+#include "common/EnemyFlight.h"
+#include "common/LevelBoss.h"
+#include "common/MountedGuns.h"
 #include "code/MathFunctions.h"
 #include "world/InstanceFunctions.h"
 

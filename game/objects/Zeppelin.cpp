@@ -1,7 +1,7 @@
 // Zeppelin: an airship crossing the top of the screen. It drops a parachuting
 // soldier every two seconds, smokes once damaged, and shot down falls out of
 // the picture in a trail of explosions, scoring once it has left the view.
-#include "EnemyFlight.h"
+#include "common/EnemyFlight.h"
 #include "world/InstanceFunctions.h"
 
 using namespace fwl;

@@ -1,32 +1,15 @@
 // degradado: the level's translucent colour gradient, stretched over the
 // whole view behind every instance.
-#include "degradado.h"
+#include "layer/GameLayer.h"
 
 using namespace fwl;
 
 namespace {
 
-struct LevelGradient {
-    const char* level;
-    int32_t background;
-};
-
-constexpr LevelGradient kLevelGradients[] = {
-    {"city", background::degCity},         {"mar", background::degMar},  {"jungla", background::degJungle},
-    {"cavernas", background::degCave}, {"final", background::degFin},
-};
-
 constexpr double kGradientWidthScale = 110;  // the 10-pixel strip over 1100 pixels
 constexpr double kLeftMargin = 10;
 
 }  // namespace
-
-int32_t fwl::GradientOfLevel(const ValueView& levelName) {
-    for (const LevelGradient& entry : kLevelGradients) {
-        if (levelName == entry.level) return entry.background;
-    }
-    return -1;
-}
 
 void fwl_Object_degradado_Create_0(CLiveInstance* self, CLiveInstance* other) { Unit(self, other)[slot::deg] = background::degCity; }
 

@@ -3,8 +3,8 @@
 // to the Dedov leaderboard, replaces the lowest row of the local table when it
 // beats it, and the screen fades to the score tables. A score of 0 skips the
 // entry.
-#include "ScoreText.h"
-#include "PointerCog.h"
+#include "common/ScoreText.h"
+#include "common/PointerCog.h"
 #include "layer/GameLayer.h"
 #include "world/InstanceFunctions.h"
 

@@ -2,7 +2,7 @@
 // finished frame upside down onto the bottom of the screen through the wave
 // shader, and twenty small glints stream leftwards over it, the higher (the
 // farther) ones slower.
-#include "SceneryLayers.h"
+#include "common/SceneryLayers.h"
 
 using namespace fwl;
 

@@ -2,7 +2,7 @@
 // quality, language) chosen with keys, pads or the mouse; the language line
 // toggles Spanish and English in place, a quality line stores the choice,
 // applies it and fades to the title menu. Escape quits at any time.
-#include "PointerCog.h"
+#include "common/PointerCog.h"
 #include "layer/GameLayer.h"
 #include "world/InstanceFunctions.h"
 

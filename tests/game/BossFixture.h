@@ -96,14 +96,3 @@ protected:
 };
 
 }  // namespace boss_test
-
-#define BOSS_UNIT(name) void name(CLiveInstance* self, CLiveInstance* other)
-BOSS_UNIT(fwl_Object_Warakant_Create_0);
-BOSS_UNIT(fwl_Object_Warakant_Step_0);
-BOSS_UNIT(fwl_Object_Warakant_Draw_0);
-BOSS_UNIT(fwl_Object_Jugger_Create_0);
-BOSS_UNIT(fwl_Object_Jugger_Step_0);
-BOSS_UNIT(fwl_Object_Jugger_Step_2);
-BOSS_UNIT(fwl_Object_Jugger_Destroy_0);
-BOSS_UNIT(fwl_Object_Jugger_Draw_0);
-#undef BOSS_UNIT

@@ -119,24 +119,3 @@ protected:
 };
 
 }  // namespace carrier_test
-
-#define CARRIER_UNIT(name) void name(CLiveInstance* self, CLiveInstance* other)
-CARRIER_UNIT(fwl_Object_Torreta_Create_0);
-CARRIER_UNIT(fwl_Object_Torreta_Step_0);
-CARRIER_UNIT(fwl_Object_Torreta_Draw_0);
-CARRIER_UNIT(fwl_Object_Machingun_Create_0);
-CARRIER_UNIT(fwl_Object_Machingun_Step_0);
-CARRIER_UNIT(fwl_Object_Machingun_Draw_0);
-CARRIER_UNIT(fwl_Object_Tanque_Create_0);
-CARRIER_UNIT(fwl_Object_Tanque_Step_0);
-CARRIER_UNIT(fwl_Object_Tanque_Destroy_0);
-CARRIER_UNIT(fwl_Object_Tanque_Draw_0);
-CARRIER_UNIT(fwl_Object_Barca_Create_0);
-CARRIER_UNIT(fwl_Object_Barca_Alarm_0);
-CARRIER_UNIT(fwl_Object_Barca_Step_0);
-CARRIER_UNIT(fwl_Object_Barca_Destroy_0);
-CARRIER_UNIT(fwl_Object_Barca_Draw_0);
-CARRIER_UNIT(fwl_Object_CoaLobster_Create_0);
-CARRIER_UNIT(fwl_Object_CoaLobster_Step_0);
-CARRIER_UNIT(fwl_Object_CoaLobster_Draw_0);
-#undef CARRIER_UNIT

@@ -62,12 +62,3 @@ protected:
 };
 
 }  // namespace train_test
-
-#define TRAIN_UNIT(name) void name(CLiveInstance* self, CLiveInstance* other)
-TRAIN_UNIT(fwl_Object_Molestenaut_Create_0);
-TRAIN_UNIT(fwl_Object_Molestenaut_Step_0);
-TRAIN_UNIT(fwl_Object_Molestenaut_Draw_0);
-TRAIN_UNIT(fwl_Object_MoleTemp_Create_0);
-TRAIN_UNIT(fwl_Object_MoleTemp_Step_0);
-TRAIN_UNIT(fwl_Object_MoleTemp_Draw_0);
-#undef TRAIN_UNIT

@@ -8,15 +8,6 @@
 #include <algorithm>
 #include <cmath>
 
-#define PLAYER_TWO_UNIT(name) void name(CLiveInstance* self, CLiveInstance* other)
-PLAYER_TWO_UNIT(fwl_Object_DeduRodi_Create_0);
-PLAYER_TWO_UNIT(fwl_Object_DeduRodi_Alarm_0);
-PLAYER_TWO_UNIT(fwl_Object_DeduRodi_Alarm_1);
-PLAYER_TWO_UNIT(fwl_Object_DeduRodi_Alarm_3);
-PLAYER_TWO_UNIT(fwl_Object_DeduRodi_Step_0);
-PLAYER_TWO_UNIT(fwl_Object_DeduRodi_Draw_0);
-#undef PLAYER_TWO_UNIT
-
 namespace {
 
 using namespace fwl;

@@ -2,7 +2,7 @@
 // it covers the view wherever the view has scrolled.
 #include "GameUnitFixture.h"
 
-#include "objects/degradado.h"
+#include "common/LevelGradients.h"
 
 namespace {
 

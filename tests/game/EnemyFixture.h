@@ -9,43 +9,6 @@
 #include "GameUnitFixture.h"
 #include "world/InstanceFunctions.h"
 
-#define ENEMY_UNIT(name) void name(CLiveInstance* self, CLiveInstance* other)
-ENEMY_UNIT(fwl_Object_M_0_Create_0);
-ENEMY_UNIT(fwl_Object_M_45_Create_0);
-ENEMY_UNIT(fwl_Object_M_90_Create_0);
-ENEMY_UNIT(fwl_Object_M_135_Create_0);
-ENEMY_UNIT(fwl_Object_M_180_Create_0);
-ENEMY_UNIT(fwl_Object_M_225_Create_0);
-ENEMY_UNIT(fwl_Object_M_270_Create_0);
-ENEMY_UNIT(fwl_Object_M_315_Create_0);
-ENEMY_UNIT(fwl_Object_Marca_Step_0);
-ENEMY_UNIT(fwl_Object_Marca_Draw_0);
-ENEMY_UNIT(fwl_Object_HeliKop_Create_0);
-ENEMY_UNIT(fwl_Object_HeliKop_Step_0);
-ENEMY_UNIT(fwl_Object_HeliKop_Step_2);
-ENEMY_UNIT(fwl_Object_HeliKop_Draw_0);
-ENEMY_UNIT(fwl_Object_Disparo1_Create_0);
-ENEMY_UNIT(fwl_Object_Disparo1_Step_0);
-ENEMY_UNIT(fwl_Object_Disparo1_Draw_0);
-ENEMY_UNIT(fwl_Object_Disparo2_Create_0);
-ENEMY_UNIT(fwl_Object_Disparo2_Step_0);
-ENEMY_UNIT(fwl_Object_Disparo2_Draw_0);
-ENEMY_UNIT(fwl_Object_Disparo3_Create_0);
-ENEMY_UNIT(fwl_Object_Disparo3_Step_0);
-ENEMY_UNIT(fwl_Object_Disparo3_Draw_0);
-ENEMY_UNIT(fwl_Object_Canonazo_Create_0);
-ENEMY_UNIT(fwl_Object_Canonazo_Step_0);
-ENEMY_UNIT(fwl_Object_Canonazo_Draw_0);
-ENEMY_UNIT(fwl_Object_Dragon_Create_0);
-ENEMY_UNIT(fwl_Object_Dragon_Destroy_0);
-ENEMY_UNIT(fwl_Object_Dragon_Step_0);
-ENEMY_UNIT(fwl_Object_Dragon_Step_2);
-ENEMY_UNIT(fwl_Object_Dragon_Draw_0);
-ENEMY_UNIT(fwl_Object_Llama_Create_0);
-ENEMY_UNIT(fwl_Object_Llama_Step_0);
-ENEMY_UNIT(fwl_Object_Llama_Draw_0);
-#undef ENEMY_UNIT
-
 using EventUnit = void (*)(CLiveInstance*, CLiveInstance*);
 
 class EnemyTest : public GameUnitTest {

@@ -8,49 +8,6 @@
 
 #include <map>
 
-#define FLYING_UNIT(name) void name(CLiveInstance* self, CLiveInstance* other)
-FLYING_UNIT(fwl_Object_Drone1_Create_0);
-FLYING_UNIT(fwl_Object_Drone1_Step_0);
-FLYING_UNIT(fwl_Object_Drone1_Collision_24);
-FLYING_UNIT(fwl_Object_Drone1_Draw_0);
-FLYING_UNIT(fwl_Object_Drone2_Create_0);
-FLYING_UNIT(fwl_Object_Drone2_Step_0);
-FLYING_UNIT(fwl_Object_Drone2_Collision_24);
-FLYING_UNIT(fwl_Object_Drone2_Draw_0);
-FLYING_UNIT(fwl_Object_Mina1_Create_0);
-FLYING_UNIT(fwl_Object_Mina1_Step_0);
-FLYING_UNIT(fwl_Object_Mina1_Draw_0);
-FLYING_UNIT(fwl_Object_Bomber_Create_0);
-FLYING_UNIT(fwl_Object_Bomber_Alarm_0);
-FLYING_UNIT(fwl_Object_Bomber_Step_0);
-FLYING_UNIT(fwl_Object_Bomber_Draw_0);
-FLYING_UNIT(fwl_Object_Rocketeer_Create_0);
-FLYING_UNIT(fwl_Object_Rocketeer_Alarm_0);
-FLYING_UNIT(fwl_Object_Rocketeer_Step_0);
-FLYING_UNIT(fwl_Object_Rocketeer_Step_2);
-FLYING_UNIT(fwl_Object_Rocketeer_Draw_0);
-FLYING_UNIT(fwl_Object_Rocket_Create_0);
-FLYING_UNIT(fwl_Object_Rocket_Alarm_0);
-FLYING_UNIT(fwl_Object_Rocket_Step_0);
-FLYING_UNIT(fwl_Object_Rocket_Draw_0);
-FLYING_UNIT(fwl_Object_Zeppelin_Create_0);
-FLYING_UNIT(fwl_Object_Zeppelin_Alarm_0);
-FLYING_UNIT(fwl_Object_Zeppelin_Step_0);
-FLYING_UNIT(fwl_Object_Zeppelin_Draw_0);
-FLYING_UNIT(fwl_Object_Parachuter_Create_0);
-FLYING_UNIT(fwl_Object_Parachuter_Alarm_0);
-FLYING_UNIT(fwl_Object_Parachuter_Step_0);
-FLYING_UNIT(fwl_Object_Parachuter_Step_2);
-FLYING_UNIT(fwl_Object_Parachuter_Draw_0);
-FLYING_UNIT(fwl_Object_Andamier_Create_0);
-FLYING_UNIT(fwl_Object_Andamier_Step_0);
-FLYING_UNIT(fwl_Object_Andamier_Draw_0);
-FLYING_UNIT(fwl_Object_Walker_Create_0);
-FLYING_UNIT(fwl_Object_Walker_Alarm_0);
-FLYING_UNIT(fwl_Object_Walker_Step_0);
-FLYING_UNIT(fwl_Object_Walker_Draw_0);
-#undef FLYING_UNIT
-
 class FlyingEnemyTest : public EnemyTest {
 public:
     static constexpr double kChispa3 = 41, kMinaLed = 42, kHumoTrail = 43, kSimpleExplo = 44, kMecha = 45,

@@ -10,27 +10,6 @@
 #include <set>
 #include <utility>
 
-#define FRONT_END_UNIT(name) void name(CLiveInstance* self, CLiveInstance* other)
-FRONT_END_UNIT(fwl_Object_setCalidad_Create_0);
-FRONT_END_UNIT(fwl_Object_setCalidad_Alarm_0);
-FRONT_END_UNIT(fwl_Object_setCalidad_Alarm_1);
-FRONT_END_UNIT(fwl_Object_setCalidad_Step_0);
-FRONT_END_UNIT(fwl_Object_setCalidad_Draw_0);
-FRONT_END_UNIT(fwl_Object_Control_Create_0);
-FRONT_END_UNIT(fwl_Object_Control_Alarm_0);
-FRONT_END_UNIT(fwl_Object_Control_Alarm_1);
-FRONT_END_UNIT(fwl_Object_Control_Alarm_2);
-FRONT_END_UNIT(fwl_Object_Control_Step_0);
-FRONT_END_UNIT(fwl_Object_Control_Destroy_0);
-FRONT_END_UNIT(fwl_Object_Control_Other_5);
-FRONT_END_UNIT(fwl_Object_Control_Other_3);
-FRONT_END_UNIT(fwl_Object_Control_Draw_75);
-FRONT_END_UNIT(fwl_Object_Control_Draw_0);
-FRONT_END_UNIT(fwl_Object_ShowControls_Create_0);
-FRONT_END_UNIT(fwl_Object_ShowControls_Step_0);
-FRONT_END_UNIT(fwl_Object_ShowControls_Draw_64);
-#undef FRONT_END_UNIT
-
 namespace frontend {
 
 inline constexpr char kHalign[] = "draw_set_halign";

@@ -14,28 +14,6 @@
 #include <utility>
 #include <vector>
 
-void fwl_Object_MainMenu_Create_0(CLiveInstance* self, CLiveInstance* other);
-void fwl_Object_MainMenu_Step_0(CLiveInstance* self, CLiveInstance* other);
-void fwl_Object_MainMenu_Alarm_0(CLiveInstance* self, CLiveInstance* other);
-void fwl_Object_MainMenu_Alarm_1(CLiveInstance* self, CLiveInstance* other);
-void fwl_Object_MainMenu_Destroy_0(CLiveInstance* self, CLiveInstance* other);
-void fwl_Object_MainMenu_Other_5(CLiveInstance* self, CLiveInstance* other);
-void fwl_Object_MainMenu_Other_3(CLiveInstance* self, CLiveInstance* other);
-void fwl_Object_MainMenu_Other_69(CLiveInstance* self, CLiveInstance* other);
-void fwl_Object_MainMenu_Draw_0(CLiveInstance* self, CLiveInstance* other);
-void fwl_Object_HighScores_Create_0(CLiveInstance* self, CLiveInstance* other);
-void fwl_Object_HighScores_Alarm_0(CLiveInstance* self, CLiveInstance* other);
-void fwl_Object_HighScores_Alarm_1(CLiveInstance* self, CLiveInstance* other);
-void fwl_Object_HighScores_Step_0(CLiveInstance* self, CLiveInstance* other);
-void fwl_Object_HighScores_Other_69(CLiveInstance* self, CLiveInstance* other);
-void fwl_Object_HighScores_Draw_0(CLiveInstance* self, CLiveInstance* other);
-void fwl_Object_introScores_Create_0(CLiveInstance* self, CLiveInstance* other);
-void fwl_Object_introScores_Alarm_0(CLiveInstance* self, CLiveInstance* other);
-void fwl_Object_introScores_Alarm_1(CLiveInstance* self, CLiveInstance* other);
-void fwl_Object_introScores_Alarm_2(CLiveInstance* self, CLiveInstance* other);
-void fwl_Object_introScores_Step_0(CLiveInstance* self, CLiveInstance* other);
-void fwl_Object_introScores_Draw_0(CLiveInstance* self, CLiveInstance* other);
-
 inline constexpr std::array<const char*, 2> kFrontEndNamedDrawing = {"draw_set_halign", "draw_set_blend_mode"};
 
 template <size_t N>

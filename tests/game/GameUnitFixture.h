@@ -6,7 +6,7 @@
 // directly on instances the test makes.
 #pragma once
 
-#include "GameEventUnits.h"
+#include "GameUnits.h"
 #include "layer/GameLayer.h"
 #include "code/BuiltinFunctions.h"
 #include "code/CompiledGameBinding.h"

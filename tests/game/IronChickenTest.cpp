@@ -8,17 +8,6 @@
 #include <cmath>
 #include <set>
 
-#define BOSS_UNIT(name) void name(CLiveInstance* self, CLiveInstance* other)
-BOSS_UNIT(fwl_Object_IronChicken_Create_0);
-BOSS_UNIT(fwl_Object_IronChicken_Step_0);
-BOSS_UNIT(fwl_Object_IronChicken_Alarm_0);
-BOSS_UNIT(fwl_Object_IronChicken_Alarm_1);
-BOSS_UNIT(fwl_Object_IronChicken_Draw_0);
-BOSS_UNIT(fwl_Object_IronChicken_Draw_73);
-BOSS_UNIT(fwl_Object_IronHead_Draw_0);
-BOSS_UNIT(fwl_Object_IronTorret_Draw_0);
-#undef BOSS_UNIT
-
 namespace {
 
 using namespace carrier_test;

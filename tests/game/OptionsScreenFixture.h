@@ -8,21 +8,6 @@
 #include <set>
 #include <utility>
 
-#define SCREEN_UNIT(name) void name(CLiveInstance* self, CLiveInstance* other)
-SCREEN_UNIT(fwl_Object_Opciones_Create_0);
-SCREEN_UNIT(fwl_Object_Opciones_Alarm_0);
-SCREEN_UNIT(fwl_Object_Opciones_Alarm_1);
-SCREEN_UNIT(fwl_Object_Opciones_Step_0);
-SCREEN_UNIT(fwl_Object_Opciones_Other_5);
-SCREEN_UNIT(fwl_Object_Opciones_Other_3);
-SCREEN_UNIT(fwl_Object_Opciones_Draw_0);
-SCREEN_UNIT(fwl_Object_pantallor_Create_0);
-SCREEN_UNIT(fwl_Object_pantallor_Destroy_0);
-SCREEN_UNIT(fwl_Object_pantallor_Alarm_0);
-SCREEN_UNIT(fwl_Object_pantallor_Step_0);
-SCREEN_UNIT(fwl_Object_pantallor_Draw_0);
-#undef SCREEN_UNIT
-
 // What the player does during one step.
 struct ScriptedInput {
     std::set<int> pressedKeys;

@@ -11,26 +11,6 @@
 #include "core/Random.h"
 #include "world/GameGlobals.h"
 
-#define PLAYER_SIDE_UNIT(name) void name(CLiveInstance* self, CLiveInstance* other)
-PLAYER_SIDE_UNIT(fwl_Object_Jugador_Collision_53);
-PLAYER_SIDE_UNIT(fwl_Object_PowerUps_Create_0);
-PLAYER_SIDE_UNIT(fwl_Object_PowerUps_Step_0);
-PLAYER_SIDE_UNIT(fwl_Object_PowerUps_Draw_0);
-PLAYER_SIDE_UNIT(fwl_Object_Humo_Step_0);
-PLAYER_SIDE_UNIT(fwl_Object_Humo_Draw_0);
-PLAYER_SIDE_UNIT(fwl_Object_Foco_Create_0);
-PLAYER_SIDE_UNIT(fwl_Object_Foco_Step_0);
-PLAYER_SIDE_UNIT(fwl_Object_Foco_Draw_0);
-PLAYER_SIDE_UNIT(fwl_Object_Explosion_Create_0);
-PLAYER_SIDE_UNIT(fwl_Object_Escombro_Create_0);
-PLAYER_SIDE_UNIT(fwl_Object_Escombro_Step_0);
-PLAYER_SIDE_UNIT(fwl_Object_DeduRodi_drone_Create_0);
-PLAYER_SIDE_UNIT(fwl_Object_DeduRodi_drone_Alarm_0);
-PLAYER_SIDE_UNIT(fwl_Object_DeduRodi_drone_Step_0);
-PLAYER_SIDE_UNIT(fwl_Object_DeduRodi_drone_Draw_0);
-PLAYER_SIDE_UNIT(fwl_Object_VoreVevazo_Draw_0);
-#undef PLAYER_SIDE_UNIT
-
 namespace playerside {
 
 // The craft's particle systems and types, as its Create event would have made them.

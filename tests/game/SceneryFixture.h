@@ -9,51 +9,6 @@
 #include <string>
 #include <vector>
 
-#define SCENERY_UNIT(name) void fwl_Object_##name(CLiveInstance* self, CLiveInstance* other)
-SCENERY_UNIT(Waves0_Create_0);
-SCENERY_UNIT(Waves0_Step_0);
-SCENERY_UNIT(Waves0_Draw_0);
-SCENERY_UNIT(Waves1_Create_0);
-SCENERY_UNIT(Waves1_Step_0);
-SCENERY_UNIT(Waves1_Draw_0);
-SCENERY_UNIT(Waves2_Create_0);
-SCENERY_UNIT(Waves2_Step_0);
-SCENERY_UNIT(Waves2_Draw_0);
-SCENERY_UNIT(Waves3_Create_0);
-SCENERY_UNIT(Waves3_Step_0);
-SCENERY_UNIT(Waves3_Draw_0);
-SCENERY_UNIT(Waves33_Create_0);
-SCENERY_UNIT(Waves33_Step_0);
-SCENERY_UNIT(Waves33_Draw_0);
-SCENERY_UNIT(Waves4_Create_0);
-SCENERY_UNIT(Waves4_Step_0);
-SCENERY_UNIT(Waves4_Draw_0);
-SCENERY_UNIT(Waves44_Create_0);
-SCENERY_UNIT(Waves44_Step_0);
-SCENERY_UNIT(Waves44_Draw_0);
-SCENERY_UNIT(Waves5_Create_0);
-SCENERY_UNIT(Waves5_Step_0);
-SCENERY_UNIT(Waves5_Draw_0);
-SCENERY_UNIT(Waves6_Create_0);
-SCENERY_UNIT(Waves6_Step_0);
-SCENERY_UNIT(Waves6_Draw_0);
-SCENERY_UNIT(Waves7_Create_0);
-SCENERY_UNIT(Waves7_Step_0);
-SCENERY_UNIT(Waves7_Draw_0);
-SCENERY_UNIT(FondoMar1_Create_0);
-SCENERY_UNIT(FondoMar1_Step_0);
-SCENERY_UNIT(FondoMar1_Draw_0);
-SCENERY_UNIT(FondoMar2_Create_0);
-SCENERY_UNIT(FondoMar2_Step_0);
-SCENERY_UNIT(FondoMar2_Draw_0);
-SCENERY_UNIT(rio_Create_0);
-SCENERY_UNIT(rio_Step_0);
-SCENERY_UNIT(rio_Draw_74);
-SCENERY_UNIT(GodRay_Create_0);
-SCENERY_UNIT(GodRay_Step_0);
-SCENERY_UNIT(GodRay_Draw_0);
-#undef SCENERY_UNIT
-
 namespace scenery {
 
 using EventUnit = void (*)(CLiveInstance*, CLiveInstance*);

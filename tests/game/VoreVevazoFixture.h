@@ -10,18 +10,6 @@
 #include <map>
 #include <set>
 
-#define CRAFT_UNIT(name) void name(CLiveInstance* self, CLiveInstance* other)
-CRAFT_UNIT(fwl_Object_VoreVevazo_Create_0);
-CRAFT_UNIT(fwl_Object_VoreVevazo_Destroy_0);
-CRAFT_UNIT(fwl_Object_VoreVevazo_Alarm_1);
-CRAFT_UNIT(fwl_Object_VoreVevazo_Alarm_2);
-CRAFT_UNIT(fwl_Object_VoreVevazo_Alarm_3);
-CRAFT_UNIT(fwl_Object_VoreVevazo_Step_0);
-CRAFT_UNIT(fwl_Object_VoreVevazo_Step_2);
-CRAFT_UNIT(fwl_Object_VoreVevazo_Other_5);
-CRAFT_UNIT(fwl_Object_VoreVevazo_Other_3);
-#undef CRAFT_UNIT
-
 namespace craft_test {
 
 inline constexpr double kUp = 38, kDown = 40, kLeft = 37, kRight = 39, kFire = 75, kBomb = 76;

@@ -5,6 +5,7 @@
 
 writes into <out-dir> (each file only when its text changed):
   units.list           the compiled units in code-id order
+  GameUnits.h          the declaration of every unit of that list
   GameResourceIds.h    the resource indices as fwl::<kind>::<name>
   GameReferences.h/.cpp the variable and function reference tables and their positions
   GameEmptyUnits.cpp   an empty definition of every unit no source under <game-dir> defines
@@ -45,17 +46,60 @@ def strip_comments(source):
     return re.sub(r"//[^\n]*", " ", source)
 
 
+def units_in(path):
+    with open(path, encoding="utf-8") as f:
+        return [m.group(1) for m in DEFINITION.finditer(strip_comments(f.read()))]
+
+
+def source_files(folder):
+    for root, dirs, files in os.walk(folder):
+        dirs.sort()
+        for file_name in sorted(files):
+            if file_name.endswith(".cpp"):
+                yield os.path.join(root, file_name)
+
+
+def layout_faults(game_dir, unit_objects):
+    """What breaks the layout of game/: every file under objects/ defines units
+    of the one object it is named after (a file of a folder: the folder's
+    object), and no file under common/ defines a unit."""
+    faults = []
+    objects_dir = os.path.join(game_dir, "objects")
+    for path in source_files(objects_dir):
+        relative = os.path.relpath(path, objects_dir)
+        folder = os.path.dirname(relative)
+        owner = folder if folder else os.path.splitext(relative)[0]
+        for unit in units_in(path):
+            if unit_objects.get(unit) != owner:
+                faults.append("objects/%s defines %s, not a unit of the object %s" % (relative, unit, owner))
+    for path in source_files(os.path.join(game_dir, "common")):
+        for unit in units_in(path):
+            faults.append("common/%s defines the unit %s" % (os.path.relpath(path, os.path.join(game_dir, "common")),
+                                                              unit))
+    return faults
+
+
 def defined_units(game_dir):
     defined = set()
     for folder in UNIT_FOLDERS:
-        path = os.path.join(game_dir, folder)
-        if not os.path.isdir(path):
-            continue
-        for file_name in sorted(os.listdir(path)):
-            if file_name.endswith(".cpp"):
-                with open(os.path.join(path, file_name), encoding="utf-8") as f:
-                    defined.update(m.group(1) for m in DEFINITION.finditer(strip_comments(f.read())))
+        for path in source_files(os.path.join(game_dir, folder)):
+            defined.update(units_in(path))
     return defined
+
+
+def unit_declarations(units):
+    out = [GENERATED, "// The declaration of every compiled unit of the game, in code-id order.\n",
+           "#pragma once\n\n#include \"code/CompiledGame.h\"\n\n"]
+    for name in units:
+        signature = SCRIPT_SIGNATURE if name.startswith("fwl_Script_") else EVENT_SIGNATURE
+        out.append(signature.format(name=name) + ";\n")
+    return "".join(out)
+
+
+def unit_objects(index):
+    """The object of each object-event unit."""
+    return {"fwl_Object_%s_%s_%d" % (obj.name, kind, sub): obj.name
+            for obj in index.resources["object"] for kind, sub in index.events_of(obj)}
 
 
 def resource_ids(index):
@@ -138,9 +182,14 @@ def main(argv):
     write_if_changed(os.path.join(out_dir, "units.list"),
                      "# Generated from content/index.txt: the compiled units in code-id order.\n" +
                      "".join(u + "\n" for u in units))
+    write_if_changed(os.path.join(out_dir, "GameUnits.h"), unit_declarations(units))
     write_if_changed(os.path.join(out_dir, "GameResourceIds.h"), resource_ids(index))
     write_if_changed(os.path.join(out_dir, "GameReferences.h"), references_header(index))
     write_if_changed(os.path.join(out_dir, "GameReferences.cpp"), references_source(index))
+    faults = layout_faults(game_dir, unit_objects(index))
+    if faults:
+        sys.stderr.write("".join("generate_code: game/%s\n" % fault for fault in faults))
+        return 1
     defined = defined_units(game_dir)
     missing = [u for u in units if u not in defined]
     write_if_changed(os.path.join(out_dir, "GameEmptyUnits.cpp"), empty_units_source(missing))

@@ -1,0 +1,8 @@
+// Cola: the tail car of a caverns train. A hit part (common/HitPart.h): its
+// locomotive places, steers and draws it and takes its damage.
+#include "common/HitPart.h"
+
+using namespace fwl;
+
+void fwl_Object_Cola_Create_0(CLiveInstance* self, CLiveInstance* other) { StartHitPart(Unit(self, other)); }
+void fwl_Object_Cola_Draw_0(CLiveInstance*, CLiveInstance*) {}

@@ -1,0 +1,7 @@
+// M_180: the direction marker for the heading 180 (a Marca: it shares the
+// parent's Step and Draw).
+#include "common/DirectionMarker.h"
+
+using namespace fwl;
+
+void fwl_Object_M_180_Create_0(CLiveInstance* self, CLiveInstance* other) { StartDirectionMarker(Unit(self, other), "180"); }
