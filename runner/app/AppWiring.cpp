@@ -211,9 +211,6 @@ const bool g_wired = [] {
     g_BuiltinVariableServices.currentTime = &CurrentTime;
     Service_InstallHooks(ServiceHooks{
         .configurationName = &ConfigurationName,
-        .registerVirtualKeyRows = &RegisterVirtualKeyFunctions,
-        .registerQuiloMouseRows = &RegisterQuiloMouseFunctions,
-        .registerDeviceMouseRows = &RegisterDeviceMouseFunctions,
         .setCheckedMode = &Runner_SetCheckedMode,
         .requestNextGame = &Runner_RequestNextGame,
         .currentGamePath = &Runner_CurrentGamePath,

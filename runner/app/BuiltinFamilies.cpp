@@ -62,12 +62,6 @@ void RegisterFileFamily() {
     RegisterZipFunctions();
 }
 
-// The platform services, then the built-ins of platforms this one is not.
-void RegisterQuiloFamily() {
-    InitServiceFunctions();
-    InitWin8Functions();
-    InitPushFunctions();
-}
 
 // The shader family: shaders, vertex formats and buffers, then Dedov.
 void RegisterShaderFamily() {
@@ -105,6 +99,17 @@ constexpr BuiltinFamily kBuiltinFamilies[] = {
 };
 
 }  // namespace
+
+void RegisterQuiloFamily() {
+    RegisterVirtualKeyFunctions();
+    RegisterAchievementFunctions();
+    RegisterQuiloMouseFunctions();
+    RegisterDeviceFunctions();
+    RegisterDeviceMouseFunctions();
+    RegisterSystemServiceFunctions();
+    InitWin8Functions();
+    InitPushFunctions();
+}
 
 void InitFWLFunctions() {
     for (const BuiltinFamily& family : kBuiltinFamilies) {

@@ -37,6 +37,9 @@ void Run_Start();
 // Registers every built-in function family (the first pass over the container
 // calls it when it meets the header).
 void InitFWLFunctions();
+// The platform services with the input area's virtual-key and mouse rows among
+// them, then the built-ins of platforms this one is not (the "Quilo.." family).
+void RegisterQuiloFamily();
 // Release mode off means checked mode on: the checking grid accessors.
 void Runner_SetCheckedMode(bool checked);
 bool Runner_CheckedMode();

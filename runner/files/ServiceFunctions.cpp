@@ -565,10 +565,6 @@ constexpr struct {
     {"xboxone_matchmaking_create", 1},
 };
 
-void RegisterGroup(void (*group)()) {
-    if (group != nullptr) group();
-}
-
 bool BeginsWithNoCase(const char* text, const char* prefix) {
     return strncasecmp(text, prefix, std::strlen(prefix)) == 0;
 }
@@ -628,13 +624,14 @@ UrlDecision Url_Decide(const char* text) {
     return decision;
 }
 
-void InitServiceFunctions() {
+void RegisterAchievementFunctions() {
     Service_State().loggedIn = false;
-    RegisterGroup(Service_Hooks().registerVirtualKeyRows);
     Code_Function_RegisterRows(kAchievementRows);
-    RegisterGroup(Service_Hooks().registerQuiloMouseRows);
-    Code_Function_RegisterRows(kDeviceRows);
-    RegisterGroup(Service_Hooks().registerDeviceMouseRows);
+}
+
+void RegisterDeviceFunctions() { Code_Function_RegisterRows(kDeviceRows); }
+
+void RegisterSystemServiceFunctions() {
     Code_Function_RegisterRows(kTiltRows);
     RegisterDigestFunctions();
     Code_Function_RegisterRows(kSystemRows);

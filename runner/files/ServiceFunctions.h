@@ -6,9 +6,13 @@
 
 #include <cstdint>
 
-// Registers the family in its fixed order (the unsupported-platform rows come
-// with InitWin8Functions and InitPushFunctions).
-void InitServiceFunctions();
+// The family's own rows in three groups; the family order puts the input
+// area's virtual-key rows before the first, its Quilo mouse rows before the
+// second and its device mouse rows before the third (the unsupported-platform
+// rows follow with InitWin8Functions and InitPushFunctions).
+void RegisterAchievementFunctions();
+void RegisterDeviceFunctions();
+void RegisterSystemServiceFunctions();
 // The read-only variables os_type, os_device, os_version, os_browser,
 // browser_width and browser_height.
 void InitServiceVariables();

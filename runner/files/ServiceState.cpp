@@ -9,9 +9,8 @@ namespace {
 ServiceState g_ServiceState;
 ServiceHooks g_ServiceHooks;
 DisplayInfoSource g_DisplayInfoSource;
-HOOK_CENSUS_TABLE(g_ServiceHooks, "files.ServiceHooks", guiLayerChanged, configurationName, registerVirtualKeyRows,
-                  registerQuiloMouseRows, registerDeviceMouseRows, setCheckedMode, requestNextGame, currentGamePath,
-                  restarted, launchArguments);
+HOOK_CENSUS_TABLE(g_ServiceHooks, "files.ServiceHooks", guiLayerChanged, configurationName, setCheckedMode,
+                  requestNextGame, currentGamePath, restarted, launchArguments);
 HOOK_CENSUS_TABLE(g_DisplayInfoSource, "files.DisplayInfoSource", dpi, adapter);
 
 }  // namespace

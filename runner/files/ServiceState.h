@@ -55,11 +55,6 @@ struct ServiceHooks {
     void (*guiLayerChanged)() = nullptr;
     // The game's configuration name from the container header (null: none).
     const char* (*configurationName)() = nullptr;
-    // Rows of the input area registered at their place inside the family: the
-    // virtual keys, the Quilo_Mouse* names and the device_mouse_* names.
-    void (*registerVirtualKeyRows)() = nullptr;
-    void (*registerQuiloMouseRows)() = nullptr;
-    void (*registerDeviceMouseRows)() = nullptr;
     // Release mode: the checks of grid access and vertex writers on or off.
     void (*setCheckedMode)(bool checked) = nullptr;
     // Another game is to run after this frame (its save folder, the game to return to).

@@ -345,12 +345,22 @@ bool CopiedPixelForPixel(float x, float y, float width, float height, float sw, 
            Shader_Requested() == nullptr && RenderStateCache_GetState(kStateColourWriteEnable) == 0xF;
 }
 
+// While the GUI events run: the back buffer's size their projection covers.
+struct GuiPass {
+    bool running = false;
+    int32_t backWidth = 0;
+    int32_t backHeight = 0;
+};
+GuiPass g_GuiPass;
+
 void RunGuiPass(int32_t backWidth, int32_t backHeight) {
     Graphics_SetViewport(0, 0, backWidth, backHeight);
     SetGuiProjection(backWidth, backHeight);
+    g_GuiPass = GuiPass{true, backWidth, backHeight};
     Room_PerformDrawEvent(kDrawGuiBegin);
     Room_PerformDrawEvent(kDrawGui);
     Room_PerformDrawEvent(kDrawGuiEnd);
+    g_GuiPass = GuiPass{};
 }
 
 // The cursor sprite at the mouse, in window pixels whatever the GUI size,
@@ -497,4 +507,10 @@ void DrawRoom() {
     Graphics_Set3DMode(was3D);
     Graphics_SetPerspectiveFlag(perspective);
     g_GraphicsVariables.viewCurrent = 0;
+}
+
+bool RoomDraw_GuiPassRunning() { return g_GuiPass.running; }
+
+void RoomDraw_GuiLayerChanged() {
+    if (g_GuiPass.running) SetGuiProjection(g_GuiPass.backWidth, g_GuiPass.backHeight);
 }

@@ -28,3 +28,9 @@ void Instance_DrawDefault(CLiveInstance* instance);
 // window's size back after a room of another size.
 void Graphics_SizeWindowForRoom();
 void RoomWindowSize_Reset();
+
+// True while the GUI events run.
+bool RoomDraw_GuiPassRunning();
+// The GUI layer's size or scale changed: while the GUI events run their
+// projection follows at once.
+void RoomDraw_GuiLayerChanged();

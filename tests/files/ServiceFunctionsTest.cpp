@@ -3,7 +3,10 @@
 #include "FilesTestSupport.h"
 #include "ds/DsResultMaps.h"
 #include "files/PlatformServices.h"
+#include "app/Startup.h"
 #include "files/ServiceFunctions.h"
+#include "input/InputFunctions.h"
+#include "input/VirtualKeyTable.h"
 #include "files/ServiceState.h"
 #include "platform/WindowState.h"
 #include "support/RegisteredRows.h"
@@ -30,9 +33,7 @@ protected:
         g_WindowDisplay.clientWidth = 640;
         g_WindowDisplay.clientHeight = 480;
         Code_Function_FreeTable();
-        InitServiceFunctions();
-        InitWin8Functions();
-        InitPushFunctions();
+        RegisterQuiloFamily();
         normal.text.clear();
         setenv("TRV2_LOG_SHELL_OPEN", "1", 1);
     }
@@ -344,7 +345,12 @@ constexpr RegisteredRow kUnsupportedPlatformRows[] = {
 
 TEST(ServiceRows, EveryNameComesInItsOrderWithItsArgumentCount) {
     Code_Function_FreeTable();
-    InitServiceFunctions();
+    RegisterVirtualKeyFunctions();
+    RegisterAchievementFunctions();
+    RegisterQuiloMouseFunctions();
+    RegisterDeviceFunctions();
+    RegisterDeviceMouseFunctions();
+    RegisterSystemServiceFunctions();
     ExpectRegisteredRows(kServiceRows);
     Code_Function_FreeTable();
     InitWin8Functions();
@@ -353,27 +359,22 @@ TEST(ServiceRows, EveryNameComesInItsOrderWithItsArgumentCount) {
     Code_Function_FreeTable();
 }
 
-// The input area's groups land between the family's own rows.
+// The family order puts the input area's groups between the family's own rows:
+// each group runs whole from the row after the family's group before it.
 TEST(ServiceRows, InputGroupsRegisterAtTheirPlaces) {
-    const ServiceHooks saved = Service_Hooks();
-    Service_InstallHooks(ServiceHooks{
-        .registerVirtualKeyRows = [] { Code_Function_Register("virtual_key_add", nullptr, 5); },
-        .registerQuiloMouseRows = [] { Code_Function_Register("Quilo_MouseX", nullptr, 1); },
-        .registerDeviceMouseRows = [] { Code_Function_Register("device_mouse_x", nullptr, 1); },
-    });
     Code_Function_FreeTable();
-    InitServiceFunctions();
-    Service_InstallHooks(saved);
+    RegisterQuiloFamily();
     auto row = [](const char* name) {
         int32_t id = kNoCallableId;
         EXPECT_TRUE(Code_Function_Lookup(name, &id)) << name;
         return id;
     };
-    EXPECT_EQ(row("virtual_key_add"), 0);
-    EXPECT_EQ(row("Quilo_MouseX"), row("openfeint_send_result") + 1);
-    EXPECT_EQ(row("Quilo_GetTiltX"), row("Quilo_MouseX") + 1);
-    EXPECT_EQ(row("device_mouse_x"), row("Quilo_IsKeypadOpen") + 1);
-    EXPECT_EQ(row("device_get_tilt_x"), row("device_mouse_x") + 1);
+    EXPECT_EQ(row("Quilo_AddVirtualKey"), 0);
+    EXPECT_EQ(row("Quilo_LoginAchievements"), row("virtual_key_hide") + 1);
+    EXPECT_EQ(row("Quilo_MouseCheckButton"), row("openfeint_send_result") + 1);
+    EXPECT_EQ(row("Quilo_GetTiltX"), row("Quilo_MouseYRaw") + 1);
+    EXPECT_EQ(row("device_mouse_check_button"), row("Quilo_IsKeypadOpen") + 1);
+    EXPECT_EQ(row("device_get_tilt_x"), row("device_mouse_y_to_gui") + 1);
     Code_Function_FreeTable();
 }
 
