@@ -11,9 +11,9 @@
 #include "core/OutOfMemory.h"
 #include "ds/AsyncRequests.h"
 #include "ds/DsResultMaps.h"
-#include "files/DateFunctions.h"
 #include "graphics/Textures.h"
 #include "resources/Background.h"
+#include "resources/Font.h"
 #include "resources/Sprite.h"
 #include "resources/VectorSpriteDraw.h"
 #include "files/FileFunctions.h"
@@ -34,7 +34,6 @@
 #include "world/ActionServices.h"
 #include "world/AsyncDelivery.h"
 #include "resources/BackgroundCreate.h"
-#include "world/BuiltinVariableServices.h"
 #include "world/BuiltinVariables.h"
 #include "world/CommandLine.h"
 #include "world/CompiledCodeBridge.h"
@@ -49,11 +48,14 @@
 #include "world/HighScoreFunctions.h"
 #include "world/LiveInstance.h"
 #include "world/ObjectType.h"
+#include "world/Path.h"
 #include "world/PhysicsLink.h"
 #include "app/ProcessEntry.h"
 #include "app/ProcessPaths.h"
 #include "world/Room.h"
+#include "world/RoomList.h"
 #include "resources/SpriteCreate.h"
+#include "world/TimeLine.h"
 #include "world/TimeLineNames.h"
 #include "world/SkeletonDraw.h"
 #include "world/StepServices.h"
@@ -93,13 +95,21 @@ const char* ConfigurationName() { return g_GameHeader.configurationName; }
 bool LaterPass() { return !Runner_IsFirstPass(); }
 const char* LaunchArguments() { return g_CommandLine.launchArguments.c_str(); }
 
-// The current_ variables follow the date built-ins' timezone setting.
-bool CurrentTime(std::tm* out) {
-    *out = Date_CurrentTime();
-    return true;
-}
-
 const CVariableList* InstanceVariables(CLiveInstance* instance) { return instance->variables; }
+
+// Names in code and asset_get_index resolve to every kind of resource the
+// runner keeps; engine sounds are installed by the audio area's own wiring and
+// scripts by the code area itself.
+void InstallResourceNameResolvers() {
+    Code_Constant_SetResolver(ResourceNameKind::Object, &Object_IndexOfName);
+    Code_Constant_SetResolver(ResourceNameKind::Sprite, &Sprite_IndexOfName);
+    Code_Constant_SetResolver(ResourceNameKind::Sound, &LegacySound_Find);
+    Code_Constant_SetResolver(ResourceNameKind::Background, &Background_IndexOfName);
+    Code_Constant_SetResolver(ResourceNameKind::Path, &Path_IndexOfName);
+    Code_Constant_SetResolver(ResourceNameKind::Font, &Font_IndexOfName);
+    Code_Constant_SetResolver(ResourceNameKind::TimeLine, &TimeLine_IndexOfName);
+    Code_Constant_SetResolver(ResourceNameKind::Room, &Room_IndexOfName);
+}
 
 // The store starts for a container with an application id; its library lies
 // beside the executable.
@@ -159,7 +169,7 @@ const bool g_wired = [] {
         .withEnd = &With_End,
         .pumpMessages = &Game_PumpMessages,
     });
-    Code_Constant_SetResolver(ResourceNameKind::Object, &Object_IndexOfName);
+    InstallResourceNameResolvers();
     // parameter_count and parameter_string read the command line kept here; a
     // waiting execute_program keeps the window's messages flowing.
     Launch_SetCommandLineSource(CommandLineSource{&CommandLine_ParameterCount, &CommandLine_Parameter});
@@ -208,7 +218,6 @@ const bool g_wired = [] {
     // and what they read of the game and the process.
     g_StepServices.platformFrame = &ServiceFunctions_Tick;
     g_WindowBridges.systemPause = &PauseEvent_SetPending;
-    g_BuiltinVariableServices.currentTime = &CurrentTime;
     Service_InstallHooks(ServiceHooks{
         .configurationName = &ConfigurationName,
         .setCheckedMode = &Runner_SetCheckedMode,

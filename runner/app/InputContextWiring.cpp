@@ -1,6 +1,7 @@
 // What the input area needs of the world (the message pump of the built-ins
-// that empty the queue, the room and window that mouse positions map through)
-// and what the built-in variables and saved games read of the input state. Built into every program that links the runner (not archived).
+// that empty the queue, the room and window that mouse positions map through,
+// the GUI layer that virtual keys lie in)
+// and what saved games read of the input state. Built into every program that links the runner (not archived).
 #include <algorithm>
 #include <iterator>
 #include <vector>
@@ -12,8 +13,8 @@
 #include "input/VirtualKeyTable.h"
 #include "input/ViewTransform.h"
 #include "platform/PlatformWindow.h"
-#include "world/BuiltinVariableServices.h"
 #include "app/ProcessEntry.h"
+#include "world/GuiLayer.h"
 #include "world/SavedGame.h"
 #include "world/Room.h"
 
@@ -78,21 +79,8 @@ const bool g_wired = [] {
     g_SavedGameHooks.restoreVirtualKeys = &RestoreVirtualKeys;
     g_InputPumpServices.pump = &PumpGameMessages;
     g_ViewMappingServices.fill = &FillViewMappingContext;
-    BuiltinVariableServices& variables = g_BuiltinVariableServices;
-    variables.mouseRoomX = &Input_MouseRoomX;
-    variables.mouseRoomY = &Input_MouseRoomY;
-    variables.getMouseButton = &Input_GetMouseButton;
-    variables.getMouseLastButton = &Input_GetMouseLastButton;
-    variables.setMouseButton = &Input_SetMouseButton;
-    variables.setMouseLastButton = &Input_SetMouseLastButton;
-    variables.getCurrentKey = &Input_GetCurrentKey;
-    variables.getLastKey = &Input_GetLastKey;
-    variables.setCurrentKey = &Input_SetCurrentKey;
-    variables.setLastKey = &Input_SetLastKey;
-    variables.getLastChar = &Input_GetLastChar;
-    variables.setLastChar = &Input_SetLastChar;
-    variables.getKeyboardString = &Input_GetKeyboardString;
-    variables.setKeyboardString = &Input_SetKeyboardString;
+    // Virtual keys lie in the GUI layer: touches are hit-tested in its units.
+    g_VirtualKeyServices.windowToGui = &GuiLayer_WindowToGui;
     return true;
 }();
 

@@ -3,28 +3,11 @@
 #include "world/CommandLine.h"
 
 #include <optional>
-#include <unistd.h>
 
 namespace {
 
-std::optional<std::string> g_ExecutablePath;
 std::optional<std::string> g_ExecutableDirectory;
 std::optional<std::string> g_GameDirectory;
-
-std::string ReadExecutableLink() {
-    std::string path(256, '\0');
-    for (;;) {
-        const ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
-        if (length < 0) return std::string();
-        if (static_cast<size_t>(length) < path.size()) {
-            path.resize(static_cast<size_t>(length));
-            path.shrink_to_fit();
-            return path;
-        }
-        // The link may have been cut: read again with more room.
-        path.resize(path.size() * 2);
-    }
-}
 
 }  // namespace
 
@@ -35,11 +18,6 @@ std::string ProcessPaths_FolderOf(std::string_view path) {
     std::string folder(path.substr(0, separator));
     folder.push_back('/');
     return folder;
-}
-
-const char* GetExecutablePath() {
-    if (!g_ExecutablePath) g_ExecutablePath = ReadExecutableLink();
-    return g_ExecutablePath->c_str();
 }
 
 const char* GetExecutableDirectory() {
@@ -55,7 +33,7 @@ const char* GetGameDirectory() {
 void ProcessPaths_ResetGameDirectory() { g_GameDirectory.reset(); }
 
 void ProcessPaths_Free() {
-    g_ExecutablePath.reset();
+    ExecutablePath_Free();
     g_ExecutableDirectory.reset();
     g_GameDirectory.reset();
 }

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-// The executable's full path, read once; the empty text when it cannot be read.
-const char* GetExecutablePath();
+#include "core/ExecutablePath.h"
+
 // The executable's folder followed by '/'; the empty text when unknown.
 const char* GetExecutableDirectory();
 // The game file's folder followed by '/', taken once per pass from the game file

@@ -35,7 +35,6 @@
 #include "debugger/DebuggerLink.h"
 #include "world/ParticleLink.h"
 #include "graphics/ParticleSystems.h"
-#include "world/BuiltinVariableServices.h"
 #include "world/BuiltinVariables.h"
 #include "world/CommandLine.h"
 #include "debugger/DebugOverlayLink.h"
@@ -95,19 +94,12 @@ void ClearPendingLists() {
 
 void PumpMessages() { Game_PumpMessages(); }
 
-// The temporary folder, and the variables that report it and the save area.
-void InitFolders() {
-    Directories_Init();
-    g_BuiltinVariableServices.tempDirectory = &GetTempDirectory;
-    g_BuiltinVariableServices.savePrePend = &SavePrePend;
-}
-
 constexpr InitStep kSubsystemInitialisers[] = {
     {"BuiltinImages_SetTable", nullptr, "the built-in images are compiled into the runner (core/DebugFontImage.h)"},
     {"Timer_Init", &Timer_Init},
     {"Platform_StartUp", &Platform_StartUp},
     {"Crc32_InitTable", &Crc32_InitTable},
-    {"Directories_Init", &InitFolders},
+    {"Directories_Init", &Directories_Init},
     {"Draw_Init", &Draw_Init},
     {"Code_Constant_RegisterAll", &Code_Constant_RegisterAll},
     {"ViewTransform_ClearAll", &ViewTransform_ClearAll},

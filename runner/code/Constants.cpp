@@ -156,3 +156,8 @@ void Code_Constant_SetResolver(ResourceNameKind kind, ResourceNameResolver resol
     const auto slot = static_cast<size_t>(kind);
     if (slot < g_resolvers.size()) g_resolvers[slot] = resolver;
 }
+
+bool Code_Constant_HasResolver(ResourceNameKind kind) {
+    const auto slot = static_cast<size_t>(kind);
+    return slot < g_resolvers.size() && g_resolvers[slot] != nullptr;
+}

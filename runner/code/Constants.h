@@ -73,6 +73,8 @@ enum class ResourceNameKind : int32_t {
 inline constexpr int32_t kResourceNameKindCount = 10;
 // The index of the resource of that exact name, or a negative number for none.
 using ResourceNameResolver = int32_t (*)(const char* name);
-// Each resource subsystem installs its resolver (null removes it). Objects and
-// scripts are installed from the start (objects by the world's wiring).
+// Each resource subsystem's resolver is installed from the wiring of the area
+// above it (null removes it); scripts are resolved from the start.
 void Code_Constant_SetResolver(ResourceNameKind kind, ResourceNameResolver resolver);
+// Whether a resolver of that kind is installed (what the runner wires at start).
+bool Code_Constant_HasResolver(ResourceNameKind kind);

@@ -13,7 +13,7 @@
 #include "net/NetworkSlots.h"
 #include "net/Socket.h"
 #include "platform/PlatformWindow.h"
-#include "world/BuiltinVariableServices.h"
+#include "input/ViewTransform.h"
 #include "world/Collision.h"
 #include "debugger/DebuggerCommands.h"
 #include "world/CommandLine.h"
@@ -255,9 +255,8 @@ void Debug_PickInstance() {
     if (!pressed) return;
     g_Link.pickedInstance = -1;
     if (Run_Room == nullptr) return;
-    const BuiltinVariableServices& services = g_BuiltinVariableServices;
-    const float x = services.mouseRoomX != nullptr ? static_cast<float>(services.mouseRoomX(0)) : 0.0f;
-    const float y = services.mouseRoomY != nullptr ? static_cast<float>(services.mouseRoomY(0)) : 0.0f;
+    const float x = static_cast<float>(Input_MouseRoomX(0));
+    const float y = static_cast<float>(Input_MouseRoomY(0));
     for (CLiveInstance* instance = Run_Room->active.first; instance != nullptr; instance = instance->chain_next) {
         if (instance->marked != 0 || instance->deactivated != 0) continue;
         if (Instance_ContainsPoint(instance, x, y, true)) {

@@ -23,7 +23,7 @@
 #include "debugger/DebuggerLink.h"
 #include "world/LiveInstance.h"
 #include "world/Room.h"
-#include "world/BuiltinVariableServices.h"
+#include "world/PhysicsLink.h"
 #include "world/VariableAccess.h"
 
 #include <algorithm>
@@ -69,15 +69,14 @@ void ForEachRoomInstance(Visit visit) {
 // Each field as its built-in variable reads it, 0 when that read fails; zero
 // bytes when the instance has no body.
 void WritePhysicsFields(DebugReply& out, CLiveInstance* instance) {
-    const auto read = g_BuiltinVariableServices.physicsGet;
-    if (instance->physics_body == nullptr || read == nullptr) {
+    if (instance->physics_body == nullptr) {
         static constexpr uint8_t kNoBody[kPhysicsFieldBytes] = {};
         out.Bytes(kNoBody, sizeof kNoBody);
         return;
     }
     for (const PhysicsField& field : kPhysicsFields) {
         CTaggedValue value = TaggedValue_Undefined();
-        const bool readable = read(instance, field.variable, 0, &value) && value.Kind() == KIND_REAL;
+        const bool readable = PhysicsLink_GetVariable(instance, field.variable, 0, &value) && value.Kind() == KIND_REAL;
         const double number = readable ? value.real : 0.0;
         TaggedValue_Release(&value);
         if (field.asWord) {

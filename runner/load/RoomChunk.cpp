@@ -9,7 +9,7 @@
 #include "core/LittleEndian.h"
 #include "core/NumberConversion.h"
 #include "core/TaggedValue.h"
-#include "world/BuiltinVariableServices.h"
+#include "resources/Background.h"
 #include "load/ChunkRegions.h"
 #include "load/ContainerCheck.h"
 #include "world/GameHeader.h"
@@ -174,11 +174,6 @@ private:
 // ---------------------------------------------------------------------------
 // Reading a definition.
 
-bool BackgroundSize(int32_t background, int32_t* width, int32_t* height) {
-    const auto query = g_BuiltinVariableServices.backgroundSize;
-    return query != nullptr && query(background, width, height);
-}
-
 void ReadBackground(const EntryReader& reader, uint32_t record, int32_t roomWidth, int32_t roomHeight,
                     CRoomBackdrop* backdrop) {
     backdrop->visible = reader.Word(WordAt(record, kRoomBackgroundWordVisible)) != 0;
@@ -192,14 +187,12 @@ void ReadBackground(const EntryReader& reader, uint32_t record, int32_t roomWidt
     backdrop->vspeed = static_cast<float>(reader.Int(WordAt(record, kRoomBackgroundWordVSpeed)));
     backdrop->blend = 0xFFFFFF;
     backdrop->alpha = 1;
-    int32_t width = 0;
-    int32_t height = 0;
-    if (reader.Word(WordAt(record, kRoomBackgroundWordStretch)) == 0 ||
-        !BackgroundSize(backdrop->index, &width, &height)) {
-        return;
-    }
-    if (width > 0) backdrop->xscale = static_cast<float>(static_cast<double>(roomWidth) / width);
-    if (height > 0) backdrop->yscale = static_cast<float>(static_cast<double>(roomHeight) / height);
+    if (reader.Word(WordAt(record, kRoomBackgroundWordStretch)) == 0) return;
+    const CBackdrop* background = Background_Get(backdrop->index);
+    if (background == nullptr) return;
+    if (background->width > 0) backdrop->xscale = static_cast<float>(static_cast<double>(roomWidth) / background->width);
+    if (background->height > 0)
+        backdrop->yscale = static_cast<float>(static_cast<double>(roomHeight) / background->height);
 }
 
 void ReadView(const EntryReader& reader, uint32_t record, CRoomView* view) {

@@ -4,7 +4,6 @@ CRoomData g_CurrentRoom;
 GraphicsVariableState g_GraphicsVariables;
 FrameStatistics g_FrameStatistics;
 GameHeaderInfo g_GameHeaderInfo;
-BuiltinVariableServices g_BuiltinVariableServices{};
 
 void CurrentRoom_Reset() {
     g_CurrentRoom.Free();

@@ -3,6 +3,7 @@
 // the release of the argument slots at shutdown.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // The instance variables take the first rows; the runner-wide ones follow.
@@ -20,6 +21,10 @@ void Variable_BuiltIn_InitWorkingDirectory(const char* gameFilePath);
 // The working directory, or null before it is set.
 const char* Variable_BuiltIn_WorkingDirectory();
 void Variable_BuiltIn_FreeWorkingDirectory();
+
+// How much of an executable's path program_directory reports: up to its last
+// '\\' or '/', without a separator left at its end.
+size_t Variable_BuiltIn_ProgramFolderLength(const char* executablePath);
 
 // Shutdown: releases the 16 argument slots.
 void VM_FreeArgumentSlots();

@@ -8,11 +8,17 @@
 #include "code/RuntimeError.h"
 #include "code/ScriptArguments.h"
 #include "core/Console.h"
+#include "core/ExecutablePath.h"
 #include "core/MemoryManager.h"
+#include "core/SaveArea.h"
 #include "core/Timer.h"
 #include "core/Utf8.h"
+#include "files/DateFunctions.h"
+#include "files/TempDirectory.h"
 #include "graphics/FrameStats.h"
 #include "graphics/Surfaces.h"
+#include "input/InputState.h"
+#include "input/ViewTransform.h"
 #include "world/BuiltinVariableServices.h"
 #include "world/BuiltinVariables.h"
 #include "world/EventContext.h"
@@ -33,8 +39,6 @@ using namespace builtin_variable_rules;
 namespace {
 
 constexpr int32_t kNoOne = -4;
-
-const BuiltinVariableServices& Services() { return g_BuiltinVariableServices; }
 
 // Integer globals.
 template <int32_t* Global>
@@ -171,27 +175,23 @@ bool GetGameProjectName(CLiveInstance*, int32_t, CTaggedValue* out) {
     return ReturnText(out, g_GameHeaderInfo.projectName);
 }
 bool GetGameSaveId(CLiveInstance*, int32_t, CTaggedValue* out) {
-    return ReturnText(out, Services().savePrePend != nullptr ? Services().savePrePend() : nullptr);
+    return ReturnText(out, SavePrePend());
 }
 bool GetWorkingDirectory(CLiveInstance*, int32_t, CTaggedValue* out) {
     return ReturnText(out, Variable_BuiltIn_WorkingDirectory());
 }
 bool GetTempDirectory(CLiveInstance*, int32_t, CTaggedValue* out) {
-    char* folder = Services().tempDirectory != nullptr ? Services().tempDirectory() : nullptr;
+    char* folder = ::GetTempDirectory();
     ReturnText(out, folder);
     MemoryManager_FreeBlock(folder);
     return true;
 }
 
-// The executable's folder: the path up to its last '\\' or '/', without a
-// separator left at its end.
+// The executable's folder; the null text when its path cannot be read.
 bool GetProgramDirectory(CLiveInstance*, int32_t, CTaggedValue* out) {
-    const char* path = Services().executablePath != nullptr ? Services().executablePath() : nullptr;
-    if (path == nullptr) return ReturnText(out, nullptr);
-    size_t length = 0;
-    for (size_t i = 0; path[i] != '\0'; ++i)
-        if (path[i] == '/' || path[i] == '\\') length = i;
-    if (length > 0 && (path[length - 1] == '/' || path[length - 1] == '\\')) --length;
+    const char* path = GetExecutablePath();
+    if (path[0] == '\0') return ReturnText(out, nullptr);
+    const size_t length = Variable_BuiltIn_ProgramFolderLength(path);
     auto* folder = static_cast<char*>(MM_ALLOC(static_cast<uint32_t>(length + 1), false));
     std::memcpy(folder, path, length);
     folder[length] = '\0';
@@ -216,41 +216,41 @@ bool GetInstanceId(CLiveInstance*, int32_t flatIndex, CTaggedValue* out) {
 
 // Input.
 bool GetMouseX(CLiveInstance*, int32_t, CTaggedValue* out) {
-    return ReturnReal(out, Services().mouseRoomX != nullptr ? Services().mouseRoomX(0) : 0);
+    return ReturnReal(out, Input_MouseRoomX(0));
 }
 bool GetMouseY(CLiveInstance*, int32_t, CTaggedValue* out) {
-    return ReturnReal(out, Services().mouseRoomY != nullptr ? Services().mouseRoomY(0) : 0);
+    return ReturnReal(out, Input_MouseRoomY(0));
 }
 bool GetMouseButton(CLiveInstance*, int32_t, CTaggedValue* out) {
-    return ReturnReal(out, Services().getMouseButton != nullptr ? Services().getMouseButton(0) : 0);
+    return ReturnReal(out, Input_GetMouseButton(0));
 }
 bool SetMouseButton(CLiveInstance*, int32_t, const CTaggedValue* value) {
-    if (Services().setMouseButton != nullptr) Services().setMouseButton(RoundedInt(value), 0);
+    Input_SetMouseButton(RoundedInt(value), 0);
     return true;
 }
 bool GetMouseLastButton(CLiveInstance*, int32_t, CTaggedValue* out) {
-    return ReturnReal(out, Services().getMouseLastButton != nullptr ? Services().getMouseLastButton(0) : 0);
+    return ReturnReal(out, Input_GetMouseLastButton(0));
 }
 bool SetMouseLastButton(CLiveInstance*, int32_t, const CTaggedValue* value) {
-    if (Services().setMouseLastButton != nullptr) Services().setMouseLastButton(RoundedInt(value), 0);
+    Input_SetMouseLastButton(RoundedInt(value), 0);
     return true;
 }
 bool GetKeyboardKey(CLiveInstance*, int32_t, CTaggedValue* out) {
-    return ReturnReal(out, Services().getCurrentKey != nullptr ? Services().getCurrentKey() : 0);
+    return ReturnReal(out, Input_GetCurrentKey());
 }
 bool SetKeyboardKey(CLiveInstance*, int32_t, const CTaggedValue* value) {
-    if (Services().setCurrentKey != nullptr) Services().setCurrentKey(RoundedInt(value));
+    Input_SetCurrentKey(RoundedInt(value));
     return true;
 }
 bool GetKeyboardLastKey(CLiveInstance*, int32_t, CTaggedValue* out) {
-    return ReturnReal(out, Services().getLastKey != nullptr ? Services().getLastKey() : 0);
+    return ReturnReal(out, Input_GetLastKey());
 }
 bool SetKeyboardLastKey(CLiveInstance*, int32_t, const CTaggedValue* value) {
-    if (Services().setLastKey != nullptr) Services().setLastKey(RoundedInt(value));
+    Input_SetLastKey(RoundedInt(value));
     return true;
 }
 bool GetKeyboardLastChar(CLiveInstance*, int32_t, CTaggedValue* out) {
-    const uint16_t character = Services().getLastChar != nullptr ? Services().getLastChar() : 0;
+    const uint16_t character = Input_GetLastChar();
     char text[4] = {};
     char* end = text;
     Utf8_EncodeChar(end, character);
@@ -258,15 +258,14 @@ bool GetKeyboardLastChar(CLiveInstance*, int32_t, CTaggedValue* out) {
 }
 bool SetKeyboardLastChar(CLiveInstance*, int32_t, const CTaggedValue* value) {
     const char* text = TextOf(value);
-    if (text != nullptr && Services().setLastChar != nullptr)
-        Services().setLastChar(static_cast<uint8_t>(text[0]));
+    if (text != nullptr) Input_SetLastChar(static_cast<uint8_t>(text[0]));
     return true;
 }
 bool GetKeyboardString(CLiveInstance*, int32_t, CTaggedValue* out) {
-    return ReturnText(out, Services().getKeyboardString != nullptr ? Services().getKeyboardString() : nullptr);
+    return ReturnText(out, Input_GetKeyboardString());
 }
 bool SetKeyboardString(CLiveInstance*, int32_t, const CTaggedValue* value) {
-    if (Services().setKeyboardString != nullptr) Services().setKeyboardString(TextOf(value));
+    Input_SetKeyboardString(TextOf(value));
     return true;
 }
 
@@ -288,19 +287,11 @@ bool GetCurrentTime(CLiveInstance*, int32_t, CTaggedValue* out) {
     return ReturnReal(out, static_cast<double>(Timer_GetMicroseconds() / 1000));
 }
 
-std::tm CurrentDate() {
-    std::tm date{};
-    if (Services().currentTime != nullptr && Services().currentTime(&date)) return date;
-    const std::time_t now = std::time(nullptr);
-    localtime_r(&now, &date);
-    return date;
-}
-
 enum class DateField { Year, Month, Day, Weekday, Hour, Minute, Second };
 
 template <DateField Field>
 bool GetDateField(CLiveInstance*, int32_t, CTaggedValue* out) {
-    const std::tm date = CurrentDate();
+    const std::tm date = Date_CurrentTime();
     switch (Field) {
         case DateField::Year: return ReturnReal(out, date.tm_year + 1900);
         case DateField::Month: return ReturnReal(out, date.tm_mon + 1);
@@ -408,6 +399,14 @@ void RegisterTimeEventsAndErrors() {
 }
 
 }  // namespace
+
+size_t Variable_BuiltIn_ProgramFolderLength(const char* executablePath) {
+    size_t length = 0;
+    for (size_t i = 0; executablePath[i] != '\0'; ++i)
+        if (executablePath[i] == '/' || executablePath[i] == '\\') length = i;
+    if (length > 0 && (executablePath[length - 1] == '/' || executablePath[length - 1] == '\\')) --length;
+    return length;
+}
 
 void BuiltinVariables_RegisterRunnerWide() {
     RegisterArgumentsAndGame();

@@ -1,10 +1,13 @@
 // The instance variables: the own fields of the instance the code runs for.
 #include "code/BuiltinVariableRules.h"
 #include "code/BuiltinVariableTable.h"
+#include "resources/Sprite.h"
 #include "world/BuiltinVariableServices.h"
+#include "world/Collision.h"
 #include "world/GameGlobals.h"
 #include "world/LiveInstance.h"
 #include "world/PendingLists.h"
+#include "world/PhysicsLink.h"
 
 using namespace builtin_variable_rules;
 
@@ -87,8 +90,7 @@ bool SetDepth(Instance* instance, int32_t, const CTaggedValue* value) {
 
 template <int32_t Instance::*Edge>
 bool GetBoundingBoxEdge(Instance* instance, int32_t, CTaggedValue* out) {
-    if (instance->bbox_dirty != 0 && g_BuiltinVariableServices.computeBoundingBox != nullptr)
-        g_BuiltinVariableServices.computeBoundingBox(instance);
+    Instance_UpdateBoundingBox(instance);
     return ReturnReal(out, instance->*Edge);
 }
 
@@ -114,15 +116,14 @@ enum class SpriteMeasure { Width, Height, XOffset, YOffset };
 
 template <SpriteMeasure Measure>
 bool GetSpriteMeasure(Instance* instance, int32_t, CTaggedValue* out) {
-    SpriteSize size{};
-    const auto query = g_BuiltinVariableServices.spriteSize;
-    if (query == nullptr || !query(instance->sprite_index, &size)) return ReturnReal(out, 0.0);
+    const CSprite* sprite = Sprite_Get(instance->sprite_index);
+    if (sprite == nullptr) return ReturnReal(out, 0.0);
     float measure = 0;
     switch (Measure) {
-        case SpriteMeasure::Width: measure = static_cast<float>(size.width) * instance->image_xscale; break;
-        case SpriteMeasure::Height: measure = static_cast<float>(size.height) * instance->image_yscale; break;
-        case SpriteMeasure::XOffset: measure = static_cast<float>(size.xorigin) * instance->image_xscale; break;
-        case SpriteMeasure::YOffset: measure = static_cast<float>(size.yorigin) * instance->image_yscale; break;
+        case SpriteMeasure::Width: measure = static_cast<float>(sprite->width) * instance->image_xscale; break;
+        case SpriteMeasure::Height: measure = static_cast<float>(sprite->height) * instance->image_yscale; break;
+        case SpriteMeasure::XOffset: measure = static_cast<float>(sprite->xorigin) * instance->image_xscale; break;
+        case SpriteMeasure::YOffset: measure = static_cast<float>(sprite->yorigin) * instance->image_yscale; break;
     }
     return ReturnReal(out, measure);
 }
@@ -139,13 +140,13 @@ bool GetAsyncLoad(Instance*, int32_t, CTaggedValue* out) { return ReturnReal(out
 // a write changes nothing.
 template <PhysicsVariable Variable>
 bool GetPhysics(Instance* instance, int32_t flatIndex, CTaggedValue* out) {
-    if (instance->physics_body == nullptr || g_BuiltinVariableServices.physicsGet == nullptr) return false;
-    return g_BuiltinVariableServices.physicsGet(instance, Variable, flatIndex, out);
+    if (instance->physics_body == nullptr) return false;
+    return PhysicsLink_GetVariable(instance, Variable, flatIndex, out);
 }
 template <PhysicsVariable Variable>
 bool SetPhysics(Instance* instance, int32_t, const CTaggedValue* value) {
-    if (instance->physics_body == nullptr || g_BuiltinVariableServices.physicsSet == nullptr) return true;
-    return g_BuiltinVariableServices.physicsSet(instance, Variable, value);
+    if (instance->physics_body == nullptr) return true;
+    return PhysicsLink_SetVariable(instance, Variable, value);
 }
 
 bool GetDisplayAntialiasing(Instance*, int32_t, CTaggedValue* out) {

@@ -5,6 +5,7 @@
 #include "code/BuiltinVariableTable.h"
 #include "code/RuntimeError.h"
 #include "core/MemoryManager.h"
+#include "resources/Background.h"
 #include "world/BuiltinVariableServices.h"
 
 #include <cstring>
@@ -112,11 +113,9 @@ bool SetBackdropBlend(CLiveInstance*, int32_t flatIndex, const CTaggedValue* val
 // The size of the slot's background resource; 0 when it names none.
 template <bool Width>
 bool GetBackdropResourceSize(CLiveInstance*, int32_t flatIndex, CTaggedValue* out) {
-    int32_t width = 0;
-    int32_t height = 0;
-    const auto query = g_BuiltinVariableServices.backgroundSize;
-    if (query == nullptr || !query(Backdrop(flatIndex).index, &width, &height)) return ReturnReal(out, 0.0);
-    return ReturnReal(out, Width ? width : height);
+    const CBackdrop* background = Background_Get(Backdrop(flatIndex).index);
+    if (background == nullptr) return ReturnReal(out, 0.0);
+    return ReturnReal(out, Width ? background->width : background->height);
 }
 
 // Views.

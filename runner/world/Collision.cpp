@@ -2,7 +2,6 @@
 #include "world/Collision.h"
 
 #include "code/Profiler.h"
-#include "world/BuiltinVariableServices.h"
 #include "core/NumberConversion.h"
 #include "resources/Sprite.h"
 #include "world/SkeletonDraw.h"
@@ -106,13 +105,6 @@ bool ContainsPixel(CLiveInstance* instance, int32_t x, int32_t y, bool precise) 
 CInstanceSkeleton* CollisionSkeleton(const CLiveInstance* instance, const CSprite* sprite) {
     if (sprite == nullptr || sprite->kind != kSpriteKindSkeleton) return nullptr;
     return Instance_GetSkeletonInstance(instance);
-}
-
-bool SpriteSizeOf(int32_t index, SpriteSize* out) {
-    const CSprite* sprite = Sprite_Get(index);
-    if (sprite == nullptr) return false;
-    *out = {sprite->width, sprite->height, sprite->xorigin, sprite->yorigin};
-    return true;
 }
 
 }  // namespace
@@ -254,6 +246,4 @@ bool Collision_Instance(CLiveInstance* a, CLiveInstance* b, bool precise) {
 void Collision_InstallServices() {
     g_StepServices.containsPoint = &ContainsPixel;
     g_StepServices.collisionInstance = &Collision_Instance;
-    g_BuiltinVariableServices.computeBoundingBox = &Compute_BoundingBox;
-    g_BuiltinVariableServices.spriteSize = &SpriteSizeOf;
 }

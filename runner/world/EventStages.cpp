@@ -4,7 +4,7 @@
 #include "code/Profiler.h"
 #include "core/NumberConversion.h"
 #include "resources/SpriteQueries.h"
-#include "world/BuiltinVariableServices.h"
+#include "world/Collision.h"
 #include "world/EventDispatch.h"
 #include "world/Room.h"
 #include "world/StageInput.h"
@@ -41,19 +41,13 @@ struct Box {
     double left, top, right, bottom;
 };
 
-void RefreshBoundingBox(CLiveInstance* instance) {
-    if (instance->bbox_dirty != 0 && g_BuiltinVariableServices.computeBoundingBox != nullptr) {
-        g_BuiltinVariableServices.computeBoundingBox(instance);
-    }
-}
-
 // An instance without a valid sprite and without a valid mask is a point.
 bool IsPoint(const CLiveInstance* instance) {
     return !Sprite_Exists(instance->sprite_index) && !Sprite_Exists(instance->mask_index);
 }
 
 Box BoxOf(CLiveInstance* instance) {
-    RefreshBoundingBox(instance);
+    Instance_UpdateBoundingBox(instance);
     return Box{static_cast<double>(instance->bbox_left), static_cast<double>(instance->bbox_top),
                static_cast<double>(instance->bbox_right), static_cast<double>(instance->bbox_bottom)};
 }

@@ -6,7 +6,7 @@
 #include "world/InstanceLifecycle.h"
 
 #include "resources/SpriteQueries.h"
-#include "world/BuiltinVariableServices.h"
+#include "world/Collision.h"
 #include "world/ObjectType.h"
 #include "world/PendingLists.h"
 #include "world/Room.h"
@@ -69,9 +69,7 @@ bool OutsideRegion(CLiveInstance* instance) {
     if (!Sprite_Exists(instance->sprite_index) && !Sprite_Exists(instance->mask_index)) {
         return instance->x < r.left || instance->x > r.right || instance->y < r.top || instance->y > r.bottom;
     }
-    if (instance->bbox_dirty != 0 && g_BuiltinVariableServices.computeBoundingBox != nullptr) {
-        g_BuiltinVariableServices.computeBoundingBox(instance);
-    }
+    Instance_UpdateBoundingBox(instance);
     return r.left > static_cast<float>(instance->bbox_right) || static_cast<float>(instance->bbox_left) > r.right ||
            r.top > static_cast<float>(instance->bbox_bottom) || static_cast<float>(instance->bbox_top) > r.bottom;
 }

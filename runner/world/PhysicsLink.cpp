@@ -10,7 +10,6 @@
 #include "physics/PhysicsFixture.h"
 #include "physics/PhysicsServices.h"
 #include "physics/PhysicsWorld.h"
-#include "world/BuiltinVariableServices.h"
 #include "world/EventDispatch.h"
 #include "world/LiveInstance.h"
 #include "world/ObjectLists.h"
@@ -155,7 +154,9 @@ bool ContactValue(CLiveInstance* instance, PhysicsVariable variable, int32_t ind
     return SetRealOut(out, isX ? x : y);
 }
 
-bool PhysicsGet(CLiveInstance* instance, PhysicsVariable variable, int32_t index, CTaggedValue* out) {
+}  // namespace
+
+bool PhysicsLink_GetVariable(CLiveInstance* instance, PhysicsVariable variable, int32_t index, CTaggedValue* out) {
     using P = PhysicsVariable;
     if (variable >= P::CollisionPoints) return ContactValue(instance, variable, index, out);
     const b2Body* body = instance->physics_body->body;
@@ -197,7 +198,7 @@ bool PhysicsGet(CLiveInstance* instance, PhysicsVariable variable, int32_t index
     }
 }
 
-bool PhysicsSet(CLiveInstance* instance, PhysicsVariable variable, const CTaggedValue* value) {
+bool PhysicsLink_SetVariable(CLiveInstance* instance, PhysicsVariable variable, const CTaggedValue* value) {
     using P = PhysicsVariable;
     CInstanceBody& owned = *instance->physics_body;
     b2Body* body = owned.body;
@@ -231,12 +232,8 @@ bool PhysicsSet(CLiveInstance* instance, PhysicsVariable variable, const CTagged
     }
 }
 
-}  // namespace
-
 void PhysicsLink_Install() {
     PhysicsAssert_Install();
     InstallInstanceServices();
     InstallRoomHooks();
-    g_BuiltinVariableServices.physicsGet = &PhysicsGet;
-    g_BuiltinVariableServices.physicsSet = &PhysicsSet;
 }

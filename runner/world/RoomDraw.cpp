@@ -16,7 +16,7 @@
 #include "graphics/Surfaces.h"
 #include "graphics/Textures.h"
 #include "graphics/Transforms.h"
-#include "files/ServiceState.h"
+#include "world/GuiLayer.h"
 #include "input/ViewTransform.h"
 #include "platform/PlatformWindow.h"
 #include "resources/Background.h"
@@ -320,22 +320,9 @@ int32_t PrepareAppSurface(int32_t backWidth, int32_t backHeight) {
     return id;
 }
 
-// The GUI layer's projection: the window, a size set by the game stretched over
-// it, or the maximised layer at its scales from its offsets.
 void SetGuiProjection(int32_t backWidth, int32_t backHeight) {
-    const GuiLayerState& gui = Service_State().gui;
-    float x = 0, y = 0, width = static_cast<float>(backWidth), height = static_cast<float>(backHeight);
-    if (gui.maximise) {
-        const float sx = gui.scaleX > 0 ? gui.scaleX : 1.0f, sy = gui.scaleY > 0 ? gui.scaleY : 1.0f;
-        width /= sx;
-        height /= sy;
-        if (gui.offsetX != kGuiOffsetNotGiven) x = -gui.offsetX / sx;
-        if (gui.offsetY != kGuiOffsetNotGiven) y = -gui.offsetY / sy;
-    } else if (gui.width > 0 && gui.height > 0) {
-        width = static_cast<float>(gui.width);
-        height = static_cast<float>(gui.height);
-    }
-    View_SetProjection(x, y, width, height, 0);
+    const GuiLayerArea area = GuiLayer_Area(backWidth, backHeight);
+    View_SetProjection(area.x, area.y, area.width, area.height, 0);
 }
 
 // A copy at the surface's own size onto whole pixels, with no shader and every

@@ -7,6 +7,7 @@
 #include "code/RuntimeError.h"
 #include "core/NumberConversion.h"
 #include "core/TaggedValue.h"
+#include "resources/Background.h"
 #include "world/BuiltinVariableServices.h"
 #include "world/WorldBuiltinArgs.h"
 
@@ -19,14 +20,6 @@ bool IsRealArg(int32_t argc, const CTaggedValue* args, int32_t index) {
 }
 
 void SetReal(CTaggedValue& result, double value) { TaggedValue_SetReal(&result, value); }
-
-// A background exists when the resources can tell its size.
-bool BackgroundExists(int32_t background) {
-    int32_t width = 0;
-    int32_t height = 0;
-    const auto query = g_BuiltinVariableServices.backgroundSize;
-    return query != nullptr && query(background, &width, &height);
-}
 
 // ---------------------------------------------------------------------------
 // Room editing: these change definitions, used when a room is next entered.
@@ -62,7 +55,7 @@ void F_RoomInstanceClear(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t 
 void AddTileDefinition(CTaggedValue& result, int32_t argc, Args args, bool ext) {
     SetReal(result, -1);
     const int32_t background = WorldArg_Rounded(argc, args, 1);
-    if (!BackgroundExists(background)) {
+    if (!Background_IsValid(background)) {
         Code_Error_Report("Background does not exist.", false);
         return;
     }
@@ -165,7 +158,7 @@ void F_TileSetAlpha(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc,
 void F_TileAdd(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, Args args) {
     SetReal(result, -1);
     const int32_t background = WorldArg_Rounded(argc, args, 0);
-    if (!BackgroundExists(background)) {
+    if (!Background_IsValid(background)) {
         Code_Error_Report("Background does not exist.", false);
         return;
     }

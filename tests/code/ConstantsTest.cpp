@@ -1,7 +1,11 @@
 #include "code/Constants.h"
 #include "code/ServiceConstants.h"
 #include "support/CapturingConsole.h"
+#include "core/TaggedValue.h"
+#include "resources/Sprite.h"
 #include "world/ObjectType.h"
+#include "world/RoomList.h"
+#include "world/Room.h"
 
 #include "gtest/gtest.h"
 
@@ -20,10 +24,8 @@ protected:
     void TearDown() override {
         Code_Constant_FreeAll();
         Object_FreeAll();
-        for (int32_t kind = 0; kind < kResourceNameKindCount; ++kind)
-            if (kind != static_cast<int32_t>(ResourceNameKind::Object) &&
-                kind != static_cast<int32_t>(ResourceNameKind::Script))
-                Code_Constant_SetResolver(static_cast<ResourceNameKind>(kind), nullptr);
+        Sprite_FreeAll();
+        Room_Reset();
     }
 
     static void AddObject(int32_t index, const char* name) {
@@ -155,18 +157,29 @@ TEST_F(ConstantsTest, ResourceNamesComeBeforeConstants) {
     EXPECT_EQ(Resolved("c_red"), 6);
     EXPECT_EQ(LookedUp("c_red"), 255);
 
-    Code_Constant_SetResolver(ResourceNameKind::Room, [](const char* name) {
-        return std::string(name) == "c_red" || std::string(name) == "rm_start" ? 2 : -1;
-    });
+    // Rooms 0 .. 2 made at run time, and room 3 named as the object.
+    Room_Reset();
+    for (int32_t room = 0; room < 3; ++room) ASSERT_EQ(Room_Add(), room);
+    auto* named = new CRoomData();
+    named->CreateEmptyDefinition();
+    Room_InsertAt(3, named, VM_CopyString("c_red"));
     EXPECT_EQ(Resolved("c_red"), 6);  // objects are asked first
-    EXPECT_EQ(Resolved("rm_start"), 2);
-    Code_Constant_SetResolver(ResourceNameKind::Sprite,
-                              [](const char* name) { return std::string(name) == "rm_start" ? 9 : -1; });
-    EXPECT_EQ(Resolved("rm_start"), 9);  // sprites before rooms
+    EXPECT_EQ(Resolved("__newroom2"), 2);
+    auto* sprite = new CSprite();
+    sprite->frameCount = 1;
+    Sprite_SetSlot(9, sprite, "__newroom2");
+    EXPECT_EQ(Resolved("__newroom2"), 9);  // sprites before rooms
 
     CTaggedValue out = TaggedValue_Real(1);
     EXPECT_FALSE(Code_Constant_Resolve("obj_missing", &out));
     EXPECT_EQ(out.real, 0);
+}
+
+// The runner wires a resolver for every kind of resource it keeps.
+TEST_F(ConstantsTest, EveryResourceKindHasItsResolverInstalled) {
+    for (int32_t kind = 0; kind < kResourceNameKindCount; ++kind)
+        EXPECT_TRUE(Code_Constant_HasResolver(static_cast<ResourceNameKind>(kind))) << kind;
+    EXPECT_FALSE(Code_Constant_HasResolver(static_cast<ResourceNameKind>(kResourceNameKindCount)));
 }
 
 TEST_F(ConstantsTest, ValuesAreCopiedInAndOut) {

@@ -114,7 +114,6 @@ protected:
         m_savedLastInstanceId = g_LastInstanceId;
         g_LastInstanceId = 100000;
         m_savedSlotCount = g_InstanceSlotCount;
-        m_savedVariableServices = g_BuiltinVariableServices;
         m_savedStepServices = g_StepServices;
         Collision_InstallServices();
         Timer_Init();
@@ -189,7 +188,6 @@ protected:
         g_InstanceSlotCount = m_savedSlotCount;
         Run_Room = m_savedRoom;
         g_LastInstanceId = m_savedLastInstanceId;
-        g_BuiltinVariableServices = m_savedVariableServices;
         g_StepServices = m_savedStepServices;
     }
 
@@ -271,7 +269,6 @@ private:
 
     std::unique_ptr<TestScripts> m_scripts;
     CRoom* m_savedRoom = nullptr;
-    BuiltinVariableServices m_savedVariableServices{};
     StepServices m_savedStepServices{};
     int32_t m_savedSlotCount = 0;
     int32_t m_savedLastInstanceId = 0;

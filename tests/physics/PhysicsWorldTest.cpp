@@ -2,7 +2,7 @@
 
 #include "physics/InstanceBody.h"
 #include "physics/PhysicsDebugRender.h"
-#include "world/BuiltinVariableServices.h"
+#include "world/PhysicsLink.h"
 #include "debugger/DebuggerRecords.h"
 
 #include <algorithm>
@@ -320,7 +320,7 @@ TEST_F(PhysicsWorldTest, VelocityVariablesAndStaticToKinematic) {
     PhysicsObject_SetLinearVelocity(*body->physics_body, 60 * kScale, 0);
     EXPECT_EQ(body->physics_body->body->GetType(), b2_kinematicBody);
     CTaggedValue out = TaggedValue_Real(0);
-    ASSERT_TRUE(g_BuiltinVariableServices.physicsGet(body, PhysicsVariable::SpeedX, 0, &out));
+    ASSERT_TRUE(PhysicsLink_GetVariable(body, PhysicsVariable::SpeedX, 0, &out));
     EXPECT_NEAR(out.real, 2, 1e-5);
 }
 

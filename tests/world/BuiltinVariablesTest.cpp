@@ -11,6 +11,11 @@
 #include "files/ServiceFunctions.h"
 #include "gtest/gtest.h"
 #include "world/BuiltinVariableServices.h"
+#include "core/ExecutablePath.h"
+#include "files/DateFunctions.h"
+#include "input/InputState.h"
+#include "platform/PlatformWindow.h"
+#include "support/TestSprites.h"
 #include "world/EventContext.h"
 #include "world/GameGlobals.h"
 #include "world/GameQuit.h"
@@ -23,7 +28,10 @@
 #include "world/VariableAccess.h"
 
 #include <cmath>
+#include <ctime>
+#include <cstdlib>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -84,19 +92,12 @@ const char* const kGameVariables[] = {
     "cursor_sprite", "application_surface", "working_directory", "mouse_x", "mouse_y", "fps_real", "async_load",
     "keyboard_lastkey", "keyboard_string"};
 
-// Recorded calls of the services the tests install.
-struct ServiceLog {
-    int32_t boundingBoxes = 0;
-    int32_t lastKey = 0;
-    uint16_t lastChar = 0;
-};
-ServiceLog g_log;
+// The sprite the sprite rows read: 251 x 100 with its origin at (125, 50).
+constexpr int32_t kMeasuredSprite = 3;
 
 class BuiltinVariablesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        g_log = ServiceLog{};
-        g_BuiltinVariableServices = BuiltinVariableServices{};
         Code_Error_ResetState();
         Code_ShowErrorDialogs = false;
         Code_Variable_ResetForTests();
@@ -125,7 +126,10 @@ protected:
         GameGlobals_Free();
         CurrentRoom_Reset();
         Variable_BuiltIn_FreeWorkingDirectory();
-        g_BuiltinVariableServices = BuiltinVariableServices{};
+        Sprite_FreeAll();
+        Input_ResetState();
+        Window_SetPendingMouse(0, 0);
+        Date_SetUtc(false);
         Variable_Shutdown();
         Code_Error_ResetState();
     }
@@ -348,36 +352,35 @@ TEST_F(BuiltinVariablesTest, MotionRowsKeepSpeedAndDirectionConsistent) {
     EXPECT_NEAR(Get("hspeed"), 6.0, 1e-4);
 }
 
+// The instance at (10, 20) with a 4 x 4 sprite whose origin is its top-left:
+// its box is 10 .. 13 by 20 .. 23.
 TEST_F(BuiltinVariablesTest, BoundingBoxIsRecomputedOnlyWhenDirty) {
-    g_BuiltinVariableServices.computeBoundingBox = [](CLiveInstance* instance) {
-        ++g_log.boundingBoxes;
-        instance->bbox_left = 4;
-        instance->bbox_dirty = 0;
-    };
+    PlaceTestSprite({kMeasuredSprite, 1, 4, 4});
+    m_instance->SetSpriteIndex(kMeasuredSprite);
+    m_instance->bbox_dirty = 0;
     m_instance->bbox_left = 1;
-    EXPECT_EQ(Get("bbox_left"), 1.0);
-    EXPECT_EQ(g_log.boundingBoxes, 0);
+    EXPECT_EQ(Get("bbox_left"), 1.0) << "a clean box is read as it is";
     m_instance->bbox_dirty = 1;
-    EXPECT_EQ(Get("bbox_left"), 4.0);
-    EXPECT_EQ(Get("bbox_left"), 4.0);
-    EXPECT_EQ(g_log.boundingBoxes, 1);
+    EXPECT_EQ(Get("bbox_left"), 10.0);
+    EXPECT_EQ(Get("bbox_bottom"), 23.0);
+    EXPECT_EQ(m_instance->bbox_dirty, 0);
+    m_instance->bbox_left = 4;
+    EXPECT_EQ(Get("bbox_left"), 4.0) << "computed once: the box is clean again";
 }
 
 TEST_F(BuiltinVariablesTest, SpriteMeasuresAreScaledAndZeroWithoutASprite) {
     EXPECT_EQ(Get("sprite_width"), 0.0);
-    g_BuiltinVariableServices.spriteSize = [](int32_t sprite, SpriteSize* out) {
-        if (sprite != 3) return false;
-        *out = SpriteSize{251, 100, 125, 50};
-        return true;
-    };
-    m_instance->sprite_index = 3;
+    CSprite* sprite = PlaceTestSprite({kMeasuredSprite, 1, 251, 100});
+    sprite->xorigin = 125;
+    sprite->yorigin = 50;
+    m_instance->sprite_index = kMeasuredSprite;
     m_instance->image_xscale = 0.5;
     m_instance->image_yscale = -2;
     EXPECT_EQ(Get("sprite_width"), 125.5);
     EXPECT_EQ(Get("sprite_height"), -200.0);
     EXPECT_EQ(Get("sprite_xoffset"), 62.5);
     EXPECT_EQ(Get("sprite_yoffset"), -100.0);
-    m_instance->sprite_index = 4;
+    m_instance->sprite_index = kMeasuredSprite + 1;
     EXPECT_EQ(Get("sprite_height"), 0.0);
 }
 
@@ -519,25 +522,33 @@ TEST_F(BuiltinVariablesTest, ErrorOccurredIsSetFromOneHalfWithoutRounding) {
     EXPECT_EQ(GetText("error_last"), "boom");
 }
 
-TEST_F(BuiltinVariablesTest, InputRowsGoThroughTheInputServices) {
+// No room runs: the mouse's room position is its window position.
+TEST_F(BuiltinVariablesTest, InputRowsReadAndWriteTheInputState) {
+    Input_ResetState();
     EXPECT_EQ(Get("mouse_x"), 0.0);
     EXPECT_EQ(GetText("keyboard_lastchar"), "");
-    g_BuiltinVariableServices.mouseRoomX = [](int32_t device) { return device == 0 ? 321 : -1; };
-    g_BuiltinVariableServices.getLastKey = [] { return g_log.lastKey; };
-    g_BuiltinVariableServices.setLastKey = [](int32_t key) { g_log.lastKey = key; };
-    g_BuiltinVariableServices.getLastChar = [] { return g_log.lastChar; };
-    g_BuiltinVariableServices.setLastChar = [](uint16_t character) { g_log.lastChar = character; };
+    Window_SetPendingMouse(321, 45);
+    Input_Update();
     EXPECT_EQ(Get("mouse_x"), 321.0);
+    EXPECT_EQ(Get("mouse_y"), 45.0);
     EXPECT_TRUE(Set("keyboard_lastkey", -1));
+    EXPECT_EQ(Input_GetLastKey(), -1);
     EXPECT_EQ(Get("keyboard_lastkey"), -1.0);
+    EXPECT_TRUE(Set("keyboard_key", 65));
+    EXPECT_EQ(Input_GetCurrentKey(), 65);
+    EXPECT_TRUE(Set("mouse_button", 2));
+    EXPECT_EQ(Input_GetMouseButton(0), 2);
+    EXPECT_EQ(Get("mouse_button"), 2.0);
+    EXPECT_TRUE(SetText("keyboard_string", "typed"));
+    EXPECT_EQ(GetText("keyboard_string"), "typed");
 
-    g_log.lastChar = 0xE9;  // é
+    Input_SetLastChar(0xE9);  // é
     EXPECT_EQ(GetText("keyboard_lastchar"), "\xC3\xA9");
     EXPECT_TRUE(SetText("keyboard_lastchar", "Zed"));
-    EXPECT_EQ(g_log.lastChar, 'Z');
+    EXPECT_EQ(Input_GetLastChar(), 'Z');
     ScopedValue nullText(static_cast<const char*>(nullptr));
     EXPECT_TRUE(Variable_SetOnInstance(m_instance.get(), Id("keyboard_lastchar"), kNoIndex, nullText.get()));
-    EXPECT_EQ(g_log.lastChar, 'Z');
+    EXPECT_EQ(Input_GetLastChar(), 'Z');
 }
 
 TEST_F(BuiltinVariablesTest, RunnerStateRowsReadTheirRecords) {
@@ -584,41 +595,72 @@ TEST_F(BuiltinVariablesTest, PointerAndUndefinedRowsGiveTheirKinds) {
     EXPECT_EQ(out->str, nullptr);
 }
 
-TEST_F(BuiltinVariablesTest, DateRowsReadTheBrokenDownTime) {
-    g_BuiltinVariableServices.currentTime = [](std::tm* out) {
-        *out = std::tm{};
-        out->tm_year = 124;
-        out->tm_mon = 1;
-        out->tm_mday = 29;
-        out->tm_wday = 4;
-        out->tm_hour = 23;
-        out->tm_min = 59;
-        out->tm_sec = 58;
-        return true;
-    };
-    EXPECT_EQ(Get("current_year"), 2024.0);
-    EXPECT_EQ(Get("current_month"), 2.0);
-    EXPECT_EQ(Get("current_day"), 29.0);
-    EXPECT_EQ(Get("current_weekday"), 4.0);
-    EXPECT_EQ(Get("current_hour"), 23.0);
-    EXPECT_EQ(Get("current_minute"), 59.0);
-    EXPECT_EQ(Get("current_second"), 58.0);
+// The date rows as read within one second, and the moment they were read in.
+struct DateRead {
+    std::time_t moment;
+    double year, month, day, weekday, hour, minute, second;
+};
+
+// Local time three hours behind UTC until destroyed.
+class ThreeHoursWestOfUtc {
+public:
+    ThreeHoursWestOfUtc() {
+        if (const char* old = std::getenv("TZ")) m_old = old;
+        setenv("TZ", "XST3", 1);
+        tzset();
+    }
+    ~ThreeHoursWestOfUtc() {
+        if (m_old) setenv("TZ", m_old->c_str(), 1);
+        else unsetenv("TZ");
+        tzset();
+    }
+    ThreeHoursWestOfUtc(const ThreeHoursWestOfUtc&) = delete;
+    ThreeHoursWestOfUtc& operator=(const ThreeHoursWestOfUtc&) = delete;
+
+private:
+    std::optional<std::string> m_old;
+};
+
+// The current_ rows follow the date built-ins' timezone setting.
+TEST_F(BuiltinVariablesTest, DateRowsReadTheBrokenDownTimeOfTheTimezoneSetting) {
+    const ThreeHoursWestOfUtc zone;  // local time differs from UTC whatever the machine's zone
+    for (const bool utc : {true, false}) {
+        Date_SetUtc(utc);
+        DateRead read{};
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const std::time_t before = std::time(nullptr);
+            read = DateRead{before,          Get("current_year"),   Get("current_month"),  Get("current_day"),
+                            Get("current_weekday"), Get("current_hour"), Get("current_minute"),
+                            Get("current_second")};
+            if (std::time(nullptr) == before) break;
+        }
+        std::tm expected{};
+        if (utc) gmtime_r(&read.moment, &expected);
+        else localtime_r(&read.moment, &expected);
+        EXPECT_EQ(read.year, expected.tm_year + 1900) << utc;
+        EXPECT_EQ(read.month, expected.tm_mon + 1) << utc;
+        EXPECT_EQ(read.day, expected.tm_mday) << utc;
+        EXPECT_EQ(read.weekday, expected.tm_wday) << utc;
+        EXPECT_EQ(read.hour, expected.tm_hour) << utc;
+        EXPECT_EQ(read.minute, expected.tm_min) << utc;
+        EXPECT_EQ(read.second, expected.tm_sec) << utc;
+    }
 }
 
 TEST_F(BuiltinVariablesTest, ProgramDirectoryIsTheExecutableFolderWithoutItsSeparator) {
-    EXPECT_EQ(GetText("program_directory"), "<null>");
     struct Case {
         const char* path;
         const char* folder;
     };
-    static const Case* current = nullptr;
-    g_BuiltinVariableServices.executablePath = [] { return current->path; };
     const Case cases[] = {{"/opt/game/trv2", "/opt/game"}, {"C:\\Games\\run.exe", "C:\\Games"}, {"trv2", ""},
                           {"/opt//trv2", "/opt"}};
-    for (const Case& c : cases) {
-        current = &c;
-        EXPECT_EQ(GetText("program_directory"), c.folder) << c.path;
-    }
+    for (const Case& c : cases)
+        EXPECT_EQ(std::string(c.path, Variable_BuiltIn_ProgramFolderLength(c.path)), c.folder) << c.path;
+
+    // The running program is this test's executable.
+    const std::string executable = GetExecutablePath();
+    ASSERT_FALSE(executable.empty());
+    EXPECT_EQ(GetText("program_directory"), executable.substr(0, executable.rfind('/')));
 }
 
 struct WorkingDirectoryCase {

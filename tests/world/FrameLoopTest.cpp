@@ -53,7 +53,6 @@ protected:
         // What a game start made: the live rooms, the room list, the services.
         RoomArray_SetLength(0);
         Room_Shutdown();
-        g_BuiltinVariableServices = BuiltinVariableServices{};
         Graphics_Shutdown();
         Window_Destroy();
         WindowDisplayState_Reset();

@@ -4,8 +4,6 @@
 #include "support/TestSprites.h"
 #include "LifecycleTestSupport.h"
 
-#include <cmath>
-
 using namespace lifecycle;
 
 namespace {
@@ -14,26 +12,15 @@ using IdList = std::vector<int32_t>;
 
 constexpr int32_t kBoxSprite = 4;
 
-// Sprite 4 exists; every instance that has it is a 10 x 10 box from its position.
-
-int g_BoxComputations = 0;
-
-void TenByTenBox(CLiveInstance* instance) {
-    ++g_BoxComputations;
-    instance->bbox_left = static_cast<int32_t>(std::floor(instance->x));
-    instance->bbox_top = static_cast<int32_t>(std::floor(instance->y));
-    instance->bbox_right = instance->bbox_left + 9;
-    instance->bbox_bottom = instance->bbox_top + 9;
-    instance->bbox_dirty = 0;
-}
+// Sprite 4 exists: a 10 x 10 frame with its origin at its top-left, so every
+// instance that has it is a 10 x 10 box from its position.
+constexpr TestSpriteSlot kBox{kBoxSprite, 1, 10, 10};
 
 class InstanceActivationTest : public LifecycleTest {
 protected:
     void SetUp() override {
         LifecycleTest::SetUp();
-        PlaceTestSprites({{kBoxSprite, 1}});
-        g_BuiltinVariableServices.computeBoundingBox = &TenByTenBox;
-        g_BoxComputations = 0;
+        PlaceTestSprites({kBox});
         parent = LoggingObject(0);
         child = LoggingObject(1, 0);
         stranger = LoggingObject(2);
@@ -186,7 +173,11 @@ TEST_F(InstanceActivationTest, RegionInsideDeactivatesWhatMeetsItAndTouchingCoun
     EXPECT_EQ(Deactivated(), (IdList{inside->id, touchingLeft->id, pointInside->id}));
     EXPECT_EQ(justOutside->deactivated, 0);
     EXPECT_EQ(pointOutside->deactivated, 0);
-    EXPECT_GT(g_BoxComputations, 0);
+    // The boxes were brought up to date from the sprite.
+    EXPECT_EQ(inside->bbox_dirty, 0);
+    EXPECT_EQ(inside->bbox_left, 20);
+    EXPECT_EQ(inside->bbox_right, 29);
+    EXPECT_EQ(justOutside->bbox_right, 8);
 }
 
 TEST_F(InstanceActivationTest, RegionOutsideLeavesEveryInstanceThatMeetsItAndKeepsTheCaller) {

@@ -150,7 +150,6 @@ protected:
         g_InstanceSlotCount = 0;
         CompiledGame_Free();
         g_StepServices = StepServices{};
-        g_BuiltinVariableServices.computeBoundingBox = nullptr;
         Sprite_FreeAll();
         Reactions().clear();
         New_Room = kNewRoomNone;

@@ -7,7 +7,7 @@
 #include "world/WorldTestSupport.h"
 
 #include "code/Code.h"
-#include "world/BuiltinVariableServices.h"
+#include "resources/Background.h"
 #include "world/RoomList.h"
 
 #include <functional>
@@ -57,7 +57,7 @@ class RoomChunk : public RoomLoaderTest {
 protected:
     void TearDown() override {
         FreeLiveRooms();
-        g_BuiltinVariableServices = BuiltinVariableServices{};
+        Background_ResetList();
         FormLoaderTest::TearDown();
     }
 
@@ -150,12 +150,12 @@ TEST_F(RoomChunk, BackgroundsAndViewsAreReadSlotBySlot) {
 }
 
 TEST_F(RoomChunk, AStretchedBackgroundIsScaledToTheRoomWhenItsBackgroundExists) {
-    g_BuiltinVariableServices.backgroundSize = [](int32_t background, int32_t* width, int32_t* height) {
-        if (background != 1) return false;
-        *width = 256;
-        *height = 128;
-        return true;
-    };
+    // Background 1 of the game is 256 x 128 (its picture's bounding size).
+    game.AddTextureRegion(CTextureRegion{0, 0, 256, 128, 0, 0, 256, 128, 256, 128, 0});
+    packer::BackgroundRecord sky;
+    sky.name = "bg_sky";
+    sky.region = 0;
+    game.game.backgrounds = {packer::BackgroundRecord{}, sky};
     RoomRecord room = NamedRoom("r");
     room.width = 1024;
     room.height = 768;

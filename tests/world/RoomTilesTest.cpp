@@ -4,7 +4,7 @@
 #include "world/WorldTestSupport.h"
 
 #include "support/BuiltinCallByName.h"
-#include "world/BuiltinVariableServices.h"
+#include "resources/Background.h"
 #include "world/RoomList.h"
 
 #include <optional>
@@ -183,18 +183,24 @@ protected:
         RoomTiles::SetUp();
         families.emplace(std::initializer_list<void (*)()>{&Function_Tile_Register, &Function_Room_Register});
         Run_Room = &room;
-        g_BuiltinVariableServices.backgroundSize = [](int32_t background, int32_t* width, int32_t* height) {
-            *width = *height = 32;
-            return background == 4;
-        };
+        PlaceOnlyBackgroundFour();
     }
     void TearDown() override {
         Run_Room = nullptr;
-        g_BuiltinVariableServices = BuiltinVariableServices{};
+        Background_ResetList();
         TaggedValue_Release(&result);
         Room_Reset();
         families.reset();
         RoomTiles::TearDown();
+    }
+
+    // Of backgrounds 0 .. 4 only 4 exists (32 x 32); the others were deleted.
+    static void PlaceOnlyBackgroundFour() {
+        Background_ResetList();
+        for (int32_t index = 0; index <= 4; ++index) ASSERT_EQ(Background_CreateEmpty(), index);
+        for (int32_t index = 0; index < 4; ++index) ASSERT_TRUE(Background_DeleteSlot(index));
+        CBackdrop* four = Background_Get(4);
+        four->width = four->height = 32;
     }
 
     double Call(const char* name, std::initializer_list<CallArg> args) {
