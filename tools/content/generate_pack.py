@@ -9,8 +9,9 @@ the images images/<name>_<frame>.png and the sounds sounds/<name>.ogg, all
 made by the media tool from content/art/<name>.svg, content/sounds/<name>.txt
 and content/music/<name>.txt (or a resource's source=). A resource without a
 source gets the tool's placeholder (an image of its indexed size and frames, a
-tone of its length); the placeholders are listed on stdout and in
-<out-dir>/placeholders.txt."""
+tone of its length) and is listed in <out-dir>/placeholders.txt; the shipped
+game has a source for every resource, so any placeholder fails the run (after
+the list is written) and names the missing sources."""
 
 import concurrent.futures
 import json
@@ -266,16 +267,31 @@ def main(argv):
     except content_index.IndexError_ as e:
         sys.stderr.write("generate_pack: %s\n" % e)
         return 1
-    with open(os.path.join(out_dir, "manifest.json"), "w", encoding="utf-8") as f:
-        json.dump(manifest, f, indent=1)
     with open(os.path.join(out_dir, "placeholders.txt"), "w", encoding="utf-8") as f:
         f.write("".join(p + "\n" for p in placeholders))
-    print("content: %d of %d images and sounds are placeholders (listed in %s):" %
-          (len(placeholders), len(builder.media.jobs), os.path.join(out_dir, "placeholders.txt")))
-    names = sorted(p.split(" ", 1)[1] for p in placeholders)
-    for start in range(0, len(names), 8):
-        print("  placeholders: " + " ".join(names[start:start + 8]))
+    manifest_path = os.path.join(out_dir, "manifest.json")
+    if placeholders:
+        # No manifest, so the next build runs this again rather than packing placeholders.
+        if os.path.exists(manifest_path):
+            os.remove(manifest_path)
+        sys.stderr.write("generate_pack: %d of %d images and sounds have no source and were made as placeholders "
+                         "(listed in %s); every resource of the game needs its source:\n" %
+                         (len(placeholders), len(builder.media.jobs), os.path.join(out_dir, "placeholders.txt")))
+        for label in sorted(placeholders):
+            kind, name = label.split(" ", 1)
+            sys.stderr.write("  %s %s: expected %s\n" % (kind, name, expected_source(kind, name)))
+        return 1
+    with open(manifest_path, "w", encoding="utf-8") as f:
+        json.dump(manifest, f, indent=1)
+    print("content: %d images and sounds, each from its source" % len(builder.media.jobs))
     return 0
+
+
+def expected_source(kind, name):
+    """Where a resource's source is looked for when the index names none."""
+    if kind == "sound":
+        return "content/sounds/%s.txt or content/music/%s.txt" % (name, name)
+    return "content/art/%s.svg" % name
 
 
 if __name__ == "__main__":
