@@ -7,7 +7,6 @@
 
 #include "benchmark/benchmark.h"
 #include "resources/SkeletonSprite.h"
-#include "world/SkeletonDraw.h"
 
 namespace {
 
@@ -34,8 +33,7 @@ constexpr char kAtlas[] = "page: chain.png\nsize: 64, 64\nregion: part\nxy: 0, 0
 
 void BM_SkeletonPose(benchmark::State& state) {
     const std::string json = ChainJson();
-    // No page image is read: the atlas' size line serves.
-    Skeleton_InstallServices(SkeletonServices{});
+    // No page image exists: the atlas' size line serves.
     CSpriteSkeleton sprite;
     if (!sprite.LoadFromText(json.data(), json.size(), kAtlas, sizeof kAtlas - 1, "")) {
         state.SkipWithError(sprite.error.c_str());
@@ -50,7 +48,6 @@ void BM_SkeletonPose(benchmark::State& state) {
         for (auto& record : records) Skeleton_Pose(*record, {frame, x += 1, 100, 1, 1, 0}, nullptr);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
-    SkeletonDraw_InstallServices();
 }
 BENCHMARK(BM_SkeletonPose)->Arg(1000)->Arg(10000)->Arg(100000);
 

@@ -11,11 +11,9 @@
 #include "core/OutOfMemory.h"
 #include "ds/AsyncRequests.h"
 #include "ds/DsResultMaps.h"
-#include "graphics/Textures.h"
 #include "resources/Background.h"
 #include "resources/Font.h"
 #include "resources/Sprite.h"
-#include "resources/VectorSpriteDraw.h"
 #include "files/FileFunctions.h"
 #include "files/HighScoreTable.h"
 #include "input/InputState.h"
@@ -140,9 +138,6 @@ const bool g_wired = [] {
         .dsMapInsertDouble = reinterpret_cast<void*>(&DsMapIndex_InsertDouble),
         .dsMapInsertString = reinterpret_cast<void*>(&DsMapIndex_InsertString),
     });
-    Sprite_InstallTextureRelease(&Texture_Free);
-    VectorSprite_InstallTextureServices(VectorSprite_GraphicsServices());
-    Background_InstallTextureRelease(&Texture_Free);
     Code_InstallHooks(CodeHooks{
         .errorPlace = &RunningEvent,
         .eventDescription = &Event_Describe,
@@ -213,7 +208,8 @@ const bool g_wired = [] {
     DebugOverlayLink_Install();
     DialogPanelLink_Install();
     PhysicsLink_Install();
-    SkeletonDraw_InstallServices();
+    Skeleton_InstallHooks(
+        SkeletonHooks{.roomSpeed = &Room_SpeedForSkeletons, .animationUpdate = &Instance_RunAnimationUpdate});
     // The platform services: their per-frame tick, the pause the window reports,
     // and what they read of the game and the process.
     g_StepServices.platformFrame = &ServiceFunctions_Tick;

@@ -7,6 +7,7 @@
 
 #include "core/ContainerFormat.h"
 #include "core/LittleEndian.h"
+#include "graphics/Textures.h"
 
 namespace {
 
@@ -26,10 +27,8 @@ uint32_t WordAt(std::span<const uint8_t> container, uint64_t offset) {
     return static_cast<uint32_t>(LoadLittleEndian(container.data() + offset, kWordBytes));
 }
 
-void (*g_releaseTexture)(int32_t) = nullptr;
-
 void ReleaseTexture(CBackdrop& background) {
-    if (background.texture >= 0 && g_releaseTexture != nullptr) g_releaseTexture(background.texture);
+    if (background.texture >= 0) Texture_Free(background.texture);
     background.texture = -1;
 }
 
@@ -50,8 +49,6 @@ bool CBackdrop::LoadFromEntry(std::span<uint8_t> container, uint32_t entry) {
     }
     return true;
 }
-
-void Background_InstallTextureRelease(void (*release)(int32_t texture)) { g_releaseTexture = release; }
 
 bool Background_DeleteSlot(int32_t index) {
     CBackdrop* background = Background_Get(index);

@@ -40,6 +40,4 @@ int32_t Background_CreateEmpty();
 bool Background_DeleteSlot(int32_t index);
 // The background in slot `index` (0 <= index < count), put there empty when the slot is empty.
 CBackdrop* Background_Ensure(int32_t index);
-// Releases a texture a run-time background made; the graphics side installs it.
-void Background_InstallTextureRelease(void (*release)(int32_t texture));
 void Background_Shutdown();

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "resources/SkeletonData.h"
+#include "resources/SkeletonFiles.h"
 
 namespace {
 
@@ -116,7 +117,7 @@ const SkeletonAtlasRegion* SkeletonAtlas::FindRegion(const std::string& name) co
 }
 
 std::unique_ptr<SkeletonAtlas> SkeletonAtlas_Read(const char* text, size_t length, const std::string& directory,
-                                                  SkeletonPageMaker makePage, std::string& error) {
+                                                  std::string& error) {
     auto atlas = std::make_unique<SkeletonAtlas>();
     AtlasReader reader{*atlas, error};
     std::string_view rest(text, length);
@@ -133,9 +134,7 @@ std::unique_ptr<SkeletonAtlas> SkeletonAtlas_Read(const char* text, size_t lengt
         error = "atlas has no page";
         return nullptr;
     }
-    if (makePage != nullptr) {
-        for (SkeletonAtlasPage& page : atlas->pages) makePage(page, directory);
-    }
+    for (SkeletonAtlasPage& page : atlas->pages) Skeleton_MakePageTexture(page, directory);
     PlaceTextureCoordinates(*atlas);
     return atlas;
 }

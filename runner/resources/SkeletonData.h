@@ -132,11 +132,10 @@ struct SkeletonData {
     const SkeletonAnimation* FindAnimation(const std::string& name) const;
 };
 
-// Reads the atlas text. Pages are made by `makePage` (texture and size from the
-// page's image); the error text names the first fault.
-using SkeletonPageMaker = void (*)(SkeletonAtlasPage& page, const std::string& directory);
+// Reads the atlas text and gives each page its texture and size from the
+// page's image (files under `directory`); the error text names the first fault.
 std::unique_ptr<SkeletonAtlas> SkeletonAtlas_Read(const char* text, size_t length, const std::string& directory,
-                                                  SkeletonPageMaker makePage, std::string& error);
+                                                  std::string& error);
 
 // Reads the skeleton's JSON text against the atlas; null with the error text
 // naming the first fault.

@@ -9,10 +9,11 @@
 #include "core/NumberConversion.h"
 #include "ds/DsList.h"
 #include "ds/DsMap.h"
+#include "resources/SkeletonFiles.h"
 
 namespace {
 
-SkeletonServices g_services;
+SkeletonHooks g_hooks;
 SkeletonPendingImage g_pending;
 
 constexpr float kPi = 3.14159274f;
@@ -42,15 +43,11 @@ struct ManagedFile {
 };
 
 bool ReadWholeFile(const std::string& path, ManagedFile& file) {
-    if (g_services.loadFile == nullptr) return false;
-    file.bytes = g_services.loadFile(path.c_str(), &file.size);
+    file.bytes = Skeleton_LoadNamedFile(path.c_str(), &file.size);
     return file.bytes != nullptr && file.size >= 0;
 }
 
-float RoomSpeed() {
-    const float speed = g_services.roomSpeed != nullptr ? g_services.roomSpeed() : kDefaultRoomSpeed;
-    return speed;
-}
+float RoomSpeed() { return g_hooks.roomSpeed != nullptr ? g_hooks.roomSpeed() : kDefaultRoomSpeed; }
 
 std::string NameOrEmpty(const char* name) { return name != nullptr ? std::string(name) : std::string(); }
 
@@ -143,7 +140,11 @@ bool AnyPointHits(const SkeletonBounds& bounds, const int32_t box[4], Test test)
 
 }  // namespace
 
-void Skeleton_InstallServices(const SkeletonServices& services) { g_services = services; }
+SkeletonHooks Skeleton_InstallHooks(const SkeletonHooks& hooks) {
+    const SkeletonHooks replaced = g_hooks;
+    g_hooks = hooks;
+    return replaced;
+}
 void Skeleton_ScrambleText(uint8_t* bytes, uint32_t length) { ApplyScramble(bytes, length, 1); }
 void Skeleton_UnscrambleText(uint8_t* bytes, uint32_t length) { ApplyScramble(bytes, length, -1); }
 const SkeletonPendingImage& Skeleton_PendingImage() { return g_pending; }
@@ -164,7 +165,7 @@ CSpriteSkeleton::CSpriteSkeleton(const uint8_t* bytes, uint32_t jsonLength, uint
 
 bool CSpriteSkeleton::LoadFromText(const char* json, size_t jsonLength, const char* atlasText, size_t atlasLength,
                                    const std::string& directory) {
-    atlas = SkeletonAtlas_Read(atlasText, atlasLength, directory, g_services.makePage, error);
+    atlas = SkeletonAtlas_Read(atlasText, atlasLength, directory, error);
     if (atlas == nullptr) return false;
     data = SkeletonData_Read(json, jsonLength, *atlas, error);
     return data != nullptr;
@@ -191,7 +192,7 @@ bool CSpriteSkeleton::LoadFromFiles(const std::string& name, const std::string& 
         return false;
     }
     atlas = SkeletonAtlas_Read(reinterpret_cast<const char*>(atlasFile.bytes), static_cast<size_t>(atlasFile.size),
-                               directory, g_services.makePage, error);
+                               directory, error);
     if (atlas == nullptr) {
         g_NormalConsole->Output("Error: %s\n", error.c_str());
         return false;
@@ -338,7 +339,7 @@ void Skeleton_Pose(CInstanceSkeleton& record, const SkeletonPlacement& at, void*
         root.scaleY = sy;
         root.rotation = at.angle;
     }
-    if (instance != nullptr && g_services.animationUpdate != nullptr) g_services.animationUpdate(instance);
+    if (instance != nullptr && g_hooks.animationUpdate != nullptr) g_hooks.animationUpdate(instance);
     pose.UpdateWorldTransform();
     record.bounds->Update(pose);
 }

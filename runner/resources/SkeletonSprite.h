@@ -13,17 +13,14 @@
 #include "resources/SkeletonPose.h"
 #include "resources/Sprite.h"
 
-// What the skeleton layer needs from above it: the room speed (frames per
-// second; 30 with no room), the instance's animation-update event, a whole file
-// by name (save area, then game files; a managed block or null) and the
-// texture of an atlas page (from the pending image or the page's file).
-struct SkeletonServices {
+// What skeletons ask of the world above them, installed from its wiring: the
+// room speed (frames per second; 30 while none is installed) and the
+// instance's animation-update event. Installing returns the hooks it replaces.
+struct SkeletonHooks {
     float (*roomSpeed)() = nullptr;
     void (*animationUpdate)(void* instance) = nullptr;
-    uint8_t* (*loadFile)(const char* name, int32_t* size) = nullptr;
-    SkeletonPageMaker makePage = nullptr;
 };
-void Skeleton_InstallServices(const SkeletonServices& services);
+SkeletonHooks Skeleton_InstallHooks(const SkeletonHooks& hooks);
 
 // The container stores a skeleton sprite's JSON and atlas texts scrambled; the
 // container's writer scrambles with the first, the loader undoes it with the second.

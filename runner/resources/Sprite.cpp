@@ -5,6 +5,7 @@
 #include "core/LittleEndian.h"
 #include "core/Console.h"
 #include "core/NumberConversion.h"
+#include "graphics/Textures.h"
 #include "resources/SkeletonSprite.h"
 #include "resources/VectorSprite.h"
 
@@ -58,8 +59,6 @@ void UnpackMask(const uint8_t* stored, int32_t width, int32_t height, SpriteMask
     }
 }
 
-void (*g_releaseTexture)(int32_t) = nullptr;
-
 void DeleteSlot(size_t slot) {
     SpriteList& list = List();
     delete list.sprites[slot];
@@ -92,10 +91,8 @@ void CSprite::ResetFields() {
     kind = kSpriteKindBitmap;
 }
 
-void Sprite_InstallTextureRelease(void (*release)(int32_t texture)) { g_releaseTexture = release; }
-
 void Sprite_ReleaseTexture(int32_t texture) {
-    if (texture >= 0 && g_releaseTexture != nullptr) g_releaseTexture(texture);
+    if (texture >= 0) Texture_Free(texture);
 }
 
 void Sprite_ReleaseOwnFrames(CSprite& sprite) {

@@ -132,9 +132,6 @@ private:
 void Sprite_BuildMask(const SpriteMask* previous, SpriteMask& mask, std::span<const uint32_t> pixels, int32_t width,
                       int32_t height, SpriteBox box, int32_t kind, uint32_t tolerance);
 
-// Releases a texture a run-time sprite made; the graphics side installs it
-// from its wiring (until then the textures are only forgotten).
-void Sprite_InstallTextureRelease(void (*release)(int32_t texture));
 // Releases one texture a sprite made (nothing for -1).
 void Sprite_ReleaseTexture(int32_t texture);
 // Releases the sprite's own textures and forgets its own page entries.

@@ -10,9 +10,6 @@
 #include "graphics/TextureRegionDraw.h"
 #include "graphics/Transforms.h"
 #include "resources/Sprite.h"
-#include "world/BuiltinVariableServices.h"
-#include "world/Room.h"
-#include "world/SkeletonDraw.h"
 #include "resources/VectorSpriteDraw.h"
 
 namespace {
@@ -59,10 +56,10 @@ int32_t Sprite_WrapFrame(const CSprite& sprite, int32_t frame) {
 }
 
 void SpriteDraw(CSprite* sprite, int32_t frame, float x, float y, float xscale, float yscale, float angle,
-                uint32_t colour, float alpha) {
+                uint32_t colour, float alpha, const SkeletonDrawSource& skeleton) {
     const ProfiledSection profiled(kProfileMarker, kMarkerSpriteDraw);
     if (IsSkeleton(sprite)) {
-        Skeleton_DrawForInstance(*sprite->skeleton, frame, x, y, xscale, yscale, angle, colour, alpha);
+        Skeleton_DrawForInstance(*sprite->skeleton, skeleton, frame, x, y, xscale, yscale, angle, colour, alpha);
         return;
     }
     if (!HasFrames(sprite) || (!IsBitmap(*sprite) && !IsVectorWithFrames(sprite))) return;
@@ -84,10 +81,10 @@ void SpriteDraw(CSprite* sprite, int32_t frame, float x, float y, float xscale, 
                                                  angle * kPi / 180.0f, colour, alpha));
 }
 
-void SpriteDrawSimple(CSprite* sprite, int32_t frame, float x, float y) {
+void SpriteDrawSimple(CSprite* sprite, int32_t frame, float x, float y, const SkeletonDrawSource& skeleton) {
     const ProfiledSection profiled(kProfileMarker, kMarkerSpriteDrawSimple);
     if (IsSkeleton(sprite)) {
-        Skeleton_DrawForInstance(*sprite->skeleton, frame, x, y, 1, 1, 0, 0xFFFFFF, 1);
+        Skeleton_DrawForInstance(*sprite->skeleton, skeleton, frame, x, y, 1, 1, 0, 0xFFFFFF, 1);
         return;
     }
     if (!HasFrames(sprite) || (!IsBitmap(*sprite) && !IsVectorWithFrames(sprite))) return;
@@ -152,12 +149,9 @@ void Sprite_DrawPos(CSprite* sprite, int32_t frame, const float xs[4], const flo
 }
 
 void Sprite_DrawTiled(CSprite* sprite, int32_t frame, float x, float y, float xscale, float yscale, bool hTiled,
-                      bool vTiled, uint32_t colour, float alpha) {
+                      bool vTiled, uint32_t colour, float alpha, float coverWidth, float coverHeight) {
     if (IsVectorWithFrames(sprite)) {
-        // Vector tiles cover the whole room.
-        const CRoomData& room = Room_Current();
-        Sprite_DrawVectorTiled(*sprite, frame, x, y, xscale, yscale, 0, 0, static_cast<float>(room.width),
-                               static_cast<float>(room.height), colour, alpha);
+        Sprite_DrawVectorTiled(*sprite, frame, x, y, xscale, yscale, 0, 0, coverWidth, coverHeight, colour, alpha);
         return;
     }
     if (!HasFrames(sprite) || !IsBitmap(*sprite)) return;

@@ -176,16 +176,6 @@ std::vector<uint32_t> VectorGradient_Texels(const VectorFill& fill, int32_t* wid
 // empty when the format has none or the blocks cannot be decoded.
 std::vector<uint32_t> VectorBitmap_Texels(const VectorBitmapBlocks& blocks, int32_t* width, int32_t* height);
 
-// How the graphics side serves vector sprites, installed from the wiring: a
-// texture from 0xAARRGGBB texels, and image decoding for bitmap items.
-enum class VectorImageCodec { Jpeg, Png, Gif };
-struct VectorTextureServices {
-    int32_t (*makeTexture)(int32_t width, int32_t height, const uint32_t* texels) = nullptr;
-    bool (*decode)(VectorImageCodec codec, const uint8_t* data, uint32_t size, std::vector<uint32_t>* texels,
-                   int32_t* width, int32_t* height) = nullptr;
-};
-void VectorSprite_InstallTextureServices(const VectorTextureServices& services);
-
 // Makes the gradient lookup textures and the bitmap items' textures.
 void VectorData_MakeTextures(VectorData& data, const VectorStreamParts& parts);
 // Releases every texture the data made.

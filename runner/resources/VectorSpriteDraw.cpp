@@ -9,9 +9,6 @@
 #include "graphics/Display.h"
 #include "graphics/DrawState.h"
 #include "graphics/DrawSwitches.h"
-#include "graphics/GifDecode.h"
-#include "graphics/JpegDecode.h"
-#include "graphics/PngDecode.h"
 #include "graphics/RenderStateCache.h"
 #include "graphics/Shaders.h"
 #include "graphics/TextureRegionDraw.h"
@@ -329,31 +326,7 @@ void DrawUnderMasks(size_t activeMasks, const RememberedStates& remembered) {
     RenderStateCache_SetState(kStateZWriteEnable, remembered.zWrite);
 }
 
-int32_t MakeTexture(int32_t width, int32_t height, const uint32_t* texels) {
-    // 0xAARRGGBB words in memory are the B, G, R, A bytes the table takes.
-    return Texture_CreateFromPixels(width, height, reinterpret_cast<const uint8_t*>(texels));
-}
-
-bool DecodeImage(VectorImageCodec codec, const uint8_t* data, uint32_t size, std::vector<uint32_t>* texels,
-                 int32_t* width, int32_t* height) {
-    DecodedImage image;
-    bool decoded = false;
-    switch (codec) {
-        case VectorImageCodec::Jpeg: decoded = Jpeg_Decode(data, size, &image); break;
-        case VectorImageCodec::Png: decoded = Png_Decode(data, size, &image); break;
-        case VectorImageCodec::Gif: decoded = Gif_Decode(data, size, &image); break;
-    }
-    if (!decoded || image.width <= 0 || image.height <= 0) return false;
-    *width = image.width;
-    *height = image.height;
-    texels->resize(image.pixels.size() / 4);
-    std::memcpy(texels->data(), image.pixels.data(), texels->size() * 4);
-    return true;
-}
-
 }  // namespace
-
-VectorTextureServices VectorSprite_GraphicsServices() { return {&MakeTexture, &DecodeImage}; }
 
 void Sprite_DrawVector(const CSprite& sprite, int32_t frame, float originX, float originY, float x, float y,
                        float xscale, float yscale, float angle, uint32_t colour, float alpha) {

@@ -9,10 +9,6 @@
 
 class CSprite;
 
-// Texture making and image decoding of the graphics side, for the vector
-// sprite reader (installed by the wiring).
-VectorTextureServices VectorSprite_GraphicsServices();
-
 // One frame (wrapped into the frame count) with its origin at (x, y).
 void Sprite_DrawVector(const CSprite& sprite, int32_t frame, float originX, float originY, float x, float y,
                        float xscale, float yscale, float angle, uint32_t colour, float alpha);

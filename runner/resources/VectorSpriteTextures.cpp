@@ -1,6 +1,5 @@
 // The textures of vector sprites: gradient lookup textures computed from the
-// stops, and bitmap items decoded from their blocks. The graphics side makes
-// the textures through the services its wiring installs.
+// stops, and bitmap items decoded from their blocks by graphics' decoders.
 #include "resources/VectorSprite.h"
 
 #include <algorithm>
@@ -9,6 +8,10 @@
 
 #include <zlib.h>
 
+#include "graphics/GifDecode.h"
+#include "graphics/JpegDecode.h"
+#include "graphics/PngDecode.h"
+#include "graphics/Textures.h"
 #include "resources/Sprite.h"
 
 namespace {
@@ -17,7 +20,7 @@ constexpr int32_t kMaxBitmapEdge = 16384;
 constexpr int64_t kMaxBitmapTexels = int64_t{1} << 26;
 constexpr int32_t kRadialCentre = 31;
 
-VectorTextureServices g_services;
+enum class VectorImageCodec { Jpeg, Png, Gif };
 
 uint32_t Channel(uint32_t colour, int shift) { return (colour >> shift) & 0xFFu; }
 
@@ -30,15 +33,37 @@ uint32_t TexelFromRGBA(const uint8_t* rgba) {
     return (uint32_t{rgba[3]} << 24) | (uint32_t{rgba[0]} << 16) | (uint32_t{rgba[1]} << 8) | rgba[2];
 }
 
+bool DecodeImage(VectorImageCodec codec, const uint8_t* data, uint32_t size, DecodedImage* image) {
+    switch (codec) {
+        case VectorImageCodec::Jpeg: return Jpeg_Decode(data, size, image);
+        case VectorImageCodec::Png: return Png_Decode(data, size, image);
+        case VectorImageCodec::Gif: return Gif_Decode(data, size, image);
+    }
+    return false;
+}
+
+// The decoded image as 0xAARRGGBB texels; empty when it cannot be decoded.
 std::vector<uint32_t> Decode(VectorImageCodec codec, std::span<const uint8_t> data, int32_t* width,
                              int32_t* height) {
     std::vector<uint32_t> texels;
-    if (g_services.decode == nullptr || data.empty() || data.size() > UINT32_MAX) return texels;
-    if (!g_services.decode(codec, data.data(), static_cast<uint32_t>(data.size()), &texels, width, height) ||
-        texels.size() != static_cast<size_t>(*width) * static_cast<size_t>(*height)) {
-        texels.clear();
+    if (data.empty() || data.size() > UINT32_MAX) return texels;
+    DecodedImage image;
+    if (!DecodeImage(codec, data.data(), static_cast<uint32_t>(data.size()), &image) || image.width <= 0 ||
+        image.height <= 0) {
+        return texels;
     }
+    *width = image.width;
+    *height = image.height;
+    // The decoders' B, G, R, A bytes are 0xAARRGGBB words in memory.
+    texels.resize(image.pixels.size() / 4);
+    std::memcpy(texels.data(), image.pixels.data(), texels.size() * 4);
+    if (texels.size() != static_cast<size_t>(*width) * static_cast<size_t>(*height)) texels.clear();
     return texels;
+}
+
+int32_t MakeTexture(int32_t width, int32_t height, const uint32_t* texels) {
+    // 0xAARRGGBB words in memory are the B, G, R, A bytes the table takes.
+    return Texture_CreateFromPixels(width, height, reinterpret_cast<const uint8_t*>(texels));
 }
 
 // Inflates a zlib stream into at most `limit` bytes; what came out before an
@@ -163,17 +188,14 @@ std::vector<uint32_t> VectorBitmap_Texels(const VectorBitmapBlocks& blocks, int3
     }
 }
 
-void VectorSprite_InstallTextureServices(const VectorTextureServices& services) { g_services = services; }
-
 void VectorData_MakeTextures(VectorData& data, const VectorStreamParts& parts) {
-    if (g_services.makeTexture == nullptr) return;
     for (VectorItem& item : data.items) {
         for (VectorStyle& style : item.shape.styles) {
             for (VectorFill& fill : style.fills) {
                 if (fill.kind != kVectorFillGradient) continue;
                 int32_t width = 0, height = 0;
                 const std::vector<uint32_t> texels = VectorGradient_Texels(fill, &width, &height);
-                if (!texels.empty()) fill.texture = g_services.makeTexture(width, height, texels.data());
+                if (!texels.empty()) fill.texture = MakeTexture(width, height, texels.data());
             }
         }
     }
@@ -183,7 +205,7 @@ void VectorData_MakeTextures(VectorData& data, const VectorStreamParts& parts) {
         int32_t width = 0, height = 0;
         const std::vector<uint32_t> texels = VectorBitmap_Texels(blocks, &width, &height);
         if (texels.empty()) continue;
-        bitmap.texture = g_services.makeTexture(width, height, texels.data());
+        bitmap.texture = MakeTexture(width, height, texels.data());
         bitmap.width = width;
         bitmap.height = height;
     }

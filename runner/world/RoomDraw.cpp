@@ -389,14 +389,14 @@ void Views_Prepare(CRoomData* room) {
 void Instance_DrawDefault(CLiveInstance* instance) {
     CSprite* sprite = Sprite_Get(instance->sprite_index);
     if (sprite == nullptr) return;
-    const SkeletonDrawingInstance drawing(instance);
+    const SkeletonDrawSource skeleton = Instance_SkeletonDrawSource(instance);
     if (instance->image_xscale == 1.0f && instance->image_yscale == 1.0f && instance->image_angle == 0.0f &&
         instance->image_blend == 0xFFFFFF && instance->image_alpha == 1.0f) {
-        SpriteDrawSimple(sprite, static_cast<int32_t>(instance->image_index), instance->x, instance->y);
+        SpriteDrawSimple(sprite, static_cast<int32_t>(instance->image_index), instance->x, instance->y, skeleton);
     } else {
         SpriteDraw(sprite, static_cast<int32_t>(instance->image_index), instance->x, instance->y,
                    instance->image_xscale, instance->image_yscale, instance->image_angle, instance->image_blend,
-                   instance->image_alpha);
+                   instance->image_alpha, skeleton);
     }
 }
 

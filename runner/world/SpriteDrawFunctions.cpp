@@ -12,6 +12,7 @@
 #include "world/DrawingFunctionGroups.h"
 #include "world/DrawingWorldArgs.h"
 #include "world/LiveInstance.h"
+#include "world/Room.h"
 #include "world/SkeletonDraw.h"
 #include "resources/SpriteDraw.h"
 
@@ -57,9 +58,9 @@ DRAWING_BUILTIN(F_DrawSelf) {
         Code_Error_Report("Trying to draw non-existing sprite.", false);
         return;
     }
-    const SkeletonDrawingInstance drawing(self);
     SpriteDraw(Sprite_Get(self->sprite_index), InstanceFrame(self), self->x, self->y, self->image_xscale,
-               self->image_yscale, self->image_angle, self->image_blend, self->image_alpha);
+               self->image_yscale, self->image_angle, self->image_blend, self->image_alpha,
+               Instance_SkeletonDrawSource(self));
 }
 
 DRAWING_BUILTIN(F_DrawSprite) {
@@ -136,17 +137,25 @@ DRAWING_BUILTIN(F_DrawSpriteGeneral) {
     Sprite_DrawGeneral(sprite, frame, F(2), F(3), F(4), F(5), F(6), F(7), F(8), F(9), F(10), colours, F(15));
 }
 
+// Tiled both ways; vector tiles cover the room.
+void DrawTiledOverRoom(CSprite* sprite, int32_t frame, float x, float y, float xscale, float yscale,
+                       uint32_t colour, float alpha) {
+    const CRoomData& room = Room_Current();
+    Sprite_DrawTiled(sprite, frame, x, y, xscale, yscale, true, true, colour, alpha, static_cast<float>(room.width),
+                     static_cast<float>(room.height));
+}
+
 DRAWING_BUILTIN(F_DrawSpriteTiled) {
     int32_t frame = 0;
     if (CSprite* sprite = SpriteArg(args, self, &frame)) {
-        Sprite_DrawTiled(sprite, frame, F(2), F(3), 1, 1, true, true, kWhite, Draw_GetAlpha());
+        DrawTiledOverRoom(sprite, frame, F(2), F(3), 1, 1, kWhite, Draw_GetAlpha());
     }
 }
 
 DRAWING_BUILTIN(F_DrawSpriteTiledExt) {
     int32_t frame = 0;
     if (CSprite* sprite = SpriteArg(args, self, &frame)) {
-        Sprite_DrawTiled(sprite, frame, F(2), F(3), F(4), F(5), true, true, C(6), F(7));
+        DrawTiledOverRoom(sprite, frame, F(2), F(3), F(4), F(5), C(6), F(7));
     }
 }
 
@@ -249,9 +258,9 @@ void draw_self_direct(CLiveInstance* self) {
         Code_Error_Report("Trying to draw non-existing sprite.", false);
         return;
     }
-    const SkeletonDrawingInstance drawing(self);
     SpriteDraw(Sprite_Get(self->sprite_index), InstanceFrame(self), self->x, self->y, self->image_xscale,
-               self->image_yscale, self->image_angle, self->image_blend, self->image_alpha);
+               self->image_yscale, self->image_angle, self->image_blend, self->image_alpha,
+               Instance_SkeletonDrawSource(self));
 }
 
 // A negative frame takes the image_index truncated; a missing sprite draws nothing, quietly.

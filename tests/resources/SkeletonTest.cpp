@@ -20,17 +20,17 @@ protected:
     void SetUp() override {
         g_updates = 0;
         g_roomSpeed = 30;
-        SkeletonServices services;
-        services.roomSpeed = [] { return g_roomSpeed; };
-        services.animationUpdate = [](void*) { ++g_updates; };
-        Skeleton_InstallServices(services);
+        SkeletonHooks hooks;
+        hooks.roomSpeed = [] { return g_roomSpeed; };
+        hooks.animationUpdate = [](void*) { ++g_updates; };
+        wiredHooks = Skeleton_InstallHooks(hooks);
         sprite = skeletontest::Load();
         ASSERT_TRUE(sprite->IsValid()) << sprite->error;
         record.reset(Skeleton_NewInstance(*sprite));
     }
     void TearDown() override {
         record.reset();
-        Skeleton_InstallServices(SkeletonServices{});
+        Skeleton_InstallHooks(wiredHooks);
     }
 
     const SkeletonBone& Arm() const { return record->skeleton->bones[1]; }
@@ -40,6 +40,7 @@ protected:
 
     std::unique_ptr<CSpriteSkeleton> sprite;
     std::unique_ptr<CInstanceSkeleton> record;
+    SkeletonHooks wiredHooks;
 };
 
 TEST_F(SkeletonTest, TheTextsGiveBonesSlotsSkinsAndAnimationsInFileOrder) {

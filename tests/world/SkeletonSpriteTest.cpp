@@ -27,7 +27,6 @@ protected:
     SkeletonSpriteTest() : ResourceBuiltinTest("skeletons") {}
     void SetUp() override {
         ResourceBuiltinTest::SetUp();
-        SkeletonDraw_InstallServices();
         RegisterSkeletonFunctions();
         RegisterSpriteDrawFunctions();
         Sprite_FreeAll();
@@ -115,6 +114,13 @@ TEST_F(SkeletonSpriteTest, SpriteAddReadsTheSkeletonAtlasAndPage) {
     EXPECT_NE(m_console->text.find("First region name: body, x: 0, y: 0\n"), std::string::npos);
     EXPECT_NE(m_console->text.find("First page name: hero.png, size: 64, 32\n"), std::string::npos);
     EXPECT_NE(m_console->text.find("Default skin name: default\n"), std::string::npos);
+}
+
+TEST_F(SkeletonSpriteTest, TheWiringGivesSkeletonsTheRoomSpeedAndTheAnimationUpdateEvent) {
+    const SkeletonHooks wired = Skeleton_InstallHooks(SkeletonHooks{});
+    Skeleton_InstallHooks(wired);
+    EXPECT_EQ(wired.roomSpeed, &Room_SpeedForSkeletons);
+    EXPECT_EQ(wired.animationUpdate, &Instance_RunAnimationUpdate);
 }
 
 TEST_F(SkeletonSpriteTest, AnUnreadableSkeletonMakesNoSprite) {

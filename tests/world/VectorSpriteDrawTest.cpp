@@ -313,6 +313,15 @@ TEST_F(VectorSpriteDrawTest, TilingCoversTheRegionWithWholeColumnsAndRows) {
     EXPECT_TRUE(Draws().empty()) << "a zero scale draws nothing";
 }
 
+TEST_F(VectorSpriteDrawTest, TiledSpriteDrawsCoverTheAreaTheyAreGiven) {
+    Use(OneSquareSprite());  // 32 x 16 pixels
+    Sprite_DrawTiled(&sprite, 0, 10, 0, 1, 1, true, true, 0xFFFFFF, 1, 100, 16);
+    EXPECT_EQ(Vertices16(Draws().at(0)).size(), 5u * 2u * 6u) << "5 columns, 2 rows over 100 x 16";
+    device.ClearCalls();
+    Sprite_DrawTiled(&sprite, 0, 10, 0, 1, 1, true, true, 0xFFFFFF, 1, 64, 32);
+    EXPECT_EQ(Vertices16(Draws().at(0)).size(), 3u * 3u * 6u) << "3 columns, 3 rows over 64 x 32";
+}
+
 TEST_F(VectorSpriteDrawTest, SpriteDrawsSendVectorSpritesToTheVectorRenderer) {
     Use(OneSquareSprite());
     sprite.xorigin = 1;
