@@ -15,6 +15,8 @@ PACKAGES=(
   libgmock-dev
   libbenchmark-dev
   zlib1g-dev
+  # MD5 and SHA-1 digests
+  nettle-dev
   libjson-c-dev
   # window, render device, headless OpenGL (SDL offscreen over EGL, Mesa llvmpipe)
   libsdl2-dev

@@ -188,3 +188,7 @@ bool Audio_WAVs(const ContainerView& file, const ContainerChunk& chunk, int32_t 
     }
     return true;
 }
+
+bool SoundData_LoadChunk(const ContainerView& container, const ContainerChunk& chunk) {
+    return Audio_WAVs(container, chunk, kContainerAudioGroup);
+}

@@ -15,6 +15,10 @@ bool Audio_Load(const ContainerView& container, const ContainerChunk& chunk);
 // AUDO chunk of `file` (the container, or an audio-group file), whose offsets
 // count from the file's start. False when the list does not fit its chunk.
 bool Audio_WAVs(const ContainerView& file, const ContainerChunk& chunk, int32_t group);
+// The group whose sounds the game container itself carries.
+inline constexpr int32_t kContainerAudioGroup = 0;
+// The AUDO reader of the game container: its sound data is group 0's.
+bool SoundData_LoadChunk(const ContainerView& container, const ContainerChunk& chunk);
 
 // "Sound_Init()": the older sound path's SOND reader, used when the options
 // leave the audio engine off; fills the legacy sound list. False when the list

@@ -228,6 +228,10 @@ bool Script_Load(std::span<const uint8_t> chunk, std::span<const uint8_t> contai
     return true;
 }
 
+bool Script_LoadChunk(const ContainerView& view, const ContainerChunk& chunk) {
+    return Script_Load({view.Base() + chunk.bodyOffset, chunk.length}, {view.Base(), view.Size()});
+}
+
 bool Script_Prepare() {
     for (int32_t i = 0; i < g_Scripts.count; ++i) {
         CScript* script = g_Scripts.scripts[i];

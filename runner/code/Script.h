@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <span>
 
+#include "core/ContainerView.h"
+
 class CCode;
 class CDataStream;
 struct CArrayRow;
@@ -46,6 +48,8 @@ public:
 // offsets}, offsets from the container start, 0 for an empty slot. A malformed
 // chunk is refused with a console message and leaves no scripts.
 bool Script_Load(std::span<const uint8_t> chunk, std::span<const uint8_t> container);
+// The same for the SCPT chunk of a container, as the game loader walks it.
+bool Script_LoadChunk(const ContainerView& view, const ContainerChunk& chunk);
 // Appends a script made from source text (copied) under `name` (copied), so
 // that text can be run as a script that calls itself; answers its index. It is
 // compiled by Script_Prepare or CScript::Compile.

@@ -1,13 +1,13 @@
-// MD5 (RFC 1321) with an incremental context.
+// MD5 (RFC 1321) with an incremental context, computed by nettle.
 #pragma once
 
 #include <cstdint>
 
+#include <nettle/md5.h>
+
 struct Md5Context {
-    uint32_t state[4];
-    uint32_t count[2];  // message length in bits, low word first
-    uint8_t buffer[64];
-    uint8_t digest[16];
+    md5_ctx state;
+    uint8_t digest[MD5_DIGEST_SIZE];
 };
 
 void Md5_Init(Md5Context& context);

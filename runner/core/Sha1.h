@@ -1,14 +1,15 @@
-// SHA-1 (FIPS 180-1) with an incremental context.
+// SHA-1 (FIPS 180-1) with an incremental context, computed by nettle.
 #pragma once
 
 #include <cstdint>
 
+#include <nettle/sha1.h>
+
 struct Sha1Context {
-    uint32_t hash[5];
+    sha1_ctx state;
+    uint32_t hash[5];     // the digest, once computed
     uint32_t lengthLow;   // message length in bits, low word
     uint32_t lengthHigh;  // message length in bits, high word
-    uint8_t block[64];
-    int32_t blockIndex;
     bool computed;
     bool corrupted;
 };

@@ -5,12 +5,12 @@
 #include "load/BytecodeBinding.h"
 #include "load/ChunkRegions.h"
 #include "load/ContainerCheck.h"
-#include "world/GameHeader.h"
-#include "world/GameOptions.h"
-#include "world/ObjectType.h"
-#include "world/Path.h"
-#include "world/RoomList.h"
-#include "world/TimeLine.h"
+#include "load/GameHeaderChunk.h"
+#include "load/GameOptionsChunk.h"
+#include "load/ObjectChunk.h"
+#include "load/PathChunk.h"
+#include "load/RoomChunk.h"
+#include "load/TimeLineChunk.h"
 
 #include <string>
 #include <vector>

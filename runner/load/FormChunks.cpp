@@ -19,7 +19,12 @@
 #include "load/BytecodeBinding.h"
 #include "load/CompiledGameLoad.h"
 #include "load/ContainerCheck.h"
-#include "world/GameHeader.h"
+#include "load/GameHeaderChunk.h"
+#include "load/GameOptionsChunk.h"
+#include "load/ObjectChunk.h"
+#include "load/PathChunk.h"
+#include "load/RoomChunk.h"
+#include "load/TimeLineChunk.h"
 #include "world/GameOptions.h"
 #include "world/ObjectType.h"
 #include "world/Path.h"
@@ -48,70 +53,30 @@ struct AudioChunkSlots {
     ChunkReaderSlot engine;
 };
 
-bool ReadHeader(const ContainerView& view, const ContainerChunk& chunk) {
-    Form_ReadHeader(view, chunk);
-    return true;
-}
-
-bool ReadOldHeader(const ContainerView& view, const ContainerChunk& chunk) {
-    g_FormLoader.headerGeneration = kHeaderGeneration700;
-    return ReadHeader(view, chunk);
-}
-
-bool ReadOptions(const ContainerView& view, const ContainerChunk& chunk) { return ReadOptionsChunk(view, chunk); }
-
-bool ReadScripts(const ContainerView& view, const ContainerChunk& chunk) {
-    return Script_Load({view.Base() + chunk.bodyOffset, chunk.length}, {view.Base(), view.Size()});
-}
-
+// TPAG is read with the texture pages, after the walk.
 bool RememberTexturePages(const ContainerView&, const ContainerChunk& chunk) {
     g_FormLoader.texturePageChunk = chunk;
     g_FormLoader.texturePagesKnown = true;
     return true;
 }
 
-bool ReadTimeLines(const ContainerView& view, const ContainerChunk& chunk) {
-    return TimeLine_LoadChunk(view.Base() + chunk.bodyOffset, chunk.length, view);
-}
-
-bool ReadRooms(const ContainerView& view, const ContainerChunk& chunk) {
-    return Room_LoadChunk(view.Base() + chunk.bodyOffset, chunk.length, view);
-}
-
-bool ReadSprites(const ContainerView& view, const ContainerChunk& chunk) {
-    return Sprite_LoadChunk({view.Base() + chunk.bodyOffset, chunk.length}, {view.Base(), view.Size()});
-}
-
-bool ReadBackgrounds(const ContainerView& view, const ContainerChunk& chunk) {
-    return Background_LoadChunk({view.Base() + chunk.bodyOffset, chunk.length}, {view.Base(), view.Size()});
-}
-
-bool ReadPaths(const ContainerView& view, const ContainerChunk& chunk) {
-    return Path_LoadChunk(view, chunk.bodyOffset);
-}
-
-bool ReadFonts(const ContainerView& view, const ContainerChunk& chunk) { return Font_LoadChunk(view, chunk); }
-
 bool PassOver(const ContainerView&, const ContainerChunk&) { return true; }
 
-// The container's own sound data belongs to group 0.
-bool ReadSoundData(const ContainerView& view, const ContainerChunk& chunk) { return Audio_WAVs(view, chunk, 0); }
-
 constexpr ChunkReaderSlot kReaders[] = {
-    {kTagGEN8, "Form_ReadHeader", &ReadHeader},
-    {kTagGEN7, "Form_ReadHeader", &ReadOldHeader},
-    {kTagGENL, "Form_ReadHeader", &ReadOldHeader},
-    {kTagOPTN, "ReadOptionsChunk", &ReadOptions},
+    {kTagGEN8, "GameHeader_LoadChunk", &GameHeader_LoadChunk},
+    {kTagGEN7, "GameHeader_LoadChunk", &GameHeader_LoadChunk},
+    {kTagGENL, "GameHeader_LoadChunk", &GameHeader_LoadChunk},
+    {kTagOPTN, "Options_LoadChunk", &Options_LoadChunk},
     {kTagEXTN, "Extension_Load", &Extension_Load},
-    {kTagSPRT, "Sprite_LoadChunk", &ReadSprites},
-    {kTagBGND, "Background_LoadChunk", &ReadBackgrounds},
-    {kTagPATH, "Path_LoadChunk", &ReadPaths},
-    {kTagSCPT, "Script_Load", &ReadScripts},
+    {kTagSPRT, "Sprite_LoadChunk", &Sprite_LoadChunk},
+    {kTagBGND, "Background_LoadChunk", &Background_LoadChunk},
+    {kTagPATH, "Path_LoadChunk", &Path_LoadChunk},
+    {kTagSCPT, "Script_LoadChunk", &Script_LoadChunk},
     {kTagSHDR, "ReadShaderChunk", &ReadShaderChunk},
-    {kTagFONT, "Font_LoadChunk", &ReadFonts},
-    {kTagTMLN, "TimeLine_LoadChunk", &ReadTimeLines},
+    {kTagFONT, "Font_LoadChunk", &Font_LoadChunk},
+    {kTagTMLN, "TimeLine_LoadChunk", &TimeLine_LoadChunk},
     {kTagOBJT, "Object_LoadChunk", &Object_LoadChunk, true},
-    {kTagROOM, "Room_LoadChunk", &ReadRooms},
+    {kTagROOM, "Room_LoadChunk", &Room_LoadChunk},
     {kTagTPAG, "TPAG", &RememberTexturePages},
     {kTagCODE, "Code_WalkChunk", &Code_WalkChunk},
     {kTagFUNC, "Code_BindFunctionRefs", &Code_BindFunctionRefs, true},
@@ -126,7 +91,7 @@ constexpr ChunkReaderSlot kReaders[] = {
 constexpr AudioChunkSlots kAudioReaders[] = {
     {kTagSOND, {kTagSOND, "Sound_Init", &Sound_Init}, {kTagSOND, "Audio_Load", &Audio_Load}},
     {kTagAGRP, {kTagAGRP, nullptr, &PassOver}, {kTagAGRP, "AudioGroup_Load", &AudioGroup_Load}},
-    {kTagAUDO, {kTagAUDO, "Wave_Init", &Wave_Init}, {kTagAUDO, "Audio_WAVs", &ReadSoundData}},
+    {kTagAUDO, {kTagAUDO, "Wave_Init", &Wave_Init}, {kTagAUDO, "SoundData_LoadChunk", &SoundData_LoadChunk}},
 };
 
 const ChunkReaderSlot* FindReader(uint32_t tag) {

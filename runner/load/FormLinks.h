@@ -1,7 +1,7 @@
 // What the game loader takes from start-up: the routine that registers every
-// built-in function, the window colour setter, and the command-line facts that
-// change how the container's header and options are taken. Start-up fills it
-// before the first pass over the container.
+// built-in function, the window colour setter, and whether another game started
+// this one. Start-up fills it before the first pass over the container; the
+// command line's own options are read from g_CommandLine.
 #pragma once
 
 #include <cstdint>
@@ -14,10 +14,6 @@ struct FormLoaderLinks {
     void (*setWindowColour)(uint32_t colour) = nullptr;
     // This run was started by another game (turns Dedov support on).
     bool chainedGame = false;
-    // "-inawindow": full screen stays off whatever the options say.
-    bool inAWindow = false;
-    // "-noerrors": no error dialogs, also after the options' defaults.
-    bool noErrors = false;
 };
 
 extern FormLoaderLinks g_FormLinks;

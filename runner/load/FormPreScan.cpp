@@ -9,7 +9,7 @@
 #include "load/BytecodeBinding.h"
 #include "load/ContainerCheck.h"
 #include "load/FormLinks.h"
-#include "world/GameHeader.h"
+#include "load/GameHeaderChunk.h"
 
 FormLoaderState g_FormLoader;
 

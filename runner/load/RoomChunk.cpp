@@ -1,6 +1,8 @@
 // The ROOM chunk: its damage rule, the reader that fills the room list, and the
 // reading of one room definition from its entry. Instance and tile records are
 // used in place; only the lists of pointers to them are allocated.
+#include "load/RoomChunk.h"
+
 #include "world/RoomList.h"
 
 #include "code/Code.h"
@@ -232,11 +234,11 @@ bool Room_CheckChunk(const ChunkCheck& check) {
     return placement.Check();
 }
 
-bool Room_LoadChunk(const uint8_t* body, uint32_t length, const ContainerView& view) {
+bool Room_LoadChunk(const ContainerView& view, const ContainerChunk& chunk) {
     Room_ResetDefinitions();
-    if (length < kListCountBytes) return true;
+    if (chunk.length < kListCountBytes) return true;
     const EntryReader reader{view.Base()};
-    const uint32_t bodyOffset = static_cast<uint32_t>(body - view.Base());
+    const uint32_t bodyOffset = chunk.bodyOffset;
     const uint32_t count = reader.ListCount(bodyOffset);
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t offset = reader.ListEntry(bodyOffset, i);

@@ -1,4 +1,6 @@
 // The TMLN chunk: its check before anything is read, and its reader.
+#include "load/TimeLineChunk.h"
+
 #include "core/Console.h"
 #include "core/ContainerFormat.h"
 #include "load/ContainerCheck.h"
@@ -87,11 +89,9 @@ bool CTimeLine::Load(const ContainerView& container, uint32_t entryOffset) {
     return true;
 }
 
-bool TimeLine_LoadChunk(const uint8_t* body, uint32_t length, const ContainerView& container) {
+bool TimeLine_LoadChunk(const ContainerView& container, const ContainerChunk& chunk) {
     ContainerList list;
-    const bool inside = body != nullptr && body >= container.Base() && body <= container.Base() + container.Size();
-    const uint64_t bodyOffset = inside ? static_cast<uint64_t>(body - container.Base()) : 0;
-    if (!inside || !container.List(bodyOffset, bodyOffset + length, &list)) {
+    if (!container.List(chunk.bodyOffset, chunk.EndOffset(), &list)) {
         g_NormalConsole->Output("TimeLine_LoadChunk: the time-line list does not fit its chunk\n");
         TimeLine_SizeList(0);
         return false;

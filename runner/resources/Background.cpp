@@ -79,7 +79,9 @@ void Background_ResetList() {
     list.names.shrink_to_fit();
 }
 
-bool Background_LoadChunk(std::span<uint8_t> body, std::span<uint8_t> container) {
+bool Background_LoadChunk(const ContainerView& view, const ContainerChunk& chunk) {
+    const std::span<uint8_t> container(view.Base(), view.Size());
+    const std::span<uint8_t> body = container.subspan(chunk.bodyOffset, chunk.length);
     Background_ResetList();
     const uint32_t count = WordAt(body, 0);
     // The count cannot promise more references than the body holds.

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 
+#include "core/ContainerView.h"
 #include "resources/Bitmap32.h"
 
 struct CTextureRegion;
@@ -28,7 +29,7 @@ public:
 
 void Background_ResetList();
 // Reads the BGND chunk of `container`; always true.
-bool Background_LoadChunk(std::span<uint8_t> body, std::span<uint8_t> container);
+bool Background_LoadChunk(const ContainerView& view, const ContainerChunk& chunk);
 bool Background_IsValid(int32_t index);
 CBackdrop* Background_Get(int32_t index);
 const char* Background_GetName(int32_t index);

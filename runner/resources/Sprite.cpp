@@ -246,7 +246,9 @@ uint64_t Sprite_EntryBytes(std::span<const uint8_t> container, uint32_t entry, s
 
 void Sprite_ResetList() { Sprite_FreeAll(); }
 
-bool Sprite_LoadChunk(std::span<uint8_t> body, std::span<uint8_t> container) {
+bool Sprite_LoadChunk(const ContainerView& view, const ContainerChunk& chunk) {
+    const std::span<uint8_t> container(view.Base(), view.Size());
+    const std::span<uint8_t> body = container.subspan(chunk.bodyOffset, chunk.length);
     Sprite_FreeAll();
     const uint32_t count = WordAt(body, 0);
     SpriteList& list = List();

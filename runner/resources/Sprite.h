@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/ContainerFormat.h"
+#include "core/ContainerView.h"
 
 struct CSpriteSkeleton;
 struct VectorData;
@@ -145,7 +146,7 @@ bool PreciseCollision(const CSprite& sprite1, const SpritePlacement& at1, const 
 
 void Sprite_ResetList();
 // Reads the SPRT chunk (checked before) of `container`.
-bool Sprite_LoadChunk(std::span<uint8_t> body, std::span<uint8_t> container);
+bool Sprite_LoadChunk(const ContainerView& view, const ContainerChunk& chunk);
 bool Sprite_IsValid(int32_t index);
 CSprite* Sprite_Get(int32_t index);
 const char* Sprite_GetName(int32_t index);

@@ -3,7 +3,6 @@
 #include "code/ErrorState.h"
 #include "code/GameCode.h"
 #include "core/Console.h"
-#include "load/FormLinks.h"
 #include "world/GameQuit.h"
 
 #include <algorithm>
@@ -221,8 +220,6 @@ const char* CommandLine_Parameter(int32_t n) {
 
 void CommandLine_ApplyToRunner() {
     const CommandLineState& state = g_CommandLine;
-    g_FormLinks.inAWindow = state.inAWindow;
-    g_FormLinks.noErrors = state.noErrors;
     if (state.noErrors) Code_ShowErrorDialogs = false;
     GameCode_SetLegacyExecution(!state.newCodePath);
     Console_SetOutputFile(state.errorLogOn ? NonEmptyOrNull(state.errorLogFile) : nullptr);

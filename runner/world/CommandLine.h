@@ -84,8 +84,9 @@ int32_t CommandLine_ParameterCount();
 // Token n, or null outside 0 <= n < count.
 const char* CommandLine_Parameter(int32_t n);
 
-// Hands the options that other parts of the runner read to them: the game
-// loader's links, the error dialogs, the execution path and the log files.
+// Hands the options that other parts of the runner read to them: the error
+// dialogs, the execution path and the log files. The game's options read
+// "-inawindow" and "-noerrors" from g_CommandLine themselves.
 void CommandLine_ApplyToRunner();
 // Forgets everything, kept options included (process end; tests).
 void CommandLine_Free();

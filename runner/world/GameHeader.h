@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "core/ContainerView.h"
-#include "load/ContainerCheck.h"
 
 struct GameHeaderState {
     const uint8_t* header = nullptr;  // the chunk body, in the container
@@ -41,14 +40,6 @@ struct GameHeaderState {
 
 extern GameHeaderState g_GameHeader;
 
-// The check of a header chunk: every word its version reads, its string
-// references and its room order inside the chunk.
-bool GameHeader_CheckChunk(const ChunkCheck& check);
-
-// The header step of the first pass (the chunk was checked).
-void GameHeader_PreScan(const ContainerView& view, const ContainerChunk& chunk);
-// The header step of the chunk walk (the chunk was checked).
-void Form_ReadHeader(const ContainerView& view, const ContainerChunk& chunk);
 // XInput gamepad polling is on (option flag 0x4 of the header).
 bool GameHeader_XInputPolling();
 // Frees the copies and puts every field back to its start value.

@@ -9,7 +9,6 @@
 
 #include "code/Constants.h"
 #include "core/ContainerView.h"
-#include "load/ContainerCheck.h"
 
 struct GameOptionsState {
     uint32_t flags = kOptionDefaultFlags;  // the flag bits of the new form (kOption*)
@@ -39,12 +38,11 @@ extern GameOptionsState g_GameOptions;
 // errors not all fatal, unset variables read as 0. "-noerrors" keeps the
 // dialogs off.
 void Options_SetDefaults();
-// The check of an OPTN chunk: the words its form reads and the constants'
-// strings inside the container.
-bool Options_CheckChunk(const ChunkCheck& check);
-// Reads an OPTN chunk (checked). False, with nothing changed, for a new-form
-// chunk whose form version is not 2.
-bool ReadOptionsChunk(const ContainerView& view, const ContainerChunk& chunk);
+// Replaces the game's constants with copies of these texts (a null text stays
+// null) and takes VersionMajor and VersionMinor from them.
+void Options_SetConstants(std::span<const GameConstantText> constants);
+// Hands the error strictness of the options to the code's error state.
+void Options_ApplyToRunner();
 // Frees the constants (shutdown).
 void Options_Free();
 

@@ -11,8 +11,6 @@
 struct CLiveInstance;
 class CEvent;
 class ContainerView;
-struct ContainerChunk;
-struct ChunkCheck;
 
 struct CEventTable {
     int32_t count = 0;
@@ -115,13 +113,6 @@ bool Object_AnyHasOwnEvent(int32_t type, int32_t sub);
 void Object_ClearInstanceLists();
 void Object_FreeAll();
 
-// OBJT: every object of the chunk into the map (a zero reference leaves its
-// index free, the count still includes it), then the parents are linked. False
-// for an entry that does not fit (the chunk check refuses those first).
-bool Object_LoadChunk(const ContainerView& view, const ContainerChunk& chunk);
-// The chunk check of OBJT: every entry, event list, event entry and action list
-// fits in the container, at the container header's format version.
-bool Object_CheckChunk(const ChunkCheck& check);
 // Start-up: compiles every object's events in map order, then links parents.
 bool Object_Prepare();
 // Set when an object's sprite word carried the marker bit (the debug overlay's

@@ -7,9 +7,6 @@
 #include <string>
 #include <vector>
 
-class ContainerView;
-struct ChunkCheck;
-
 struct PathPoint {
     float x = 0, y = 0, speed = 0;
 };
@@ -28,7 +25,6 @@ struct PathPosition {
 
 class CMotionPath {
 public:
-    bool LoadFromChunk(const ContainerView& container, uint32_t entryOffset);
     void Assign(const CMotionPath& other);
     void Clear();
     int32_t AddPoint(float x, float y, float speed);
@@ -81,8 +77,10 @@ private:
 // The path table ---------------------------------------------------------------
 
 void Path_Init();
-bool Path_LoadChunk(const ContainerView& container, uint32_t bodyOffset);
-bool Path_CheckChunk(const ChunkCheck& check);
+// Loading: the table is emptied and given `count` empty slots, then each path
+// read is put into its slot (an index outside the slots is ignored).
+void Path_ResetSlots(int32_t count);
+void Path_Put(int32_t index, CMotionPath&& path, const char* name);
 bool Path_IsValid(int32_t index);
 CMotionPath* Path_Get(int32_t index);
 // The stored name; "<undefined>" for an invalid index.

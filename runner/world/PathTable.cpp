@@ -1,12 +1,8 @@
-// The game's table of paths and the PATH chunk.
+// The game's table of paths.
 #include "world/Path.h"
 
 #include "code/RuntimeError.h"
-#include "load/ContainerCheck.h"
-#include "core/ContainerView.h"
 
-#include <bit>
-#include <cstring>
 #include <algorithm>
 #include <memory>
 
@@ -22,73 +18,22 @@ std::vector<PathSlot>& Table() {
     return table;
 }
 
-uint64_t PointOffset(uint32_t entry, uint32_t point) {
-    return uint64_t{entry} + kPathEntryHeadBytes + uint64_t{point} * kPathPointBytes;
-}
-
-float FloatAt(const ContainerView& container, uint64_t offset) {
-    return std::bit_cast<float>(container.WordUnchecked(offset));
-}
-
 std::string NewPathName(int32_t index) { return "__newpath" + std::to_string(index); }
 
 }  // namespace
 
-bool CMotionPath::LoadFromChunk(const ContainerView& container, uint32_t entry) {
-    uint32_t count = 0;
-    if (!container.Word(uint64_t{entry} + kPathEntryWordPointCount * kWordBytes, &count) ||
-        !container.Contains(PointOffset(entry, 0), uint64_t{count} * kPathPointBytes)) {
-        return false;
-    }
-    const int32_t kind = static_cast<int32_t>(container.WordUnchecked(entry + kPathEntryWordKind * kWordBytes));
-    m_kind = kind == kPathKindSmooth ? kPathKindSmooth : kPathKindStraight;
-    m_closed = container.WordUnchecked(entry + kPathEntryWordClosed * kWordBytes) != 0;
-    const int32_t precision =
-        static_cast<int32_t>(container.WordUnchecked(entry + kPathEntryWordPrecision * kWordBytes));
-    m_precision = std::clamp(precision, 0, kPathMaxPrecision);
-    m_points.resize(count);
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint64_t at = PointOffset(entry, i);
-        m_points[i] = {FloatAt(container, at), FloatAt(container, at + 4), FloatAt(container, at + 8)};
-    }
-    Rebuild();
-    return true;
-}
-
-bool Path_CheckChunk(const ChunkCheck& check) {
-    ContainerList paths;
-    if (!check.BodyList("path list", &paths)) return false;
-    for (uint32_t i = 0; i < paths.count; ++i) {
-        uint32_t entry = 0;
-        if (!check.ListRecord(paths, i, kPathEntryHeadBytes, "path", &entry)) return false;
-        if (entry == kNoReference) continue;
-        if (!check.StringReference(check.view.WordUnchecked(entry), true, "a path")) return false;
-        const uint32_t count = check.view.WordUnchecked(uint64_t{entry} + kPathEntryWordPointCount * kWordBytes);
-        if (!check.view.Contains(PointOffset(entry, 0), uint64_t{count} * kPathPointBytes)) {
-            return check.Fail("path %u counts %u points, more than the container holds after it.", i, count);
-        }
-    }
-    return true;
-}
-
 void Path_Init() { Path_FreeAll(); }
 
-bool Path_LoadChunk(const ContainerView& container, uint32_t bodyOffset) {
+void Path_ResetSlots(int32_t count) {
     Path_FreeAll();
-    ContainerList list;
-    if (!container.List(bodyOffset, container.Size(), &list)) return false;
-    std::vector<PathSlot>& table = Table();
-    table.resize(list.count);
-    for (uint32_t i = 0; i < list.count; ++i) {
-        const uint32_t entry = container.WordUnchecked(list.ReferenceOffset(i));
-        if (entry == kNoReference) continue;
-        auto path = std::make_unique<CMotionPath>();
-        if (!path->LoadFromChunk(container, entry)) continue;
-        const char* name = container.String(container.WordUnchecked(entry));
-        table[i].name = name != nullptr ? name : "";
-        table[i].path = std::move(path);
-    }
-    return true;
+    Table().resize(static_cast<size_t>(std::max(count, 0)));
+}
+
+void Path_Put(int32_t index, CMotionPath&& path, const char* name) {
+    if (index < 0 || index >= Path_Count()) return;
+    PathSlot& slot = Table()[static_cast<size_t>(index)];
+    slot.path = std::make_unique<CMotionPath>(std::move(path));
+    slot.name = name != nullptr ? name : "";
 }
 
 bool Path_IsValid(int32_t index) { return Path_Get(index) != nullptr; }

@@ -8,18 +8,10 @@
 
 #include "world/Room.h"
 
-class ContainerView;
-struct ChunkCheck;
-
 // Before the chunk walk: the lists become empty (anything still in them freed).
 void Room_Reset();
 // The room definitions and names become empty; the room order stays.
 void Room_ResetDefinitions();
-// The ROOM chunk reader: fills the room list and the room names (the chunk was
-// checked by Room_CheckChunk).
-bool Room_LoadChunk(const uint8_t* body, uint32_t length, const ContainerView& view);
-// The damage rule of the ROOM chunk: every entry, string, list and record inside.
-bool Room_CheckChunk(const ChunkCheck& check);
 // The list keeps (and frees at shutdown) a room creation code unit made while
 // reading a definition.
 void Room_KeepCreationCode(CCode* code);

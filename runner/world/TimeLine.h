@@ -12,7 +12,6 @@
 
 class CEvent;
 class ContainerView;
-struct ChunkCheck;
 struct CLiveInstance;
 
 // The code of one moment: an event (owned by the time line) or a script
@@ -91,13 +90,6 @@ private:
 void TimeLine_InitLists();
 // The same at shutdown.
 void TimeLine_FreeLists();
-// The TMLN chunk body (inside `container`): {count, count entry references}.
-// True; a body the container check should have refused gives a console line,
-// no time lines and false.
-bool TimeLine_LoadChunk(const uint8_t* body, uint32_t length, const ContainerView& container);
-// The container check of a TMLN chunk: every entry, moment list, action list
-// and first action record inside the container, the names whole.
-bool TimeLine_CheckChunk(const ChunkCheck& check);
 
 // For the chunk reader: `count` slots, all empty (the old ones freed), and a
 // slot given its time line (taken over) and its name in the container.

@@ -3,7 +3,7 @@
 #include "code/ErrorState.h"
 #include "code/GameCode.h"
 #include "world/CommandLine.h"
-#include "load/FormLinks.h"
+#include "world/GameOptions.h"
 #include "world/GameQuit.h"
 
 #include <functional>
@@ -15,7 +15,7 @@ protected:
     void SetUp() override { CommandLine_Free(); }
     void TearDown() override {
         CommandLine_Free();
-        g_FormLinks = FormLoaderLinks{};
+        Options_SetDefaults();
         Code_ShowErrorDialogs = true;
         GameCode_SetLegacyExecution(false);
         Game_SetHasGameToReturnTo(false);
@@ -228,9 +228,9 @@ TEST_F(CommandLineTest, PerParseOptionsAreResetAndKeptOnesStay) {
 TEST_F(CommandLineTest, TheOptionsReachTheRestOfTheRunner) {
     ParseCommandLine("trv2 -noerrors -inawindow -oldexec -exit back.win");
     CommandLine_ApplyToRunner();
-    EXPECT_TRUE(g_FormLinks.noErrors);
-    EXPECT_TRUE(g_FormLinks.inAWindow);
     EXPECT_FALSE(Code_ShowErrorDialogs);
+    Options_SetDefaults();
+    EXPECT_FALSE(Code_ShowErrorDialogs) << "the game's option defaults keep -noerrors";
     EXPECT_TRUE(GameCode_LegacyExecution());
     EXPECT_TRUE(Game_HasGameToReturnTo());
 
@@ -238,9 +238,9 @@ TEST_F(CommandLineTest, TheOptionsReachTheRestOfTheRunner) {
     Code_ShowErrorDialogs = true;
     ParseCommandLine("trv2");
     CommandLine_ApplyToRunner();
-    EXPECT_FALSE(g_FormLinks.noErrors);
-    EXPECT_FALSE(g_FormLinks.inAWindow);
     EXPECT_TRUE(Code_ShowErrorDialogs);
+    Options_SetDefaults();
+    EXPECT_TRUE(Code_ShowErrorDialogs) << "without -noerrors the option defaults show the dialogs";
     EXPECT_FALSE(GameCode_LegacyExecution());
     EXPECT_FALSE(Game_HasGameToReturnTo());
 }

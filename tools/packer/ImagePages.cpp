@@ -1,6 +1,6 @@
 #include "packer/ImagePages.h"
 
-#include "packer/PngWrite.h"
+#include "graphics/PngEncode.h"
 
 #include <png.h>
 
@@ -107,7 +107,7 @@ void ImagePagePacker::Place(const Pending& pending, uint32_t startPageWidth) {
     shelf->used += w;
 }
 
-void ImagePagePacker::Finish() {
+bool ImagePagePacker::Finish() {
     // Start-page images first, then tallest first; equal heights keep the order
     // they were taken in.
     std::stable_sort(m_pending.begin(), m_pending.end(), [](const Pending& a, const Pending& b) {
@@ -123,9 +123,13 @@ void ImagePagePacker::Finish() {
         const bool trimmed = page.startPage || i + 1 == m_pages.size();
         const uint32_t height = trimmed ? std::max<uint32_t>(page.bottom, 1) : kPageSize;
         page.image.pixels.resize(size_t{page.image.width} * height * 4);
-        m_game->texturePages[page.pageIndex].image = Png_EncodeRgba(page.image.pixels, page.image.width, height);
+        if (!Png_Encode(page.image.pixels.data(), static_cast<int32_t>(page.image.width), static_cast<int32_t>(height),
+                        &m_game->texturePages[page.pageIndex].image)) {
+            return false;
+        }
     }
     m_pages.clear();
+    return true;
 }
 
 }  // namespace packer

@@ -31,8 +31,9 @@ public:
     // Takes the image and answers the texture region it will have; -1 when it
     // is larger than a page. Start-page images are placed first.
     int32_t Add(RgbaImage image, bool startPage = false);
-    // Places every image taken and adds the pages to the game's texture pages.
-    void Finish();
+    // Places every image taken and adds the pages, as PNG images, to the game's
+    // texture pages. False when a page cannot be encoded.
+    bool Finish();
 
 private:
     struct Pending {

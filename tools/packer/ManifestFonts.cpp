@@ -1,7 +1,7 @@
 #include "packer/ManifestFonts.h"
 
 #include "packer/FontRender.h"
-#include "packer/PngWrite.h"
+#include "graphics/PngEncode.h"
 
 namespace packer {
 
@@ -26,10 +26,14 @@ bool ReadBackground(JsonFields& fields, const GameDescription& game, BackgroundR
     return true;
 }
 
-// The atlas becomes a page of its own and one region covering it.
+// The atlas becomes a page of its own and one region covering it; -1 when the
+// atlas cannot be encoded.
 int32_t AddAtlasPage(const FontAtlas& atlas, GameDescription* game) {
     TexturePage page;
-    page.image = Png_EncodeRgba(atlas.rgba, atlas.width, atlas.height);
+    if (!Png_Encode(atlas.rgba.data(), static_cast<int32_t>(atlas.width), static_cast<int32_t>(atlas.height),
+                    &page.image)) {
+        return -1;
+    }
     game->texturePages.push_back(std::move(page));
     CTextureRegion region{};
     region.sourceWidth = region.targetWidth = region.boundingWidth = static_cast<int16_t>(atlas.width);
@@ -62,6 +66,7 @@ bool ReadFont(JsonFields& fields, const std::string& baseDir, Manifest* manifest
     font->last = last;
     font->glyphs = atlas.glyphs;
     font->region = AddAtlasPage(atlas, &manifest->game);
+    if (font->region < 0) return fields.Fail(fields.PathOf("file"), "the font's atlas cannot be encoded as a PNG image");
     return true;
 }
 

@@ -112,7 +112,7 @@ bool Manifest_ReadImages(JsonFields& root, const std::string& baseDir, Manifest*
                                   ReadBackgroundImage(entry, baseDir, manifest, pages);
         if (!ok) return false;
     }
-    pages.Finish();
+    if (!pages.Finish()) return root.Fail(root.PathOf("images"), "a texture page cannot be encoded as a PNG image");
     return true;
 }
 

@@ -2,6 +2,8 @@
 // the "DEFAULT" section of options.ini.
 #include "world/FormTestSupport.h"
 
+#include "world/CommandLine.h"
+
 #include <map>
 
 namespace {
@@ -96,14 +98,13 @@ TEST_F(GameOptions, CommandLineOverridesOutlastTheOptions) {
     packer::FixtureGame game;
     game.Options().flags = kOptionFullScreen | kOptionShowCursor;
     Use(game);
-    g_FormLinks.inAWindow = true;
-    g_FormLinks.noErrors = true;
+    ParseCommandLine("trv2 -inawindow -noerrors");
     ASSERT_TRUE(Load());
     EXPECT_FALSE(g_GameOptions.Has(kOptionFullScreen)) << "-inawindow";
     EXPECT_TRUE(g_GameOptions.Has(kOptionShowCursor));
     EXPECT_FALSE(Code_ShowErrorDialogs) << "-noerrors sticks after the option defaults";
 
-    g_FormLinks = FormLoaderLinks{};
+    CommandLine_Free();
     ASSERT_TRUE(LoadGameData());
     EXPECT_TRUE(g_GameOptions.Has(kOptionFullScreen));
     EXPECT_TRUE(Code_ShowErrorDialogs);

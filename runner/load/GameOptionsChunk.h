@@ -1,0 +1,12 @@
+// The reader of the game's options chunk (OPTN), filling world's g_GameOptions.
+#pragma once
+
+#include "core/ContainerView.h"
+#include "load/ContainerCheck.h"
+
+// The check of an OPTN chunk: the words its form reads and the constants'
+// strings inside the container.
+bool Options_CheckChunk(const ChunkCheck& check);
+// Reads an OPTN chunk (checked). False, with nothing changed, for a new-form
+// chunk whose form version is not 2. "-inawindow" keeps full screen off.
+bool Options_LoadChunk(const ContainerView& view, const ContainerChunk& chunk);
