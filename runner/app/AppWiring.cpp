@@ -2,8 +2,6 @@
 // into every program that links the runner (not archived), so the hooks are in
 // place before main runs.
 #include "audio/AudioEngine.h"
-#include "audio/CdAudio.h"
-#include "audio/LegacySounds.h"
 #include "code/CodeHooks.h"
 #include "code/Constants.h"
 #include "code/ExternalLibrary.h"
@@ -15,7 +13,6 @@
 #include "resources/Font.h"
 #include "resources/Sprite.h"
 #include "files/FileFunctions.h"
-#include "files/HighScoreTable.h"
 #include "input/InputState.h"
 #include "platform/DialogHost.h"
 #include "platform/WindowSystem.h"
@@ -29,7 +26,6 @@
 #include "net/HttpRequests.h"
 #include "net/NetworkSlots.h"
 #include "store/DedovClient.h"
-#include "world/ActionServices.h"
 #include "world/AsyncDelivery.h"
 #include "resources/BackgroundCreate.h"
 #include "world/BuiltinVariables.h"
@@ -37,13 +33,10 @@
 #include "world/CompiledCodeBridge.h"
 #include "debugger/DebugOverlayLink.h"
 #include "app/DialogPanelLink.h"
-#include "world/DrawingFunctionGroups.h"
-#include "world/DrawServices.h"
 #include "world/EventContext.h"
 #include "world/EventNames.h"
 #include "world/GameHeader.h"
 #include "world/GameQuit.h"
-#include "world/HighScoreFunctions.h"
 #include "world/LiveInstance.h"
 #include "world/ObjectType.h"
 #include "world/Path.h"
@@ -115,17 +108,6 @@ int32_t DedovApplicationId() { return g_GameHeader.dedovAppId; }
 std::string DedovProgramFolder() { return GetExecutableDirectory(); }
 
 // A topmost error box of the window system; nothing is shown headless.
-// action_fullscreen: 1 windowed, 2 full screen, anything else toggles.
-void SetFullScreenByAction(int32_t mode) {
-    Window_SetFullscreen(mode == 2 || (mode != 1 && !Window_GetFullscreen()));
-}
-
-// action_set_cursor: the default system cursor, or none.
-void ShowSystemCursor(bool show) {
-    constexpr int32_t kCursorDefault = 0, kCursorNone = -1;
-    Window_SetCursor(show ? kCursorDefault : kCursorNone);
-}
-
 void ShowOutOfMemory(const char* title, const char* text) {
     static const char* const kButtons[] = {"OK"};
     Platform_WindowSystem().ButtonBox(title, text, kButtons, 1, true);
@@ -176,32 +158,6 @@ const bool g_wired = [] {
     g_StepServices.networkProcess = &Network_Process;
     Network_SetEventPerformer(&AsyncEvent_PerformNetwork);
     Audio_SetRoomSpeedSource(&RoomSpeedForAudio);
-    // The sound actions play on the legacy path while the engine is off.
-    g_ActionServices.soundExists = &LegacySound_Exists;
-    g_ActionServices.soundPlay = &LegacySound_Play;
-    g_ActionServices.soundStop = &LegacySound_Stop;
-    g_ActionServices.soundIsPlaying = &LegacySound_IsPlaying;
-    // The replacing actions keep each resource's own load options.
-    g_ActionServices.soundValid = &LegacySound_Exists;
-    g_ActionServices.backgroundValid = [](int32_t background) { return Background_Get(background) != nullptr; };
-    g_ActionServices.replaceSprite = &Sprite_ReplaceKeepingOptions;
-    g_ActionServices.replaceSound = &LegacySound_ReplaceKeepingKind;
-    g_ActionServices.replaceBackground = &Background_ReplaceKeepingFlags;
-    // The CD actions use the CD commands (no device on Linux: no disc), the
-    // full-screen action the window, and the input actions the input state.
-    g_ActionServices.cdPlay = &Cd_Play;
-    g_ActionServices.cdStop = &Cd_Stop;
-    g_ActionServices.cdPause = &Cd_Pause;
-    g_ActionServices.cdResume = &Cd_Resume;
-    g_ActionServices.cdPresent = &Cd_Present;
-    g_ActionServices.cdPlaying = &Cd_Playing;
-    g_ActionServices.setFullScreen = &SetFullScreenByAction;
-    g_ActionServices.showCursor = &ShowSystemCursor;
-    g_ActionServices.clearInput = &Input_ClearAll;
-    // The high-score actions draw and clear the runner's table.
-    g_ActionServices.highscoreClear = &HighScore_Clear;
-    g_DrawServices.highscoreTable = &HighScore_Draw;
-    DrawingFunctions_InstallDrawServices();
     Dedov_SetHost(DedovHost{.applicationId = &DedovApplicationId, .programFolder = &DedovProgramFolder});
     DialogHost_SetAfterDialog(&Input_ClearAll);
     OutOfMemory_SetPresenter(&ShowOutOfMemory);

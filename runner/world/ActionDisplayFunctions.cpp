@@ -1,24 +1,34 @@
 // The sound, score, lives and health, particle, CD audio, cursor, web and
-// drawing actions. They reach their subsystems through g_ActionServices and
-// g_DrawServices; a subsystem that is absent makes its actions do nothing.
-// Sounds go to the audio engine when it is switched on.
+// drawing actions. Sounds go to the audio engine when it is switched on and to
+// the legacy sound path otherwise; the rest call their subsystems directly.
 #include "world/ActionFunctions.h"
 
 #include "audio/AudioEngine.h"
+#include "audio/CdAudio.h"
+#include "audio/LegacySounds.h"
 #include "code/EventNumbers.h"
 #include "code/RuntimeError.h"
 #include "core/MemoryManager.h"
 #include "core/NumberConversion.h"
 #include "core/TaggedValue.h"
 #include "core/TaggedValueToString.h"
+#include "files/HighScoreTable.h"
 #include "files/ProgramLaunch.h"
+#include "graphics/ParticleFunctions.h"
+#include "graphics/ParticleSystems.h"
+#include "graphics/Primitives.h"
+#include "platform/PlatformWindow.h"
+#include "resources/Background.h"
+#include "resources/BackgroundDraw.h"
 #include "resources/Sprite.h"
+#include "resources/SpriteDraw.h"
 #include "resources/SpriteQueries.h"
-#include "world/ActionServices.h"
-#include "world/DrawServices.h"
+#include "resources/TextDraw.h"
+#include "resources/TextLayout.h"
 #include "world/EventContext.h"
 #include "world/EventDispatch.h"
 #include "world/GameGlobals.h"
+#include "world/HighScoreFunctions.h"
 #include "world/LiveInstance.h"
 #include "world/Room.h"
 #include "world/RunCommands.h"
@@ -55,9 +65,7 @@ bool Compare(double current, double value, int32_t op) {
     return current == value;
 }
 
-void DrawText(float x, float y, const char* text) {
-    if (g_DrawServices.text != nullptr) g_DrawServices.text(x, y, text);
-}
+void DrawText(float x, float y, const char* text) { Text_Draw(x, y, text != nullptr ? text : "", -1, -1); }
 
 // "%s%d": the caption (empty for none) and the number, at most 1023 characters.
 void DrawCaptionAndNumber(CLiveInstance* self, int32_t argc, Args args, int32_t number) {
@@ -94,7 +102,7 @@ BarColours BarColoursOf(int32_t index) {
 // The action system, made on first need.
 int32_t ActionSystem() {
     ActionParticleState& state = ActionParticles();
-    if (state.system < 0 && g_ActionServices.systemCreate != nullptr) state.system = g_ActionServices.systemCreate();
+    if (state.system < 0) state.system = ParticleSystem_Create();
     return state.system;
 }
 
@@ -105,7 +113,7 @@ int32_t TypeOfSlot(int32_t slot) {
     if (!ValidSlot(slot)) return -1;
     ActionSystem();
     int32_t& type = ActionParticles().types[slot];
-    if (type < 0 && g_ActionServices.typeCreate != nullptr) type = g_ActionServices.typeCreate();
+    if (type < 0) type = ParticleType_Create();
     return type;
 }
 
@@ -113,6 +121,38 @@ template <class Call>
 void WithType(int32_t slot, Call call) {
     const int32_t type = TypeOfSlot(slot);
     if (type >= 0) call(type);
+}
+
+float Single(double value) { return static_cast<float>(value); }
+
+// action_fullscreen: 1 windowed, 2 full screen, anything else toggles.
+void SetFullScreenByAction(int32_t mode) {
+    constexpr int32_t kWindowed = 1, kFullScreen = 2;
+    Window_SetFullscreen(mode == kFullScreen || (mode != kWindowed && !Window_GetFullscreen()));
+}
+
+// action_set_cursor: the default system cursor, or none.
+void ShowSystemCursor(bool show) {
+    constexpr int32_t kCursorDefault = 0, kCursorNone = -1;
+    Window_SetCursor(show ? kCursorDefault : kCursorNone);
+}
+
+// A frame of a sprite, unscaled, white and opaque; an invalid sprite draws nothing.
+void DrawSpriteFrame(int32_t sprite, int32_t frame, float x, float y) {
+    if (Sprite_IsValid(sprite)) SpriteDrawSimple(Sprite_Get(sprite), frame, x, y);
+}
+
+// A background once at (x, y), or tiled over the room from there.
+void DrawBackground(int32_t background, float x, float y, bool tiled) {
+    if (!Background_IsValid(background)) return;
+    CBackdrop* backdrop = Background_Get(background);
+    if (!tiled) {
+        Backdrop_Draw(backdrop, x, y);
+        return;
+    }
+    const auto roomWidth = static_cast<float>(Run_Room != nullptr ? Run_Room->width : 0);
+    const auto roomHeight = static_cast<float>(Run_Room != nullptr ? Run_Room->height : 0);
+    Backdrop_DrawTiled(backdrop, x, y, 1, 1, true, true, 0, 0, roomWidth, roomHeight, kWhite, Draw_GetAlpha());
 }
 
 }  // namespace
@@ -127,11 +167,11 @@ void F_ActionSound(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, 
         Audio_PlaySimpleSound(sound, 1.0, Flag(argc, args, 1) ? 1 : 0);
         return;
     }
-    if (g_ActionServices.soundExists == nullptr || !g_ActionServices.soundExists(sound)) {
+    if (!LegacySound_Exists(sound)) {
         Code_Error_Report("Trying to play non-existing sound.", false);
         return;
     }
-    if (g_ActionServices.soundPlay != nullptr) g_ActionServices.soundPlay(sound, Flag(argc, args, 1));
+    LegacySound_Play(sound, Flag(argc, args, 1));
 }
 
 void F_ActionEndSound(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, Args args) {
@@ -140,11 +180,11 @@ void F_ActionEndSound(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t arg
         Audio_StopSound(sound);
         return;
     }
-    if (g_ActionServices.soundExists == nullptr || !g_ActionServices.soundExists(sound)) {
+    if (!LegacySound_Exists(sound)) {
         Code_Error_Report("Trying to stop non-existing sound.", false);
         return;
     }
-    if (g_ActionServices.soundStop != nullptr) g_ActionServices.soundStop(sound);
+    LegacySound_Stop(sound);
 }
 
 void F_ActionIfSound(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, Args args) {
@@ -153,8 +193,7 @@ void F_ActionIfSound(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32
         Answer(result, Audio_IsPlaying(sound));
         return;
     }
-    Answer(result, g_ActionServices.soundExists != nullptr && g_ActionServices.soundExists(sound) &&
-                       g_ActionServices.soundIsPlaying != nullptr && g_ActionServices.soundIsPlaying(sound));
+    Answer(result, LegacySound_Exists(sound) && LegacySound_IsPlaying(sound));
 }
 
 // Score, lives and health -----------------------------------------------------------
@@ -179,15 +218,14 @@ void F_ActionDrawScore(CTaggedValue&, CLiveInstance* self, CLiveInstance*, int32
 }
 
 void F_ActionHighscoreShow(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t, Args) {
-    if (g_DrawServices.highscoreTable == nullptr) return;
     const int32_t width = Run_Room != nullptr ? Run_Room->width : 0;
     const int32_t height = Run_Room != nullptr ? Run_Room->height : 0;
     const int32_t left = width / 2 - 100, top = height / 2 - 100;
-    g_DrawServices.highscoreTable(left, top, left + 200, top + 200);
+    HighScore_Draw(left, top, left + 200, top + 200);
 }
 
 void F_ActionHighscoreClear(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t, Args) {
-    if (g_ActionServices.highscoreClear != nullptr) g_ActionServices.highscoreClear();
+    HighScore_Clear();
 }
 
 void F_ActionSetLife(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, Args args) {
@@ -206,10 +244,10 @@ void F_ActionDrawLife(CTaggedValue&, CLiveInstance* self, CLiveInstance*, int32_
 
 void F_ActionDrawLifeImages(CTaggedValue&, CLiveInstance* self, CLiveInstance*, int32_t argc, Args args) {
     const int32_t sprite = Near(argc, args, 2);
-    if (!Sprite_Exists(sprite) || g_DrawServices.sprite == nullptr) return;
+    if (!Sprite_Exists(sprite)) return;
     const float x = PosX(self, argc, args, 0), y = PosY(self, argc, args, 1);
     const int32_t width = Sprite_Get(sprite)->width;
-    for (int32_t i = 0; i < g_Lives; ++i) g_DrawServices.sprite(sprite, 0, x + static_cast<float>(i * width), y);
+    for (int32_t i = 0; i < g_Lives; ++i) DrawSpriteFrame(sprite, 0, x + static_cast<float>(i * width), y);
 }
 
 void F_ActionSetHealth(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, Args args) {
@@ -223,12 +261,11 @@ void F_ActionIfHealth(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int3
 }
 
 void F_ActionDrawHealth(CTaggedValue&, CLiveInstance* self, CLiveInstance*, int32_t argc, Args args) {
-    if (g_DrawServices.healthbar == nullptr) return;
     const int32_t back = Near(argc, args, 4);
     const BarColours bar = BarColoursOf(Near(argc, args, 5));
-    g_DrawServices.healthbar(PosX(self, argc, args, 0), PosY(self, argc, args, 1), PosX(self, argc, args, 2),
-                             PosY(self, argc, args, 3), g_Health, BackColour(back), bar.low, bar.middle, bar.high, 0,
-                             back != 0, true);
+    Draw_Healthbar(PosX(self, argc, args, 0), PosY(self, argc, args, 1), PosX(self, argc, args, 2),
+                   PosY(self, argc, args, 3), Single(g_Health), BackColour(back), bar.low, bar.middle, bar.high, 0,
+                   back != 0, true);
 }
 
 void F_ActionSetCaption(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, Args args) {
@@ -245,66 +282,63 @@ void F_ActionSetCaption(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t a
 
 void F_ActionPartsystCreate(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, Args args) {
     const int32_t system = ActionSystem();
-    if (g_ActionServices.systemClear != nullptr) g_ActionServices.systemClear(system);
-    if (g_ActionServices.systemSetDepth != nullptr) g_ActionServices.systemSetDepth(system, Num(argc, args, 0));
+    ParticleSystem_Clear(system);
+    ParticleSystem_SetDepth(system, Arg(argc, args, 0));
     ActionParticleState& state = ActionParticles();
     for (int32_t slot = 0; slot < kActionParticleSlots; ++slot) state.types[slot] = state.emitters[slot] = -1;
 }
 
 void F_ActionPartsystDestroy(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t, Args) {
     ActionParticleState& state = ActionParticles();
-    if (state.system >= 0 && g_ActionServices.systemDestroy != nullptr) g_ActionServices.systemDestroy(state.system);
+    if (state.system >= 0) ParticleSystem_Destroy(state.system);
     state.system = -1;
 }
 
 void F_ActionPartsystClear(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t, Args) {
     const int32_t system = ActionSystem();
-    if (g_ActionServices.systemClearParticles != nullptr) g_ActionServices.systemClearParticles(system);
+    ParticleSystem_ClearParticles(system);
 }
 
 void F_ActionParttypeCreateOld(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, Args args) {
     WithType(Near(argc, args, 0), [&](int32_t type) {
-        if (g_ActionServices.typeShape != nullptr) g_ActionServices.typeShape(type, Near(argc, args, 1));
-        if (g_ActionServices.typeSize != nullptr) g_ActionServices.typeSize(type, Num(argc, args, 2), Num(argc, args, 3), 0, 0);
-        if (g_ActionServices.typeColourFade != nullptr) g_ActionServices.typeColourFade(type, Colour(argc, args, 4), Colour(argc, args, 5));
+        ParticleType_SetShape(type, Near(argc, args, 1));
+        ParticleType_SetSize(type, Arg(argc, args, 2), Arg(argc, args, 3), 0, 0);
+        ParticleType_SetColour2(type, Colour(argc, args, 4), Colour(argc, args, 5));
     });
 }
 
 void F_ActionParttypeCreate(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, Args args) {
     WithType(Near(argc, args, 0), [&](int32_t type) {
-        if (g_ActionServices.typeShape != nullptr) g_ActionServices.typeShape(type, Near(argc, args, 1));
-        if (g_ActionServices.typeSprite != nullptr) g_ActionServices.typeSprite(type, Near(argc, args, 2), true, false, false);
-        if (g_ActionServices.typeSize != nullptr)
-            g_ActionServices.typeSize(type, Num(argc, args, 3), Num(argc, args, 4), Num(argc, args, 5), 0);
+        ParticleType_SetShape(type, Near(argc, args, 1));
+        ParticleType_SetSprite(type, Near(argc, args, 2), true, false, false);
+        ParticleType_SetSize(type, Arg(argc, args, 3), Arg(argc, args, 4), Arg(argc, args, 5), 0);
     });
 }
 
 void F_ActionParttypeColour(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, Args args) {
     WithType(Near(argc, args, 0), [&](int32_t type) {
-        const auto set = Near(argc, args, 1) == 0 ? g_ActionServices.typeColourMix : g_ActionServices.typeColourFade;
-        if (set != nullptr) set(type, Colour(argc, args, 2), Colour(argc, args, 3));
-        if (g_ActionServices.typeAlpha != nullptr) g_ActionServices.typeAlpha(type, Num(argc, args, 4), Num(argc, args, 5));
+        const auto set = Near(argc, args, 1) == 0 ? &ParticleType_SetColourMix : &ParticleType_SetColour2;
+        set(type, Colour(argc, args, 2), Colour(argc, args, 3));
+        ParticleType_SetAlpha2(type, Arg(argc, args, 4), Arg(argc, args, 5));
     });
 }
 
 void F_ActionParttypeLife(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, Args args) {
     WithType(Near(argc, args, 0), [&](int32_t type) {
-        if (g_ActionServices.typeLife != nullptr) g_ActionServices.typeLife(type, Near(argc, args, 1), Near(argc, args, 2));
+        ParticleType_SetLife(type, Near(argc, args, 1), Near(argc, args, 2));
     });
 }
 
 void F_ActionParttypeSpeed(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, Args args) {
     WithType(Near(argc, args, 0), [&](int32_t type) {
-        if (g_ActionServices.typeSpeed != nullptr)
-            g_ActionServices.typeSpeed(type, Num(argc, args, 1), Num(argc, args, 2), -Num(argc, args, 5), 0);
-        if (g_ActionServices.typeDirection != nullptr)
-            g_ActionServices.typeDirection(type, Num(argc, args, 3), Num(argc, args, 4), 0, 0);
+        ParticleType_SetSpeed(type, Arg(argc, args, 1), Arg(argc, args, 2), Single(-Num(argc, args, 5)), 0);
+        ParticleType_SetDirection(type, Arg(argc, args, 3), Arg(argc, args, 4), 0, 0);
     });
 }
 
 void F_ActionParttypeGravity(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, Args args) {
     WithType(Near(argc, args, 0), [&](int32_t type) {
-        if (g_ActionServices.typeGravity != nullptr) g_ActionServices.typeGravity(type, Num(argc, args, 1), Num(argc, args, 2));
+        ParticleType_SetGravity(type, Arg(argc, args, 1), Arg(argc, args, 2));
     });
 }
 
@@ -313,8 +347,8 @@ void F_ActionParttypeSecondary(CTaggedValue&, CLiveInstance*, CLiveInstance*, in
         const int32_t stepSlot = Near(argc, args, 1), deathSlot = Near(argc, args, 3);
         const int32_t stepType = ValidSlot(stepSlot) ? ActionParticles().types[stepSlot] : -1;
         const int32_t deathType = ValidSlot(deathSlot) ? ActionParticles().types[deathSlot] : -1;
-        if (g_ActionServices.typeStep != nullptr) g_ActionServices.typeStep(type, Near(argc, args, 2), stepType);
-        if (g_ActionServices.typeDeath != nullptr) g_ActionServices.typeDeath(type, Near(argc, args, 4), deathType);
+        ParticleType_SetStep(type, Near(argc, args, 2), stepType);
+        ParticleType_SetDeath(type, Near(argc, args, 4), deathType);
     });
 }
 
@@ -323,17 +357,17 @@ void F_ActionPartemitCreate(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32
     if (!ValidSlot(slot)) return;
     const int32_t system = ActionSystem();
     int32_t& emitter = ActionParticles().emitters[slot];
-    if (emitter < 0 && g_ActionServices.emitterCreate != nullptr) emitter = g_ActionServices.emitterCreate(system);
-    if (emitter >= 0 && g_ActionServices.emitterRegion != nullptr)
-        g_ActionServices.emitterRegion(system, emitter, Num(argc, args, 2), Num(argc, args, 3), Num(argc, args, 4),
-                                       Num(argc, args, 5), Near(argc, args, 1), 0);
+    if (emitter < 0) emitter = ParticleEmitter_Create(system);
+    if (emitter >= 0)
+        ParticleEmitter_SetRegion(system, emitter, Arg(argc, args, 2), Arg(argc, args, 3), Arg(argc, args, 4),
+                                  Arg(argc, args, 5), Near(argc, args, 1), 0);
 }
 
 void F_ActionPartemitDestroy(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, Args args) {
     const int32_t slot = Near(argc, args, 0);
     if (!ValidSlot(slot)) return;
     const int32_t system = ActionSystem();
-    if (g_ActionServices.emitterDestroy != nullptr) g_ActionServices.emitterDestroy(system, ActionParticles().emitters[slot]);
+    ParticleEmitter_Destroy(system, ActionParticles().emitters[slot]);
 }
 
 template <bool Burst>
@@ -348,8 +382,8 @@ void EmitFromSlot(int32_t argc, Args args) {
     }
     const int32_t typeSlot = Near(argc, args, 1);
     const int32_t type = ValidSlot(typeSlot) ? ActionParticles().types[typeSlot] : -1;
-    const auto emit = Burst ? g_ActionServices.emitterBurst : g_ActionServices.emitterStream;
-    if (emit != nullptr) emit(system, emitter, type, Near(argc, args, 2));
+    const auto emit = Burst ? &ParticleEmitter_Burst : &ParticleEmitter_Stream;
+    emit(system, emitter, type, Near(argc, args, 2));
 }
 
 void F_ActionPartemitBurst(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, Args args) { EmitFromSlot<true>(argc, args); }
@@ -359,33 +393,33 @@ void F_ActionPartemitStream(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32
 // CD audio, cursor, web ------------------------------------------------------------------
 
 void F_ActionCdPlay(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, Args args) {
-    if (g_ActionServices.cdPlay != nullptr) g_ActionServices.cdPlay(Near(argc, args, 0), Near(argc, args, 1));
+    Cd_Play(Near(argc, args, 0), Near(argc, args, 1));
 }
 
 void F_ActionCdStop(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t, Args) {
-    if (g_ActionServices.cdStop != nullptr) g_ActionServices.cdStop();
+    Cd_Stop();
 }
 
 void F_ActionCdPause(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t, Args) {
-    if (g_ActionServices.cdPause != nullptr) g_ActionServices.cdPause();
+    Cd_Pause();
 }
 
 void F_ActionCdResume(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t, Args) {
-    if (g_ActionServices.cdResume != nullptr) g_ActionServices.cdResume();
+    Cd_Resume();
 }
 
-// Without CD audio there is no disc.
+// Without a CD device there is no disc.
 void F_ActionCdPresent(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t, Args) {
-    Answer(result, g_ActionServices.cdPresent != nullptr && g_ActionServices.cdPresent());
+    Answer(result, Cd_Present());
 }
 
 void F_ActionCdPlaying(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t, Args) {
-    Answer(result, g_ActionServices.cdPlaying != nullptr && g_ActionServices.cdPlaying());
+    Answer(result, Cd_Playing());
 }
 
 void F_ActionSetCursor(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, Args args) {
     g_CursorSprite = Near(argc, args, 0);
-    if (g_ActionServices.showCursor != nullptr) g_ActionServices.showCursor(Flag(argc, args, 1));
+    ShowSystemCursor(Flag(argc, args, 1));
 }
 
 // The address goes to the desktop's opener as one argument, never through a
@@ -405,19 +439,16 @@ void F_ActionDrawSprite(CTaggedValue&, CLiveInstance* self, CLiveInstance*, int3
     }
     double subimage = Num(argc, args, 3);
     if (subimage < 0 && self != nullptr) subimage = self->image_index;
-    if (g_DrawServices.sprite != nullptr)
-        g_DrawServices.sprite(sprite, DoubleToInt32(std::floor(subimage)), PosX(self, argc, args, 1), PosY(self, argc, args, 2));
+    DrawSpriteFrame(sprite, DoubleToInt32(std::floor(subimage)), PosX(self, argc, args, 1), PosY(self, argc, args, 2));
 }
 
 void F_ActionDrawBackground(CTaggedValue&, CLiveInstance* self, CLiveInstance*, int32_t argc, Args args) {
     const int32_t background = Near(argc, args, 0);
-    if (g_ActionServices.backgroundValid == nullptr || !g_ActionServices.backgroundValid(background)) {
+    if (Background_Get(background) == nullptr) {
         Code_Error_Report("Trying to draw a non-existing background.", false);
         return;
     }
-    if (g_DrawServices.backgroundTiled == nullptr) return;
-    g_DrawServices.backgroundTiled(background, PosX(self, argc, args, 1), PosY(self, argc, args, 2), Flag(argc, args, 3),
-                                   Run_Room != nullptr ? Run_Room->width : 0, Run_Room != nullptr ? Run_Room->height : 0);
+    DrawBackground(background, PosX(self, argc, args, 1), PosY(self, argc, args, 2), Flag(argc, args, 3));
 }
 
 void F_ActionDrawText(CTaggedValue&, CLiveInstance* self, CLiveInstance*, int32_t argc, Args args) {
@@ -428,37 +459,35 @@ void F_ActionDrawText(CTaggedValue&, CLiveInstance* self, CLiveInstance*, int32_
 }
 
 void F_ActionDrawTextTransformed(CTaggedValue&, CLiveInstance* self, CLiveInstance*, int32_t argc, Args args) {
-    if (argc < 1 || g_DrawServices.textTransformed == nullptr) return;
+    if (argc < 1) return;
     char* text = TaggedValue_ToNewString(&args[0]);
-    g_DrawServices.textTransformed(PosX(self, argc, args, 1), PosY(self, argc, args, 2), text, Arg(argc, args, 3),
-                                   Arg(argc, args, 4), Arg(argc, args, 5));
+    Text_DrawTransformed(PosX(self, argc, args, 1), PosY(self, argc, args, 2), text != nullptr ? text : "", -1, -1,
+                         Arg(argc, args, 3), Arg(argc, args, 4), Arg(argc, args, 5));
     MemoryManager_FreeBlock(text);
 }
 
-template <void (*DrawServices::*Shape)(float, float, float, float, bool)>
+template <void (*Shape)(float, float, float, float, bool)>
 void F_ActionDrawOutlineShape(CTaggedValue&, CLiveInstance* self, CLiveInstance*, int32_t argc, Args args) {
-    if (g_DrawServices.*Shape == nullptr) return;
-    (g_DrawServices.*Shape)(PosX(self, argc, args, 0), PosY(self, argc, args, 1), PosX(self, argc, args, 2),
-                            PosY(self, argc, args, 3), Flag(argc, args, 4));
+    Shape(PosX(self, argc, args, 0), PosY(self, argc, args, 1), PosX(self, argc, args, 2), PosY(self, argc, args, 3),
+          Flag(argc, args, 4));
 }
 
 void F_ActionDrawRectangle(CTaggedValue& r, CLiveInstance* s, CLiveInstance* o, int32_t argc, Args args) {
-    F_ActionDrawOutlineShape<&DrawServices::rectangle>(r, s, o, argc, args);
+    F_ActionDrawOutlineShape<&Draw_Rectangle>(r, s, o, argc, args);
 }
 
 void F_ActionDrawEllipse(CTaggedValue& r, CLiveInstance* s, CLiveInstance* o, int32_t argc, Args args) {
-    F_ActionDrawOutlineShape<&DrawServices::ellipse>(r, s, o, argc, args);
+    F_ActionDrawOutlineShape<&Draw_Ellipse>(r, s, o, argc, args);
 }
 
 template <bool Horizontal>
 void DrawGradient(CLiveInstance* self, int32_t argc, Args args) {
-    if (g_DrawServices.rectangleColour == nullptr) return;
     const uint32_t first = Colour(argc, args, 4), second = Colour(argc, args, 5);
     // Corners: top-left, top-right, bottom-right, bottom-left.
     const uint32_t topRight = Horizontal ? second : first;
     const uint32_t bottomLeft = Horizontal ? first : second;
-    g_DrawServices.rectangleColour(PosX(self, argc, args, 0), PosY(self, argc, args, 1), PosX(self, argc, args, 2),
-                                   PosY(self, argc, args, 3), first, topRight, second, bottomLeft, false);
+    Draw_RectangleColour(PosX(self, argc, args, 0), PosY(self, argc, args, 1), PosX(self, argc, args, 2),
+                         PosY(self, argc, args, 3), first, topRight, second, bottomLeft, false);
 }
 
 void F_ActionDrawGradientHor(CTaggedValue&, CLiveInstance* self, CLiveInstance*, int32_t argc, Args args) { DrawGradient<true>(self, argc, args); }
@@ -466,34 +495,31 @@ void F_ActionDrawGradientHor(CTaggedValue&, CLiveInstance* self, CLiveInstance*,
 void F_ActionDrawGradientVert(CTaggedValue&, CLiveInstance* self, CLiveInstance*, int32_t argc, Args args) { DrawGradient<false>(self, argc, args); }
 
 void F_ActionDrawEllipseGradient(CTaggedValue&, CLiveInstance* self, CLiveInstance*, int32_t argc, Args args) {
-    if (g_DrawServices.ellipseColour == nullptr) return;
-    g_DrawServices.ellipseColour(PosX(self, argc, args, 0), PosY(self, argc, args, 1), PosX(self, argc, args, 2),
-                                 PosY(self, argc, args, 3), Colour(argc, args, 4), Colour(argc, args, 5), false);
+    Draw_EllipseColour(PosX(self, argc, args, 0), PosY(self, argc, args, 1), PosX(self, argc, args, 2),
+                       PosY(self, argc, args, 3), Colour(argc, args, 4), Colour(argc, args, 5), false);
 }
 
 void F_ActionDrawLine(CTaggedValue&, CLiveInstance* self, CLiveInstance*, int32_t argc, Args args) {
-    if (g_DrawServices.line == nullptr) return;
-    g_DrawServices.line(PosX(self, argc, args, 0), PosY(self, argc, args, 1), PosX(self, argc, args, 2), PosY(self, argc, args, 3));
+    Draw_Line(PosX(self, argc, args, 0), PosY(self, argc, args, 1), PosX(self, argc, args, 2), PosY(self, argc, args, 3));
 }
 
 void F_ActionDrawArrow(CTaggedValue&, CLiveInstance* self, CLiveInstance*, int32_t argc, Args args) {
-    if (g_DrawServices.arrow == nullptr) return;
-    g_DrawServices.arrow(PosX(self, argc, args, 0), PosY(self, argc, args, 1), PosX(self, argc, args, 2),
-                         PosY(self, argc, args, 3), Arg(argc, args, 4));
+    Draw_Arrow(PosX(self, argc, args, 0), PosY(self, argc, args, 1), PosX(self, argc, args, 2), PosY(self, argc, args, 3),
+               Arg(argc, args, 4));
 }
 
 void F_ActionColour(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, Args args) {
-    if (g_DrawServices.setColour != nullptr) g_DrawServices.setColour(Colour(argc, args, 0));
+    Draw_SetColour(Colour(argc, args, 0));
 }
 
 void F_ActionFont(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, Args args) {
-    if (g_DrawServices.setFont != nullptr) g_DrawServices.setFont(Near(argc, args, 0));
+    Text_SetFont(Near(argc, args, 0));
     const int32_t align = Near(argc, args, 1);
-    if (g_DrawServices.setHAlign != nullptr) g_DrawServices.setHAlign(align >= 0 && align <= 2 ? align : 0);
+    Text_SetHAlign(align >= 0 && align <= 2 ? align : 0);
 }
 
 void F_ActionFullscreen(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, Args args) {
-    if (g_ActionServices.setFullScreen != nullptr) g_ActionServices.setFullScreen(Near(argc, args, 0));
+    SetFullScreenByAction(Near(argc, args, 0));
 }
 
 void F_ActionSnapshot(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, Args args) {
@@ -501,7 +527,6 @@ void F_ActionSnapshot(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t arg
 }
 
 void F_ActionEffect(CTaggedValue&, CLiveInstance* self, CLiveInstance*, int32_t argc, Args args) {
-    if (g_DrawServices.effect == nullptr) return;
-    g_DrawServices.effect(Num(argc, args, 5) < 0.5, Near(argc, args, 0), PosX(self, argc, args, 1), PosY(self, argc, args, 2),
-                          Near(argc, args, 3), Colour(argc, args, 4));
+    Effect_Create(Num(argc, args, 5) < 0.5, Near(argc, args, 0), PosX(self, argc, args, 1), PosY(self, argc, args, 2),
+                  Near(argc, args, 3), Colour(argc, args, 4));
 }

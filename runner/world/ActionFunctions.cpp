@@ -2,6 +2,7 @@
 // registration of every action name.
 #include "world/ActionFunctions.h"
 
+#include "audio/LegacySounds.h"
 #include "code/ErrorState.h"
 #include "code/RuntimeError.h"
 #include "code/Script.h"
@@ -11,14 +12,17 @@
 #include "core/TaggedValue.h"
 #include "core/TextRoutines.h"
 #include "core/Timer.h"
+#include "graphics/Display.h"
+#include "input/InputState.h"
 #include "platform/DialogHost.h"
 #include "platform/PlatformWindow.h"
+#include "resources/Background.h"
+#include "resources/BackgroundCreate.h"
+#include "resources/SpriteCreate.h"
 #include "resources/SpriteQueries.h"
 #include "core/GameFiles.h"
 #include "code/EventNumbers.h"
-#include "world/ActionServices.h"
 #include "world/Collision.h"
-#include "world/DrawServices.h"
 #include "world/EventContext.h"
 #include "world/EventDispatch.h"
 #include "world/InstanceFunctions.h"
@@ -27,6 +31,7 @@
 #include "world/MotionPlanning.h"
 #include "world/ObjectType.h"
 #include "world/Room.h"
+#include "world/RoomDraw.h"
 #include "world/RoomList.h"
 #include "world/RoomTransition.h"
 #include "world/SavedGame.h"
@@ -61,8 +66,13 @@ float PosY(const CLiveInstance* self, int32_t argc, const CTaggedValue* args, in
 // A relative value adds to the field's current one.
 double Rel(double current, double value) { return g_ActionRelative ? current + value : value; }
 
-void ClearInput() {
-    if (g_ActionServices.clearInput != nullptr) g_ActionServices.clearInput();
+void ClearInput() { Input_ClearAll(); }
+
+// A redraw in the middle of a step: the room is drawn and shown, and the frame opened again.
+void RedrawRoom() {
+    DrawRoom();
+    End_Frame(true);
+    Start_Frame();
 }
 
 // Shown text after the '#' rule, in a managed copy.
@@ -317,7 +327,7 @@ void F_ActionSetAlarm(CTaggedValue&, CLiveInstance* self, CLiveInstance*, int32_
 }
 
 void F_ActionSleep(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, Args args) {
-    if (Flag(argc, args, 1) && g_DrawServices.redrawRoom != nullptr) g_DrawServices.redrawRoom();
+    if (Flag(argc, args, 1)) RedrawRoom();
     Timer_Wait(DoubleToInt32Round(Num(argc, args, 0) * 1000.0));
 }
 
@@ -375,14 +385,10 @@ void F_ActionMessage(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32
 
 void F_ActionShowInfo(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t, Args) { ClearInput(); }
 
-// Without a video layer nothing plays and the call succeeds.
-void F_ActionShowVideo(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, Args args) {
-    const bool played =
-        g_ActionServices.playVideo == nullptr ||
-        g_ActionServices.playVideo(WorldArg_Text(argc, args, 0), Num(argc, args, 1) > 0, Num(argc, args, 2) > 0);
-    if (!played) Code_Error_Report("Video file not found (or name too long).", false);
-    ClearInput();
-}
+// This platform has no video layer: nothing plays, the call succeeds (so the
+// "Video file not found (or name too long)." failure never arises) and the
+// input state is cleared as after a played video.
+void F_ActionShowVideo(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t, Args) { ClearInput(); }
 
 void F_ActionEndGame(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t, Args) { action_end_game_direct(); }
 
@@ -412,23 +418,19 @@ bool CheckReplacement(bool exists, const char* file) {
 void F_ActionReplaceSprite(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, Args args) {
     const int32_t sprite = Near(argc, args, 0);
     const char* file = WorldArg_Text(argc, args, 1);
-    if (CheckReplacement(Sprite_Exists(sprite), file) && g_ActionServices.replaceSprite != nullptr)
-        g_ActionServices.replaceSprite(sprite, file, Near(argc, args, 2));
+    if (CheckReplacement(Sprite_Exists(sprite), file)) Sprite_ReplaceKeepingOptions(sprite, file, Near(argc, args, 2));
 }
 
 void F_ActionReplaceSound(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, Args args) {
     const int32_t sound = Near(argc, args, 0);
     const char* file = WorldArg_Text(argc, args, 1);
-    const bool exists = g_ActionServices.soundValid != nullptr && g_ActionServices.soundValid(sound);
-    if (CheckReplacement(exists, file) && g_ActionServices.replaceSound != nullptr) g_ActionServices.replaceSound(sound, file);
+    if (CheckReplacement(LegacySound_Exists(sound), file)) LegacySound_ReplaceKeepingKind(sound, file);
 }
 
 void F_ActionReplaceBackground(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, Args args) {
     const int32_t background = Near(argc, args, 0);
     const char* file = WorldArg_Text(argc, args, 1);
-    const bool exists = g_ActionServices.backgroundValid != nullptr && g_ActionServices.backgroundValid(background);
-    if (CheckReplacement(exists, file) && g_ActionServices.replaceBackground != nullptr)
-        g_ActionServices.replaceBackground(background, file);
+    if (CheckReplacement(Background_Get(background) != nullptr, file)) Background_ReplaceKeepingFlags(background, file);
 }
 
 // Questions ---------------------------------------------------------------------------

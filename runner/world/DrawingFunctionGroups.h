@@ -1,7 +1,6 @@
 // The drawing built-ins that need the world (the calling instance, the room,
 // sprites, backgrounds, fonts and paths): their groups of InitGraphicsFunctions,
-// the native-argument entries compiled game code calls, and the drawing
-// services the actions use.
+// and the native-argument entries compiled game code calls.
 #pragma once
 
 #include <cstdint>
@@ -11,8 +10,6 @@ class CLiveInstance;
 // Installs the world's groups (screen, shapes, texture queries, text, sprites,
 // backgrounds, tiles, surfaces, skeletons).
 void DrawingFunctions_InstallWorldGroups();
-// The actions' drawing services (the high-score table is wired apart).
-void DrawingFunctions_InstallDrawServices();
 
 void RegisterScreenFunctions();
 void RegisterShapeFunctions();

@@ -3,8 +3,8 @@
 #include "code/RuntimeError.h"
 #include "core/TaggedValue.h"
 #include "ds/DsGrid.h"
+#include "graphics/Primitives.h"
 #include "world/Collision.h"
-#include "world/DrawServices.h"
 #include "world/LiveInstance.h"
 #include "world/Path.h"
 
@@ -231,14 +231,13 @@ bool CGrid::Path(CMotionPath* path, int32_t xs, int32_t ys, int32_t goalX, int32
 }
 
 void CGrid::Draw() const {
-    if (g_DrawServices.rectangleColour == nullptr) return;
     for (int32_t column = 0; column < m_columns; ++column) {
         for (int32_t row = 0; row < m_rows; ++row) {
             const uint32_t colour = At(column, row) < 0 ? kBlockedColour : kFreeColour;
             const auto x1 = static_cast<float>(m_left + int64_t{column} * m_cellWidth);
             const auto y1 = static_cast<float>(m_top + int64_t{row} * m_cellHeight);
-            g_DrawServices.rectangleColour(x1, y1, x1 + static_cast<float>(m_cellWidth), y1 + static_cast<float>(m_cellHeight),
-                                           colour, colour, colour, colour, false);
+            Draw_RectangleColour(x1, y1, x1 + static_cast<float>(m_cellWidth), y1 + static_cast<float>(m_cellHeight), colour,
+                                 colour, colour, colour, false);
         }
     }
 }

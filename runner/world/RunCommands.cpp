@@ -1,13 +1,8 @@
 #include "world/RunCommands.h"
 
 #include "code/RuntimeError.h"
-#include "core/MemoryManager.h"
-#include "world/ActionServices.h"
 
 #include <cstdio>
-#include <utility>
-
-ActionServices g_ActionServices;
 
 namespace {
 
@@ -25,14 +20,6 @@ bool SaveScreenshot(const char* fileName) {
         Code_Error_Report("Trying to save screen to empty image file name.", false);
         return false;
     }
-    if (g_ActionServices.readScreen == nullptr || g_ActionServices.writePng == nullptr) return false;
-    int32_t width = 0, height = 0;
-    uint8_t* pixels = g_ActionServices.readScreen(&width, &height);
-    if (pixels == nullptr) return false;
-    // Blue-green-red-alpha from the screen, red-green-blue-alpha for the file.
-    const int64_t count = int64_t{width} * height;
-    for (int64_t i = 0; i < count; ++i) std::swap(pixels[i * 4], pixels[i * 4 + 2]);
-    const bool written = g_ActionServices.writePng(fileName, pixels, width, height);
-    MemoryManager_FreeBlock(pixels);
-    return written;
+    constexpr int32_t kWholeScreen = 1 << 30;
+    return SaveScreenRegion(fileName, 0, 0, kWholeScreen, kWholeScreen);
 }

@@ -12,3 +12,7 @@ const char* InstanceMessage_WithNumber(const char* prefix, int32_t n);
 // screen_save and action_snapshot: an empty name is reported; a screen that
 // cannot be read writes nothing. True when the file was written.
 bool SaveScreenshot(const char* fileName);
+// The region (clipped to the screen) read back with graphics' reader, made
+// opaque and written as a PNG beside the game's saves; false when nothing was
+// written. screen_save_part's routine.
+bool SaveScreenRegion(const char* fileName, int32_t x, int32_t y, int32_t width, int32_t height);

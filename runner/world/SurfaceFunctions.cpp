@@ -18,6 +18,7 @@
 #include "world/DrawingFunctionGroups.h"
 #include "world/DrawingWorldArgs.h"
 #include "world/RoomDraw.h"
+#include "world/RunCommands.h"
 
 namespace {
 
@@ -30,12 +31,14 @@ const char* NameArg(int32_t argc, const CTaggedValue* args, int32_t index) {
 }
 
 // Encodes the block (B, G, R, A per pixel, red and blue swapped here) and writes it; frees the block.
-void SavePixels(const char* name, uint8_t* pixels, int32_t width, int32_t height, bool opaque) {
+bool SavePixels(const char* name, uint8_t* pixels, int32_t width, int32_t height, bool opaque) {
     Pixels_SwapRedBlue(pixels, width, height);
     if (opaque) Pixels_SetOpaque(pixels, width, height);
     std::vector<uint8_t> png;
-    if (Png_Encode(pixels, width, height, &png)) SavePathWriteFile(name, png.data(), static_cast<int64_t>(png.size()));
+    const bool written = Png_Encode(pixels, width, height, &png) &&
+                         SavePathWriteFile(name, png.data(), static_cast<int64_t>(png.size()));
     MemoryManager_FreeBlock(pixels);
+    return written;
 }
 
 // Clips (x, y, width, height) to a target of the given size; false when nothing is left.
@@ -53,22 +56,19 @@ bool ClipRegion(int32_t targetWidth, int32_t targetHeight, int32_t* x, int32_t* 
     return *width > 0 && *height > 0;
 }
 
-void SaveScreen(const char* name, int32_t x, int32_t y, int32_t width, int32_t height) {
+}  // namespace
+
+bool SaveScreenRegion(const char* fileName, int32_t x, int32_t y, int32_t width, int32_t height) {
     int32_t screenWidth = 0, screenHeight = 0;
     Display_GetScreenSize(&screenWidth, &screenHeight);
-    if (!ClipRegion(screenWidth, screenHeight, &x, &y, &width, &height)) return;
+    if (!ClipRegion(screenWidth, screenHeight, &x, &y, &width, &height)) return false;
     uint8_t* pixels = Screen_ReadPixels(screenWidth, screenHeight, x, y, &width, &height);
-    if (pixels != nullptr) SavePixels(name, pixels, width, height, true);
+    return pixels != nullptr && SavePixels(fileName, pixels, width, height, true);
 }
 
-DRAWING_BUILTIN(F_ScreenSave) {
-    const char* name = NameArg(argc, args, 0);
-    if (name == nullptr) {
-        Code_Error_Report("Trying to save screen to empty image file name.", false);
-        return;
-    }
-    SaveScreen(name, 0, 0, 1 << 30, 1 << 30);
-}
+namespace {
+
+DRAWING_BUILTIN(F_ScreenSave) { SaveScreenshot(NameArg(argc, args, 0)); }
 
 DRAWING_BUILTIN(F_ScreenSavePart) {
     const char* name = NameArg(argc, args, 0);
@@ -76,8 +76,8 @@ DRAWING_BUILTIN(F_ScreenSavePart) {
         Code_Error_Report("Trying to save screen to empty image file name.", false);
         return;
     }
-    SaveScreen(name, DrawArg_RoundedDouble(args, 1), DrawArg_RoundedDouble(args, 2), DrawArg_RoundedDouble(args, 3),
-               DrawArg_RoundedDouble(args, 4));
+    SaveScreenRegion(name, DrawArg_RoundedDouble(args, 1), DrawArg_RoundedDouble(args, 2),
+                     DrawArg_RoundedDouble(args, 3), DrawArg_RoundedDouble(args, 4));
 }
 
 // The pixel under a room position of the view being drawn, alpha in bits 24..31.

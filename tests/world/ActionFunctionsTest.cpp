@@ -1,6 +1,7 @@
 // The action built-ins: their registration, the relative flag, the motion,
-// instance and question actions, and the score, particle and drawing actions
-// through recording stand-ins for the subsystems they drive.
+// instance and question actions, and the score, particle, sound and drawing
+// actions through the real subsystems they drive (the drawing ones over the
+// recording device of an open display).
 #include "LifecycleTestSupport.h"
 
 #include "audio/AudioEngine.h"
@@ -8,21 +9,37 @@
 #include "audio/LegacySounds.h"
 #include "audio/MciDevice.h"
 #include "core/GameFiles.h"
+#include "core/SaveArea.h"
 #include "code/EventNumbers.h"
+#include "files/HighScoreTable.h"
+#include "graphics/Colour.h"
+#include "graphics/Display.h"
+#include "graphics/GraphicsDevice.h"
+#include "graphics/PixelReadback.h"
+#include "graphics/PngDecode.h"
+#include "graphics/Primitives.h"
+#include "graphics/RecordingDevice.h"
+#include "graphics/TextureRegionDraw.h"
+#include "input/InputState.h"
 #include "platform/DialogHost.h"
 #include "platform/PlatformWindow.h"
+#include "platform/WindowState.h"
+#include "resources/DefaultFont.h"
+#include "resources/TextDraw.h"
+#include "resources/TextLayout.h"
 #include "support/CapturingConsole.h"
+#include "support/ScriptedWindowSystem.h"
+#include "support/TempFolder.h"
 #include "support/TestSprites.h"
 #include "world/ActionFunctions.h"
-#include "world/ActionServices.h"
 #include "graphics/ParticleFunctions.h"
 #include "graphics/ParticleSystems.h"
 #include "world/StepServices.h"
 #include "world/ParticleLink.h"
 #include "world/Collision.h"
-#include "world/DrawServices.h"
 #include "world/EventContext.h"
 #include "world/GameGlobals.h"
+#include "world/HighScoreFunctions.h"
 #include "world/RunCommands.h"
 #include "world/StageInput.h"
 
@@ -33,6 +50,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <unistd.h>
 
 using namespace lifecycle;
@@ -41,54 +59,10 @@ namespace {
 
 constexpr int32_t kSmallSprite = 4;  // 4 x 4
 
-// What the recording stand-ins saw.
-struct Recorded {
-    std::vector<std::string> calls;
-    int32_t inputClears = 0;
-    int32_t nextParticleId = 10;
-};
-Recorded& Seen() {
-    static Recorded recorded;
-    return recorded;
-}
-
-std::string Join(std::initializer_list<double> values) {
-    std::string text;
-    for (double value : values) text += (text.empty() ? "" : ",") + std::to_string(static_cast<long long>(value));
-    return text;
-}
-
-void InstallRecorders() {
-    g_ActionServices.clearInput = [] { ++Seen().inputClears; };
-    g_ActionServices.systemCreate = [] { return Seen().nextParticleId++; };
-    g_ActionServices.typeCreate = [] { return Seen().nextParticleId++; };
-    g_ActionServices.emitterCreate = [](int32_t) { return Seen().nextParticleId++; };
-    g_ActionServices.emitterBurst = [](int32_t s, int32_t e, int32_t t, int32_t n) {
-        Seen().calls.push_back("burst " + Join({double(s), double(e), double(t), double(n)}));
-    };
-    g_ActionServices.emitterStream = [](int32_t s, int32_t e, int32_t t, int32_t n) {
-        Seen().calls.push_back("stream " + Join({double(s), double(e), double(t), double(n)}));
-    };
-    g_DrawServices.highscoreTable = [](int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-        Seen().calls.push_back("highscore " + Join({double(x1), double(y1), double(x2), double(y2)}));
-    };
-    g_DrawServices.healthbar = [](float x1, float y1, float x2, float y2, double amount, uint32_t back, uint32_t low,
-                                  uint32_t middle, uint32_t high, int32_t direction, bool showBack, bool showBorder) {
-        char line[256];
-        std::snprintf(line, sizeof line, "health %g,%g,%g,%g %g back %06X %d low %06X mid %06X high %06X dir %d border %d",
-                      x1, y1, x2, y2, amount, back, showBack, low, middle, high, direction, showBorder);
-        Seen().calls.push_back(line);
-    };
-    g_DrawServices.rectangleColour = [](float, float, float, float, uint32_t tl, uint32_t tr, uint32_t br, uint32_t bl,
-                                        bool outline) {
-        char line[128];
-        std::snprintf(line, sizeof line, "rect %06X %06X %06X %06X %d", tl, tr, br, bl, outline);
-        Seen().calls.push_back(line);
-    };
-    g_DrawServices.text = [](float x, float y, const char* text) {
-        Seen().calls.push_back("text " + Join({x, y}) + " " + text);
-    };
-}
+// A key held in the current input copy; the actions that clear the input let it go.
+constexpr int32_t kHeldKey = 'A';
+void HoldKey() { Input_CurrentForUpdate().keyDown[kHeldKey] = 1; }
+bool KeyHeld() { return Input_Current().keyDown[kHeldKey] != 0; }
 
 class ActionFunctionsTest : public LifecycleTest {
 protected:
@@ -111,16 +85,12 @@ protected:
         room->height = 480;
         g_ActionRelative = false;
         GameGlobals_SetDefaults();
-        Seen() = Recorded{};
-        wiredActions = g_ActionServices;
-        wiredDraws = g_DrawServices;
-        InstallRecorders();
+        ParticleModule_Init();
     }
 
     void TearDown() override {
-        // Back to what the runner's wiring installed, for the cases that follow.
-        g_ActionServices = wiredActions;
-        g_DrawServices = wiredDraws;
+        ParticleModule_Shutdown();
+        Input_ResetState();
         g_ActionRelative = false;
         StageInput_Set(nullptr);
         DialogHost_SetDefaultQuestionAnswer(false);
@@ -128,9 +98,6 @@ protected:
         Code_Function_FreeTable();
         LifecycleTest::TearDown();
     }
-
-    ActionServices wiredActions;
-    DrawServices wiredDraws;
 
     CLiveInstance* Make(int32_t object, float x, float y) {
         CLiveInstance* instance = CreateInstance(object, x, y);
@@ -258,15 +225,19 @@ TEST_F(ActionFunctionsTest, VariablesCompareOnlyWithinOneKind) {
 
 TEST_F(ActionFunctionsTest, AQuestionShowsItsLinesAndGetsTheDefaultAnswerWithoutBlocking) {
     CapturingConsole console(g_ErrorConsole);
+    HoldKey();
     EXPECT_EQ(Value(CallBuiltin("action_if_question", nullptr, nullptr, {Text("A#B")})), 0);
     EXPECT_NE(console.text.find("A\rB"), std::string::npos) << console.text;
+    EXPECT_FALSE(KeyHeld()) << "the input is cleared after the question";
     DialogHost_SetDefaultQuestionAnswer(true);
+    HoldKey();
     EXPECT_EQ(Value(CallBuiltin("action_if_question", nullptr, nullptr, {Text("Sure?")})), 1);
-    EXPECT_EQ(Seen().inputClears, 2);
+    EXPECT_FALSE(KeyHeld());
     // A message answers 1 and shows a real in exponent form.
+    HoldKey();
     EXPECT_EQ(Call("action_message", nullptr, {1.5}), 1);
     EXPECT_NE(console.text.find("1.500000e+00"), std::string::npos);
-    EXPECT_EQ(Seen().inputClears, 3);
+    EXPECT_FALSE(KeyHeld()) << "and after the message";
 }
 
 TEST_F(ActionFunctionsTest, LosingTheLastLifeRunsItsEventOnce) {
@@ -293,30 +264,28 @@ TEST_F(ActionFunctionsTest, InheritedRunsTheParentsHandlerOfTheRunningEvent) {
     EXPECT_TRUE(TakeTrace().empty());
 }
 
-TEST_F(ActionFunctionsTest, TheHighScoreTableAndTheHealthBarAreDrawnWhereAndHowTheySay) {
-    Call("action_highscore_show", nullptr, std::vector<double>(11, 0));
-    g_Health = 100;
-    Call("action_draw_health", nullptr, {1, 2, 3, 4, 0, 0});
-    Call("action_draw_health", nullptr, {1, 2, 3, 4, 3, 13});  // silver back, a lime bar
-    EXPECT_EQ(Seen().calls,
-              (std::vector<std::string>{"highscore 220,140,420,340",
-                                        "health 1,2,3,4 100 back 000000 0 low 0000FF mid 00FFFF high 00FF00 dir 0 border 1",
-                                        "health 1,2,3,4 100 back C0C0C0 1 low 00FF00 mid 00FF00 high 00FF00 dir 0 border 1"}));
-}
-
 TEST_F(ActionFunctionsTest, EmittersMustBeCreatedBeforeTheyBurst) {
     FatalErrorWatch errors;
     Call("action_partsyst_create", nullptr, {0});
+    const int32_t system = ActionParticles().system;
+    ASSERT_TRUE(ParticleSystem_Exists(system));
     Call("action_partemit_stream", nullptr, {3, 0, 5});
     EXPECT_FALSE(errors.Reported("The particle emitter must first be created."));
     Call("action_partemit_burst", nullptr, {3, 0, 5});
     EXPECT_TRUE(errors.Reported("The particle emitter must first be created."));
-    EXPECT_TRUE(Seen().calls.empty());
+    EXPECT_EQ(ActionParticles().emitters[3], -1) << "neither made an emitter";
+    EXPECT_EQ(ParticleSystem_Count(system), 0);
     Call("action_parttype_life", nullptr, {0, 10, 20});
+    const int32_t type = ActionParticles().types[0];
+    ASSERT_TRUE(ParticleType_Exists(type));
+    EXPECT_EQ(ParticleType_Get(type)->lifeMin, 10);
     Call("action_partemit_create", nullptr, {3, 0, 0, 10, 0, 10});
+    const int32_t emitter = ActionParticles().emitters[3];
+    ASSERT_TRUE(ParticleEmitter_Exists(system, emitter));
     Call("action_partemit_burst", nullptr, {3, 0, 5});
+    EXPECT_EQ(ParticleSystem_Count(system), 5) << "five of the slot's type";
     Call("action_partemit_burst", nullptr, {16, 0, 5});  // no such slot: ignored
-    EXPECT_EQ(Seen().calls, (std::vector<std::string>{"burst 10,12,11,5"}));
+    EXPECT_EQ(ParticleSystem_Count(system), 5);
 }
 
 TEST_F(ActionFunctionsTest, ParticleActionsDriveTheParticleModule) {
@@ -346,22 +315,6 @@ TEST_F(ActionFunctionsTest, ParticleActionsDriveTheParticleModule) {
     g_StepServices.updateParticleSystems = nullptr;
     g_ParticleSpriteHooks = {};
     g_EffectRoomHooks = {};
-}
-
-TEST_F(ActionFunctionsTest, GradientsAndCaptionsFollowTheirArguments) {
-    Call("action_draw_gradient_hor", nullptr, {0, 0, 10, 10, 0x111111, 0x222222});
-    Call("action_draw_gradient_vert", nullptr, {0, 0, 10, 10, 0x111111, 0x222222});
-    EXPECT_EQ(Seen().calls, (std::vector<std::string>{"rect 111111 222222 222222 111111 0", "rect 111111 111111 222222 222222 0"}));
-    CallBuiltin("action_set_caption", nullptr, nullptr, {Real(1), Text("S: "), Real(0), Text("L: "), Real(1), TaggedValue_Undefined()});
-    EXPECT_TRUE(g_CaptionShowsGameInfo);
-    EXPECT_TRUE(g_ShowScore);
-    EXPECT_FALSE(g_ShowLives);
-    EXPECT_STREQ(g_CaptionScore, "S: ");
-    EXPECT_EQ(g_CaptionHealth, nullptr);
-    Seen().calls.clear();
-    g_Score = 7;
-    CallBuiltin("action_draw_score", nullptr, nullptr, {Real(5), Real(6), Text("Score ")});
-    EXPECT_EQ(Seen().calls, (std::vector<std::string>{"text 5,6 Score 7"}));
 }
 
 TEST_F(ActionFunctionsTest, AScriptThatCannotRunGivesError) {
@@ -482,28 +435,15 @@ TEST_F(ActionFunctionsTest, WebPagesAreRefusedWhenTheyCouldBeOptions) {
     unsetenv("TRV2_LOG_SHELL_OPEN");
 }
 
-TEST_F(ActionFunctionsTest, ScreenSavesNeedANameAndSwapRedAndBlue) {
+TEST_F(ActionFunctionsTest, ScreenSavesNeedANameAndAScreenToRead) {
     FatalErrorWatch errors;
+    TempFolder folder("action-snapshot-headless");
+    SaveArea_UseFolder(folder.Path());
     CallBuiltin("action_snapshot", nullptr, nullptr, {Text("")});
     EXPECT_TRUE(errors.Reported("Trying to save screen to empty image file name."));
-    static std::vector<uint8_t> written;
-    written.clear();
-    g_ActionServices.writePng = [](const char*, const uint8_t* pixels, int32_t width, int32_t height) {
-        written.assign(pixels, pixels + width * height * 4);
-        return true;
-    };
-    EXPECT_FALSE(SaveScreenshot("shot.png"));  // the screen cannot be read
-    EXPECT_TRUE(written.empty());
-    g_ActionServices.readScreen = [](int32_t* width, int32_t* height) {
-        *width = 2;
-        *height = 1;
-        auto* pixels = static_cast<uint8_t*>(MM_ALLOC(8, false));
-        const uint8_t bgra[8] = {1, 2, 3, 4, 5, 6, 7, 8};
-        std::memcpy(pixels, bgra, 8);
-        return pixels;
-    };
-    EXPECT_TRUE(SaveScreenshot("shot.png"));
-    EXPECT_EQ(written, (std::vector<uint8_t>{3, 2, 1, 4, 7, 6, 5, 8}));
+    EXPECT_FALSE(SaveScreenshot("shot.png")) << "no display: the screen cannot be read";
+    SaveArea_Reset();
+    EXPECT_FALSE(std::filesystem::exists(folder.PathOf("shot.png")));
     EXPECT_STREQ(InstanceMessage_WithNumber("Unexisting room number: ", 42), "Unexisting room number: 42");
 }
 
@@ -512,7 +452,6 @@ TEST_F(ActionFunctionsTest, ScreenSavesNeedANameAndSwapRedAndBlue) {
 namespace {
 
 TEST_F(ActionFunctionsTest, SetCursorChoosesTheSpriteAndShowsOrHidesTheSystemCursor) {
-    g_ActionServices = wiredActions;  // the window's own cursor switch
     const int32_t before = Window_GetCursor();
     Call("action_set_cursor", nullptr, {3.4, 0});
     EXPECT_EQ(g_CursorSprite, 3);
@@ -521,6 +460,186 @@ TEST_F(ActionFunctionsTest, SetCursorChoosesTheSpriteAndShowsOrHidesTheSystemCur
     EXPECT_EQ(g_CursorSprite, -1);
     EXPECT_EQ(Window_GetCursor(), 0) << "the default cursor";
     Window_SetCursor(before);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<uint8_t> ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The drawing actions on the recording device of an open display; text is in
+// the default (debug) font, whose glyphs each have their own place on its page.
+class ActionDrawingTest : public ActionFunctionsTest {
+protected:
+    static constexpr int32_t kScreenWidth = 64, kScreenHeight = 48;
+
+    void SetUp() override {
+        ActionFunctionsTest::SetUp();
+        WindowDisplayState_Reset();
+        WindowOptions options;
+        options.baseWidth = kScreenWidth;
+        options.baseHeight = kScreenHeight;
+        options.headerFlags = kWindowStyleBorderless;
+        Window_SetOptions(options);
+        ASSERT_TRUE(Window_Create(kScreenWidth, kScreenHeight));
+        ASSERT_TRUE(GR_D3D_Init(kScreenWidth, kScreenHeight, 0));
+        Font_DeleteDefault();  // one made on an earlier display names a texture that is gone
+        Text_Reset();
+        Draw_SetColour(0);
+        Draw_SetAlpha(1);
+        Device().ClearCalls();
+    }
+
+    void TearDown() override {
+        Font_DeleteDefault();
+        Text_Reset();
+        Graphics_Shutdown();
+        Window_Destroy();
+        WindowDisplayState_Reset();
+        Window_SetOptions(WindowOptions{});
+        ActionFunctionsTest::TearDown();
+    }
+
+    RecordingDevice& Device() { return *static_cast<RecordingDevice*>(Display_State().device); }
+
+    // Every vertex drawn since the last call, in order.
+    std::vector<Vertex24> TakeDrawn() {
+        GraphicsFlush();
+        std::vector<Vertex24> all;
+        for (const DeviceCall& draw : Device().CallsOf(DeviceCallKind::Draw)) {
+            const size_t count = draw.bytes.size() / sizeof(Vertex24);
+            const size_t at = all.size();
+            all.resize(at + count);
+            std::memcpy(all.data() + at, draw.bytes.data(), count * sizeof(Vertex24));
+        }
+        Device().ClearCalls();
+        return all;
+    }
+
+    static void ExpectSameVertices(const std::vector<Vertex24>& actual, const std::vector<Vertex24>& expected,
+                                   const char* what) {
+        ASSERT_FALSE(expected.empty()) << what << ": the reference drew nothing";
+        ASSERT_EQ(actual.size(), expected.size()) << what;
+        for (size_t i = 0; i < actual.size(); ++i) {
+            EXPECT_EQ(actual[i].x, expected[i].x) << what << " vertex " << i;
+            EXPECT_EQ(actual[i].y, expected[i].y) << what << " vertex " << i;
+            EXPECT_EQ(actual[i].colour, expected[i].colour) << what << " vertex " << i;
+            EXPECT_EQ(actual[i].u, expected[i].u) << what << " vertex " << i;
+            EXPECT_EQ(actual[i].v, expected[i].v) << what << " vertex " << i;
+        }
+    }
+
+    ScriptedWindowSystem system;
+};
+
+TEST_F(ActionDrawingTest, TheHighScoreTableIsDrawnInTheBoxAtTheRoomsCentre) {
+    HighScore_Clear();
+    HighScore_Draw(220, 140, 420, 340);  // a 640 x 480 room: 200 x 200 about its centre
+    const std::vector<Vertex24> expected = TakeDrawn();
+    Call("action_highscore_show", nullptr, std::vector<double>(11, 0));
+    ExpectSameVertices(TakeDrawn(), expected, "table");
+}
+
+TEST_F(ActionDrawingTest, TheHealthBarTakesItsBackAndBarColoursFromTheirIndices) {
+    constexpr uint32_t kSilver = 0xC0C0C0, kRed = 0x0000FF, kYellow = 0x00FFFF, kLime = 0x00FF00;
+    // Full, a quarter (low to middle) and three quarters (middle to high).
+    for (double health : {100.0, 25.0, 75.0}) {
+        g_Health = health;
+        const auto amount = static_cast<float>(health);
+        Draw_Healthbar(1, 2, 3, 4, amount, 0x000000, kRed, kYellow, kLime, 0, false, true);
+        const std::vector<Vertex24> plain = TakeDrawn();
+        Call("action_draw_health", nullptr, {1, 2, 3, 4, 0, 0});  // no back, red-yellow-lime
+        ExpectSameVertices(TakeDrawn(), plain, "no back");
+        Draw_Healthbar(1, 2, 3, 4, amount, kSilver, kLime, kLime, kLime, 0, true, true);
+        const std::vector<Vertex24> silver = TakeDrawn();
+        Call("action_draw_health", nullptr, {1, 2, 3, 4, 3, 13});  // silver back, a lime bar
+        ExpectSameVertices(TakeDrawn(), silver, "silver back");
+    }
+    // The bar of the first style at a quarter is half way from red to yellow.
+    g_Health = 25;
+    Call("action_draw_health", nullptr, {1, 2, 3, 4, 0, 0});
+    const std::vector<Vertex24> quarter = TakeDrawn();
+    ASSERT_FALSE(quarter.empty());
+    EXPECT_EQ(quarter[0].colour, Colour_ToARGB(Colour_Merge(kRed, kYellow, 0.5), 255));
+}
+
+TEST_F(ActionDrawingTest, GradientsAndCaptionsFollowTheirArguments) {
+    Call("action_draw_gradient_hor", nullptr, {0, 0, 10, 10, 0x111111, 0x222222});
+    Call("action_draw_gradient_vert", nullptr, {0, 0, 10, 10, 0x111111, 0x222222});
+    const std::vector<Vertex24> gradients = TakeDrawn();
+    ASSERT_EQ(gradients.size(), 10u) << "two filled rectangles of five corners";
+    const uint32_t first = Colour_ToARGB(0x111111, 255), second = Colour_ToARGB(0x222222, 255);
+    // Corners top-left, top-right, bottom-right, bottom-left.
+    const uint32_t horizontal[] = {first, second, second, first}, vertical[] = {first, first, second, second};
+    for (int32_t corner = 0; corner < 4; ++corner) {
+        EXPECT_EQ(gradients[corner].colour, horizontal[corner]) << "horizontal corner " << corner;
+        EXPECT_EQ(gradients[5 + corner].colour, vertical[corner]) << "vertical corner " << corner;
+    }
+    CallBuiltin("action_set_caption", nullptr, nullptr, {Real(1), Text("S: "), Real(0), Text("L: "), Real(1), TaggedValue_Undefined()});
+    EXPECT_TRUE(g_CaptionShowsGameInfo);
+    EXPECT_TRUE(g_ShowScore);
+    EXPECT_FALSE(g_ShowLives);
+    EXPECT_STREQ(g_CaptionScore, "S: ");
+    EXPECT_EQ(g_CaptionHealth, nullptr);
+    g_Score = 7;
+    Text_Draw(5, 6, "Score 7", -1, -1);
+    const std::vector<Vertex24> expected = TakeDrawn();
+    CallBuiltin("action_draw_score", nullptr, nullptr, {Real(5), Real(6), Text("Score ")});
+    ExpectSameVertices(TakeDrawn(), expected, "score");
+    Text_Draw(5, 6, "Score 8", -1, -1);
+    const std::vector<Vertex24> other = TakeDrawn();
+    ASSERT_EQ(other.size(), expected.size());
+    EXPECT_NE(other.back().u, expected.back().u) << "the font tells the digits apart";
+}
+
+TEST_F(ActionDrawingTest, ARectangleAndTheColourReachThePrimitives) {
+    Call("action_draw_rectangle", nullptr, {1, 2, 11, 12, 0});
+    Draw_Rectangle(1, 2, 11, 12, false);
+    const std::vector<Vertex24> both = TakeDrawn();
+    ASSERT_EQ(both.size() % 2, 0u);
+    const std::vector<Vertex24> action(both.begin(), both.begin() + both.size() / 2);
+    const std::vector<Vertex24> direct(both.begin() + both.size() / 2, both.end());
+    EXPECT_EQ(action.size(), 6u);
+    ExpectSameVertices(action, direct, "rectangle");
+    Call("action_colour", nullptr, {0x00FF00});
+    EXPECT_EQ(Draw_GetColour() & 0xFFFFFFu, 0x00FF00u);
+    Call("action_colour", nullptr, {0x0000FF});  // red, in the game's blue-green-red order
+    EXPECT_EQ(Draw_GetColour() & 0xFFFFFFu, 0x0000FFu);
+}
+
+TEST_F(ActionDrawingTest, ASnapshotWritesThePixelsOfTheScreenAsAPng) {
+    TempFolder folder("action-snapshot");
+    SaveArea_UseFolder(folder.Path());
+    // A blue screen with a red patch, so that both the layout and the byte
+    // order of the pixels show in the file.
+    Draw_Clear(0xFF0000FFu);
+    Device_SetViewport(8, 4, 16, 12);
+    Draw_Clear(0xFFFF0000u);
+    Device_SetViewport(0, 0, kScreenWidth, kScreenHeight);
+    ASSERT_NE(Device().BackBufferPixel(0, 0), Device().BackBufferPixel(10, 6)) << "the patch is on the screen";
+    CallBuiltin("action_snapshot", nullptr, nullptr, {Text("shot.png")});
+    SaveArea_Reset();
+    const std::vector<uint8_t> bytes = ReadFile(folder.PathOf("shot.png"));
+    ASSERT_FALSE(bytes.empty()) << "the snapshot wrote its file";
+    DecodedImage image;
+    ASSERT_TRUE(Png_Decode(bytes.data(), static_cast<uint32_t>(bytes.size()), &image));
+    ASSERT_EQ(image.width, kScreenWidth);
+    ASSERT_EQ(image.height, kScreenHeight);
+    int32_t mismatches = 0;
+    for (int32_t y = 0; y < kScreenHeight; ++y) {
+        for (int32_t x = 0; x < kScreenWidth; ++x) {
+            uint32_t decoded = 0;  // B, G, R, A: the word 0xAARRGGBB
+            std::memcpy(&decoded, &image.pixels[(static_cast<size_t>(y) * kScreenWidth + x) * 4], 4);
+            if (decoded != (Device().BackBufferPixel(x, y) | 0xFF000000u)) ++mismatches;
+        }
+    }
+    EXPECT_EQ(mismatches, 0) << "the file holds the screen, opaque";
+    EXPECT_EQ(image.pixels[2], 0) << "no red in the blue corner";
+    EXPECT_EQ(image.pixels[0], 255);
 }
 
 }  // namespace

@@ -28,7 +28,6 @@
 #include "support/BuiltinCallByName.h"
 #include "support/RegisteredRows.h"
 #include "support/TempFolder.h"
-#include "world/DrawServices.h"
 #include "world/DrawingFunctionGroups.h"
 #include "world/LiveInstance.h"
 #include "world/Room.h"
@@ -671,14 +670,6 @@ TEST_F(DrawingBuiltins, TheSkeletonRowsAnswerAsForAnInstanceWithoutASkeleton) {
     EXPECT_EQ(Call("skeleton_bone_data_get", {"bone", 0}), -1);
     EXPECT_EQ(Call("draw_skeleton", {0, "walk", "skin", 0, 0, 0, 1, 1, 0, 0xFFFFFF, 1}), -1);
     EXPECT_EQ(Call("skeleton_animation_get_duration", {"walk"}), 0);
-}
-
-TEST_F(DrawingBuiltins, TheActionsDrawThroughTheInstalledServices) {
-    ASSERT_NE(g_DrawServices.rectangle, nullptr);
-    g_DrawServices.rectangle(1, 2, 11, 12, false);
-    EXPECT_EQ(DrawnVertices().size(), 6u);
-    g_DrawServices.setColour(0x00FF00);
-    EXPECT_EQ(g_DrawServices.getColour(), 0x00FF00u);
 }
 
 TEST_F(DrawingBuiltins, TheNativeEntriesStoreOnlyKnownAlignmentsAndTruncateTheInstancesFrame) {

@@ -1,3 +1,0 @@
-#include "world/DrawServices.h"
-
-DrawServices g_DrawServices;
