@@ -1,12 +1,14 @@
-// The world's wiring: the routines it installs into the areas below it. Built
+// The runner's wiring: the routines the app installs into the areas below it. Built
 // into every program that links the runner (not archived), so the hooks are in
 // place before main runs.
 #include "audio/AudioEngine.h"
+#include "audio/LegacySounds.h"
 #include "code/CodeHooks.h"
 #include "code/Constants.h"
 #include "code/ExternalLibrary.h"
 #include "code/InterpreterWorld.h"
 #include "core/OutOfMemory.h"
+#include "core/Timer.h"
 #include "ds/AsyncRequests.h"
 #include "ds/DsResultMaps.h"
 #include "resources/Background.h"
@@ -44,6 +46,7 @@
 #include "app/ProcessEntry.h"
 #include "app/ProcessPaths.h"
 #include "world/Room.h"
+#include "world/RoomDraw.h"
 #include "world/RoomList.h"
 #include "resources/SpriteCreate.h"
 #include "world/TimeLine.h"
@@ -151,6 +154,8 @@ const bool g_wired = [] {
     // waiting execute_program keeps the window's messages flowing.
     Launch_SetCommandLineSource(CommandLineSource{&CommandLine_ParameterCount, &CommandLine_Parameter});
     Launch_SetMessagePump(&Game_PumpMessages);
+    // The frame wait and the sleep built-ins keep the window answering.
+    Timer_SetMessagePump(&Game_PumpMessages);
     // Finished HTTP transfers are completed before each delivery.
     AsyncDelivery_SetProducerHooks(
         AsyncProducerHooks{.reapHttpThreads = &HttpThreads_Reap, .runServiceCallbacks = &ServiceCallbacks_Run});
@@ -170,7 +175,10 @@ const bool g_wired = [] {
     // and what they read of the game and the process.
     g_StepServices.platformFrame = &ServiceFunctions_Tick;
     g_WindowBridges.systemPause = &PauseEvent_SetPending;
+    // Alt+F4 of a game started by another ends this one (the other one resumes).
+    g_WindowBridges.endGame = &EndGameAtFrameEnd;
     Service_InstallHooks(ServiceHooks{
+        .guiLayerChanged = &RoomDraw_GuiLayerChanged,
         .configurationName = &ConfigurationName,
         .setCheckedMode = &Runner_SetCheckedMode,
         .requestNextGame = &Runner_RequestNextGame,

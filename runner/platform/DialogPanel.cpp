@@ -70,6 +70,7 @@ bool Inside(int32_t x, int32_t y, float left, float top, float width, float heig
 
 void DialogPanel_SetCanvas(const DialogPanelCanvas* canvas) { g_Canvas = canvas; }
 bool DialogPanel_HasCanvas() { return g_Canvas != nullptr; }
+const DialogPanelCanvas* DialogPanel_Canvas() { return g_Canvas; }
 
 struct DialogPanel::Layout {
     float left, top, width, height;

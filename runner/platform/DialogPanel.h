@@ -31,6 +31,8 @@ struct DialogPanelCanvas {
 
 // Installs the canvas (null: none; the host then answers as scripted).
 void DialogPanel_SetCanvas(const DialogPanelCanvas* canvas);
+// The canvas set (null: none).
+const DialogPanelCanvas* DialogPanel_Canvas();
 bool DialogPanel_HasCanvas();
 
 enum class DialogPanelKind : uint8_t { Message, Question, Text, Integer, Login };

@@ -37,12 +37,15 @@ protected:
     void SetUp() override {
         g_Texts.clear();
         g_Rects = 0;
+        wiredCanvas = DialogPanel_Canvas();
         DialogPanel_SetCanvas(&kRecordingCanvas);
     }
     void TearDown() override {
         DialogPanel_CloseModeless();
-        DialogPanel_SetCanvas(nullptr);
+        DialogPanel_SetCanvas(wiredCanvas);
     }
+
+    const DialogPanelCanvas* wiredCanvas = nullptr;
 
     static void Feed(DialogPanel& panel, const std::u16string& units) {
         for (char16_t unit : units) panel.OnCharacter(static_cast<uint16_t>(unit));

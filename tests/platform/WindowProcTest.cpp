@@ -11,6 +11,7 @@
 #include "platform/VirtualKeys.h"
 #include "platform/WindowState.h"
 #include "support/ScriptedWindowSystem.h"
+#include "world/Room.h"
 
 namespace {
 
@@ -225,6 +226,19 @@ TEST_F(WindowProcTest, AltF4EndsTheGameOnlyWhenAGameWaitsToReturnTo) {
     Send(WindowMessageKind::SysKeyDown, VirtualKey::kF4, 0);
     const std::vector<std::string> expected = {"down 115", "end game", "down 115"};
     EXPECT_EQ(g_Reported, expected);
+}
+
+TEST_F(WindowProcTest, TheShippedWiringEndsTheGameAtTheFrameEndOnAltF4) {
+    Create();
+    g_WindowBridges.endGame = wiredBridges.endGame;
+    ASSERT_NE(g_WindowBridges.endGame, nullptr) << "the wiring installs it";
+    WindowOptions options = Window_Options();
+    options.altF4EndsGame = true;
+    Window_SetOptions(options);
+    New_Room = kNewRoomNone;
+    Send(WindowMessageKind::SysKeyDown, VirtualKey::kF4, 0);
+    EXPECT_EQ(New_Room, kNewRoomEndGame);
+    New_Room = kNewRoomNone;
 }
 
 TEST_F(WindowProcTest, FocusActivationCharactersWheelAndClose) {

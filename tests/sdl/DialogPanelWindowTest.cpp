@@ -94,16 +94,19 @@ protected:
         RegisterInteractionFunctions();
         Open(320, 240);
         Window_PumpMessages();  // what the window's creation queued
+        wiredCanvas = DialogPanel_Canvas();
         DialogPanel_SetCanvas(&kObservingCanvas);
         DialogHost_SetPanelForced(true);
         ASSERT_TRUE(DialogHost_UsesPanel());
     }
     void TearDown() override {
         Clean();
-        DialogPanel_SetCanvas(nullptr);
+        DialogPanel_SetCanvas(wiredCanvas);
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
         SdlWindowTest::TearDown();
     }
+
+    const DialogPanelCanvas* wiredCanvas = nullptr;
     static void Clean() {
         RequestList_FreeAll();
         AsyncDialog_ForgetQueue();

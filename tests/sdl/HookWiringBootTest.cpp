@@ -14,6 +14,7 @@
 #include "app/FrameLoop.h"
 #include "app/ProcessEntry.h"
 #include "code/CompiledGame.h"
+#include "code/Constants.h"
 #include "core/HookCensus.h"
 #include "world/TestControls.h"
 
@@ -30,6 +31,7 @@ const std::map<std::string, std::string> kEmptyOnPurpose = {
 };
 
 std::vector<std::string> g_EmptyWhileRunning;
+std::vector<int32_t> g_KindsWithoutResolver;
 int g_FramesSeen = 0;
 
 void FillNoUnits(CompiledGameInfo* out) { *out = CompiledGameInfo{}; }
@@ -48,7 +50,12 @@ std::vector<std::string> EmptyHooks() {
 
 // The census is taken inside the first frame, when start-up is complete.
 int32_t FrameTakingTheCensus() {
-    if (g_FramesSeen++ == 0) g_EmptyWhileRunning = EmptyHooks();
+    if (g_FramesSeen++ == 0) {
+        g_EmptyWhileRunning = EmptyHooks();
+        for (int32_t kind = 0; kind < kResourceNameKindCount; ++kind) {
+            if (!Code_Constant_HasResolver(static_cast<ResourceNameKind>(kind))) g_KindsWithoutResolver.push_back(kind);
+        }
+    }
     return RunFrame();
 }
 
@@ -67,6 +74,7 @@ TEST_F(HookWiringBootTest, EveryHookIsInstalledWhileTheShippedRunnerRunsAGame) {
     TestControls_Set(controls);
     g_FramesSeen = 0;
     g_EmptyWhileRunning.clear();
+    g_KindsWithoutResolver.clear();
     Runner_SetFrameRoutine(&FrameTakingTheCensus);
     std::string program = "trv2";
     std::string game = "-game";
@@ -86,6 +94,8 @@ TEST_F(HookWiringBootTest, EveryHookIsInstalledWhileTheShippedRunnerRunsAGame) {
     std::string list;
     for (const std::string& name : missing) list += "\n  " + name;
     EXPECT_TRUE(missing.empty()) << "hooks no wiring installed:" << list;
+    EXPECT_TRUE(g_KindsWithoutResolver.empty())
+        << "resource kinds whose names code cannot resolve, first: " << g_KindsWithoutResolver.front();
 }
 
 // An exemption that no longer holds is dropped: each one names a hook that

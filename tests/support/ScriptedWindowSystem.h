@@ -34,6 +34,9 @@ public:
     int32_t cursorSlot = -2;
     std::set<int32_t> heldKeys;
     int32_t quitsPosted = 0;
+    // Times the message queue was emptied; a quit message waits in it when set.
+    int32_t pumps = 0;
+    bool quitWaiting = false;
     int32_t raises = 0;
     std::vector<std::string> messageBoxes;
     std::vector<ScreenRect> monitors{ScreenRect{0, 0, 1920, 1040}};
@@ -109,7 +112,10 @@ public:
     std::string ClipboardText() override { return clipboard; }
     void SetClipboardText(const char* utf8) override { clipboard = utf8; }
     std::vector<ScreenRect> MonitorWorkAreas() override { return monitors; }
-    bool PumpMessages() override { return false; }
+    bool PumpMessages() override {
+        ++pumps;
+        return quitWaiting;
+    }
     void PostQuit() override { ++quitsPosted; }
     bool DesktopMode(DeviceDisplayMode* mode) override {
         *mode = desktop;
