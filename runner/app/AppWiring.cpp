@@ -6,6 +6,7 @@
 #include "audio/LegacySounds.h"
 #include "code/CodeHooks.h"
 #include "code/Constants.h"
+#include "code/EventNumbers.h"
 #include "code/ExternalLibrary.h"
 #include "code/InterpreterWorld.h"
 #include "core/OutOfMemory.h"
@@ -29,6 +30,7 @@
 #include "input/VirtualKeyTable.h"
 #include "platform/PlatformWindow.h"
 #include "net/HttpRequests.h"
+#include "physics/PhysicsServices.h"
 #include "net/NetworkSlots.h"
 #include "store/DedovClient.h"
 #include "world/ActionServices.h"
@@ -43,11 +45,13 @@
 #include "world/DrawingFunctionGroups.h"
 #include "world/DrawServices.h"
 #include "world/EventContext.h"
+#include "world/EventDispatch.h"
 #include "world/EventNames.h"
 #include "world/GameHeader.h"
 #include "world/GameQuit.h"
 #include "world/HighScoreFunctions.h"
 #include "world/LiveInstance.h"
+#include "world/ObjectLists.h"
 #include "world/ObjectType.h"
 #include "world/PhysicsLink.h"
 #include "app/ProcessEntry.h"
@@ -56,7 +60,6 @@
 #include "resources/SpriteCreate.h"
 #include "world/TimeLineNames.h"
 #include "world/SkeletonDraw.h"
-#include "world/StepServices.h"
 #include "app/Startup.h"
 #include "world/VariableAccess.h"
 
@@ -118,6 +121,45 @@ void ShowSystemCursor(bool show) {
     Window_SetCursor(show ? kCursorDefault : kCursorNone);
 }
 
+// Physics: the instances it simulates, read and placed through their own
+// fields, and the Collision events it raises.
+int32_t PhysicsParentIndex(int32_t object) {
+    const CObjectType* found = Object_FindByIndex(object);
+    if (found == nullptr || found->parent_index < 0) return -1;
+    return Object_FindByIndex(found->parent_index) != nullptr ? found->parent_index : -1;
+}
+
+void PhysicsCollisionPairAt(int32_t at, int32_t* a, int32_t* b) {
+    const CollisionPair& pair = CollisionPairs_Get()[static_cast<size_t>(at)];
+    *a = pair.a;
+    *b = pair.b;
+}
+
+PhysicsInstanceServices PhysicsInstanceRoutines() {
+    PhysicsInstanceServices s;
+    s.bodyOf = [](const CLiveInstance* i) { return i->physics_body; };
+    s.setBody = [](CLiveInstance* i, CInstanceBody* body) { i->physics_body = body; };
+    s.x = [](const CLiveInstance* i) { return i->x; };
+    s.y = [](const CLiveInstance* i) { return i->y; };
+    s.imageAngle = [](const CLiveInstance* i) { return i->image_angle; };
+    s.place = [](CLiveInstance* i, float x, float y, float angle) {
+        i->x = x;
+        i->y = y;
+        i->SetImageAngle(angle);
+        i->bbox_dirty = 1;
+    };
+    s.objectIndex = [](const CLiveInstance* i) { return i->object_index; };
+    s.objectName = [](int32_t object) { return Object_GetName(object); };
+    s.parentIndex = &PhysicsParentIndex;
+    s.collisionPairCount = &CollisionPairs_Count;
+    s.collisionPair = &PhysicsCollisionPairAt;
+    s.performCollision = [](CLiveInstance* self, CLiveInstance* other, int32_t otherObject) {
+        PerformEvent(self, other, self->object_index, ev_collision, otherObject);
+    };
+    s.currentWorld = [] { return Run_Room != nullptr ? Run_Room->physicsWorld : nullptr; };
+    return s;
+}
+
 void ShowOutOfMemory(const char* title, const char* text) {
     static const char* const kButtons[] = {"OK"};
     Platform_WindowSystem().ButtonBox(title, text, kButtons, 1, true);
@@ -168,7 +210,6 @@ const bool g_wired = [] {
     AsyncDelivery_SetProducerHooks(
         AsyncProducerHooks{.reapHttpThreads = &HttpThreads_Reap, .runServiceCallbacks = &ServiceCallbacks_Run});
     // The network pump runs after Begin Step; its events are performed at once.
-    g_StepServices.networkProcess = &Network_Process;
     Network_SetEventPerformer(&AsyncEvent_PerformNetwork);
     Audio_SetRoomSpeedSource(&RoomSpeedForAudio);
     // The sound actions play on the legacy path while the engine is off.
@@ -202,11 +243,11 @@ const bool g_wired = [] {
     OutOfMemory_SetPresenter(&ShowOutOfMemory);
     DebugOverlayLink_Install();
     DialogPanelLink_Install();
+    g_PhysicsInstanceServices = PhysicsInstanceRoutines();
     PhysicsLink_Install();
     SkeletonDraw_InstallServices();
-    // The platform services: their per-frame tick, the pause the window reports,
-    // and what they read of the game and the process.
-    g_StepServices.platformFrame = &ServiceFunctions_Tick;
+    // The platform services: the pause the window reports, and what they read
+    // of the game and the process.
     g_WindowBridges.systemPause = &PauseEvent_SetPending;
     g_BuiltinVariableServices.currentTime = &CurrentTime;
     Service_InstallHooks(ServiceHooks{

@@ -10,7 +10,6 @@
 #include "world/BuiltinVariableServices.h"
 #include "world/Room.h"
 #include "resources/SpriteDraw.h"
-#include "world/StepServices.h"
 
 namespace {
 
@@ -77,7 +76,6 @@ void InstallActionServices() {
 
 void ParticleLink_Install() {
     ParticleModule_Init();
-    g_StepServices.updateParticleSystems = &ParticleSystem_UpdateAll;
     g_ParticleSpriteHooks = {.frameCount = &SpriteFrames, .draw = &DrawSpriteFrame};
     g_EffectRoomHooks = {.roomWidth = &RoomWidth, .roomHeight = &RoomHeight, .roomSpeed = &RoomSpeed,
                          .framesPerSecond = &FramesPerSecond};

@@ -27,7 +27,6 @@
 #include "world/BuiltinVariableServices.h"
 #include "world/BuiltinVariables.h"
 #include "world/Collision.h"
-#include "world/StepServices.h"
 #include "world/GameQuit.h"
 #include "world/LiveInstance.h"
 #include "world/ObjectType.h"
@@ -115,7 +114,6 @@ protected:
         g_LastInstanceId = 100000;
         m_savedSlotCount = g_InstanceSlotCount;
         m_savedVariableServices = g_BuiltinVariableServices;
-        m_savedStepServices = g_StepServices;
         Collision_InstallServices();
         Timer_Init();
         InstanceMap();
@@ -190,7 +188,6 @@ protected:
         Run_Room = m_savedRoom;
         g_LastInstanceId = m_savedLastInstanceId;
         g_BuiltinVariableServices = m_savedVariableServices;
-        g_StepServices = m_savedStepServices;
     }
 
     // A new instance in the room, with the game's 288 cells.
@@ -272,7 +269,6 @@ private:
     std::unique_ptr<TestScripts> m_scripts;
     CRoom* m_savedRoom = nullptr;
     BuiltinVariableServices m_savedVariableServices{};
-    StepServices m_savedStepServices{};
     int32_t m_savedSlotCount = 0;
     int32_t m_savedLastInstanceId = 0;
     int32_t m_nextSprite = 0;

@@ -17,7 +17,6 @@
 #include "world/ActionServices.h"
 #include "graphics/ParticleFunctions.h"
 #include "graphics/ParticleSystems.h"
-#include "world/StepServices.h"
 #include "world/ParticleLink.h"
 #include "world/Collision.h"
 #include "world/DrawServices.h"
@@ -343,7 +342,6 @@ TEST_F(ActionFunctionsTest, ParticleActionsDriveTheParticleModule) {
     Call("action_partsyst_destroy", nullptr, {});
     EXPECT_FALSE(ParticleSystem_Exists(system));
     ParticleModule_Shutdown();
-    g_StepServices.updateParticleSystems = nullptr;
     g_ParticleSpriteHooks = {};
     g_EffectRoomHooks = {};
 }
