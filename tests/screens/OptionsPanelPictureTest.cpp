@@ -60,10 +60,11 @@ void KeepPicture() {
 // are random. After the picture frame the room is drawn once more, from that
 // frame's seed, in a scene of its own that is read back.
 int32_t SeededFrameAndKeep() {
-    Random_SetSeed(static_cast<uint32_t>(31 + g_Frame));
+    const uint32_t seed = static_cast<uint32_t>(31 + g_Frame);
+    Random_SetSeed(seed);
     const int32_t speed = RunFrame();
     if (++g_Frame != kPictureFrame || !Start_Frame()) return speed;
-    Random_SetSeed(static_cast<uint32_t>(31 + g_Frame));
+    Random_SetSeed(seed);
     DrawRoom();
     KeepPicture();
     End_Frame(false);
