@@ -39,6 +39,5 @@ double DistanceToPoint(CLiveInstance* self, float x, float y);
 float InstanceDistance(CLiveInstance* a, CLiveInstance* b);
 double DistanceToObject(CLiveInstance* self, CLiveInstance* other, int32_t value);
 
-// The step's collision services and the bounding-box and sprite-size services
-// of the built-in variables.
+// The bounding-box and sprite-size services of the built-in variables.
 void Collision_InstallServices();
