@@ -23,7 +23,6 @@ public:
         Object_InitMap();
         Object_Insert(new CObjectType(0));
         Object_LinkParents();
-        Collision_InstallServices();
         auto* sprite = new CSprite();
         sprite->width = sprite->height = kSize;
         sprite->frameCount = 1;

@@ -11,11 +11,8 @@
 #include <string>
 
 #include "code/CompiledGame.h"
-#include "graphics/Colour.h"
-#include "graphics/Display.h"
-#include "platform/PlatformWindow.h"
+#include "app/FrameLoop.h"
 #include "app/ProcessEntry.h"
-#include "world/StepServices.h"
 #include "world/TestControls.h"
 
 namespace {
@@ -38,8 +35,10 @@ double ProcessCpuSeconds() {
 
 void FillNoUnits(CompiledGameInfo* out) { *out = CompiledGameInfo{}; }
 
-// The stand-in room drawing: the window colour over the whole screen.
-void DrawEmptyRoom() {
+// One frame of the main loop, its end timed: the empty room's drawing is the
+// window colour over the whole screen.
+int32_t TimedFrame() {
+    const int32_t speed = RunFrame();
     const Clock::time_point now = Clock::now();
     const double cpu = ProcessCpuSeconds();
     if (g_FramesDrawn == 0) {
@@ -49,7 +48,7 @@ void DrawEmptyRoom() {
     g_LastFrame = now;
     g_LastFrameCpu = cpu;
     ++g_FramesDrawn;
-    ClearScreen(Colour_ToARGB(Window_GetColour(), 0xFF), 1.0f, 0, kClearTarget | kClearDepth | kClearStencil);
+    return speed;
 }
 
 void BM_EmptyRoomFrames(benchmark::State& state) {
@@ -67,19 +66,19 @@ void BM_EmptyRoomFrames(benchmark::State& state) {
     double cpuSeconds = 0;
     for (auto _ : state) {
         g_FramesDrawn = 0;
-        g_StepServices.drawRoom = &DrawEmptyRoom;
+        Runner_SetFrameRoutine(&TimedFrame);
         if (Runner_Main(3, argv, &FillNoUnits) != 0) {
             state.SkipWithError("the empty room did not run");
             break;
         }
-        // From the first frame's drawing to the last one's: kFrames whole frames.
+        // From the first frame's end to the last one's: kFrames whole frames.
         const double elapsed = std::chrono::duration<double>(g_LastFrame - g_FirstFrame).count();
         state.SetIterationTime(elapsed);
         frames += static_cast<double>(g_FramesDrawn - 1);
         seconds += elapsed;
         cpuSeconds += g_LastFrameCpu - g_FirstFrameCpu;
     }
-    g_StepServices = StepServices{};
+    Runner_SetFrameRoutine(&RunFrame);
     TestControls_Forget();
     if (seconds > 0) state.counters["fps"] = frames / seconds;
     if (frames > 0) state.counters["cpu_ms"] = cpuSeconds * 1000.0 / frames;

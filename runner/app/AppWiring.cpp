@@ -5,6 +5,7 @@
 #include "audio/LegacySounds.h"
 #include "code/CodeHooks.h"
 #include "code/Constants.h"
+#include "code/EventNumbers.h"
 #include "code/ExternalLibrary.h"
 #include "code/InterpreterWorld.h"
 #include "core/OutOfMemory.h"
@@ -26,6 +27,7 @@
 #include "input/VirtualKeyTable.h"
 #include "platform/PlatformWindow.h"
 #include "net/HttpRequests.h"
+#include "physics/PhysicsServices.h"
 #include "net/NetworkSlots.h"
 #include "store/DedovClient.h"
 #include "world/AsyncDelivery.h"
@@ -36,10 +38,12 @@
 #include "debugger/DebugOverlayLink.h"
 #include "app/DialogPanelLink.h"
 #include "world/EventContext.h"
+#include "world/EventDispatch.h"
 #include "world/EventNames.h"
 #include "world/GameHeader.h"
 #include "world/GameQuit.h"
 #include "world/LiveInstance.h"
+#include "world/ObjectLists.h"
 #include "world/ObjectType.h"
 #include "world/Path.h"
 #include "world/PhysicsLink.h"
@@ -52,7 +56,6 @@
 #include "world/TimeLine.h"
 #include "world/TimeLineNames.h"
 #include "world/SkeletonDraw.h"
-#include "world/StepServices.h"
 #include "app/Startup.h"
 #include "world/VariableAccess.h"
 
@@ -111,6 +114,45 @@ int32_t DedovApplicationId() { return g_GameHeader.dedovAppId; }
 std::string DedovProgramFolder() { return GetExecutableDirectory(); }
 
 // A topmost error box of the window system; nothing is shown headless.
+// Physics: the instances it simulates, read and placed through their own
+// fields, and the Collision events it raises.
+int32_t PhysicsParentIndex(int32_t object) {
+    const CObjectType* found = Object_FindByIndex(object);
+    if (found == nullptr || found->parent_index < 0) return -1;
+    return Object_FindByIndex(found->parent_index) != nullptr ? found->parent_index : -1;
+}
+
+void PhysicsCollisionPairAt(int32_t at, int32_t* a, int32_t* b) {
+    const CollisionPair& pair = CollisionPairs_Get()[static_cast<size_t>(at)];
+    *a = pair.a;
+    *b = pair.b;
+}
+
+PhysicsInstanceServices PhysicsInstanceRoutines() {
+    PhysicsInstanceServices s;
+    s.bodyOf = [](const CLiveInstance* i) { return i->physics_body; };
+    s.setBody = [](CLiveInstance* i, CInstanceBody* body) { i->physics_body = body; };
+    s.x = [](const CLiveInstance* i) { return i->x; };
+    s.y = [](const CLiveInstance* i) { return i->y; };
+    s.imageAngle = [](const CLiveInstance* i) { return i->image_angle; };
+    s.place = [](CLiveInstance* i, float x, float y, float angle) {
+        i->x = x;
+        i->y = y;
+        i->SetImageAngle(angle);
+        i->bbox_dirty = 1;
+    };
+    s.objectIndex = [](const CLiveInstance* i) { return i->object_index; };
+    s.objectName = [](int32_t object) { return Object_GetName(object); };
+    s.parentIndex = &PhysicsParentIndex;
+    s.collisionPairCount = &CollisionPairs_Count;
+    s.collisionPair = &PhysicsCollisionPairAt;
+    s.performCollision = [](CLiveInstance* self, CLiveInstance* other, int32_t otherObject) {
+        PerformEvent(self, other, self->object_index, ev_collision, otherObject);
+    };
+    s.currentWorld = [] { return Run_Room != nullptr ? Run_Room->physicsWorld : nullptr; };
+    return s;
+}
+
 void ShowOutOfMemory(const char* title, const char* text) {
     static const char* const kButtons[] = {"OK"};
     Platform_WindowSystem().ButtonBox(title, text, kButtons, 1, true);
@@ -160,7 +202,6 @@ const bool g_wired = [] {
     AsyncDelivery_SetProducerHooks(
         AsyncProducerHooks{.reapHttpThreads = &HttpThreads_Reap, .runServiceCallbacks = &ServiceCallbacks_Run});
     // The network pump runs after Begin Step; its events are performed at once.
-    g_StepServices.networkProcess = &Network_Process;
     Network_SetEventPerformer(&AsyncEvent_PerformNetwork);
     Audio_SetRoomSpeedSource(&RoomSpeedForAudio);
     Dedov_SetHost(DedovHost{.applicationId = &DedovApplicationId, .programFolder = &DedovProgramFolder});
@@ -168,12 +209,12 @@ const bool g_wired = [] {
     OutOfMemory_SetPresenter(&ShowOutOfMemory);
     DebugOverlayLink_Install();
     DialogPanelLink_Install();
+    g_PhysicsInstanceServices = PhysicsInstanceRoutines();
     PhysicsLink_Install();
     Skeleton_InstallHooks(
         SkeletonHooks{.roomSpeed = &Room_SpeedForSkeletons, .animationUpdate = &Instance_RunAnimationUpdate});
-    // The platform services: their per-frame tick, the pause the window reports,
-    // and what they read of the game and the process.
-    g_StepServices.platformFrame = &ServiceFunctions_Tick;
+    // The platform services: the pause the window reports, and what they read
+    // of the game and the process.
     g_WindowBridges.systemPause = &PauseEvent_SetPending;
     // Alt+F4 of a game started by another ends this one (the other one resumes).
     g_WindowBridges.endGame = &EndGameAtFrameEnd;

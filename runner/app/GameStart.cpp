@@ -8,7 +8,6 @@
 #include "debugger/DebuggerLink.h"
 #include "load/ExtensionLifecycle.h"
 #include "load/LibraryInitCode.h"
-#include "world/MotionCommands.h"
 #include "world/MotionGrid.h"
 #include "world/ObjectLists.h"
 #include "world/Room.h"
@@ -36,9 +35,6 @@ void EnterFirstRoom() {
 // and the window cursor join here with their subsystems.
 void StartGame() {
     g_NormalConsole->Output("StartGame()\n");
-    Motion_InstallServices();
-    Collision_InstallServices();
-    SavedGame_InstallServices();
     ObjectLists_Build();
     g_Score = 0;
     g_Lives = -1;

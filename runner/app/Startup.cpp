@@ -54,7 +54,6 @@
 #include "world/RoomDrawEvents.h"
 #include "world/RoomList.h"
 #include "world/Step.h"
-#include "world/StepServices.h"
 #include "world/TestControls.h"
 #include "world/TimeLine.h"
 #include "app/WindowInputSource.h"
@@ -167,13 +166,8 @@ void ConfigureWindow() {
 }
 
 void LinkDisplayToFrameLoop() {
-    if (g_StepServices.drawRoom == nullptr) g_StepServices.drawRoom = &DrawRoom;
-    if (g_StepServices.drawInstance == nullptr) g_StepServices.drawInstance = &Instance_DrawDefault;
-    // The input state reaches the stages; tests may have installed their own update.
-    if (g_StepServices.inputUpdate == nullptr) {
-        g_StepServices.inputUpdate = &Input_Update;
-        StageInput_Set(&WindowInputSource());
-    }
+    // The stages read the input state through the window's input source.
+    StageInput_Set(&WindowInputSource());
     Display_SetCommandLineSwitches(g_CommandLine.graphicsWorkarounds, g_CommandLine.softwareVertexProcessing,
                                    g_CommandLine.noAutomaticGraphicsWorkarounds);
 }

@@ -15,6 +15,7 @@
 #include "load/ChunkRegions.h"
 #include "load/ContainerCheck.h"
 #include "world/GameHeader.h"
+#include "world/PhysicsLink.h"
 
 #include <bit>
 #include <vector>
@@ -296,9 +297,9 @@ bool CRoomData::LoadFromEntry(uint8_t* roomEntry, uint8_t* base) {
         gravityX = DoubleToInt32(gravityXStored);
         gravityY = DoubleToInt32(gravityYStored);
         pixelsToMetres = reader.Float(WordAt(at, kRoomWordPixelsToMetres));
-        if (physics != 0 && g_RoomPhysicsHooks.create != nullptr) {
-            physicsWorld = g_RoomPhysicsHooks.create(pixelsToMetres, speed, static_cast<float>(gravityX),
-                                                     static_cast<float>(gravityY));
+        if (physics != 0) {
+            physicsWorld = PhysicsLink_CreateWorld(pixelsToMetres, speed, static_cast<float>(gravityX),
+                                                   static_cast<float>(gravityY));
         }
     }
 

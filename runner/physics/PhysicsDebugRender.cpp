@@ -3,7 +3,7 @@
 #include "physics/PhysicsDebugRender.h"
 
 #include "physics/InstanceBody.h"
-#include "physics/PhysicsServices.h"
+#include "graphics/Primitives.h"
 #include "physics/PhysicsWorld.h"
 
 #include <cmath>
@@ -17,15 +17,13 @@ constexpr float kCrossHalf = 2.0f;   // pixels
 
 uint32_t Component(float value) { return static_cast<uint32_t>(std::lround(value * 255.0f)) & 0xFFu; }
 
-void SetColour(const b2Color& colour) {
-    if (g_PhysicsDrawServices.setColour != nullptr) g_PhysicsDrawServices.setColour(PhysicsDebug_Colour(colour));
-}
+void SetColour(const b2Color& colour) { Draw_SetColour(PhysicsDebug_Colour(colour)); }
 
-void Line(b2Vec2 a, b2Vec2 b, float k) { g_PhysicsDrawServices.line(a.x * k, a.y * k, b.x * k, b.y * k); }
+void Line(b2Vec2 a, b2Vec2 b, float k) { Draw_Line(a.x * k, a.y * k, b.x * k, b.y * k); }
 
 void Ellipse(b2Vec2 centre, float radius, float k, bool outline) {
-    g_PhysicsDrawServices.ellipse((centre.x - radius) * k, (centre.y - radius) * k, (centre.x + radius) * k,
-                                  (centre.y + radius) * k, outline);
+    Draw_Ellipse((centre.x - radius) * k, (centre.y - radius) * k, (centre.x + radius) * k, (centre.y + radius) * k,
+                 outline);
 }
 
 }  // namespace
@@ -43,7 +41,6 @@ uint32_t PhysicsDebug_LibraryFlags(uint32_t runner) {
 }
 
 void CRoomPhysicsWorld::DrawDebug(uint32_t runnerFlags) {
-    if (g_PhysicsDrawServices.line == nullptr) return;
     debugDraw->SetFlags(PhysicsDebug_LibraryFlags(runnerFlags));
     world->DebugDraw();
     debugDraw->SetFlags(0);
@@ -60,7 +57,7 @@ void CPhysicsDebugRender::DrawSolidPolygon(const b2Vec2* v, int32 count, const b
     SetColour(colour);
     const float k = K();
     for (int32 i = 1; i + 1 < count; ++i) {
-        g_PhysicsDrawServices.triangle(v[0].x * k, v[0].y * k, v[i].x * k, v[i].y * k, v[i + 1].x * k, v[i + 1].y * k);
+        Draw_Triangle(v[0].x * k, v[0].y * k, v[i].x * k, v[i].y * k, v[i + 1].x * k, v[i + 1].y * k, false);
     }
 }
 
@@ -81,9 +78,9 @@ void CPhysicsDebugRender::DrawSegment(const b2Vec2& p1, const b2Vec2& p2, const 
 
 void CPhysicsDebugRender::DrawTransform(const b2Transform& xf) {
     const b2Vec2 p = xf.p;
-    g_PhysicsDrawServices.setColour(kRed);
+    Draw_SetColour(kRed);
     Line(p, p + kAxisLength * xf.q.GetXAxis(), K());
-    g_PhysicsDrawServices.setColour(kBlue);
+    Draw_SetColour(kBlue);
     Line(p, p + kAxisLength * xf.q.GetYAxis(), K());
 }
 
@@ -112,8 +109,8 @@ void DrawFixtures(const b2Body* body, float k) {
 
 void Cross(b2Vec2 at, float k) {
     const float x = at.x * k, y = at.y * k;
-    g_PhysicsDrawServices.line(x - kCrossHalf, y - kCrossHalf, x + kCrossHalf, y + kCrossHalf);
-    g_PhysicsDrawServices.line(x - kCrossHalf, y + kCrossHalf, x + kCrossHalf, y - kCrossHalf);
+    Draw_Line(x - kCrossHalf, y - kCrossHalf, x + kCrossHalf, y + kCrossHalf);
+    Draw_Line(x - kCrossHalf, y + kCrossHalf, x + kCrossHalf, y - kCrossHalf);
 }
 
 void DrawJoints(const b2Body* body, float k) {
@@ -139,7 +136,7 @@ void DrawJoints(const b2Body* body, float k) {
 }  // namespace
 
 void PhysicsObject_DrawDebug(const CInstanceBody& body, float pixelsPerMetre) {
-    if (body.body == nullptr || g_PhysicsDrawServices.line == nullptr) return;
+    if (body.body == nullptr) return;
     DrawFixtures(body.body, pixelsPerMetre);
     DrawJoints(body.body, pixelsPerMetre);
 }

@@ -1,5 +1,6 @@
-// What the physics layer needs of the instances it simulates and of the drawing
-// it does; the world installs these from its wiring. Instances stay opaque here.
+// What the physics layer needs of the instances it simulates; the world's
+// routines are installed from the application's wiring. Instances stay opaque
+// here.
 #pragma once
 
 #include <cstdint>
@@ -29,12 +30,3 @@ struct PhysicsInstanceServices {
     CRoomPhysicsWorld* (*currentWorld)() = nullptr;
 };
 extern PhysicsInstanceServices g_PhysicsInstanceServices;
-
-// The primitive drawing of the debug views, in room pixels.
-struct PhysicsDrawServices {
-    void (*setColour)(uint32_t colour) = nullptr;
-    void (*line)(float x1, float y1, float x2, float y2) = nullptr;
-    void (*triangle)(float x1, float y1, float x2, float y2, float x3, float y3) = nullptr;
-    void (*ellipse)(float x1, float y1, float x2, float y2, bool outline) = nullptr;
-};
-extern PhysicsDrawServices g_PhysicsDrawServices;

@@ -12,7 +12,6 @@
 #include <cmath>
 
 PhysicsInstanceServices g_PhysicsInstanceServices;
-PhysicsDrawServices g_PhysicsDrawServices;
 
 namespace {
 

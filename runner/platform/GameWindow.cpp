@@ -127,6 +127,8 @@ void Window_Focus() {
     if (System().HasWindow()) System().RaiseMainWindow();
 }
 
+bool Window_IsActive() { return g_SharedSection.focus != 0; }
+
 void Window_BringToFront() {
     if (!System().HasWindow()) return;
     System().ShowMainWindow();

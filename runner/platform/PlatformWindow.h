@@ -62,6 +62,9 @@ bool Window_PumpMessages();
 void Window_PostQuit();
 // Gives the window the keyboard focus.
 void Window_Focus();
+// False while another program's window is in front of the game window (the
+// focus the window messages last reported).
+bool Window_IsActive();
 void Window_BringToFront();
 
 // The window's size as created (after clamping) and its outer size.

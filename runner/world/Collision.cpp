@@ -5,7 +5,6 @@
 #include "core/NumberConversion.h"
 #include "resources/Sprite.h"
 #include "world/SkeletonDraw.h"
-#include "world/StepServices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -93,11 +92,6 @@ bool InsideEllipse(int32_t px, int32_t py, SpriteBox e) {
     const int32_t cy = (e.top + e.bottom) / 2, ry = (e.bottom - e.top) / 2;
     const double u = static_cast<double>(px - cx) / rx, v = static_cast<double>(py - cy) / ry;
     return u * u + v * v <= 1.0;
-}
-
-// Step services take whole room pixels.
-bool ContainsPixel(CLiveInstance* instance, int32_t x, int32_t y, bool precise) {
-    return Instance_ContainsPoint(instance, static_cast<float>(x), static_cast<float>(y), precise);
 }
 
 // The skeleton state that answers the instance's collisions, when its collision
@@ -241,9 +235,4 @@ bool Collision_Instance(CLiveInstance* a, CLiveInstance* b, bool precise) {
         return Skeleton_CollideSprite(*skeletonB, Instance_SkeletonPlacement(b), *spriteA, PlacementOf(a));
     }
     return PreciseCollision(*spriteA, PlacementOf(a), *spriteB, PlacementOf(b));
-}
-
-void Collision_InstallServices() {
-    g_StepServices.containsPoint = &ContainsPixel;
-    g_StepServices.collisionInstance = &Collision_Instance;
 }

@@ -39,5 +39,3 @@ double DistanceToPoint(CLiveInstance* self, float x, float y);
 float InstanceDistance(CLiveInstance* a, CLiveInstance* b);
 double DistanceToObject(CLiveInstance* self, CLiveInstance* other, int32_t value);
 
-// The step's collision services.
-void Collision_InstallServices();

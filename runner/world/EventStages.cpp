@@ -8,7 +8,6 @@
 #include "world/EventDispatch.h"
 #include "world/Room.h"
 #include "world/StageInput.h"
-#include "world/StepServices.h"
 
 namespace {
 
@@ -31,8 +30,7 @@ uint32_t g_JoystickPresence = kJoystickProbeAgain;
 void RaiseOn(CLiveInstance* instance, int32_t type, int32_t sub) { Event_RunOnInstance(instance, instance, type, sub); }
 
 bool MouseIsOver(CLiveInstance* instance) {
-    return g_StepServices.containsPoint != nullptr &&
-           g_StepServices.containsPoint(instance, g_Mouse.x, g_Mouse.y, true);
+    return Instance_ContainsPoint(instance, static_cast<float>(g_Mouse.x), static_cast<float>(g_Mouse.y), true);
 }
 
 // Boxes and points -------------------------------------------------------
@@ -169,7 +167,7 @@ void RaiseMouseLeave() {
 // Collisions ----------------------------------------------------------------
 
 bool Collide(CLiveInstance* a, CLiveInstance* b) {
-    return g_StepServices.collisionInstance != nullptr && g_StepServices.collisionInstance(a, b, true);
+    return Collision_Instance(a, b, true);
 }
 
 void MoveBack(CLiveInstance* instance) {
@@ -178,7 +176,7 @@ void MoveBack(CLiveInstance* instance) {
 }
 
 void MoveOn(CLiveInstance* instance) {
-    if (g_StepServices.advancePath != nullptr) g_StepServices.advancePath(instance);
+    instance->AdvancePath();
     instance->SetPosition(instance->x + instance->hspeed, instance->y + instance->vspeed);
 }
 

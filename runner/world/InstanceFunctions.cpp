@@ -10,6 +10,7 @@
 #include "world/MotionFunctionRows.h"
 #include "world/RoomList.h"
 #include "world/RoomTransition.h"
+#include "world/SavedGame.h"
 #include "world/WorldBuiltinArgs.h"
 
 #include <cmath>
@@ -140,13 +141,18 @@ void F_GameEnd(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t, CTaggedVa
 
 void F_GameRestart(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t, CTaggedValue*) { RequestGameRestart(); }
 
-// Saved games: one argument of the right kind, handed to the saved-game work
-// when it is installed; the result is -1 whatever happens.
-template <bool (*SavedGameServices::*Routine)(const CTaggedValue&), ValueKind Kind>
+// Saved games: one argument of the right kind, handed to the saved-game work;
+// the result is -1 whatever happens.
+bool SaveToFile(const CTaggedValue& name) { return Game_SaveToFile(name.str); }
+bool LoadFromFile(const CTaggedValue& name) { return Game_LoadFromFile(name.str); }
+bool SaveToBuffer(const CTaggedValue& index) { return Game_SaveToBuffer(DoubleToInt32Round(index.real)); }
+bool LoadFromBuffer(const CTaggedValue& index) { return Game_QueueLoad(DoubleToInt32Round(index.real)); }
+
+template <bool (*Routine)(const CTaggedValue&), ValueKind Kind>
 void F_SavedGame(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
     SetReal(result, -1.0);
     if (argc != 1 || args[0].Kind() != Kind) return;
-    if (g_SavedGameServices.*Routine != nullptr) (g_SavedGameServices.*Routine)(args[0]);
+    Routine(args[0]);
 }
 
 void F_NoTransition(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t, CTaggedValue*) {
@@ -186,18 +192,16 @@ constexpr BuiltinRow kRoomFunctions[] = {
     {"room_restart", F_RoomRestart, 0},
     {"game_end", F_GameEnd, 0},
     {"game_restart", F_GameRestart, 0},
-    {"game_save", F_SavedGame<&SavedGameServices::saveToFile, KIND_STRING>, 1},
-    {"game_load", F_SavedGame<&SavedGameServices::loadFromFile, KIND_STRING>, 1},
-    {"game_save_buffer", F_SavedGame<&SavedGameServices::saveToBuffer, KIND_REAL>, 1},
-    {"game_load_buffer", F_SavedGame<&SavedGameServices::loadFromBuffer, KIND_REAL>, 1},
+    {"game_save", F_SavedGame<&SaveToFile, KIND_STRING>, 1},
+    {"game_load", F_SavedGame<&LoadFromFile, KIND_STRING>, 1},
+    {"game_save_buffer", F_SavedGame<&SaveToBuffer, KIND_REAL>, 1},
+    {"game_load_buffer", F_SavedGame<&LoadFromBuffer, KIND_REAL>, 1},
     {"transition_define", F_NoTransition, 2},
     {"transition_exists", F_NoTransition, 1},
     {"sleep", F_Sleep, 1},
 };
 
 }  // namespace
-
-SavedGameServices g_SavedGameServices;
 
 void SetInstanceSprite(CLiveInstance* instance, int32_t sprite) {
     if (instance == nullptr) return;

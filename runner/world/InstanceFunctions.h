@@ -8,16 +8,6 @@
 struct CLiveInstance;
 struct CTaggedValue;
 
-// The saved-game work behind game_save, game_load and their buffer forms; an
-// entry left null does nothing. Each gets the one argument of the right kind.
-struct SavedGameServices {
-    bool (*saveToFile)(const CTaggedValue& fileName) = nullptr;
-    bool (*loadFromFile)(const CTaggedValue& fileName) = nullptr;
-    bool (*saveToBuffer)(const CTaggedValue& buffer) = nullptr;
-    bool (*loadFromBuffer)(const CTaggedValue& buffer) = nullptr;
-};
-extern SavedGameServices g_SavedGameServices;
-
 // instance_sprite and the sprite actions: a sprite that does not exist is
 // reported and leaves the instance as it was.
 void SetInstanceSprite(CLiveInstance* instance, int32_t sprite);

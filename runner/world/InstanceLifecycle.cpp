@@ -2,11 +2,11 @@
 
 #include "code/RuntimeError.h"
 #include "core/NumberConversion.h"
+#include "world/Collision.h"
 #include "world/EventDispatch.h"
 #include "world/ObjectType.h"
 #include "world/PendingLists.h"
 #include "world/Room.h"
-#include "world/StepServices.h"
 
 #include <cmath>
 #include <cstdio>
@@ -47,8 +47,8 @@ bool InActiveChain(const CLiveInstance* instance) {
 // The precise point test of collisions. Instance boxes are whole pixels, so
 // testing the floor of the point gives the same answer as the point itself.
 bool ContainsPoint(CLiveInstance* instance, float x, float y) {
-    if (g_StepServices.containsPoint == nullptr) return false;
-    return g_StepServices.containsPoint(instance, DoubleToInt32(std::floor(x)), DoubleToInt32(std::floor(y)), true);
+    return Instance_ContainsPoint(instance, static_cast<float>(DoubleToInt32(std::floor(x))),
+                                  static_cast<float>(DoubleToInt32(std::floor(y))), true);
 }
 
 template <class Visit>

@@ -6,6 +6,7 @@
 #include "code/RuntimeError.h"
 #include "resources/SpriteQueries.h"
 #include "world/ObjectType.h"
+#include "world/PhysicsLink.h"
 #include "world/PhysicsFixtureDef.h"
 #include "world/Room.h"
 
@@ -39,7 +40,7 @@ std::span<const CPhysicsPoint> PointsOf(const CObjectType* object) {
 bool CanMakeBody(const CLiveInstance* instance, const CRoomData* room) {
     const CObjectType* object = instance->object;
     return object != nullptr && object->uses_physics != 0 && Sprite_Exists(instance->sprite_index) &&
-           room != nullptr && room->physicsWorld != nullptr && g_RoomPhysicsHooks.createBody != nullptr;
+           room != nullptr && room->physicsWorld != nullptr;
 }
 
 // A circle's size follows one scale only; an image stretched unevenly keeps
@@ -95,15 +96,11 @@ void CopyMaterial(CPhysicsFixtureDef& fixture, const CObjectType* object) {
     fixture.kinematic = object->kinematic != 0;
 }
 
-float MetresPerPixel(const CRoomPhysicsWorld* world) {
-    return g_RoomPhysicsHooks.pixelToMetreScale != nullptr ? g_RoomPhysicsHooks.pixelToMetreScale(world) : 1.0f;
-}
-
 }  // namespace
 
 void CLiveInstance::CreatePhysicsBody(CRoomData* room) {
     if (!CanMakeBody(this, room)) return;
-    const float metresPerPixel = MetresPerPixel(room->physicsWorld);
+    const float metresPerPixel = PhysicsLink_MetresPerPixel(*room->physicsWorld);
     CPhysicsFixtureDef fixture;
     FixtureOffset offset;
     if (object->shape_kind == kShapeCircle) {
@@ -112,12 +109,12 @@ void CLiveInstance::CreatePhysicsBody(CRoomData* room) {
         FillPolygon(fixture, this, metresPerPixel);
     }
     CopyMaterial(fixture, object);
-    physics_body = g_RoomPhysicsHooks.createBody(room->physicsWorld, this, fixture, offset.x, offset.y);
+    physics_body = PhysicsLink_CreateBody(room->physicsWorld, this, fixture, offset.x, offset.y);
 }
 
 void CLiveInstance::RebuildPhysicsBody(CRoomData* room) {
     if (physics_body != nullptr) {
-        if (g_RoomPhysicsHooks.destroyBody != nullptr) g_RoomPhysicsHooks.destroyBody(physics_body);
+        PhysicsLink_DestroyBody(physics_body);
         physics_body = nullptr;
     }
     if (object != nullptr && object->uses_physics != 0) CreatePhysicsBody(room);

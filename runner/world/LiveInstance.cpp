@@ -7,6 +7,7 @@
 #include "resources/SpriteQueries.h"
 #include "world/ObjectType.h"
 #include "world/PendingLists.h"
+#include "world/PhysicsLink.h"
 #include "world/Room.h"
 #include "world/SkeletonDraw.h"
 
@@ -33,12 +34,8 @@ void ReleaseSlots(CTaggedValue* slots, int32_t count) {
 // from or of an ancestor it has lost.
 void LeaveObjectLists(CLiveInstance* instance) { ObjectList_LeaveAll(instance); }
 
-// A body exists only when the physics hooks made it, so they are there to
-// destroy it.
 void DestroyBody(CLiveInstance* instance) {
-    if (instance->physics_body != nullptr && g_RoomPhysicsHooks.destroyBody != nullptr) {
-        g_RoomPhysicsHooks.destroyBody(instance->physics_body);
-    }
+    if (instance->physics_body != nullptr) PhysicsLink_DestroyBody(instance->physics_body);
     instance->physics_body = nullptr;
 }
 

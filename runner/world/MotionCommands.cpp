@@ -5,7 +5,6 @@
 #include "resources/Sprite.h"
 #include "world/Collision.h"
 #include "world/Room.h"
-#include "world/StepServices.h"
 
 #include <cmath>
 
@@ -86,10 +85,6 @@ void SimpleBounce(CLiveInstance* instance, float x0, float y0, bool all) {
     }
     if (!v) Negate(instance, false);
 }
-
-void ApplyFrictionAndGravity(CLiveInstance* instance) { instance->ApplyFrictionGravity(); }
-
-bool AdvancePath(CLiveInstance* instance) { return instance->AdvancePath(); }
 
 }  // namespace
 
@@ -217,9 +212,4 @@ void MoveBounce(CLiveInstance* instance, bool advanced, bool all) {
 void MotionSet(CLiveInstance* instance, float dir, float speed) {
     instance->SetDirection(dir);
     instance->SetSpeed(speed);
-}
-
-void Motion_InstallServices() {
-    g_StepServices.applyFrictionAndGravity = &ApplyFrictionAndGravity;
-    g_StepServices.advancePath = &AdvancePath;
 }

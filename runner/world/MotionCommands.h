@@ -18,6 +18,3 @@ void MoveOutside(CLiveInstance* instance, float dir, float maxDistance, bool all
 void MoveContactOrOutside(CLiveInstance* instance, float dir);
 void MoveBounce(CLiveInstance* instance, bool advanced, bool all);
 void MotionSet(CLiveInstance* instance, float dir, float speed);
-
-// The step's motion services: friction and gravity, and the path step.
-void Motion_InstallServices();

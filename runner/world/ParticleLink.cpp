@@ -9,7 +9,6 @@
 #include "world/BuiltinVariableServices.h"
 #include "world/Room.h"
 #include "resources/SpriteDraw.h"
-#include "world/StepServices.h"
 
 namespace {
 
@@ -35,7 +34,6 @@ double FramesPerSecond() { return g_FrameStatistics.fps; }
 
 void ParticleLink_Install() {
     ParticleModule_Init();
-    g_StepServices.updateParticleSystems = &ParticleSystem_UpdateAll;
     g_ParticleSpriteHooks = {.frameCount = &SpriteFrames, .draw = &DrawSpriteFrame};
     g_EffectRoomHooks = {.roomWidth = &RoomWidth, .roomHeight = &RoomHeight, .roomSpeed = &RoomSpeed,
                          .framesPerSecond = &FramesPerSecond};

@@ -1,5 +1,5 @@
-// Joins the particle module to the world: the step's update, the action
-// built-ins' particle layer, sprite drawing and the current room for effects.
+// Joins the particle module to the world: the action built-ins' particle
+// layer, sprite drawing and the current room for effects.
 #pragma once
 
 // Empties the module and installs every link (start-up; tests call it too).

@@ -4,11 +4,9 @@
 #include "code/EventNumbers.h"
 #include "code/Profiler.h"
 #include "core/TaggedValue.h"
-#include "graphics/Primitives.h"
 #include "physics/InstanceBody.h"
 #include "physics/PhysicsAssert.h"
 #include "physics/PhysicsFixture.h"
-#include "physics/PhysicsServices.h"
 #include "physics/PhysicsWorld.h"
 #include "world/EventDispatch.h"
 #include "world/LiveInstance.h"
@@ -16,7 +14,6 @@
 #include "world/ObjectType.h"
 #include "world/PhysicsFixtureDef.h"
 #include "world/Room.h"
-#include "world/StepServices.h"
 
 #include <cmath>
 
@@ -25,50 +22,6 @@ namespace {
 constexpr float kRadiansToDegrees = 180.0f / kPhysicsPi;
 
 CRoomPhysicsWorld* CurrentWorld() { return Run_Room != nullptr ? Run_Room->physicsWorld : nullptr; }
-
-int32_t ParentIndex(int32_t object) {
-    const CObjectType* found = Object_FindByIndex(object);
-    if (found == nullptr || found->parent_index < 0) return -1;
-    return Object_FindByIndex(found->parent_index) != nullptr ? found->parent_index : -1;
-}
-
-void CollisionPairAt(int32_t at, int32_t* a, int32_t* b) {
-    const CollisionPair& pair = CollisionPairs_Get()[static_cast<size_t>(at)];
-    *a = pair.a;
-    *b = pair.b;
-}
-
-void InstallInstanceServices() {
-    PhysicsInstanceServices& s = g_PhysicsInstanceServices;
-    s.bodyOf = [](const CLiveInstance* i) { return i->physics_body; };
-    s.setBody = [](CLiveInstance* i, CInstanceBody* body) { i->physics_body = body; };
-    s.x = [](const CLiveInstance* i) { return i->x; };
-    s.y = [](const CLiveInstance* i) { return i->y; };
-    s.imageAngle = [](const CLiveInstance* i) { return i->image_angle; };
-    s.place = [](CLiveInstance* i, float x, float y, float angle) {
-        i->x = x;
-        i->y = y;
-        i->SetImageAngle(angle);
-        i->bbox_dirty = 1;
-    };
-    s.objectIndex = [](const CLiveInstance* i) { return i->object_index; };
-    s.objectName = [](int32_t object) { return Object_GetName(object); };
-    s.parentIndex = &ParentIndex;
-    s.collisionPairCount = &CollisionPairs_Count;
-    s.collisionPair = &CollisionPairAt;
-    s.performCollision = [](CLiveInstance* self, CLiveInstance* other, int32_t otherObject) {
-        PerformEvent(self, other, self->object_index, ev_collision, otherObject);
-    };
-    s.currentWorld = &CurrentWorld;
-
-    PhysicsDrawServices& d = g_PhysicsDrawServices;
-    d.setColour = &Draw_SetColour;
-    d.line = &Draw_Line;
-    d.triangle = [](float x1, float y1, float x2, float y2, float x3, float y3) {
-        Draw_Triangle(x1, y1, x2, y2, x3, y3, false);
-    };
-    d.ellipse = &Draw_Ellipse;
-}
 
 // Instances on paths move along them even in a physics room; bodies that the
 // simulation does not move are carried to their instances.
@@ -84,7 +37,9 @@ void UpdatePathBodies(CRoomPhysicsWorld& world) {
     });
 }
 
-void PhysicsWorldUpdate(int32_t roomSpeed, bool anyInstanceOnPath) {
+}  // namespace
+
+void PhysicsLink_UpdateWorld(int32_t roomSpeed, bool anyInstanceOnPath) {
     const ProfiledSection profiled(kProfileMarker, kMarkerPhysicsWorldUpdate);
     CRoomPhysicsWorld* world = CurrentWorld();
     if (world == nullptr || roomSpeed <= 0) return;
@@ -92,8 +47,22 @@ void PhysicsWorldUpdate(int32_t roomSpeed, bool anyInstanceOnPath) {
     world->Update(roomSpeed);
 }
 
-CInstanceBody* CreateBody(CRoomPhysicsWorld* world, CLiveInstance* instance, const CPhysicsFixtureDef& def,
-                          float offsetX, float offsetY) {
+bool PhysicsLink_RoomHasWorld() { return CurrentWorld() != nullptr; }
+
+CRoomPhysicsWorld* PhysicsLink_CreateWorld(float metresPerPixel, int32_t speed, float gravityX, float gravityY) {
+    auto* world = new CRoomPhysicsWorld(metresPerPixel, speed);
+    world->SetGravity(gravityX, gravityY);
+    return world;
+}
+
+CRoomPhysicsWorld* PhysicsLink_CopyWorld(const CRoomPhysicsWorld& source) { return CRoomPhysicsWorld::CopyFrom(source); }
+
+void PhysicsLink_DestroyWorld(CRoomPhysicsWorld* world) { delete world; }
+
+float PhysicsLink_MetresPerPixel(const CRoomPhysicsWorld& world) { return world.Scale(); }
+
+CInstanceBody* PhysicsLink_CreateBody(CRoomPhysicsWorld* world, CLiveInstance* instance, const CPhysicsFixtureDef& def,
+                                      float offsetX, float offsetY) {
     CFixtureTemplate* fixture = PhysicsFixture_Create();
     if (def.shape == PhysicsShapeKind::Circle) {
         fixture->SetCircleShape(def.circleRadius);
@@ -116,26 +85,12 @@ CInstanceBody* CreateBody(CRoomPhysicsWorld* world, CLiveInstance* instance, con
 }
 
 // Destroying a body in its own world; the record goes with it.
-void DestroyBody(CInstanceBody* body) {
+void PhysicsLink_DestroyBody(CInstanceBody* body) {
     PhysicsObject_Destroy(*body);
     delete body;
 }
 
-void InstallRoomHooks() {
-    RoomPhysicsHooks& h = g_RoomPhysicsHooks;
-    h.create = [](float metresPerPixel, int32_t speed, float gravityX, float gravityY) {
-        auto* world = new CRoomPhysicsWorld(metresPerPixel, speed);
-        world->SetGravity(gravityX, gravityY);
-        return world;
-    };
-    h.copy = [](const CRoomPhysicsWorld* source) { return CRoomPhysicsWorld::CopyFrom(*source); };
-    h.destroy = [](CRoomPhysicsWorld* world) { delete world; };
-    h.pixelToMetreScale = [](const CRoomPhysicsWorld* world) { return world->Scale(); };
-    h.createBody = &CreateBody;
-    h.destroyBody = &DestroyBody;
-    g_StepServices.roomHasPhysicsWorld = [] { return CurrentWorld() != nullptr; };
-    g_StepServices.physicsWorldUpdate = &PhysicsWorldUpdate;
-}
+namespace {
 
 bool SetRealOut(CTaggedValue* out, double value) {
     TaggedValue_SetReal(out, value);
@@ -234,6 +189,4 @@ bool PhysicsLink_SetVariable(CLiveInstance* instance, PhysicsVariable variable, 
 
 void PhysicsLink_Install() {
     PhysicsAssert_Install();
-    InstallInstanceServices();
-    InstallRoomHooks();
 }

@@ -8,6 +8,7 @@
 #include "core/LittleEndian.h"
 #include "core/MemoryManager.h"
 #include "core/TaggedValue.h"
+#include "world/PhysicsLink.h"
 
 #include <utility>
 
@@ -15,7 +16,6 @@ CRoomData* Run_Room = nullptr;
 int32_t New_Room = kNewRoomNone;
 int32_t g_LastInstanceId = 0;
 int32_t g_LastTileId = 0;
-RoomPhysicsHooks g_RoomPhysicsHooks;
 
 namespace {
 
@@ -29,7 +29,7 @@ uint32_t EntryWord(const uint8_t* entry, uint32_t word) {
 }
 
 void DestroyPhysicsWorld(CRoomPhysicsWorld*& world) {
-    if (world != nullptr && g_RoomPhysicsHooks.destroy != nullptr) g_RoomPhysicsHooks.destroy(world);
+    if (world != nullptr) PhysicsLink_DestroyWorld(world);
     world = nullptr;
 }
 
@@ -209,9 +209,7 @@ void CRoomData::CopyFrom(const CRoomData* source, bool withInstances) {
         views[v] = source->views[v];
         views[v].surface_id = surface;
     }
-    if (source->physicsWorld != nullptr && g_RoomPhysicsHooks.copy != nullptr) {
-        physicsWorld = g_RoomPhysicsHooks.copy(source->physicsWorld);
-    }
+    if (source->physicsWorld != nullptr) physicsWorld = PhysicsLink_CopyWorld(*source->physicsWorld);
     if (ownsDefinition != 0) {
         CopyDefinitionsFrom(*source);
     } else if (source->m_privateEntry != nullptr) {

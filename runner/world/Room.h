@@ -252,20 +252,3 @@ extern int32_t New_Room;
 // every new instance takes ++g_LastInstanceId, every new tile ++g_LastTileId.
 extern int32_t g_LastInstanceId;
 extern int32_t g_LastTileId;
-
-// The physics subsystem's hooks for a room's world and the instances' bodies;
-// left null, rooms make no physics world and instances no body.
-struct RoomPhysicsHooks {
-    CRoomPhysicsWorld* (*create)(float pixelsToMetres, int32_t speed, float gravityX, float gravityY) = nullptr;
-    CRoomPhysicsWorld* (*copy)(const CRoomPhysicsWorld* source) = nullptr;
-    void (*destroy)(CRoomPhysicsWorld* world) = nullptr;
-    // The world's scale: metres per room pixel.
-    float (*pixelToMetreScale)(const CRoomPhysicsWorld* world) = nullptr;
-    // Makes the instance's body in the world with one fixture whose shape lies
-    // at (offsetX, offsetY) pixels from the instance; null when none was made.
-    CInstanceBody* (*createBody)(CRoomPhysicsWorld* world, CLiveInstance* instance, const CPhysicsFixtureDef& fixture,
-                                 float offsetX, float offsetY) = nullptr;
-    // Destroys a body made by createBody, in whatever world holds it.
-    void (*destroyBody)(CInstanceBody* body) = nullptr;
-};
-extern RoomPhysicsHooks g_RoomPhysicsHooks;

@@ -1,11 +1,12 @@
 #include "world/RoomDrawEvents.h"
 
+#include "graphics/GraphicsDevice.h"
 #include "world/BuiltinVariableServices.h"
 #include "world/EventDispatch.h"
 #include "world/EventFind.h"
 #include "world/ObjectType.h"
 #include "world/Room.h"
-#include "world/StepServices.h"
+#include "world/RoomDraw.h"
 
 namespace {
 
@@ -28,17 +29,19 @@ void ForEachDeepestFirst(Each each) {
     Run_Room->active.ForEachFromLast(each);
 }
 
-// An instance draws itself through its Draw handler, else its sprite is drawn.
-// Without either there is nothing to walk for.
+// An instance draws itself through its Draw handler, else its sprite is drawn
+// when there is a device to draw on. Without a device and without handlers
+// there is nothing to walk for.
 void DrawInstances() {
-    if (g_StepServices.drawInstance == nullptr && !Object_AnyHasOwnEvent(ev_draw, kDrawNormal)) return;
-    ForEachDeepestFirst([](CLiveInstance* instance) {
+    const bool drawsSprites = Graphics_Device() != nullptr;
+    if (!drawsSprites && !Object_AnyHasOwnEvent(ev_draw, kDrawNormal)) return;
+    ForEachDeepestFirst([drawsSprites](CLiveInstance* instance) {
         if (!IsDrawn(instance)) return;
         const FoundEventHandler found = DrawHandlerOf(instance, kDrawNormal);
         if (found.handler != nullptr) {
             Event_RunFoundOnInstance(instance, instance, found, ev_draw, kDrawNormal);
-        } else if (g_StepServices.drawInstance != nullptr) {
-            g_StepServices.drawInstance(instance);
+        } else if (drawsSprites) {
+            Instance_DrawDefault(instance);
         }
     });
 }

@@ -8,6 +8,7 @@
 #include "ds/Buffer.h"
 #include "ds/BufferHandles.h"
 #include "ds/RecordReader.h"
+#include "input/VirtualKeyTable.h"
 #include "world/GameGlobals.h"
 #include "world/GameHeader.h"
 #include "world/InstanceFunctions.h"
@@ -19,13 +20,12 @@
 #include "world/RoomList.h"
 #include "world/RoomTransition.h"
 #include "world/Step.h"
-#include "world/StepServices.h"
 #include "world/VariableAccess.h"
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <utility>
-
-SavedGameHooks g_SavedGameHooks;
 
 namespace {
 
@@ -482,7 +482,7 @@ void ApplySnapshot(Snapshot& snapshot) {
     ApplyState(snapshot.state);
     Variable_ApplyGlobals(snapshot.globals);
     ApplyRooms(snapshot.rooms, snapshot.state.room);
-    if (g_SavedGameHooks.restoreVirtualKeys != nullptr) g_SavedGameHooks.restoreVirtualKeys(snapshot.keys);
+    SavedGame_RestoreVirtualKeys(snapshot.keys);
 }
 
 void FreeFileBuffer() {
@@ -490,13 +490,6 @@ void FreeFileBuffer() {
     Buffer_Free(g_Queue.fileBuffer);
     g_Queue.fileBuffer = -1;
 }
-
-// The built-ins' back ends ------------------------------------------------------
-
-bool SaveToFileService(const CTaggedValue& name) { return Game_SaveToFile(name.str); }
-bool LoadFromFileService(const CTaggedValue& name) { return Game_LoadFromFile(name.str); }
-bool SaveToBufferService(const CTaggedValue& index) { return Game_SaveToBuffer(DoubleToInt32Round(index.real)); }
-bool LoadFromBufferService(const CTaggedValue& index) { return Game_QueueLoad(DoubleToInt32Round(index.real)); }
 
 }  // namespace
 
@@ -534,8 +527,7 @@ void Game_WriteRooms(IBuffer* buffer) {
 }
 
 void VirtualKey_Save(IBuffer* buffer) {
-    const std::vector<SavedVirtualKey> keys =
-        g_SavedGameHooks.collectVirtualKeys != nullptr ? g_SavedGameHooks.collectVirtualKeys() : std::vector<SavedVirtualKey>{};
+    const std::vector<SavedVirtualKey> keys = SavedGame_CollectVirtualKeys();
     WriteS32(buffer, kSavedGameVersion);
     WriteS32(buffer, static_cast<double>(keys.size()));
     for (const SavedVirtualKey& key : keys) {
@@ -647,10 +639,30 @@ void Game_ClearLoadQueue() {
     FreeFileBuffer();
 }
 
-void SavedGame_InstallServices() {
-    g_SavedGameServices.saveToFile = &SaveToFileService;
-    g_SavedGameServices.loadFromFile = &LoadFromFileService;
-    g_SavedGameServices.saveToBuffer = &SaveToBufferService;
-    g_SavedGameServices.loadFromBuffer = &LoadFromBufferService;
-    g_StepServices.applyQueuedLoad = &Game_ApplyQueuedSnapshot;
+std::vector<SavedVirtualKey> SavedGame_CollectVirtualKeys() {
+    std::vector<SavedVirtualKey> keys(static_cast<size_t>(VirtualKey_Count()));
+    for (int32_t i = 0; i < VirtualKey_Count(); ++i) {
+        const VirtualKeyRecord& r = *VirtualKey_Get(i);
+        SavedVirtualKey& key = keys[static_cast<size_t>(i)];
+        key.flags = static_cast<int16_t>(r.flagsAndIndex & 0xFFFFu);
+        key.index = static_cast<int16_t>(r.flagsAndIndex >> 16);
+        const int32_t words[10] = {r.x, r.y, r.right, r.bottom, r.w, r.h, r.u, r.v, r.key, r.button};
+        std::copy(std::begin(words), std::end(words), key.words);
+    }
+    return keys;
+}
+
+// A snapshot with more keys than the table holds was not written by this
+// runner: the table stays as it is.
+void SavedGame_RestoreVirtualKeys(const std::vector<SavedVirtualKey>& keys) {
+    if (keys.size() > static_cast<size_t>(kVirtualKeyRecords)) return;
+    VirtualKeyRecord records[kVirtualKeyRecords] = {};
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const SavedVirtualKey& key = keys[i];
+        const int32_t* w = key.words;
+        records[i] = VirtualKeyRecord{(static_cast<uint32_t>(static_cast<uint16_t>(key.index)) << 16) |
+                                          static_cast<uint16_t>(key.flags),
+                                      w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7], w[8], w[9]};
+    }
+    VirtualKey_Restore(records, static_cast<int32_t>(keys.size()));
 }

@@ -24,13 +24,10 @@ struct SavedVirtualKey {
     int32_t words[10] = {};
 };
 
-// What the snapshot asks of subsystems that join on their own: the virtual keys
-// of the input layer. Left null, the snapshot holds no virtual keys.
-struct SavedGameHooks {
-    std::vector<SavedVirtualKey> (*collectVirtualKeys)() = nullptr;
-    void (*restoreVirtualKeys)(const std::vector<SavedVirtualKey>& keys) = nullptr;
-};
-extern SavedGameHooks g_SavedGameHooks;
+// The input layer's on-screen virtual keys as the snapshot stores them, and
+// back into the input layer's table.
+std::vector<SavedVirtualKey> SavedGame_CollectVirtualKeys();
+void SavedGame_RestoreVirtualKeys(const std::vector<SavedVirtualKey>& keys);
 
 // game_save: the snapshot written to the file in the save area.
 bool Game_SaveToFile(const char* fileName);
@@ -53,6 +50,3 @@ void Game_WriteRooms(IBuffer* buffer);
 void VirtualKey_Save(IBuffer* buffer);
 void Room_WriteToBuffer(CRoomData* room, IBuffer* buffer);
 
-// Installs the saved-game back ends of the game_save and game_load built-ins
-// and the step's restore.
-void SavedGame_InstallServices();

@@ -3,7 +3,13 @@
 #include "code/EventNumbers.h"
 #include "code/Profiler.h"
 #include "core/NumberConversion.h"
+#include "files/ServiceFunctions.h"
+#include "graphics/GraphicsDevice.h"
+#include "graphics/ParticleSystems.h"
 #include "graphics/TimingBars.h"
+#include "input/InputState.h"
+#include "net/NetworkSlots.h"
+#include "platform/PlatformWindow.h"
 #include "store/DedovClient.h"
 #include "world/AsyncDelivery.h"
 #include "world/BuiltinVariableServices.h"
@@ -13,9 +19,11 @@
 #include "world/GameOptions.h"
 #include "world/InstanceLifecycle.h"
 #include "world/PendingLists.h"
+#include "world/PhysicsLink.h"
 #include "world/Room.h"
+#include "world/RoomDraw.h"
 #include "world/RoomDrawEvents.h"
-#include "world/StepServices.h"
+#include "world/SavedGame.h"
 #include "world/TimeLine.h"
 #include "world/WorldConsistency.h"
 
@@ -51,14 +59,11 @@ void AdvanceStepClock() {
 }
 
 void ServiceInput() {
-    if (g_StepServices.inputUpdate != nullptr) g_StepServices.inputUpdate();
-    if (g_StepServices.platformFrame != nullptr) g_StepServices.platformFrame();
+    Input_Update();
+    ServiceFunctions_Tick();
 }
 
-bool FrozenInBackground() {
-    return g_GameOptions.Has(kOptionFreezeWhenInactive) && g_StepServices.gameWindowActive != nullptr &&
-           !g_StepServices.gameWindowActive();
-}
+bool FrozenInBackground() { return g_GameOptions.Has(kOptionFreezeWhenInactive) && !Window_IsActive(); }
 
 void RaiseWindowResized() {
     if (!g_WindowResized) return;
@@ -101,15 +106,13 @@ ChainSurvey RememberPreviousAndAnimate() {
     return survey;
 }
 
-void RunOptional(void (*service)()) {
-    if (service != nullptr) service();
-}
-
 void DrawTheFrame() {
     RemoveMarkedInstances();
+    // Without a device there is no picture to make, but the draw events still
+    // run: games keep state in them.
     if (g_DrawEventEnabled) {
-        if (g_StepServices.drawRoom != nullptr) {
-            g_StepServices.drawRoom();
+        if (Graphics_Device() != nullptr) {
+            DrawRoom();
         } else {
             Room_RaiseDrawEvents();
         }
@@ -169,17 +172,15 @@ void PendingLists_Clear() {
 
 bool HandleInstanceMovement(bool anyInstanceOnPath) {
     const ProfiledSection profiled(kProfileMarker, kMarkerHandleInstanceMovement);
-    if (g_StepServices.roomHasPhysicsWorld != nullptr && g_StepServices.roomHasPhysicsWorld()) {
-        if (g_StepServices.physicsWorldUpdate != nullptr) {
-            g_StepServices.physicsWorldUpdate(CurrentRoomSpeed(), anyInstanceOnPath);
-        }
+    if (PhysicsLink_RoomHasWorld()) {
+        PhysicsLink_UpdateWorld(CurrentRoomSpeed(), anyInstanceOnPath);
         return true;
     }
     const uint64_t stamp = Stage_Begin();
     if (Run_Room == nullptr) return false;
     Run_Room->active.ForEach([stamp](CLiveInstance* instance) {
-        if (g_StepServices.applyFrictionAndGravity != nullptr) g_StepServices.applyFrictionAndGravity(instance);
-        const bool pathEnded = g_StepServices.advancePath != nullptr && g_StepServices.advancePath(instance);
+        instance->ApplyFrictionGravity();
+        const bool pathEnded = instance->AdvancePath();
         // An instance made during this stage does not hear of its path's end yet.
         if (pathEnded && instance->creation_stamp <= stamp) {
             Event_RunOnInstance(instance, instance, ev_other, kOtherEndOfPath);
@@ -191,7 +192,7 @@ bool HandleInstanceMovement(bool anyInstanceOnPath) {
 }
 
 bool Game_ApplyQueuedLoad() {
-    return g_StepServices.applyQueuedLoad != nullptr && g_StepServices.applyQueuedLoad();
+    return Game_ApplyQueuedSnapshot();
 }
 
 void GameStep() {
@@ -209,7 +210,7 @@ void GameStep() {
 
     HandleStep(1);
     if (!CheckAfterStage("begin step")) return;
-    RunOptional(g_StepServices.networkProcess);
+    Network_Process();
     Dedov_Update();
     if (!CheckAfterStage("networking")) return;
     if (survey.anyTimeLineRunning) {
@@ -238,7 +239,7 @@ void GameStep() {
     }
     HandleStep(2);
     if (!CheckAfterStage("end step")) return;
-    RunOptional(g_StepServices.updateParticleSystems);
+    ParticleSystem_UpdateAll();
     update.End();
 
     {

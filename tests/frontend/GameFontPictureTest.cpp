@@ -2,7 +2,7 @@
 // text built-ins the game calls: plain (draw_text), scaled and turned
 // (draw_text_transformed) and shaded from four colours (draw_text_colour),
 // each with a line break, against one golden image per font. The game runs
-// for real for two frames; its room picture is replaced by the font sheet.
+// for real for two frames; the font sheet is then drawn in a scene of its own.
 // The fonts hold the characters 32 to 127 only, so the game's Spanish texts
 // are written without accents, and so are the sheets' texts.
 // TRV2_WRITE_GOLDEN=1 writes the golden images instead.
@@ -19,7 +19,6 @@
 #include "support/BuiltinCallByName.h"
 #include "app/FrameLoop.h"
 #include "app/ProcessEntry.h"
-#include "world/StepServices.h"
 #include "world/TestControls.h"
 
 #include <algorithm>
@@ -109,9 +108,15 @@ void KeepPicture() {
     for (size_t i = 0; i + 3 < s_picture.size(); i += 4) std::swap(s_picture[i], s_picture[i + 2]);
 }
 
-void DrawSheetAndKeep() {
+// The game's frames run as they are; after the picture frame a scene of the
+// sheet's own is drawn on the same device and read back.
+int32_t RunFrameThenTheSheet() {
+    const int32_t speed = RunFrame();
+    if (++s_frame != kPictureFrame || !Start_Frame()) return speed;
     DrawSheet();
-    if (++s_frame == kPictureFrame) KeepPicture();
+    KeepPicture();
+    End_Frame(false);
+    return speed;
 }
 
 std::string GoldenPath(const FontSheet& sheet) { return std::string(TRV2_GOLDEN_DIR) + "/" + sheet.golden; }
@@ -129,7 +134,7 @@ protected:
     }
     void SetUp() override {
         RunnerRunTest::SetUp();
-        Runner_SetFrameRoutine(&RunFrame);
+        Runner_SetFrameRoutine(&RunFrameThenTheSheet);
         s_sheet = &GetParam();
         s_frame = 0;
         s_picture.clear();
@@ -139,11 +144,9 @@ protected:
         controls.fixedRandomSeed = true;
         controls.randomSeed = 31;
         TestControls_Set(controls);
-        m_savedDrawRoom = g_StepServices.drawRoom;
-        g_StepServices.drawRoom = &DrawSheetAndKeep;
     }
     void TearDown() override {
-        g_StepServices.drawRoom = m_savedDrawRoom;
+        Runner_SetFrameRoutine(&RunFrame);
         TestControls_Forget();
         s_sheet = nullptr;
         RunnerRunTest::TearDown();
@@ -156,9 +159,6 @@ protected:
         const ScopedEnv configHome{"XDG_CONFIG_HOME", home.Path() + "/config"};
         return Run({}, &FillCompiledGameInfo);
     }
-
-private:
-    void (*m_savedDrawRoom)() = nullptr;
 };
 
 TEST_P(GameFontPicture, MatchesItsGoldenImage) {

@@ -27,7 +27,6 @@
 #include "world/BuiltinVariableServices.h"
 #include "world/BuiltinVariables.h"
 #include "world/Collision.h"
-#include "world/StepServices.h"
 #include "world/GameQuit.h"
 #include "world/LiveInstance.h"
 #include "world/ObjectType.h"
@@ -114,8 +113,6 @@ protected:
         m_savedLastInstanceId = g_LastInstanceId;
         g_LastInstanceId = 100000;
         m_savedSlotCount = g_InstanceSlotCount;
-        m_savedStepServices = g_StepServices;
-        Collision_InstallServices();
         Timer_Init();
         InstanceMap();
         Object_InitMap();
@@ -188,7 +185,6 @@ protected:
         g_InstanceSlotCount = m_savedSlotCount;
         Run_Room = m_savedRoom;
         g_LastInstanceId = m_savedLastInstanceId;
-        g_StepServices = m_savedStepServices;
     }
 
     // A new instance in the room, with the game's 288 cells.
@@ -269,7 +265,6 @@ private:
 
     std::unique_ptr<TestScripts> m_scripts;
     CRoom* m_savedRoom = nullptr;
-    StepServices m_savedStepServices{};
     int32_t m_savedSlotCount = 0;
     int32_t m_savedLastInstanceId = 0;
     int32_t m_nextSprite = 0;

@@ -136,19 +136,17 @@ TEST_F(VirtualKeyTest, SaveAndLoadKeepTheTable) {
     EXPECT_EQ(r->key, 'S');
 }
 
-TEST_F(VirtualKeyTest, SavedGamesCarryTheTableThroughTheWorldHooks) {
-    ASSERT_NE(g_SavedGameHooks.collectVirtualKeys, nullptr);
-    ASSERT_NE(g_SavedGameHooks.restoreVirtualKeys, nullptr);
+TEST_F(VirtualKeyTest, SavedGamesCarryTheTable) {
     Call("virtual_key_add", {5, 6, 7, 8, 'W'});
-    const std::vector<SavedVirtualKey> keys = g_SavedGameHooks.collectVirtualKeys();
+    const std::vector<SavedVirtualKey> keys = SavedGame_CollectVirtualKeys();
     ASSERT_EQ(keys.size(), 128u);
     EXPECT_EQ(keys[1].index, 1);
     VirtualKey_Free();
-    g_SavedGameHooks.restoreVirtualKeys(keys);
+    SavedGame_RestoreVirtualKeys(keys);
     EXPECT_EQ(VirtualKey_Get(0)->key, 'W');
     EXPECT_EQ(VirtualKey_Get(0)->bottom, 14);
     EXPECT_EQ(VirtualKey_Get(5)->flagsAndIndex, 5u << 16);
-    g_SavedGameHooks.restoreVirtualKeys(std::vector<SavedVirtualKey>(129));
+    SavedGame_RestoreVirtualKeys(std::vector<SavedVirtualKey>(129));
     EXPECT_EQ(VirtualKey_Get(0)->key, 'W') << "more records than the table holds: refused";
 }
 

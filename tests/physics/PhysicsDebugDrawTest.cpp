@@ -10,6 +10,7 @@
 #include "physics/PhysicsWorld.h"
 #include "world/LiveInstance.h"
 #include "world/ObjectType.h"
+#include "world/PhysicsLink.h"
 #include "world/Room.h"
 
 #include <algorithm>
@@ -27,7 +28,7 @@ protected:
         DrawingTest::SetUp();
         Object_InitMap();
         Object_Insert(new CObjectType(1));
-        room.physicsWorld = g_RoomPhysicsHooks.create(kScale, 60, 0, 10);
+        room.physicsWorld = PhysicsLink_CreateWorld(kScale, 60, 0, 10);
         savedRoom = std::exchange(Run_Room, &room);
         savedLastId = std::exchange(g_LastInstanceId, 100000);
         Draw_SetAlpha(1);

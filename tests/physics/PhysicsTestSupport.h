@@ -7,7 +7,6 @@
 
 #include "code/BuiltinFunctions.h"
 #include "code/EventNumbers.h"
-#include "world/StepServices.h"
 #include "physics/PhysicsFixture.h"
 #include "physics/PhysicsJoints.h"
 #include "physics/PhysicsServices.h"
@@ -15,6 +14,7 @@
 #include "support/BuiltinCallByName.h"
 #include "world/ObjectLists.h"
 #include "world/PhysicsFunctions.h"
+#include "world/PhysicsLink.h"
 
 #include <utility>
 #include <vector>
@@ -38,7 +38,7 @@ protected:
         Code_Function_FreeTable();
         RegisterPhysicsFunctions();
         room.speed = kSpeed;
-        room.physicsWorld = g_RoomPhysicsHooks.create(kScale, kSpeed, 0, 10);
+        room.physicsWorld = PhysicsLink_CreateWorld(kScale, kSpeed, 0, 10);
         savedRoom = std::exchange(Run_Room, &room);
         // Instance ids start where game code tells them from object indices.
         savedLastId = std::exchange(g_LastInstanceId, 100000);
@@ -99,7 +99,7 @@ protected:
 
     // Frames of the room's physics step.
     void Frames(int32_t count) {
-        for (int32_t i = 0; i < count; ++i) g_StepServices.physicsWorldUpdate(room.speed, false);
+        for (int32_t i = 0; i < count; ++i) PhysicsLink_UpdateWorld(room.speed, false);
     }
 
     CRoomData room;

@@ -4,6 +4,14 @@
 #include "physics/PhysicsDebugRender.h"
 #include "world/PhysicsLink.h"
 #include "debugger/DebuggerRecords.h"
+#include "graphics/DrawState.h"
+#include "graphics/GraphicsDevice.h"
+#include "graphics/Primitives.h"
+#include "graphics/RecordingDevice.h"
+#include "graphics/RenderStateCache.h"
+#include "graphics/Textures.h"
+#include "graphics/Transforms.h"
+#include "graphics/VertexBatch.h"
 
 #include <algorithm>
 #include <array>
@@ -324,13 +332,61 @@ TEST_F(PhysicsWorldTest, VelocityVariablesAndStaticToKinematic) {
     EXPECT_NEAR(out.real, 2, 1e-5);
 }
 
-struct DrawnLine {
-    float x1, y1, x2, y2;
-    uint32_t colour;
+// The runner's drawing recorded: a recording device in place of the graphics
+// device, with fresh batching and draw state, for the life of the object.
+class RecordedDrawing {
+public:
+    RecordedDrawing() {
+        Graphics_SetDevice(&m_device);
+        Graphics_DrawingFlags() = DrawingFlags{};
+        RenderStateCache_Init();
+        Transforms_Reset();
+        VertexBatch_Reset();
+        DrawState_Reset();
+        Draw_Init();
+        Texture_ResetBindings();
+        Graphics_SetMatrix(kMatrixWorld, Matrix_Identity().m);
+        GraphicsFlush();
+        m_device.ClearCalls();
+    }
+    ~RecordedDrawing() {
+        VertexBatch_Reset();
+        DrawState_Reset();
+        Graphics_SetDevice(nullptr);
+    }
+    RecordedDrawing(const RecordedDrawing&) = delete;
+    RecordedDrawing& operator=(const RecordedDrawing&) = delete;
+
+    // Line ends as the device got them: {x, y, z, colour}.
+    struct LineEnd {
+        float x, y, z;
+        uint32_t colour;
+    };
+    struct Drawn {
+        std::vector<LineEnd> lineEnds;
+        int32_t triangles = 0;
+    };
+    // What was drawn since the last look.
+    Drawn Take() {
+        GraphicsFlush();
+        Drawn drawn;
+        for (const DeviceCall& draw : m_device.CallsOf(DeviceCallKind::Draw)) {
+            if (draw.a == static_cast<uint32_t>(PrimitiveKind::TriangleList)) {
+                drawn.triangles += static_cast<int32_t>(draw.c / 3);
+            }
+            if (draw.a != static_cast<uint32_t>(PrimitiveKind::LineList)) continue;
+            const size_t count = draw.bytes.size() / sizeof(LineEnd);
+            const size_t at = drawn.lineEnds.size();
+            drawn.lineEnds.resize(at + count);
+            std::memcpy(drawn.lineEnds.data() + at, draw.bytes.data(), count * sizeof(LineEnd));
+        }
+        m_device.ClearCalls();
+        return drawn;
+    }
+
+private:
+    RecordingDevice m_device{640, 480};
 };
-inline std::vector<DrawnLine>* g_lines = nullptr;
-inline uint32_t g_colour = 0;
-inline int32_t g_triangles = 0;
 
 TEST_F(PhysicsWorldTest, DebugDrawingConvertsColoursAndMetres) {
     EXPECT_EQ(PhysicsDebug_Colour(b2Color(0.5f, 0.9f, 0.5f)), 128u | 230u << 8 | 128u << 16);
@@ -339,27 +395,23 @@ TEST_F(PhysicsWorldTest, DebugDrawingConvertsColoursAndMetres) {
 
     AddObject(kFaller);
     CLiveInstance* instance = Bound(kFaller, 100, 50, BoxFixture(5, 5, 0));
-    std::vector<DrawnLine> lines;
-    g_lines = &lines;
-    const PhysicsDrawServices saved = g_PhysicsDrawServices;
-    g_PhysicsDrawServices.setColour = [](uint32_t c) { g_colour = c; };
-    g_PhysicsDrawServices.line = [](float x1, float y1, float x2, float y2) { g_lines->push_back({x1, y1, x2, y2, g_colour}); };
-    g_PhysicsDrawServices.triangle = [](float, float, float, float, float, float) { ++g_triangles; };
-    g_triangles = 0;
+    RecordedDrawing drawing;
     Call("physics_draw_debug", {}, instance);
-    ASSERT_EQ(lines.size(), 4u);  // the box's outline
-    for (const DrawnLine& line : lines) {
-        EXPECT_NEAR(std::fabs(line.x1 - 100), 5, 1e-3);
-        EXPECT_NEAR(std::fabs(line.y1 - 50), 5, 1e-3);
+    const RecordedDrawing::Drawn outline = drawing.Take();
+    EXPECT_EQ(outline.triangles, 0);
+    ASSERT_EQ(outline.lineEnds.size(), 8u);  // the box's outline: four lines
+    // Lines carry the primitives' own pixel offset.
+    const DrawState& state = Draw_State();
+    for (const RecordedDrawing::LineEnd& end : outline.lineEnds) {
+        EXPECT_NEAR(std::fabs(end.x - state.offsetX - 100), 5, 1e-3);
+        EXPECT_NEAR(std::fabs(end.y - state.offsetY - 50), 5, 1e-3);
     }
-    lines.clear();
     Call("physics_world_draw_debug", {static_cast<int>(kDebugRenderObb)});
-    EXPECT_TRUE(lines.empty());
-    EXPECT_EQ(g_triangles, 0);
+    const RecordedDrawing::Drawn unflagged = drawing.Take();
+    EXPECT_TRUE(unflagged.lineEnds.empty());
+    EXPECT_EQ(unflagged.triangles, 0);
     Call("physics_world_draw_debug", {static_cast<int>(kDebugRenderShapes)});
-    EXPECT_EQ(g_triangles, 2);  // the library fills the box: two triangles
-    g_PhysicsDrawServices = saved;
-    g_lines = nullptr;
+    EXPECT_EQ(drawing.Take().triangles, 2);  // the library fills the box: two triangles
 }
 
 TEST_F(PhysicsWorldTest, CopiedWorldKeepsSettingsButNoBodies) {
@@ -367,12 +419,12 @@ TEST_F(PhysicsWorldTest, CopiedWorldKeepsSettingsButNoBodies) {
     Bound(kFaller, 0, 0, BoxFixture(5, 5, 1));
     Call("physics_world_update_speed", {90});
     Call("physics_world_gravity", {1, 2});
-    CRoomPhysicsWorld* copy = g_RoomPhysicsHooks.copy(&World());
+    CRoomPhysicsWorld* copy = PhysicsLink_CopyWorld(World());
     EXPECT_EQ(copy->updateSpeed, 90);
     EXPECT_FLOAT_EQ(copy->Scale(), kScale);
     EXPECT_FLOAT_EQ(copy->Gravity().y, 2);
     EXPECT_EQ(copy->world->GetBodyCount(), 0);
-    g_RoomPhysicsHooks.destroy(copy);
+    PhysicsLink_DestroyWorld(copy);
 }
 
 }  // namespace

@@ -18,7 +18,9 @@
 #include "support/TempFolder.h"
 #include "app/ProcessEntry.h"
 #include "world/RoomDraw.h"
-#include "world/StepServices.h"
+#include "app/FrameLoop.h"
+#include "app/ProcessEntry.h"
+#include "graphics/Display.h"
 #include "world/TestControls.h"
 
 #include <cstdlib>
@@ -42,12 +44,8 @@ constexpr int32_t kFrames = kPictureFrame + 5;
 int32_t g_Frame = 0;
 DecodedImage g_Picture;  // B, G, R, A
 
-// Every frame draws from its own fixed seed: the title menu behind the panel
-// reseeds the generator from the clock when it saves, and its fog and sparks are random.
-void DrawAndKeep() {
-    Random_SetSeed(static_cast<uint32_t>(31 + g_Frame));
-    DrawRoom();
-    if (++g_Frame != kPictureFrame) return;
+// The back buffer as it is now.
+void KeepPicture() {
     int32_t width = kWidth, height = kHeight;
     uint8_t* block = Screen_ReadPixels(kWidth, kHeight, 0, 0, &width, &height);
     if (block == nullptr) return;
@@ -55,6 +53,22 @@ void DrawAndKeep() {
     g_Picture.height = height;
     g_Picture.pixels.assign(block, block + static_cast<size_t>(width) * height * 4);
     MemoryManager_FreeBlock(block);
+}
+
+// Every frame runs from its own fixed seed: the title menu behind the panel
+// reseeds the generator from the clock when it saves, and its fog and sparks
+// are random. After the picture frame the room is drawn once more, from that
+// frame's seed, in a scene of its own that is read back.
+int32_t SeededFrameAndKeep() {
+    const uint32_t seed = static_cast<uint32_t>(31 + g_Frame);
+    Random_SetSeed(seed);
+    const int32_t speed = RunFrame();
+    if (++g_Frame != kPictureFrame || !Start_Frame()) return speed;
+    Random_SetSeed(seed);
+    DrawRoom();
+    KeepPicture();
+    End_Frame(false);
+    return speed;
 }
 
 PlaybackScript ToTheOptionsPanel() {
@@ -93,10 +107,10 @@ protected:
         controls.fixedRandomSeed = true;
         controls.randomSeed = 31;
         TestControls_Set(controls);
-        g_StepServices.drawRoom = &DrawAndKeep;
+        Runner_SetFrameRoutine(&SeededFrameAndKeep);
     }
     void TearDown() override {
-        g_StepServices = StepServices{};
+        Runner_SetFrameRoutine(&RunFrame);
         TestControls_Forget();
         SdlWindowTest::TearDown();
     }

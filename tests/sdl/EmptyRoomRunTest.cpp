@@ -9,7 +9,7 @@
 #include "core/MemoryManager.h"
 #include "app/FrameLoop.h"
 #include "app/ProcessEntry.h"
-#include "world/StepServices.h"
+#include "graphics/Display.h"
 #include "world/TestControls.h"
 
 namespace {
@@ -19,10 +19,17 @@ std::vector<uint32_t> g_Pixels;
 
 void FillNoUnits(CompiledGameInfo* out) { *out = CompiledGameInfo{}; }
 
-void DrawAndReadBack() {
-    ClearScreen(0xFF123456u, 1.0f, 0, kClearTarget);
-    g_Pixels.push_back(Screen_GetPixel(1079, 719));
+// A frame of the main loop, then a scene of the test's own on the same device:
+// a clear whose colour is read back from the last pixel of the back buffer.
+int32_t FrameAndReadBack() {
+    const int32_t speed = RunFrame();
     ++g_Frames;
+    if (Start_Frame()) {
+        ClearScreen(0xFF123456u, 1.0f, 0, kClearTarget);
+        g_Pixels.push_back(Screen_GetPixel(1079, 719));
+        End_Frame(false);
+    }
+    return speed;
 }
 
 TEST_F(SdlWindowTest, AnEmptyRoomRunsItsFramesOnTheRealDevice) {
@@ -32,13 +39,13 @@ TEST_F(SdlWindowTest, AnEmptyRoomRunsItsFramesOnTheRealDevice) {
     TestControls_Set(controls);
     g_Frames = 0;
     g_Pixels.clear();
-    g_StepServices.drawRoom = &DrawAndReadBack;
+    Runner_SetFrameRoutine(&FrameAndReadBack);
     std::string program = "trv2";
     std::string game = "-game";
     std::string path = TRV2_EMPTY_ROOM_CONTAINER;
     char* argv[] = {program.data(), game.data(), path.data(), nullptr};
     const int status = Runner_Main(3, argv, &FillNoUnits);
-    g_StepServices = StepServices{};
+    Runner_SetFrameRoutine(&RunFrame);
     TestControls_Forget();
     EXPECT_EQ(status, 0);
     EXPECT_EQ(g_Frames, 30);

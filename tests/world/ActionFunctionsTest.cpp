@@ -34,7 +34,6 @@
 #include "world/ActionFunctions.h"
 #include "graphics/ParticleFunctions.h"
 #include "graphics/ParticleSystems.h"
-#include "world/StepServices.h"
 #include "world/ParticleLink.h"
 #include "world/Collision.h"
 #include "world/EventContext.h"
@@ -70,7 +69,6 @@ protected:
 
     void SetUp() override {
         LifecycleTest::SetUp();
-        Collision_InstallServices();
         Code_Function_FreeTable();
         InitActionFunctions();
         PlaceTestSprites({{kSmallSprite, 1, 4, 4}});
@@ -312,7 +310,6 @@ TEST_F(ActionFunctionsTest, ParticleActionsDriveTheParticleModule) {
     Call("action_partsyst_destroy", nullptr, {});
     EXPECT_FALSE(ParticleSystem_Exists(system));
     ParticleModule_Shutdown();
-    g_StepServices.updateParticleSystems = nullptr;
     g_ParticleSpriteHooks = {};
     g_EffectRoomHooks = {};
 }

@@ -24,8 +24,6 @@ protected:
 
     void SetUp() override {
         LifecycleTest::SetUp();
-        Collision_InstallServices();
-        Motion_InstallServices();
         Code_Function_FreeTable();  // rows another test left behind
         InitMotionFunctions();
         PlaceTestSprites({{kBoxSprite, 1, 32, 32}});

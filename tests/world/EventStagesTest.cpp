@@ -150,18 +150,28 @@ TEST_F(EventStagesTest, KeysInOrderAndKeysAbove128RaiseOnlyTheAnyKeyEvent) {
     EXPECT_EQ(TakeTrace(), (Lines{"1 Key37", "1 Key90", "1 Key1"}));
 }
 
-// Covers the 11 x 11 square around the instance.
-bool NearInstance(CLiveInstance* instance, int32_t x, int32_t y, bool) {
-    return std::fabs(instance->x - static_cast<float>(x)) <= 5 && std::fabs(instance->y - static_cast<float>(y)) <= 5;
+// A sprite of 11 x 11 pixels with its origin at its centre: an instance that
+// wears it covers the points up to 5 pixels away from its position.
+constexpr int32_t kNearSprite = 3;
+
+void PlaceNearSprite() {
+    CSprite* sprite = PlaceTestSprite({kNearSprite, 1, 11, 11});
+    sprite->xorigin = 5;
+    sprite->yorigin = 5;
+}
+
+CLiveInstance* Near(CLiveInstance* instance) {
+    instance->SetSpriteIndex(kNearSprite);
+    return instance;
 }
 
 TEST_F(EventStagesTest, MouseButtonsRaiseTheirEventsOnInstancesUnderTheMouseAndGlobally) {
     CObjectType* logger = AddObject(0);
     for (int32_t sub : {0, 3, 4, 7, 12, 13, 50, 53, 56, 60, 61}) Handle(logger, ev_mouse, sub);
     BuildLists();
-    Place(1, 0, 10, 10);
-    Place(2, 0, 100, 100);
-    g_StepServices.containsPoint = &NearInstance;
+    PlaceNearSprite();
+    Near(Place(1, 0, 10, 10));
+    Near(Place(2, 0, 100, 100));
     input.mouseX = 12;
     input.mouseY = 8;
 
@@ -193,8 +203,8 @@ TEST_F(EventStagesTest, WithTheWindowHiddenNoMouseEventIsRaised) {
     CObjectType* logger = AddObject(0);
     for (int32_t sub : {0, 3, 10, 50, 60}) Handle(logger, ev_mouse, sub);
     BuildLists();
-    Place(1, 0);
-    g_StepServices.containsPoint = &NearInstance;
+    PlaceNearSprite();
+    Near(Place(1, 0));
     input.windowVisible = false;
     input.mouseHeld = {kMouseLeft};
     input.wheelUp = true;
@@ -213,10 +223,10 @@ TEST_F(EventStagesTest, MouseEnterAndLeaveFollowTheMouse) {
     Handle(enterOnly, ev_mouse, 10);
     Handle(leaveOnly, ev_mouse, 11);
     BuildLists();
-    CLiveInstance* a = Place(1, 0, 10, 10);
-    Place(2, 1, 10, 10);
-    Place(3, 2, 10, 10);
-    g_StepServices.containsPoint = &NearInstance;
+    PlaceNearSprite();
+    CLiveInstance* a = Near(Place(1, 0, 10, 10));
+    Near(Place(2, 1, 10, 10));
+    Near(Place(3, 2, 10, 10));
 
     const struct {
         int32_t mouseX;
@@ -390,8 +400,12 @@ TEST_F(EventStagesTest, RoomEventsFollowTheLiveRoomsSizeAndNeedARoom) {
     EXPECT_TRUE(TakeTrace().empty());
 }
 
-bool SameXY(CLiveInstance* a, CLiveInstance* b, bool) {
-    return a != b && a->marked == 0 && b->marked == 0 && a->x == b->x && a->y == b->y;
+// A sprite of one pixel: instances that wear it touch only on the same place.
+constexpr int32_t kDotSprite = 4;
+
+CLiveInstance* Dotted(CLiveInstance* instance) {
+    instance->SetSpriteIndex(kDotSprite);
+    return instance;
 }
 
 struct SolidCase {
@@ -415,12 +429,12 @@ TEST_F(EventStagesTest, SolidInstancesEndAtTheirPreviousPlacesUnlessTheirSpeedsP
     Handle(a, ev_collision, 1, kUnitLogAndAct);
     Handle(b, ev_collision, 0);
     BuildLists();
-    g_StepServices.collisionInstance = &SameXY;
+    PlaceTestSprites({{kDotSprite, 1}});
     for (const SolidCase& c : cases) {
         SCOPED_TRACE(c.name);
         ForgetInstances();
-        CLiveInstance* first = Place(1, 0, 10, 0);
-        CLiveInstance* second = Place(2, 1, 10, 0);
+        CLiveInstance* first = Dotted(Place(1, 0, 10, 0));
+        CLiveInstance* second = Dotted(Place(2, 1, 10, 0));
         first->solid = c.solidA;
         first->xprevious = 0;
         second->xprevious = 30;
@@ -444,15 +458,15 @@ TEST_F(EventStagesTest, ACollisionHandlerForAMissingObjectIsPassedOver) {
     BuildLists();
     ASSERT_EQ(CollisionPairs_Count(), 1);
     ASSERT_EQ(CollisionPairs_Records()[0].objectB, nullptr);
-    Place(1, 0);
-    g_StepServices.collisionInstance = &SameXY;
+    PlaceTestSprites({{kDotSprite, 1}});
+    Dotted(Place(1, 0));
     const uint64_t before = g_EventStageCounter;
     HandleCollision();
     EXPECT_TRUE(TakeTrace().empty());
     EXPECT_EQ(g_EventStageCounter, before + 1);
 }
 
-TEST_F(EventStagesTest, WithoutACollisionServiceNothingCollides) {
+TEST_F(EventStagesTest, InstancesWithoutASpriteNeverCollide) {
     CObjectType* a = AddObject(0);
     Handle(a, ev_collision, 0);
     BuildLists();

@@ -300,8 +300,8 @@ TEST_F(InstanceLifecycleTest, CopyTakesEverythingButTheIdAndRunsCreateWhenAsked)
 }
 
 TEST_F(InstanceLifecycleTest, PositionBuiltInsActOnEveryInstanceHoldingThePoint) {
-    LoggingObject(0);
-    LoggingObject(1);
+    WearingTheSquare(LoggingObject(0));
+    WearingTheSquare(LoggingObject(1));
     CLiveInstance* hit = CreateInstance(0, 0, 0);
     CLiveInstance* alsoHit = CreateInstance(0, 5, 5);
     CLiveInstance* missed = CreateInstance(0, 50, 50);
@@ -470,8 +470,8 @@ TEST_F(InstanceBuiltinsTest, InstanceCreateRefusesStringsAndMissingObjects) {
 }
 
 TEST_F(InstanceBuiltinsTest, TheInstanceBuiltInsActOnSelfAndConvertTheirArguments) {
-    LoggingObject(0);
-    LoggingObject(1);
+    WearingTheSquare(LoggingObject(0));
+    WearingTheSquare(LoggingObject(1));
     CLiveInstance* self = CreateInstance(0, 0, 0);
     CLiveInstance* other = CreateInstance(1, 0, 0);
     TakeTrace();

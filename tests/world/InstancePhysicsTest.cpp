@@ -1,10 +1,16 @@
 #include "WorldTestSupport.h"
 
+#include "physics/InstanceBody.h"
+#include "physics/PhysicsFixture.h"
+#include "physics/PhysicsWorld.h"
 #include "support/TestSprites.h"
 #include "world/InstanceLifecycle.h"
 #include "world/PendingLists.h"
 #include "world/PhysicsFixtureDef.h"
+#include "world/PhysicsLink.h"
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -15,55 +21,61 @@ constexpr int32_t kMaskOnlySprite = 5;  // a mask index that names a sprite
 constexpr float kMetresPerPixel = 0.1f;
 
 
+// The body an instance was given in the room's world, read back from the
+// simulation library.
 struct MadeBody {
-    CRoomPhysicsWorld* world = nullptr;
-    CLiveInstance* instance = nullptr;
-    CPhysicsFixtureDef fixture;
-    float offsetX = 0;
-    float offsetY = 0;
+    const CInstanceBody* owned = nullptr;
+    b2Body* body = nullptr;
+    const b2Fixture* fixture = nullptr;
 };
 
-// What the fake world was asked to do.
-struct WorldRecord {
-    std::vector<MadeBody> made;
-    std::vector<CInstanceBody*> destroyed;
-    char bodies[8] = {};  // the fake bodies are addresses in here
-    int32_t nextBody = 0;
-};
-WorldRecord* g_record = nullptr;
-
-float FakeScale(const CRoomPhysicsWorld*) { return kMetresPerPixel; }
-
-CInstanceBody* FakeCreateBody(CRoomPhysicsWorld* world, CLiveInstance* instance, const CPhysicsFixtureDef& fixture,
-                              float offsetX, float offsetY) {
-    g_record->made.push_back({world, instance, fixture, offsetX, offsetY});
-    return reinterpret_cast<CInstanceBody*>(&g_record->bodies[g_record->nextBody++ % 8]);
+MadeBody BodyOf(const CLiveInstance* instance) {
+    MadeBody made{instance->physics_body};
+    if (made.owned == nullptr) return made;
+    made.body = made.owned->body;
+    made.fixture = made.body != nullptr ? made.body->GetFixtureList() : nullptr;
+    return made;
 }
 
-void FakeDestroyBody(CInstanceBody* body) { g_record->destroyed.push_back(body); }
+// The polygon's points in the world's metres, relative to the body.
+std::vector<PhysicsFixturePoint> PolygonPoints(const b2Fixture* fixture) {
+    const auto* polygon = static_cast<const b2PolygonShape*>(fixture->GetShape());
+    std::vector<PhysicsFixturePoint> points;
+    for (int32 i = 0; i < polygon->m_count; ++i) points.push_back({polygon->m_vertices[i].x, polygon->m_vertices[i].y});
+    return points;
+}
+
+bool SamePointSet(std::vector<PhysicsFixturePoint> a, std::vector<PhysicsFixturePoint> b) {
+    if (a.size() != b.size()) return false;
+    for (const PhysicsFixturePoint& p : a) {
+        const auto match = std::find_if(b.begin(), b.end(), [&p](const PhysicsFixturePoint& q) {
+            return std::fabs(p.x - q.x) < 1e-5f && std::fabs(p.y - q.y) < 1e-5f;
+        });
+        if (match == b.end()) return false;
+        b.erase(match);
+    }
+    return true;
+}
 
 class InstancePhysicsTest : public WorldTest {
 protected:
     void SetUp() override {
         WorldTest::SetUp();
         PlaceTestSprites({{kSprite, 1}, {kMaskOnlySprite, 1}});
-        g_record = &record;
-        savedHooks = std::exchange(g_RoomPhysicsHooks, RoomPhysicsHooks{});
-        g_RoomPhysicsHooks.pixelToMetreScale = &FakeScale;
-        g_RoomPhysicsHooks.createBody = &FakeCreateBody;
-        g_RoomPhysicsHooks.destroyBody = &FakeDestroyBody;
-        room.physicsWorld = reinterpret_cast<CRoomPhysicsWorld*>(&worldToken);
+        room.physicsWorld = PhysicsLink_CreateWorld(kMetresPerPixel, 60, 0, 10);
     }
     void TearDown() override {
         room.ClearActiveInstances();
+        PhysicsLink_DestroyWorld(room.physicsWorld);
         room.physicsWorld = nullptr;
+        PhysicsFixture_Clear();
         ObjectChangeList.Reset();
         DepthChangeList.Reset();
-        g_RoomPhysicsHooks = savedHooks;
-        g_record = nullptr;
         Sprite_FreeAll();
         WorldTest::TearDown();
     }
+
+    int32_t BodyCount() const { return room.physicsWorld->world->GetBodyCount(); }
 
     // A physics object with a sprite, every material property distinct.
     static CObjectType* AddPhysicsObject(int32_t index, int32_t shapeKind, std::vector<CPhysicsPoint> points) {
@@ -99,9 +111,6 @@ protected:
         return instance;
     }
 
-    WorldRecord record;
-    RoomPhysicsHooks savedHooks;
-    char worldToken = 0;
     CRoomData room;
     FatalErrorWatch errors;
 };
@@ -112,26 +121,39 @@ TEST_F(InstancePhysicsTest, CircleTakesCentreOffsetAndScaledRadiusWithTheMateria
     AddPhysicsObject(1, kCircle, {{3, -4}, {8, 99}});
     CLiveInstance* instance = MakeInstance(1, 2, 2);
 
-    ASSERT_EQ(record.made.size(), 1u);
-    const MadeBody& made = record.made[0];
-    EXPECT_EQ(instance->physics_body, reinterpret_cast<CInstanceBody*>(&record.bodies[0]));
-    EXPECT_EQ(made.world, room.physicsWorld);
-    EXPECT_EQ(made.instance, instance);
-    EXPECT_EQ(made.fixture.shape, PhysicsShapeKind::Circle);
-    EXPECT_FLOAT_EQ(made.fixture.circleRadius, 8 * kMetresPerPixel * 2);
+    ASSERT_EQ(BodyCount(), 1);
+    const MadeBody made = BodyOf(instance);
+    ASSERT_NE(made.fixture, nullptr);
+    EXPECT_EQ(made.owned->world, room.physicsWorld);
+    EXPECT_EQ(made.body->GetUserData().pointer, reinterpret_cast<uintptr_t>(instance));
+    EXPECT_EQ(made.fixture->GetShape()->GetType(), b2Shape::e_circle);
+    EXPECT_FLOAT_EQ(made.fixture->GetShape()->m_radius, 8 * kMetresPerPixel * 2);
     // The offset is in pixels: the world's scale does not enter it.
-    EXPECT_FLOAT_EQ(made.offsetX, -6);
-    EXPECT_FLOAT_EQ(made.offsetY, 8);
-    EXPECT_FLOAT_EQ(made.fixture.density, 0.5f);
-    EXPECT_FLOAT_EQ(made.fixture.restitution, 0.25f);
-    EXPECT_EQ(made.fixture.collisionGroup, -3);
-    EXPECT_FLOAT_EQ(made.fixture.linearDamping, 0.125f);
-    EXPECT_FLOAT_EQ(made.fixture.angularDamping, 0.75f);
-    EXPECT_FLOAT_EQ(made.fixture.friction, 0.375f);
-    EXPECT_TRUE(made.fixture.sensor);
-    EXPECT_TRUE(made.fixture.awake);
-    EXPECT_TRUE(made.fixture.kinematic);
+    EXPECT_FLOAT_EQ(made.owned->offsetX, -6);
+    EXPECT_FLOAT_EQ(made.owned->offsetY, 8);
+    EXPECT_FLOAT_EQ(made.fixture->GetDensity(), 0.5f);
+    EXPECT_FLOAT_EQ(made.fixture->GetRestitution(), 0.25f);
+    EXPECT_EQ(made.fixture->GetFilterData().groupIndex, -3);
+    EXPECT_FLOAT_EQ(made.body->GetLinearDamping(), 0.125f);
+    EXPECT_FLOAT_EQ(made.body->GetAngularDamping(), 0.75f);
+    EXPECT_FLOAT_EQ(made.fixture->GetFriction(), 0.375f);
+    EXPECT_TRUE(made.fixture->IsSensor());
+    EXPECT_TRUE(made.body->IsAwake());
+    EXPECT_EQ(made.body->GetType(), b2_dynamicBody);  // a density makes it dynamic, kinematic or not
     EXPECT_FALSE(errors.Reported("ERROR"));
+}
+
+// Without a density the kinematic flag chooses between a kinematic and a static body.
+TEST_F(InstancePhysicsTest, WithoutADensityTheKinematicFlagChoosesTheBodyType) {
+    for (const bool kinematic : {true, false}) {
+        SCOPED_TRACE(kinematic);
+        CObjectType* object = AddPhysicsObject(kinematic ? 1 : 2, kBox, {{0, 0}, {1, 0}, {1, 1}});
+        object->density = 0;
+        object->kinematic = kinematic ? 1 : 0;
+        const MadeBody made = BodyOf(MakeInstance(kinematic ? 1 : 2));
+        ASSERT_NE(made.body, nullptr);
+        EXPECT_EQ(made.body->GetType(), kinematic ? b2_kinematicBody : b2_staticBody);
+    }
 }
 
 TEST_F(InstancePhysicsTest, CircleWithUnevenScaleIsReportedAndMadeAtScaleOne) {
@@ -141,20 +163,22 @@ TEST_F(InstancePhysicsTest, CircleWithUnevenScaleIsReportedAndMadeAtScaleOne) {
     EXPECT_TRUE(errors.Reported("Image scale for physics object using circle collision should not vary across axes: "
                                 "obj_body\n"));
     EXPECT_FALSE(errors.FatalReported());
-    ASSERT_EQ(record.made.size(), 1u);
-    EXPECT_NE(instance->physics_body, nullptr);
-    EXPECT_FLOAT_EQ(record.made[0].fixture.circleRadius, 8 * kMetresPerPixel);
-    EXPECT_FLOAT_EQ(record.made[0].offsetX, -3);
-    EXPECT_FLOAT_EQ(record.made[0].offsetY, 4);
+    ASSERT_EQ(BodyCount(), 1);
+    const MadeBody made = BodyOf(instance);
+    ASSERT_NE(made.fixture, nullptr);
+    EXPECT_FLOAT_EQ(made.fixture->GetShape()->m_radius, 8 * kMetresPerPixel);
+    EXPECT_FLOAT_EQ(made.owned->offsetX, -3);
+    EXPECT_FLOAT_EQ(made.owned->offsetY, 4);
 }
 
 TEST_F(InstancePhysicsTest, CircleScalesWithinTheToleranceCountAsEven) {
     AddPhysicsObject(1, kCircle, {{0, 0}, {10, 0}});
-    MakeInstance(1, 3.0f, 3.00005f);
+    const MadeBody made = BodyOf(MakeInstance(1, 3.0f, 3.00005f));
 
     EXPECT_FALSE(errors.Reported("should not vary"));
-    ASSERT_EQ(record.made.size(), 1u);
-    EXPECT_FLOAT_EQ(record.made[0].fixture.circleRadius, 10 * kMetresPerPixel * 3.0f);
+    ASSERT_EQ(BodyCount(), 1);
+    ASSERT_NE(made.fixture, nullptr);
+    EXPECT_FLOAT_EQ(made.fixture->GetShape()->m_radius, 10 * kMetresPerPixel * 3.0f);
 }
 
 TEST_F(InstancePhysicsTest, CircleWithoutTwoPointsIsReportedAndMakesNoBody) {
@@ -168,12 +192,14 @@ TEST_F(InstancePhysicsTest, CircleWithoutTwoPointsIsReportedAndMakesNoBody) {
 
         EXPECT_TRUE(errors.Reported("Corrupt shape data for obj_body\n"));
         EXPECT_FALSE(errors.FatalReported());
-        EXPECT_TRUE(record.made.empty());
+        EXPECT_EQ(BodyCount(), 0);
         EXPECT_EQ(instance->physics_body, nullptr);
         room.ClearActiveInstances();
     }
 }
 
+// The library keeps a polygon's points in its own order; an image mirrored
+// without the points taken backwards would be refused as anti-clockwise.
 TEST_F(InstancePhysicsTest, PolygonPointsAreScaledAndReversedForMirroredImages) {
     const std::vector<CPhysicsPoint> shape{{0, 0}, {10, 0}, {10, 5}};
     struct Case {
@@ -192,24 +218,20 @@ TEST_F(InstancePhysicsTest, PolygonPointsAreScaledAndReversedForMirroredImages) 
     for (const Case& c : cases) {
         SCOPED_TRACE(index);
         AddPhysicsObject(index, c.kind, shape);
-        record.made.clear();
-        MakeInstance(index, c.xscale, c.yscale);
+        const MadeBody made = BodyOf(MakeInstance(index, c.xscale, c.yscale));
         ++index;
 
-        ASSERT_EQ(record.made.size(), 1u);
-        const MadeBody& made = record.made[0];
-        EXPECT_EQ(made.fixture.shape, PhysicsShapeKind::Polygon);
-        EXPECT_EQ(made.offsetX, 0);
-        EXPECT_EQ(made.offsetY, 0);
-        ASSERT_EQ(made.fixture.points.size(), c.expected.size());
-        for (size_t i = 0; i < c.expected.size(); ++i) {
-            EXPECT_FLOAT_EQ(made.fixture.points[i].x, c.expected[i].x) << "point " << i;
-            EXPECT_FLOAT_EQ(made.fixture.points[i].y, c.expected[i].y) << "point " << i;
-        }
+        EXPECT_FALSE(errors.Reported("anti-clockwise"));
+        ASSERT_NE(made.fixture, nullptr);
+        EXPECT_EQ(made.fixture->GetShape()->GetType(), b2Shape::e_polygon);
+        EXPECT_EQ(made.owned->offsetX, 0);
+        EXPECT_EQ(made.owned->offsetY, 0);
+        EXPECT_TRUE(SamePointSet(PolygonPoints(made.fixture), c.expected));
     }
+    EXPECT_EQ(BodyCount(), static_cast<int32_t>(cases.size()));
 }
 
-TEST_F(InstancePhysicsTest, NoBodyWithoutPhysicsObjectSpriteWorldOrHooks) {
+TEST_F(InstancePhysicsTest, NoBodyWithoutPhysicsObjectSpriteOrWorld) {
     CObjectType* plain = AddPhysicsObject(1, kBox, {{0, 0}, {1, 0}, {1, 1}});
     plain->uses_physics = 0;
     EXPECT_EQ(MakeInstance(1)->physics_body, nullptr);
@@ -219,46 +241,41 @@ TEST_F(InstancePhysicsTest, NoBodyWithoutPhysicsObjectSpriteWorldOrHooks) {
     maskOnly->sprite_index = -1;
     maskOnly->mask_index = kMaskOnlySprite;
     EXPECT_EQ(MakeInstance(2)->physics_body, nullptr);
+    EXPECT_EQ(BodyCount(), 0);
 
     AddPhysicsObject(3, kBox, {{0, 0}, {1, 0}, {1, 1}});
     CLiveInstance* withoutRoom = MakeInstance(3);
+    EXPECT_EQ(BodyCount(), 1);
     withoutRoom->RebuildPhysicsBody(nullptr);
     EXPECT_EQ(withoutRoom->physics_body, nullptr);
+    EXPECT_EQ(BodyCount(), 0);
 
     CRoomPhysicsWorld* world = std::exchange(room.physicsWorld, nullptr);
     EXPECT_EQ(MakeInstance(3)->physics_body, nullptr);
     room.physicsWorld = world;
-
-    g_RoomPhysicsHooks = RoomPhysicsHooks{};
-    EXPECT_EQ(MakeInstance(3)->physics_body, nullptr);
-
-    EXPECT_EQ(record.made.size(), 1u);  // only the instance later rebuilt without a room
+    EXPECT_EQ(BodyCount(), 0);
 }
 
 TEST_F(InstancePhysicsTest, DestructorAndRebuildDestroyTheBody) {
     CObjectType* object = AddPhysicsObject(1, kBox, {{0, 0}, {1, 0}, {1, 1}});
     CLiveInstance* instance = MakeInstance(1);
-    CInstanceBody* first = instance->physics_body;
-    ASSERT_NE(first, nullptr);
+    ASSERT_NE(instance->physics_body, nullptr);
+    ASSERT_EQ(BodyCount(), 1);
 
     instance->RebuildPhysicsBody(&room);
-    ASSERT_EQ(record.destroyed, std::vector<CInstanceBody*>{first});
-    ASSERT_EQ(record.made.size(), 2u);
-    CInstanceBody* second = instance->physics_body;
-    EXPECT_NE(second, first);
+    ASSERT_NE(instance->physics_body, nullptr);
+    EXPECT_EQ(BodyCount(), 1);  // the first went, a second came
 
     object->uses_physics = 0;
     instance->RebuildPhysicsBody(&room);
-    EXPECT_EQ(record.destroyed.size(), 2u);
     EXPECT_EQ(instance->physics_body, nullptr);
-    EXPECT_EQ(record.made.size(), 2u);
+    EXPECT_EQ(BodyCount(), 0);
 
     object->uses_physics = 1;
     instance->RebuildPhysicsBody(&room);
-    CInstanceBody* third = instance->physics_body;
+    EXPECT_EQ(BodyCount(), 1);
     room.DeleteInstance(instance);
-    EXPECT_EQ(record.destroyed.back(), third);
-    EXPECT_EQ(record.destroyed.size(), 3u);
+    EXPECT_EQ(BodyCount(), 0);
 }
 
 TEST_F(InstancePhysicsTest, CreatedAndChangedInstancesGetTheirObjectsBody) {
@@ -269,18 +286,18 @@ TEST_F(InstancePhysicsTest, CreatedAndChangedInstancesGetTheirObjectsBody) {
 
     CLiveInstance* instance = CreateInstance(1, 5, 6);
     ASSERT_NE(instance, nullptr);
-    ASSERT_EQ(record.made.size(), 1u);
-    EXPECT_EQ(record.made[0].fixture.shape, PhysicsShapeKind::Polygon);
-    CInstanceBody* boxBody = instance->physics_body;
+    ASSERT_EQ(BodyCount(), 1);
+    ASSERT_NE(BodyOf(instance).fixture, nullptr);
+    EXPECT_EQ(BodyOf(instance).fixture->GetShape()->GetType(), b2Shape::e_polygon);
 
     ChangeInstance(instance, 2, false);
-    ASSERT_EQ(record.made.size(), 2u);
-    EXPECT_EQ(record.made[1].fixture.shape, PhysicsShapeKind::Circle);
-    EXPECT_EQ(record.destroyed, std::vector<CInstanceBody*>{boxBody});
+    ASSERT_EQ(BodyCount(), 1);  // the box's body went with its object
+    ASSERT_NE(BodyOf(instance).fixture, nullptr);
+    EXPECT_EQ(BodyOf(instance).fixture->GetShape()->GetType(), b2Shape::e_circle);
 
     ChangeInstance(instance, 3, false);
     EXPECT_EQ(instance->physics_body, nullptr);
-    EXPECT_EQ(record.destroyed.size(), 2u);
+    EXPECT_EQ(BodyCount(), 0);
 
     Run_Room = savedRoom;
 }

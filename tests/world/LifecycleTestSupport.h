@@ -13,6 +13,8 @@
 #include "code/CompiledGameBinding.h"
 #include "core/TaggedValue.h"
 #include "resources/Sprite.h"
+#include "resources/SpriteQueries.h"
+#include "support/TestSprites.h"
 #include "world/BuiltinVariableServices.h"
 #include "world/EventCode.h"
 #include "world/EventContext.h"
@@ -22,7 +24,6 @@
 #include "world/Room.h"
 #include "world/Step.h"
 #include "support/BuiltinCallByName.h"
-#include "world/StepServices.h"
 
 #include <algorithm>
 #include <cstring>
@@ -95,11 +96,15 @@ inline void FillGame(CompiledGameInfo* out) {
     out->unitTable = kUnits;
 }
 
-// A point-sized hit test: an instance contains the points of the 10 x 10
-// square from its position.
-inline bool SquareContains(CLiveInstance* instance, int32_t x, int32_t y, bool) {
-    return instance->marked == 0 && x >= instance->x && x < instance->x + 10 && y >= instance->y &&
-           y < instance->y + 10;
+// A sprite of 10 x 10 pixels with its origin at its top left: an instance of
+// an object that wears it holds the points of the 10 x 10 square from its
+// position.
+inline constexpr int32_t kSquareSprite = 9;
+
+inline CObjectType* WearingTheSquare(CObjectType* object) {
+    if (!Sprite_Exists(kSquareSprite)) PlaceTestSprite({kSquareSprite, 1, 10, 10});
+    object->sprite_index = kSquareSprite;
+    return object;
 }
 
 inline CTaggedValue Real(double value) { return TaggedValue_Real(value); }
@@ -129,8 +134,6 @@ protected:
         Reactions().clear();
         g_EventContext = EventContext{};
         New_Room = kNewRoomNone;
-        g_StepServices = StepServices{};
-        g_StepServices.containsPoint = &SquareContains;
         ClearPendingLists();
         g_LastInstanceId = kLastContainerId;
         room = new CRoomData();
@@ -149,7 +152,6 @@ protected:
         WorldTest::TearDown();
         g_InstanceSlotCount = 0;
         CompiledGame_Free();
-        g_StepServices = StepServices{};
         Sprite_FreeAll();
         Reactions().clear();
         New_Room = kNewRoomNone;

@@ -30,7 +30,6 @@ protected:
 
     void SetUp() override {
         LifecycleTest::SetUp();
-        Collision_InstallServices();
         Code_Function_FreeTable();
         InitMotionFunctions();
         PlaceTestSprites({{kBoxSprite, 1, 32, 32}, {kSmallSprite, 1, 4, 4}});

@@ -19,7 +19,6 @@ class PhysicsStepTest : public LifecycleTest {
 protected:
     void SetUp() override {
         LifecycleTest::SetUp();
-        PhysicsLink_Install();  // the lifecycle fixture empties the step services
         PlaceTestSprites({{kSprite, 1}});
         PhysicsObject(kBall, 1.0f, 5);
         PhysicsObject(kFloor, 0.0f, 40);
@@ -28,7 +27,7 @@ protected:
         ObjectLists_Build();
         room->speed = 60;
         room->physics = 1;
-        room->physicsWorld = g_RoomPhysicsHooks.create(kScale, 60, 0, 10);
+        room->physicsWorld = PhysicsLink_CreateWorld(kScale, 60, 0, 10);
     }
 
     // A box object of the given half size (pixels) and density.

@@ -8,6 +8,7 @@
 #include "ds/Buffer.h"
 #include "ds/BufferHandles.h"
 #include "ds/RecordReader.h"
+#include "input/VirtualKeyTable.h"
 #include "support/CapturingConsole.h"
 #include "world/GameGlobals.h"
 #include "world/GameHeader.h"
@@ -49,9 +50,6 @@ class SavedGameTest : public LifecycleTest {
 protected:
     void SetUp() override {
         LifecycleTest::SetUp();
-        // The cases install the hooks they need; the program's own come back after.
-        programHooks = g_SavedGameHooks;
-        g_SavedGameHooks = SavedGameHooks{};
         saveArea = (std::filesystem::temp_directory_path() / "saved-game-XXXXXX").string();
         ASSERT_NE(mkdtemp(saveArea.data()), nullptr);
         SaveArea_UseFolder(saveArea);
@@ -91,8 +89,6 @@ protected:
         Variable_Shutdown();
         GameGlobals_Free();
         LifecycleTest::TearDown();
-        g_SavedGameServices = SavedGameServices{};
-        g_SavedGameHooks = programHooks;
         Trace().clear();
         SaveArea_Reset();
         std::error_code ignored;
@@ -100,7 +96,6 @@ protected:
     }
 
     std::string saveArea;
-    SavedGameHooks programHooks;
 
     static void SetGlobal(const char* name, double value) {
         const CTaggedValue real = TaggedValue_Real(value);
@@ -419,7 +414,9 @@ TEST_F(SavedGameTest, DamagedSnapshotsRestoreNothingAndWarn) {
     layout.keys = static_cast<size_t>(probe.Position());
     const Bytes good = SnapshotBytes();
     const auto flagCount = static_cast<size_t>(Variable_DeclaredGlobalFlagCount());
-    ASSERT_EQ(good.size(), layout.keys + 8);
+    // The key block: its tag, its count and every record of the input layer's table.
+    constexpr size_t kVirtualKeyRecordBytes = 2 * 2 + 10 * 4;
+    ASSERT_EQ(good.size(), layout.keys + 8 + kVirtualKeyRecordBytes * static_cast<size_t>(VirtualKey_Count()));
 
     auto patched = [&](size_t offset, int32_t value) {
         Bytes bytes = good;
@@ -442,7 +439,7 @@ TEST_F(SavedGameTest, DamagedSnapshotsRestoreNothingAndWarn) {
         {"negative instance count", patched(layout.firstRoomTiles + 4, -1)},
         {"instance count beyond the bytes", patched(layout.firstRoomTiles + 4, 1000)},
         {"wrong virtual key tag", patched(layout.keys, 850)},
-        {"virtual key count beyond the bytes", patched(layout.keys + 4, 5)},
+        {"virtual key count beyond the bytes", patched(layout.keys + 4, VirtualKey_Count() + 1)},
     };
     for (size_t cut : {size_t{2}, layout.globals, layout.rooms + 6, layout.firstRoomTiles + 40, good.size() - 1})
         cases.push_back({("cut short at " + std::to_string(cut)).c_str(), Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(cut))});

@@ -5,9 +5,16 @@
 #include "support/TestSprites.h"
 #include "StepTestSupport.h"
 
+#include "input/InputState.h"
+#include "physics/PhysicsFixture.h"
+#include "physics/PhysicsWorld.h"
+#include "platform/PlatformWindow.h"
+#include "platform/WindowMessages.h"
 #include "world/EventDispatch.h"
 #include "world/FrameTiming.h"
 #include "world/InstanceLifecycle.h"
+#include "world/Path.h"
+#include "world/PhysicsLink.h"
 #include "world/TimeLine.h"
 
 #include <initializer_list>
@@ -25,9 +32,16 @@ class StepTest : public StepWorldTest {};
 
 // Sprite 5 has 2 frames, sprite 6 has 4; no other sprite exists.
 
-bool SamePlace(CLiveInstance* a, CLiveInstance* b, bool) {
-    return a != b && a->marked == 0 && b->marked == 0 && a->x == b->x && a->y == b->y;
+// A sprite of one pixel: instances that wear it touch only on the same place.
+constexpr int32_t kDot = 7;
+
+CLiveInstance* Dotted(CLiveInstance* instance) {
+    instance->SetSpriteIndex(kDot);
+    return instance;
 }
+
+// The window layer hears its window go to the background or come back.
+void WindowActivated(bool active) { Window_Proc(WindowMessage{WindowMessageKind::ActivateApp, active ? 1 : 0}); }
 
 // "<id> <event>" for each id, in the order given.
 std::vector<std::string> EachOf(const std::string& event, std::initializer_list<int32_t> ids) {
@@ -73,17 +87,17 @@ TEST_F(StepTest, TheStagesRunInTheirOrderFrameByFrame) {
     Handle(logger, ev_draw, 64);  // draw GUI
     Handle(wall, ev_step, 0);
     BuildLists();
-    g_StepServices.collisionInstance = &SamePlace;
+    PlaceTestSprites({{kDot, 1}});
 
-    CLiveInstance* a = Place(100001, kLogger, 10, 10, 0);
+    CLiveInstance* a = Dotted(Place(100001, kLogger, 10, 10, 0));
     Place(100002, kLogger, 300, 10, -10);
-    Place(100003, kWall, 10, 10, 5);
+    Dotted(Place(100003, kWall, 10, 10, 5));
     a->SetAlarm(0, 2);
     bool spawned = false;
     Action() = [&](CLiveInstance* self, CLiveInstance*) {
         if (spawned || self->id != 100001) return;
         spawned = true;
-        Place(100004, kLogger, 10, 10, 0);
+        Dotted(Place(100004, kLogger, 10, 10, 0));
     };
 
     // Every frame ends alike: A and C touch W, the End Step, and the three
@@ -269,67 +283,87 @@ TEST_F(StepTest, PreviousPositionsAreTakenBeforeTheEvents) {
     EXPECT_EQ(instance->y, 50);
 }
 
-bool g_WindowActive = false;
-int g_InputUpdates = 0;
-
+// The input update still runs in the background: a key that went down reaches
+// the input state, and its press is over by the next step.
 TEST_F(StepTest, FrozenInTheBackgroundTheStepStopsAfterTheInputUpdate) {
+    constexpr int32_t kKey = 65;
     CObjectType* logger = AddObject(kLogger);
     Handle(logger, ev_step, 1);
     Handle(logger, ev_draw, 0);
     BuildLists();
     Place(1, kLogger);
-    g_InputUpdates = 0;
-    g_StepServices.inputUpdate = [] { ++g_InputUpdates; };
-    g_StepServices.gameWindowActive = [] { return g_WindowActive; };
+    Input_ResetState();
+    Input_Update();  // the first update after a reset takes the state as it is
     g_GameOptions.flags |= kOptionFreezeWhenInactive;
 
-    g_WindowActive = false;
+    WindowActivated(false);
+    Input_OnKeyDown(kKey, false);
     GameStep();
-    EXPECT_EQ(g_InputUpdates, 1);
+    EXPECT_TRUE(Input_KeyDown(kKey));
+    EXPECT_TRUE(Input_KeyPressed(kKey));
+    EXPECT_TRUE(TakeTrace().empty());
+    EXPECT_EQ(Step_Counter(), 0);
+    GameStep();
+    EXPECT_FALSE(Input_KeyPressed(kKey));
     EXPECT_TRUE(TakeTrace().empty());
 
-    g_WindowActive = true;
+    WindowActivated(true);
     GameStep();
     EXPECT_EQ(TakeTrace(), (std::vector<std::string>{"1 BeginStep", "1 Draw0"}));
+    EXPECT_EQ(Step_Counter(), 1);
 
     // Without the option the background window does not matter.
     g_GameOptions.flags &= ~kOptionFreezeWhenInactive;
-    g_WindowActive = false;
+    WindowActivated(false);
     GameStep();
     EXPECT_EQ(TakeTrace(), (std::vector<std::string>{"1 BeginStep", "1 Draw0"}));
-    EXPECT_EQ(g_InputUpdates, 3);
+    EXPECT_EQ(Step_Counter(), 2);
+    WindowActivated(true);
+    Input_ResetState();
 }
 
-int g_PhysicsSteps = 0;
-int32_t g_PhysicsSpeed = 0;
-bool g_PhysicsAnyOnPath = false;
-
+// A room of speed 0 steps its world as at speed 1: a second of simulation,
+// sixty sub-steps of the world's speed 60, in which a body falls from rest
+// by g dt^2 n(n+1)/2 = 10 / 3600 * 1830 metres.
 TEST_F(StepTest, InAPhysicsRoomTheWorldStepReplacesMotionAndCollisions) {
+    constexpr float kMetresPerPixel = 0.1f;
+    constexpr float kOneSecondDropPixels = 10.0f / 3600.0f * 1830.0f / kMetresPerPixel;
     CObjectType* logger = AddObject(kLogger);
+    AddObject(kWall);
     Handle(logger, ev_collision, kLogger);
     Handle(logger, ev_step, 2);
     BuildLists();
-    CLiveInstance* a = Place(1, kLogger, 10, 10);
-    Place(2, kLogger, 10, 10);
+    PlaceTestSprites({{kDot, 1}});
+    Path_Init();
+    const int32_t line = Path_Add();
+    Path_Get(line)->SetClosed(false);
+    Path_Get(line)->AddPoint(0, 0, 100);
+    Path_Get(line)->AddPoint(100, 0, 100);
+    CLiveInstance* a = Dotted(Place(1, kLogger, 10, 10));
+    Dotted(Place(2, kLogger, 10, 10));
     a->SetHSpeed(3);
-    a->path_index = 0;
+    CLiveInstance* walker = Place(3, kWall, 50, 50, 1);
+    walker->StartPath(line, 2, 1, 0, true, 0);
+    CLiveInstance* faller = Place(4, kWall, 100, 100, 2);
     room.speed = 0;  // counts as 1
-    g_StepServices.collisionInstance = &SamePlace;
-    g_StepServices.roomHasPhysicsWorld = [] { return true; };
-    g_StepServices.physicsWorldUpdate = [](int32_t speed, bool anyOnPath) {
-        ++g_PhysicsSteps;
-        g_PhysicsSpeed = speed;
-        g_PhysicsAnyOnPath = anyOnPath;
-    };
-    g_PhysicsSteps = 0;
+    room.physicsWorld = PhysicsLink_CreateWorld(kMetresPerPixel, 60, 0, 10);
+    CFixtureTemplate* box = PhysicsFixture_Create();
+    box->SetBoxShape(0.5f, 0.5f);
+    box->density = 1;
+    ASSERT_EQ(PhysicsWorld_CreateBodyFixture(*room.physicsWorld, *box, faller, 0, 0), 0);
+    PhysicsFixture_Delete(box->id);
+
     GameStep();
-    EXPECT_EQ(g_PhysicsSteps, 1);
-    EXPECT_EQ(g_PhysicsSpeed, 1);
-    EXPECT_TRUE(g_PhysicsAnyOnPath);
-    EXPECT_EQ(a->x, 10);  // the motion step did not run
+    EXPECT_NEAR(faller->y, 100 + kOneSecondDropPixels, 0.01f);
+    EXPECT_EQ(walker->x, 52);  // instances on paths still follow them
+    EXPECT_EQ(a->x, 10);       // the motion step did not run
     EXPECT_EQ(TakeTrace(), (std::vector<std::string>{"1 EndStep", "2 EndStep"}));
 
-    g_StepServices.roomHasPhysicsWorld = [] { return false; };
+    PhysicsLink_DestroyBody(faller->physics_body);
+    faller->physics_body = nullptr;
+    PhysicsLink_DestroyWorld(room.physicsWorld);
+    room.physicsWorld = nullptr;
+    Path_FreeAll();
     GameStep();
     EXPECT_EQ(a->x, 13);
     EXPECT_EQ(TakeTrace(), (std::vector<std::string>{"1 EndStep", "2 EndStep"}));  // moved apart first
@@ -345,20 +379,27 @@ TEST_F(StepTest, InAPhysicsRoomTheWorldStepReplacesMotionAndCollisions) {
 // Every instance on a path whose path ends this step hears of it, unless it was
 // made during the motion stage itself.
 TEST_F(StepTest, EndOfPathIsRaisedOnlyOnInstancesMadeBeforeTheMotionStage) {
+    // A path of 10 pixels at speed 10 that starts again at its end: it ends at every step.
+    constexpr int32_t kStartAgainAtTheEnd = 1;
     CObjectType* logger = AddObject(kLogger);
     Handle(logger, ev_other, 8, kUnitLogAndAct);
     Handle(logger, ev_step, 0, kUnitLogAndAct);
     BuildLists();
-    g_StepServices.advancePath = [](CLiveInstance* instance) { return instance->path_index >= 0; };
+    Path_Init();
+    const int32_t line = Path_Add();
+    Path_Get(line)->SetClosed(false);
+    Path_Get(line)->AddPoint(0, 0, 100);
+    Path_Get(line)->AddPoint(10, 0, 100);
+    const auto walk = [line](CLiveInstance* instance) { instance->StartPath(line, 10, 1, 0, true, kStartAgainAtTheEnd); };
     CLiveInstance* walker = Place(1, kLogger, 0, 0, 0);
-    walker->path_index = 0;
-    Action() = [this](CLiveInstance* self, CLiveInstance*) {
+    walk(walker);
+    Action() = [this, &walk](CLiveInstance* self, CLiveInstance*) {
         if (g_EventContext.type == ev_step && self->id == 1) {
             // Made by a Step event: the motion stage comes later, so it hears of its path's end.
-            Place(2, kLogger, 0, 0, 1)->path_index = 0;
+            walk(Place(2, kLogger, 0, 0, 1));
         } else if (g_EventContext.type == ev_other && self->id == 1) {
             // Made during the motion stage, behind the walker in the chain: not this time.
-            Place(3, kLogger, 0, 0, 2)->path_index = 0;
+            walk(Place(3, kLogger, 0, 0, 2));
         }
     };
     GameStep();
@@ -367,6 +408,7 @@ TEST_F(StepTest, EndOfPathIsRaisedOnlyOnInstancesMadeBeforeTheMotionStage) {
     GameStep();
     EXPECT_EQ(TakeTrace(), (std::vector<std::string>{"1 Step", "2 Step", "3 Step", "1 Other8", "2 Other8",
                                                      "3 Other8"}));
+    Path_FreeAll();
 }
 
 TEST_F(StepTest, DepthChangesReSortTheActiveChainAfterTheStage) {

@@ -22,7 +22,6 @@
 #include "world/PendingLists.h"
 #include "world/StageInput.h"
 #include "world/Step.h"
-#include "world/StepServices.h"
 #include "world/TestControls.h"
 
 #include <functional>
@@ -123,7 +122,6 @@ protected:
         Action() = nullptr;
         g_EventContext = EventContext{};
         New_Room = kNewRoomNone;
-        g_StepServices = StepServices{};
         StageInput_Set(&input);
         EventStages_Reset();
         CurrentRoom_Reset();
@@ -145,7 +143,6 @@ protected:
         New_Room = kNewRoomNone;
         Action() = nullptr;
         StageInput_Set(nullptr);
-        g_StepServices = StepServices{};
         PendingLists_Clear();
         ActivationList.Reset();
         ForgetInstances();

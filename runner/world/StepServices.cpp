@@ -1,3 +1,0 @@
-#include "world/StepServices.h"
-
-StepServices g_StepServices;
