@@ -16,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -205,6 +206,13 @@ TEST_F(DesignFacts, RoomsHaveTheirFixedSizesViewsBackgroundsAndInstances) {
         if (fact->Has("colour")) {
             EXPECT_EQ(room->colour & 0xFFFFFFu, std::stoul(fact->At("colour"), nullptr, 16));
             EXPECT_NE(room->showColour, 0);
+        }
+        if (fact->Has("layers")) {
+            std::set<int> expected, found;
+            std::istringstream depths(fact->At("layers"));
+            for (std::string depth; std::getline(depths, depth, ',');) expected.insert(std::stoi(depth));
+            for (int32_t i = 0; i < room->tileDefinitions.Count(); ++i) found.insert(room->tileDefinitions.At(i)->depth);
+            EXPECT_EQ(found, expected) << "the tile layers by depth";
         }
         if (fact->Has("backgrounds")) {
             std::map<int, std::string> expected;
