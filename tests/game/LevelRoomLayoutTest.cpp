@@ -52,10 +52,10 @@ std::map<std::string, int> With(std::map<std::string, int> counts, const std::ma
 
 const std::vector<LevelRoom>& Levels() {
     static const std::vector<LevelRoom> levels = {
-        {"city", 3, 15000, 0, {"VoreVevazo", 160, 320}, 319,
+        {"city", 3, 15000, 157, {"VoreVevazo", 160, 320}, 319,
          With({{"Control", 1}, {"VoreVevazo", 1}, {"Foco", 3}, {"DeduRodi_drone", 3}, {"HeliKop", 12}, {"Dragon", 4},
                {"Drone1", 74}, {"Drone2", 11}, {"Mina1", 12}, {"Bomber", 2}, {"Zeppelin", 2}, {"CoaLobster", 1},
-               {"M_90", 0}, {"Parachuter", 0}, {"Torreta", 0}, {"Rocketeer", 0}},
+               {"M_90", 0}, {"Parachuter", 1}, {"Torreta", 0}, {"Rocketeer", 0}},
               kCityMarkers),
          {{"Drone2", 2}, {"Bomber", 2}, {"HeliKop", 3}},
          {{"Foco", 64, 0}, {"Foco", 192, 0}, {"Foco", 832, 0},
@@ -220,23 +220,48 @@ TEST_F(LevelRoomLayout, TwoPlayerEnemiesCarryTheCodeIdsThatFollowTheRoomCode) {
     }
 }
 
-TEST_F(LevelRoomLayout, TheCaveFloorAndCeilingRunTheWholeLevelOnOneLayer) {
+TEST_F(LevelRoomLayout, TheCaveFloorAndCeilingRunOneRepeatOfTheLevelOnOneLayer) {
+    // Both crafts shift the layer 142 pixels down as they are made, so the rows
+    // stand 284 pixels above where they show at the start: the ceiling's lower
+    // edge at -256 (shown at 28), the floor's upper edge at 384 (shown at 668).
+    constexpr int kStartShift = 284;
     const CRoomData* caverns = Room_Get(9);
     ASSERT_NE(caverns, nullptr);
-    ASSERT_EQ(caverns->tileDefinitions.Count(), 4687);
-    int rightmost = 0;
+    ASSERT_GT(caverns->tileDefinitions.Count(), 0);
+    int leftmost = 1 << 30, rightmost = -(1 << 30);
+    int ceilingEdge = -(1 << 30), floorEdge = 1 << 30;
     for (int32_t i = 0; i < caverns->tileDefinitions.Count(); ++i) {
         const RoomTileDef* tile = caverns->tileDefinitions.At(i);
         EXPECT_EQ(tile->depth, 1000000) << "tile " << i;
+        leftmost = std::min(leftmost, tile->x);
         rightmost = std::max(rightmost, tile->x + 64);
+        if (tile->y < 0) ceilingEdge = std::max(ceilingEdge, tile->y + 64);
+        if (tile->y >= 360) floorEdge = std::min(floorEdge, tile->y);
     }
-    EXPECT_GT(rightmost, 63456 + 1080) << "the ground reaches past the boss";
-    // Walkers stand above the floor and below the ceiling: their feet (65 pixels
-    // below the origin) find ground under them.
+    // The layer moves 15008 pixels ahead each time the view passes another
+    // 15000: one stretch of it, with the view's width, covers every view.
+    EXPECT_LE(leftmost, 15000 - 15008) << "no gap at the view's left edge just after a re-base";
+    EXPECT_GE(rightmost, 15000 + 1080) << "the view's right edge just before a re-base";
+    EXPECT_EQ(ceilingEdge + kStartShift, 28);
+    EXPECT_EQ(floorEdge + kStartShift, 668);
+    // Every column of the stretch has a ceiling and a floor.
+    for (int x = 0; x < 16080; x += 64) {
+        int ceiling = 0, floor = 0;
+        for (int32_t i = 0; i < caverns->tileDefinitions.Count(); ++i) {
+            const RoomTileDef* tile = caverns->tileDefinitions.At(i);
+            if (tile->x != x) continue;
+            if (tile->y + 64 == ceilingEdge) ++ceiling;
+            if (tile->y == floorEdge) ++floor;
+        }
+        ASSERT_EQ(ceiling, 1) << "ceiling at x " << x;
+        ASSERT_EQ(floor, 1) << "floor at x " << x;
+    }
+    // Walkers start between the shown ceiling and floor: their feet (65 pixels
+    // below the origin) land on the floor, their tops (38 above) clear the ceiling.
     for (const RoomInstanceDef* instance : Placed(Levels()[3])) {
         if (ObjectName(instance) != "Walker") continue;
-        EXPECT_GT(instance->y - 38, 128) << "below the ceiling at x " << instance->x;
-        EXPECT_LE(instance->y + 65, 656) << "feet on the floor at x " << instance->x;
+        EXPECT_GT(instance->y - 38, ceilingEdge + kStartShift) << "below the ceiling at x " << instance->x;
+        EXPECT_LE(instance->y + 65, floorEdge + kStartShift) << "above the floor at x " << instance->x;
     }
 }
 

@@ -199,7 +199,7 @@ class Builder:
         width, height = s.numbers("size", 2)
         backgrounds_index = self.index.names("background")
         entry = {"name": room.name, "width": width, "height": height, "speed": s.integer("speed", 60),
-                 "colour": s.text("colour", "0x000000"), "show_colour": True, "views_enabled": bool(room.views),
+                 "colour": s.text("colour", "0x000000"), "show_colour": True, "views_enabled": any(f.get("visible", "1") == "1" for _, f, _ in room.views),
                  "backgrounds": [], "views": [], "instances": [], "tiles": []}
         if s.text("code", "no") == "yes":
             entry["creation_code"] = "fwl_Room_%s_Create" % room.name
@@ -215,7 +215,7 @@ class Builder:
         for slot, f, where in sorted(room.views, key=lambda v: v[0]):
             view = [int(v) for v in f.get("view", "0,0,1080,720").split(",")]
             port = [int(v) for v in f.get("port", "0,0,1080,720").split(",")]
-            entry["views"].append({"visible": True, "view": view, "port": port, "border": [32, 32],
+            entry["views"].append({"visible": f.get("visible", "1") == "1", "view": view, "port": port, "border": [32, 32],
                                    "speed": [-1, -1], "object": objects.get(f.get("follow"), -1)})
         for number, inst in enumerate(room.instances):
             placed = {"x": inst["x"], "y": inst["y"], "object": inst["object"]}
