@@ -17,8 +17,6 @@ namespace {
 int g_Frames = 0;
 std::vector<uint32_t> g_Pixels;
 
-void FillNoUnits(CompiledGameInfo* out) { *out = CompiledGameInfo{}; }
-
 // A frame of the main loop, then a scene of the test's own on the same device:
 // a clear whose colour is read back from the last pixel of the back buffer.
 int32_t FrameAndReadBack() {
@@ -33,20 +31,9 @@ int32_t FrameAndReadBack() {
 }
 
 TEST_F(SdlWindowTest, AnEmptyRoomRunsItsFramesOnTheRealDevice) {
-    TestControls controls;
-    controls.frameLimit = 30;
-    controls.virtualClock = true;
-    TestControls_Set(controls);
     g_Frames = 0;
     g_Pixels.clear();
-    Runner_SetFrameRoutine(&FrameAndReadBack);
-    std::string program = "trv2";
-    std::string game = "-game";
-    std::string path = TRV2_EMPTY_ROOM_CONTAINER;
-    char* argv[] = {program.data(), game.data(), path.data(), nullptr};
-    const int status = Runner_Main(3, argv, &FillNoUnits);
-    Runner_SetFrameRoutine(&RunFrame);
-    TestControls_Forget();
+    const int status = RunEmptyRoomGame(30, &FrameAndReadBack);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(g_Frames, 30);
     EXPECT_EQ(FrameLoop_FramesRun(), 30);

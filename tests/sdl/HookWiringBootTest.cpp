@@ -11,12 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "app/FrameLoop.h"
-#include "app/ProcessEntry.h"
-#include "code/CompiledGame.h"
+#include "SdlTestSupport.h"
 #include "code/Constants.h"
 #include "core/HookCensus.h"
-#include "world/TestControls.h"
 
 namespace {
 
@@ -33,8 +30,6 @@ const std::map<std::string, std::string> kEmptyOnPurpose = {
 std::vector<std::string> g_EmptyWhileRunning;
 std::vector<int32_t> g_KindsWithoutResolver;
 int g_FramesSeen = 0;
-
-void FillNoUnits(CompiledGameInfo* out) { *out = CompiledGameInfo{}; }
 
 std::vector<std::string> EmptyHooks() {
     std::vector<std::string> empty;
@@ -68,21 +63,10 @@ protected:
 };
 
 TEST_F(HookWiringBootTest, EveryHookIsInstalledWhileTheShippedRunnerRunsAGame) {
-    TestControls controls;
-    controls.frameLimit = 3;
-    controls.virtualClock = true;
-    TestControls_Set(controls);
     g_FramesSeen = 0;
     g_EmptyWhileRunning.clear();
     g_KindsWithoutResolver.clear();
-    Runner_SetFrameRoutine(&FrameTakingTheCensus);
-    std::string program = "trv2";
-    std::string game = "-game";
-    std::string path = TRV2_EMPTY_ROOM_CONTAINER;
-    char* argv[] = {program.data(), game.data(), path.data(), nullptr};
-    const int status = Runner_Main(3, argv, &FillNoUnits);
-    Runner_SetFrameRoutine(&RunFrame);
-    TestControls_Forget();
+    const int status = RunEmptyRoomGame(3, &FrameTakingTheCensus);
     ASSERT_EQ(status, 0);
     ASSERT_GT(g_FramesSeen, 0) << "the game ran no frame";
     ASSERT_GT(HookCensus_TableCount(), 20u) << "the areas entered their hook tables";
