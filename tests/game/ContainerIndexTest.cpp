@@ -5,8 +5,7 @@
 #include "ContentIndexReader.h"
 #include "GameDescriptor.h"
 #include "GameResourceIds.h"
-#include "GameUnitsOnly.h"
-#include "support/ContainerLoadFixture.h"
+#include "ShippedContainerTest.h"
 
 #include "code/Code.h"
 #include "code/CompiledGameBinding.h"
@@ -26,30 +25,8 @@
 
 namespace {
 
-constexpr int32_t kFirstTextureId = 700;
-
-
-std::vector<uint8_t> ReadContainer() {
-    std::ifstream in(TRV2_GAME_CONTAINER, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-class GameContainer : public ContainerLoadFixture {
+class GameContainer : public ShippedContainerTest {
 protected:
-    GameContainer() : ContainerLoadFixture(kFirstTextureId) {}
-
-    void SetUp() override {
-        ContainerLoadFixture::SetUp();
-        ASSERT_TRUE(CompiledGame_Load(&FillUnitsOnly));
-        const std::vector<uint8_t> bytes = ReadContainer();
-        ASSERT_GT(bytes.size(), 8u) << TRV2_GAME_CONTAINER;
-        Use(bytes);
-        ASSERT_TRUE(Load()) << errors.text;
-    }
-    void TearDown() override {
-        ContainerLoadFixture::TearDown();
-        CompiledGame_Free();
-    }
 
     static int32_t CodeIdOf(const std::string& unit) {
         for (int32_t id = 0; id < g_GameUnitTableCount; ++id) {
@@ -221,7 +198,7 @@ TEST(GameDescriptor, NamesTheEmbeddedContainerUnlessAGameFileIsGiven) {
     FillCompiledGameInfo(&info);
     ASSERT_NE(info.container, nullptr);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(info.container), 4), "FORM");
-    EXPECT_EQ(info.containerSize, ReadContainer().size());
+    EXPECT_EQ(info.containerSize, ReadShippedContainer().size());
     EXPECT_EQ(info.globalSlotCount, 77);
     EXPECT_EQ(info.instanceSlotCount, 288);
     EXPECT_EQ(info.unitCount, 378);

@@ -3,8 +3,7 @@
 // apart from the content index: a resource at the wrong index, a wrong size,
 // origin, frame count, mask, parent, sprite or depth, a room of the wrong size
 // or with the wrong views, backgrounds or placed instances fails here.
-#include "GameUnitsOnly.h"
-#include "support/ContainerLoadFixture.h"
+#include "ShippedContainerTest.h"
 
 #include "code/CompiledGameBinding.h"
 #include "resources/Background.h"
@@ -24,7 +23,6 @@
 
 namespace {
 
-constexpr int32_t kFirstTextureId = 700;
 
 struct Fact {
     int line = 0;
@@ -64,28 +62,12 @@ std::vector<Fact> ReadFacts() {
     return facts;
 }
 
-std::vector<uint8_t> ReadContainer() {
-    std::ifstream in(TRV2_GAME_CONTAINER, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-class DesignFacts : public ContainerLoadFixture {
+class DesignFacts : public ShippedContainerTest {
 protected:
-    DesignFacts() : ContainerLoadFixture(kFirstTextureId) {}
-
     void SetUp() override {
-        ContainerLoadFixture::SetUp();
-        ASSERT_TRUE(CompiledGame_Load(&FillUnitsOnly));
-        const std::vector<uint8_t> bytes = ReadContainer();
-        ASSERT_GT(bytes.size(), 8u) << TRV2_GAME_CONTAINER;
-        Use(bytes);
-        ASSERT_TRUE(Load()) << errors.text;
+        ShippedContainerTest::SetUp();
         facts = ReadFacts();
         ASSERT_GT(facts.size(), 100u) << "the fact table is read";
-    }
-    void TearDown() override {
-        ContainerLoadFixture::TearDown();
-        CompiledGame_Free();
     }
 
     // The resource's index: the fixed one, checked against its name, or the
