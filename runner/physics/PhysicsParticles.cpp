@@ -416,7 +416,9 @@ void CParticleSystem::SolvePairs(float dt) {
         if ((either & kParticlePowder) != 0) {
             push = kPowderStrength * (diameter - c.distance) / dt;
         } else if (c.distance < rest) {
-            push = kPressureStrength * (rest - c.distance) / dt;
+            // Pressed closer than the lattice: pushed apart, and their approach stopped.
+            const float closing = b2Dot(b.velocity - a.velocity, c.normal);
+            push = kPressureStrength * (rest - c.distance) / dt + std::max(0.0f, -closing);
         } else if ((both & kParticleTensile) != 0) {
             // Drawn in, with the pair's speed apart along the normal damped alike.
             const float closing = b2Dot(b.velocity - a.velocity, c.normal);

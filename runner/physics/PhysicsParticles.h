@@ -105,6 +105,8 @@ public:
 
     // Pairs of particles a spring holds (tests and debugging).
     const std::vector<ParticleSpring>& Springs() const { return m_springs; }
+    // Pairs of neighbours closer than a diameter at the last step.
+    int32_t ContactCount() const { return static_cast<int32_t>(m_contacts.size()); }
 
     int32_t Count() const { return static_cast<int32_t>(m_particles.size()); }
     const PhysicsParticle& At(int32_t index) const { return m_particles[static_cast<size_t>(index)]; }
