@@ -6,14 +6,18 @@
 #include "ds/Buffer.h"
 #include "ds/BufferHandles.h"
 #include "ds/DsList.h"
+#include "graphics/DrawState.h"
+#include "graphics/TextureRegionDraw.h"
+#include "graphics/Textures.h"
+#include "graphics/VertexBatch.h"
 #include "physics/PhysicsParticles.h"
 #include "physics/PhysicsWorld.h"
 #include "resources/Sprite.h"
 #include "world/PhysicsFunctions.h"
 #include "world/Room.h"
-#include "resources/SpriteDraw.h"
 #include "world/WorldBuiltinArgs.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -102,25 +106,68 @@ bool Selected(const PhysicsParticle& p, uint32_t mask, int32_t category) {
     return (p.flags == 0 || (p.flags & mask) != 0) && (category == 0 || p.category == category);
 }
 
-// Each qualifying particle as the sprite frame at its place.
+// A device colour: alpha, red, green, blue from the high byte down.
+uint32_t DeviceColourOf(uint8_t r, uint8_t g, uint8_t b, uint8_t alpha) {
+    return static_cast<uint32_t>(alpha) << 24 | static_cast<uint32_t>(r) << 16 | static_cast<uint32_t>(g) << 8 | b;
+}
+
+// Each qualifying particle as a quad of the sprite frame at its place, all in one batch of six vertices each.
 void DrawParticles(CRoomPhysicsWorld& w, int32_t n, Args a, bool extended) {
     CSprite* sprite = Sprite_Get(Int(n, a, 2));
-    if (sprite == nullptr || sprite->frameCount <= 0) return;
-    int32_t frame = Int(n, a, 3) % sprite->frameCount;
-    if (frame < 0) frame += sprite->frameCount;
+    if (sprite == nullptr || sprite->frameCount <= 0 || sprite->pageEntries.empty()) return;
+    // A frame outside the sprite's is wrapped into them.
+    const auto frames = std::min(sprite->frameCount, static_cast<int32_t>(sprite->pageEntries.size()));
+    int32_t frame = Int(n, a, 3) % frames;
+    if (frame < 0) frame += frames;
+    auto* entry = const_cast<CTextureRegion*>(sprite->pageEntries[static_cast<size_t>(frame)]);
+    const CTexture* page = entry != nullptr ? Texture_Get(entry->page) : nullptr;
+    if (page == nullptr || page->device == nullptr) return;
     const uint32_t mask = Bits(n, a, 0);
     const int32_t category = Int(n, a, 1);
-    const float xs = extended ? Num(n, a, 4) : 1.0f, ys = extended ? Num(n, a, 5) : 1.0f;
-    const float angle = extended ? Num(n, a, 6) : 0.0f;
     const CParticleSystem& ps = w.Particles();
+    int32_t drawn = 0;
+    for (int32_t i = 0; i < ps.Count(); ++i) drawn += Selected(ps.At(i), mask, category) ? 1 : 0;
+    if (drawn == 0) return;
+    if (entry->sourceWidth == 0) entry->sourceWidth = 1;
+    if (entry->sourceHeight == 0) entry->sourceHeight = 1;
+    const float width = entry->sourceWidth, height = entry->sourceHeight;
+    const float uL = entry->sourceX * page->reciprocalWidth, vT = entry->sourceY * page->reciprocalHeight;
+    const float uR = (entry->sourceX + width) * page->reciprocalWidth;
+    const float vB = (entry->sourceY + height) * page->reciprocalHeight;
+    // The corners about the particle: its frame's offset, scaled and turned in the extended form.
+    const float xs = extended ? Num(n, a, 4) : 1.0f, ys = extended ? Num(n, a, 5) : 1.0f;
+    const float left = static_cast<float>(entry->targetX - sprite->xorigin) * xs;
+    const float top = static_cast<float>(entry->targetY - sprite->yorigin) * ys;
+    float cx[4] = {left, left + width * xs, left + width * xs, left};
+    float cy[4] = {top, top, top + height * ys, top + height * ys};
+    const float angle = extended ? Num(n, a, 6) : 0.0f;
+    if (std::fabs(angle) >= 0.001f) {
+        const float c = std::cos(angle), s = std::sin(angle);
+        for (int32_t k = 0; k < 4; ++k) {
+            const float x = cx[k], y = cy[k];
+            cx[k] = x * c + y * s;
+            cy[k] = -x * s + y * c;
+        }
+    }
+    uint32_t shared = 0;
+    if (extended) {
+        const uint32_t colour = Bits(n, a, 7);
+        const float alpha = Num(n, a, 8) * 255.0f;
+        const auto alphaByte = static_cast<uint8_t>(alpha < 0 ? 0 : (alpha >= 256 ? 255 : static_cast<int32_t>(alpha)));
+        shared = DeviceColourOf(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF, alphaByte);
+    }
+    auto* v = static_cast<Vertex24*>(ReserveVertices(PrimitiveKind::TriangleList, page->device, 24, 6 * drawn));
+    if (v == nullptr) return;
+    const float z = Draw_State().depth;
+    const float inv = w.InverseScale();
     for (int32_t i = 0; i < ps.Count(); ++i) {
         const PhysicsParticle& p = ps.At(i);
         if (!Selected(p, mask, category)) continue;
-        const uint32_t own = p.colour.r | p.colour.g << 8 | p.colour.b << 16;
-        const uint32_t colour = extended ? Bits(n, a, 7) : own;
-        const float alpha = extended ? Num(n, a, 8) : static_cast<float>(p.colour.a) / 255.0f;
-        SpriteDraw(sprite, frame, p.position.x * w.InverseScale(), p.position.y * w.InverseScale(), xs, ys, angle, colour,
-                   alpha);
+        const float x = p.position.x * inv, y = p.position.y * inv;
+        const uint32_t colour = extended ? shared : DeviceColourOf(p.colour.r, p.colour.g, p.colour.b, p.colour.a);
+        const Vertex24 lt{x + cx[0], y + cy[0], z, colour, uL, vT}, rt{x + cx[1], y + cy[1], z, colour, uR, vT};
+        const Vertex24 rb{x + cx[2], y + cy[2], z, colour, uR, vB}, lb{x + cx[3], y + cy[3], z, colour, uL, vB};
+        *v++ = lt, *v++ = rt, *v++ = rb, *v++ = rb, *v++ = lb, *v++ = lt;
     }
 }
 
