@@ -1,5 +1,6 @@
 // The runner's main routine on the SDL window and OpenGL device: an empty room
 // starts, its frames are drawn and presented, and everything is released.
+#include "EmptyRoomRun.h"
 #include "SdlTestSupport.h"
 
 #include <string>

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "EmptyRoomRun.h"
 #include "SdlTestSupport.h"
 #include "code/Constants.h"
 #include "core/HookCensus.h"

@@ -4,16 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <string>
 
-#include "app/FrameLoop.h"
-#include "app/ProcessEntry.h"
-#include "code/CompiledGame.h"
 #include "graphics/Display.h"
 #include "graphics/GraphicsDevice.h"
 #include "platform/PlatformWindow.h"
 #include "platform/WindowState.h"
-#include "world/TestControls.h"
 
 class SdlWindowTest : public ::testing::Test {
 protected:
@@ -48,21 +43,3 @@ protected:
     WindowBridges wiredBridges;
 };
 
-// Runs the empty room's container through the runner's main routine on the
-// virtual clock for `frames` frames, each through `frame` (then the normal
-// frame routine again); answers the exit status.
-inline int RunEmptyRoomGame(int64_t frames, RunnerFrameFn frame) {
-    TestControls controls;
-    controls.frameLimit = frames;
-    controls.virtualClock = true;
-    TestControls_Set(controls);
-    Runner_SetFrameRoutine(frame);
-    std::string program = "trv2";
-    std::string game = "-game";
-    std::string path = TRV2_EMPTY_ROOM_CONTAINER;
-    char* argv[] = {program.data(), game.data(), path.data(), nullptr};
-    const int status = Runner_Main(3, argv, [](CompiledGameInfo* out) { *out = CompiledGameInfo{}; });
-    Runner_SetFrameRoutine(&RunFrame);
-    TestControls_Forget();
-    return status;
-}
