@@ -142,7 +142,7 @@ bool AliasCommand(const std::string& verb, const std::vector<std::string>& words
     } else if (verb == "pause") {
         stream.Pause();
     } else if (verb == "resume") {
-        if (stream.Mode() == Mp3Mode::Paused) stream.Play(false);
+        stream.Resume();
     } else if (verb == "close") {
         g_Aliases.erase(found);
     } else {
@@ -172,3 +172,10 @@ bool MediaDevice_Send(const std::string& command, std::string* reply) {
 void MediaDevice_CloseAll() { g_Aliases.clear(); }
 
 size_t MediaDevice_OpenCount() { return g_Aliases.size(); }
+
+bool MediaDevice_CommandsCarriedOut() {
+    for (const auto& [name, alias] : g_Aliases) {
+        if (!alias.stream->CommandsCarriedOut()) return false;
+    }
+    return true;
+}

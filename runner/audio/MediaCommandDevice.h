@@ -24,3 +24,6 @@ bool MediaDevice_Send(const std::string& command, std::string* reply);
 void MediaDevice_CloseAll();
 // The number of aliases open.
 size_t MediaDevice_OpenCount();
+// True once every open stream's worker has carried out the commands given so
+// far (a command takes effect on the worker's next pass).
+bool MediaDevice_CommandsCarriedOut();

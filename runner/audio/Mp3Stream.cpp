@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -16,7 +17,7 @@ constexpr int32_t kBufferCount = 3;
 constexpr size_t kBufferBytes = 65536;
 constexpr auto kServicePeriod = std::chrono::milliseconds(10);
 
-enum class Command : uint8_t { Play, PlayLooping, Pause, Stop, SeekToStart };
+enum class Command : uint8_t { Play, PlayLooping, Pause, Resume, Stop, SeekToStart };
 
 }  // namespace
 
@@ -26,6 +27,7 @@ struct Mp3Stream::State {
     long rate = 0;
     int channels = 0;
     int64_t lengthMs = 0;
+    int64_t lengthSamples = 0;
     ALuint source = 0;
     ALuint buffers[kBufferCount] = {};
     bool haveBuffers = false;
@@ -36,10 +38,14 @@ struct Mp3Stream::State {
     bool paused = false;
     bool looping = false;
     bool atEnd = false;  // the decoder has given everything (not looping)
+    std::vector<ALuint> queue;  // the buffers queued on the source, oldest first
+    int64_t firstSample[kBufferCount] = {};  // where each buffer's samples start in the file
 
     // Guarded by `lock`.
     mutable std::mutex lock;
     std::vector<Command> pending;
+    uint64_t posted = 0;   // commands given
+    uint64_t applied = 0;  // commands the worker has carried out
     Mp3Mode mode = Mp3Mode::Stopped;
     bool quit = false;
 
@@ -68,6 +74,9 @@ struct Mp3Stream::State {
 
     // Decodes up to one buffer into `buffer`; the bytes loaded (0: nothing left).
     size_t Fill(ALuint buffer) {
+        for (int32_t i = 0; i < kBufferCount; ++i) {
+            if (buffers[i] == buffer) firstSample[i] = mpg123_tell(decoder);
+        }
         size_t filled = 0;
         bool rewound = false;
         while (filled < decoded.size()) {
@@ -101,8 +110,30 @@ struct Mp3Stream::State {
             alSourceUnqueueBuffers(source, 1, &buffer);
         }
         alGetError();
+        queue.clear();
         active = false;
         paused = false;
+    }
+
+    // The sample the source plays now, within the file.
+    int64_t PlayedSample() const {
+        if (queue.empty()) return 0;
+        ALint offset = 0;
+        alGetSourcei(source, AL_SAMPLE_OFFSET, &offset);
+        int64_t start = 0;
+        for (int32_t i = 0; i < kBufferCount; ++i) {
+            if (buffers[i] == queue.front()) start = firstSample[i];
+        }
+        const int64_t sample = start + offset;
+        return lengthSamples > 0 ? sample % lengthSamples : sample;
+    }
+
+    // Stops where the listener is (not where the decoder has got to).
+    void StopWhereItIs() {
+        if (!active) return;
+        const int64_t sample = PlayedSample();
+        UnqueueAll();
+        if (mpg123_seek(decoder, static_cast<off_t>(sample), SEEK_SET) >= 0) atEnd = false;
     }
 
     void Start() {
@@ -117,6 +148,7 @@ struct Mp3Stream::State {
         }
         if (queued == 0) return;
         alSourceQueueBuffers(source, queued, buffers);
+        queue.assign(buffers, buffers + queued);
         alSourcePlay(source);
         active = true;
     }
@@ -140,8 +172,16 @@ struct Mp3Stream::State {
                     paused = true;
                 }
                 break;
+            case Command::Resume:
+                if (active && paused) {
+                    alSourcePlay(source);
+                    paused = false;
+                } else if (!active) {
+                    Start();
+                }
+                break;
             case Command::Stop:
-                UnqueueAll();
+                StopWhereItIs();
                 break;
             case Command::SeekToStart:
                 UnqueueAll();
@@ -158,7 +198,11 @@ struct Mp3Stream::State {
         for (ALint i = 0; i < processed; ++i) {
             ALuint buffer = 0;
             alSourceUnqueueBuffers(source, 1, &buffer);
-            if (!atEnd && Fill(buffer) > 0) alSourceQueueBuffers(source, 1, &buffer);
+            if (!queue.empty()) queue.erase(queue.begin());
+            if (!atEnd && Fill(buffer) > 0) {
+                alSourceQueueBuffers(source, 1, &buffer);
+                queue.push_back(buffer);
+            }
         }
         ALint state = AL_INITIAL;
         alGetSourcei(source, AL_SOURCE_STATE, &state);
@@ -180,13 +224,19 @@ struct Mp3Stream::State {
         std::vector<Command> commands;
         for (;;) {
             const auto passStart = std::chrono::steady_clock::now();
+            uint64_t taken = 0;
             {
                 std::lock_guard guard(lock);
                 if (quit) break;
                 commands.swap(pending);
+                taken = posted;
             }
             for (Command command : commands) Apply(command);
             commands.clear();
+            {
+                std::lock_guard guard(lock);
+                applied = taken;
+            }
             if (active && !paused && !Refill()) {
                 std::lock_guard guard(lock);
                 // A command given meanwhile sets the mode itself.
@@ -201,6 +251,7 @@ struct Mp3Stream::State {
     void Post(Command command, Mp3Mode newMode) {
         std::lock_guard guard(lock);
         pending.push_back(command);
+        ++posted;
         mode = newMode;
     }
 };
@@ -242,7 +293,8 @@ bool OpenDecoder(Mp3Stream::State& state, const std::string& path, std::string* 
         return Refuse(error, kUndecodable);
     }
     const off_t samples = mpg123_length(state.decoder);
-    state.lengthMs = samples > 0 ? static_cast<int64_t>(samples) * 1000 / state.rate : 0;
+    state.lengthSamples = samples > 0 ? static_cast<int64_t>(samples) : 0;
+    state.lengthMs = state.lengthSamples * 1000 / state.rate;
     return true;
 }
 
@@ -293,7 +345,16 @@ void Mp3Stream::Pause() {
     std::lock_guard guard(m_state->lock);
     if (m_state->mode != Mp3Mode::Playing) return;
     m_state->pending.push_back(Command::Pause);
+    ++m_state->posted;
     m_state->mode = Mp3Mode::Paused;
+}
+
+void Mp3Stream::Resume() {
+    std::lock_guard guard(m_state->lock);
+    if (m_state->mode != Mp3Mode::Paused) return;
+    m_state->pending.push_back(Command::Resume);
+    ++m_state->posted;
+    m_state->mode = Mp3Mode::Playing;
 }
 
 void Mp3Stream::Stop() { m_state->Post(Command::Stop, Mp3Mode::Stopped); }
@@ -308,6 +369,11 @@ void Mp3Stream::SetVolume(int32_t perMille) {
 Mp3Mode Mp3Stream::Mode() const {
     std::lock_guard guard(m_state->lock);
     return m_state->mode;
+}
+
+bool Mp3Stream::CommandsCarriedOut() const {
+    std::lock_guard guard(m_state->lock);
+    return m_state->applied == m_state->posted;
 }
 
 int64_t Mp3Stream::LengthMs() const { return m_state->lengthMs; }

@@ -25,7 +25,9 @@ public:
     // reached), over and over when `loop`; resumes a paused stream.
     void Play(bool loop);
     void Pause();
-    // Stops where it is; the next Play goes on from there.
+    // Goes on with a paused stream, looping as it did.
+    void Resume();
+    // Stops where it is heard; the next Play goes on from there.
     void Stop();
     // Stops and moves back to the start.
     void SeekToStart();
@@ -33,6 +35,8 @@ public:
     void SetVolume(int32_t perMille);
     // Stopped once a stream that does not loop has played to its end.
     Mp3Mode Mode() const;
+    // True once the worker has carried out every command given so far.
+    bool CommandsCarriedOut() const;
     // The decoded length in milliseconds.
     int64_t LengthMs() const;
 

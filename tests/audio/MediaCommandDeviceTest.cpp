@@ -47,8 +47,9 @@ protected:
         ASSERT_EQ(Send(std::string("set ") + alias + " seek exactly on"), "");
     }
 
-    // Renders `seconds` in 50 ms chunks, giving the stream's worker time to
-    // refill between them; the largest sample magnitude of each chunk.
+    // Renders `seconds` in 50 ms chunks, once the streams' workers have carried
+    // out the commands given and with time to refill between chunks; the
+    // largest sample magnitude of each chunk.
     static std::vector<float> Listen(double seconds) {
         static const auto render =
             reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
@@ -56,6 +57,9 @@ protected:
         std::vector<float> samples(kChunkFrames * 2);
         for (int32_t chunk = 0; chunk < static_cast<int32_t>(seconds * 20); ++chunk) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            for (int32_t wait = 0; wait < 200 && !MediaDevice_CommandsCarriedOut(); ++wait) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
             render(SoundHardware_Device(), samples.data(), kChunkFrames);
             float peak = 0.0f;
             for (float s : samples) peak = std::max(peak, std::abs(s));
@@ -114,6 +118,23 @@ TEST_F(MediaDeviceTest, PlayedOnceItEndsStoppedAndRepeatGoesRoundAgain) {
     const std::vector<float> looped = Listen(2.6);
     EXPECT_TRUE(AllSounding(looped, 1)) << "the tone goes on across its end";
     EXPECT_EQ(Send("status MediaFile1 mode"), "playing");
+    EXPECT_EQ(Send("pause MediaFile1"), "");
+    Listen(0.1);
+    EXPECT_EQ(Send("resume MediaFile1"), "");
+    EXPECT_TRUE(AllSounding(Listen(1.4), 1)) << "a resumed stream loops as before";
+}
+
+TEST_F(MediaDeviceTest, StopKeepsThePlaceAndPlayGoesOnFromIt) {
+    Open(tone);
+    EXPECT_EQ(Send("play MediaFile1"), "");
+    EXPECT_TRUE(AllSounding(Listen(0.5), 1));
+    EXPECT_EQ(Send("stop MediaFile1"), "");
+    EXPECT_TRUE(AllSilent(Listen(0.3), 2));
+    EXPECT_EQ(Send("play MediaFile1"), "");
+    const std::vector<float> rest = Listen(1.2);
+    EXPECT_TRUE(AllSounding(std::vector<float>(rest.begin() + 1, rest.begin() + 7)));
+    EXPECT_TRUE(AllSilent(rest, 14)) << "about half a second was left to play, not the whole second";
+    EXPECT_EQ(Send("status MediaFile1 mode"), "stopped");
 }
 
 TEST_F(MediaDeviceTest, VolumeScalesTheOutputAndRefusesValuesOutOfRange) {

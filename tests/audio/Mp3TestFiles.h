@@ -16,6 +16,7 @@
 inline std::vector<uint8_t> ToneWave(double seconds, double hz, double amplitude, int32_t rate = 44100) {
     const uint32_t samples = static_cast<uint32_t>(seconds * rate);
     std::vector<uint8_t> bytes;
+    bytes.reserve(44 + static_cast<size_t>(samples) * 2);
     auto put32 = [&](uint32_t v) {
         for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
     };
@@ -23,7 +24,9 @@ inline std::vector<uint8_t> ToneWave(double seconds, double hz, double amplitude
         bytes.push_back(static_cast<uint8_t>(v));
         bytes.push_back(static_cast<uint8_t>(v >> 8));
     };
-    auto text = [&](const char* t) { bytes.insert(bytes.end(), t, t + 4); };
+    auto text = [&](const char* t) {
+        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(t[i]));
+    };
     text("RIFF");
     put32(36 + samples * 2);
     text("WAVE");
