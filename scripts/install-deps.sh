@@ -30,6 +30,9 @@ PACKAGES=(
   libvorbisidec-dev
   libogg-dev
   libvorbis-dev
+  # music files: MP3 decoding; lame makes the MP3 test files
+  libmpg123-dev
+  lame
   # images, fonts, archives, HTTP, physics
   libpng-dev
   libjpeg62-turbo-dev

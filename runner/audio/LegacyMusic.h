@@ -1,6 +1,7 @@
 // Music files of the older sound path, played through the media-control
-// command device under the alias "MediaFile<n>". Without a device each open
-// logs its error and nothing plays.
+// command device under the alias "MediaFile<n>". A command the device refuses
+// (an open of a missing or damaged file, say) logs its error with the device's
+// message, and nothing plays.
 #pragma once
 
 #include <cstdint>

@@ -1,8 +1,7 @@
-// The media-control command device: command strings in, a reply out. Linux
-// has no such device; the default sender fails every command with the same
-// message, so CD queries give their no-media values and music files log their
-// open error. The command texts are built by the callers so that a backend
-// (or a test) can stand in.
+// The media-control command device: command strings in, a reply out. The
+// audio wiring installs the runner's own device (MediaCommandDevice.h); with
+// none installed the default sender fails every command with the same message.
+// The command texts are built by the callers so that a test can stand in.
 #pragma once
 
 #include <string>

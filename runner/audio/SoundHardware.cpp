@@ -2,6 +2,7 @@
 
 #include "audio/AudioEngine.h"
 #include "audio/LegacySounds.h"
+#include "audio/MediaCommandDevice.h"
 #include "code/Profiler.h"
 #include "core/Console.h"
 
@@ -51,6 +52,7 @@ bool SoundHardware::Init() {
 void SoundHardware::Quit() {
     if (!initialised) return;
     Audio_Shutdown();
+    MediaDevice_CloseAll();  // the music streams' sources go with the context
     if (m_context != nullptr) {
         if (alcGetCurrentContext() == m_context) alcMakeContextCurrent(nullptr);
         alcDestroyContext(m_context);

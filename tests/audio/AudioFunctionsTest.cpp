@@ -8,6 +8,8 @@
 #include "support/RegisteredRows.h"
 #include "AudioEventMaps.h"
 #include "audio/CdAudio.h"
+#include "audio/MciDevice.h"
+#include "audio/MediaCommandDevice.h"
 #include "core/GameFiles.h"
 #include "support/TempFolder.h"
 
@@ -293,12 +295,26 @@ TEST_F(AudioFunctions, DeprecatedMusicAndLegacySounds) {
 }
 
 TEST_F(AudioFunctions, CdRowsGiveNoMediaValuesWithoutADevice) {
+    Mci_SetSender(nullptr);
     EXPECT_EQ(Call("cd_present", {}).real, 0.0);
     EXPECT_EQ(Call("cd_number", {}).real, 0.0);
     EXPECT_EQ(Call("cd_track_length", {1}).real, 0.0);
     Call("cd_play", {1, 5});
     EXPECT_EQ(Call("MCI_command", {"status cdaudio mode"}).text, "");
     EXPECT_EQ(Count(normal.text, "MCI_command"), 1u);
+    Mci_SetSender(&MediaDevice_Send);
+}
+
+TEST_F(AudioFunctions, CdRowsGiveNoMediaValuesOnTheWiredDeviceWhichHasNoDisc) {
+    ASSERT_TRUE(Mci_HasDevice());
+    EXPECT_EQ(Call("cd_present", {}).real, 0.0);
+    EXPECT_EQ(Call("cd_number", {}).real, 0.0);
+    EXPECT_EQ(Call("cd_track_length", {1}).real, 0.0);
+    Call("cd_play", {1, 5});
+    EXPECT_EQ(Call("cd_playing", {}).real, 0.0);
+    EXPECT_EQ(Call("MCI_command", {"status cdaudio media present"}).text, "false");
+    EXPECT_EQ(Call("MCI_command", {"status cdaudio mode"}).text, "");
+    EXPECT_EQ(Count(normal.text, "MCI_command"), 0u) << "the device answers; nothing to say";
 }
 
 }  // namespace

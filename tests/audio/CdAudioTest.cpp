@@ -1,6 +1,7 @@
 // The CD commands: their texts, and what the cd_* operations send to a device
 // standing in for the command interface.
 #include "audio/CdAudio.h"
+#include "audio/MediaCommandDevice.h"
 #include "core/Console.h"
 #include "support/CapturingConsole.h"
 
@@ -37,7 +38,7 @@ protected:
         Mci_SetSender(&Answer);
     }
     void TearDown() override {
-        Mci_SetSender(nullptr);
+        Mci_SetSender(&MediaDevice_Send);  // the wired device, as every program has it
         g_Disc = nullptr;
     }
     bool Sent(const std::string& command) const {
@@ -87,11 +88,13 @@ TEST_F(CdCommands, WithoutADiscNothingPlays) {
 
 TEST(CdWithoutDevice, AnswersNothingAndSaysSoOnce) {
     CapturingConsole normal{g_NormalConsole};
+    Mci_SetSender(nullptr);
     EXPECT_FALSE(Mci_HasDevice());
     EXPECT_EQ(Mci_Command("open cdaudio"), "");
     EXPECT_NE(normal.text.find("MCI_command"), std::string::npos);
     EXPECT_EQ(Cd_Track(), 0);
     EXPECT_EQ(Cd_Length(), 0);
+    Mci_SetSender(&MediaDevice_Send);
 }
 
 }  // namespace

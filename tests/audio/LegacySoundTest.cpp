@@ -7,6 +7,7 @@
 #include "audio/LegacyMusic.h"
 #include "audio/LegacySounds.h"
 #include "audio/MciDevice.h"
+#include "audio/MediaCommandDevice.h"
 #include "audio/SoundChunks.h"
 #include "audio/SoundResourceFunctions.h"
 #include "code/BuiltinFunctions.h"
@@ -109,6 +110,7 @@ TEST_F(LegacySoundTest, FadesStepOncePerTick) {
 }
 
 TEST_F(LegacySoundTest, MusicFilesLogTheirOpenErrorWithoutAMediaDevice) {
+    Mci_SetSender(nullptr);
     const int32_t theme = LegacySound_Add("theme.mid", 1, false);
     ASSERT_GE(theme, 0);
     LegacySound_Play(theme, true);
@@ -117,6 +119,7 @@ TEST_F(LegacySoundTest, MusicFilesLogTheirOpenErrorWithoutAMediaDevice) {
     EXPECT_FALSE(LegacySound_IsPlaying(theme));
     LegacySound_Stop(theme);
     EXPECT_STREQ(LegacySound_CurrentMusic(), "");
+    Mci_SetSender(&MediaDevice_Send);
 }
 
 double CallReal(const char* name, std::initializer_list<CallArg> arguments) {
@@ -183,7 +186,7 @@ protected:
         Mci_SetSender(&DeviceAnswer);
     }
     void TearDown() override {
-        Mci_SetSender(nullptr);
+        Mci_SetSender(&MediaDevice_Send);
         g_Device = nullptr;
         LegacySoundTest::TearDown();
     }

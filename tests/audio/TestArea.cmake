@@ -8,3 +8,8 @@ add_executable(fixture-game-runner ${CMAKE_CURRENT_LIST_DIR}/fixtures/FixtureGam
 target_link_libraries(fixture-game-runner PRIVATE fixture_game)
 add_dependencies(${area_target} fixture-game-runner)
 target_compile_definitions(${area_target} PRIVATE TRV2_FIXTURE_GAME_RUNNER="$<TARGET_FILE:fixture-game-runner>")
+# The fixture game playing MP3 music on the legacy sound path.
+add_executable(music-game-runner ${CMAKE_CURRENT_LIST_DIR}/fixtures/MusicGameMain.cpp)
+target_link_libraries(music-game-runner PRIVATE fixture_game)
+add_dependencies(${area_target} music-game-runner)
+target_compile_definitions(${area_target} PRIVATE TRV2_MUSIC_GAME_RUNNER="$<TARGET_FILE:music-game-runner>")

@@ -25,7 +25,6 @@ const std::map<std::string, std::string> kEmptyOnPurpose = {
     {"net.DebuggerLinkHooks.connected", "installed while a remote debugger link is open"},
     {"net.DebuggerLinkHooks.disconnected", "installed while a remote debugger link is open"},
     {"net.DebuggerLinkHooks.packet", "installed while a remote debugger link is open"},
-    {"audio.MediaCommandSender.sender", "this platform has no media-command device: commands answer 'no device'"},
 };
 
 std::vector<std::string> g_EmptyWhileRunning;
