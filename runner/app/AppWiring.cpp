@@ -1,6 +1,7 @@
 // The runner's wiring: the routines the app installs into the areas below it. Built
 // into every program that links the runner (not archived), so the hooks are in
 // place before main runs.
+#include "audio/AudioDebugViews.h"
 #include "audio/AudioEngine.h"
 #include "audio/LegacySounds.h"
 #include "code/CodeHooks.h"
@@ -12,21 +13,25 @@
 #include "core/Timer.h"
 #include "ds/AsyncRequests.h"
 #include "ds/DsResultMaps.h"
+#include "graphics/DebugOverlay.h"
+#include "graphics/GraphicsFunctions.h"
+#include "graphics/ParticleFunctions.h"
+#include "graphics/ParticleSystems.h"
 #include "resources/Background.h"
+#include "resources/DefaultFont.h"
 #include "resources/Font.h"
 #include "resources/Sprite.h"
 #include "files/FileFunctions.h"
 #include "input/InputState.h"
 #include "platform/DialogHost.h"
+#include "platform/DialogPanel.h"
 #include "platform/WindowSystem.h"
 #include "files/ProgramLaunch.h"
-#include "files/ServiceCallbacks.h"
 #include "files/ServiceFunctions.h"
 #include "files/ServiceState.h"
 #include "input/InputFunctions.h"
 #include "input/VirtualKeyTable.h"
 #include "platform/PlatformWindow.h"
-#include "net/HttpRequests.h"
 #include "physics/PhysicsServices.h"
 #include "net/NetworkSlots.h"
 #include "store/DedovClient.h"
@@ -36,6 +41,7 @@
 #include "world/CommandLine.h"
 #include "world/CompiledCodeBridge.h"
 #include "debugger/DebugOverlayLink.h"
+#include "world/DrawingFunctionGroups.h"
 #include "app/DialogPanelLink.h"
 #include "world/EventContext.h"
 #include "world/EventDispatch.h"
@@ -45,6 +51,7 @@
 #include "world/LiveInstance.h"
 #include "world/ObjectLists.h"
 #include "world/ObjectType.h"
+#include "world/ParticleLink.h"
 #include "world/Path.h"
 #include "world/PhysicsLink.h"
 #include "app/ProcessEntry.h"
@@ -52,6 +59,7 @@
 #include "world/Room.h"
 #include "world/RoomDraw.h"
 #include "world/RoomList.h"
+#include "world/RunState.h"
 #include "resources/SpriteCreate.h"
 #include "world/TimeLine.h"
 #include "world/TimeLineNames.h"
@@ -198,17 +206,43 @@ const bool g_wired = [] {
     Launch_SetMessagePump(&Game_PumpMessages);
     // The frame wait and the sleep built-ins keep the window answering.
     Timer_SetMessagePump(&Game_PumpMessages);
-    // Finished HTTP transfers are completed before each delivery.
-    AsyncDelivery_SetProducerHooks(
-        AsyncProducerHooks{.reapHttpThreads = &HttpThreads_Reap, .runServiceCallbacks = &ServiceCallbacks_Run});
     // The network pump runs after Begin Step; its events are performed at once.
     Network_SetEventPerformer(&AsyncEvent_PerformNetwork);
     Audio_SetRoomSpeedSource(&RoomSpeedForAudio);
     Dedov_SetHost(DedovHost{.applicationId = &DedovApplicationId, .programFolder = &DedovProgramFolder});
     DialogHost_SetAfterDialog(&Input_ClearAll);
     OutOfMemory_SetPresenter(&ShowOutOfMemory);
-    DebugOverlayLink_Install();
-    DialogPanelLink_Install();
+    DebugOverlay_SetHost(DebugOverlayHost{
+        .leftReleased = &DebugOverlayLink_LeftReleased,
+        .gameSize = &DebugOverlayLink_GameSize,
+        .gameLine = &DebugOverlayLink_GameLine,
+        .drawAudioVoices = &Audio_DrawSourceOverlay,
+        .drawAudioSync = &Audio_DrawSyncOverlay,
+        .debuggerPaused = &Run_IsPausedForDebugger,
+    });
+    // Text drawn without a font of the game's uses the overlay's built-in one.
+    Font_SetDefaultTextureSource(&DebugFont_TextureId);
+    Audio_SetDebugCanvas(AudioDebugCanvas{
+        .textOutlined = &DebugOverlayLink_OutlinedText,
+        .rect = &DebugOverlay_DrawRect,
+        .windowSize = &DebugOverlayLink_WindowSize,
+    });
+    DialogPanel_SetCanvas(&DialogPanelLink_Canvas());
+    // The drawing groups of the graphics family that act on the world.
+    GraphicsFunctions_SetGroup(GraphicsFunctionGroup::Screen, &RegisterScreenFunctions);
+    GraphicsFunctions_SetGroup(GraphicsFunctionGroup::Shapes, &RegisterShapeFunctions);
+    GraphicsFunctions_SetGroup(GraphicsFunctionGroup::TextureQueries, &RegisterTextureFunctions);
+    GraphicsFunctions_SetGroup(GraphicsFunctionGroup::Text, &RegisterTextFunctions);
+    GraphicsFunctions_SetGroup(GraphicsFunctionGroup::Sprites, &RegisterSpriteDrawFunctions);
+    GraphicsFunctions_SetGroup(GraphicsFunctionGroup::Backgrounds, &RegisterBackgroundDrawFunctions);
+    GraphicsFunctions_SetGroup(GraphicsFunctionGroup::Tiles, &Function_Tile_Register);
+    GraphicsFunctions_SetGroup(GraphicsFunctionGroup::Surfaces, &RegisterSurfaceFunctions);
+    GraphicsFunctions_SetGroup(GraphicsFunctionGroup::Skeletons, &RegisterSkeletonFunctions);
+    g_ParticleSpriteHooks = {.frameCount = &ParticleLink_SpriteFrames, .draw = &ParticleLink_DrawSpriteFrame};
+    g_EffectRoomHooks = {.roomWidth = &ParticleLink_RoomWidth,
+                         .roomHeight = &ParticleLink_RoomHeight,
+                         .roomSpeed = &ParticleLink_RoomSpeed,
+                         .framesPerSecond = &ParticleLink_FramesPerSecond};
     g_PhysicsInstanceServices = PhysicsInstanceRoutines();
     PhysicsLink_Install();
     Skeleton_InstallHooks(

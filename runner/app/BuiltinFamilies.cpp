@@ -47,11 +47,9 @@ bool g_CheckedMode = true;
 
 void RegisterResourceFunctions() { Function_Resource_Register(); }
 
-// The graphics family, with the world's groups (the room's tiles among them).
-void RegisterGraphicFunctions() {
-    DrawingFunctions_InstallWorldGroups();
-    InitGraphicsFunctions();
-}
+// The graphics family, with the world's groups (the room's tiles among them)
+// that the wiring installed.
+void RegisterGraphicFunctions() { InitGraphicsFunctions(); }
 
 // The file family: the file, folder, launch and INI rows of InitFileFunctions
 // come first, then HTTP, JSON and zip, in that order.

@@ -28,8 +28,6 @@
 
 namespace {
 
-#define BUILTIN(name) void name(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args)
-
 bool IsText(int32_t argc, const CTaggedValue* args, int32_t index) {
     return index < argc && args[index].Kind() == KIND_STRING;
 }
@@ -77,7 +75,7 @@ auto WhileDebuggerAnswers(Dialog dialog) {
     return dialog();
 }
 
-BUILTIN(F_ShowMessage) {
+RUNNER_BUILTIN(F_ShowMessage) {
     const std::string text = ValueText(argc, args, 0);
     WhileDebuggerAnswers([&] {
         Dialog_ShowMessage(Window_GetCaption(), text.c_str());
@@ -87,14 +85,14 @@ BUILTIN(F_ShowMessage) {
     Input_ClearAll();
 }
 
-BUILTIN(F_ShowQuestion) {
+RUNNER_BUILTIN(F_ShowQuestion) {
     const std::string text = Shown(WorldArg_Text(argc, args, 0));
     const bool yes = WhileDebuggerAnswers([&] { return Dialog_ShowQuestion(Window_GetCaption(), text.c_str()); });
     TaggedValue_SetReal(&result, yes ? 1.0 : 0.0);
     Input_ClearAll();
 }
 
-BUILTIN(F_GetString) {
+RUNNER_BUILTIN(F_GetString) {
     std::string defaultText;
     if (IsText(argc, args, 1)) {
         defaultText = Shown(WorldArg_Text(argc, args, 1));
@@ -112,7 +110,7 @@ BUILTIN(F_GetString) {
     Input_ClearAll();
 }
 
-BUILTIN(F_GetInteger) {
+RUNNER_BUILTIN(F_GetInteger) {
     const std::string defaultText = RoundedDefault(argc, args, 1);
     // Cancel keeps the number default taken to the nearest integer (a string default gives 0).
     double value = IsText(argc, args, 1) ? 0.0 : DoubleToInt32Round(WorldArg_Number(argc, args, 1));
@@ -125,7 +123,7 @@ BUILTIN(F_GetInteger) {
     Input_ClearAll();
 }
 
-BUILTIN(F_ShowError) {
+RUNNER_BUILTIN(F_ShowError) {
     (void)result;
     Code_Error_Report(WorldArg_Text(argc, args, 0), WorldArg_FlagFromHalf(argc, args, 1));
 }
@@ -146,10 +144,10 @@ void ChooseFile(CTaggedValue& result, int32_t argc, CTaggedValue* args, bool sav
     SetText(result, path);
     Input_ClearAll();
 }
-BUILTIN(F_GetOpenFilename) { ChooseFile(result, argc, args, false, false); }
-BUILTIN(F_GetSaveFilename) { ChooseFile(result, argc, args, true, false); }
-BUILTIN(F_GetOpenFilenameExt) { ChooseFile(result, argc, args, false, true); }
-BUILTIN(F_GetSaveFilenameExt) { ChooseFile(result, argc, args, true, true); }
+RUNNER_BUILTIN(F_GetOpenFilename) { ChooseFile(result, argc, args, false, false); }
+RUNNER_BUILTIN(F_GetSaveFilename) { ChooseFile(result, argc, args, true, false); }
+RUNNER_BUILTIN(F_GetOpenFilenameExt) { ChooseFile(result, argc, args, false, true); }
+RUNNER_BUILTIN(F_GetSaveFilenameExt) { ChooseFile(result, argc, args, true, true); }
 
 // Splash and show_* settings (stored only) ----------------------------------------
 
@@ -166,35 +164,35 @@ template <bool SplashSettings::*Field>
 void F_SplashFlag(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
     g_Splash.*Field = DoubleToInt32Round(WorldArg_Number(argc, args, 0)) > 0;
 }
-BUILTIN(F_SplashSetCaption) {
+RUNNER_BUILTIN(F_SplashSetCaption) {
     (void)result;
     g_Splash.caption = WorldArg_Text(argc, args, 0) != nullptr ? WorldArg_Text(argc, args, 0) : "";
 }
-BUILTIN(F_SplashSetSize) {
+RUNNER_BUILTIN(F_SplashSetSize) {
     (void)result;
     g_Splash.width = DoubleToInt32Round(WorldArg_Number(argc, args, 0));
     g_Splash.height = DoubleToInt32Round(WorldArg_Number(argc, args, 1));
 }
-BUILTIN(F_SplashSetColor) {
+RUNNER_BUILTIN(F_SplashSetColor) {
     (void)result;
     g_Splash.colour = WorldArg_Number(argc, args, 0);
 }
-BUILTIN(F_SplashSetScale) {
+RUNNER_BUILTIN(F_SplashSetScale) {
     (void)result;
     g_Splash.scale = WorldArg_Number(argc, args, 0);
 }
 // The splash displays show nothing on this platform and report success.
-BUILTIN(F_SplashShow) {
+RUNNER_BUILTIN(F_SplashShow) {
     (void)result, (void)argc, (void)args;
     Input_ClearAll();
 }
-BUILTIN(F_ShowImageOrVideo) {
+RUNNER_BUILTIN(F_ShowImageOrVideo) {
     (void)result;
     g_Splash.fullscreen = WorldArg_FlagFromHalf(argc, args, 1);
     g_Splash.main = !g_Splash.fullscreen;
     Input_ClearAll();
 }
-BUILTIN(F_ShowText) {
+RUNNER_BUILTIN(F_ShowText) {
     g_Splash.colour = WorldArg_Number(argc, args, 2);
     F_ShowImageOrVideo(result, nullptr, nullptr, argc, args);
 }
@@ -474,20 +472,20 @@ int32_t CreateFromBuiltin(AsyncDialogKind kind, const std::string& prompt, const
     return AsyncDialog_Create(kind, Window_GetCaption(), prompt.c_str(), defaultText);
 }
 
-BUILTIN(F_ShowMessageAsync) {
+RUNNER_BUILTIN(F_ShowMessageAsync) {
     TaggedValue_SetReal(&result, 1.0);
     const int32_t id = CreateFromBuiltin(AsyncDialogKind::Message, ValueText(argc, args, 0), nullptr);
     TaggedValue_SetReal(&result, id);
     Input_ClearAll();
 }
 
-BUILTIN(F_ShowQuestionAsync) {
+RUNNER_BUILTIN(F_ShowQuestionAsync) {
     const int32_t id = CreateFromBuiltin(AsyncDialogKind::Question, Shown(WorldArg_Text(argc, args, 0)), nullptr);
     TaggedValue_SetReal(&result, id);
     Input_ClearAll();
 }
 
-BUILTIN(F_GetStringAsync) {
+RUNNER_BUILTIN(F_GetStringAsync) {
     if (IsText(argc, args, 1) && WorldArg_Text(argc, args, 1) == nullptr) {
         TaggedValue_SetReal(&result, 0.0);
         return;
@@ -498,7 +496,7 @@ BUILTIN(F_GetStringAsync) {
     TaggedValue_SetReal(&result, id);
 }
 
-BUILTIN(F_GetLoginAsync) {
+RUNNER_BUILTIN(F_GetLoginAsync) {
     if (!IsText(argc, args, 0) || !IsText(argc, args, 1)) return;
     std::string defaults = WorldArg_Text(argc, args, 0) != nullptr ? WorldArg_Text(argc, args, 0) : "";
     defaults.push_back('#');

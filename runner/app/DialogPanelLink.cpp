@@ -56,8 +56,6 @@ const DialogPanelCanvas kCanvas{
 
 }  // namespace
 
-void DialogPanelLink_Install() { DialogPanel_SetCanvas(&kCanvas); }
-
 const DialogPanelCanvas& DialogPanelLink_Canvas() { return kCanvas; }
 
 void DialogPanelLink_DrawOverGame() {

@@ -5,9 +5,7 @@
 
 struct DialogPanelCanvas;
 
-// Installs the panel's canvas (world wiring).
-void DialogPanelLink_Install();
-// The canvas itself (tests install it on their own window).
+// The canvas (the app's wiring installs it; tests install it on their own window).
 const DialogPanelCanvas& DialogPanelLink_Canvas();
 
 // Draws the visible virtual keys and the open modeless dialog panel.

@@ -33,7 +33,6 @@
 #include "platform/PlatformWindow.h"
 #include "world/AudioLink.h"
 #include "debugger/DebuggerLink.h"
-#include "world/ParticleLink.h"
 #include "graphics/ParticleSystems.h"
 #include "world/BuiltinVariables.h"
 #include "world/CommandLine.h"
@@ -102,7 +101,7 @@ constexpr InitStep kSubsystemInitialisers[] = {
     {"Draw_Init", &Draw_Init},
     {"Code_Constant_RegisterAll", &Code_Constant_RegisterAll},
     {"ViewTransform_ClearAll", &ViewTransform_ClearAll},
-    {"ParticleModule_Init", &ParticleLink_Install},
+    {"ParticleModule_Init", &ParticleModule_Init},
     {"Run_InitGlobals", &Run_InitGlobals},
     {"sound start-up hook", nullptr, "the sound system starts with the audio engine (SoundHardware)"},
     {"Variable_BuiltIn_RegisterAll", &Variable_BuiltIn_RegisterAll},

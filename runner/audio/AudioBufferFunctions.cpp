@@ -8,38 +8,38 @@ namespace {
 
 int32_t Int(int32_t argc, const CTaggedValue* args, int32_t at) { return AudioArg_Rounded(argc, args, at); }
 
-AUDIO_ROUTINE(F_CreateBufferSound) {
+RUNNER_BUILTIN(F_CreateBufferSound) {
     TaggedValue_SetReal(&result, -1.0);
     if (!AudioArg_CheckNumbers(argc, args, 6)) return;
     TaggedValue_SetReal(&result, Audio_CreateBufferSound(Int(argc, args, 0), Int(argc, args, 1), Int(argc, args, 2),
                                                          Int(argc, args, 3), Int(argc, args, 4), Int(argc, args, 5)));
 }
-AUDIO_ROUTINE(F_FreeBufferSound) { TaggedValue_SetReal(&result, Audio_FreeBufferSound(Int(argc, args, 0))); }
-AUDIO_ROUTINE(F_CreatePlayQueue) {
+RUNNER_BUILTIN(F_FreeBufferSound) { TaggedValue_SetReal(&result, Audio_FreeBufferSound(Int(argc, args, 0))); }
+RUNNER_BUILTIN(F_CreatePlayQueue) {
     TaggedValue_SetReal(&result, -1.0);
     if (!AudioArg_CheckNumbers(argc, args, 3)) return;
     TaggedValue_SetReal(&result,
                         Audio_CreatePlayQueue(Int(argc, args, 0), Int(argc, args, 1), Int(argc, args, 2)));
 }
-AUDIO_ROUTINE(F_FreePlayQueue) {
+RUNNER_BUILTIN(F_FreePlayQueue) {
     if (!AudioArg_CheckNumbers(argc, args, 1)) return;
     TaggedValue_SetReal(&result, Audio_FreePlayQueue(Int(argc, args, 0)));
 }
-AUDIO_ROUTINE(F_QueueSound) {
+RUNNER_BUILTIN(F_QueueSound) {
     if (!AudioArg_CheckNumbers(argc, args, 4)) return;
     TaggedValue_SetReal(&result, Audio_QueueSound(Int(argc, args, 0), Int(argc, args, 1), Int(argc, args, 2),
                                                   Int(argc, args, 3)));
 }
-AUDIO_ROUTINE(F_GetRecorderCount) { TaggedValue_SetReal(&result, Audio_GetRecorderCount()); }
-AUDIO_ROUTINE(F_GetRecorderInfo) {
+RUNNER_BUILTIN(F_GetRecorderCount) { TaggedValue_SetReal(&result, Audio_GetRecorderCount()); }
+RUNNER_BUILTIN(F_GetRecorderInfo) {
     if (!AudioArg_CheckNumbers(argc, args, 1)) return;
     TaggedValue_SetReal(&result, Audio_GetRecorderInfo(Int(argc, args, 0)));
 }
-AUDIO_ROUTINE(F_StartRecording) {
+RUNNER_BUILTIN(F_StartRecording) {
     if (!AudioArg_CheckNumbers(argc, args, 1)) return;
     TaggedValue_SetReal(&result, Audio_StartRecording(Int(argc, args, 0)));
 }
-AUDIO_ROUTINE(F_StopRecording) {
+RUNNER_BUILTIN(F_StopRecording) {
     if (!AudioArg_CheckNumbers(argc, args, 1)) return;
     TaggedValue_SetReal(&result, Audio_StopRecording(Int(argc, args, 0)));
 }

@@ -9,10 +9,6 @@
 #include <cstdint>
 #include <span>
 
-// The signature every audio routine has.
-#define AUDIO_ROUTINE(Name) \
-    void Name(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args)
-
 inline void AudioResult_Bool(CTaggedValue& result, bool value) { TaggedValue_SetReal(&result, value ? 1.0 : 0.0); }
 
 std::span<const BuiltinRow> AudioEmitterBuiltins();

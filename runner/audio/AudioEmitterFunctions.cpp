@@ -10,39 +10,39 @@ namespace {
 int32_t Index(int32_t argc, const CTaggedValue* args, int32_t at) { return AudioArg_Rounded(argc, args, at); }
 float Real(int32_t argc, const CTaggedValue* args, int32_t at) { return AudioArg_Float(argc, args, at); }
 
-AUDIO_ROUTINE(F_EmitterCreate) { TaggedValue_SetReal(&result, AudioEmitter_Create()); }
-AUDIO_ROUTINE(F_EmitterFree) { AudioEmitter_Free(Index(argc, args, 0)); }
-AUDIO_ROUTINE(F_EmitterExists) { AudioResult_Bool(result, AudioEmitter_Exists(Index(argc, args, 0))); }
-AUDIO_ROUTINE(F_EmitterPosition) {
+RUNNER_BUILTIN(F_EmitterCreate) { TaggedValue_SetReal(&result, AudioEmitter_Create()); }
+RUNNER_BUILTIN(F_EmitterFree) { AudioEmitter_Free(Index(argc, args, 0)); }
+RUNNER_BUILTIN(F_EmitterExists) { AudioResult_Bool(result, AudioEmitter_Exists(Index(argc, args, 0))); }
+RUNNER_BUILTIN(F_EmitterPosition) {
     AudioEmitter_SetPosition(Index(argc, args, 0), Real(argc, args, 1), Real(argc, args, 2), Real(argc, args, 3));
 }
-AUDIO_ROUTINE(F_EmitterVelocity) {
+RUNNER_BUILTIN(F_EmitterVelocity) {
     AudioEmitter_SetVelocity(Index(argc, args, 0), Real(argc, args, 1), Real(argc, args, 2), Real(argc, args, 3));
 }
-AUDIO_ROUTINE(F_EmitterGain) { AudioEmitter_SetGain(Index(argc, args, 0), Real(argc, args, 1)); }
-AUDIO_ROUTINE(F_EmitterPitch) { AudioEmitter_SetPitch(Index(argc, args, 0), Real(argc, args, 1)); }
-AUDIO_ROUTINE(F_EmitterFalloff) {
+RUNNER_BUILTIN(F_EmitterGain) { AudioEmitter_SetGain(Index(argc, args, 0), Real(argc, args, 1)); }
+RUNNER_BUILTIN(F_EmitterPitch) { AudioEmitter_SetPitch(Index(argc, args, 0), Real(argc, args, 1)); }
+RUNNER_BUILTIN(F_EmitterFalloff) {
     AudioEmitter_SetFalloff(Index(argc, args, 0), Real(argc, args, 1), Real(argc, args, 2), Real(argc, args, 3));
 }
-AUDIO_ROUTINE(F_EmitterGetGain) { TaggedValue_SetReal(&result, AudioEmitter_GetGain(Index(argc, args, 0))); }
-AUDIO_ROUTINE(F_EmitterGetPitch) { TaggedValue_SetReal(&result, AudioEmitter_GetPitch(Index(argc, args, 0))); }
+RUNNER_BUILTIN(F_EmitterGetGain) { TaggedValue_SetReal(&result, AudioEmitter_GetGain(Index(argc, args, 0))); }
+RUNNER_BUILTIN(F_EmitterGetPitch) { TaggedValue_SetReal(&result, AudioEmitter_GetPitch(Index(argc, args, 0))); }
 
 template <int32_t Coordinate>
-AUDIO_ROUTINE(F_EmitterGetCoordinate) {
+RUNNER_BUILTIN(F_EmitterGetCoordinate) {
     TaggedValue_SetReal(&result, AudioEmitter_GetCoordinate(Index(argc, args, 0), Coordinate));
 }
 
-AUDIO_ROUTINE(F_PlaySoundOn) {
+RUNNER_BUILTIN(F_PlaySoundOn) {
     TaggedValue_SetReal(&result, Audio_PlaySound(Index(argc, args, 0), Index(argc, args, 1), Index(argc, args, 2),
                                                  AudioArg_Number(argc, args, 3)));
 }
-AUDIO_ROUTINE(F_PlaySoundAt) {
+RUNNER_BUILTIN(F_PlaySoundAt) {
     TaggedValue_SetReal(&result, Audio_PlaySoundAt(Index(argc, args, 0), Real(argc, args, 1), Real(argc, args, 2),
                                                    Real(argc, args, 3), Real(argc, args, 4), Real(argc, args, 5),
                                                    Real(argc, args, 6), Index(argc, args, 7),
                                                    AudioArg_Number(argc, args, 8)));
 }
-AUDIO_ROUTINE(F_FalloffSetModel) { Audio_SetFalloffModel(Index(argc, args, 0)); }
+RUNNER_BUILTIN(F_FalloffSetModel) { Audio_SetFalloffModel(Index(argc, args, 0)); }
 
 // The listener rows without an index name listener 0: their values start at
 // `first`.
@@ -52,41 +52,41 @@ int32_t ListenerOf(int32_t argc, const CTaggedValue* args) {
 }
 
 template <int32_t First>
-AUDIO_ROUTINE(F_ListenerPosition) {
+RUNNER_BUILTIN(F_ListenerPosition) {
     AudioListener_SetPosition(ListenerOf<First>(argc, args), Real(argc, args, First), Real(argc, args, First + 1),
                               Real(argc, args, First + 2));
 }
 template <int32_t First>
-AUDIO_ROUTINE(F_ListenerVelocity) {
+RUNNER_BUILTIN(F_ListenerVelocity) {
     AudioListener_SetVelocity(ListenerOf<First>(argc, args), Real(argc, args, First), Real(argc, args, First + 1),
                               Real(argc, args, First + 2));
 }
 template <int32_t First>
-AUDIO_ROUTINE(F_ListenerOrientation) {
+RUNNER_BUILTIN(F_ListenerOrientation) {
     float values[6];
     for (int32_t i = 0; i < 6; ++i) values[i] = Real(argc, args, First + i);
     AudioListener_SetOrientation(ListenerOf<First>(argc, args), values);
 }
-AUDIO_ROUTINE(F_ListenerGetData) { TaggedValue_SetReal(&result, AudioListener_GetData(Index(argc, args, 0))); }
-AUDIO_ROUTINE(F_MasterGain) { Audio_SetMasterGain(0, Real(argc, args, 0)); }
-AUDIO_ROUTINE(F_SetMasterGain) { Audio_SetMasterGain(Index(argc, args, 0), Real(argc, args, 1)); }
-AUDIO_ROUTINE(F_GetMasterGain) { TaggedValue_SetReal(&result, Audio_GetMasterGain(Index(argc, args, 0))); }
-AUDIO_ROUTINE(F_GetListenerCount) { TaggedValue_SetReal(&result, 1.0); }
-AUDIO_ROUTINE(F_GetListenerInfo) { TaggedValue_SetReal(&result, AudioListener_GetInfo(Index(argc, args, 0))); }
-AUDIO_ROUTINE(F_GetListenerMask) { TaggedValue_SetReal(&result, Audio_DefaultListenerMask()); }
-AUDIO_ROUTINE(F_SetListenerMask) {
+RUNNER_BUILTIN(F_ListenerGetData) { TaggedValue_SetReal(&result, AudioListener_GetData(Index(argc, args, 0))); }
+RUNNER_BUILTIN(F_MasterGain) { Audio_SetMasterGain(0, Real(argc, args, 0)); }
+RUNNER_BUILTIN(F_SetMasterGain) { Audio_SetMasterGain(Index(argc, args, 0), Real(argc, args, 1)); }
+RUNNER_BUILTIN(F_GetMasterGain) { TaggedValue_SetReal(&result, Audio_GetMasterGain(Index(argc, args, 0))); }
+RUNNER_BUILTIN(F_GetListenerCount) { TaggedValue_SetReal(&result, 1.0); }
+RUNNER_BUILTIN(F_GetListenerInfo) { TaggedValue_SetReal(&result, AudioListener_GetInfo(Index(argc, args, 0))); }
+RUNNER_BUILTIN(F_GetListenerMask) { TaggedValue_SetReal(&result, Audio_DefaultListenerMask()); }
+RUNNER_BUILTIN(F_SetListenerMask) {
     Audio_SetDefaultListenerMask(static_cast<uint32_t>(AudioArg_Int(argc, args, 0)));
 }
-AUDIO_ROUTINE(F_SoundGetListenerMask) {
+RUNNER_BUILTIN(F_SoundGetListenerMask) {
     TaggedValue_SetReal(&result, Audio_GetVoiceListenerMask(AudioArg_Int(argc, args, 0)));
 }
-AUDIO_ROUTINE(F_SoundSetListenerMask) {
+RUNNER_BUILTIN(F_SoundSetListenerMask) {
     Audio_SetVoiceListenerMask(AudioArg_Int(argc, args, 0), static_cast<uint32_t>(AudioArg_Int(argc, args, 1)));
 }
-AUDIO_ROUTINE(F_EmitterGetListenerMask) {
+RUNNER_BUILTIN(F_EmitterGetListenerMask) {
     TaggedValue_SetReal(&result, AudioEmitter_GetListenerMask(AudioArg_Int(argc, args, 0)));
 }
-AUDIO_ROUTINE(F_EmitterSetListenerMask) {
+RUNNER_BUILTIN(F_EmitterSetListenerMask) {
     AudioEmitter_SetListenerMask(AudioArg_Int(argc, args, 0), static_cast<uint32_t>(AudioArg_Int(argc, args, 1)));
 }
 

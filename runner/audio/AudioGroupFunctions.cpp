@@ -8,15 +8,15 @@ namespace {
 
 int32_t Group(int32_t argc, const CTaggedValue* args) { return AudioArg_Rounded(argc, args, 0); }
 
-AUDIO_ROUTINE(F_GroupLoad) { AudioResult_Bool(result, !Audio_Refuses() && AudioGroup_StartLoad(Group(argc, args))); }
-AUDIO_ROUTINE(F_GroupUnload) { AudioResult_Bool(result, !Audio_Refuses() && AudioGroup_Unload(Group(argc, args))); }
-AUDIO_ROUTINE(F_GroupIsLoaded) { AudioResult_Bool(result, AudioGroup_IsLoaded(Group(argc, args))); }
-AUDIO_ROUTINE(F_GroupLoadProgress) { TaggedValue_SetReal(&result, AudioGroup_LoadProgress(Group(argc, args))); }
-AUDIO_ROUTINE(F_GroupName) { TaggedValue_SetString(&result, AudioGroup_Name(Group(argc, args))); }
-AUDIO_ROUTINE(F_GroupStopAll) {
+RUNNER_BUILTIN(F_GroupLoad) { AudioResult_Bool(result, !Audio_Refuses() && AudioGroup_StartLoad(Group(argc, args))); }
+RUNNER_BUILTIN(F_GroupUnload) { AudioResult_Bool(result, !Audio_Refuses() && AudioGroup_Unload(Group(argc, args))); }
+RUNNER_BUILTIN(F_GroupIsLoaded) { AudioResult_Bool(result, AudioGroup_IsLoaded(Group(argc, args))); }
+RUNNER_BUILTIN(F_GroupLoadProgress) { TaggedValue_SetReal(&result, AudioGroup_LoadProgress(Group(argc, args))); }
+RUNNER_BUILTIN(F_GroupName) { TaggedValue_SetString(&result, AudioGroup_Name(Group(argc, args))); }
+RUNNER_BUILTIN(F_GroupStopAll) {
     if (!Audio_Refuses()) AudioGroup_StopAll(Group(argc, args));
 }
-AUDIO_ROUTINE(F_GroupSetGain) {
+RUNNER_BUILTIN(F_GroupSetGain) {
     if (!AudioArg_CheckNumbers(argc, args, 3)) return;
     AudioGroup_SetGain(Group(argc, args), AudioArg_Float(argc, args, 1), AudioArg_Rounded(argc, args, 2));
 }

@@ -22,12 +22,12 @@ bool ReportMissing(int32_t index) {
 }
 
 // The rows that load or act on one sound when the legacy path is active.
-AUDIO_ROUTINE(F_LegacySoundCall) {
+RUNNER_BUILTIN(F_LegacySoundCall) {
     if (LegacyPathActive()) ReportMissing(AudioArg_Rounded(argc, args, 0));
 }
 
 // The three 3D rows that test no switch.
-AUDIO_ROUTINE(F_Legacy3dCall) { ReportMissing(AudioArg_Rounded(argc, args, 0)); }
+RUNNER_BUILTIN(F_Legacy3dCall) { ReportMissing(AudioArg_Rounded(argc, args, 0)); }
 
 // The sound a row acts on, when the legacy path is active and it exists.
 int32_t ActiveSound(int32_t argc, CTaggedValue* args) {
@@ -36,38 +36,38 @@ int32_t ActiveSound(int32_t argc, CTaggedValue* args) {
     return ReportMissing(index) ? index : -1;
 }
 
-AUDIO_ROUTINE(F_SoundPlay) {
+RUNNER_BUILTIN(F_SoundPlay) {
     if (const int32_t sound = ActiveSound(argc, args); sound >= 0) LegacySound_Play(sound, false);
 }
-AUDIO_ROUTINE(F_SoundLoop) {
+RUNNER_BUILTIN(F_SoundLoop) {
     if (const int32_t sound = ActiveSound(argc, args); sound >= 0) LegacySound_Play(sound, true);
 }
-AUDIO_ROUTINE(F_SoundStop) {
+RUNNER_BUILTIN(F_SoundStop) {
     if (const int32_t sound = ActiveSound(argc, args); sound >= 0) LegacySound_Stop(sound);
 }
-AUDIO_ROUTINE(F_SoundVolume) {
+RUNNER_BUILTIN(F_SoundVolume) {
     if (const int32_t sound = ActiveSound(argc, args); sound >= 0)
         LegacySound_SetVolume(sound, AudioArg_Float(argc, args, 1), 0);
 }
-AUDIO_ROUTINE(F_SoundFade) {
+RUNNER_BUILTIN(F_SoundFade) {
     if (const int32_t sound = ActiveSound(argc, args); sound >= 0)
         LegacySound_SetVolume(sound, AudioArg_Float(argc, args, 1), AudioArg_Rounded(argc, args, 2));
 }
-AUDIO_ROUTINE(F_SoundStopAll) {
+RUNNER_BUILTIN(F_SoundStopAll) {
     if (LegacyPathActive()) LegacySound_StopAll();
 }
-AUDIO_ROUTINE(F_SoundIsPlaying) {
+RUNNER_BUILTIN(F_SoundIsPlaying) {
     const int32_t sound = ActiveSound(argc, args);
     TaggedValue_SetReal(&result, sound >= 0 && LegacySound_IsPlaying(sound) ? 1.0 : 0.0);
 }
-AUDIO_ROUTINE(F_SoundGlobalVolume) {
+RUNNER_BUILTIN(F_SoundGlobalVolume) {
     if (!LegacyPathActive()) return;
     LegacySound_SetMasterVolume(AudioArg_Float(argc, args, 0));
 }
-AUDIO_ROUTINE(F_NoEffect) {}
+RUNNER_BUILTIN(F_NoEffect) {}
 
 template <const char* Message>
-AUDIO_ROUTINE(F_Deprecated) {
+RUNNER_BUILTIN(F_Deprecated) {
     g_NormalConsole->Output("%s", Message);
 }
 

@@ -9,32 +9,32 @@ namespace {
 
 int32_t Int(int32_t argc, const CTaggedValue* args, int32_t at) { return AudioArg_Rounded(argc, args, at); }
 
-AUDIO_ROUTINE(F_CreateSyncGroup) {
+RUNNER_BUILTIN(F_CreateSyncGroup) {
     if (!AudioArg_CheckNumbers(argc, args, 1)) return;
     TaggedValue_SetReal(&result, Audio_CreateSyncGroup(Int(argc, args, 0) > 0));
 }
 
 template <void (*Operation)(int32_t)>
-AUDIO_ROUTINE(F_SyncGroupOperation) {
+RUNNER_BUILTIN(F_SyncGroupOperation) {
     if (AudioArg_CheckNumbers(argc, args, 1)) Operation(Int(argc, args, 0));
 }
 
-AUDIO_ROUTINE(F_PlayInSyncGroup) {
+RUNNER_BUILTIN(F_PlayInSyncGroup) {
     if (!AudioArg_CheckNumbers(argc, args, 2)) return;
     TaggedValue_SetReal(&result, Audio_PlayInSyncGroup(Int(argc, args, 0), Int(argc, args, 1)));
 }
-AUDIO_ROUTINE(F_SyncGroupIsPlaying) {
+RUNNER_BUILTIN(F_SyncGroupIsPlaying) {
     if (!AudioArg_CheckNumbers(argc, args, 1)) return;
     AudioResult_Bool(result, Audio_SyncGroupIsPlaying(Int(argc, args, 0)));
 }
-AUDIO_ROUTINE(F_SyncGroupGetTrackPos) {
+RUNNER_BUILTIN(F_SyncGroupGetTrackPos) {
     if (!AudioArg_CheckNumbers(argc, args, 1)) return;
     TaggedValue_SetReal(&result, Audio_SyncGroupTrackPosition(Int(argc, args, 0)));
 }
-AUDIO_ROUTINE(F_SyncGroupDebug) {
+RUNNER_BUILTIN(F_SyncGroupDebug) {
     if (AudioArg_CheckNumbers(argc, args, 1)) Audio_SetSyncGroupDebug(Int(argc, args, 0));
 }
-AUDIO_ROUTINE(F_CreateStream) {
+RUNNER_BUILTIN(F_CreateStream) {
     if (argc != 1) {
         Code_Error_Report("Illegal argument count", false);
         return;
@@ -45,11 +45,11 @@ AUDIO_ROUTINE(F_CreateStream) {
     }
     TaggedValue_SetReal(&result, Audio_CreateStream(args[0].str));
 }
-AUDIO_ROUTINE(F_DestroyStream) {
+RUNNER_BUILTIN(F_DestroyStream) {
     if (!AudioArg_CheckNumbers(argc, args, 1)) return;
     TaggedValue_SetReal(&result, Audio_DestroyStream(AudioArg_Int(argc, args, 0)));
 }
-AUDIO_ROUTINE(F_Debug) {
+RUNNER_BUILTIN(F_Debug) {
     if (AudioArg_CheckNumbers(argc, args, 1)) Audio_SetDebug(Int(argc, args, 0) != 0);
 }
 

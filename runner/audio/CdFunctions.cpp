@@ -6,24 +6,24 @@
 namespace {
 
 template <bool (*Query)()>
-AUDIO_ROUTINE(F_CdFlag) {
+RUNNER_BUILTIN(F_CdFlag) {
     AudioResult_Bool(result, Query());
 }
 template <int32_t (*Query)()>
-AUDIO_ROUTINE(F_CdNumber) {
+RUNNER_BUILTIN(F_CdNumber) {
     TaggedValue_SetReal(&result, Query());
 }
 template <void (*Action)()>
-AUDIO_ROUTINE(F_CdAction) {
+RUNNER_BUILTIN(F_CdAction) {
     Action();
 }
 template <void (*Action)(int32_t)>
-AUDIO_ROUTINE(F_CdActionWith) {
+RUNNER_BUILTIN(F_CdActionWith) {
     Action(AudioArg_Rounded(argc, args, 0));
 }
-AUDIO_ROUTINE(F_CdTrackLength) { TaggedValue_SetReal(&result, Cd_TrackLength(AudioArg_Rounded(argc, args, 0))); }
-AUDIO_ROUTINE(F_CdPlay) { Cd_Play(AudioArg_Rounded(argc, args, 0), AudioArg_Rounded(argc, args, 1)); }
-AUDIO_ROUTINE(F_MciCommand) {
+RUNNER_BUILTIN(F_CdTrackLength) { TaggedValue_SetReal(&result, Cd_TrackLength(AudioArg_Rounded(argc, args, 0))); }
+RUNNER_BUILTIN(F_CdPlay) { Cd_Play(AudioArg_Rounded(argc, args, 0), AudioArg_Rounded(argc, args, 1)); }
+RUNNER_BUILTIN(F_MciCommand) {
     const char* text = argc > 0 && args[0].kind == KIND_STRING ? args[0].str : nullptr;
     TaggedValue_SetString(&result, Mci_Command(text).c_str());
 }

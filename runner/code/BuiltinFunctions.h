@@ -36,6 +36,10 @@ inline constexpr int32_t kBuiltinTableGrowth = 500;
 // Appends a row; a name already registered is left as it is (no second row).
 void Code_Function_Register(const char* name, BuiltinFn routine, int32_t argCount);
 
+// Defines (or declares) a built-in's routine with the parameters every built-in takes.
+#define RUNNER_BUILTIN(name) \
+    void name(CTaggedValue& result, CLiveInstance* self, CLiveInstance* other, int32_t argc, CTaggedValue* args)
+
 // One row of a family's registration table.
 struct BuiltinRow {
     const char* name;

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "audio/AudioDebugViews.h"
 #include "graphics/DebugOverlay.h"
 #include "graphics/DebugText.h"
 #include "graphics/TextureRegionDraw.h"
@@ -11,7 +10,6 @@
 #include "input/ViewTransform.h"
 #include "input/VirtualKeyTable.h"
 #include "platform/WindowState.h"
-#include "resources/DefaultFont.h"
 #include "world/GameHeader.h"
 #include "world/GameOptions.h"
 #include "world/RunState.h"
@@ -24,37 +22,6 @@ constexpr uint32_t kOutline = 0xFF000000;
 constexpr uint32_t kTextColour = 0xFFFFFFFF;
 constexpr uint32_t kKeyColour = 0xFFFFFFFF;
 constexpr float kKeyDepth = 0.5f;
-
-bool LeftReleased(int32_t* x, int32_t* y) {
-    if (!Input_MouseReleased(kLeftButton, 0)) return false;
-    *x = Input_MouseClientX(0);
-    *y = Input_MouseClientY(0);
-    return true;
-}
-
-void GameSize(int32_t* width, int32_t* height) {
-    if (Run_Room == nullptr) {
-        DebugOverlay_SurfaceSize(width, height);
-        return;
-    }
-    const CRoomView& first = Run_Room->views[0];
-    if (Run_Room->viewsEnabled != 0 && first.visible != 0) {
-        *width = first.wport;
-        *height = first.hport;
-        return;
-    }
-    *width = Run_Room->width;
-    *height = Run_Room->height;
-}
-
-int32_t OutlinedText(float x, float y, const char* text) {
-    return DebugText_DrawOutlined(x, y, kOutline, kTextColour, "%s", text);
-}
-
-void WindowSize(int32_t* width, int32_t* height) {
-    *width = g_WindowDisplay.clientWidth;
-    *height = g_WindowDisplay.clientHeight;
-}
 
 int32_t VisibleKeys() {
     int32_t visible = 0;
@@ -74,21 +41,35 @@ bool DebugOverlayLink_GameLine(char* out, size_t capacity) {
     return true;
 }
 
-void DebugOverlayLink_Install() {
-    DebugOverlay_SetHost(DebugOverlayHost{
-        .leftReleased = &LeftReleased,
-        .gameSize = &GameSize,
-        .gameLine = &DebugOverlayLink_GameLine,
-        .drawAudioVoices = &Audio_DrawSourceOverlay,
-        .drawAudioSync = &Audio_DrawSyncOverlay,
-        .debuggerPaused = &Run_IsPausedForDebugger,
-    });
-    Font_SetDefaultTextureSource(&DebugFont_TextureId);
-    Audio_SetDebugCanvas(AudioDebugCanvas{
-        .textOutlined = &OutlinedText,
-        .rect = &DebugOverlay_DrawRect,
-        .windowSize = &WindowSize,
-    });
+bool DebugOverlayLink_LeftReleased(int32_t* x, int32_t* y) {
+    if (!Input_MouseReleased(kLeftButton, 0)) return false;
+    *x = Input_MouseClientX(0);
+    *y = Input_MouseClientY(0);
+    return true;
+}
+
+void DebugOverlayLink_GameSize(int32_t* width, int32_t* height) {
+    if (Run_Room == nullptr) {
+        DebugOverlay_SurfaceSize(width, height);
+        return;
+    }
+    const CRoomView& first = Run_Room->views[0];
+    if (Run_Room->viewsEnabled != 0 && first.visible != 0) {
+        *width = first.wport;
+        *height = first.hport;
+        return;
+    }
+    *width = Run_Room->width;
+    *height = Run_Room->height;
+}
+
+int32_t DebugOverlayLink_OutlinedText(float x, float y, const char* text) {
+    return DebugText_DrawOutlined(x, y, kOutline, kTextColour, "%s", text);
+}
+
+void DebugOverlayLink_WindowSize(int32_t* width, int32_t* height) {
+    *width = g_WindowDisplay.clientWidth;
+    *height = g_WindowDisplay.clientHeight;
 }
 
 void VirtualKey_Draw() {

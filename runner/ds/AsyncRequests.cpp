@@ -2,8 +2,8 @@
 
 #include "core/MemoryManager.h"
 #include "core/TaggedValue.h"
+#include "ds/BufferHandles.h"
 #include "ds/DsResultMaps.h"
-#include "core/HookCensus.h"
 
 #include <cstring>
 
@@ -11,8 +11,6 @@ namespace {
 
 HTTP_REQ_CONTEXT* g_Head = nullptr;
 int32_t g_NextId = 0;
-AsyncBufferReleaseFn g_BufferRelease = nullptr;
-HOOK_CENSUS_TABLE(g_BufferRelease, "ds.AsyncBufferRelease", release);
 
 // Game code may have destroyed the map already; an empty slot is no error.
 void DestroyMapIfPresent(int32_t map) {
@@ -99,9 +97,7 @@ void PostedEvent_Cleanup(HTTP_REQ_CONTEXT* record) {
     auto* posted = static_cast<PostedEventData*>(record->userData);
     if (posted == nullptr) return;
     DestroyMapIfPresent(posted->map);
-    if (posted->buffer >= 0 && g_BufferRelease != nullptr) g_BufferRelease(posted->buffer);
+    if (posted->buffer >= 0) Buffer_Free(posted->buffer);
     MemoryManager_FreeBlock(posted);
     record->userData = nullptr;
 }
-
-void AsyncRequests_SetBufferRelease(AsyncBufferReleaseFn release) { g_BufferRelease = release; }

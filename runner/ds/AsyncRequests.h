@@ -103,9 +103,3 @@ struct PostedEventData {
 };
 int32_t PostedEvent_Process(HTTP_REQ_CONTEXT* record, void* userData, int32_t* outMap);
 void PostedEvent_Cleanup(HTTP_REQ_CONTEXT* record);
-
-// How a posted buffer is freed: the buffer table's free, installed by the
-// buffer subsystem when its built-ins register. Without it a posted buffer is
-// left to its table.
-using AsyncBufferReleaseFn = void (*)(int32_t buffer);
-void AsyncRequests_SetBufferRelease(AsyncBufferReleaseFn release);

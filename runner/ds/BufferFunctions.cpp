@@ -194,6 +194,4 @@ void RegisterBufferFunctions() {
     Code_Function_Register("buffer_create_from_vertex_buffer", F_BufferCreateFromVertexBuffer, 3);
     Code_Function_Register("buffer_create_from_vertex_buffer_ext", F_BufferCreateFromVertexBufferExt, 5);
     Code_Function_Register("buffer_copy_from_vertex_buffer", F_BufferCopyFromVertexBuffer, 5);
-    // Posted asynchronous results that carry a buffer free it through the table.
-    AsyncRequests_SetBufferRelease(&Buffer_Free);
 }

@@ -11,8 +11,6 @@
 
 namespace {
 
-#define BUILTIN(name) void name(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args)
-
 constexpr double kSecondsPerDay = 86400.0;
 constexpr int32_t kDaysInMonth[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 constexpr int32_t kTextCapacity = 1024;
@@ -66,12 +64,12 @@ std::tm Fields(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t m
     return fields;
 }
 
-BUILTIN(F_DateCurrent) {
+RUNNER_BUILTIN(F_DateCurrent) {
     (void)argc, (void)args;
     TaggedValue_SetReal(&result, ValueFromSeconds(static_cast<int64_t>(std::time(nullptr))));
 }
 
-BUILTIN(F_DateCreateDatetime) {
+RUNNER_BUILTIN(F_DateCreateDatetime) {
     (void)argc;
     int32_t year = Rounded(args, 0);
     if (year < 1900) year = 1900;
@@ -79,13 +77,13 @@ BUILTIN(F_DateCreateDatetime) {
                                 Truncated(args, 5)));
 }
 
-BUILTIN(F_DateCreateDate) {
+RUNNER_BUILTIN(F_DateCreateDate) {
     (void)argc;
     SetConverted(result, Fields(Rounded(args, 0), Rounded(args, 1), Rounded(args, 2), 0, 0, 0));
 }
 
 // A time alone is the fraction of a day it stands for.
-BUILTIN(F_DateCreateTime) {
+RUNNER_BUILTIN(F_DateCreateTime) {
     (void)argc;
     const double seconds = Rounded(args, 0) * 3600.0 + Rounded(args, 1) * 60.0 + Rounded(args, 2);
     TaggedValue_SetReal(&result, seconds / kSecondsPerDay);
@@ -106,19 +104,19 @@ bool ValidTime(int32_t hour, int32_t minute, int32_t second) {
     return hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59 && second >= 0 && second <= 59;
 }
 
-BUILTIN(F_DateValidDatetime) {
+RUNNER_BUILTIN(F_DateValidDatetime) {
     int32_t f[6];
     const bool valid = IntegralReals(argc, args, 6, f) && Date_IsValidDate(f[2], f[1], f[0]) && ValidTime(f[3], f[4], f[5]);
     TaggedValue_SetReal(&result, valid ? 1.0 : 0.0);
 }
 
-BUILTIN(F_DateValidDate) {
+RUNNER_BUILTIN(F_DateValidDate) {
     int32_t f[3];
     const bool valid = IntegralReals(argc, args, 3, f) && Date_IsValidDate(f[2], f[1], f[0]);
     TaggedValue_SetReal(&result, valid ? 1.0 : 0.0);
 }
 
-BUILTIN(F_DateValidTime) {
+RUNNER_BUILTIN(F_DateValidTime) {
     int32_t f[3];
     const bool valid = IntegralReals(argc, args, 3, f) && ValidTime(f[0], f[1], f[2]);
     TaggedValue_SetReal(&result, valid ? 1.0 : 0.0);
@@ -134,13 +132,13 @@ void Shift(CTaggedValue& result, const CTaggedValue* args) {
     TaggedValue_SetReal(&result, ValueFromSeconds(Build(fields, true)));
 }
 
-BUILTIN(F_DateIncYear) { (void)argc, Shift<&std::tm::tm_year, 1, true>(result, args); }
-BUILTIN(F_DateIncMonth) { (void)argc, Shift<&std::tm::tm_mon, 1, true>(result, args); }
-BUILTIN(F_DateIncWeek) { (void)argc, Shift<&std::tm::tm_mday, 7, true>(result, args); }
-BUILTIN(F_DateIncDay) { (void)argc, Shift<&std::tm::tm_mday, 1, false>(result, args); }
-BUILTIN(F_DateIncHour) { (void)argc, Shift<&std::tm::tm_hour, 1, true>(result, args); }
-BUILTIN(F_DateIncMinute) { (void)argc, Shift<&std::tm::tm_min, 1, true>(result, args); }
-BUILTIN(F_DateIncSecond) { (void)argc, Shift<&std::tm::tm_sec, 1, true>(result, args); }
+RUNNER_BUILTIN(F_DateIncYear) { (void)argc, Shift<&std::tm::tm_year, 1, true>(result, args); }
+RUNNER_BUILTIN(F_DateIncMonth) { (void)argc, Shift<&std::tm::tm_mon, 1, true>(result, args); }
+RUNNER_BUILTIN(F_DateIncWeek) { (void)argc, Shift<&std::tm::tm_mday, 7, true>(result, args); }
+RUNNER_BUILTIN(F_DateIncDay) { (void)argc, Shift<&std::tm::tm_mday, 1, false>(result, args); }
+RUNNER_BUILTIN(F_DateIncHour) { (void)argc, Shift<&std::tm::tm_hour, 1, true>(result, args); }
+RUNNER_BUILTIN(F_DateIncMinute) { (void)argc, Shift<&std::tm::tm_min, 1, true>(result, args); }
+RUNNER_BUILTIN(F_DateIncSecond) { (void)argc, Shift<&std::tm::tm_sec, 1, true>(result, args); }
 
 enum class Part { Year, Month, Week, Day, Hour, Minute, Second, Weekday };
 
@@ -162,14 +160,14 @@ void GetPart(CTaggedValue& result, const CTaggedValue* args) {
     TaggedValue_SetReal(&result, value);
 }
 
-BUILTIN(F_DateGetYear) { (void)argc, GetPart<Part::Year>(result, args); }
-BUILTIN(F_DateGetMonth) { (void)argc, GetPart<Part::Month>(result, args); }
-BUILTIN(F_DateGetWeek) { (void)argc, GetPart<Part::Week>(result, args); }
-BUILTIN(F_DateGetDay) { (void)argc, GetPart<Part::Day>(result, args); }
-BUILTIN(F_DateGetHour) { (void)argc, GetPart<Part::Hour>(result, args); }
-BUILTIN(F_DateGetMinute) { (void)argc, GetPart<Part::Minute>(result, args); }
-BUILTIN(F_DateGetSecond) { (void)argc, GetPart<Part::Second>(result, args); }
-BUILTIN(F_DateGetWeekday) { (void)argc, GetPart<Part::Weekday>(result, args); }
+RUNNER_BUILTIN(F_DateGetYear) { (void)argc, GetPart<Part::Year>(result, args); }
+RUNNER_BUILTIN(F_DateGetMonth) { (void)argc, GetPart<Part::Month>(result, args); }
+RUNNER_BUILTIN(F_DateGetWeek) { (void)argc, GetPart<Part::Week>(result, args); }
+RUNNER_BUILTIN(F_DateGetDay) { (void)argc, GetPart<Part::Day>(result, args); }
+RUNNER_BUILTIN(F_DateGetHour) { (void)argc, GetPart<Part::Hour>(result, args); }
+RUNNER_BUILTIN(F_DateGetMinute) { (void)argc, GetPart<Part::Minute>(result, args); }
+RUNNER_BUILTIN(F_DateGetSecond) { (void)argc, GetPart<Part::Second>(result, args); }
+RUNNER_BUILTIN(F_DateGetWeekday) { (void)argc, GetPart<Part::Weekday>(result, args); }
 
 // Seconds into the value's year, with the day moved by `dayShift`; divided by `unit`.
 void OfYear(CTaggedValue& result, const CTaggedValue* args, int32_t dayShift, int64_t unit) {
@@ -180,38 +178,38 @@ void OfYear(CTaggedValue& result, const CTaggedValue* args, int32_t dayShift, in
     TaggedValue_SetReal(&result, static_cast<double>(seconds / unit));
 }
 
-BUILTIN(F_DateGetDayOfYear) { (void)argc, OfYear(result, args, 1, 86400); }
-BUILTIN(F_DateGetHourOfYear) { (void)argc, OfYear(result, args, 0, 3600); }
-BUILTIN(F_DateGetMinuteOfYear) { (void)argc, OfYear(result, args, 0, 60); }
-BUILTIN(F_DateGetSecondOfYear) { (void)argc, OfYear(result, args, 0, 1); }
+RUNNER_BUILTIN(F_DateGetDayOfYear) { (void)argc, OfYear(result, args, 1, 86400); }
+RUNNER_BUILTIN(F_DateGetHourOfYear) { (void)argc, OfYear(result, args, 0, 3600); }
+RUNNER_BUILTIN(F_DateGetMinuteOfYear) { (void)argc, OfYear(result, args, 0, 60); }
+RUNNER_BUILTIN(F_DateGetSecondOfYear) { (void)argc, OfYear(result, args, 0, 1); }
 
 void Span(CTaggedValue& result, const CTaggedValue* args, double factor) {
     TaggedValue_SetReal(&result, std::fabs(Arg_ReadReal(args, 0) - Arg_ReadReal(args, 1)) * factor);
 }
 
-BUILTIN(F_DateYearSpan) { (void)argc, Span(result, args, 0.0027378507871321013); }
-BUILTIN(F_DateMonthSpan) { (void)argc, Span(result, args, 0.03285420944558522); }
-BUILTIN(F_DateWeekSpan) { (void)argc, Span(result, args, 1.0 / 7.0); }
-BUILTIN(F_DateDaySpan) { (void)argc, Span(result, args, 1.0); }
-BUILTIN(F_DateHourSpan) { (void)argc, Span(result, args, 24.0); }
-BUILTIN(F_DateMinuteSpan) { (void)argc, Span(result, args, 1440.0); }
-BUILTIN(F_DateSecondSpan) { (void)argc, Span(result, args, 86400.0); }
+RUNNER_BUILTIN(F_DateYearSpan) { (void)argc, Span(result, args, 0.0027378507871321013); }
+RUNNER_BUILTIN(F_DateMonthSpan) { (void)argc, Span(result, args, 0.03285420944558522); }
+RUNNER_BUILTIN(F_DateWeekSpan) { (void)argc, Span(result, args, 1.0 / 7.0); }
+RUNNER_BUILTIN(F_DateDaySpan) { (void)argc, Span(result, args, 1.0); }
+RUNNER_BUILTIN(F_DateHourSpan) { (void)argc, Span(result, args, 24.0); }
+RUNNER_BUILTIN(F_DateMinuteSpan) { (void)argc, Span(result, args, 1440.0); }
+RUNNER_BUILTIN(F_DateSecondSpan) { (void)argc, Span(result, args, 86400.0); }
 
 double Compare(double a, double b) { return a == b ? 0.0 : (a > b ? 1.0 : -1.0); }
 double DayPart(double value) { return std::trunc(value); }
 double TimePart(double value) { return value - std::trunc(value); }
 
-BUILTIN(F_DateCompareDatetime) { (void)argc, TaggedValue_SetReal(&result, Compare(Arg_ReadReal(args, 0), Arg_ReadReal(args, 1))); }
-BUILTIN(F_DateCompareDate) {
+RUNNER_BUILTIN(F_DateCompareDatetime) { (void)argc, TaggedValue_SetReal(&result, Compare(Arg_ReadReal(args, 0), Arg_ReadReal(args, 1))); }
+RUNNER_BUILTIN(F_DateCompareDate) {
     (void)argc;
     TaggedValue_SetReal(&result, Compare(DayPart(Arg_ReadReal(args, 0)), DayPart(Arg_ReadReal(args, 1))));
 }
-BUILTIN(F_DateCompareTime) {
+RUNNER_BUILTIN(F_DateCompareTime) {
     (void)argc;
     TaggedValue_SetReal(&result, Compare(TimePart(Arg_ReadReal(args, 0)), TimePart(Arg_ReadReal(args, 1))));
 }
-BUILTIN(F_DateDateOf) { (void)argc, TaggedValue_SetReal(&result, DayPart(Arg_ReadReal(args, 0))); }
-BUILTIN(F_DateTimeOf) { (void)argc, TaggedValue_SetReal(&result, TimePart(Arg_ReadReal(args, 0))); }
+RUNNER_BUILTIN(F_DateDateOf) { (void)argc, TaggedValue_SetReal(&result, DayPart(Arg_ReadReal(args, 0))); }
+RUNNER_BUILTIN(F_DateTimeOf) { (void)argc, TaggedValue_SetReal(&result, TimePart(Arg_ReadReal(args, 0))); }
 
 // Printed in the user's time locale; the program's locale goes back to "C".
 void DateText(CTaggedValue& result, const CTaggedValue* args, const char* format) {
@@ -225,36 +223,36 @@ void DateText(CTaggedValue& result, const CTaggedValue* args, const char* format
     TaggedValue_SetString(&result, text);
 }
 
-BUILTIN(F_DateDatetimeString) { (void)argc, DateText(result, args, "%c"); }
-BUILTIN(F_DateDateString) { (void)argc, DateText(result, args, "%x"); }
-BUILTIN(F_DateTimeString) { (void)argc, DateText(result, args, "%X"); }
+RUNNER_BUILTIN(F_DateDatetimeString) { (void)argc, DateText(result, args, "%c"); }
+RUNNER_BUILTIN(F_DateDateString) { (void)argc, DateText(result, args, "%x"); }
+RUNNER_BUILTIN(F_DateTimeString) { (void)argc, DateText(result, args, "%X"); }
 
 int32_t DaysInMonth(int32_t month, int32_t year) {
     return month == 2 && Date_IsLeapYear(year) ? 29 : kDaysInMonth[month - 1];
 }
 
-BUILTIN(F_DateDaysInMonth) {
+RUNNER_BUILTIN(F_DateDaysInMonth) {
     (void)argc;
     std::tm f{};
     if (!ValueApart(Arg_ReadReal(args, 0), g_utc, &f)) return TaggedValue_SetReal(&result, 0.0);
     TaggedValue_SetReal(&result, DaysInMonth(f.tm_mon + 1, f.tm_year + 1900));
 }
 
-BUILTIN(F_DateDaysInYear) {
+RUNNER_BUILTIN(F_DateDaysInYear) {
     (void)argc;
     std::tm f{};
     const bool leap = ValueApart(Arg_ReadReal(args, 0), g_utc, &f) && Date_IsLeapYear(f.tm_year + 1900);
     TaggedValue_SetReal(&result, leap ? 366.0 : 365.0);
 }
 
-BUILTIN(F_DateLeapYear) {
+RUNNER_BUILTIN(F_DateLeapYear) {
     (void)argc;
     std::tm f{};
     const bool leap = ValueApart(Arg_ReadReal(args, 0), g_utc, &f) && Date_IsLeapYear(f.tm_year + 1900);
     TaggedValue_SetReal(&result, leap ? 1.0 : 0.0);
 }
 
-BUILTIN(F_DateIsToday) {
+RUNNER_BUILTIN(F_DateIsToday) {
     (void)argc;
     std::tm f{};
     const std::tm now = Date_CurrentTime();
@@ -263,13 +261,13 @@ BUILTIN(F_DateIsToday) {
     TaggedValue_SetReal(&result, today ? 1.0 : 0.0);
 }
 
-BUILTIN(F_DateSetTimezone) {
+RUNNER_BUILTIN(F_DateSetTimezone) {
     (void)argc;
     g_utc = Rounded(args, 0) != 0;
     TaggedValue_SetReal(&result, 0.0);
 }
 
-BUILTIN(F_DateGetTimezone) { (void)argc, (void)args, TaggedValue_SetReal(&result, g_utc ? 1.0 : 0.0); }
+RUNNER_BUILTIN(F_DateGetTimezone) { (void)argc, (void)args, TaggedValue_SetReal(&result, g_utc ? 1.0 : 0.0); }
 
 constexpr BuiltinRow kDateRows[] = {
     {"date_current_datetime", &F_DateCurrent, 0},

@@ -15,8 +15,6 @@
 
 namespace {
 
-#define BUILTIN(name) void name(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args)
-
 // The one text argument, or null (the built-ins then answer the empty string).
 const char* TextArgument(int32_t argc, const CTaggedValue* args) {
     if (argc != 1 || args[0].Kind() != KIND_STRING) return nullptr;
@@ -74,7 +72,7 @@ void DigestOfFile(CTaggedValue& result, const char* name) {
     MemoryManager_FreeBlock(bytes);
 }
 
-BUILTIN(F_Base64Encode) {
+RUNNER_BUILTIN(F_Base64Encode) {
     const char* text = TextArgument(argc, args);
     if (text == nullptr) return TaggedValue_SetString(&result, "");
     const int32_t count = static_cast<int32_t>(std::char_traits<char>::length(text));
@@ -83,7 +81,7 @@ BUILTIN(F_Base64Encode) {
     TaggedValue_SetString(&result, encoded.c_str());
 }
 
-BUILTIN(F_Base64Decode) {
+RUNNER_BUILTIN(F_Base64Decode) {
     const char* text = TextArgument(argc, args);
     if (text == nullptr) return TaggedValue_SetString(&result, "");
     const size_t length = std::char_traits<char>::length(text);
@@ -94,32 +92,32 @@ BUILTIN(F_Base64Decode) {
     TaggedValue_SetString(&result, decoded.c_str());  // up to the first NUL byte
 }
 
-BUILTIN(F_Md5Utf8) {
+RUNNER_BUILTIN(F_Md5Utf8) {
     const char* text = TextArgument(argc, args);
     TaggedValue_SetString(&result, text != nullptr ? Md5Hex(text, std::char_traits<char>::length(text)).c_str() : "");
 }
 
-BUILTIN(F_Md5Unicode) {
+RUNNER_BUILTIN(F_Md5Unicode) {
     const char* text = TextArgument(argc, args);
     if (text == nullptr) return TaggedValue_SetString(&result, "");
     const std::string units = Utf16Units(text);
     TaggedValue_SetString(&result, Md5Hex(units.data(), units.size()).c_str());
 }
 
-BUILTIN(F_Sha1Utf8) {
+RUNNER_BUILTIN(F_Sha1Utf8) {
     const char* text = TextArgument(argc, args);
     TaggedValue_SetString(&result, text != nullptr ? Sha1Hex(text, std::char_traits<char>::length(text)).c_str() : "");
 }
 
-BUILTIN(F_Sha1Unicode) {
+RUNNER_BUILTIN(F_Sha1Unicode) {
     const char* text = TextArgument(argc, args);
     if (text == nullptr) return TaggedValue_SetString(&result, "");
     const std::string units = Utf16Units(text);
     TaggedValue_SetString(&result, Sha1Hex(units.data(), units.size()).c_str());
 }
 
-BUILTIN(F_Md5File) { DigestOfFile<&Md5Hex>(result, TextArgument(argc, args)); }
-BUILTIN(F_Sha1File) { DigestOfFile<&Sha1Hex>(result, TextArgument(argc, args)); }
+RUNNER_BUILTIN(F_Md5File) { DigestOfFile<&Md5Hex>(result, TextArgument(argc, args)); }
+RUNNER_BUILTIN(F_Sha1File) { DigestOfFile<&Sha1Hex>(result, TextArgument(argc, args)); }
 
 }  // namespace
 

@@ -41,7 +41,7 @@ const char* ModeText(int32_t mode) {
     }
 }
 
-FILE_BUILTIN(F_FileBinOpen) {
+RUNNER_BUILTIN(F_FileBinOpen) {
     TaggedValue_SetReal(&result, -1.0);
     if (!FileArgs_Count(argc, 2)) return;
     const char* name = FileArgs_Text(args[0]);
@@ -80,7 +80,7 @@ FILE_BUILTIN(F_FileBinOpen) {
     TaggedValue_SetReal(&result, id);
 }
 
-FILE_BUILTIN(F_FileBinRewrite) {
+RUNNER_BUILTIN(F_FileBinRewrite) {
     if (!FileArgs_Count(argc, 1)) return;
     const int32_t id = OpenBinaryId(argc, args, "Trying to rewrite unopened file.");
     if (id < 0) return;
@@ -90,7 +90,7 @@ FILE_BUILTIN(F_FileBinRewrite) {
     slot.mode = kBinaryWrite;
 }
 
-FILE_BUILTIN(F_FileBinClose) {
+RUNNER_BUILTIN(F_FileBinClose) {
     if (!FileArgs_Count(argc, 1)) return;
     const int32_t id = OpenBinaryId(argc, args, "Trying to close unopened file.");
     if (id < 0) return;
@@ -101,7 +101,7 @@ FILE_BUILTIN(F_FileBinClose) {
     g_BinaryFileInUse[id] = false;
 }
 
-FILE_BUILTIN(F_FileBinSeek) {
+RUNNER_BUILTIN(F_FileBinSeek) {
     if (!FileArgs_Count(argc, 2)) return;
     const int32_t id = OpenBinaryId(argc, args);
     int32_t position = 0;
@@ -109,21 +109,21 @@ FILE_BUILTIN(F_FileBinSeek) {
     BufferedFile_Seek(g_BinaryFiles[id].file, position, 0);
 }
 
-FILE_BUILTIN(F_FileBinSize) {
+RUNNER_BUILTIN(F_FileBinSize) {
     if (!FileArgs_Count(argc, 1)) return;
     const int32_t id = OpenBinaryId(argc, args);
     if (id < 0) return;
     TaggedValue_SetReal(&result, BufferedFile_Size(g_BinaryFiles[id].file));
 }
 
-FILE_BUILTIN(F_FileBinPosition) {
+RUNNER_BUILTIN(F_FileBinPosition) {
     if (!FileArgs_Count(argc, 1)) return;
     const int32_t id = OpenBinaryId(argc, args);
     if (id < 0) return;
     TaggedValue_SetReal(&result, BufferedFile_Tell(g_BinaryFiles[id].file));
 }
 
-FILE_BUILTIN(F_FileBinReadByte) {
+RUNNER_BUILTIN(F_FileBinReadByte) {
     TaggedValue_SetReal(&result, 0.0);
     if (!FileArgs_Count(argc, 1)) return;
     const int32_t id = OpenBinaryId(argc, args);
@@ -137,7 +137,7 @@ FILE_BUILTIN(F_FileBinReadByte) {
     TaggedValue_SetReal(&result, BufferedFile_ReadByte(slot.file));
 }
 
-FILE_BUILTIN(F_FileBinWriteByte) {
+RUNNER_BUILTIN(F_FileBinWriteByte) {
     if (!FileArgs_Count(argc, 2)) return;
     const int32_t id = OpenBinaryId(argc, args);
     int32_t value = 0;

@@ -3,15 +3,12 @@
 
 #include <cstdint>
 
+#include "code/BuiltinFunctions.h"
 #include "code/RuntimeError.h"
 #include "core/NumberConversion.h"
 #include "core/TaggedValue.h"
 
 struct CLiveInstance;
-
-// The signature of every built-in routine of the file families.
-#define FILE_BUILTIN(name) \
-    void name(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args)
 
 // Reports "Illegal argument count" unless there are exactly `count` arguments.
 inline bool FileArgs_Count(int32_t argc, int32_t count) {

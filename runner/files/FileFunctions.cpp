@@ -13,11 +13,11 @@ bool SaveSecureMapFile(const char* name, const void* data, int32_t size) { retur
 
 uint8_t* LoadSecureMapFile(const char* name, int32_t* size) { return SavePathLoadFile(name, size); }
 
-// The secure map files: JSON text through the save rules.
-DsSecureMapServices g_SecureMapServices{&Json_SecureMapEncode, &Json_SecureMapDecode, &SaveSecureMapFile,
-                                        &LoadSecureMapFile};
-
 }  // namespace
+
+// The secure map files: JSON text through the save rules.
+const DsSecureMapServices g_SecureMapFileServices{&Json_SecureMapEncode, &Json_SecureMapDecode, &SaveSecureMapFile,
+                                                  &LoadSecureMapFile};
 
 void FileFunctions_CloseAll() {
     FileSlots_InitBinary();
@@ -37,5 +37,4 @@ void InitFileFunctions() {
     RegisterLaunchFunctions();
     RegisterRegistryFunctions();
     RegisterIniFunctions();
-    DsSecureMap_SetServices(&g_SecureMapServices);
 }

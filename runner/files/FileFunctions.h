@@ -12,6 +12,11 @@ inline constexpr size_t kResolvedFilePathCapacity = 1024;
 // Clears both file slot tables and registers the family in its fixed order.
 void InitFileFunctions();
 
+// How the data structures' secure maps are written and read: JSON text in files
+// of the save area (the files wiring installs it).
+struct DsSecureMapServices;
+extern const DsSecureMapServices g_SecureMapFileServices;
+
 void RegisterFileBinaryFunctions();
 void RegisterFileTextFunctions();
 void RegisterFileLegacyFunctions();

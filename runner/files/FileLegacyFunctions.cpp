@@ -45,7 +45,7 @@ void OpenForWriting(int32_t argc, CTaggedValue* args, const char* mode, const ch
     if (g_LegacyFile != nullptr) g_TextFileState[0] = kTextWriting;
 }
 
-FILE_BUILTIN(F_FileOpenRead) {
+RUNNER_BUILTIN(F_FileOpenRead) {
     CloseLegacyFile();
     const char* name = argc >= 1 ? FileArgs_Text(args[0]) : nullptr;
     if (name == nullptr) return;
@@ -57,20 +57,20 @@ FILE_BUILTIN(F_FileOpenRead) {
     if (g_LegacyFile != nullptr) g_TextFileState[0] = kTextReading;
 }
 
-FILE_BUILTIN(F_FileOpenWrite) { OpenForWriting(argc, args, "w+", "Error opening file for writing."); }
+RUNNER_BUILTIN(F_FileOpenWrite) { OpenForWriting(argc, args, "w+", "Error opening file for writing."); }
 
-FILE_BUILTIN(F_FileOpenAppend) { OpenForWriting(argc, args, "a+", "Error opening file for appending."); }
+RUNNER_BUILTIN(F_FileOpenAppend) { OpenForWriting(argc, args, "a+", "Error opening file for appending."); }
 
-FILE_BUILTIN(F_FileClose) { CloseLegacyFile(); }
+RUNNER_BUILTIN(F_FileClose) { CloseLegacyFile(); }
 
-FILE_BUILTIN(F_FileEof) {
+RUNNER_BUILTIN(F_FileEof) {
     if (!LegacyState(kTextReading, "File is not opened for reading.")) return;
     const int c = std::fgetc(g_LegacyFile);
     if (c != EOF) std::ungetc(c, g_LegacyFile);
     TaggedValue_SetReal(&result, c == EOF ? 1.0 : 0.0);
 }
 
-FILE_BUILTIN(F_FileReadString) {
+RUNNER_BUILTIN(F_FileReadString) {
     if (!LegacyState(kTextReading, "File not opened for reading.")) return;
     std::string text;
     int c;
@@ -88,14 +88,14 @@ FILE_BUILTIN(F_FileReadString) {
     StringResult_SetBytes(result, text.data(), text.size());
 }
 
-FILE_BUILTIN(F_FileReadReal) {
+RUNNER_BUILTIN(F_FileReadReal) {
     if (!LegacyState(kTextReading, "File not opened for reading.")) return;
     double value = 0.0;
     if (std::fscanf(g_LegacyFile, "%lf", &value) != 1) value = 0.0;
     TaggedValue_SetReal(&result, value);
 }
 
-FILE_BUILTIN(F_FileReadln) {
+RUNNER_BUILTIN(F_FileReadln) {
     if (!LegacyState(kTextReading, "File not opened for reading.")) return;
     std::string line;
     int c;
@@ -106,13 +106,13 @@ FILE_BUILTIN(F_FileReadln) {
     StringResult_SetBytes(result, line.data(), line.size());
 }
 
-FILE_BUILTIN(F_FileWriteString) {
+RUNNER_BUILTIN(F_FileWriteString) {
     if (!LegacyState(kTextWriting, "File not opened for writing.")) return;
     const char* text = argc >= 1 ? FileArgs_Text(args[0]) : nullptr;
     if (text != nullptr) std::fputs(text, g_LegacyFile);
 }
 
-FILE_BUILTIN(F_FileWriteReal) {
+RUNNER_BUILTIN(F_FileWriteReal) {
     if (!LegacyState(kTextWriting, "File not opened for writing.")) return;
     if (argc < 1 || args[0].Kind() != KIND_REAL) {
         Code_Error_Report("Illegal argument type", false);
@@ -121,7 +121,7 @@ FILE_BUILTIN(F_FileWriteReal) {
     std::fprintf(g_LegacyFile, "%10.4f", args[0].real);
 }
 
-FILE_BUILTIN(F_FileWriteln) {
+RUNNER_BUILTIN(F_FileWriteln) {
     if (!LegacyState(kTextWriting, "File not opened for writing.")) return;
     std::fputs("\r\n", g_LegacyFile);
 }

@@ -39,7 +39,7 @@ bool ResolveFound(const char* name, char* out, size_t capacity) {
     return false;
 }
 
-FILE_BUILTIN(F_FileExists) {
+RUNNER_BUILTIN(F_FileExists) {
     TaggedValue_SetReal(&result, 0.0);
     if (!FileArgs_Count(argc, 1)) return;
     const char* name = TextArg(argc, args, 0);
@@ -47,7 +47,7 @@ FILE_BUILTIN(F_FileExists) {
     TaggedValue_SetReal(&result, SavePathFileExists(name) || ReadPathFileExists(name) ? 1.0 : 0.0);
 }
 
-FILE_BUILTIN(F_FileDelete) {
+RUNNER_BUILTIN(F_FileDelete) {
     TaggedValue_SetReal(&result, 0.0);
     if (!FileArgs_Count(argc, 1)) return;
     const char* name = TextArg(argc, args, 0);
@@ -56,7 +56,7 @@ FILE_BUILTIN(F_FileDelete) {
     TaggedValue_SetReal(&result, std::remove(path) == 0 ? 1.0 : 0.0);
 }
 
-FILE_BUILTIN(F_FileRename) {
+RUNNER_BUILTIN(F_FileRename) {
     TaggedValue_SetReal(&result, 0.0);
     if (!FileArgs_Count(argc, 2)) return;
     const char* from = TextArg(argc, args, 0);
@@ -77,7 +77,7 @@ bool CopyStream(FILE* source, FILE* destination) {
     return std::ferror(source) == 0;
 }
 
-FILE_BUILTIN(F_FileCopy) {
+RUNNER_BUILTIN(F_FileCopy) {
     TaggedValue_SetReal(&result, -1.0);
     if (!FileArgs_Count(argc, 2)) return;
     const char* from = TextArg(argc, args, 0);
@@ -116,7 +116,7 @@ FILE_BUILTIN(F_FileCopy) {
     MemoryManager_FreeBlock(loaded);
 }
 
-FILE_BUILTIN(F_DirectoryExists) {
+RUNNER_BUILTIN(F_DirectoryExists) {
     TaggedValue_SetReal(&result, 0.0);
     if (!FileArgs_Count(argc, 1)) return;
     const char* name = TextArg(argc, args, 0);
@@ -127,7 +127,7 @@ FILE_BUILTIN(F_DirectoryExists) {
     TaggedValue_SetReal(&result, exists ? 1.0 : 0.0);
 }
 
-FILE_BUILTIN(F_DirectoryCreate) {
+RUNNER_BUILTIN(F_DirectoryCreate) {
     TaggedValue_SetReal(&result, 0.0);
     if (!FileArgs_Count(argc, 1)) return;
     const char* name = TextArg(argc, args, 0);
@@ -136,7 +136,7 @@ FILE_BUILTIN(F_DirectoryCreate) {
     TaggedValue_SetReal(&result, CreateDirectoryChain(path) ? 1.0 : 0.0);
 }
 
-FILE_BUILTIN(F_DirectoryDestroy) {
+RUNNER_BUILTIN(F_DirectoryDestroy) {
     if (!FileArgs_Count(argc, 1)) return;
     const char* name = TextArg(argc, args, 0);
     char path[kResolvedFilePathCapacity];
@@ -153,7 +153,7 @@ void NextFoundName(CTaggedValue& result) {
     StringResult_SetBytes(result, name.data(), name.size());
 }
 
-FILE_BUILTIN(F_FileFindFirst) {
+RUNNER_BUILTIN(F_FileFindFirst) {
     StringResult_SetEmpty(result);
     if (!FileArgs_Count(argc, 2)) return;
     FileFind_Reset();
@@ -169,11 +169,11 @@ FILE_BUILTIN(F_FileFindFirst) {
     NextFoundName(result);
 }
 
-FILE_BUILTIN(F_FileFindNext) { NextFoundName(result); }
+RUNNER_BUILTIN(F_FileFindNext) { NextFoundName(result); }
 
-FILE_BUILTIN(F_FileFindClose) { FileFind_Reset(); }
+RUNNER_BUILTIN(F_FileFindClose) { FileFind_Reset(); }
 
-FILE_BUILTIN(F_FileAttributes) {
+RUNNER_BUILTIN(F_FileAttributes) {
     TaggedValue_SetReal(&result, 0.0);
     if (!FileArgs_Count(argc, 2)) return;
     const char* name = TextArg(argc, args, 0);
@@ -182,7 +182,7 @@ FILE_BUILTIN(F_FileAttributes) {
     TaggedValue_SetReal(&result, FileAttributes(path));
 }
 
-FILE_BUILTIN(F_FilenameName) {
+RUNNER_BUILTIN(F_FilenameName) {
     const char* name = TextArg(argc, args, 0);
     const std::string part = FileName_GetName(name != nullptr ? name : "");
     StringResult_SetBytes(result, part.data(), part.size());
@@ -221,23 +221,23 @@ void FilenameFolder(CTaggedValue& result, int32_t argc, CTaggedValue* args, bool
     StringResult_SetBytes(result, folder.data(), folder.size());
 }
 
-FILE_BUILTIN(F_FilenamePath) { FilenameFolder(result, argc, args, true, "null string passed to filename_path"); }
+RUNNER_BUILTIN(F_FilenamePath) { FilenameFolder(result, argc, args, true, "null string passed to filename_path"); }
 
-FILE_BUILTIN(F_FilenameDir) { FilenameFolder(result, argc, args, false, "null string passed to filename_dir"); }
+RUNNER_BUILTIN(F_FilenameDir) { FilenameFolder(result, argc, args, false, "null string passed to filename_dir"); }
 
-FILE_BUILTIN(F_FilenameDrive) {
+RUNNER_BUILTIN(F_FilenameDrive) {
     const char* name = TextArg(argc, args, 0);
     const std::string drive = FileName_GetDrive(name != nullptr ? name : "");
     StringResult_SetBytes(result, drive.data(), drive.size());
 }
 
-FILE_BUILTIN(F_FilenameExt) {
+RUNNER_BUILTIN(F_FilenameExt) {
     const char* name = TextArg(argc, args, 0);
     const std::string extension = FileName_GetExtension(name != nullptr ? name : "");
     StringResult_SetBytes(result, extension.data(), extension.size());
 }
 
-FILE_BUILTIN(F_FilenameChangeExt) {
+RUNNER_BUILTIN(F_FilenameChangeExt) {
     StringResult_SetEmpty(result);
     const char* name = TextArg(argc, args, 0);
     const char* extension = TextArg(argc, args, 1);

@@ -86,7 +86,7 @@ bool TakeTextSlot(CTaggedValue& result, int32_t argc, const CTaggedValue* args, 
     return true;
 }
 
-FILE_BUILTIN(F_FileTextOpenRead) {
+RUNNER_BUILTIN(F_FileTextOpenRead) {
     int32_t id = -1;
     const char* name = nullptr;
     if (!TakeTextSlot(result, argc, args, &id, &name)) return;
@@ -104,7 +104,7 @@ FILE_BUILTIN(F_FileTextOpenRead) {
     TaggedValue_SetReal(&result, id);
 }
 
-FILE_BUILTIN(F_FileTextOpenWrite) {
+RUNNER_BUILTIN(F_FileTextOpenWrite) {
     int32_t id = -1;
     const char* name = nullptr;
     if (!TakeTextSlot(result, argc, args, &id, &name)) return;
@@ -128,7 +128,7 @@ void CopyIntoSaveArea(const char* name, const char* savePath) {
     MemoryManager_FreeBlock(data);
 }
 
-FILE_BUILTIN(F_FileTextOpenAppend) {
+RUNNER_BUILTIN(F_FileTextOpenAppend) {
     int32_t id = -1;
     const char* name = nullptr;
     if (!TakeTextSlot(result, argc, args, &id, &name)) return;
@@ -147,7 +147,7 @@ FILE_BUILTIN(F_FileTextOpenAppend) {
     TaggedValue_SetReal(&result, id);
 }
 
-FILE_BUILTIN(F_FileTextOpenFromString) {
+RUNNER_BUILTIN(F_FileTextOpenFromString) {
     int32_t id = -1;
     const char* text = nullptr;
     if (!TakeTextSlot(result, argc, args, &id, &text)) return;
@@ -155,7 +155,7 @@ FILE_BUILTIN(F_FileTextOpenFromString) {
     TaggedValue_SetReal(&result, id);
 }
 
-FILE_BUILTIN(F_FileTextClose) {
+RUNNER_BUILTIN(F_FileTextClose) {
     TaggedValue_SetReal(&result, 0.0);
     int32_t id = 0;
     if (!FileArgs_Count(argc, 1) || !FileArgs_Rounded(args[0], &id)) return;
@@ -166,19 +166,19 @@ FILE_BUILTIN(F_FileTextClose) {
     if (g_TextFileState[id] != kTextClosed) CloseTextSlot(id);
 }
 
-FILE_BUILTIN(F_FileTextEof) {
+RUNNER_BUILTIN(F_FileTextEof) {
     const int32_t id = ReadingId(argc, args);
     if (id < 0) return;
     TaggedValue_SetReal(&result, BufferedFile_EOF(g_TextFiles[id].file) ? 1.0 : 0.0);
 }
 
-FILE_BUILTIN(F_FileTextEoln) {
+RUNNER_BUILTIN(F_FileTextEoln) {
     const int32_t id = ReadingId(argc, args);
     if (id < 0) return;
     TaggedValue_SetReal(&result, BufferedFile_EOLN(g_TextFiles[id].file) ? 1.0 : 0.0);
 }
 
-FILE_BUILTIN(F_FileTextReadString) {
+RUNNER_BUILTIN(F_FileTextReadString) {
     const int32_t id = ReadingId(argc, args);
     if (id < 0) return;
     BufferedFile* file = g_TextFiles[id].file;
@@ -187,7 +187,7 @@ FILE_BUILTIN(F_FileTextReadString) {
     StringResult_SetBytes(result, text.data(), text.size());
 }
 
-FILE_BUILTIN(F_FileTextReadReal) {
+RUNNER_BUILTIN(F_FileTextReadReal) {
     const int32_t id = ReadingId(argc, args);
     if (id < 0) return;
     double value = 0.0;
@@ -195,7 +195,7 @@ FILE_BUILTIN(F_FileTextReadReal) {
     TaggedValue_SetReal(&result, value);
 }
 
-FILE_BUILTIN(F_FileTextReadln) {
+RUNNER_BUILTIN(F_FileTextReadln) {
     const int32_t id = ReadingId(argc, args);
     if (id < 0) return;
     BufferedFile* file = g_TextFiles[id].file;
@@ -208,14 +208,14 @@ FILE_BUILTIN(F_FileTextReadln) {
     StringResult_SetBytes(result, line.data(), line.size());
 }
 
-FILE_BUILTIN(F_FileTextWriteString) {
+RUNNER_BUILTIN(F_FileTextWriteString) {
     if (!FileArgs_Count(argc, 2)) return;
     const int32_t id = WritingId(argc, args);
     if (id < 0) return;
     BufferedFile_WriteText(g_TextFiles[id].file, FileArgs_Text(args[1]));
 }
 
-FILE_BUILTIN(F_FileTextWriteReal) {
+RUNNER_BUILTIN(F_FileTextWriteReal) {
     if (!FileArgs_Count(argc, 2)) return;
     const int32_t id = WritingId(argc, args);
     if (id < 0) return;
@@ -228,7 +228,7 @@ FILE_BUILTIN(F_FileTextWriteReal) {
     BufferedFile_WriteText(g_TextFiles[id].file, text);
 }
 
-FILE_BUILTIN(F_FileTextWriteln) {
+RUNNER_BUILTIN(F_FileTextWriteln) {
     const int32_t id = WritingId(argc, args);
     if (id < 0) return;
     BufferedFile_WriteText(g_TextFiles[id].file, "\r\n");

@@ -35,7 +35,7 @@ bool IniOpen(const char* message) {
 bool IsText(int32_t argc, CTaggedValue* args, int32_t index) { return index < argc && args[index].Kind() == KIND_STRING; }
 bool IsReal(int32_t argc, CTaggedValue* args, int32_t index) { return index < argc && args[index].Kind() == KIND_REAL; }
 
-FILE_BUILTIN(F_IniOpen) {
+RUNNER_BUILTIN(F_IniOpen) {
     if (argc != 1 || args[0].Kind() != KIND_STRING) {
         VM_Error("invalid parameter");
         return;
@@ -45,13 +45,13 @@ FILE_BUILTIN(F_IniOpen) {
     g_CurrentIni = new IniFile(args[0].str, false);
 }
 
-FILE_BUILTIN(F_IniOpenFromString) {
+RUNNER_BUILTIN(F_IniOpenFromString) {
     FinishCurrent();
     g_CurrentIni = new IniFile();
     g_CurrentIni->OpenFromString(argc >= 1 ? FileArgs_Text(args[0]) : nullptr);
 }
 
-FILE_BUILTIN(F_IniClose) {
+RUNNER_BUILTIN(F_IniClose) {
     if (g_CurrentIni == nullptr) {
         StringResult_SetEmpty(result);
         return;
@@ -61,7 +61,7 @@ FILE_BUILTIN(F_IniClose) {
     g_CurrentIni = nullptr;
 }
 
-FILE_BUILTIN(F_IniReadString) {
+RUNNER_BUILTIN(F_IniReadString) {
     if (!IniOpen(kUndefinedForReading)) return;
     if (argc != 3 || !IsText(argc, args, 0) || !IsText(argc, args, 1) ||
         !(IsText(argc, args, 2) || IsReal(argc, args, 2))) {
@@ -79,7 +79,7 @@ FILE_BUILTIN(F_IniReadString) {
     }
 }
 
-FILE_BUILTIN(F_IniReadReal) {
+RUNNER_BUILTIN(F_IniReadReal) {
     TaggedValue_SetReal(&result, 0.0);
     if (argc != 3 || !IsText(argc, args, 0) || !IsText(argc, args, 1) || !IsReal(argc, args, 2)) {
         Code_Error_Report("ini_read_real wrong type of arguments", false);
@@ -93,7 +93,7 @@ FILE_BUILTIN(F_IniReadReal) {
     TaggedValue_SetReal(&result, key != nullptr ? DecimalNumber_Leading(key->value) : args[2].real);
 }
 
-FILE_BUILTIN(F_IniWriteString) {
+RUNNER_BUILTIN(F_IniWriteString) {
     if (!IniOpen(kUndefinedForReading)) return;
     if (argc != 3 || !IsText(argc, args, 0) || !IsText(argc, args, 1) || !IsText(argc, args, 2)) {
         Code_Error_Report("Wrong argument types for ini_write_string", false);
@@ -102,7 +102,7 @@ FILE_BUILTIN(F_IniWriteString) {
     g_CurrentIni->WriteString(args[0].str, args[1].str, args[2].str);
 }
 
-FILE_BUILTIN(F_IniWriteReal) {
+RUNNER_BUILTIN(F_IniWriteReal) {
     if (!IniOpen(kUndefinedForReading)) return;
     if (argc != 3 || !IsText(argc, args, 0) || !IsText(argc, args, 1) || !IsReal(argc, args, 2)) {
         Code_Error_Report("Wrong argument types for ini_write_real", false);
@@ -115,25 +115,25 @@ FILE_BUILTIN(F_IniWriteReal) {
     g_CurrentIni->WriteString(args[0].str, args[1].str, text.c_str());
 }
 
-FILE_BUILTIN(F_IniKeyExists) {
+RUNNER_BUILTIN(F_IniKeyExists) {
     if (!IniOpen(kUndefinedForReading)) return;
     const bool found = IsText(argc, args, 0) && IsText(argc, args, 1) &&
                        g_CurrentIni->FindKey(args[0].str, args[1].str) != nullptr;
     TaggedValue_SetReal(&result, found ? 1.0 : 0.0);
 }
 
-FILE_BUILTIN(F_IniSectionExists) {
+RUNNER_BUILTIN(F_IniSectionExists) {
     if (!IniOpen(kUndefinedForReading)) return;
     const bool found = IsText(argc, args, 0) && g_CurrentIni->FindSection(args[0].str) != nullptr;
     TaggedValue_SetReal(&result, found ? 1.0 : 0.0);
 }
 
-FILE_BUILTIN(F_IniKeyDelete) {
+RUNNER_BUILTIN(F_IniKeyDelete) {
     if (!IniOpen(kUndefinedForChange)) return;
     if (IsText(argc, args, 0) && IsText(argc, args, 1)) g_CurrentIni->DeleteKey(args[0].str, args[1].str);
 }
 
-FILE_BUILTIN(F_IniSectionDelete) {
+RUNNER_BUILTIN(F_IniSectionDelete) {
     if (!IniOpen(kUndefinedForChange)) return;
     if (IsText(argc, args, 0)) g_CurrentIni->DeleteSection(args[0].str);
 }

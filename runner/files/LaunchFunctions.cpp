@@ -21,7 +21,7 @@ const char* TextArg(int32_t argc, CTaggedValue* args, int32_t index) {
     return index < argc ? FileArgs_Text(args[index]) : nullptr;
 }
 
-FILE_BUILTIN(F_ExecuteProgram) {
+RUNNER_BUILTIN(F_ExecuteProgram) {
     TaggedValue_SetReal(&result, 0.0);
     if (!FileArgs_Count(argc, 3)) return;
     const char* program = TextArg(argc, args, 0);
@@ -34,7 +34,7 @@ FILE_BUILTIN(F_ExecuteProgram) {
     }
 }
 
-FILE_BUILTIN(F_ExecuteShell) {
+RUNNER_BUILTIN(F_ExecuteShell) {
     TaggedValue_SetReal(&result, 0.0);
     if (!FileArgs_Count(argc, 2)) return;
     const char* file = TextArg(argc, args, 0);
@@ -46,7 +46,7 @@ FILE_BUILTIN(F_ExecuteShell) {
     }
 }
 
-FILE_BUILTIN(F_EnvironmentGetVariable) {
+RUNNER_BUILTIN(F_EnvironmentGetVariable) {
     StringResult_SetEmpty(result);
     if (!FileArgs_Count(argc, 1)) return;
     const char* name = Arg_ReadString(args, 0);
@@ -56,9 +56,9 @@ FILE_BUILTIN(F_EnvironmentGetVariable) {
 
 int32_t ParameterCount() { return g_CommandLine.count != nullptr ? g_CommandLine.count() : 0; }
 
-FILE_BUILTIN(F_ParameterCount) { TaggedValue_SetReal(&result, ParameterCount()); }
+RUNNER_BUILTIN(F_ParameterCount) { TaggedValue_SetReal(&result, ParameterCount()); }
 
-FILE_BUILTIN(F_ParameterString) {
+RUNNER_BUILTIN(F_ParameterString) {
     StringResult_SetEmpty(result);
     int32_t n = 0;
     if (!FileArgs_Count(argc, 1) || !FileArgs_Rounded(args[0], &n)) return;

@@ -14,8 +14,6 @@
 
 namespace {
 
-#define BUILTIN(name) void name(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args)
-
 struct RegistryEntry {
     std::string name;
     std::string value;
@@ -43,12 +41,12 @@ void Write(const char* name, const char* value) {
     entry->value = value;
 }
 
-BUILTIN(F_RegistryWriteString) {
+RUNNER_BUILTIN(F_RegistryWriteString) {
     Write(TextArg(argc, args, 0), TextArg(argc, args, 1));
     TaggedValue_SetReal(&result, 0.0);
 }
 
-BUILTIN(F_RegistryWriteReal) {
+RUNNER_BUILTIN(F_RegistryWriteReal) {
     TaggedValue_SetReal(&result, 0.0);
     if (argc < 2 || args[1].Kind() != KIND_REAL) return;
     char text[1025];
@@ -56,29 +54,29 @@ BUILTIN(F_RegistryWriteReal) {
     Write(TextArg(argc, args, 0), text);
 }
 
-BUILTIN(F_RegistryReadString) {
+RUNNER_BUILTIN(F_RegistryReadString) {
     const char* name = TextArg(argc, args, 0);
     const RegistryEntry* entry = name != nullptr ? Find(name) : nullptr;
     TaggedValue_SetString(&result, entry != nullptr ? entry->value.c_str() : "");
 }
 
-BUILTIN(F_RegistryReadReal) {
+RUNNER_BUILTIN(F_RegistryReadReal) {
     const char* name = TextArg(argc, args, 0);
     const RegistryEntry* entry = name != nullptr ? Find(name) : nullptr;
     TaggedValue_SetReal(&result, entry != nullptr ? DecimalNumber_Leading(entry->value.c_str()) : 0.0);
 }
 
-BUILTIN(F_RegistryExists) {
+RUNNER_BUILTIN(F_RegistryExists) {
     const char* name = TextArg(argc, args, 0);
     TaggedValue_SetReal(&result, name != nullptr && Find(name) != nullptr ? 1.0 : 0.0);
 }
 
-BUILTIN(F_Nothing) {
+RUNNER_BUILTIN(F_Nothing) {
     (void)argc, (void)args;
     TaggedValue_SetReal(&result, 0.0);
 }
 
-BUILTIN(F_EmptyText) {
+RUNNER_BUILTIN(F_EmptyText) {
     (void)argc, (void)args;
     TaggedValue_SetString(&result, "");
 }

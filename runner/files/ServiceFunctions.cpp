@@ -27,8 +27,6 @@
 
 namespace {
 
-#define BUILTIN(name) void name(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args)
-
 constexpr double kDefaultDpi = 96.0;
 constexpr int32_t kGuiMaximiseArguments = 4;
 constexpr int32_t kMaxAdvertisingSlot = 4;
@@ -50,28 +48,28 @@ double NumberOr(int32_t argc, const CTaggedValue* args, int32_t index, double fa
 }
 
 // Neutral answers of services this desktop does not have.
-BUILTIN(F_Zero) { TaggedValue_SetReal(&result, 0.0); }
-BUILTIN(F_MinusOne) { TaggedValue_SetReal(&result, -1.0); }
-BUILTIN(F_EmptyText) { TaggedValue_SetString(&result, ""); }
-BUILTIN(F_One) { TaggedValue_SetReal(&result, 1.0); }
+RUNNER_BUILTIN(F_Zero) { TaggedValue_SetReal(&result, 0.0); }
+RUNNER_BUILTIN(F_MinusOne) { TaggedValue_SetReal(&result, -1.0); }
+RUNNER_BUILTIN(F_EmptyText) { TaggedValue_SetString(&result, ""); }
+RUNNER_BUILTIN(F_One) { TaggedValue_SetReal(&result, 1.0); }
 
-BUILTIN(F_AchievementAvailable) { TaggedValue_SetReal(&result, Service_State().loggedIn ? 1.0 : 0.0); }
+RUNNER_BUILTIN(F_AchievementAvailable) { TaggedValue_SetReal(&result, Service_State().loggedIn ? 1.0 : 0.0); }
 
-BUILTIN(F_AchievementEvent) {
+RUNNER_BUILTIN(F_AchievementEvent) {
     g_ErrorConsole->Output("Calling F_Quilo_AchievementEvent\n");
     TaggedValue_SetReal(&result, 0.0);
 }
 
-BUILTIN(F_FacebookStatus) { TaggedValue_SetString(&result, "IDLE"); }
+RUNNER_BUILTIN(F_FacebookStatus) { TaggedValue_SetString(&result, "IDLE"); }
 
 // Both arguments are texts; the request gets an id, and no result follows here.
-BUILTIN(F_CloudStringSave) {
+RUNNER_BUILTIN(F_CloudStringSave) {
     TaggedValue_SetReal(&result, 0.0);
     if (!Function_CheckArgs(argc, args, 2, KIND_STRING, KIND_STRING)) return;
     TaggedValue_SetReal(&result, AsyncRequests_NextId());
 }
 
-BUILTIN(F_CloudFileSave) {
+RUNNER_BUILTIN(F_CloudFileSave) {
     TaggedValue_SetReal(&result, 0.0);
     if (!Function_CheckArgs(argc, args, 2, KIND_STRING, KIND_STRING)) return;
     int32_t size = 0;
@@ -85,9 +83,9 @@ BUILTIN(F_CloudFileSave) {
     TaggedValue_SetReal(&result, AsyncRequests_NextId());
 }
 
-BUILTIN(F_CloudSynchronise) { TaggedValue_SetReal(&result, AsyncRequests_NextId()); }
+RUNNER_BUILTIN(F_CloudSynchronise) { TaggedValue_SetReal(&result, AsyncRequests_NextId()); }
 
-BUILTIN(F_UrlOpen) {
+RUNNER_BUILTIN(F_UrlOpen) {
     TaggedValue_SetReal(&result, 0.0);
     if (argc < 1 || args[0].Kind() != KIND_STRING || args[0].str == nullptr) return;
     const UrlDecision decision = Url_Decide(args[0].str);
@@ -98,24 +96,24 @@ BUILTIN(F_UrlOpen) {
     ShellOpen(decision.target, nullptr, nullptr);
 }
 
-BUILTIN(F_UrlGetDomain) { TaggedValue_SetString(&result, "localhost"); }
+RUNNER_BUILTIN(F_UrlGetDomain) { TaggedValue_SetString(&result, "localhost"); }
 
-BUILTIN(F_AdsMove) {
+RUNNER_BUILTIN(F_AdsMove) {
     TaggedValue_SetReal(&result, 0.0);
     if (!Function_CheckArgs(argc, args, 3, KIND_REAL, KIND_REAL, KIND_REAL)) return;
     if (args[0].real > kMaxAdvertisingSlot) Report("Illegal advertising slot number");
 }
 
-BUILTIN(F_LeaveRating) {
+RUNNER_BUILTIN(F_LeaveRating) {
     TaggedValue_SetReal(&result, 0.0);
     Function_CheckArgs(argc, args, 4, KIND_STRING, KIND_STRING, KIND_STRING, KIND_STRING);
 }
 
-BUILTIN(F_GetTimer) { TaggedValue_SetReal(&result, static_cast<double>(Timer_GetMicroseconds())); }
+RUNNER_BUILTIN(F_GetTimer) { TaggedValue_SetReal(&result, static_cast<double>(Timer_GetMicroseconds())); }
 
-BUILTIN(F_GetDevice) { TaggedValue_SetReal(&result, kDeviceTypeNone); }
+RUNNER_BUILTIN(F_GetDevice) { TaggedValue_SetReal(&result, kDeviceTypeNone); }
 
-BUILTIN(F_GetConfig) {
+RUNNER_BUILTIN(F_GetConfig) {
     const auto name = Service_Hooks().configurationName;
     const char* text = name != nullptr ? name() : nullptr;
     TaggedValue_SetString(&result, text != nullptr ? text : "");
@@ -141,7 +139,7 @@ void AddAdapterEntries(int32_t map, int32_t index, const DisplayAdapterInfo& ada
 }
 
 // Adapters are asked for from 0 until the display has no more.
-BUILTIN(F_OsGetInfo) {
+RUNNER_BUILTIN(F_OsGetInfo) {
     const int32_t map = DsMap_Create();
     const auto adapterAt = Service_DisplayInfoSource().adapter;
     DisplayAdapterInfo adapter;
@@ -152,8 +150,8 @@ BUILTIN(F_OsGetInfo) {
     TaggedValue_SetReal(&result, map);
 }
 
-BUILTIN(F_OsGetLanguage) { TaggedValue_SetString(&result, Platform_UserLocale().language.c_str()); }
-BUILTIN(F_OsGetRegion) { TaggedValue_SetString(&result, Platform_UserLocale().region.c_str()); }
+RUNNER_BUILTIN(F_OsGetLanguage) { TaggedValue_SetString(&result, Platform_UserLocale().language.c_str()); }
+RUNNER_BUILTIN(F_OsGetRegion) { TaggedValue_SetString(&result, Platform_UserLocale().region.c_str()); }
 
 struct DisplayDpi {
     double x = kDefaultDpi;
@@ -171,15 +169,15 @@ DisplayDpi CurrentDisplayDpi() {
     return dpi;
 }
 
-BUILTIN(F_DpiX) { TaggedValue_SetReal(&result, CurrentDisplayDpi().x); }
+RUNNER_BUILTIN(F_DpiX) { TaggedValue_SetReal(&result, CurrentDisplayDpi().x); }
 
-BUILTIN(F_DpiY) { TaggedValue_SetReal(&result, CurrentDisplayDpi().y); }
+RUNNER_BUILTIN(F_DpiY) { TaggedValue_SetReal(&result, CurrentDisplayDpi().y); }
 
 void GuiLayerChanged() {
     if (Service_Hooks().guiLayerChanged != nullptr) Service_Hooks().guiLayerChanged();
 }
 
-BUILTIN(F_DisplaySetGuiSize) {
+RUNNER_BUILTIN(F_DisplaySetGuiSize) {
     GuiLayerState& gui = Service_State().gui;
     gui = GuiLayerState{};
     gui.width = static_cast<int32_t>(NumberOr(argc, args, 0, -1.0));
@@ -189,7 +187,7 @@ BUILTIN(F_DisplaySetGuiSize) {
 }
 
 // Registered with two arguments, and called with up to four: scales, then offsets.
-BUILTIN(F_DisplaySetGuiMaximise) {
+RUNNER_BUILTIN(F_DisplaySetGuiMaximise) {
     GuiLayerState& gui = Service_State().gui;
     gui = GuiLayerState{};
     gui.maximise = true;
@@ -199,19 +197,19 @@ BUILTIN(F_DisplaySetGuiMaximise) {
     TaggedValue_SetReal(&result, 0.0);
 }
 
-BUILTIN(F_DisplayGetGuiWidth) { TaggedValue_SetReal(&result, Gui_Width()); }
-BUILTIN(F_DisplayGetGuiHeight) { TaggedValue_SetReal(&result, Gui_Height()); }
+RUNNER_BUILTIN(F_DisplayGetGuiWidth) { TaggedValue_SetReal(&result, Gui_Width()); }
+RUNNER_BUILTIN(F_DisplayGetGuiHeight) { TaggedValue_SetReal(&result, Gui_Height()); }
 
-BUILTIN(F_OsIsPaused) { TaggedValue_SetReal(&result, Service_State().paused ? 1.0 : 0.0); }
+RUNNER_BUILTIN(F_OsIsPaused) { TaggedValue_SetReal(&result, Service_State().paused ? 1.0 : 0.0); }
 
-BUILTIN(F_WindowHasFocus) { TaggedValue_SetReal(&result, g_SharedSection.focus != 0 ? 1.0 : 0.0); }
+RUNNER_BUILTIN(F_WindowHasFocus) { TaggedValue_SetReal(&result, g_SharedSection.focus != 0 ? 1.0 : 0.0); }
 
-BUILTIN(F_OsIsNetworkConnected) { TaggedValue_SetReal(&result, Platform_NetworkConnected() ? 1.0 : 0.0); }
+RUNNER_BUILTIN(F_OsIsNetworkConnected) { TaggedValue_SetReal(&result, Platform_NetworkConnected() ? 1.0 : 0.0); }
 
-BUILTIN(F_AnalyticsEvent) { TaggedValue_SetString(&result, ""); }
+RUNNER_BUILTIN(F_AnalyticsEvent) { TaggedValue_SetString(&result, ""); }
 
 // A name, then (string, number) pairs; a last argument without a partner is ignored.
-BUILTIN(F_AnalyticsEventExt) {
+RUNNER_BUILTIN(F_AnalyticsEventExt) {
     TaggedValue_SetString(&result, "");
     const int32_t pairs = (argc - 1) / 2;
     for (int32_t i = 0; i < pairs; ++i) {
@@ -256,7 +254,7 @@ const TileRow* TileRowOf(const char* name) {
     return nullptr;
 }
 
-BUILTIN(F_WinphoneTile) {
+RUNNER_BUILTIN(F_WinphoneTile) {
     TaggedValue_SetReal(&result, 0.0);
     const TileRow* row = TileRowOf(Builtin_BeingCalledName());
     bool right = argc >= 1;
@@ -268,19 +266,19 @@ BUILTIN(F_WinphoneTile) {
     g_NormalConsole->Output("incorrect arguments to %s( %s )\n", row->name, row->usage);
 }
 
-BUILTIN(F_ImmersionPlayEffect) {
+RUNNER_BUILTIN(F_ImmersionPlayEffect) {
     TaggedValue_SetReal(&result, 0.0);
     if (argc < 1) Report("Too few arguments to immersion_play()");
 }
 
-BUILTIN(F_ReleaseMode) {
+RUNNER_BUILTIN(F_ReleaseMode) {
     TaggedValue_SetReal(&result, 0.0);
     if (argc != 1 || !IsNumber(argc, args, 0)) Report("Too few arguments to fwl_release_mode()");
     const bool checked = !(NumberOr(argc, args, 0, 0.0) > 0.5);
     if (Service_Hooks().setCheckedMode != nullptr) Service_Hooks().setCheckedMode(checked);
 }
 
-BUILTIN(F_ApplicationSurfaceDrawEnable) {
+RUNNER_BUILTIN(F_ApplicationSurfaceDrawEnable) {
     TaggedValue_SetReal(&result, 0.0);
     if (argc != 1 || !IsNumber(argc, args, 0)) {
         Report("Illegal argument count");
@@ -289,7 +287,7 @@ BUILTIN(F_ApplicationSurfaceDrawEnable) {
     Service_State().applicationSurface.drawEnabled = NumberOr(argc, args, 0, 0.0) > 0.5;
 }
 
-BUILTIN(F_ApplicationSurfaceEnable) {
+RUNNER_BUILTIN(F_ApplicationSurfaceEnable) {
     TaggedValue_SetReal(&result, 0.0);
     ApplicationSurfaceState& surface = Service_State().applicationSurface;
     if (surface.enabled) {
@@ -299,11 +297,11 @@ BUILTIN(F_ApplicationSurfaceEnable) {
     surface.enabled = NumberOr(argc, args, 0, 0.0) > 0.5;
 }
 
-BUILTIN(F_ApplicationSurfaceIsEnabled) {
+RUNNER_BUILTIN(F_ApplicationSurfaceIsEnabled) {
     TaggedValue_SetReal(&result, Service_State().applicationSurface.enabled ? 1.0 : 0.0);
 }
 
-BUILTIN(F_ApplicationGetPosition) {
+RUNNER_BUILTIN(F_ApplicationGetPosition) {
     AppSurfaceLayout layout;
     layout.surfaceEnabled = Service_State().applicationSurface.enabled;
     int32_t corners[4] = {0, 0, 0, 0};
@@ -324,7 +322,7 @@ bool ResolveGameFile(char* out, size_t capacity, const char* name) {
     return ResolveSavePath(out, capacity, name);
 }
 
-BUILTIN(F_PlayerRun) {
+RUNNER_BUILTIN(F_PlayerRun) {
     TaggedValue_SetReal(&result, 0.0);
     if (argc != 4) Report("Incorrect arguments to player_run()");
     if (!IsString(argc, args, 0)) return;
@@ -338,12 +336,12 @@ BUILTIN(F_PlayerRun) {
     hooks.requestNextGame(game, current, saveFolder);
 }
 
-BUILTIN(F_PlayerRestarted) {
+RUNNER_BUILTIN(F_PlayerRestarted) {
     const auto restarted = Service_Hooks().restarted;
     TaggedValue_SetReal(&result, restarted != nullptr && restarted() ? 1.0 : 0.0);
 }
 
-BUILTIN(F_PlayerLaunchArgs) {
+RUNNER_BUILTIN(F_PlayerLaunchArgs) {
     const auto arguments = Service_Hooks().launchArguments;
     const char* text = arguments != nullptr ? arguments() : nullptr;
     TaggedValue_SetString(&result, text != nullptr ? text : "");

@@ -7,19 +7,17 @@
 
 namespace {
 
-#define BUILTIN(name) void name(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t, CTaggedValue*)
-
-BUILTIN(F_Win8Unsupported) {
+RUNNER_BUILTIN(F_Win8Unsupported) {
     TaggedValue_SetReal(&result, 0.0);
     g_NormalConsole->Output("Windows8 functionality not supported\n");
 }
 
-BUILTIN(F_PushLocalNotification) {
+RUNNER_BUILTIN(F_PushLocalNotification) {
     TaggedValue_SetReal(&result, 0.0);
     g_NormalConsole->Output("Push notification functionality not supported on this platform\n");
 }
 
-BUILTIN(F_NoNotification) { TaggedValue_SetReal(&result, -1.0); }
+RUNNER_BUILTIN(F_NoNotification) { TaggedValue_SetReal(&result, -1.0); }
 
 constexpr struct {
     const char* name;

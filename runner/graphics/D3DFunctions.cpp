@@ -73,69 +73,69 @@ void ResultMatrix(CTaggedValue& result, const Matrix4& m) { DrawResult_Reals(res
 
 // Mode and render switches --------------------------------------------------------
 
-DRAWING_BUILTIN(F_D3DStart) { DrawResult_Real(result, Graphics_Set3DMode(true) ? 1.0 : 0.0); }
-DRAWING_BUILTIN(F_D3DEnd) { DrawResult_Real(result, Graphics_Set3DMode(false) ? 1.0 : 0.0); }
-DRAWING_BUILTIN(F_D3DSetPerspective) { Graphics_SetPerspectiveFlag(DrawArg_Flag(args, 0)); }
-DRAWING_BUILTIN(F_D3DSetHidden) { Graphics_SetHidden(DrawArg_Flag(args, 0)); }
-DRAWING_BUILTIN(F_D3DSetDepth) { Graphics_SetDepth(F(args, 0)); }
-DRAWING_BUILTIN(F_D3DSetLighting) { Light_SetLightingEnabled(DrawArg_Flag(args, 0)); }
-DRAWING_BUILTIN(F_D3DSetShading) { Graphics_SetShading(DrawArg_Flag(args, 0)); }
+RUNNER_BUILTIN(F_D3DStart) { DrawResult_Real(result, Graphics_Set3DMode(true) ? 1.0 : 0.0); }
+RUNNER_BUILTIN(F_D3DEnd) { DrawResult_Real(result, Graphics_Set3DMode(false) ? 1.0 : 0.0); }
+RUNNER_BUILTIN(F_D3DSetPerspective) { Graphics_SetPerspectiveFlag(DrawArg_Flag(args, 0)); }
+RUNNER_BUILTIN(F_D3DSetHidden) { Graphics_SetHidden(DrawArg_Flag(args, 0)); }
+RUNNER_BUILTIN(F_D3DSetDepth) { Graphics_SetDepth(F(args, 0)); }
+RUNNER_BUILTIN(F_D3DSetLighting) { Light_SetLightingEnabled(DrawArg_Flag(args, 0)); }
+RUNNER_BUILTIN(F_D3DSetShading) { Graphics_SetShading(DrawArg_Flag(args, 0)); }
 // Start and end wrap to 16 bits, as the fog range is kept.
-DRAWING_BUILTIN(F_D3DSetFog) {
+RUNNER_BUILTIN(F_D3DSetFog) {
     Graphics_SetFog(DrawArg_Flag(args, 0), DrawArg_Colour(args, 1), static_cast<int16_t>(DrawArg_Truncated(args, 2)),
                     static_cast<int16_t>(DrawArg_Truncated(args, 3)));
 }
-DRAWING_BUILTIN(F_D3DSetCulling) { Graphics_SetCulling(DrawArg_Flag(args, 0)); }
-DRAWING_BUILTIN(F_D3DSetZWriteEnable) { Graphics_SetZWriteEnable(DrawArg_Flag(args, 0)); }
+RUNNER_BUILTIN(F_D3DSetCulling) { Graphics_SetCulling(DrawArg_Flag(args, 0)); }
+RUNNER_BUILTIN(F_D3DSetZWriteEnable) { Graphics_SetZWriteEnable(DrawArg_Flag(args, 0)); }
 
 // Primitives and shapes -------------------------------------------------------------
 
-DRAWING_BUILTIN(F_D3DPrimitiveBegin) { D3DPrimitive_Begin(DrawArg_Rounded(args, 0), -1); }
-DRAWING_BUILTIN(F_D3DPrimitiveBeginTexture) {
+RUNNER_BUILTIN(F_D3DPrimitiveBegin) { D3DPrimitive_Begin(DrawArg_Rounded(args, 0), -1); }
+RUNNER_BUILTIN(F_D3DPrimitiveBeginTexture) {
     D3DPrimitive_Begin(DrawArg_Rounded(args, 0), Arg_ReadIntOrPointer(args, 1));
 }
-DRAWING_BUILTIN(F_D3DPrimitiveEnd) { D3DPrimitive_End(); }
-DRAWING_BUILTIN(F_D3DVertex) { D3DPrimitive_Vertex(F(args, 0), F(args, 1), F(args, 2)); }
-DRAWING_BUILTIN(F_D3DVertexColour) {
+RUNNER_BUILTIN(F_D3DPrimitiveEnd) { D3DPrimitive_End(); }
+RUNNER_BUILTIN(F_D3DVertex) { D3DPrimitive_Vertex(F(args, 0), F(args, 1), F(args, 2)); }
+RUNNER_BUILTIN(F_D3DVertexColour) {
     D3DPrimitive_VertexColour(F(args, 0), F(args, 1), F(args, 2), DrawArg_Colour(args, 3), F(args, 4));
 }
-DRAWING_BUILTIN(F_D3DVertexTexture) {
+RUNNER_BUILTIN(F_D3DVertexTexture) {
     D3DPrimitive_VertexTexture(F(args, 0), F(args, 1), F(args, 2), F(args, 3), F(args, 4));
 }
-DRAWING_BUILTIN(F_D3DVertexTextureColour) {
+RUNNER_BUILTIN(F_D3DVertexTextureColour) {
     D3DPrimitive_VertexTextureColour(F(args, 0), F(args, 1), F(args, 2), F(args, 3), F(args, 4),
                                      DrawArg_Colour(args, 5), F(args, 6));
 }
-DRAWING_BUILTIN(F_D3DVertexNormal) {
+RUNNER_BUILTIN(F_D3DVertexNormal) {
     D3DPrimitive_VertexNormal(F(args, 0), F(args, 1), F(args, 2), F(args, 3), F(args, 4), F(args, 5));
 }
-DRAWING_BUILTIN(F_D3DVertexNormalColour) {
+RUNNER_BUILTIN(F_D3DVertexNormalColour) {
     D3DPrimitive_VertexNormalColour(F(args, 0), F(args, 1), F(args, 2), F(args, 3), F(args, 4), F(args, 5),
                                     DrawArg_Colour(args, 6), F(args, 7));
 }
-DRAWING_BUILTIN(F_D3DVertexNormalTexture) {
+RUNNER_BUILTIN(F_D3DVertexNormalTexture) {
     D3DPrimitive_VertexNormalTexture(F(args, 0), F(args, 1), F(args, 2), F(args, 3), F(args, 4), F(args, 5),
                                      F(args, 6), F(args, 7));
 }
-DRAWING_BUILTIN(F_D3DVertexNormalTextureColour) {
+RUNNER_BUILTIN(F_D3DVertexNormalTextureColour) {
     D3DPrimitive_VertexNormalTextureColour(F(args, 0), F(args, 1), F(args, 2), F(args, 3), F(args, 4), F(args, 5),
                                            F(args, 6), F(args, 7), DrawArg_Colour(args, 8), F(args, 9));
 }
 
-DRAWING_BUILTIN(F_D3DDrawBlock) { Shape_DrawBlock(Box(args), Arg_ReadIntOrPointer(args, 6), F(args, 7), F(args, 8)); }
-DRAWING_BUILTIN(F_D3DDrawCylinder) {
+RUNNER_BUILTIN(F_D3DDrawBlock) { Shape_DrawBlock(Box(args), Arg_ReadIntOrPointer(args, 6), F(args, 7), F(args, 8)); }
+RUNNER_BUILTIN(F_D3DDrawCylinder) {
     Shape_DrawCylinder(Box(args), Arg_ReadIntOrPointer(args, 6), F(args, 7), F(args, 8), DrawArg_Flag(args, 9),
                        DrawArg_Rounded(args, 10));
 }
-DRAWING_BUILTIN(F_D3DDrawCone) {
+RUNNER_BUILTIN(F_D3DDrawCone) {
     Shape_DrawCone(Box(args), Arg_ReadIntOrPointer(args, 6), F(args, 7), F(args, 8), DrawArg_Flag(args, 9),
                    DrawArg_Rounded(args, 10));
 }
-DRAWING_BUILTIN(F_D3DDrawEllipsoid) {
+RUNNER_BUILTIN(F_D3DDrawEllipsoid) {
     Shape_DrawEllipsoid(Box(args), Arg_ReadIntOrPointer(args, 6), F(args, 7), F(args, 8), DrawArg_Rounded(args, 9));
 }
-DRAWING_BUILTIN(F_D3DDrawWall) { Shape_DrawWall(Box(args), Arg_ReadIntOrPointer(args, 6), F(args, 7), F(args, 8)); }
-DRAWING_BUILTIN(F_D3DDrawFloor) { Shape_DrawFloor(Box(args), Arg_ReadIntOrPointer(args, 6), F(args, 7), F(args, 8)); }
+RUNNER_BUILTIN(F_D3DDrawWall) { Shape_DrawWall(Box(args), Arg_ReadIntOrPointer(args, 6), F(args, 7), F(args, 8)); }
+RUNNER_BUILTIN(F_D3DDrawFloor) { Shape_DrawFloor(Box(args), Arg_ReadIntOrPointer(args, 6), F(args, 7), F(args, 8)); }
 
 // Projections -----------------------------------------------------------------------
 
@@ -149,18 +149,18 @@ struct LookAtArgs {
     }
 };
 
-DRAWING_BUILTIN(F_D3DSetProjection) {
+RUNNER_BUILTIN(F_D3DSetProjection) {
     const LookAtArgs look(args);
     Graphics_SetLookAt(look.from, look.to, look.up);
 }
-DRAWING_BUILTIN(F_D3DSetProjectionExt) {
+RUNNER_BUILTIN(F_D3DSetProjectionExt) {
     const LookAtArgs look(args);
     Graphics_SetProjectionExt(look.from, look.to, look.up, F(args, 9), F(args, 10), F(args, 11), F(args, 12));
 }
-DRAWING_BUILTIN(F_D3DSetProjectionOrtho) {
+RUNNER_BUILTIN(F_D3DSetProjectionOrtho) {
     Graphics_SetProjectionOrtho(F(args, 0), F(args, 1), F(args, 2), F(args, 3), F(args, 4));
 }
-DRAWING_BUILTIN(F_D3DSetProjectionPerspective) {
+RUNNER_BUILTIN(F_D3DSetProjectionPerspective) {
     Graphics_SetProjectionPerspective(F(args, 0), F(args, 1), F(args, 2), F(args, 3), F(args, 4));
 }
 
@@ -172,28 +172,28 @@ Matrix4 AxisRotation(const CTaggedValue* args) {
     return Matrix_RotationAxis(axis, -F(args, 3));
 }
 
-DRAWING_BUILTIN(F_TransformSetIdentity) { World_Set(Matrix_Identity()); }
-DRAWING_BUILTIN(F_TransformSetTranslation) { World_Set(Matrix_Translation(F(args, 0), F(args, 1), F(args, 2))); }
-DRAWING_BUILTIN(F_TransformSetScaling) { World_Set(Matrix_Scaling(F(args, 0), F(args, 1), F(args, 2))); }
-DRAWING_BUILTIN(F_TransformSetRotationX) { World_Set(Matrix_RotationX(F(args, 0))); }
-DRAWING_BUILTIN(F_TransformSetRotationY) { World_Set(Matrix_RotationY(F(args, 0))); }
-DRAWING_BUILTIN(F_TransformSetRotationZ) { World_Set(Matrix_RotationZ(F(args, 0))); }
-DRAWING_BUILTIN(F_TransformSetRotationAxis) { World_Set(AxisRotation(args)); }
-DRAWING_BUILTIN(F_TransformAddTranslation) { World_Add(Matrix_Translation(F(args, 0), F(args, 1), F(args, 2))); }
-DRAWING_BUILTIN(F_TransformAddScaling) { World_Add(Matrix_Scaling(F(args, 0), F(args, 1), F(args, 2))); }
-DRAWING_BUILTIN(F_TransformAddRotationX) { World_Add(Matrix_RotationX(F(args, 0))); }
-DRAWING_BUILTIN(F_TransformAddRotationY) { World_Add(Matrix_RotationY(F(args, 0))); }
-DRAWING_BUILTIN(F_TransformAddRotationZ) { World_Add(Matrix_RotationZ(F(args, 0))); }
-DRAWING_BUILTIN(F_TransformAddRotationAxis) { World_Add(AxisRotation(args)); }
+RUNNER_BUILTIN(F_TransformSetIdentity) { World_Set(Matrix_Identity()); }
+RUNNER_BUILTIN(F_TransformSetTranslation) { World_Set(Matrix_Translation(F(args, 0), F(args, 1), F(args, 2))); }
+RUNNER_BUILTIN(F_TransformSetScaling) { World_Set(Matrix_Scaling(F(args, 0), F(args, 1), F(args, 2))); }
+RUNNER_BUILTIN(F_TransformSetRotationX) { World_Set(Matrix_RotationX(F(args, 0))); }
+RUNNER_BUILTIN(F_TransformSetRotationY) { World_Set(Matrix_RotationY(F(args, 0))); }
+RUNNER_BUILTIN(F_TransformSetRotationZ) { World_Set(Matrix_RotationZ(F(args, 0))); }
+RUNNER_BUILTIN(F_TransformSetRotationAxis) { World_Set(AxisRotation(args)); }
+RUNNER_BUILTIN(F_TransformAddTranslation) { World_Add(Matrix_Translation(F(args, 0), F(args, 1), F(args, 2))); }
+RUNNER_BUILTIN(F_TransformAddScaling) { World_Add(Matrix_Scaling(F(args, 0), F(args, 1), F(args, 2))); }
+RUNNER_BUILTIN(F_TransformAddRotationX) { World_Add(Matrix_RotationX(F(args, 0))); }
+RUNNER_BUILTIN(F_TransformAddRotationY) { World_Add(Matrix_RotationY(F(args, 0))); }
+RUNNER_BUILTIN(F_TransformAddRotationZ) { World_Add(Matrix_RotationZ(F(args, 0))); }
+RUNNER_BUILTIN(F_TransformAddRotationAxis) { World_Add(AxisRotation(args)); }
 
-DRAWING_BUILTIN(F_TransformStackClear) { TransformStack_Clear(); }
-DRAWING_BUILTIN(F_TransformStackEmpty) { DrawResult_Real(result, TransformStack_IsEmpty() ? 1.0 : 0.0); }
-DRAWING_BUILTIN(F_TransformStackPush) { DrawResult_Real(result, TransformStack_Push() ? 1.0 : 0.0); }
-DRAWING_BUILTIN(F_TransformStackPop) { DrawResult_Real(result, TransformStack_Pop() ? 1.0 : 0.0); }
-DRAWING_BUILTIN(F_TransformStackTop) { DrawResult_Real(result, TransformStack_Top() ? 1.0 : 0.0); }
-DRAWING_BUILTIN(F_TransformStackDiscard) { DrawResult_Real(result, TransformStack_Discard() ? 1.0 : 0.0); }
+RUNNER_BUILTIN(F_TransformStackClear) { TransformStack_Clear(); }
+RUNNER_BUILTIN(F_TransformStackEmpty) { DrawResult_Real(result, TransformStack_IsEmpty() ? 1.0 : 0.0); }
+RUNNER_BUILTIN(F_TransformStackPush) { DrawResult_Real(result, TransformStack_Push() ? 1.0 : 0.0); }
+RUNNER_BUILTIN(F_TransformStackPop) { DrawResult_Real(result, TransformStack_Pop() ? 1.0 : 0.0); }
+RUNNER_BUILTIN(F_TransformStackTop) { DrawResult_Real(result, TransformStack_Top() ? 1.0 : 0.0); }
+RUNNER_BUILTIN(F_TransformStackDiscard) { DrawResult_Real(result, TransformStack_Discard() ? 1.0 : 0.0); }
 
-DRAWING_BUILTIN(F_TransformVertex) {
+RUNNER_BUILTIN(F_TransformVertex) {
     if (argc != 3) return Fatal("Illegal argument count or type");
     if (!AllReal(argc, args)) return Fatal("Illegal argument type");
     float v[3];
@@ -204,7 +204,7 @@ DRAWING_BUILTIN(F_TransformVertex) {
 
 // Matrices and the frustum ------------------------------------------------------------
 
-DRAWING_BUILTIN(F_MatrixGet) {
+RUNNER_BUILTIN(F_MatrixGet) {
     if (argc != 1) return Fatal("Illegal argument count");
     int32_t slot = 0;
     if (!MatrixSlotArgument(args[0], &slot)) return;
@@ -213,7 +213,7 @@ DRAWING_BUILTIN(F_MatrixGet) {
     ResultMatrix(result, m);
 }
 
-DRAWING_BUILTIN(F_MatrixSet) {
+RUNNER_BUILTIN(F_MatrixSet) {
     if (argc != 2) return Fatal("Illegal argument count");
     if (!IsReal(args[0]) || args[1].Kind() != KIND_ARRAY) return Fatal("Illegal argument type");
     int32_t slot = 0;
@@ -223,7 +223,7 @@ DRAWING_BUILTIN(F_MatrixSet) {
     if (slot == kMatrixWorld) View_MarkCullBoundsDirty();
 }
 
-DRAWING_BUILTIN(F_MatrixBuild) {
+RUNNER_BUILTIN(F_MatrixBuild) {
     if (argc != 9) return Fatal("Illegal argument count or type");
     if (!AllReal(argc, args)) return Fatal("Illegal argument type");
     const auto radians = [&](int32_t i) { return static_cast<float>(-args[i].real * kDegreesToRadians3D); };
@@ -231,7 +231,7 @@ DRAWING_BUILTIN(F_MatrixBuild) {
                                       F(args, 6), F(args, 7), F(args, 8)));
 }
 
-DRAWING_BUILTIN(F_MatrixMultiply) {
+RUNNER_BUILTIN(F_MatrixMultiply) {
     if (argc != 2) return Fatal("Illegal argument count");
     if (args[0].Kind() != KIND_ARRAY || args[1].Kind() != KIND_ARRAY) return Fatal("Illegal argument type");
     Matrix4 a{}, b{};
@@ -239,7 +239,7 @@ DRAWING_BUILTIN(F_MatrixMultiply) {
     ResultMatrix(result, Matrix_Multiply(a, b));
 }
 
-DRAWING_BUILTIN(F_FrustumBuild) {
+RUNNER_BUILTIN(F_FrustumBuild) {
     if (argc != 0) return Fatal("Illegal argument count or type");
     Matrix4 view{}, projection{};
     Graphics_GetMatrix(kMatrixView, view.m);
@@ -248,7 +248,7 @@ DRAWING_BUILTIN(F_FrustumBuild) {
     DrawResult_Real(result, 0.0);
 }
 
-DRAWING_BUILTIN(F_FrustumTestSphere) {
+RUNNER_BUILTIN(F_FrustumTestSphere) {
     if (argc != 4) return Fatal("Illegal argument count");
     if (!IsReal(args[0])) return Fatal("Illegal argument type");
     const bool inside = Frustum_TestSphere(g_Frustum, F(args, 0), F(args, 1), F(args, 2), F(args, 3));
@@ -257,7 +257,7 @@ DRAWING_BUILTIN(F_FrustumTestSphere) {
 
 // The alpha-blend switch --------------------------------------------------------------
 
-DRAWING_BUILTIN(F_EnableAlphaBlend) {
+RUNNER_BUILTIN(F_EnableAlphaBlend) {
     DrawResult_Real(result, 0.0);
     if (argc != 1) return Code_Error_Report("Illegal argument count", false);
     if (!IsReal(args[0])) return Code_Error_Report("Illegal argument type: true/false expected", false);

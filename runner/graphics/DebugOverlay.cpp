@@ -5,6 +5,7 @@
 
 #include "core/DebugFontImage.h"
 #include "core/DebugOverlayFlags.h"
+#include "core/HookCensus.h"
 #include "graphics/DebugText.h"
 #include "graphics/Display.h"
 #include "graphics/FrameStats.h"
@@ -31,8 +32,12 @@ const GestureStep kMenuGesture[kMenuGestureLength] = {
 
 namespace {
 
+// What the world installed (kept over a reset).
+DebugOverlayHost g_Host;
+HOOK_CENSUS_TABLE(g_Host, "graphics.DebugOverlayHost", leftReleased, gameSize, gameLine, drawAudioVoices, drawAudioSync,
+                  debuggerPaused);
+
 struct OverlayState {
-    DebugOverlayHost host;
     int32_t fontTexture = -1;
     int32_t gestureProgress = 0;
     // Saved by the begin of overlay drawing, put back by its end.
@@ -60,8 +65,8 @@ void ClientSize(int32_t* width, int32_t* height) {
 }
 
 void GameSize(int32_t* width, int32_t* height) {
-    if (g_Overlay.host.gameSize != nullptr) {
-        g_Overlay.host.gameSize(width, height);
+    if (g_Host.gameSize != nullptr) {
+        g_Host.gameSize(width, height);
         return;
     }
     DebugOverlay_SurfaceSize(width, height);
@@ -81,9 +86,9 @@ int64_t MeasuredFrameTime() {
 
 }  // namespace
 
-void DebugOverlay_SetHost(const DebugOverlayHost& host) { g_Overlay.host = host; }
+void DebugOverlay_SetHost(const DebugOverlayHost& host) { g_Host = host; }
 
-const DebugOverlayHost& DebugOverlay_Host() { return g_Overlay.host; }
+const DebugOverlayHost& DebugOverlay_Host() { return g_Host; }
 
 void DebugOverlay_SurfaceSize(int32_t* width, int32_t* height) {
     const int32_t surface = Surface_ApplicationSurface();
@@ -96,7 +101,7 @@ void DebugOverlay_SurfaceSize(int32_t* width, int32_t* height) {
 }
 
 bool DebugOverlay_DebuggerHoldsGame() {
-    return g_Overlay.host.debuggerPaused != nullptr && g_Overlay.host.debuggerPaused();
+    return g_Host.debuggerPaused != nullptr && g_Host.debuggerPaused();
 }
 
 int32_t DebugFont_TextureId() {
@@ -114,9 +119,7 @@ void DebugOverlay_Init() {
 }
 
 void DebugOverlay_Reset() {
-    const DebugOverlayHost host = g_Overlay.host;
     g_Overlay = OverlayState{};
-    g_Overlay.host = host;
 }
 
 int32_t DebugOverlay_GestureProgress() { return g_Overlay.gestureProgress; }
@@ -206,9 +209,9 @@ bool DebugOverlay_MatchGesture(int32_t* progress, const GestureStep* steps, int3
 }
 
 void DebugOverlay_HandleInput() {
-    if (g_Overlay.host.leftReleased == nullptr) return;
+    if (g_Host.leftReleased == nullptr) return;
     int32_t windowX = 0, windowY = 0;
-    if (!g_Overlay.host.leftReleased(&windowX, &windowY)) return;
+    if (!g_Host.leftReleased(&windowX, &windowY)) return;
     int32_t clientWidth = 0, clientHeight = 0, gameWidth = 0, gameHeight = 0;
     ClientSize(&clientWidth, &clientHeight);
     GameSize(&gameWidth, &gameHeight);
@@ -245,7 +248,7 @@ void DebugOverlay_DrawPanel() {
     DebugOverlay_DrawRect(0.0f, 0.0f, static_cast<float>(w), kPanelHeight, kPanelBand);
     DebugText_DrawCentred(40.0f, w, kWhite, "%s", kOverlayRunnerLine);
     char gameLine[kDebugTextBufferSize];
-    if (g_Overlay.host.gameLine != nullptr && g_Overlay.host.gameLine(gameLine, sizeof gameLine)) {
+    if (g_Host.gameLine != nullptr && g_Host.gameLine(gameLine, sizeof gameLine)) {
         DebugText_DrawCentred(54.0f, w, kWhite, "%s", gameLine);
     }
     DebugText_Draw(static_cast<float>(w - 80), 80.0f, kWhite, "CLOSE");
@@ -272,8 +275,8 @@ void DebugOverlay_EndFrame() {
                                    static_cast<int32_t>(DrawCallCount()));
         }
         if ((flags & kOverlayPanel) != 0) DebugOverlay_DrawPanel();
-        if ((flags & kOverlayAudioVoices) != 0) RunOptional(g_Overlay.host.drawAudioVoices);
-        if ((flags & kOverlayAudioSync) != 0) RunOptional(g_Overlay.host.drawAudioSync);
+        if ((flags & kOverlayAudioVoices) != 0) RunOptional(g_Host.drawAudioVoices);
+        if ((flags & kOverlayAudioSync) != 0) RunOptional(g_Host.drawAudioSync);
         DebugOverlay_EndDraw();
     }
     TimingBars_ClearResetFlag();

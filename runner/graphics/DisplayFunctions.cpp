@@ -24,8 +24,6 @@ namespace {
 // This platform has one orientation: landscape.
 constexpr double kLandscape = 0.0;
 
-#define BUILTIN(name) void name(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args)
-
 int32_t Rounded(const CTaggedValue* args, int32_t index) { return DoubleToInt32Round(Arg_ReadReal(args, index)); }
 
 int32_t Truncated(const CTaggedValue* args, int32_t index) { return DoubleToInt32(Arg_ReadReal(args, index)); }
@@ -45,59 +43,59 @@ bool OneRealArgument(int32_t argc, const CTaggedValue* args) {
     return true;
 }
 
-BUILTIN(F_DisplayGetWidth) { SetReal(result, Display_GetWidth()); }
-BUILTIN(F_DisplayGetHeight) { SetReal(result, Display_GetHeight()); }
-BUILTIN(F_DisplayGetColourDepth) { SetReal(result, Display_GetColourDepth()); }
-BUILTIN(F_DisplayGetFrequency) { SetReal(result, Display_GetFrequency()); }
-BUILTIN(F_DisplayGetOrientation) { SetReal(result, kLandscape); }
+RUNNER_BUILTIN(F_DisplayGetWidth) { SetReal(result, Display_GetWidth()); }
+RUNNER_BUILTIN(F_DisplayGetHeight) { SetReal(result, Display_GetHeight()); }
+RUNNER_BUILTIN(F_DisplayGetColourDepth) { SetReal(result, Display_GetColourDepth()); }
+RUNNER_BUILTIN(F_DisplayGetFrequency) { SetReal(result, Display_GetFrequency()); }
+RUNNER_BUILTIN(F_DisplayGetOrientation) { SetReal(result, kLandscape); }
 
-BUILTIN(F_DisplaySetSize) {
+RUNNER_BUILTIN(F_DisplaySetSize) {
     SetReal(result, Display_ChangeSize(Rounded(args, 0), Rounded(args, 1)) ? 1.0 : 0.0);
     Graphics_RestoreDevice();
 }
 
-BUILTIN(F_DisplaySetColourDepth) {
+RUNNER_BUILTIN(F_DisplaySetColourDepth) {
     SetReal(result, Display_ChangeColourDepth(Rounded(args, 0)) ? 1.0 : 0.0);
     Graphics_RestoreDevice();
 }
 
-BUILTIN(F_DisplaySetFrequency) {
+RUNNER_BUILTIN(F_DisplaySetFrequency) {
     SetReal(result, Display_ChangeFrequency(Rounded(args, 0)) ? 1.0 : 0.0);
     Graphics_RestoreDevice();
 }
 
-BUILTIN(F_DisplaySetAll) {
+RUNNER_BUILTIN(F_DisplaySetAll) {
     SetReal(result, Display_ChangeMode(Rounded(args, 0), Rounded(args, 1), Rounded(args, 2), Rounded(args, 3)) ? 1.0 : 0.0);
     Graphics_RestoreDevice();
 }
 
-BUILTIN(F_DisplayTestAll) {
+RUNNER_BUILTIN(F_DisplayTestAll) {
     SetReal(result, Display_TestMode(Rounded(args, 0), Rounded(args, 1), Rounded(args, 2), Rounded(args, 3)) ? 1.0 : 0.0);
 }
 
-BUILTIN(F_DisplayReset) {
+RUNNER_BUILTIN(F_DisplayReset) {
     Display_SetMultisample(Truncated(args, 0) & 0xFF);
     Display_SetVSync(Truncated(args, 1) > 0);
     g_ResizeCountdown = 1;
 }
 
-BUILTIN(F_DisplayMouseGetX) { SetReal(result, Display_GetMouseX()); }
-BUILTIN(F_DisplayMouseGetY) { SetReal(result, Display_GetMouseY()); }
-BUILTIN(F_DisplayMouseSet) { Display_SetMouse(Rounded(args, 0), Rounded(args, 1)); }
+RUNNER_BUILTIN(F_DisplayMouseGetX) { SetReal(result, Display_GetMouseX()); }
+RUNNER_BUILTIN(F_DisplayMouseGetY) { SetReal(result, Display_GetMouseY()); }
+RUNNER_BUILTIN(F_DisplayMouseSet) { Display_SetMouse(Rounded(args, 0), Rounded(args, 1)); }
 
-BUILTIN(F_DrawEnableDrawEvent) {
+RUNNER_BUILTIN(F_DrawEnableDrawEvent) {
     if (OneRealArgument(argc, args)) g_DrawEventEnabled = args[0].real >= 0.5;
 }
 
-BUILTIN(F_DrawEnableSwfAa) {
+RUNNER_BUILTIN(F_DrawEnableSwfAa) {
     if (OneRealArgument(argc, args)) g_VectorAntiAliasing = args[0].real >= 0.5;
 }
 
-BUILTIN(F_DrawSetSwfAaLevel) {
+RUNNER_BUILTIN(F_DrawSetSwfAaLevel) {
     if (OneRealArgument(argc, args)) g_VectorAntiAliasingLevel = std::clamp(static_cast<float>(args[0].real), 0.0f, 1.0f);
 }
 
-BUILTIN(F_DrawGetSwfAaLevel) {
+RUNNER_BUILTIN(F_DrawGetSwfAaLevel) {
     if (argc != 0) {
         Code_Error_Report("Illegal argument count", false);
         return;
@@ -105,14 +103,14 @@ BUILTIN(F_DrawGetSwfAaLevel) {
     SetReal(result, g_VectorAntiAliasingLevel);
 }
 
-BUILTIN(F_WindowIgnoredSetting) {}
-BUILTIN(F_WindowAnswerOne) { SetReal(result, 1.0); }
-BUILTIN(F_WindowAnswerZero) { SetReal(result, 0.0); }
+RUNNER_BUILTIN(F_WindowIgnoredSetting) {}
+RUNNER_BUILTIN(F_WindowAnswerOne) { SetReal(result, 1.0); }
+RUNNER_BUILTIN(F_WindowAnswerZero) { SetReal(result, 0.0); }
 
-BUILTIN(F_WindowSetFullscreen) { Window_SetFullscreen(Arg_ReadReal(args, 0) >= 0.5); }
-BUILTIN(F_WindowGetFullscreen) { SetReal(result, Window_GetFullscreen() ? 1.0 : 0.0); }
+RUNNER_BUILTIN(F_WindowSetFullscreen) { Window_SetFullscreen(Arg_ReadReal(args, 0) >= 0.5); }
+RUNNER_BUILTIN(F_WindowGetFullscreen) { SetReal(result, Window_GetFullscreen() ? 1.0 : 0.0); }
 
-BUILTIN(F_WindowSetCaption) {
+RUNNER_BUILTIN(F_WindowSetCaption) {
     if (args[0].kind != KIND_STRING) {
         Code_Error_Report("Illegal argument type, expected a string", false);
         return;
@@ -120,25 +118,25 @@ BUILTIN(F_WindowSetCaption) {
     Window_SetCaption(args[0].str);
 }
 
-BUILTIN(F_WindowGetCaption) { TaggedValue_SetString(&result, Window_GetCaption()); }
-BUILTIN(F_WindowSetCursor) { Window_SetCursor(Rounded(args, 0)); }
-BUILTIN(F_WindowGetCursor) { SetReal(result, Window_GetCursor()); }
-BUILTIN(F_WindowSetColour) { Window_SetColour(static_cast<uint32_t>(Rounded(args, 0))); }
-BUILTIN(F_WindowGetColour) { SetReal(result, static_cast<double>(Window_GetColour())); }
-BUILTIN(F_WindowSetMinWidth) { Window_SetMinWidth(Truncated(args, 0)); }
-BUILTIN(F_WindowSetMaxWidth) { Window_SetMaxWidth(Truncated(args, 0)); }
-BUILTIN(F_WindowSetMinHeight) { Window_SetMinHeight(Truncated(args, 0)); }
-BUILTIN(F_WindowSetMaxHeight) { Window_SetMaxHeight(Truncated(args, 0)); }
-BUILTIN(F_WindowSetPosition) { Window_SetPosition(Rounded(args, 0), Rounded(args, 1)); }
-BUILTIN(F_WindowSetSize) { Window_SetSize(Rounded(args, 0), Rounded(args, 1)); }
-BUILTIN(F_WindowSetRectangle) { Window_SetRectangle(Rounded(args, 0), Rounded(args, 1), Rounded(args, 2), Rounded(args, 3)); }
-BUILTIN(F_WindowCenter) { Window_Center(); }
-BUILTIN(F_WindowGetX) { SetReal(result, Window_GetX()); }
-BUILTIN(F_WindowGetY) { SetReal(result, Window_GetY()); }
-BUILTIN(F_WindowGetWidth) { SetReal(result, Window_GetWidth()); }
-BUILTIN(F_WindowGetHeight) { SetReal(result, Window_GetHeight()); }
+RUNNER_BUILTIN(F_WindowGetCaption) { TaggedValue_SetString(&result, Window_GetCaption()); }
+RUNNER_BUILTIN(F_WindowSetCursor) { Window_SetCursor(Rounded(args, 0)); }
+RUNNER_BUILTIN(F_WindowGetCursor) { SetReal(result, Window_GetCursor()); }
+RUNNER_BUILTIN(F_WindowSetColour) { Window_SetColour(static_cast<uint32_t>(Rounded(args, 0))); }
+RUNNER_BUILTIN(F_WindowGetColour) { SetReal(result, static_cast<double>(Window_GetColour())); }
+RUNNER_BUILTIN(F_WindowSetMinWidth) { Window_SetMinWidth(Truncated(args, 0)); }
+RUNNER_BUILTIN(F_WindowSetMaxWidth) { Window_SetMaxWidth(Truncated(args, 0)); }
+RUNNER_BUILTIN(F_WindowSetMinHeight) { Window_SetMinHeight(Truncated(args, 0)); }
+RUNNER_BUILTIN(F_WindowSetMaxHeight) { Window_SetMaxHeight(Truncated(args, 0)); }
+RUNNER_BUILTIN(F_WindowSetPosition) { Window_SetPosition(Rounded(args, 0), Rounded(args, 1)); }
+RUNNER_BUILTIN(F_WindowSetSize) { Window_SetSize(Rounded(args, 0), Rounded(args, 1)); }
+RUNNER_BUILTIN(F_WindowSetRectangle) { Window_SetRectangle(Rounded(args, 0), Rounded(args, 1), Rounded(args, 2), Rounded(args, 3)); }
+RUNNER_BUILTIN(F_WindowCenter) { Window_Center(); }
+RUNNER_BUILTIN(F_WindowGetX) { SetReal(result, Window_GetX()); }
+RUNNER_BUILTIN(F_WindowGetY) { SetReal(result, Window_GetY()); }
+RUNNER_BUILTIN(F_WindowGetWidth) { SetReal(result, Window_GetWidth()); }
+RUNNER_BUILTIN(F_WindowGetHeight) { SetReal(result, Window_GetHeight()); }
 
-BUILTIN(F_WindowGetVisibleRects) {
+RUNNER_BUILTIN(F_WindowGetVisibleRects) {
     double* records = nullptr;
     const int32_t count = Window_GetVisibleRects(Arg_ReadReal(args, 0), Arg_ReadReal(args, 1), Arg_ReadReal(args, 2),
                                                  Arg_ReadReal(args, 3), &records);
@@ -153,13 +151,13 @@ BUILTIN(F_WindowGetVisibleRects) {
     if (records != nullptr) MemoryManager_FreeBlock(records);
 }
 
-BUILTIN(F_WindowMouseGetX) { SetReal(result, Window_MouseX()); }
-BUILTIN(F_WindowMouseGetY) { SetReal(result, Window_MouseY()); }
-BUILTIN(F_WindowMouseSet) { Window_SetMousePos(Rounded(args, 0), Rounded(args, 1)); }
+RUNNER_BUILTIN(F_WindowMouseGetX) { SetReal(result, Window_MouseX()); }
+RUNNER_BUILTIN(F_WindowMouseGetY) { SetReal(result, Window_MouseY()); }
+RUNNER_BUILTIN(F_WindowMouseSet) { Window_SetMousePos(Rounded(args, 0), Rounded(args, 1)); }
 
 // Until the view transforms exist every view maps the window one to one.
-BUILTIN(F_WindowViewMouseGetX) { SetReal(result, Window_MouseX()); }
-BUILTIN(F_WindowViewMouseGetY) { SetReal(result, Window_MouseY()); }
+RUNNER_BUILTIN(F_WindowViewMouseGetX) { SetReal(result, Window_MouseX()); }
+RUNNER_BUILTIN(F_WindowViewMouseGetY) { SetReal(result, Window_MouseY()); }
 
 constexpr BuiltinRow kDisplayRows[] = {
     {"display_get_width", &F_DisplayGetWidth, 0},

@@ -74,7 +74,3 @@ inline void DrawResult_Reals(CTaggedValue& result, const float* values, int32_t 
         SharedArray_SetCell(&result, &cell, i);
     }
 }
-
-#define DRAWING_BUILTIN(name) \
-    void name([[maybe_unused]] CTaggedValue& result, [[maybe_unused]] CLiveInstance* self, \
-              [[maybe_unused]] CLiveInstance* other, [[maybe_unused]] int32_t argc, [[maybe_unused]] CTaggedValue* args)

@@ -18,61 +18,61 @@ namespace {
 // Colour --------------------------------------------------------------------------
 
 // The low 32 bits of the real truncated toward zero.
-DRAWING_BUILTIN(F_DrawSetColour) {
+RUNNER_BUILTIN(F_DrawSetColour) {
     Draw_SetColour(static_cast<uint32_t>(static_cast<uint64_t>(DoubleToInt64(Arg_ReadReal(args, 0)))));
 }
-DRAWING_BUILTIN(F_DrawSetAlpha) { Draw_SetAlpha(DrawArg_Float(args, 0)); }
-DRAWING_BUILTIN(F_DrawGetColour) { DrawResult_Real(result, Draw_GetColour() & 0xFFFFFFu); }
-DRAWING_BUILTIN(F_DrawGetAlpha) { DrawResult_Real(result, Draw_GetAlpha()); }
+RUNNER_BUILTIN(F_DrawSetAlpha) { Draw_SetAlpha(DrawArg_Float(args, 0)); }
+RUNNER_BUILTIN(F_DrawGetColour) { DrawResult_Real(result, Draw_GetColour() & 0xFFFFFFu); }
+RUNNER_BUILTIN(F_DrawGetAlpha) { DrawResult_Real(result, Draw_GetAlpha()); }
 
 // No clamping: a red of 256 carries into green (32-bit arithmetic).
-DRAWING_BUILTIN(F_MakeColourRgb) {
+RUNNER_BUILTIN(F_MakeColourRgb) {
     const auto red = static_cast<uint32_t>(DrawArg_Truncated(args, 0));
     const auto green = static_cast<uint32_t>(DrawArg_Truncated(args, 1));
     const auto blue = static_cast<uint32_t>(DrawArg_Truncated(args, 2));
     DrawResult_Real(result, static_cast<int32_t>((blue * 256u + green) * 256u + red));
 }
 
-DRAWING_BUILTIN(F_MakeColourHsv) {
+RUNNER_BUILTIN(F_MakeColourHsv) {
     const auto byte = [&](int32_t i) { return static_cast<uint8_t>(DrawArg_Rounded(args, i)); };
     DrawResult_Real(result, ColourHSV_ToColour(ColourHSV_Make(byte(0), byte(1), byte(2))));
 }
 
 // The remainders keep the sign of a negative colour.
-DRAWING_BUILTIN(F_ColourGetRed) { DrawResult_Real(result, DrawArg_Rounded(args, 0) % 256); }
-DRAWING_BUILTIN(F_ColourGetGreen) { DrawResult_Real(result, (DrawArg_Rounded(args, 0) / 256) % 256); }
-DRAWING_BUILTIN(F_ColourGetBlue) { DrawResult_Real(result, (DrawArg_Rounded(args, 0) / 65536) % 256); }
-DRAWING_BUILTIN(F_ColourGetHue) { DrawResult_Real(result, Colour_ToHSV(DrawArg_Colour(args, 0)).hue); }
-DRAWING_BUILTIN(F_ColourGetSaturation) { DrawResult_Real(result, Colour_ToHSV(DrawArg_Colour(args, 0)).saturation); }
-DRAWING_BUILTIN(F_ColourGetValue) { DrawResult_Real(result, Colour_ToHSV(DrawArg_Colour(args, 0)).value); }
+RUNNER_BUILTIN(F_ColourGetRed) { DrawResult_Real(result, DrawArg_Rounded(args, 0) % 256); }
+RUNNER_BUILTIN(F_ColourGetGreen) { DrawResult_Real(result, (DrawArg_Rounded(args, 0) / 256) % 256); }
+RUNNER_BUILTIN(F_ColourGetBlue) { DrawResult_Real(result, (DrawArg_Rounded(args, 0) / 65536) % 256); }
+RUNNER_BUILTIN(F_ColourGetHue) { DrawResult_Real(result, Colour_ToHSV(DrawArg_Colour(args, 0)).hue); }
+RUNNER_BUILTIN(F_ColourGetSaturation) { DrawResult_Real(result, Colour_ToHSV(DrawArg_Colour(args, 0)).saturation); }
+RUNNER_BUILTIN(F_ColourGetValue) { DrawResult_Real(result, Colour_ToHSV(DrawArg_Colour(args, 0)).value); }
 
-DRAWING_BUILTIN(F_MergeColour) {
+RUNNER_BUILTIN(F_MergeColour) {
     DrawResult_Real(result, Colour_Lerp(DrawArg_Colour(args, 0), DrawArg_Colour(args, 1), DrawArg_Float(args, 2)));
 }
 
 // Render state ----------------------------------------------------------------------
 
-DRAWING_BUILTIN(F_DrawSetBlendMode) { Graphics_SetBlendMode(DrawArg_Rounded(args, 0)); }
-DRAWING_BUILTIN(F_DrawSetBlendModeExt) {
+RUNNER_BUILTIN(F_DrawSetBlendMode) { Graphics_SetBlendMode(DrawArg_Rounded(args, 0)); }
+RUNNER_BUILTIN(F_DrawSetBlendModeExt) {
     Graphics_SetBlendFactors(DrawArg_Colour(args, 0), DrawArg_Colour(args, 1));
 }
-DRAWING_BUILTIN(F_DrawSetColourWriteEnable) {
+RUNNER_BUILTIN(F_DrawSetColourWriteEnable) {
     const auto on = [&](int32_t i) { return Arg_ReadReal(args, i) > 0.5; };
     Graphics_SetColourWriteEnable(on(0), on(1), on(2), on(3));
 }
-DRAWING_BUILTIN(F_DrawSetAlphaTest) {
+RUNNER_BUILTIN(F_DrawSetAlphaTest) {
     const bool on = Arg_ReadReal(args, 0) > 0.5;
     if (Graphics_Device() != nullptr) Graphics_SetAlphaTestEnable(on);
 }
-DRAWING_BUILTIN(F_DrawGetAlphaTest) { DrawResult_Real(result, Graphics_GetAlphaTestEnable() ? 1.0 : 0.0); }
-DRAWING_BUILTIN(F_DrawSetAlphaTestRefValue) { Graphics_SetAlphaTestRef(DrawArg_Colour(args, 0)); }
-DRAWING_BUILTIN(F_DrawGetAlphaTestRefValue) { DrawResult_Real(result, Graphics_GetAlphaTestRef()); }
+RUNNER_BUILTIN(F_DrawGetAlphaTest) { DrawResult_Real(result, Graphics_GetAlphaTestEnable() ? 1.0 : 0.0); }
+RUNNER_BUILTIN(F_DrawSetAlphaTestRefValue) { Graphics_SetAlphaTestRef(DrawArg_Colour(args, 0)); }
+RUNNER_BUILTIN(F_DrawGetAlphaTestRefValue) { DrawResult_Real(result, Graphics_GetAlphaTestRef()); }
 
 // Free primitives -------------------------------------------------------------------
 
-DRAWING_BUILTIN(F_DrawPrimitiveBegin) { Draw_PrimitiveBegin(DrawArg_Rounded(args, 0), -1); }
+RUNNER_BUILTIN(F_DrawPrimitiveBegin) { Draw_PrimitiveBegin(DrawArg_Rounded(args, 0), -1); }
 
-DRAWING_BUILTIN(F_DrawPrimitiveBeginTexture) {
+RUNNER_BUILTIN(F_DrawPrimitiveBeginTexture) {
     const int32_t kind = DrawArg_Rounded(args, 0);
     const int64_t value = Arg_ReadIntOrPointer(args, 1);
     if (value == -1) {
@@ -85,28 +85,28 @@ DRAWING_BUILTIN(F_DrawPrimitiveBeginTexture) {
     if (!begun) Code_Error_Report("Illegal texture supplied.", true);
 }
 
-DRAWING_BUILTIN(F_DrawPrimitiveEnd) { Draw_PrimitiveEnd(); }
-DRAWING_BUILTIN(F_DrawVertex) { Draw_Vertex(DrawArg_Float(args, 0), DrawArg_Float(args, 1)); }
-DRAWING_BUILTIN(F_DrawVertexColour) {
+RUNNER_BUILTIN(F_DrawPrimitiveEnd) { Draw_PrimitiveEnd(); }
+RUNNER_BUILTIN(F_DrawVertex) { Draw_Vertex(DrawArg_Float(args, 0), DrawArg_Float(args, 1)); }
+RUNNER_BUILTIN(F_DrawVertexColour) {
     Draw_VertexColour(DrawArg_Float(args, 0), DrawArg_Float(args, 1), DrawArg_Colour(args, 2), DrawArg_Float(args, 3));
 }
-DRAWING_BUILTIN(F_DrawVertexTexture) {
+RUNNER_BUILTIN(F_DrawVertexTexture) {
     Draw_VertexTexture(DrawArg_Float(args, 0), DrawArg_Float(args, 1), DrawArg_Float(args, 2), DrawArg_Float(args, 3));
 }
-DRAWING_BUILTIN(F_DrawVertexTextureColour) {
+RUNNER_BUILTIN(F_DrawVertexTextureColour) {
     Draw_VertexTextureColour(DrawArg_Float(args, 0), DrawArg_Float(args, 1), DrawArg_Float(args, 2),
                              DrawArg_Float(args, 3), DrawArg_Colour(args, 4), DrawArg_Float(args, 5));
 }
 
 // The corner-id switch and the texture flush -----------------------------------------
 
-DRAWING_BUILTIN(F_ShaderEnableCornerId) {
+RUNNER_BUILTIN(F_ShaderEnableCornerId) {
     const bool on = DrawArg_Flag(args, 0);
     if (Draw_State().cornerIds != on) GraphicsFlush();
     Draw_State().cornerIds = on;
 }
 
-DRAWING_BUILTIN(F_DrawTextureFlush) {
+RUNNER_BUILTIN(F_DrawTextureFlush) {
     GraphicsFlush();
     DrawResult_Real(result, 0.0);
 }

@@ -2,11 +2,11 @@
 
 #include "code/Profiler.h"
 #include "graphics/RenderStateCache.h"
+#include "graphics/VertexBatch.h"
 
 namespace {
 
 IRenderDevice* g_Device = nullptr;
-void (*g_DrawOpenBatch)() = nullptr;
 
 }  // namespace
 
@@ -16,8 +16,6 @@ void Graphics_SetDevice(IRenderDevice* device) { g_Device = device; }
 
 void GraphicsFlush() {
     const ProfiledSection profiled(kProfileMarker, kMarkerGraphicsFlush);
-    if (g_DrawOpenBatch != nullptr) g_DrawOpenBatch();
+    VertexBatch_DrawOpen();
     RenderStateCache_Apply();
 }
-
-void GraphicsFlush_SetBatchDrawer(void (*drawOpenBatch)()) { g_DrawOpenBatch = drawOpenBatch; }

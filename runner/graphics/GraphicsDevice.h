@@ -8,7 +8,5 @@ IRenderDevice* Graphics_Device();
 // Installs the device (the display layer; tests install a recording device).
 void Graphics_SetDevice(IRenderDevice* device);
 
-// Draws the open vertex batch and then sends the waiting render states. Until
-// the batching layer installs its drawer, only the states are sent.
+// Draws the open vertex batch and then sends the waiting render states.
 void GraphicsFlush();
-void GraphicsFlush_SetBatchDrawer(void (*drawOpenBatch)());

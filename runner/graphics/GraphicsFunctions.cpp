@@ -1,5 +1,6 @@
 #include "graphics/GraphicsFunctions.h"
 
+#include "core/HookCensus.h"
 #include "graphics/DrawingFunctions.h"
 
 namespace {
@@ -16,6 +17,9 @@ void (*g_Groups[static_cast<int32_t>(GraphicsFunctionGroup::Count)])() = {
     nullptr, nullptr, nullptr,  // tiles, surfaces, skeletons (the world's)
     &RegisterVectorSpriteSettingFunctions,
 };
+HOOK_CENSUS_TABLE(g_Groups, "graphics.FunctionGroups", displayAndWindow, screen, colour, renderState, shapes, primitives,
+                  textureQueries, text, sprites, backgrounds, shaderCornerId, tiles, surfaces, skeletons,
+                  vectorSpriteSettings);
 
 }  // namespace
 

@@ -1,7 +1,7 @@
 // InitGraphicsFunctions: the graphics family of built-ins, registered group by
 // group in a fixed order, which fixes their rows in the built-in table. Each
 // group is filled by the work that implements it; an empty group registers
-// nothing. Groups of higher areas (the room's tiles) are installed by the world.
+// nothing. Groups of higher areas (the room's tiles) are installed by the app's wiring.
 #pragma once
 
 #include <cstdint>

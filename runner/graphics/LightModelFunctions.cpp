@@ -33,23 +33,23 @@ void ReportBadLight(bool done) {
     if (!done) Code_Error_Report(kLightIndexMessage, false);
 }
 
-DRAWING_BUILTIN(F_LightDefineAmbient) {
+RUNNER_BUILTIN(F_LightDefineAmbient) {
     if (argc >= 1 && IsReal(args[0])) Light_SetAmbient(static_cast<uint32_t>(DoubleToInt64(args[0].real)));
 }
 
-DRAWING_BUILTIN(F_LightDefineDirection) {
+RUNNER_BUILTIN(F_LightDefineDirection) {
     DrawResult_Real(result, -1.0);
     ReportBadLight(Light_DefineDirection(DrawArg_Truncated(args, 0), DrawArg_Float(args, 1), DrawArg_Float(args, 2),
                                          DrawArg_Float(args, 3), DrawArg_Colour(args, 4)));
 }
 
-DRAWING_BUILTIN(F_LightDefinePoint) {
+RUNNER_BUILTIN(F_LightDefinePoint) {
     DrawResult_Real(result, -1.0);
     ReportBadLight(Light_DefinePoint(DrawArg_Truncated(args, 0), DrawArg_Float(args, 1), DrawArg_Float(args, 2),
                                      DrawArg_Float(args, 3), DrawArg_Float(args, 4), DrawArg_Colour(args, 5)));
 }
 
-DRAWING_BUILTIN(F_LightEnable) {
+RUNNER_BUILTIN(F_LightEnable) {
     DrawResult_Real(result, -1.0);
     ReportBadLight(Light_Enable(DrawArg_Truncated(args, 0), DrawArg_Flag(args, 1)));
 }
@@ -84,13 +84,13 @@ void F_ModelRecord(CTaggedValue&, CLiveInstance*, CLiveInstance*, int32_t argc, 
     Record(argc, args, kKind);
 }
 
-DRAWING_BUILTIN(F_ModelCreate) { DrawResult_Real(result, Model_Create()); }
-DRAWING_BUILTIN(F_ModelDestroy) { Model_Destroy(Rounded(argc, args, 0)); }
-DRAWING_BUILTIN(F_ModelClear) {
+RUNNER_BUILTIN(F_ModelCreate) { DrawResult_Real(result, Model_Create()); }
+RUNNER_BUILTIN(F_ModelDestroy) { Model_Destroy(Rounded(argc, args, 0)); }
+RUNNER_BUILTIN(F_ModelClear) {
     if (C3DModel* model = ModelOf(argc, args)) model->Clear();
 }
 
-DRAWING_BUILTIN(F_ModelLoad) {
+RUNNER_BUILTIN(F_ModelLoad) {
     DrawResult_Real(result, -1.0);
     if (argc < 2 || !IsReal(args[0]) || args[1].Kind() != KIND_STRING) return;
     const char* name = Arg_ReadString(args, 1);
@@ -99,13 +99,13 @@ DRAWING_BUILTIN(F_ModelLoad) {
     DrawResult_Real(result, found ? 1.0 : 0.0);
 }
 
-DRAWING_BUILTIN(F_ModelSave) {
+RUNNER_BUILTIN(F_ModelSave) {
     DrawResult_Real(result, -1.0);
     if (argc < 2 || !IsReal(args[0]) || args[1].Kind() != KIND_STRING) return;
     if (const C3DModel* model = ModelOf(argc, args)) Model_Save(*model, Arg_ReadString(args, 1));
 }
 
-DRAWING_BUILTIN(F_ModelDraw) {
+RUNNER_BUILTIN(F_ModelDraw) {
     C3DModel* model = ModelOf(argc, args);
     if (model == nullptr) return;
     const int64_t texture = argc > 4 ? Arg_ReadIntOrPointer(args, 4) : -1;

@@ -6,12 +6,14 @@
 
 #include "code/ArgReaders.h"
 #include "code/BuiltinFunctions.h"
+#include "core/HookCensus.h"
 #include "core/NumberConversion.h"
 #include "core/Random.h"
 #include "core/TaggedValue.h"
 #include "graphics/ParticleSystems.h"
 
 EffectRoomHooks g_EffectRoomHooks;
+HOOK_CENSUS_TABLE(g_EffectRoomHooks, "graphics.EffectRoomHooks", roomWidth, roomHeight, roomSpeed, framesPerSecond);
 
 namespace {
 
@@ -220,85 +222,81 @@ int32_t Effect_TypeHandle(int32_t index) { return index >= 0 && index < 35 ? g_E
 
 namespace {
 
-#define BUILTIN(name) void name(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t, CTaggedValue* args)
-
 int32_t H(const CTaggedValue* args, int32_t i) { return DoubleToInt32Round(Arg_ReadReal(args, i)); }
 uint32_t C(const CTaggedValue* args, int32_t i) { return static_cast<uint32_t>(H(args, i)); }
 float F(const CTaggedValue* args, int32_t i) { return static_cast<float>(Arg_ReadReal(args, i)); }
 bool B(const CTaggedValue* args, int32_t i) { return Arg_ReadReal(args, i) >= 0.5; }
 void SetReal(CTaggedValue& result, double v) { TaggedValue_SetReal(&result, v); }
 
-BUILTIN(F_PartTypeCreate) { (void)args; SetReal(result, ParticleType_Create()); }
-BUILTIN(F_PartTypeDestroy) { (void)result; ParticleType_Destroy(H(args, 0)); }
-BUILTIN(F_PartTypeExists) { SetReal(result, ParticleType_Exists(H(args, 0)) ? 1 : 0); }
-BUILTIN(F_PartTypeClear) { (void)result; ParticleType_Clear(H(args, 0)); }
-BUILTIN(F_PartTypeShape) { (void)result; ParticleType_SetShape(H(args, 0), H(args, 1)); }
-BUILTIN(F_PartTypeSprite) { (void)result; ParticleType_SetSprite(H(args, 0), H(args, 1), B(args, 2), B(args, 3), B(args, 4)); }
-BUILTIN(F_PartTypeSize) { (void)result; ParticleType_SetSize(H(args, 0), F(args, 1), F(args, 2), F(args, 3), F(args, 4)); }
-BUILTIN(F_PartTypeScale) { (void)result; ParticleType_SetScale(H(args, 0), F(args, 1), F(args, 2)); }
-BUILTIN(F_PartTypeLife) { (void)result; ParticleType_SetLife(H(args, 0), H(args, 1), H(args, 2)); }
-BUILTIN(F_PartTypeStep) { (void)result; ParticleType_SetStep(H(args, 0), H(args, 1), H(args, 2)); }
-BUILTIN(F_PartTypeDeath) { (void)result; ParticleType_SetDeath(H(args, 0), H(args, 1), H(args, 2)); }
-BUILTIN(F_PartTypeSpeed) { (void)result; ParticleType_SetSpeed(H(args, 0), F(args, 1), F(args, 2), F(args, 3), F(args, 4)); }
-BUILTIN(F_PartTypeDirection) { (void)result; ParticleType_SetDirection(H(args, 0), F(args, 1), F(args, 2), F(args, 3), F(args, 4)); }
-BUILTIN(F_PartTypeOrientation) {
+RUNNER_BUILTIN(F_PartTypeCreate) { (void)args; SetReal(result, ParticleType_Create()); }
+RUNNER_BUILTIN(F_PartTypeDestroy) { (void)result; ParticleType_Destroy(H(args, 0)); }
+RUNNER_BUILTIN(F_PartTypeExists) { SetReal(result, ParticleType_Exists(H(args, 0)) ? 1 : 0); }
+RUNNER_BUILTIN(F_PartTypeClear) { (void)result; ParticleType_Clear(H(args, 0)); }
+RUNNER_BUILTIN(F_PartTypeShape) { (void)result; ParticleType_SetShape(H(args, 0), H(args, 1)); }
+RUNNER_BUILTIN(F_PartTypeSprite) { (void)result; ParticleType_SetSprite(H(args, 0), H(args, 1), B(args, 2), B(args, 3), B(args, 4)); }
+RUNNER_BUILTIN(F_PartTypeSize) { (void)result; ParticleType_SetSize(H(args, 0), F(args, 1), F(args, 2), F(args, 3), F(args, 4)); }
+RUNNER_BUILTIN(F_PartTypeScale) { (void)result; ParticleType_SetScale(H(args, 0), F(args, 1), F(args, 2)); }
+RUNNER_BUILTIN(F_PartTypeLife) { (void)result; ParticleType_SetLife(H(args, 0), H(args, 1), H(args, 2)); }
+RUNNER_BUILTIN(F_PartTypeStep) { (void)result; ParticleType_SetStep(H(args, 0), H(args, 1), H(args, 2)); }
+RUNNER_BUILTIN(F_PartTypeDeath) { (void)result; ParticleType_SetDeath(H(args, 0), H(args, 1), H(args, 2)); }
+RUNNER_BUILTIN(F_PartTypeSpeed) { (void)result; ParticleType_SetSpeed(H(args, 0), F(args, 1), F(args, 2), F(args, 3), F(args, 4)); }
+RUNNER_BUILTIN(F_PartTypeDirection) { (void)result; ParticleType_SetDirection(H(args, 0), F(args, 1), F(args, 2), F(args, 3), F(args, 4)); }
+RUNNER_BUILTIN(F_PartTypeOrientation) {
     (void)result;
     ParticleType_SetOrientation(H(args, 0), F(args, 1), F(args, 2), F(args, 3), F(args, 4), B(args, 5));
 }
-BUILTIN(F_PartTypeGravity) { (void)result; ParticleType_SetGravity(H(args, 0), F(args, 1), F(args, 2)); }
-BUILTIN(F_PartTypeColourMix) { (void)result; ParticleType_SetColourMix(H(args, 0), C(args, 1), C(args, 2)); }
-BUILTIN(F_PartTypeColourRGB) {
+RUNNER_BUILTIN(F_PartTypeGravity) { (void)result; ParticleType_SetGravity(H(args, 0), F(args, 1), F(args, 2)); }
+RUNNER_BUILTIN(F_PartTypeColourMix) { (void)result; ParticleType_SetColourMix(H(args, 0), C(args, 1), C(args, 2)); }
+RUNNER_BUILTIN(F_PartTypeColourRGB) {
     (void)result;
     ParticleType_SetColourRGB(H(args, 0), C(args, 1), C(args, 2), C(args, 3), C(args, 4), C(args, 5), C(args, 6));
 }
-BUILTIN(F_PartTypeColourHSV) {
+RUNNER_BUILTIN(F_PartTypeColourHSV) {
     (void)result;
     ParticleType_SetColourHSV(H(args, 0), C(args, 1), C(args, 2), C(args, 3), C(args, 4), C(args, 5), C(args, 6));
 }
-BUILTIN(F_PartTypeColour1) { (void)result; ParticleType_SetColour1(H(args, 0), C(args, 1)); }
-BUILTIN(F_PartTypeColour2) { (void)result; ParticleType_SetColour2(H(args, 0), C(args, 1), C(args, 2)); }
-BUILTIN(F_PartTypeColour3) { (void)result; ParticleType_SetColour3(H(args, 0), C(args, 1), C(args, 2), C(args, 3)); }
-BUILTIN(F_PartTypeAlpha1) { (void)result; ParticleType_SetAlpha1(H(args, 0), F(args, 1)); }
-BUILTIN(F_PartTypeAlpha2) { (void)result; ParticleType_SetAlpha2(H(args, 0), F(args, 1), F(args, 2)); }
-BUILTIN(F_PartTypeAlpha3) { (void)result; ParticleType_SetAlpha3(H(args, 0), F(args, 1), F(args, 2), F(args, 3)); }
-BUILTIN(F_PartTypeBlend) { (void)result; ParticleType_SetBlend(H(args, 0), B(args, 1)); }
-BUILTIN(F_PartSystemCreate) { (void)args; SetReal(result, ParticleSystem_Create()); }
-BUILTIN(F_PartSystemDestroy) { (void)result; ParticleSystem_Destroy(H(args, 0)); }
-BUILTIN(F_PartSystemExists) { SetReal(result, ParticleSystem_Exists(H(args, 0)) ? 1 : 0); }
-BUILTIN(F_PartSystemClear) { (void)result; ParticleSystem_Clear(H(args, 0)); }
-BUILTIN(F_PartSystemDrawOrder) { (void)result; ParticleSystem_SetDrawOrder(H(args, 0), B(args, 1)); }
-BUILTIN(F_PartSystemDepth) { (void)result; ParticleSystem_SetDepth(H(args, 0), F(args, 1)); }
-BUILTIN(F_PartSystemPosition) { (void)result; ParticleSystem_SetPosition(H(args, 0), F(args, 1), F(args, 2)); }
-BUILTIN(F_PartSystemAutoUpdate) { (void)result; ParticleSystem_SetAutoUpdate(H(args, 0), B(args, 1)); }
-BUILTIN(F_PartSystemAutoDraw) { (void)result; ParticleSystem_SetAutoDraw(H(args, 0), B(args, 1)); }
-BUILTIN(F_PartSystemUpdate) { (void)result; ParticleSystem_Update(H(args, 0)); }
-BUILTIN(F_PartSystemDrawIt) { (void)result; ParticleSystem_Draw(H(args, 0)); }
-BUILTIN(F_PartParticlesCreate) {
+RUNNER_BUILTIN(F_PartTypeColour1) { (void)result; ParticleType_SetColour1(H(args, 0), C(args, 1)); }
+RUNNER_BUILTIN(F_PartTypeColour2) { (void)result; ParticleType_SetColour2(H(args, 0), C(args, 1), C(args, 2)); }
+RUNNER_BUILTIN(F_PartTypeColour3) { (void)result; ParticleType_SetColour3(H(args, 0), C(args, 1), C(args, 2), C(args, 3)); }
+RUNNER_BUILTIN(F_PartTypeAlpha1) { (void)result; ParticleType_SetAlpha1(H(args, 0), F(args, 1)); }
+RUNNER_BUILTIN(F_PartTypeAlpha2) { (void)result; ParticleType_SetAlpha2(H(args, 0), F(args, 1), F(args, 2)); }
+RUNNER_BUILTIN(F_PartTypeAlpha3) { (void)result; ParticleType_SetAlpha3(H(args, 0), F(args, 1), F(args, 2), F(args, 3)); }
+RUNNER_BUILTIN(F_PartTypeBlend) { (void)result; ParticleType_SetBlend(H(args, 0), B(args, 1)); }
+RUNNER_BUILTIN(F_PartSystemCreate) { (void)args; SetReal(result, ParticleSystem_Create()); }
+RUNNER_BUILTIN(F_PartSystemDestroy) { (void)result; ParticleSystem_Destroy(H(args, 0)); }
+RUNNER_BUILTIN(F_PartSystemExists) { SetReal(result, ParticleSystem_Exists(H(args, 0)) ? 1 : 0); }
+RUNNER_BUILTIN(F_PartSystemClear) { (void)result; ParticleSystem_Clear(H(args, 0)); }
+RUNNER_BUILTIN(F_PartSystemDrawOrder) { (void)result; ParticleSystem_SetDrawOrder(H(args, 0), B(args, 1)); }
+RUNNER_BUILTIN(F_PartSystemDepth) { (void)result; ParticleSystem_SetDepth(H(args, 0), F(args, 1)); }
+RUNNER_BUILTIN(F_PartSystemPosition) { (void)result; ParticleSystem_SetPosition(H(args, 0), F(args, 1), F(args, 2)); }
+RUNNER_BUILTIN(F_PartSystemAutoUpdate) { (void)result; ParticleSystem_SetAutoUpdate(H(args, 0), B(args, 1)); }
+RUNNER_BUILTIN(F_PartSystemAutoDraw) { (void)result; ParticleSystem_SetAutoDraw(H(args, 0), B(args, 1)); }
+RUNNER_BUILTIN(F_PartSystemUpdate) { (void)result; ParticleSystem_Update(H(args, 0)); }
+RUNNER_BUILTIN(F_PartSystemDrawIt) { (void)result; ParticleSystem_Draw(H(args, 0)); }
+RUNNER_BUILTIN(F_PartParticlesCreate) {
     (void)result;
     ParticleSystem_CreateParticles(H(args, 0), F(args, 1), F(args, 2), H(args, 3), H(args, 4));
 }
-BUILTIN(F_PartParticlesCreateColour) {
+RUNNER_BUILTIN(F_PartParticlesCreateColour) {
     (void)result;
     ParticleSystem_CreateParticlesColour(H(args, 0), F(args, 1), F(args, 2), H(args, 3), C(args, 4), H(args, 5));
 }
-BUILTIN(F_PartParticlesClear) { (void)result; ParticleSystem_ClearParticles(H(args, 0)); }
-BUILTIN(F_PartParticlesCount) { SetReal(result, ParticleSystem_Count(H(args, 0))); }
-BUILTIN(F_PartEmitterCreate) { SetReal(result, ParticleEmitter_Create(H(args, 0))); }
-BUILTIN(F_PartEmitterDestroy) { (void)result; ParticleEmitter_Destroy(H(args, 0), H(args, 1)); }
-BUILTIN(F_PartEmitterDestroyAll) { (void)result; ParticleEmitter_DestroyAll(H(args, 0)); }
-BUILTIN(F_PartEmitterExists) { SetReal(result, ParticleEmitter_Exists(H(args, 0), H(args, 1)) ? 1 : 0); }
-BUILTIN(F_PartEmitterClear) { (void)result; ParticleEmitter_Clear(H(args, 0), H(args, 1)); }
-BUILTIN(F_PartEmitterRegion) {
+RUNNER_BUILTIN(F_PartParticlesClear) { (void)result; ParticleSystem_ClearParticles(H(args, 0)); }
+RUNNER_BUILTIN(F_PartParticlesCount) { SetReal(result, ParticleSystem_Count(H(args, 0))); }
+RUNNER_BUILTIN(F_PartEmitterCreate) { SetReal(result, ParticleEmitter_Create(H(args, 0))); }
+RUNNER_BUILTIN(F_PartEmitterDestroy) { (void)result; ParticleEmitter_Destroy(H(args, 0), H(args, 1)); }
+RUNNER_BUILTIN(F_PartEmitterDestroyAll) { (void)result; ParticleEmitter_DestroyAll(H(args, 0)); }
+RUNNER_BUILTIN(F_PartEmitterExists) { SetReal(result, ParticleEmitter_Exists(H(args, 0), H(args, 1)) ? 1 : 0); }
+RUNNER_BUILTIN(F_PartEmitterClear) { (void)result; ParticleEmitter_Clear(H(args, 0), H(args, 1)); }
+RUNNER_BUILTIN(F_PartEmitterRegion) {
     (void)result;
     ParticleEmitter_SetRegion(H(args, 0), H(args, 1), F(args, 2), F(args, 3), F(args, 4), F(args, 5), H(args, 6), H(args, 7));
 }
-BUILTIN(F_PartEmitterBurst) { (void)result; ParticleEmitter_Burst(H(args, 0), H(args, 1), H(args, 2), H(args, 3)); }
-BUILTIN(F_PartEmitterStream) { (void)result; ParticleEmitter_Stream(H(args, 0), H(args, 1), H(args, 2), H(args, 3)); }
-BUILTIN(F_EffectCreateBelow) { (void)result; Effect_Create(true, H(args, 0), F(args, 1), F(args, 2), H(args, 3), C(args, 4)); }
-BUILTIN(F_EffectCreateAbove) { (void)result; Effect_Create(false, H(args, 0), F(args, 1), F(args, 2), H(args, 3), C(args, 4)); }
-BUILTIN(F_EffectClear) { (void)result; (void)args; Effect_Clear(); }
-
-#undef BUILTIN
+RUNNER_BUILTIN(F_PartEmitterBurst) { (void)result; ParticleEmitter_Burst(H(args, 0), H(args, 1), H(args, 2), H(args, 3)); }
+RUNNER_BUILTIN(F_PartEmitterStream) { (void)result; ParticleEmitter_Stream(H(args, 0), H(args, 1), H(args, 2), H(args, 3)); }
+RUNNER_BUILTIN(F_EffectCreateBelow) { (void)result; Effect_Create(true, H(args, 0), F(args, 1), F(args, 2), H(args, 3), C(args, 4)); }
+RUNNER_BUILTIN(F_EffectCreateAbove) { (void)result; Effect_Create(false, H(args, 0), F(args, 1), F(args, 2), H(args, 3), C(args, 4)); }
+RUNNER_BUILTIN(F_EffectClear) { (void)result; (void)args; Effect_Clear(); }
 
 }  // namespace
 

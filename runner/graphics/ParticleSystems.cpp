@@ -6,10 +6,12 @@
 #include "code/Profiler.h"
 #include "code/RuntimeError.h"
 #include "core/Console.h"
+#include "core/HookCensus.h"
 #include "core/Random.h"
 #include "graphics/Colour.h"
 
 ParticleSpriteHooks g_ParticleSpriteHooks;
+HOOK_CENSUS_TABLE(g_ParticleSpriteHooks, "graphics.ParticleSpriteHooks", frameCount, draw);
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "core/HookCensus.h"
 #include "core/Timer.h"
 #include "graphics/DebugOverlay.h"
 #include "graphics/Textures.h"
@@ -22,6 +23,7 @@ struct BarState {
 
 BarState g_Bars;
 int64_t (*g_Clock)() = nullptr;
+HOOK_CENSUS_TABLE(g_Clock, "graphics.TimingBarsClock", clock);
 
 struct LineVertex {
     float x, y, z;

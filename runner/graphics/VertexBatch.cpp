@@ -23,7 +23,6 @@ struct BatchState {
     int32_t used = 0;
     uint32_t facts = 0;  // what holds of every vertex of the open batch
     uint32_t drawCalls = 0;
-    bool installed = false;
     int32_t deviceBuffers = 0;     // device vertex buffers made, and their bytes
     int64_t deviceBufferBytes = 0;
 };
@@ -49,12 +48,6 @@ uint32_t FormatOfSize(uint32_t sizeOrFormat) {
     }
 }
 
-void Install() {
-    if (g_Batch.installed) return;
-    GraphicsFlush_SetBatchDrawer(&VertexBatch_DrawOpen);
-    g_Batch.installed = true;
-}
-
 bool CanAppend(int32_t kind, const DeviceTexture* texture, uint32_t format, int32_t count) {
     return g_Batch.openKind >= 0 && kind == g_Batch.openKind && texture == g_Batch.texture &&
            format == g_Batch.formatCode && IsListKind(kind) &&
@@ -77,7 +70,6 @@ uint32_t VertexFormat_ByteSize(uint32_t formatCode) {
 
 void* ReserveVertices(PrimitiveKind kind, const DeviceTexture* texture, uint32_t sizeOrFormat, int32_t count,
                       uint32_t facts) {
-    Install();
     const uint32_t format = FormatOfSize(sizeOrFormat);
     const auto kindValue = static_cast<int32_t>(kind);
     if (count <= 0) return nullptr;
@@ -186,13 +178,10 @@ uint32_t DrawCallCount() { return g_Batch.drawCalls; }
 void DrawCallCount_Reset() { g_Batch.drawCalls = 0; }
 
 void VertexBatch_Reset() {
-    const bool installed = g_Batch.installed;
     g_Batch.openKind = -1;
     g_Batch.texture = nullptr;
     g_Batch.used = 0;
     g_Batch.drawCalls = 0;
-    g_Batch.installed = installed;
-    Install();
 }
 
 void VertexBatch_Free() {

@@ -405,19 +405,6 @@ void F_VertexCreateBufferFromBufferExt(CTaggedValue& result, CLiveInstance*, CLi
                         }));
 }
 
-// What the buffer built-ins see of a vertex buffer.
-bool LookUpForBuffers(int32_t id, VertexBufferView* out) {
-    const CVertexBuffer* buffer = VertexBuffer_Get(id);
-    if (buffer == nullptr) return false;
-    out->data = buffer->frozen ? nullptr : buffer->data.data();
-    out->dataSize = static_cast<int64_t>(buffer->data.size());
-    out->vertexCount = buffer->vertexCount;
-    out->stride = buffer->contents != nullptr ? buffer->contents->stride : 0;
-    out->frozen = buffer->frozen;
-    out->hasFormat = buffer->contents != nullptr;
-    return true;
-}
-
 struct SwitchedRow {
     const char* name;
     BuiltinFn checked;
@@ -460,6 +447,18 @@ void ForEachSwitched(Visit visit) {
 
 }  // namespace
 
+bool VertexBuffer_ViewForBuffers(int32_t id, VertexBufferView* out) {
+    const CVertexBuffer* buffer = VertexBuffer_Get(id);
+    if (buffer == nullptr) return false;
+    out->data = buffer->frozen ? nullptr : buffer->data.data();
+    out->dataSize = static_cast<int64_t>(buffer->data.size());
+    out->vertexCount = buffer->vertexCount;
+    out->stride = buffer->contents != nullptr ? buffer->contents->stride : 0;
+    out->frozen = buffer->frozen;
+    out->hasFormat = buffer->contents != nullptr;
+    return true;
+}
+
 CVertexBuffer* VertexBuffer_Get(int32_t id) {
     if (id < 0 || static_cast<size_t>(id) >= g_Buffers.size()) return nullptr;
     return g_Buffers[static_cast<size_t>(id)].get();
@@ -500,5 +499,4 @@ void InitVertexBufferFunctions() {
     Code_Function_RegisterRows(kBufferRowsBefore);
     ForEachSwitched([](const SwitchedRow& row) { Code_Function_Register(row.name, row.checked, row.argCount); });
     Code_Function_RegisterRows(kBufferRowsAfter);
-    Buffer_SetVertexBufferLookup(&LookUpForBuffers);
 }

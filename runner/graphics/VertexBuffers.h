@@ -41,3 +41,8 @@ void VertexBuffer_FreeAll();
 void VertexBuilder_SelectChecked(bool checked);
 
 void InitVertexBufferFunctions();
+
+// What the buffer built-ins see of vertex buffer `id`; false when there is none
+// (the graphics wiring installs it for them).
+struct VertexBufferView;
+bool VertexBuffer_ViewForBuffers(int32_t id, VertexBufferView* out);

@@ -12,37 +12,35 @@
 
 namespace {
 
-#define BUILTIN(name) void name(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args)
-
 void SetPointer(CTaggedValue& result, void* pointer) {
     TaggedValue_Release(&result);
     result.kind = KIND_POINTER;
     result.ptr = pointer;
 }
 
-BUILTIN(F_SetProgramPriority) {
+RUNNER_BUILTIN(F_SetProgramPriority) {
     const int nice = ProgramPriority_NiceValue(DoubleToInt32Round(Arg_ReadReal(args, 0)));
     // Best effort: raising the priority needs a privilege the player may not have.
     setpriority(PRIO_PROCESS, 0, nice);
 }
 
-BUILTIN(F_SetApplicationTitle) {
+RUNNER_BUILTIN(F_SetApplicationTitle) {
     if (args[0].Kind() == KIND_STRING) Platform_WindowSystem().SetCaption(args[0].str != nullptr ? args[0].str : "");
 }
 
-BUILTIN(F_ClipboardHasText) { TaggedValue_SetReal(&result, Platform_WindowSystem().ClipboardHasText() ? 1.0 : 0.0); }
+RUNNER_BUILTIN(F_ClipboardHasText) { TaggedValue_SetReal(&result, Platform_WindowSystem().ClipboardHasText() ? 1.0 : 0.0); }
 
-BUILTIN(F_ClipboardGetText) { TaggedValue_SetString(&result, Platform_WindowSystem().ClipboardText().c_str()); }
+RUNNER_BUILTIN(F_ClipboardGetText) { TaggedValue_SetString(&result, Platform_WindowSystem().ClipboardText().c_str()); }
 
-BUILTIN(F_ClipboardSetText) {
+RUNNER_BUILTIN(F_ClipboardSetText) {
     const char* text = args[0].Kind() == KIND_STRING ? args[0].str : nullptr;
     if (text != nullptr && text[0] != '\0') Platform_WindowSystem().SetClipboardText(text);
     TaggedValue_SetReal(&result, 0.0);
 }
 
-BUILTIN(F_WindowHandle) { SetPointer(result, Platform_WindowSystem().NativeHandle()); }
+RUNNER_BUILTIN(F_WindowHandle) { SetPointer(result, Platform_WindowSystem().NativeHandle()); }
 
-BUILTIN(F_WindowDevice) { SetPointer(result, Display_State().device); }
+RUNNER_BUILTIN(F_WindowDevice) { SetPointer(result, Display_State().device); }
 
 }  // namespace
 

@@ -11,8 +11,6 @@
 
 namespace {
 
-#define BUILTIN(name) void name(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args)
-
 bool g_Warned = false;
 
 // The once-per-run warning of the calls that need pad support.
@@ -40,27 +38,27 @@ Gamepad* Prepare(CTaggedValue& result, int32_t argc, CTaggedValue* args, int32_t
 
 float Number(CTaggedValue* args, int32_t index) { return static_cast<float>(Arg_ReadReal(args, index)); }
 
-BUILTIN(F_GamepadIsSupported) {
+RUNNER_BUILTIN(F_GamepadIsSupported) {
     Prepare(result, argc, args, 0);
     TaggedValue_SetReal(&result, Gamepad_Supported() ? 1.0 : 0.0);
 }
-BUILTIN(F_GamepadGetDeviceCount) {
+RUNNER_BUILTIN(F_GamepadGetDeviceCount) {
     Prepare(result, argc, args, 0);
     TaggedValue_SetReal(&result, kGamepadSlots);
 }
-BUILTIN(F_GamepadIsConnected) {
+RUNNER_BUILTIN(F_GamepadIsConnected) {
     Gamepad* pad = Prepare(result, argc, args, 1);
     if (pad != nullptr) TaggedValue_SetReal(&result, pad->connected ? 1.0 : 0.0);
 }
-BUILTIN(F_GamepadGetDescription) {
+RUNNER_BUILTIN(F_GamepadGetDescription) {
     Gamepad* pad = Prepare(result, argc, args, 1);
     TaggedValue_SetString(&result, pad != nullptr ? pad->description : "");
 }
-BUILTIN(F_GamepadGetButtonThreshold) {
+RUNNER_BUILTIN(F_GamepadGetButtonThreshold) {
     Gamepad* pad = Prepare(result, argc, args, 1);
     if (pad != nullptr) TaggedValue_SetReal(&result, pad->threshold);
 }
-BUILTIN(F_GamepadSetButtonThreshold) {
+RUNNER_BUILTIN(F_GamepadSetButtonThreshold) {
     Gamepad* pad = Prepare(result, argc, args, 2);
     if (pad == nullptr) return;
     const float value = Number(args, 1);
@@ -70,11 +68,11 @@ BUILTIN(F_GamepadSetButtonThreshold) {
     }
     pad->threshold = value;
 }
-BUILTIN(F_GamepadGetAxisDeadzone) {
+RUNNER_BUILTIN(F_GamepadGetAxisDeadzone) {
     Gamepad* pad = Prepare(result, argc, args, 1);
     if (pad != nullptr) TaggedValue_SetReal(&result, pad->deadZone);
 }
-BUILTIN(F_GamepadSetAxisDeadzone) {
+RUNNER_BUILTIN(F_GamepadSetAxisDeadzone) {
     Gamepad* pad = Prepare(result, argc, args, 2);
     if (pad == nullptr) return;
     const float value = Number(args, 1);
@@ -84,11 +82,11 @@ BUILTIN(F_GamepadSetAxisDeadzone) {
     }
     pad->deadZone = value;
 }
-BUILTIN(F_GamepadButtonCount) {
+RUNNER_BUILTIN(F_GamepadButtonCount) {
     Gamepad* pad = Prepare(result, argc, args, 1);
     if (pad != nullptr && pad->connected) TaggedValue_SetReal(&result, pad->buttonCount);
 }
-BUILTIN(F_GamepadAxisCount) {
+RUNNER_BUILTIN(F_GamepadAxisCount) {
     Gamepad* pad = Prepare(result, argc, args, 1);
     if (pad != nullptr && pad->connected) TaggedValue_SetReal(&result, pad->axisCount);
 }
@@ -102,13 +100,13 @@ Gamepad* PrepareButton(CTaggedValue& result, int32_t argc, CTaggedValue* args, i
     return pad;
 }
 
-BUILTIN(F_GamepadButtonCheck) {
+RUNNER_BUILTIN(F_GamepadButtonCheck) {
     int32_t slot = 0;
     Gamepad* pad = PrepareButton(result, argc, args, &slot);
     if (pad == nullptr) return;
     TaggedValue_SetReal(&result, Gamepad_ButtonValue(*pad, slot, false) >= pad->threshold ? 1.0 : 0.0);
 }
-BUILTIN(F_GamepadButtonCheckPressed) {
+RUNNER_BUILTIN(F_GamepadButtonCheckPressed) {
     int32_t slot = 0;
     Gamepad* pad = PrepareButton(result, argc, args, &slot);
     if (pad == nullptr) return;
@@ -116,7 +114,7 @@ BUILTIN(F_GamepadButtonCheckPressed) {
     const bool before = Gamepad_ButtonValue(*pad, slot, true) >= pad->threshold;
     TaggedValue_SetReal(&result, now && !before ? 1.0 : 0.0);
 }
-BUILTIN(F_GamepadButtonCheckReleased) {
+RUNNER_BUILTIN(F_GamepadButtonCheckReleased) {
     int32_t slot = 0;
     Gamepad* pad = PrepareButton(result, argc, args, &slot);
     if (pad == nullptr) return;
@@ -124,26 +122,26 @@ BUILTIN(F_GamepadButtonCheckReleased) {
     const bool before = Gamepad_ButtonValue(*pad, slot, true) >= pad->threshold;
     TaggedValue_SetReal(&result, !now && before ? 1.0 : 0.0);
 }
-BUILTIN(F_GamepadButtonValue) {
+RUNNER_BUILTIN(F_GamepadButtonValue) {
     int32_t slot = 0;
     Gamepad* pad = PrepareButton(result, argc, args, &slot);
     if (pad != nullptr) TaggedValue_SetReal(&result, Gamepad_ButtonValue(*pad, slot, false));
 }
-BUILTIN(F_GamepadAxisValue) {
+RUNNER_BUILTIN(F_GamepadAxisValue) {
     Gamepad* pad = Prepare(result, argc, args, 2);
     WarnWithoutSupport();
     if (pad == nullptr) return;
     const int32_t index = Gamepad_AxisIndex(DoubleToInt32Round(Arg_ReadReal(args, 1)));
     TaggedValue_SetReal(&result, Gamepad_AxisValue(*pad, index));
 }
-BUILTIN(F_GamepadSetVibration) {
+RUNNER_BUILTIN(F_GamepadSetVibration) {
     Gamepad* pad = Prepare(result, argc, args, 3);
     WarnWithoutSupport();
     if (pad == nullptr) return;
     pad->leftMotor = std::clamp(Number(args, 1), 0.0f, 1.0f);
     pad->rightMotor = std::clamp(Number(args, 2), 0.0f, 1.0f);
 }
-BUILTIN(F_GamepadSetColour) {
+RUNNER_BUILTIN(F_GamepadSetColour) {
     Gamepad* pad = Prepare(result, argc, args, 2);
     WarnWithoutSupport();
     if (pad == nullptr) return;

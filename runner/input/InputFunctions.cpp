@@ -1,14 +1,14 @@
 #include "input/InputFunctions.h"
 
-#include <chrono>
 #include <cmath>
-#include <thread>
 
 #include "code/ArgReaders.h"
 #include "code/BuiltinFunctions.h"
 #include "code/RuntimeError.h"
+#include "core/HookCensus.h"
 #include "core/NumberConversion.h"
 #include "core/TaggedValue.h"
+#include "core/Timer.h"
 #include "input/InputState.h"
 #include "input/Joysticks.h"
 #include "input/ViewTransform.h"
@@ -17,23 +17,14 @@
 #include "platform/VirtualKeys.h"
 
 InputPumpServices g_InputPumpServices;
+HOOK_CENSUS_TABLE(g_InputPumpServices, "input.InputPumpServices", pump);
 
 namespace {
-
-#define BUILTIN(name) void name(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args)
 
 constexpr int32_t kWaitStepMs = 50;
 bool g_DoubleClickEnabled = false;
 
 bool Pump() { return g_InputPumpServices.pump != nullptr ? g_InputPumpServices.pump() : Window_PumpMessages(); }
-
-void Sleep(int32_t ms) {
-    if (g_InputPumpServices.sleepMilliseconds != nullptr) {
-        g_InputPumpServices.sleepMilliseconds(ms);
-    } else {
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-    }
-}
 
 void SetBool(CTaggedValue& result, bool value) { TaggedValue_SetReal(&result, value ? 1.0 : 0.0); }
 
@@ -63,37 +54,37 @@ bool ButtonQuery(bool (*entry)(int32_t, int32_t), int32_t device, int32_t button
     return entry(button, device);
 }
 
-BUILTIN(F_KeyboardGetNumlock) {
+RUNNER_BUILTIN(F_KeyboardGetNumlock) {
     SetBool(result, KeyInjection_NumLockOn() && !KeyInjection_HeldNow(VirtualKey::kNumLock));
 }
-BUILTIN(F_KeyboardSetNumlock) {
+RUNNER_BUILTIN(F_KeyboardSetNumlock) {
     const bool wanted = argc > 0 && Arg_ReadReal(args, 0) >= 0.5;
     if (wanted == KeyInjection_NumLockOn()) return;
     KeyInjection_Send(VirtualKey::kNumLock, true);
     KeyInjection_Send(VirtualKey::kNumLock, false);
 }
-BUILTIN(F_KeyboardKeyPress) { KeyInjection_Send(RoundedArg(argc, args, 0), true); }
-BUILTIN(F_KeyboardKeyRelease) { KeyInjection_Send(RoundedArg(argc, args, 0), false); }
-BUILTIN(F_KeyboardSetMap) { Input_SetKeyMap(RoundedArg(argc, args, 0), RoundedArg(argc, args, 1)); }
-BUILTIN(F_KeyboardGetMap) { TaggedValue_SetReal(&result, Input_MapKey(RoundedArg(argc, args, 0))); }
-BUILTIN(F_KeyboardUnsetMap) { Input_ResetKeyMap(); }
-BUILTIN(F_KeyboardCheck) { SetBool(result, KeyQuery(&Input_KeyDown, RoundedArg(argc, args, 0))); }
-BUILTIN(F_KeyboardCheckPressed) { SetBool(result, KeyQuery(&Input_KeyPressed, RoundedArg(argc, args, 0))); }
-BUILTIN(F_KeyboardCheckReleased) { SetBool(result, KeyQuery(&Input_KeyReleased, RoundedArg(argc, args, 0))); }
-BUILTIN(F_KeyboardCheckDirect) {
+RUNNER_BUILTIN(F_KeyboardKeyPress) { KeyInjection_Send(RoundedArg(argc, args, 0), true); }
+RUNNER_BUILTIN(F_KeyboardKeyRelease) { KeyInjection_Send(RoundedArg(argc, args, 0), false); }
+RUNNER_BUILTIN(F_KeyboardSetMap) { Input_SetKeyMap(RoundedArg(argc, args, 0), RoundedArg(argc, args, 1)); }
+RUNNER_BUILTIN(F_KeyboardGetMap) { TaggedValue_SetReal(&result, Input_MapKey(RoundedArg(argc, args, 0))); }
+RUNNER_BUILTIN(F_KeyboardUnsetMap) { Input_ResetKeyMap(); }
+RUNNER_BUILTIN(F_KeyboardCheck) { SetBool(result, KeyQuery(&Input_KeyDown, RoundedArg(argc, args, 0))); }
+RUNNER_BUILTIN(F_KeyboardCheckPressed) { SetBool(result, KeyQuery(&Input_KeyPressed, RoundedArg(argc, args, 0))); }
+RUNNER_BUILTIN(F_KeyboardCheckReleased) { SetBool(result, KeyQuery(&Input_KeyReleased, RoundedArg(argc, args, 0))); }
+RUNNER_BUILTIN(F_KeyboardCheckDirect) {
     const int32_t key = argc > 0 ? static_cast<int32_t>(std::trunc(Arg_ReadReal(args, 0))) : 0;
     SetBool(result, key >= 0 && key < kInputKeys && KeyInjection_HeldNow(key));
 }
 
-BUILTIN(F_MouseCheckButton) { SetBool(result, ButtonQuery(&Input_MouseDown, 0, RoundedArg(argc, args, 0))); }
-BUILTIN(F_MouseCheckButtonPressed) {
+RUNNER_BUILTIN(F_MouseCheckButton) { SetBool(result, ButtonQuery(&Input_MouseDown, 0, RoundedArg(argc, args, 0))); }
+RUNNER_BUILTIN(F_MouseCheckButtonPressed) {
     SetBool(result, ButtonQuery(&Input_MousePressed, 0, RoundedArg(argc, args, 0)));
 }
-BUILTIN(F_MouseCheckButtonReleased) {
+RUNNER_BUILTIN(F_MouseCheckButtonReleased) {
     SetBool(result, ButtonQuery(&Input_MouseReleased, 0, RoundedArg(argc, args, 0)));
 }
-BUILTIN(F_MouseWheelUp) { SetBool(result, Input_WheelUp(0)); }
-BUILTIN(F_MouseWheelDown) { SetBool(result, Input_WheelDown(0)); }
+RUNNER_BUILTIN(F_MouseWheelUp) { SetBool(result, Input_WheelUp(0)); }
+RUNNER_BUILTIN(F_MouseWheelDown) { SetBool(result, Input_WheelDown(0)); }
 
 // The joystick's capabilities or position; false when it cannot be read.
 bool JoystickCapsOf(int32_t argc, const CTaggedValue* args, JoystickCaps* caps) {
@@ -105,55 +96,55 @@ bool JoystickPositionOf(int32_t argc, const CTaggedValue* args, JoystickPosition
     return source != nullptr && source->Position(Joystick_IndexOf(RoundedArg(argc, args, 0)), position);
 }
 
-BUILTIN(F_JoystickExists) {
+RUNNER_BUILTIN(F_JoystickExists) {
     JoystickPosition position;
     SetBool(result, JoystickPositionOf(argc, args, &position));
 }
-BUILTIN(F_JoystickDirection) {
+RUNNER_BUILTIN(F_JoystickDirection) {
     JoystickPosition position;
     const bool read = JoystickPositionOf(argc, args, &position);
     TaggedValue_SetReal(&result, read ? Joystick_Direction(position.axis[0], position.axis[1]) : 101);
 }
-BUILTIN(F_JoystickName) {
+RUNNER_BUILTIN(F_JoystickName) {
     JoystickCaps caps;
     TaggedValue_SetString(&result, JoystickCapsOf(argc, args, &caps) ? caps.name.c_str() : "");
 }
-BUILTIN(F_JoystickAxes) {
+RUNNER_BUILTIN(F_JoystickAxes) {
     JoystickCaps caps;
     TaggedValue_SetReal(&result, JoystickCapsOf(argc, args, &caps) ? caps.axes : 0);
 }
-BUILTIN(F_JoystickButtons) {
+RUNNER_BUILTIN(F_JoystickButtons) {
     JoystickCaps caps;
     TaggedValue_SetReal(&result, JoystickCapsOf(argc, args, &caps) ? caps.buttons : 0);
 }
-BUILTIN(F_JoystickHasPov) {
+RUNNER_BUILTIN(F_JoystickHasPov) {
     JoystickCaps caps;
     SetBool(result, JoystickCapsOf(argc, args, &caps) && caps.hasHat);
 }
-BUILTIN(F_JoystickCheckButton) {
+RUNNER_BUILTIN(F_JoystickCheckButton) {
     JoystickPosition position;
     const int32_t button = RoundedArg(argc, args, 1);
     const bool read = button >= 1 && button <= 32 && JoystickPositionOf(argc, args, &position);
     SetBool(result, read && ((position.buttons >> (button - 1)) & 1u) != 0);
 }
 template <int Axis>
-BUILTIN(F_JoystickAxis) {
+RUNNER_BUILTIN(F_JoystickAxis) {
     JoystickPosition position;
     const bool read = JoystickPositionOf(argc, args, &position);
     TaggedValue_SetReal(&result, read ? position.axis[Axis] / 32767.0 - 1.0 : 0.0);
 }
-BUILTIN(F_JoystickPov) {
+RUNNER_BUILTIN(F_JoystickPov) {
     JoystickPosition position;
     const bool read = JoystickPositionOf(argc, args, &position);
     const bool centred = !read || position.hat < 0 || position.hat > 36000;
     TaggedValue_SetReal(&result, centred ? -1.0 : position.hat / 100.0);
 }
 
-BUILTIN(F_KeyboardClear) {
+RUNNER_BUILTIN(F_KeyboardClear) {
     Pump();
     Input_ClearKey(RoundedArg(argc, args, 0));
 }
-BUILTIN(F_MouseClear) {
+RUNNER_BUILTIN(F_MouseClear) {
     Pump();
     const int32_t button = RoundedArg(argc, args, 0);
     if (button == -1) {
@@ -162,50 +153,50 @@ BUILTIN(F_MouseClear) {
         Input_ClearMouseButton(button, 0);
     }
 }
-BUILTIN(F_IoClear) {
+RUNNER_BUILTIN(F_IoClear) {
     Pump();
     Input_ClearAll();
 }
-BUILTIN(F_IoHandle) { Pump(); }
-BUILTIN(F_DeviceMouseDbclickEnable) { g_DoubleClickEnabled = argc > 0 && Arg_ReadReal(args, 0) > 0.5; }
+RUNNER_BUILTIN(F_IoHandle) { Pump(); }
+RUNNER_BUILTIN(F_DeviceMouseDbclickEnable) { g_DoubleClickEnabled = argc > 0 && Arg_ReadReal(args, 0) > 0.5; }
 
 // Waits until the window procedure records a key (or a button); a quit message
 // ends the wait with 0, so a closed window never hangs the game.
-BUILTIN(F_KeyboardWait) {
+RUNNER_BUILTIN(F_KeyboardWait) {
     Input_SetLastKey(0);
     bool quit = Pump();
     while (!quit && Input_PendingLastKey() == 0) {
-        Sleep(kWaitStepMs);
+        Thread_Sleep(kWaitStepMs);
         quit = Pump();
     }
     TaggedValue_SetReal(&result, quit ? 0 : Input_PendingLastKey());
 }
-BUILTIN(F_MouseWait) {
+RUNNER_BUILTIN(F_MouseWait) {
     Input_ForgetLastButton();
     bool quit = Pump();
     while (!quit && Input_PendingLastButton() == 0) {
-        Sleep(kWaitStepMs);
+        Thread_Sleep(kWaitStepMs);
         quit = Pump();
     }
     TaggedValue_SetReal(&result, quit ? 0 : Input_PendingLastButton());
 }
-BUILTIN(F_BrowserInputCapture) {}
+RUNNER_BUILTIN(F_BrowserInputCapture) {}
 
 int32_t DeviceArg(int32_t argc, const CTaggedValue* args) { return RoundedArg(argc, args, 0); }
 
-BUILTIN(F_DeviceMouseCheckButton) {
+RUNNER_BUILTIN(F_DeviceMouseCheckButton) {
     SetBool(result, ButtonQuery(&Input_MouseDown, DeviceArg(argc, args), RoundedArg(argc, args, 1)));
 }
-BUILTIN(F_DeviceMouseCheckButtonPressed) {
+RUNNER_BUILTIN(F_DeviceMouseCheckButtonPressed) {
     SetBool(result, ButtonQuery(&Input_MousePressed, DeviceArg(argc, args), RoundedArg(argc, args, 1)));
 }
-BUILTIN(F_DeviceMouseCheckButtonReleased) {
+RUNNER_BUILTIN(F_DeviceMouseCheckButtonReleased) {
     SetBool(result, ButtonQuery(&Input_MouseReleased, DeviceArg(argc, args), RoundedArg(argc, args, 1)));
 }
-BUILTIN(F_DeviceMouseX) { TaggedValue_SetReal(&result, Input_MouseRoomX(DeviceArg(argc, args))); }
-BUILTIN(F_DeviceMouseY) { TaggedValue_SetReal(&result, Input_MouseRoomY(DeviceArg(argc, args))); }
-BUILTIN(F_DeviceMouseRawX) { TaggedValue_SetReal(&result, Input_MouseClientX(DeviceArg(argc, args))); }
-BUILTIN(F_DeviceMouseRawY) { TaggedValue_SetReal(&result, Input_MouseClientY(DeviceArg(argc, args))); }
+RUNNER_BUILTIN(F_DeviceMouseX) { TaggedValue_SetReal(&result, Input_MouseRoomX(DeviceArg(argc, args))); }
+RUNNER_BUILTIN(F_DeviceMouseY) { TaggedValue_SetReal(&result, Input_MouseRoomY(DeviceArg(argc, args))); }
+RUNNER_BUILTIN(F_DeviceMouseRawX) { TaggedValue_SetReal(&result, Input_MouseClientX(DeviceArg(argc, args))); }
+RUNNER_BUILTIN(F_DeviceMouseRawY) { TaggedValue_SetReal(&result, Input_MouseClientY(DeviceArg(argc, args))); }
 
 // Exactly one number, else the non-fatal report.
 bool OneNumber(int32_t argc, const CTaggedValue* args, const char* message) {
@@ -213,11 +204,11 @@ bool OneNumber(int32_t argc, const CTaggedValue* args, const char* message) {
     Code_Error_Report(message, false);
     return false;
 }
-BUILTIN(F_DeviceMouseXToGui) {
+RUNNER_BUILTIN(F_DeviceMouseXToGui) {
     if (!OneNumber(argc, args, "Too few arguments to device_mouse_x_to_gui()")) return;
     TaggedValue_SetReal(&result, Input_MouseGuiX(DeviceArg(argc, args)));
 }
-BUILTIN(F_DeviceMouseYToGui) {
+RUNNER_BUILTIN(F_DeviceMouseYToGui) {
     if (!OneNumber(argc, args, "Too few arguments to device_mouse_y_to_gui()")) return;
     TaggedValue_SetReal(&result, Input_MouseGuiY(DeviceArg(argc, args)));
 }

@@ -14,6 +14,5 @@ void RegisterDeviceMouseFunctions();
 // which also ends the game on a quit message). True when the game is to end.
 struct InputPumpServices {
     bool (*pump)() = nullptr;
-    void (*sleepMilliseconds)(int32_t) = nullptr;
 };
 extern InputPumpServices g_InputPumpServices;

@@ -2,12 +2,15 @@
 
 #include <string>
 
+#include "core/HookCensus.h"
 #include "input/InputState.h"
 #include "input/Joysticks.h"
 #include "platform/PlatformInput.h"
 
 InputDevices g_InputGamepads;
 InputDevices g_InputVirtualKeys;
+HOOK_CENSUS_TABLE(g_InputGamepads, "input.Gamepads", start, stop);
+HOOK_CENSUS_TABLE(g_InputVirtualKeys, "input.VirtualKeys", start, stop);
 
 namespace {
 

@@ -3,12 +3,14 @@
 #include <array>
 #include <cstring>
 
+#include "core/HookCensus.h"
 #include "core/Utf8.h"
 #include "input/InputRecording.h"
 #include "platform/PlatformWindow.h"
 #include "platform/WindowSystem.h"
 
 InputPollers g_InputPollers;
+HOOK_CENSUS_TABLE(g_InputPollers, "input.InputPollers", gamepads, virtualKeys);
 
 namespace {
 

@@ -1,8 +1,11 @@
 #include "input/Joysticks.h"
 
+#include "core/HookCensus.h"
+
 namespace {
 IJoystickSource* g_Source = nullptr;
-}
+HOOK_CENSUS_TABLE(g_Source, "input.JoystickSource", source);
+}  // namespace
 
 void Joysticks_SetSource(IJoystickSource* source) { g_Source = source; }
 IJoystickSource* Joysticks_Source() { return g_Source; }

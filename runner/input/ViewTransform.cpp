@@ -2,10 +2,12 @@
 
 #include <cmath>
 
+#include "core/HookCensus.h"
 #include "core/NumberConversion.h"
 #include "input/InputState.h"
 
 ViewMappingServices g_ViewMappingServices;
+HOOK_CENSUS_TABLE(g_ViewMappingServices, "input.ViewMappingServices", fill);
 
 namespace {
 

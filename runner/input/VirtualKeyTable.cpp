@@ -11,11 +11,13 @@
 #include "code/BuiltinFunctions.h"
 #include "code/Constants.h"
 #include "code/RuntimeError.h"
+#include "core/HookCensus.h"
 #include "core/TaggedValue.h"
 #include "ds/Buffer.h"
 #include "input/InputState.h"
 
 VirtualKeyServices g_VirtualKeyServices;
+HOOK_CENSUS_TABLE(g_VirtualKeyServices, "input.VirtualKeyServices", windowToGui);
 
 namespace {
 
@@ -219,8 +221,6 @@ namespace {
 
 const bool g_TableReady = (VirtualKey_Create(), true);
 
-#define BUILTIN(name) void name(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args)
-
 // The record a handle names, or -1 after the report.
 int32_t RecordOfHandle(int32_t argc, const CTaggedValue* args) {
     if (argc != 1) {
@@ -240,7 +240,7 @@ int32_t RecordOfHandle(int32_t argc, const CTaggedValue* args) {
     return handle - 1;
 }
 
-BUILTIN(F_VirtualKeyAdd) {
+RUNNER_BUILTIN(F_VirtualKeyAdd) {
     TaggedValue_SetReal(&result, 0.0);
     if (argc != 5) {
         Code_Error_Report("Illegal argument count", false);
@@ -264,19 +264,19 @@ BUILTIN(F_VirtualKeyAdd) {
     TaggedValue_SetReal(&result, index + 1);
 }
 
-BUILTIN(F_VirtualKeyDelete) {
+RUNNER_BUILTIN(F_VirtualKeyDelete) {
     TaggedValue_SetReal(&result, 0.0);
     const int32_t index = RecordOfHandle(argc, args);
     if (index >= 0) VirtualKey_Delete(index);
 }
 
-BUILTIN(F_VirtualKeyShow) {
+RUNNER_BUILTIN(F_VirtualKeyShow) {
     TaggedValue_SetReal(&result, 0.0);
     const int32_t index = RecordOfHandle(argc, args);
     if (index >= 0) g_Records[index].flagsAndIndex |= kVirtualKeyVisible;
 }
 
-BUILTIN(F_VirtualKeyHide) {
+RUNNER_BUILTIN(F_VirtualKeyHide) {
     TaggedValue_SetReal(&result, 0.0);
     const int32_t index = RecordOfHandle(argc, args);
     if (index >= 0) g_Records[index].flagsAndIndex &= ~kVirtualKeyVisible;

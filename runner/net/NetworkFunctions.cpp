@@ -18,9 +18,6 @@
 
 struct CLiveInstance;
 
-#define NETWORK_BUILTIN(name) \
-    void name(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args)
-
 namespace {
 
 constexpr int32_t kSocketReceiveBufferSize = 65536;
@@ -168,7 +165,7 @@ void SendUdp(CTaggedValue& result, int32_t argc, CTaggedValue* args, bool framed
 
 }  // namespace
 
-NETWORK_BUILTIN(F_NetworkCreateSocket) {
+RUNNER_BUILTIN(F_NetworkCreateSocket) {
     TaggedValue_SetReal(&result, -1.0);
     if (!ArgumentsAre(argc, args, 1)) return;
     StartNetworkOnce();
@@ -184,14 +181,14 @@ NETWORK_BUILTIN(F_NetworkCreateSocket) {
     TaggedValue_SetReal(&result, slot);
 }
 
-NETWORK_BUILTIN(F_NetworkCreateServer) { CreateServer(result, argc, args, false); }
-NETWORK_BUILTIN(F_NetworkCreateServerRaw) { CreateServer(result, argc, args, true); }
-NETWORK_BUILTIN(F_NetworkConnect) { ConnectSlot(result, argc, args, true); }
-NETWORK_BUILTIN(F_NetworkConnectRaw) { ConnectSlot(result, argc, args, false); }
-NETWORK_BUILTIN(F_NetworkSendPacket) { SendOnSlot(result, argc, args, true); }
-NETWORK_BUILTIN(F_NetworkSendRaw) { SendOnSlot(result, argc, args, false); }
+RUNNER_BUILTIN(F_NetworkCreateServer) { CreateServer(result, argc, args, false); }
+RUNNER_BUILTIN(F_NetworkCreateServerRaw) { CreateServer(result, argc, args, true); }
+RUNNER_BUILTIN(F_NetworkConnect) { ConnectSlot(result, argc, args, true); }
+RUNNER_BUILTIN(F_NetworkConnectRaw) { ConnectSlot(result, argc, args, false); }
+RUNNER_BUILTIN(F_NetworkSendPacket) { SendOnSlot(result, argc, args, true); }
+RUNNER_BUILTIN(F_NetworkSendRaw) { SendOnSlot(result, argc, args, false); }
 
-NETWORK_BUILTIN(F_NetworkSendBroadcast) {
+RUNNER_BUILTIN(F_NetworkSendBroadcast) {
     TaggedValue_SetReal(&result, 0.0);
     if (!ArgumentsAre(argc, args, 4)) return;
     StartNetworkOnce();
@@ -207,10 +204,10 @@ NETWORK_BUILTIN(F_NetworkSendBroadcast) {
     TaggedValue_SetReal(&result, sent == 0 ? range->size : sent);
 }
 
-NETWORK_BUILTIN(F_NetworkSendUdp) { SendUdp(result, argc, args, true); }
-NETWORK_BUILTIN(F_NetworkSendUdpRaw) { SendUdp(result, argc, args, false); }
+RUNNER_BUILTIN(F_NetworkSendUdp) { SendUdp(result, argc, args, true); }
+RUNNER_BUILTIN(F_NetworkSendUdpRaw) { SendUdp(result, argc, args, false); }
 
-NETWORK_BUILTIN(F_NetworkResolve) {
+RUNNER_BUILTIN(F_NetworkResolve) {
     TaggedValue_SetString(&result, "");
     if (!ArgumentsAre(argc, args, 1, {0})) return;
     StartNetworkOnce();
@@ -219,19 +216,19 @@ NETWORK_BUILTIN(F_NetworkResolve) {
 }
 
 // Data arrives only through the data events.
-NETWORK_BUILTIN(F_NetworkReceivePacket) {
+RUNNER_BUILTIN(F_NetworkReceivePacket) {
     TaggedValue_SetReal(&result, 0.0);
     if (!ArgumentsAre(argc, args, 3)) return;
     if (Buffer_Get(IntOf(args[1])) == nullptr) Code_Error_Report("Illegal Buffer ID", false);
 }
 
-NETWORK_BUILTIN(F_NetworkDestroy) {
+RUNNER_BUILTIN(F_NetworkDestroy) {
     TaggedValue_SetReal(&result, -1.0);
     if (!ArgumentsAre(argc, args, 1)) return;
     Network_DestroySlot(IntOf(args[0]));
 }
 
-NETWORK_BUILTIN(F_NetworkSetTimeout) {
+RUNNER_BUILTIN(F_NetworkSetTimeout) {
     TaggedValue_SetReal(&result, 0.0);
     if (!ArgumentsAre(argc, args, 3)) return;
     const NetworkSlot* slot = UsedSlot(IntOf(args[0]));
@@ -240,7 +237,7 @@ NETWORK_BUILTIN(F_NetworkSetTimeout) {
     TaggedValue_SetReal(&result, socket->SetTimeouts(IntOf(args[1]), IntOf(args[2])));
 }
 
-NETWORK_BUILTIN(F_NetworkSetConfig) {
+RUNNER_BUILTIN(F_NetworkSetConfig) {
     TaggedValue_SetReal(&result, 0.0);
     if (!ArgumentsAre(argc, args, 2)) return;
     switch (IntOf(args[0])) {

@@ -2,6 +2,7 @@
 // write-back to their instances.
 #include "physics/PhysicsWorld.h"
 
+#include "core/HookCensus.h"
 #include "physics/InstanceBody.h"
 #include "physics/PhysicsAssert.h"
 #include "physics/PhysicsDebugRender.h"
@@ -12,6 +13,8 @@
 #include <cmath>
 
 PhysicsInstanceServices g_PhysicsInstanceServices;
+HOOK_CENSUS_TABLE(g_PhysicsInstanceServices, "physics.PhysicsInstanceServices", bodyOf, setBody, x, y, imageAngle, place,
+                  objectIndex, objectName, parentIndex, collisionPairCount, collisionPair, performCollision, currentWorld);
 
 namespace {
 

@@ -3,7 +3,7 @@
 // runs its own loop (pump the window's events, draw, present) until Enter,
 // Escape, a click on OK or Cancel, or the window's closing ends it; a modeless
 // panel lives across the game's frames and is drawn with them. The panel
-// reaches drawing through a canvas the world's wiring installs.
+// reaches drawing through a canvas the app's wiring installs.
 #pragma once
 
 #include <cstdint>

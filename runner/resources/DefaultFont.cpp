@@ -5,11 +5,13 @@
 
 #include "core/ContainerFormat.h"
 #include "core/DebugFontImage.h"
+#include "core/HookCensus.h"
 #include "resources/Font.h"
 
 namespace {
 
 int32_t (*g_TextureSource)() = nullptr;
+HOOK_CENSUS_TABLE(g_TextureSource, "resources.DefaultFontTextureSource", textureId);
 std::unique_ptr<CFontFW> g_Default;
 CTextureRegion g_Page{};
 

@@ -5,6 +5,7 @@
 
 #include "code/ArgReaders.h"
 #include "core/Console.h"
+#include "core/HookCensus.h"
 #include "core/MemoryManager.h"
 #include "core/NumberConversion.h"
 #include "ds/DsList.h"
@@ -14,6 +15,7 @@
 namespace {
 
 SkeletonHooks g_hooks;
+HOOK_CENSUS_TABLE(g_hooks, "resources.SkeletonHooks", roomSpeed, animationUpdate);
 SkeletonPendingImage g_pending;
 
 constexpr float kPi = 3.14159274f;

@@ -2,6 +2,8 @@
 
 #include "ds/AsyncRequests.h"
 #include "ds/DsResultMaps.h"
+#include "files/ServiceCallbacks.h"
+#include "net/HttpRequests.h"
 #include "world/EventDispatch.h"
 #include "world/EventStages.h"
 #include "world/GameGlobals.h"
@@ -12,12 +14,9 @@ namespace {
 
 constexpr int32_t kProgressStatus = 1;
 
-AsyncProducerHooks g_ProducerHooks;
-
-void RunProducerHooks() {
-    if (g_ProducerHooks.pushNotifications != nullptr) g_ProducerHooks.pushNotifications();
-    if (g_ProducerHooks.reapHttpThreads != nullptr) g_ProducerHooks.reapHttpThreads();
-    if (g_ProducerHooks.runServiceCallbacks != nullptr) g_ProducerHooks.runServiceCallbacks();
+void RunProducers() {
+    HttpThreads_Reap();
+    ServiceCallbacks_Run();
 }
 
 // The map goes once its event is over; game code may have destroyed it already.
@@ -51,15 +50,13 @@ void DeliverComplete(HTTP_REQ_CONTEXT* record) {
 
 }  // namespace
 
-void AsyncDelivery_SetProducerHooks(const AsyncProducerHooks& hooks) { g_ProducerHooks = hooks; }
-
 // After a delivery the walk starts again at the head (the operations may have
 // added or removed records). A record already looked at in this pass is not
 // polled or sent its progress event a second time; it is still delivered when
 // it has completed meanwhile. Ids are unique for the run, so a new record made
 // at a freed record's address is not mistaken for it.
 void ProcessAsyncEvents() {
-    RunProducerHooks();
+    RunProducers();
     std::unordered_set<int32_t> examined;
     HTTP_REQ_CONTEXT* record = RequestList_Head();
     while (record != nullptr) {

@@ -10,18 +10,9 @@
 
 struct HTTP_REQ_CONTEXT;
 
-// The per-frame work of the producers, run before the list is walked: the
-// push notifications and the HTTP thread reaper (which completes the records
-// of finished downloads). Null: that producer is absent.
-struct AsyncProducerHooks {
-    void (*pushNotifications)() = nullptr;
-    void (*reapHttpThreads)() = nullptr;
-    // The script calls platform services asked for.
-    void (*runServiceCallbacks)() = nullptr;
-};
-void AsyncDelivery_SetProducerHooks(const AsyncProducerHooks& hooks);
-
-// The asynchronous stage of the step.
+// The asynchronous stage of the step. Before the list is walked the producers
+// do their per-frame work: the HTTP thread reaper completes the records of
+// finished downloads, and the script calls platform services asked for run.
 void ProcessAsyncEvents();
 
 // Whether FireAsyncEvent raises `sub` (60..64, 67, 69..75; networking, 68, is

@@ -7,10 +7,7 @@
 
 class CLiveInstance;
 
-// Installs the world's groups (screen, shapes, texture queries, text, sprites,
-// backgrounds, tiles, surfaces, skeletons).
-void DrawingFunctions_InstallWorldGroups();
-
+// The world's groups (the app's wiring installs them with the tiles' group).
 void RegisterScreenFunctions();
 void RegisterShapeFunctions();
 void RegisterTextureFunctions();

@@ -9,8 +9,6 @@
 
 namespace {
 
-#define BUILTIN(name) void name(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args)
-
 constexpr int32_t kTypeString = 1;
 constexpr int32_t kCallCdecl = 0;
 constexpr int32_t kDefineFixedArguments = 5;
@@ -37,7 +35,7 @@ void Define(CTaggedValue& result, const ExternalDefinition& definition) {
     TaggedValue_SetReal(&result, id);
 }
 
-BUILTIN(F_ExternalDefine) {
+RUNNER_BUILTIN(F_ExternalDefine) {
     TaggedValue_SetReal(&result, -1.0);
     if (argc < kDefineFixedArguments || argc != Rounded(args, 4) + kDefineFixedArguments) {
         Code_Error_Report("Wrong number of arguments to external_define()", false);
@@ -80,9 +78,9 @@ void Call(CTaggedValue& result, int32_t argc, const CTaggedValue* args) {
     g_layer.call(Rounded(args, 0), argc - 1, args + 1, &result);
 }
 
-BUILTIN(F_ExternalCall) { Call(result, argc, args); }
+RUNNER_BUILTIN(F_ExternalCall) { Call(result, argc, args); }
 
-BUILTIN(F_ExternalFree) {
+RUNNER_BUILTIN(F_ExternalFree) {
     (void)argc;
     TaggedValue_SetReal(&result, 0.0);
     const char* library = Arg_ReadString(args, 0);

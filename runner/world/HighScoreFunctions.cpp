@@ -16,8 +16,6 @@
 
 namespace {
 
-#define BUILTIN(name) void name(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args)
-
 constexpr int32_t kPlaces = 10;
 
 HighScoreWindowSettings g_Window;
@@ -28,43 +26,43 @@ std::optional<std::string> TextOrNothing(int32_t argc, const CTaggedValue* args,
 }
 
 // The platform's high-score window: nothing to show here.
-BUILTIN(F_HighscoreShow) {
+RUNNER_BUILTIN(F_HighscoreShow) {
     (void)result, (void)argc, (void)args;
     Input_ClearAll();
 }
 
-BUILTIN(F_HighscoreSetBackground) {
+RUNNER_BUILTIN(F_HighscoreSetBackground) {
     (void)result;
     g_Window.background = WorldArg_Number(argc, args, 0);
 }
 
-BUILTIN(F_HighscoreSetBorder) {
+RUNNER_BUILTIN(F_HighscoreSetBorder) {
     (void)result;
     g_Window.border = WorldArg_FlagFromHalf(argc, args, 0);
 }
 
-BUILTIN(F_HighscoreSetFont) {
+RUNNER_BUILTIN(F_HighscoreSetFont) {
     (void)result;
     g_Window.fontName = TextOrNothing(argc, args, 0);
     g_Window.fontSize = WorldArg_Number(argc, args, 1);
     g_NormalConsole->Output("Function F_HighscoreSetFont has no implementation.\n\n");
 }
 
-BUILTIN(F_HighscoreSetStrings) {
+RUNNER_BUILTIN(F_HighscoreSetStrings) {
     (void)result;
     g_Window.caption = TextOrNothing(argc, args, 0);
     g_Window.nobody = TextOrNothing(argc, args, 1);
     g_Window.escape = TextOrNothing(argc, args, 2);
 }
 
-BUILTIN(F_HighscoreSetColors) {
+RUNNER_BUILTIN(F_HighscoreSetColors) {
     (void)result;
     g_Window.background = WorldArg_Number(argc, args, 0);
     g_Window.newColour = WorldArg_Number(argc, args, 1);
     g_Window.otherColour = WorldArg_Number(argc, args, 2);
 }
 
-BUILTIN(F_HighscoreShowExt) {
+RUNNER_BUILTIN(F_HighscoreShowExt) {
     g_Window.background = WorldArg_Number(argc, args, 1);
     g_Window.border = WorldArg_FlagFromHalf(argc, args, 2);
     g_Window.newColour = WorldArg_Number(argc, args, 3);
@@ -74,33 +72,33 @@ BUILTIN(F_HighscoreShowExt) {
     F_HighscoreShow(result, nullptr, nullptr, argc, args);
 }
 
-BUILTIN(F_HighscoreClear) {
+RUNNER_BUILTIN(F_HighscoreClear) {
     (void)result, (void)argc, (void)args;
     HighScore_Clear();
 }
 
-BUILTIN(F_HighscoreAdd) {
+RUNNER_BUILTIN(F_HighscoreAdd) {
     (void)result;
     const std::optional<std::string> name = TextOrNothing(argc, args, 0);
     HighScore_Add(name ? name->c_str() : nullptr, WorldArg_Rounded(argc, args, 1));
 }
 
-BUILTIN(F_HighscoreAddCurrent) {
+RUNNER_BUILTIN(F_HighscoreAddCurrent) {
     (void)result, (void)argc, (void)args;
     HighScore_Add("DEFAULT", g_Score);
     Input_ClearAll();
 }
 
-BUILTIN(F_HighscoreValue) {
+RUNNER_BUILTIN(F_HighscoreValue) {
     TaggedValue_SetReal(&result, HighScore_Value(WorldArg_Rounded(argc, args, 0)));
 }
 
-BUILTIN(F_HighscoreName) {
+RUNNER_BUILTIN(F_HighscoreName) {
     const char* name = HighScore_Name(WorldArg_Rounded(argc, args, 0));
     TaggedValue_SetString(&result, name != nullptr ? name : "");
 }
 
-BUILTIN(F_DrawHighscore) {
+RUNNER_BUILTIN(F_DrawHighscore) {
     (void)result;
     HighScore_Draw(WorldArg_Rounded(argc, args, 0), WorldArg_Rounded(argc, args, 1), WorldArg_Rounded(argc, args, 2),
                    WorldArg_Rounded(argc, args, 3));

@@ -26,32 +26,30 @@
 
 namespace {
 
-#define BUILTIN(name) void name(CTaggedValue& result, CLiveInstance* self, CLiveInstance* other, int32_t argc, CTaggedValue* args)
-
 constexpr int32_t kArrayDimension = kArrayRowStride;
 constexpr int32_t kUserEventBase = 10;
 
 int32_t RoundedArg(const CTaggedValue* args, int32_t index) { return DoubleToInt32Round(Arg_ReadReal(args, index)); }
 
-BUILTIN(F_EventPerform) {
+RUNNER_BUILTIN(F_EventPerform) {
     (void)result;
     (void)argc;
     Event_RunOnInstance(self, other, RoundedArg(args, 0), RoundedArg(args, 1));
 }
 
-BUILTIN(F_EventUser) {
+RUNNER_BUILTIN(F_EventUser) {
     (void)result;
     (void)argc;
     Event_RunOnInstance(self, other, ev_other, RoundedArg(args, 0) + kUserEventBase);
 }
 
-BUILTIN(F_EventPerformObject) {
+RUNNER_BUILTIN(F_EventPerformObject) {
     (void)result;
     (void)argc;
     Event_RunObjectEvent(self, other, RoundedArg(args, 0), RoundedArg(args, 1), RoundedArg(args, 2));
 }
 
-BUILTIN(F_EventInherited) {
+RUNNER_BUILTIN(F_EventInherited) {
     (void)result;
     (void)argc;
     (void)args;
@@ -112,7 +110,7 @@ void LocalSet(CLiveInstance* self, const CTaggedValue* args) {
     if (cell.valid) Variable_SetOnInstance(self, cell.id, cell.flatIndex, &args[1 + Indices]);
 }
 
-BUILTIN(F_VariableGlobalExists) {
+RUNNER_BUILTIN(F_VariableGlobalExists) {
     (void)self, (void)other, (void)argc;
     const NamedCell cell = ReadNamedCell(args, 0);
     const CVariableList* globals = Variable_GlobalList();
@@ -130,26 +128,26 @@ bool LocalExists(CLiveInstance* self, int32_t id) {
     return found;
 }
 
-BUILTIN(F_VariableLocalExists) {
+RUNNER_BUILTIN(F_VariableLocalExists) {
     (void)other, (void)argc;
     const NamedCell cell = ReadNamedCell(args, 0);
     TaggedValue_SetReal(&result, cell.valid && LocalExists(self, cell.id) ? 1.0 : 0.0);
 }
 
-BUILTIN(F_VariableGlobalGet) { (void)self, (void)other, (void)argc, GlobalGet<0>(result, args); }
-BUILTIN(F_VariableGlobalArrayGet) { (void)self, (void)other, (void)argc, GlobalGet<1>(result, args); }
-BUILTIN(F_VariableGlobalArray2Get) { (void)self, (void)other, (void)argc, GlobalGet<2>(result, args); }
-BUILTIN(F_VariableGlobalSet) { (void)result, (void)self, (void)other, (void)argc, GlobalSet<0>(args); }
-BUILTIN(F_VariableGlobalArraySet) { (void)result, (void)self, (void)other, (void)argc, GlobalSet<1>(args); }
-BUILTIN(F_VariableGlobalArray2Set) { (void)result, (void)self, (void)other, (void)argc, GlobalSet<2>(args); }
-BUILTIN(F_VariableLocalGet) { (void)other, (void)argc, LocalGet<0>(result, self, args); }
-BUILTIN(F_VariableLocalArrayGet) { (void)other, (void)argc, LocalGet<1>(result, self, args); }
-BUILTIN(F_VariableLocalArray2Get) { (void)other, (void)argc, LocalGet<2>(result, self, args); }
-BUILTIN(F_VariableLocalSet) { (void)result, (void)other, (void)argc, LocalSet<0>(self, args); }
-BUILTIN(F_VariableLocalArraySet) { (void)result, (void)other, (void)argc, LocalSet<1>(self, args); }
-BUILTIN(F_VariableLocalArray2Set) { (void)result, (void)other, (void)argc, LocalSet<2>(self, args); }
+RUNNER_BUILTIN(F_VariableGlobalGet) { (void)self, (void)other, (void)argc, GlobalGet<0>(result, args); }
+RUNNER_BUILTIN(F_VariableGlobalArrayGet) { (void)self, (void)other, (void)argc, GlobalGet<1>(result, args); }
+RUNNER_BUILTIN(F_VariableGlobalArray2Get) { (void)self, (void)other, (void)argc, GlobalGet<2>(result, args); }
+RUNNER_BUILTIN(F_VariableGlobalSet) { (void)result, (void)self, (void)other, (void)argc, GlobalSet<0>(args); }
+RUNNER_BUILTIN(F_VariableGlobalArraySet) { (void)result, (void)self, (void)other, (void)argc, GlobalSet<1>(args); }
+RUNNER_BUILTIN(F_VariableGlobalArray2Set) { (void)result, (void)self, (void)other, (void)argc, GlobalSet<2>(args); }
+RUNNER_BUILTIN(F_VariableLocalGet) { (void)other, (void)argc, LocalGet<0>(result, self, args); }
+RUNNER_BUILTIN(F_VariableLocalArrayGet) { (void)other, (void)argc, LocalGet<1>(result, self, args); }
+RUNNER_BUILTIN(F_VariableLocalArray2Get) { (void)other, (void)argc, LocalGet<2>(result, self, args); }
+RUNNER_BUILTIN(F_VariableLocalSet) { (void)result, (void)other, (void)argc, LocalSet<0>(self, args); }
+RUNNER_BUILTIN(F_VariableLocalArraySet) { (void)result, (void)other, (void)argc, LocalSet<1>(self, args); }
+RUNNER_BUILTIN(F_VariableLocalArray2Set) { (void)result, (void)other, (void)argc, LocalSet<2>(self, args); }
 
-BUILTIN(F_ShowDebugMessage) {
+RUNNER_BUILTIN(F_ShowDebugMessage) {
     (void)result, (void)self, (void)other;
     if (argc < 1) return;
     if (args[0].Kind() == KIND_STRING) {
@@ -161,7 +159,7 @@ BUILTIN(F_ShowDebugMessage) {
     MemoryManager_FreeBlock(text);
 }
 
-BUILTIN(F_ShowDebugOverlay) {
+RUNNER_BUILTIN(F_ShowDebugOverlay) {
     (void)result, (void)self, (void)other;
     if (argc != 1 || args[0].Kind() != KIND_REAL) return;
     if (args[0].real > 0.5) g_DebugOverlayFlags |= kOverlayFrameStats;

@@ -15,29 +15,22 @@ namespace {
 constexpr float kLargestContentDepth = 11000.0f;
 constexpr float kLastSystemDepth = -1e8f;
 
-int32_t SpriteFrames(int32_t sprite) {
+}  // namespace
+
+int32_t ParticleLink_SpriteFrames(int32_t sprite) {
     const CSprite* found = Sprite_Get(sprite);
     return found == nullptr ? -1 : found->frameCount;
 }
 
-void DrawSpriteFrame(int32_t sprite, int32_t frame, float x, float y, float xScale, float yScale, float angle,
+void ParticleLink_DrawSpriteFrame(int32_t sprite, int32_t frame, float x, float y, float xScale, float yScale, float angle,
                      uint32_t colour, float alpha) {
     if (CSprite* found = Sprite_Get(sprite)) SpriteDraw(found, frame, x, y, xScale, yScale, angle, colour, alpha);
 }
 
-double RoomWidth() { return Run_Room != nullptr ? Run_Room->width : 0.0; }
-double RoomHeight() { return Run_Room != nullptr ? Run_Room->height : 0.0; }
-double RoomSpeed() { return Run_Room != nullptr ? Run_Room->speed : 30.0; }
-double FramesPerSecond() { return g_FrameStatistics.fps; }
-
-}  // namespace
-
-void ParticleLink_Install() {
-    ParticleModule_Init();
-    g_ParticleSpriteHooks = {.frameCount = &SpriteFrames, .draw = &DrawSpriteFrame};
-    g_EffectRoomHooks = {.roomWidth = &RoomWidth, .roomHeight = &RoomHeight, .roomSpeed = &RoomSpeed,
-                         .framesPerSecond = &FramesPerSecond};
-}
+double ParticleLink_RoomWidth() { return Run_Room != nullptr ? Run_Room->width : 0.0; }
+double ParticleLink_RoomHeight() { return Run_Room != nullptr ? Run_Room->height : 0.0; }
+double ParticleLink_RoomSpeed() { return Run_Room != nullptr ? Run_Room->speed : 30.0; }
+double ParticleLink_FramesPerSecond() { return g_FrameStatistics.fps; }
 
 void ParticleLink_DrawSystemsDownTo(float* nextDepth, float itemDepth) {
     const float limit = std::max(itemDepth, kLastSystemDepth);

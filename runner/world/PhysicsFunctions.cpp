@@ -328,7 +328,7 @@ void F_JointCreate(CTaggedValue& r, CLiveInstance* self, CLiveInstance* other, i
 }
 
 #define PHYSICS_JOINT_BUILTIN(fn, make, name) \
-    void fn(CTaggedValue& r, CLiveInstance* s, CLiveInstance* o, int32_t n, Args a) { F_JointCreate<&make>(r, s, o, n, a, name); }
+    RUNNER_BUILTIN(fn) { F_JointCreate<&make>(result, self, other, argc, args, name); }
 
 b2Vec2 M(JointParties& p, int32_t n, Args a, int32_t at) { return Metres(*p.world, Num(n, a, at), Num(n, a, at + 1)); }
 

@@ -54,9 +54,10 @@ ParticleColour ColourOf(uint32_t colour, float alpha) {
 
 // A built-in whose body runs with the world; -1 first when it returns a value.
 #define PARTICLE_BUILTIN(fn, prefix, returns, body)                                               \
-    void fn(CTaggedValue& r, CLiveInstance*, CLiveInstance*, int32_t n, Args a) {                 \
-        (void)n;                                                                                  \
-        (void)a;                                                                                  \
+    RUNNER_BUILTIN(fn) {                                                                          \
+        CTaggedValue& r = result;                                                                 \
+        [[maybe_unused]] const int32_t n = argc;                                                  \
+        [[maybe_unused]] const Args a = args;                                                     \
         if (returns) SetReal(r, -1);                                                              \
         CRoomPhysicsWorld* w = WorldFor(prefix);                                                  \
         if (w == nullptr) return;                                                                 \

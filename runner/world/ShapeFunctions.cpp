@@ -37,45 +37,45 @@ void DrawPathCurve(const CMotionPath& path, float x, float y, bool absolute) {
 #define FLAG(i) DrawArg_Flag(args, i)
 
 // Opaque: the alpha byte is set before the clear.
-DRAWING_BUILTIN(F_DrawClear) { Draw_Clear(Colour_ToARGB(C(0), 0xFF)); }
-DRAWING_BUILTIN(F_DrawClearAlpha) { Draw_ClearAlpha(C(0), F(1)); }
-DRAWING_BUILTIN(F_DrawPoint) { Draw_Point(F(0), F(1)); }
+RUNNER_BUILTIN(F_DrawClear) { Draw_Clear(Colour_ToARGB(C(0), 0xFF)); }
+RUNNER_BUILTIN(F_DrawClearAlpha) { Draw_ClearAlpha(C(0), F(1)); }
+RUNNER_BUILTIN(F_DrawPoint) { Draw_Point(F(0), F(1)); }
 // The colour truncated toward zero, its low 32 bits kept.
-DRAWING_BUILTIN(F_DrawPointColour) {
+RUNNER_BUILTIN(F_DrawPointColour) {
     Draw_PointColour(F(0), F(1), static_cast<uint32_t>(static_cast<uint64_t>(DoubleToInt64(Arg_ReadReal(args, 2)))));
 }
-DRAWING_BUILTIN(F_DrawLine) { Draw_Line(F(0), F(1), F(2), F(3)); }
-DRAWING_BUILTIN(F_DrawLineWidth) { Draw_LineWidth(F(0), F(1), F(2), F(3), F(4)); }
-DRAWING_BUILTIN(F_DrawLineColour) { Draw_LineColour(F(0), F(1), F(2), F(3), C(4), C(5)); }
-DRAWING_BUILTIN(F_DrawLineWidthColour) { Draw_LineWidthColour(F(0), F(1), F(2), F(3), F(4), C(5), C(6)); }
-DRAWING_BUILTIN(F_DrawRectangle) { Draw_Rectangle(F(0), F(1), F(2), F(3), FLAG(4)); }
-DRAWING_BUILTIN(F_DrawRectangleColour) {
+RUNNER_BUILTIN(F_DrawLine) { Draw_Line(F(0), F(1), F(2), F(3)); }
+RUNNER_BUILTIN(F_DrawLineWidth) { Draw_LineWidth(F(0), F(1), F(2), F(3), F(4)); }
+RUNNER_BUILTIN(F_DrawLineColour) { Draw_LineColour(F(0), F(1), F(2), F(3), C(4), C(5)); }
+RUNNER_BUILTIN(F_DrawLineWidthColour) { Draw_LineWidthColour(F(0), F(1), F(2), F(3), F(4), C(5), C(6)); }
+RUNNER_BUILTIN(F_DrawRectangle) { Draw_Rectangle(F(0), F(1), F(2), F(3), FLAG(4)); }
+RUNNER_BUILTIN(F_DrawRectangleColour) {
     Draw_RectangleColour(F(0), F(1), F(2), F(3), C(4), C(5), C(6), C(7), FLAG(8));
 }
-DRAWING_BUILTIN(F_DrawRoundRect) { Draw_RoundRect(F(0), F(1), F(2), F(3), kDefaultCorner, kDefaultCorner, FLAG(4)); }
-DRAWING_BUILTIN(F_DrawRoundRectExt) { Draw_RoundRect(F(0), F(1), F(2), F(3), F(4), F(5), FLAG(6)); }
-DRAWING_BUILTIN(F_DrawRoundRectColour) {
+RUNNER_BUILTIN(F_DrawRoundRect) { Draw_RoundRect(F(0), F(1), F(2), F(3), kDefaultCorner, kDefaultCorner, FLAG(4)); }
+RUNNER_BUILTIN(F_DrawRoundRectExt) { Draw_RoundRect(F(0), F(1), F(2), F(3), F(4), F(5), FLAG(6)); }
+RUNNER_BUILTIN(F_DrawRoundRectColour) {
     Draw_RoundRectColour(F(0), F(1), F(2), F(3), kDefaultCorner, kDefaultCorner, C(4), C(5), FLAG(6));
 }
-DRAWING_BUILTIN(F_DrawRoundRectColourExt) {
+RUNNER_BUILTIN(F_DrawRoundRectColourExt) {
     Draw_RoundRectColour(F(0), F(1), F(2), F(3), F(4), F(5), C(6), C(7), FLAG(8));
 }
-DRAWING_BUILTIN(F_DrawTriangle) { Draw_Triangle(F(0), F(1), F(2), F(3), F(4), F(5), FLAG(6)); }
-DRAWING_BUILTIN(F_DrawTriangleColour) {
+RUNNER_BUILTIN(F_DrawTriangle) { Draw_Triangle(F(0), F(1), F(2), F(3), F(4), F(5), FLAG(6)); }
+RUNNER_BUILTIN(F_DrawTriangleColour) {
     Draw_TriangleColour(F(0), F(1), F(2), F(3), F(4), F(5), C(6), C(7), C(8), FLAG(9));
 }
-DRAWING_BUILTIN(F_DrawCircle) { Draw_Circle(F(0), F(1), F(2), FLAG(3)); }
-DRAWING_BUILTIN(F_DrawCircleColour) { Draw_CircleColour(F(0), F(1), F(2), C(3), C(4), FLAG(5)); }
-DRAWING_BUILTIN(F_DrawEllipse) { Draw_Ellipse(F(0), F(1), F(2), F(3), FLAG(4)); }
-DRAWING_BUILTIN(F_DrawEllipseColour) { Draw_EllipseColour(F(0), F(1), F(2), F(3), C(4), C(5), FLAG(6)); }
-DRAWING_BUILTIN(F_DrawArrow) { Draw_Arrow(F(0), F(1), F(2), F(3), F(4)); }
-DRAWING_BUILTIN(F_DrawButton) { Draw_Button(F(0), F(1), F(2), F(3), FLAG(4)); }
-DRAWING_BUILTIN(F_DrawHealthbar) {
+RUNNER_BUILTIN(F_DrawCircle) { Draw_Circle(F(0), F(1), F(2), FLAG(3)); }
+RUNNER_BUILTIN(F_DrawCircleColour) { Draw_CircleColour(F(0), F(1), F(2), C(3), C(4), FLAG(5)); }
+RUNNER_BUILTIN(F_DrawEllipse) { Draw_Ellipse(F(0), F(1), F(2), F(3), FLAG(4)); }
+RUNNER_BUILTIN(F_DrawEllipseColour) { Draw_EllipseColour(F(0), F(1), F(2), F(3), C(4), C(5), FLAG(6)); }
+RUNNER_BUILTIN(F_DrawArrow) { Draw_Arrow(F(0), F(1), F(2), F(3), F(4)); }
+RUNNER_BUILTIN(F_DrawButton) { Draw_Button(F(0), F(1), F(2), F(3), FLAG(4)); }
+RUNNER_BUILTIN(F_DrawHealthbar) {
     const uint32_t low = C(6), high = C(7);
     Draw_Healthbar(F(0), F(1), F(2), F(3), F(4), C(5), low, Colour_Lerp(low, high, 0.5), high, DrawArg_Rounded(args, 8),
                    FLAG(9), FLAG(10));
 }
-DRAWING_BUILTIN(F_DrawPath) {
+RUNNER_BUILTIN(F_DrawPath) {
     const CMotionPath* path = Path_Get(DrawArg_Rounded(args, 0));
     if (path == nullptr) {
         Code_Error_Report("Trying to drawn non-existing path.", false);
@@ -87,7 +87,7 @@ DRAWING_BUILTIN(F_DrawPath) {
         DrawPathCurve(*path, F(1), F(2), false);
     }
 }
-DRAWING_BUILTIN(F_DrawSetCirclePrecision) { Draw_SetCirclePrecision(DrawArg_Rounded(args, 0)); }
+RUNNER_BUILTIN(F_DrawSetCirclePrecision) { Draw_SetCirclePrecision(DrawArg_Rounded(args, 0)); }
 
 #undef F
 #undef C

@@ -59,7 +59,7 @@ CSprite* SkeletonSprite(int32_t index) {
 
 // An instance-skeleton built-in that answers 1 with a skeleton and -1 without.
 template <const SkeletonCheck& Check, void (*Act)(CInstanceSkeleton&, CLiveInstance*, const CTaggedValue*)>
-DRAWING_BUILTIN(F_SkeletonAction) {
+RUNNER_BUILTIN(F_SkeletonAction) {
     DrawResult_Real(result, -1);
     if (!Passes(Check, argc, args)) return;
     CInstanceSkeleton* record = Instance_GetSkeletonInstance(self);
@@ -117,7 +117,7 @@ constexpr SkeletonCheck kCollisionDrawSet{"skeleton_collision_draw_set: Illegal 
 // Bone maps: 1 when the bone and map exist, 0 when not, -1 without a skeleton.
 using BoneAccess = bool (*)(CInstanceSkeleton&, const char*, int32_t);
 template <const SkeletonCheck& Check, BoneAccess Access>
-DRAWING_BUILTIN(F_SkeletonBone) {
+RUNNER_BUILTIN(F_SkeletonBone) {
     DrawResult_Real(result, -1);
     if (!Passes(Check, argc, args)) return;
     CInstanceSkeleton* record = Instance_GetSkeletonInstance(self);
@@ -130,7 +130,7 @@ constexpr SkeletonCheck kBoneDataSet{"skeleton_bone_data_set: Illegal argument c
 constexpr SkeletonCheck kBoneStateGet{"skeleton_bone_state_get: Illegal argument count", 2};
 constexpr SkeletonCheck kBoneStateSet{"skeleton_bone_state_set: Illegal argument count", 2};
 
-DRAWING_BUILTIN(F_SkeletonAnimationGet) {
+RUNNER_BUILTIN(F_SkeletonAnimationGet) {
     TextResult(result, "");
     const int32_t track = argc >= 1 ? DrawArg_Rounded(args, 0) : 0;
     if (CInstanceSkeleton* record = Instance_GetSkeletonInstance(self)) {
@@ -138,25 +138,25 @@ DRAWING_BUILTIN(F_SkeletonAnimationGet) {
     }
 }
 
-DRAWING_BUILTIN(F_SkeletonAnimationGetDuration) {
+RUNNER_BUILTIN(F_SkeletonAnimationGetDuration) {
     DrawResult_Real(result, 0);
     if (CInstanceSkeleton* record = Instance_GetSkeletonInstance(self)) {
         DrawResult_Real(result, Skeleton_GetAnimationDuration(*record, TextArg(argc, args, 0)));
     }
 }
 
-DRAWING_BUILTIN(F_SkeletonAnimationClear) {
+RUNNER_BUILTIN(F_SkeletonAnimationClear) {
     DrawResult_Real(result, 0);
     CInstanceSkeleton* record = Instance_GetSkeletonInstance(self);
     if (record != nullptr && argc >= 1) Skeleton_ClearTrack(*record, DrawArg_Rounded(args, 0));
 }
 
-DRAWING_BUILTIN(F_SkeletonSkinGet) {
+RUNNER_BUILTIN(F_SkeletonSkinGet) {
     TextResult(result, "");
     if (CInstanceSkeleton* record = Instance_GetSkeletonInstance(self)) TextResult(result, Skeleton_GetSkinName(*record));
 }
 
-DRAWING_BUILTIN(F_SkeletonAttachmentGet) {
+RUNNER_BUILTIN(F_SkeletonAttachmentGet) {
     TextResult(result, "");
     if (CInstanceSkeleton* record = Instance_GetSkeletonInstance(self)) {
         TextResult(result, Skeleton_GetAttachmentName(*record, TextArg(argc, args, 0)));
@@ -167,7 +167,7 @@ DRAWING_BUILTIN(F_SkeletonAttachmentGet) {
 
 // draw_skeleton (a frame, truncated) and draw_skeleton_time (a time in seconds).
 template <bool Timed>
-DRAWING_BUILTIN(F_DrawSkeletonPosed) {
+RUNNER_BUILTIN(F_DrawSkeletonPosed) {
     DrawResult_Real(result, -1);
     if (argc != 11) {
         Code_Error_Report("draw_skeleton: Illegal argument count", false);
@@ -187,7 +187,7 @@ DRAWING_BUILTIN(F_DrawSkeletonPosed) {
     }
 }
 
-DRAWING_BUILTIN(F_DrawSkeletonCollision) {
+RUNNER_BUILTIN(F_DrawSkeletonCollision) {
     DrawResult_Real(result, -1);
     if (argc != 9) {
         Code_Error_Report("draw_skeleton_collision: Illegal argument count", false);
@@ -209,7 +209,7 @@ struct ListMessages {
 };
 
 template <const ListMessages& Messages, void (*List)(const CSpriteSkeleton&, int32_t)>
-DRAWING_BUILTIN(F_SkeletonList) {
+RUNNER_BUILTIN(F_SkeletonList) {
     DrawResult_Real(result, -1);
     if (argc != 2) {
         Code_Error_Report(Messages.count, false);

@@ -53,7 +53,7 @@ bool RefusedKind(const CSprite& sprite, const char* vectorMessage, const char* s
     return false;
 }
 
-DRAWING_BUILTIN(F_DrawSelf) {
+RUNNER_BUILTIN(F_DrawSelf) {
     if (self == nullptr || !Sprite_IsValid(self->sprite_index)) {
         Code_Error_Report("Trying to draw non-existing sprite.", false);
         return;
@@ -63,12 +63,12 @@ DRAWING_BUILTIN(F_DrawSelf) {
                Instance_SkeletonDrawSource(self));
 }
 
-DRAWING_BUILTIN(F_DrawSprite) {
+RUNNER_BUILTIN(F_DrawSprite) {
     int32_t frame = 0;
     if (CSprite* sprite = SpriteArg(args, self, &frame)) SpriteDrawSimple(sprite, frame, F(2), F(3));
 }
 
-DRAWING_BUILTIN(F_DrawSpriteExt) {
+RUNNER_BUILTIN(F_DrawSpriteExt) {
     int32_t frame = 0;
     if (CSprite* sprite = SpriteArg(args, self, &frame)) {
         SpriteDraw(sprite, frame, F(2), F(3), F(4), F(5), F(6), C(7), F(8));
@@ -76,7 +76,7 @@ DRAWING_BUILTIN(F_DrawSpriteExt) {
 }
 
 // A negative frame is handed on as it is (the sprite takes it as its last frame).
-DRAWING_BUILTIN(F_DrawSpritePos) {
+RUNNER_BUILTIN(F_DrawSpritePos) {
     const int32_t index = DrawArg_Truncated(args, 0);
     if (!Sprite_IsValid(index)) {
         Code_Error_Report("Trying to draw non-existing sprite.", false);
@@ -92,21 +92,21 @@ DRAWING_BUILTIN(F_DrawSpritePos) {
     Sprite_DrawPos(sprite, DrawArg_Truncated(args, 1), xs, ys, 0xFFFFFFFFu, F(10));
 }
 
-DRAWING_BUILTIN(F_DrawSpriteStretched) {
+RUNNER_BUILTIN(F_DrawSpriteStretched) {
     int32_t frame = 0;
     if (CSprite* sprite = SpriteArg(args, self, &frame)) {
         Sprite_DrawStretched(sprite, frame, F(2), F(3), F(4), F(5), kWhite, Draw_GetAlpha());
     }
 }
 
-DRAWING_BUILTIN(F_DrawSpriteStretchedExt) {
+RUNNER_BUILTIN(F_DrawSpriteStretchedExt) {
     int32_t frame = 0;
     if (CSprite* sprite = SpriteArg(args, self, &frame)) {
         Sprite_DrawStretched(sprite, frame, F(2), F(3), F(4), F(5), C(6), F(7));
     }
 }
 
-DRAWING_BUILTIN(F_DrawSpritePart) {
+RUNNER_BUILTIN(F_DrawSpritePart) {
     int32_t frame = 0;
     CSprite* sprite = SpriteArg(args, self, &frame);
     if (sprite == nullptr || RefusedKind(*sprite, "draw_sprite_part: not supported for vector sprites",
@@ -116,7 +116,7 @@ DRAWING_BUILTIN(F_DrawSpritePart) {
     Sprite_DrawPart(sprite, frame, F(2), F(3), F(4), F(5), F(6), F(7), 1, 1, kWhite, Draw_GetAlpha());
 }
 
-DRAWING_BUILTIN(F_DrawSpritePartExt) {
+RUNNER_BUILTIN(F_DrawSpritePartExt) {
     int32_t frame = 0;
     CSprite* sprite = SpriteArg(args, self, &frame);
     if (sprite == nullptr || RefusedKind(*sprite, "draw_sprite_part_ext: not supported for vector sprites",
@@ -126,7 +126,7 @@ DRAWING_BUILTIN(F_DrawSpritePartExt) {
     Sprite_DrawPart(sprite, frame, F(2), F(3), F(4), F(5), F(6), F(7), F(8), F(9), C(10), F(11));
 }
 
-DRAWING_BUILTIN(F_DrawSpriteGeneral) {
+RUNNER_BUILTIN(F_DrawSpriteGeneral) {
     int32_t frame = 0;
     CSprite* sprite = SpriteArg(args, self, &frame);
     if (sprite == nullptr || RefusedKind(*sprite, "draw_sprite_general: not supported for vector sprites",
@@ -145,14 +145,14 @@ void DrawTiledOverRoom(CSprite* sprite, int32_t frame, float x, float y, float x
                      static_cast<float>(room.height));
 }
 
-DRAWING_BUILTIN(F_DrawSpriteTiled) {
+RUNNER_BUILTIN(F_DrawSpriteTiled) {
     int32_t frame = 0;
     if (CSprite* sprite = SpriteArg(args, self, &frame)) {
         DrawTiledOverRoom(sprite, frame, F(2), F(3), 1, 1, kWhite, Draw_GetAlpha());
     }
 }
 
-DRAWING_BUILTIN(F_DrawSpriteTiledExt) {
+RUNNER_BUILTIN(F_DrawSpriteTiledExt) {
     int32_t frame = 0;
     if (CSprite* sprite = SpriteArg(args, self, &frame)) {
         DrawTiledOverRoom(sprite, frame, F(2), F(3), F(4), F(5), C(6), F(7));
@@ -170,41 +170,41 @@ CBackdrop* BackgroundArg(const CTaggedValue* args) {
     return Background_Get(index);
 }
 
-DRAWING_BUILTIN(F_DrawBackground) {
+RUNNER_BUILTIN(F_DrawBackground) {
     if (CBackdrop* b = BackgroundArg(args)) Backdrop_Draw(b, F(1), F(2));
 }
-DRAWING_BUILTIN(F_DrawBackgroundExt) {
+RUNNER_BUILTIN(F_DrawBackgroundExt) {
     if (CBackdrop* b = BackgroundArg(args)) Backdrop_DrawExt(b, F(1), F(2), F(3), F(4), F(5), C(6), F(7));
 }
-DRAWING_BUILTIN(F_DrawBackgroundStretched) {
+RUNNER_BUILTIN(F_DrawBackgroundStretched) {
     if (CBackdrop* b = BackgroundArg(args)) Backdrop_DrawStretched(b, F(1), F(2), F(3), F(4), kWhite, Draw_GetAlpha());
 }
-DRAWING_BUILTIN(F_DrawBackgroundStretchedExt) {
+RUNNER_BUILTIN(F_DrawBackgroundStretchedExt) {
     if (CBackdrop* b = BackgroundArg(args)) Backdrop_DrawStretched(b, F(1), F(2), F(3), F(4), C(5), F(6));
 }
-DRAWING_BUILTIN(F_DrawBackgroundPart) {
+RUNNER_BUILTIN(F_DrawBackgroundPart) {
     if (CBackdrop* b = BackgroundArg(args)) {
         Backdrop_DrawPart(b, F(1), F(2), F(3), F(4), F(5), F(6), 1, 1, kWhite, Draw_GetAlpha());
     }
 }
-DRAWING_BUILTIN(F_DrawBackgroundPartExt) {
+RUNNER_BUILTIN(F_DrawBackgroundPartExt) {
     if (CBackdrop* b = BackgroundArg(args)) {
         Backdrop_DrawPart(b, F(1), F(2), F(3), F(4), F(5), F(6), F(7), F(8), C(9), F(10));
     }
 }
-DRAWING_BUILTIN(F_DrawBackgroundGeneral) {
+RUNNER_BUILTIN(F_DrawBackgroundGeneral) {
     CBackdrop* b = BackgroundArg(args);
     if (b == nullptr) return;
     const uint32_t colours[4] = {C(10), C(11), C(12), C(13)};
     Backdrop_DrawGeneral(b, F(1), F(2), F(3), F(4), F(5), F(6), F(7), F(8), F(9), colours, F(14));
 }
-DRAWING_BUILTIN(F_DrawBackgroundTiled) {
+RUNNER_BUILTIN(F_DrawBackgroundTiled) {
     if (CBackdrop* b = BackgroundArg(args)) {
         Backdrop_DrawTiled(b, F(1), F(2), 1, 1, true, true, 0, 0, DrawingRoom_Width(), DrawingRoom_Height(), kWhite,
                            Draw_GetAlpha());
     }
 }
-DRAWING_BUILTIN(F_DrawBackgroundTiledExt) {
+RUNNER_BUILTIN(F_DrawBackgroundTiledExt) {
     if (CBackdrop* b = BackgroundArg(args)) {
         Backdrop_DrawTiled(b, F(1), F(2), F(3), F(4), true, true, 0, 0, DrawingRoom_Width(), DrawingRoom_Height(),
                            C(5), F(6));

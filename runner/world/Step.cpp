@@ -208,7 +208,7 @@ void GameStep() {
     TimingBarSection update(kTimingBarUpdateColour, "Update");
     const ChainSurvey survey = RememberPreviousAndAnimate();
 
-    HandleStep(1);
+    HandleStep(kStepBegin);
     if (!CheckAfterStage("begin step")) return;
     Network_Process();
     Dedov_Update();
@@ -225,7 +225,7 @@ void GameStep() {
     if (!CheckAfterStage("joysticks")) return;
     HandleMouse();
     if (!CheckAfterStage("mouse")) return;
-    HandleStep(0);
+    HandleStep(kStepNormal);
     if (!CheckAfterStage("step")) return;
     const bool physicsStepped = HandleInstanceMovement(survey.anyInstanceOnPath);
     if (!CheckAfterStage("motion")) return;
@@ -237,7 +237,7 @@ void GameStep() {
         HandleCollision();
         if (!CheckAfterStage("collisions")) return;
     }
-    HandleStep(2);
+    HandleStep(kStepEnd);
     if (!CheckAfterStage("end step")) return;
     ParticleSystem_UpdateAll();
     update.End();

@@ -68,9 +68,9 @@ bool SaveScreenRegion(const char* fileName, int32_t x, int32_t y, int32_t width,
 
 namespace {
 
-DRAWING_BUILTIN(F_ScreenSave) { SaveScreenshot(NameArg(argc, args, 0)); }
+RUNNER_BUILTIN(F_ScreenSave) { SaveScreenshot(NameArg(argc, args, 0)); }
 
-DRAWING_BUILTIN(F_ScreenSavePart) {
+RUNNER_BUILTIN(F_ScreenSavePart) {
     const char* name = NameArg(argc, args, 0);
     if (name == nullptr) {
         Code_Error_Report("Trying to save screen to empty image file name.", false);
@@ -87,10 +87,10 @@ uint32_t PixelUnder(float roomX, float roomY) {
     return Screen_GetPixel(x, y);
 }
 
-DRAWING_BUILTIN(F_DrawGetPixel) {
+RUNNER_BUILTIN(F_DrawGetPixel) {
     DrawResult_Real(result, PixelUnder(DrawArg_Float(args, 0), DrawArg_Float(args, 1)) & 0xFFFFFFu);
 }
-DRAWING_BUILTIN(F_DrawGetPixelExt) { DrawResult_Real(result, PixelUnder(DrawArg_Float(args, 0), DrawArg_Float(args, 1))); }
+RUNNER_BUILTIN(F_DrawGetPixelExt) { DrawResult_Real(result, PixelUnder(DrawArg_Float(args, 0), DrawArg_Float(args, 1))); }
 
 // Surfaces -----------------------------------------------------------------------------
 
@@ -105,7 +105,7 @@ bool ValidSize(int32_t width, int32_t height) {
     return width > 0 && height > 0 && width <= kMaxSurfaceEdge && height <= kMaxSurfaceEdge;
 }
 
-DRAWING_BUILTIN(F_SurfaceCreate) {
+RUNNER_BUILTIN(F_SurfaceCreate) {
     const int32_t width = DrawArg_Rounded(args, 0), height = DrawArg_Rounded(args, 1);
     if (width <= 0 || height <= 0) {
         Code_Error_Report("Invalid surface dimensions", false);
@@ -114,13 +114,13 @@ DRAWING_BUILTIN(F_SurfaceCreate) {
     DrawResult_Real(result, Surface_Create(width, height, -1));
 }
 
-DRAWING_BUILTIN(F_SurfaceCreateExt) {
+RUNNER_BUILTIN(F_SurfaceCreateExt) {
     Code_Error_Report("surface_create_ext() not supported", false);
     DrawResult_Real(result, -1);
 }
 
 // The application surface takes its new size at the next frame.
-DRAWING_BUILTIN(F_SurfaceResize) {
+RUNNER_BUILTIN(F_SurfaceResize) {
     if (argc != 3) Code_Error_Report("Invalid argument count", false);
     for (int32_t i = 0; i < 3; ++i) {
         if (i >= argc || args[i].Kind() != KIND_REAL) {
@@ -147,72 +147,72 @@ DRAWING_BUILTIN(F_SurfaceResize) {
     if (Surface_Resize(id, width, height)) DrawResult_Real(result, 1);
 }
 
-DRAWING_BUILTIN(F_SurfaceFree) { Surface_Free(DrawArg_RoundedDouble(args, 0), false); }
-DRAWING_BUILTIN(F_SurfaceExists) { DrawResult_Real(result, Surface_Find(DrawArg_RoundedDouble(args, 0)) ? 1 : 0); }
-DRAWING_BUILTIN(F_SurfaceGetWidth) {
+RUNNER_BUILTIN(F_SurfaceFree) { Surface_Free(DrawArg_RoundedDouble(args, 0), false); }
+RUNNER_BUILTIN(F_SurfaceExists) { DrawResult_Real(result, Surface_Find(DrawArg_RoundedDouble(args, 0)) ? 1 : 0); }
+RUNNER_BUILTIN(F_SurfaceGetWidth) {
     const CSurface* surface = Surface_Find(DrawArg_RoundedDouble(args, 0));
     DrawResult_Real(result, surface != nullptr ? surface->width : -1);
 }
-DRAWING_BUILTIN(F_SurfaceGetHeight) {
+RUNNER_BUILTIN(F_SurfaceGetHeight) {
     const CSurface* surface = Surface_Find(DrawArg_RoundedDouble(args, 0));
     DrawResult_Real(result, surface != nullptr ? surface->height : -1);
 }
-DRAWING_BUILTIN(F_SurfaceGetTexture) {
+RUNNER_BUILTIN(F_SurfaceGetTexture) {
     const CSurface* surface = Surface_Find(DrawArg_RoundedDouble(args, 0));
     DrawResult_Handle(result, surface != nullptr ? Texture_ToHandle(surface->texture) : -1.0);
 }
-DRAWING_BUILTIN(F_SurfaceSetTarget) {
+RUNNER_BUILTIN(F_SurfaceSetTarget) {
     DrawResult_Real(result, Surface_SetTarget(0, DrawArg_Truncated(args, 0)) ? 1 : 0);
 }
-DRAWING_BUILTIN(F_SurfaceSetTargetExt) {
+RUNNER_BUILTIN(F_SurfaceSetTargetExt) {
     DrawResult_Real(result, Surface_SetTarget(DrawArg_Truncated(args, 0), DrawArg_Truncated(args, 1)) ? 1 : 0);
 }
-DRAWING_BUILTIN(F_SurfaceResetTarget) { DrawResult_Real(result, Surface_ResetTarget() ? 1 : 0); }
+RUNNER_BUILTIN(F_SurfaceResetTarget) { DrawResult_Real(result, Surface_ResetTarget() ? 1 : 0); }
 
 #define F(i) DrawArg_Float(args, i)
 #define C(i) DrawArg_Colour(args, i)
 
-DRAWING_BUILTIN(F_DrawSurface) {
+RUNNER_BUILTIN(F_DrawSurface) {
     if (const CSurface* s = ExistingSurface(DrawArg_RoundedDouble(args, 0))) Surface_Draw(s->id, F(1), F(2));
 }
-DRAWING_BUILTIN(F_DrawSurfaceExt) {
+RUNNER_BUILTIN(F_DrawSurfaceExt) {
     if (const CSurface* s = ExistingSurface(DrawArg_RoundedDouble(args, 0))) {
         Surface_DrawExt(s->id, F(1), F(2), F(3), F(4), F(5), C(6), F(7));
     }
 }
-DRAWING_BUILTIN(F_DrawSurfaceStretched) {
+RUNNER_BUILTIN(F_DrawSurfaceStretched) {
     if (const CSurface* s = ExistingSurface(DrawArg_RoundedDouble(args, 0))) {
         Surface_DrawStretched(s->id, F(1), F(2), F(3), F(4), kWhite, Draw_GetAlpha());
     }
 }
-DRAWING_BUILTIN(F_DrawSurfaceStretchedExt) {
+RUNNER_BUILTIN(F_DrawSurfaceStretchedExt) {
     if (const CSurface* s = ExistingSurface(DrawArg_RoundedDouble(args, 0))) {
         Surface_DrawStretched(s->id, F(1), F(2), F(3), F(4), C(5), F(6));
     }
 }
-DRAWING_BUILTIN(F_DrawSurfacePart) {
+RUNNER_BUILTIN(F_DrawSurfacePart) {
     if (const CSurface* s = ExistingSurface(DrawArg_Truncated(args, 0))) {
         Surface_DrawPartExt(s->id, F(1), F(2), F(3), F(4), F(5), F(6), 1, 1, kWhite, Draw_GetAlpha());
     }
 }
-DRAWING_BUILTIN(F_DrawSurfacePartExt) {
+RUNNER_BUILTIN(F_DrawSurfacePartExt) {
     if (const CSurface* s = ExistingSurface(DrawArg_Truncated(args, 0))) {
         Surface_DrawPartExt(s->id, F(1), F(2), F(3), F(4), F(5), F(6), F(7), F(8), C(9), F(10));
     }
 }
-DRAWING_BUILTIN(F_DrawSurfaceGeneral) {
+RUNNER_BUILTIN(F_DrawSurfaceGeneral) {
     if (const CSurface* s = ExistingSurface(DrawArg_RoundedDouble(args, 0))) {
         const uint32_t colours[4] = {C(10), C(11), C(12), C(13)};
         Surface_DrawGeneral(s->id, F(1), F(2), F(3), F(4), F(5), F(6), F(7), F(8), F(9), colours, F(14));
     }
 }
-DRAWING_BUILTIN(F_DrawSurfaceTiled) {
+RUNNER_BUILTIN(F_DrawSurfaceTiled) {
     if (const CSurface* s = ExistingSurface(DrawArg_RoundedDouble(args, 0))) {
         Surface_DrawTiled(s->id, F(1), F(2), 1, 1, true, true, 0, 0, DrawingRoom_Width(), DrawingRoom_Height(), kWhite,
                           Draw_GetAlpha());
     }
 }
-DRAWING_BUILTIN(F_DrawSurfaceTiledExt) {
+RUNNER_BUILTIN(F_DrawSurfaceTiledExt) {
     if (const CSurface* s = ExistingSurface(DrawArg_RoundedDouble(args, 0))) {
         Surface_DrawTiled(s->id, F(1), F(2), F(3), F(4), true, true, 0, 0, DrawingRoom_Width(), DrawingRoom_Height(),
                           C(5), F(6));
@@ -244,8 +244,8 @@ void SaveSurface(int32_t argc, const CTaggedValue* args, bool part) {
     if (pixels != nullptr) SavePixels(name, pixels, width, height, false);
 }
 
-DRAWING_BUILTIN(F_SurfaceSave) { SaveSurface(argc, args, false); }
-DRAWING_BUILTIN(F_SurfaceSavePart) { SaveSurface(argc, args, true); }
+RUNNER_BUILTIN(F_SurfaceSave) { SaveSurface(argc, args, false); }
+RUNNER_BUILTIN(F_SurfaceSavePart) { SaveSurface(argc, args, true); }
 
 // The surface's pixel at the rounded position, alpha in bits 24..31; 0 when none came back.
 uint32_t SurfacePixel(const CSurface& surface, int32_t x, int32_t y) {
@@ -259,13 +259,13 @@ uint32_t SurfacePixel(const CSurface& surface, int32_t x, int32_t y) {
     return word;
 }
 
-DRAWING_BUILTIN(F_SurfaceGetPixel) {
+RUNNER_BUILTIN(F_SurfaceGetPixel) {
     const CSurface* surface = ExistingSurface(DrawArg_RoundedDouble(args, 0));
     if (surface == nullptr) return;
     DrawResult_Real(result, SurfacePixel(*surface, DrawArg_RoundedDouble(args, 1), DrawArg_RoundedDouble(args, 2)) &
                                 0xFFFFFFu);
 }
-DRAWING_BUILTIN(F_SurfaceGetPixelExt) {
+RUNNER_BUILTIN(F_SurfaceGetPixelExt) {
     const CSurface* surface = ExistingSurface(DrawArg_RoundedDouble(args, 0));
     if (surface == nullptr) return;
     DrawResult_Real(result, SurfacePixel(*surface, DrawArg_RoundedDouble(args, 1), DrawArg_RoundedDouble(args, 2)));
@@ -290,8 +290,8 @@ void CopySurface(const CTaggedValue* args, bool part) {
                        top, width, height);
 }
 
-DRAWING_BUILTIN(F_SurfaceCopy) { CopySurface(args, false); }
-DRAWING_BUILTIN(F_SurfaceCopyPart) { CopySurface(args, true); }
+RUNNER_BUILTIN(F_SurfaceCopy) { CopySurface(args, false); }
+RUNNER_BUILTIN(F_SurfaceCopyPart) { CopySurface(args, true); }
 
 constexpr BuiltinRow kScreenRows[] = {
     {"screen_save", &F_ScreenSave, 1},

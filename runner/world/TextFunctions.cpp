@@ -22,56 +22,56 @@ TextColours ColoursAt(const CTaggedValue* args, int32_t first) {
     return colours;
 }
 
-DRAWING_BUILTIN(F_DrawSetFont) { Text_SetFont(DrawArg_Floor(args, 0)); }
-DRAWING_BUILTIN(F_DrawSetHAlign) { Text_SetHAlign(DrawArg_Floor(args, 0)); }
-DRAWING_BUILTIN(F_DrawSetVAlign) { Text_SetVAlign(DrawArg_Floor(args, 0)); }
+RUNNER_BUILTIN(F_DrawSetFont) { Text_SetFont(DrawArg_Floor(args, 0)); }
+RUNNER_BUILTIN(F_DrawSetHAlign) { Text_SetHAlign(DrawArg_Floor(args, 0)); }
+RUNNER_BUILTIN(F_DrawSetVAlign) { Text_SetVAlign(DrawArg_Floor(args, 0)); }
 
-DRAWING_BUILTIN(F_StringWidth) {
+RUNNER_BUILTIN(F_StringWidth) {
     const DrawnText text(args[0]);
     DrawResult_Real(result, Text_Width(text.c_str(), kDefault, kDefault));
 }
-DRAWING_BUILTIN(F_StringHeight) {
+RUNNER_BUILTIN(F_StringHeight) {
     const DrawnText text(args[0]);
     DrawResult_Real(result, Text_Height(text.c_str(), kDefault, kDefault));
 }
-DRAWING_BUILTIN(F_StringWidthExt) {
+RUNNER_BUILTIN(F_StringWidthExt) {
     const DrawnText text(args[0]);
     DrawResult_Real(result, Text_Width(text.c_str(), N(1), N(2)));
 }
-DRAWING_BUILTIN(F_StringHeightExt) {
+RUNNER_BUILTIN(F_StringHeightExt) {
     const DrawnText text(args[0]);
     DrawResult_Real(result, Text_Height(text.c_str(), N(1), N(2)));
 }
 
-DRAWING_BUILTIN(F_DrawText) {
+RUNNER_BUILTIN(F_DrawText) {
     const DrawnText text(args[2]);
     Text_Draw(F(0), F(1), text.c_str(), kDefault, kDefault);
 }
-DRAWING_BUILTIN(F_DrawTextExt) {
+RUNNER_BUILTIN(F_DrawTextExt) {
     const DrawnText text(args[2]);
     Text_Draw(F(0), F(1), text.c_str(), N(3), N(4));
 }
-DRAWING_BUILTIN(F_DrawTextTransformed) {
+RUNNER_BUILTIN(F_DrawTextTransformed) {
     const DrawnText text(args[2]);
     Text_DrawTransformed(F(0), F(1), text.c_str(), kDefault, kDefault, F(3), F(4), F(5));
 }
-DRAWING_BUILTIN(F_DrawTextExtTransformed) {
+RUNNER_BUILTIN(F_DrawTextExtTransformed) {
     const DrawnText text(args[2]);
     Text_DrawTransformed(F(0), F(1), text.c_str(), N(3), N(4), F(5), F(6), F(7));
 }
-DRAWING_BUILTIN(F_DrawTextColour) {
+RUNNER_BUILTIN(F_DrawTextColour) {
     const DrawnText text(args[2]);
     Text_DrawColour(F(0), F(1), text.c_str(), kDefault, kDefault, ColoursAt(args, 3));
 }
-DRAWING_BUILTIN(F_DrawTextTransformedColour) {
+RUNNER_BUILTIN(F_DrawTextTransformedColour) {
     const DrawnText text(args[2]);
     Text_DrawTransformedColour(F(0), F(1), text.c_str(), kDefault, kDefault, F(3), F(4), F(5), ColoursAt(args, 6));
 }
-DRAWING_BUILTIN(F_DrawTextExtColour) {
+RUNNER_BUILTIN(F_DrawTextExtColour) {
     const DrawnText text(args[2]);
     Text_DrawColour(F(0), F(1), text.c_str(), N(3), N(4), ColoursAt(args, 5));
 }
-DRAWING_BUILTIN(F_DrawTextExtTransformedColour) {
+RUNNER_BUILTIN(F_DrawTextExtTransformedColour) {
     const DrawnText text(args[2]);
     Text_DrawTransformedColour(F(0), F(1), text.c_str(), N(3), N(4), F(5), F(6), F(7), ColoursAt(args, 8));
 }

@@ -57,7 +57,7 @@ void SetUvs(CTaggedValue& result, const CTextureRegion* entry) {
     }
 }
 
-DRAWING_BUILTIN(F_SpriteGetUvs) {
+RUNNER_BUILTIN(F_SpriteGetUvs) {
     const int32_t index = DrawArg_Floor(args, 0);
     CSprite* sprite = Sprite_IsValid(index) ? Sprite_Get(index) : nullptr;
     if (sprite == nullptr) {
@@ -71,7 +71,7 @@ DRAWING_BUILTIN(F_SpriteGetUvs) {
     SetUvs(result, FrameEntry(*sprite, FrameArg(DrawArg_Floor(args, 1), self)));
 }
 
-DRAWING_BUILTIN(F_BackgroundGetUvs) {
+RUNNER_BUILTIN(F_BackgroundGetUvs) {
     const int32_t index = DrawArg_Floor(args, 0);
     if (!Background_IsValid(index)) {
         Code_Error_Report("Trying to get texture from non-existing background.", false);
@@ -80,7 +80,7 @@ DRAWING_BUILTIN(F_BackgroundGetUvs) {
     SetUvs(result, Background_Get(index)->pageEntry);
 }
 
-DRAWING_BUILTIN(F_FontGetUvs) {
+RUNNER_BUILTIN(F_FontGetUvs) {
     const int32_t index = DrawArg_Floor(args, 0);
     if (!Font_IsValid(index)) {
         Code_Error_Report("trying to get texture from non-existing font", false);
@@ -89,7 +89,7 @@ DRAWING_BUILTIN(F_FontGetUvs) {
     SetUvs(result, Font_Get(index)->pageEntry);
 }
 
-DRAWING_BUILTIN(F_SpriteGetTexture) {
+RUNNER_BUILTIN(F_SpriteGetTexture) {
     const int32_t index = DrawArg_RoundedDouble(args, 0);
     CSprite* sprite = Sprite_IsValid(index) ? Sprite_Get(index) : nullptr;
     if (sprite == nullptr) {
@@ -106,7 +106,7 @@ DRAWING_BUILTIN(F_SpriteGetTexture) {
     SetHandleOfEntry(result, FrameEntry(*sprite, FrameArg(DrawArg_RoundedDouble(args, 1), self)), -1);
 }
 
-DRAWING_BUILTIN(F_BackgroundGetTexture) {
+RUNNER_BUILTIN(F_BackgroundGetTexture) {
     const int32_t index = DrawArg_RoundedDouble(args, 0);
     if (!Background_IsValid(index)) {
         Code_Error_Report("Trying to get texture from non-existing background.", false);
@@ -116,7 +116,7 @@ DRAWING_BUILTIN(F_BackgroundGetTexture) {
     SetHandleOfEntry(result, background->pageEntry, background->texture);
 }
 
-DRAWING_BUILTIN(F_FontGetTexture) {
+RUNNER_BUILTIN(F_FontGetTexture) {
     const int32_t index = DrawArg_RoundedDouble(args, 0);
     if (!Font_IsValid(index)) {
         Code_Error_Report("trying to get texture from non-existing font", false);
@@ -131,30 +131,30 @@ int32_t TextureArg(const CTaggedValue* args, int32_t index) {
     return TextureHandle_Decode(static_cast<double>(Arg_ReadIntOrPointer(args, index))).texture;
 }
 
-DRAWING_BUILTIN(F_TextureExists) { DrawResult_Real(result, TextureArg(args, 0) >= 0 ? 1 : 0); }
-DRAWING_BUILTIN(F_TextureGetWidth) {
+RUNNER_BUILTIN(F_TextureExists) { DrawResult_Real(result, TextureArg(args, 0) >= 0 ? 1 : 0); }
+RUNNER_BUILTIN(F_TextureGetWidth) {
     const int32_t id = TextureArg(args, 0);
     DrawResult_Real(result, id >= 0 ? Texture_GetUVWidth(id) : 1.0f);
 }
-DRAWING_BUILTIN(F_TextureGetHeight) {
+RUNNER_BUILTIN(F_TextureGetHeight) {
     const int32_t id = TextureArg(args, 0);
     DrawResult_Real(result, id >= 0 ? Texture_GetUVHeight(id) : 1.0f);
 }
 // Every texture stays on the device: preloading and priorities have nothing to do.
-DRAWING_BUILTIN(F_TexturePreload) { TextureArg(args, 0); }
-DRAWING_BUILTIN(F_TextureSetPriority) {
+RUNNER_BUILTIN(F_TexturePreload) { TextureArg(args, 0); }
+RUNNER_BUILTIN(F_TextureSetPriority) {
     TextureArg(args, 0);
     DrawArg_Floor(args, 1);
 }
 
-DRAWING_BUILTIN(F_TextureSetInterpolation) { Graphics_SetInterpolation(DrawArg_Flag(args, 0)); }
-DRAWING_BUILTIN(F_TextureSetInterpolationExt) {
+RUNNER_BUILTIN(F_TextureSetInterpolation) { Graphics_SetInterpolation(DrawArg_Flag(args, 0)); }
+RUNNER_BUILTIN(F_TextureSetInterpolationExt) {
     const int32_t stage = DrawArg_Floor(args, 0);
     if (stage >= 0 && stage < kSamplerStageCount) Graphics_SetInterpolationStage(stage, DrawArg_Flag(args, 1));
 }
-DRAWING_BUILTIN(F_TextureSetBlending) { Graphics_SetTextureBlending(DrawArg_Flag(args, 0)); }
-DRAWING_BUILTIN(F_TextureSetRepeat) { Graphics_SetTextureRepeat(DrawArg_Flag(args, 0)); }
-DRAWING_BUILTIN(F_TextureSetRepeatExt) {
+RUNNER_BUILTIN(F_TextureSetBlending) { Graphics_SetTextureBlending(DrawArg_Flag(args, 0)); }
+RUNNER_BUILTIN(F_TextureSetRepeat) { Graphics_SetTextureRepeat(DrawArg_Flag(args, 0)); }
+RUNNER_BUILTIN(F_TextureSetRepeatExt) {
     const int32_t stage = DrawArg_Floor(args, 0);
     if (stage >= 0 && stage < kSamplerStageCount) Graphics_SetTextureRepeatStage(stage, DrawArg_Flag(args, 1));
 }

@@ -288,14 +288,13 @@ TEST_F(JsonTest, TheSkipOfWhiteSpaceStopsWhereItIsTold) {
 TEST_F(JsonTest, SecureMapFilesRoundTripThroughTheSaveArea) {
     TempFolder saveArea("trv2-jsonsave");
     SaveArea_UseFolder(saveArea.Path());
-    InitFileFunctions();  // installs the secure map services
+    InitFileFunctions();
     const int32_t map = Json_DecodeText("{\"name\": \"Ana\", \"scores\": [3, 4]}");
     Call("ds_map_secure_save", {map, "secure/settings.dat"});
     const int32_t loaded = Call("ds_map_secure_load", {"secure/settings.dat"}).Handle();
     ASSERT_GE(loaded, 0);
     EXPECT_EQ(Encode(loaded), Encode(map));
     EXPECT_TRUE(IsReal(Call("ds_map_secure_load", {"secure/missing.dat"}), -1));
-    DsSecureMap_SetServices(nullptr);
     SaveArea_Reset();
 }
 

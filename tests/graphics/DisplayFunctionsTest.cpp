@@ -62,7 +62,7 @@ TEST_F(DisplayFunctionsTest, RowsAreRegisteredInTheirOrderWithTheirCounts) {
     int32_t last = -1;
     ASSERT_TRUE(Code_Function_Lookup("draw_get_swf_aa_level", &last));
     EXPECT_EQ(last, Code_Function_Count() - 1) << "the vector-sprite settings come last";
-    EXPECT_EQ(Code_Function_Count(), 105) << "the display rows and the graphics area's own drawing groups";
+    EXPECT_EQ(Code_Function_Count(), 282) << "the graphics area's own groups and the world's, which the wiring installed";
 }
 
 TEST_F(DisplayFunctionsTest, DisplayResetAsksForTheNextFrameReset) {

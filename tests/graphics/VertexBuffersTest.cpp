@@ -36,7 +36,6 @@ protected:
         VertexBuffer_FreeAll();
         VertexFormat_FreeAll();
         Buffer_FreeAll();
-        Buffer_SetVertexBufferLookup(nullptr);
         Code_Function_FreeTable();
         Code_Error_ResetState();
         Code_ShowErrorDialogs = true;

@@ -237,7 +237,6 @@ TEST_F(InputStateTest, WheelLastsOneFrame) {
 TEST_F(InputStateTest, WaitsReturnWhatArrives) {
     static int32_t pumps = 0;
     pumps = 0;
-    g_InputPumpServices.sleepMilliseconds = [](int32_t) {};
     g_InputPumpServices.pump = [] {
         if (++pumps == 3) Window_Proc(WindowMessage{WindowMessageKind::KeyDown, 'Q', 0});
         return false;

@@ -25,6 +25,8 @@ const std::map<std::string, std::string> kEmptyOnPurpose = {
     {"net.DebuggerLinkHooks.connected", "installed while a remote debugger link is open"},
     {"net.DebuggerLinkHooks.disconnected", "installed while a remote debugger link is open"},
     {"net.DebuggerLinkHooks.packet", "installed while a remote debugger link is open"},
+    {"input.VirtualKeys.start", "virtual keys need no start: the game's own calls fill their table"},
+    {"graphics.TimingBarsClock.clock", "the bars read the process timer; only a test gives a clock of its own"},
 };
 
 std::vector<std::string> g_EmptyWhileRunning;

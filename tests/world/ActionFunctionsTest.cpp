@@ -287,7 +287,7 @@ TEST_F(ActionFunctionsTest, EmittersMustBeCreatedBeforeTheyBurst) {
 }
 
 TEST_F(ActionFunctionsTest, ParticleActionsDriveTheParticleModule) {
-    ParticleLink_Install();
+    ParticleModule_Init();
     Call("action_partsyst_create", nullptr, {25});
     const int32_t system = ActionParticles().system;
     ASSERT_TRUE(ParticleSystem_Exists(system));
@@ -310,8 +310,6 @@ TEST_F(ActionFunctionsTest, ParticleActionsDriveTheParticleModule) {
     Call("action_partsyst_destroy", nullptr, {});
     EXPECT_FALSE(ParticleSystem_Exists(system));
     ParticleModule_Shutdown();
-    g_ParticleSpriteHooks = {};
-    g_EffectRoomHooks = {};
 }
 
 TEST_F(ActionFunctionsTest, AScriptThatCannotRunGivesError) {

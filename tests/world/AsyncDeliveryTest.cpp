@@ -286,7 +286,6 @@ TEST_F(AsyncDeliveryTest, AsyncEventsRunWhileARoomChangeIsPending) {
 TEST_F(AsyncDeliveryTest, APostedBufferIsFreedAfterTheDelivery) {
     HandleAsync({kAsyncAudioRecording});
     Place(1, kLogger);
-    AsyncRequests_SetBufferRelease(&Buffer_Free);
     const int32_t recorded = Buffer_Create(64, eBuffer_Grow, 1);
     const int32_t kept = Buffer_Create(8, eBuffer_Grow, 1);
     ASSERT_NE(Buffer_Get(recorded), nullptr);
@@ -300,7 +299,6 @@ TEST_F(AsyncDeliveryTest, APostedBufferIsFreedAfterTheDelivery) {
     EXPECT_EQ(Buffer_Get(recorded), nullptr);
     EXPECT_NE(Buffer_Get(kept), nullptr);
     Buffer_FreeAll();
-    AsyncRequests_SetBufferRelease(nullptr);
 }
 
 TEST_F(AsyncDeliveryTest, RecordsLeftAtTheEndAreCleanedUpAndFreed) {
@@ -315,19 +313,6 @@ TEST_F(AsyncDeliveryTest, RecordsLeftAtTheEndAreCleanedUpAndFreed) {
     EXPECT_FALSE(DsMap_Exists(map));
     DsMap_ResetForTests();
     EXPECT_EQ(MemoryManager_LiveBlocks(), blocksBefore);
-}
-
-TEST_F(AsyncDeliveryTest, ProducerHooksRunBeforeTheWalk) {
-    HandleAsync({kAsyncHttp});
-    Place(1, kLogger);
-    static HTTP_REQ_CONTEXT* finished = nullptr;
-    finished = new HTTP_REQ_CONTEXT("u", 0, &CountingProcess, nullptr, nullptr);
-    AsyncProducerHooks hooks;
-    hooks.reapHttpThreads = [] { finished->state = kRequestComplete; };
-    AsyncDelivery_SetProducerHooks(hooks);
-    ProcessAsyncEvents();
-    EXPECT_EQ(TakeTrace(), (Lines{"1 Other62"}));
-    AsyncDelivery_SetProducerHooks(AsyncProducerHooks{});
 }
 
 }  // namespace

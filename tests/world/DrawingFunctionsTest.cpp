@@ -325,7 +325,6 @@ static_assert(std::size(kGraphicsRows) == 282);
 
 void RegisterGraphicsFamily() {
     Code_Function_FreeTable();
-    DrawingFunctions_InstallWorldGroups();
     InitGraphicsFunctions();
 }
 

@@ -1,5 +1,5 @@
-// HTTP results through the real asynchronous stage: the reaper installed by
-// the world's wiring completes the record, the delivery raises Async 62 with
+// HTTP results through the real asynchronous stage: the thread reaper, run
+// before the walk, completes the record, the delivery raises Async 62 with
 // the progress maps while the body arrives and then the final map.
 #include "StepTestSupport.h"
 
@@ -29,8 +29,6 @@ class HttpDeliveryTest : public StepWorldTest {
 protected:
     void SetUp() override {
         StepWorldTest::SetUp();
-        // As the world's wiring installs them (another test may have replaced them).
-        AsyncDelivery_SetProducerHooks(AsyncProducerHooks{.reapHttpThreads = &HttpThreads_Reap});
         CObjectType* listener = AddObject(kListener);
         Handle(listener, ev_other, kAsyncHttp, kUnitLogAndAct);
         BuildLists();
@@ -40,7 +38,6 @@ protected:
 
     void TearDown() override {
         Http_Shutdown();
-        AsyncDelivery_SetProducerHooks(AsyncProducerHooks{});
         StepWorldTest::TearDown();
     }
 
@@ -93,6 +90,29 @@ TEST_F(HttpDeliveryTest, ProgressMapsThenTheFinalMapReachTheAsyncEvent) {
     int32_t maps = 0;
     DsMap_Table().GetTable(&maps);
     for (int32_t map = 0; map < maps; ++map) EXPECT_FALSE(DsMap_Exists(map)) << map;
+}
+
+// The reaper runs before the list is walked: the frame whose stage reaps the
+// finished thread also delivers its final map.
+TEST_F(HttpDeliveryTest, AFinishedDownloadIsDeliveredInTheFrameItsThreadIsReaped) {
+    server.On("/quick", LoopbackHttpServer::Response("200 OK", "", "done"));
+    CTaggedValue result = TaggedValue_Undefined();
+    CTaggedValue url = TaggedValue_Undefined();
+    TaggedValue_SetString(&url, server.Url("/quick").c_str());
+    F_HttpGet(result, nullptr, nullptr, 1, &url);
+    TaggedValue_Release(&url);
+    ASSERT_EQ(HttpThreads_Count(), 1);
+    for (int frame = 0; frame < 2000 && HttpThreads_Count() > 0; ++frame) {
+        ProcessAsyncEvents();
+        if (HttpThreads_Count() > 0) {
+            EXPECT_TRUE(heard.empty() || heard.back().status == 1) << "a final map before its thread was reaped";
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    ASSERT_EQ(HttpThreads_Count(), 0) << "the download never finished";
+    ASSERT_FALSE(heard.empty()) << "the reaping frame delivered nothing";
+    EXPECT_EQ(heard.back().status, 0);
+    EXPECT_EQ(heard.back().text, "done");
 }
 
 }  // namespace
