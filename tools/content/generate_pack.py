@@ -29,7 +29,7 @@ HEADER = {
     "game_name": "trv2", "display_name": "trv2", "window_width": 1080, "window_height": 720,
     "window_flags": "0x20", "option_flags": "0x4",
 }
-OPTIONS = {"form": "new", "flags": "0x00057E10", "window_colour": "0x000000", "constants": []}
+OPTIONS = {"form": "new", "flags": "0x00057E14", "window_colour": "0x000000", "constants": []}
 
 
 # --- media ---------------------------------------------------------------------
