@@ -3,6 +3,7 @@
 #include "audio/SoundHardware.h"
 #include "code/Profiler.h"
 #include "core/Console.h"
+#include "core/Timer.h"
 #include "graphics/FrameStats.h"
 #include "graphics/Display.h"
 #include "platform/PlatformGraphics.h"
@@ -99,6 +100,14 @@ bool ActOnRoomRequest() {
     }
 }
 
+// The test control's slow frame: its work and its presentation are held.
+void MakeSlowWhenAsked() {
+    const int64_t slowFrame = TestControls_Get().slowFrame;
+    if (slowFrame == 0 || slowFrame != g_FramesRun) return;
+    Thread_Sleep(static_cast<uint32_t>(kSlowFrameStallMicroseconds / 1000));
+    Display_HoldNextPresent(kSlowFrameStallMicroseconds);
+}
+
 // The step and the drawing of one frame; false when the game stopped.
 bool RunStepAndDraw() {
     CountDownResize();
@@ -106,6 +115,7 @@ bool RunStepAndDraw() {
     if (g_ProfilingNow) g_Profiler.BeginStep();
     GameStep();
     if (g_ProfilingNow) g_Profiler.EndStep();
+    MakeSlowWhenAsked();
     RunOptional(g_FrameLoopServices.drawVirtualKeys);
     if (g_FrameLoopServices.endFrame != nullptr) {
         g_FrameLoopServices.endFrame(g_DrawEventEnabled && New_Room < 0);
