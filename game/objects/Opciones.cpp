@@ -242,7 +242,10 @@ void ApplyTouchLayout(const Unit& me) {
 
 void Toggle(int globalSlot) { Global(globalSlot) = Global(globalSlot) == 1 ? 0 : 1; }
 
+// The settings are kept at once: a player who leaves the program from the
+// title menu, or from the level the panel was opened over, finds them again.
 void Close(const Unit& me) {
+    me.Script(script::PlindoEncrypt_save);
     me[slot::tweens].SetRow(0, {1, 24, me[slot::posicionY].Real(), kOpenStartY, kSlideSteps, 0});
     me.Set(var::alarm, kSlideSteps, 0);
     Global(global::pausaSincronizada) = 0;

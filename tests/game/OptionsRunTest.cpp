@@ -6,6 +6,7 @@
 // new keys in "trv2.dat", and go the same way when played again.
 #include "GameDescriptor.h"
 #include "GameResourceIds.h"
+#include "layer/GameLayer.h"
 #include "game/EmptyUnits.h"
 #include "scripts/SaveFileDecode.h"
 #include "startup/RunnerRunSupport.h"
@@ -57,10 +58,22 @@ std::vector<int32_t> s_roomsSeen;
 std::string s_roomLog;  // "room@frame" of every room change, for failure messages
 int32_t s_frame = 0;
 
+// The settings in force after the first frame, when the start screen has
+// loaded the save file.
+struct StartSettings {
+    double idioma = -1, volMusica = -1, volSonido = -1;
+};
+StartSettings s_atStart;
+
 int32_t RecordingFrame() {
     const int32_t speed = RunFrame();
     const int32_t room = Room_CurrentIndex();
     ++s_frame;
+    if (s_frame == 1) {
+        s_atStart.idioma = fwl::Global(fwl::global::idioma).Real();
+        s_atStart.volMusica = fwl::Global(fwl::global::volMusica).Real();
+        s_atStart.volSonido = fwl::Global(fwl::global::volSonido).Real();
+    }
     if (s_roomsSeen.empty() || s_roomsSeen.back() != room) {
         s_roomsSeen.push_back(room);
         s_roomLog += std::to_string(room) + "@" + std::to_string(s_frame) + " ";
@@ -136,8 +149,9 @@ protected:
 
     std::string SaveFolder() const { return home.Path() + "/data/trv2"; }
 
-    int RunWithPlayback(const PlaybackScript& script) {
-        std::filesystem::remove_all(SaveFolder());
+    // A run from a fresh save folder, or (`keepSaves`) from the one the last run left.
+    int RunWithPlayback(const PlaybackScript& script, bool keepSaves = false) {
+        if (!keepSaves) std::filesystem::remove_all(SaveFolder());
         std::filesystem::create_directories(SaveFolder());
         const std::vector<uint8_t> bytes = script.Bytes(kFrames);
         std::ofstream(SaveFolder() + "/input.rec", std::ios::binary)
@@ -145,6 +159,7 @@ protected:
         s_roomsSeen.clear();
         s_roomLog.clear();
         s_frame = 0;
+        s_atStart = StartSettings{};
         return Run({"-playback", "input.rec"}, &FillCompiledGameInfo);
     }
 
@@ -215,6 +230,47 @@ TEST_F(OptionsRun, TheOptionsWalkRedefinesTheKeysAndTheTitleSavesThemTheSameWayT
         EXPECT_EQ(settings.musicVolume, first.musicVolume);
         EXPECT_EQ(settings.soundVolume, first.soundVolume);
     }
+}
+
+// Options changed and the program left from the title menu at once: the
+// title saved before the change, so the panel's close must have saved it.
+TEST_F(OptionsRun, OptionsChangedThenExitFromTheTitleAreFoundAtTheNextStart) {
+    const std::string missing = MissingPieces();
+    if (!missing.empty()) GTEST_SKIP() << "the screens on the way are not written yet: " << missing;
+    PlaybackScript script;
+    Tap(script, kEnter, kQualityChoice);        // high quality
+    TitleTap(script, kDown, kTitleMoves);       // two players
+    TitleTap(script, kDown, kTitleMoves + 40);  // options
+    TitleTap(script, kEnter, kTitleMoves + 80); // open the panel, on "back"
+    Tap(script, kLeft, kOptionsInput);          // -> touch controls
+    Tap(script, kUp, kOptionsInput + 6);        // -> redefine controls
+    Tap(script, kUp, kOptionsInput + 12);       // -> language
+    Tap(script, kEnter, kOptionsInput + 18);    // Spanish
+    Tap(script, kRight, kOptionsInput + 30);    // -> touch hand
+    Tap(script, kDown, kOptionsInput + 36);     // -> credits
+    Tap(script, kDown, kOptionsInput + 42);     // -> back
+    Tap(script, kEnter, kOptionsInput + 48);    // close the panel
+    TitleTap(script, kDown, kToScores);         // options -> high scores
+    TitleTap(script, kDown, kToScores + 40);    // -> exit
+    TitleTap(script, kEnter, kToScores + 80);   // leave the program
+    const int status = RunWithPlayback(script);
+    if (Says("Compiled code calls the unknown function")) GTEST_SKIP() << "built-ins the game calls are not registered";
+    ASSERT_EQ(status, 0) << errors.Text();
+    const std::vector<int32_t> rooms = {fwl::room::pantallaInicial, fwl::room::calidad, fwl::room::portada};
+    ASSERT_EQ(s_roomsSeen, rooms) << "the walk ends on the title menu; room@frame: " << s_roomLog;
+    ASSERT_LT(s_frame, kFrames) << "the program was left by the title's exit, not by the frame limit";
+    fwl::save::SavedSettings saved{};
+    ASSERT_TRUE(Decoded(&saved)) << "the save file reads back";
+    EXPECT_EQ(saved.flags[0], 1) << "the language line holds Spanish";
+
+    // The next start: the start screen loads the file before its first frame.
+    TestControls controls = TestControls_Get();
+    controls.frameLimit = 3;
+    TestControls_Set(controls);
+    ASSERT_EQ(RunWithPlayback(PlaybackScript(), true), 0) << errors.Text();
+    EXPECT_EQ(s_atStart.idioma, 1) << "Spanish at the next start";
+    EXPECT_DOUBLE_EQ(s_atStart.volMusica, 0.8) << "the other settings as they were";
+    EXPECT_DOUBLE_EQ(s_atStart.volSonido, 0.5);
 }
 
 }  // namespace
