@@ -327,12 +327,14 @@ void RestoreDefaultKeys() {
     for (const KeyPrompt& prompt : kKeyPrompts) Global(prompt.global) = prompt.defaultCode;
 }
 
-// One step of key redefinition: answers are written at once; a key held on the
-// confirmation keeps them; 600 steps of silence bring back every default.
+// One step of key redefinition: answers are written at once; a key pressed on
+// the confirmation keeps them; 600 steps of silence bring back every default.
 void RedefineStep(const Unit& me) {
     me[slot::cuentatecla] += 1;
     if (me[slot::cuentatecla] > 0) {
-        if (me[slot::tecla] > kLastPrompt && me.CallNamed("keyboard_check", vk_anykey) > 0.5) me[slot::redefine] = 0;
+        // The confirmation is a key that goes down after the last answer: the
+        // last answer's key, still held, is not taken as a second press.
+        if (me[slot::tecla] > kLastPrompt && Pressed(me, vk_anykey)) me[slot::redefine] = 0;
         if (me[slot::cuentatecla] >= kRedefineTimeoutSteps) {
             RestoreDefaultKeys();
             me[slot::redefine] = 0;
