@@ -205,7 +205,10 @@ void RunTweens(const Unit& me) {
             else if (target > kTargetY && target <= kTargetOk) me[kTargets[target]] = value;
         } else {
             counter = -1;
-            me.Call(fn::io_clear);
+            // Nothing pressed during the animation counts, while the menu owns
+            // the input: once an entry is chosen the options panel may be open
+            // on top, and its answers are not the pistons' to clear.
+            if (me[slot::seleccionado] == 0) me.Call(fn::io_clear);
         }
     }
 }

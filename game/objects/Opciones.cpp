@@ -242,7 +242,10 @@ void ApplyTouchLayout(const Unit& me) {
 
 void Toggle(int globalSlot) { Global(globalSlot) = Global(globalSlot) == 1 ? 0 : 1; }
 
+// The settings are kept at once: a player who leaves the program from the
+// title menu, or from the level the panel was opened over, finds them again.
 void Close(const Unit& me) {
+    me.Script(script::PlindoEncrypt_save);
     me[slot::tweens].SetRow(0, {1, 24, me[slot::posicionY].Real(), kOpenStartY, kSlideSteps, 0});
     me.Set(var::alarm, kSlideSteps, 0);
     Global(global::pausaSincronizada) = 0;
@@ -324,12 +327,14 @@ void RestoreDefaultKeys() {
     for (const KeyPrompt& prompt : kKeyPrompts) Global(prompt.global) = prompt.defaultCode;
 }
 
-// One step of key redefinition: answers are written at once; a key held on the
-// confirmation keeps them; 600 steps of silence bring back every default.
+// One step of key redefinition: answers are written at once; a key pressed on
+// the confirmation keeps them; 600 steps of silence bring back every default.
 void RedefineStep(const Unit& me) {
     me[slot::cuentatecla] += 1;
     if (me[slot::cuentatecla] > 0) {
-        if (me[slot::tecla] > kLastPrompt && me.CallNamed("keyboard_check", vk_anykey) > 0.5) me[slot::redefine] = 0;
+        // The confirmation is a key that goes down after the last answer: the
+        // last answer's key, still held, is not taken as a second press.
+        if (me[slot::tecla] > kLastPrompt && Pressed(me, vk_anykey)) me[slot::redefine] = 0;
         if (me[slot::cuentatecla] >= kRedefineTimeoutSteps) {
             RestoreDefaultKeys();
             me[slot::redefine] = 0;

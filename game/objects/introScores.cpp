@@ -236,6 +236,8 @@ void fwl_Object_introScores_Create_0(CLiveInstance* self, CLiveInstance* other) 
 }
 
 // Sorts the local table by descending score; equal scores keep their order.
+// Once a name has been confirmed the sorted table is saved at once, so that a
+// player who closes the program at the score tables keeps the new row.
 void fwl_Object_introScores_Alarm_0(CLiveInstance* self, CLiveInstance* other) {
     const Unit me(self, other);
     Cell table = Global(global::puntuaciones);
@@ -253,6 +255,7 @@ void fwl_Object_introScores_Alarm_0(CLiveInstance* self, CLiveInstance* other) {
             }
         }
     }
+    if (me[slot::intro] != 0) me.Script(script::PlindoEncrypt_save);
 }
 
 void fwl_Object_introScores_Alarm_1(CLiveInstance* self, CLiveInstance* other) {

@@ -3,6 +3,7 @@
 #include "audio/SoundHardware.h"
 #include "code/Profiler.h"
 #include "core/Console.h"
+#include "core/Timer.h"
 #include "graphics/FrameStats.h"
 #include "graphics/Display.h"
 #include "platform/PlatformGraphics.h"
@@ -93,6 +94,14 @@ bool ActOnRoomRequest() {
     }
 }
 
+// The test control's slow frame: its work and its presentation are held.
+void MakeSlowWhenAsked() {
+    const int64_t slowFrame = TestControls_Get().slowFrame;
+    if (slowFrame == 0 || slowFrame != g_FramesRun) return;
+    Thread_Sleep(static_cast<uint32_t>(kSlowFrameStallMicroseconds / 1000));
+    Display_HoldNextPresent(kSlowFrameStallMicroseconds);
+}
+
 // The step and the drawing of one frame; false when the game stopped.
 bool RunStepAndDraw() {
     CountDownResize();
@@ -100,6 +109,7 @@ bool RunStepAndDraw() {
     if (g_ProfilingNow) g_Profiler.BeginStep();
     GameStep();
     if (g_ProfilingNow) g_Profiler.EndStep();
+    MakeSlowWhenAsked();
     DialogPanelLink_DrawOverGame();
     End_Frame(g_DrawEventEnabled && New_Room < 0);
     if (Runner_NextGameRequested()) New_Room = kNewRoomAbort;

@@ -238,7 +238,7 @@ float AudioEmitter_GainOf(int32_t index) {
 }
 
 int32_t Audio_PlaySound(int32_t emitterIndex, int32_t soundId, int32_t loop, double priority) {
-    if (Audio_Refuses()) return -1;
+    if (Audio_RefusesPlay()) return -1;
     Audio_CheckErrorWith("Error prior to playing sample 2 %d\n");
     if (!InRange(emitterIndex)) return -1;
     AudioEmitter* emitter = Record(emitterIndex);
@@ -267,7 +267,7 @@ int32_t Audio_PlaySound(int32_t emitterIndex, int32_t soundId, int32_t loop, dou
 
 int32_t Audio_PlaySoundAt(int32_t soundId, float x, float y, float z, float reference, float maximum, float factor,
                           int32_t loop, double priority) {
-    if (Audio_Refuses()) return -1;
+    if (Audio_RefusesPlay()) return -1;
     AudioSound* sound = PlayableSound(soundId);
     if (sound == nullptr) return 0;
     AudioVoice* voice = Audio_AllocateVoice(soundId, static_cast<float>(priority));

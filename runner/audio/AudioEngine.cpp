@@ -22,6 +22,7 @@ namespace {
 struct EngineState {
     bool off = false;
     bool engineSwitch = false;
+    bool refusedPlayLogged = false;
     int32_t sourceCount = kAudioDefaultSourceCount;
     int32_t voiceLimit = kAudioDefaultSourceCount - 1;
     std::vector<ALuint> sources;
@@ -169,9 +170,27 @@ void FreeFinishedStreamedVoices() {
 
 void Audio_SetOff(bool off) { g_Engine.off = off; }
 bool Audio_IsOff() { return g_Engine.off; }
-void Audio_SetEngineSwitch(bool on) { g_Engine.engineSwitch = on; }
+void Audio_SetEngineSwitch(bool on) {
+    g_Engine.engineSwitch = on;
+    g_Engine.refusedPlayLogged = false;
+}
 bool Audio_EngineSwitch() { return g_Engine.engineSwitch; }
 bool Audio_Refuses() { return g_Engine.off || !g_Engine.engineSwitch; }
+
+bool Audio_RefusesPlay() {
+    if (!Audio_Refuses()) return false;
+    if (!g_Engine.refusedPlayLogged) {
+        g_Engine.refusedPlayLogged = true;
+        if (g_Engine.off) {
+            g_NormalConsole->Output("Audio: a sound was asked for while audio is off; no sound plays\n");
+        } else {
+            g_NormalConsole->Output(
+                "Audio: a sound was asked for but the game's options leave the audio engine off (options flag 0x4); "
+                "no sound plays\n");
+        }
+    }
+    return true;
+}
 
 void Audio_Init() {
     if (g_Engine.off) {
@@ -231,7 +250,7 @@ void Audio_Shutdown() {
 }
 
 int32_t Audio_PlaySimpleSound(int32_t soundId, double priority, int32_t loop) {
-    if (Audio_Refuses()) return -1;
+    if (Audio_RefusesPlay()) return -1;
     AudioSound* sound = Audio_FindSound(soundId);
     if (sound == nullptr) {
         g_NormalConsole->Output("Error: no sound exists for soundid %d\n", soundId);

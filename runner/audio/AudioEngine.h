@@ -46,6 +46,10 @@ void Audio_SetEngineSwitch(bool on);
 bool Audio_EngineSwitch();
 // Audio is off or the engine switch is clear: the engine answers as refused.
 bool Audio_Refuses();
+// The same answer for a call that would start a sound. The first refused one
+// after the switches are set is logged, so that a game that plays nothing
+// because its options never chose this engine (or audio is off) says so.
+bool Audio_RefusesPlay();
 
 // Start-up, once the device and context exist: the listener, 128 sources, the
 // distance model.

@@ -401,7 +401,7 @@ void Audio_DestroySyncGroup(int32_t group) {
 }
 
 int32_t Audio_PlayInSyncGroup(int32_t group, int32_t soundId) {
-    if (Audio_Refuses()) return -1;
+    if (Audio_RefusesPlay()) return -1;
     SyncGroup* record = GroupAt(group);
     if (record == nullptr) return -1;  // a group that does not exist
     AudioSound* sound = Audio_FindSound(soundId);

@@ -28,6 +28,7 @@
 namespace {
 
 DisplayState g_Display;
+int64_t g_PresentHold = 0;  // microseconds the next presentation is held
 bool g_SwitchIntel = false;
 bool g_SwitchSoftware = false;
 
@@ -209,10 +210,18 @@ bool End_Frame(bool present) {
     if (present) {
         const int64_t start = Timer_GetMicroseconds();
         Display_Present();
+        if (g_PresentHold > 0) {
+            Thread_Sleep(static_cast<uint32_t>(g_PresentHold / 1000));
+            g_PresentHold = 0;
+        }
         g_Display.lastPresentMicroseconds = Timer_GetMicroseconds() - start;
+    } else {
+        g_Display.lastPresentMicroseconds = 0;
     }
     return true;
 }
+
+void Display_HoldNextPresent(int64_t microseconds) { g_PresentHold = microseconds; }
 
 bool Display_Present() {
     Display_ShowWindowOnce();

@@ -24,6 +24,8 @@ struct DisplayState {
     bool manualClears = false;
     bool manualClearsBatching = false;
     DeviceTextureHandle whiteTexture = kNoDeviceTexture;
+    // What the last frame's presentation took; 0 when the last frame was not
+    // presented, so that a frame that draws nothing measures its own work only.
     int64_t lastPresentMicroseconds = 0;
 };
 
@@ -46,6 +48,9 @@ bool GR_D3D_Init(int32_t width, int32_t height, uint32_t flags);
 bool GR_D3D_InitWithDevice(IRenderDevice* device, int32_t width, int32_t height, uint32_t flags);
 bool Start_Frame();
 bool End_Frame(bool present);
+// The next presentation takes `microseconds` longer, as a slow one would (a
+// test control's slow frame).
+void Display_HoldNextPresent(int64_t microseconds);
 bool Display_Present();
 bool Display_ShowWindowOnce();
 bool ResetDisplayDevice();

@@ -148,6 +148,9 @@ int64_t Window_Proc(const WindowMessage& message, MinMaxInfo* minMax) {
             return 0;
         case WindowMessageKind::SysKeyDown:
             if (message.a == VirtualKey::kF4 && Window_Options().altF4EndsGame) Bridge(g_WindowBridges.endGame);
+            // Alt+Enter belongs to the full-screen switch when the options
+            // give it one: the game does not also see an Enter press.
+            if (message.a == VirtualKey::kReturn && Window_Options().altEnterSwitch) return 0;
             KeyDown(message.a, static_cast<uint32_t>(message.b));
             return 0;
         case WindowMessageKind::KeyDown:

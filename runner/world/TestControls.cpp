@@ -61,11 +61,22 @@ TestControls TestControls_Parse(const char* frameLimit, const char* virtualClock
     return controls;
 }
 
+int64_t TestControls_ParseSlowFrame(const char* text) {
+    if (text == nullptr) return 0;
+    const std::optional<uint64_t> frame = ParseDecimal(text, INT64_MAX);
+    if (!frame) {
+        ReportIgnored(kTestControlSlowFrame, text);
+        return 0;
+    }
+    return static_cast<int64_t>(*frame);
+}
+
 const TestControls& TestControls_Get() {
     if (!g_Controls) {
         g_Controls = TestControls_Parse(EnvironmentValue(kTestControlFrameLimit),
                                         EnvironmentValue(kTestControlVirtualClock),
                                         EnvironmentValue(kTestControlRandomSeed));
+        g_Controls->slowFrame = TestControls_ParseSlowFrame(EnvironmentValue(kTestControlSlowFrame));
     }
     return *g_Controls;
 }

@@ -2,7 +2,9 @@
 // is logged and everything answers as refused; the legacy switch refuses too.
 #include "AudioTestSupport.h"
 
+#include "audio/AudioEmitters.h"
 #include "audio/AudioGain.h"
+#include "audio/AudioSyncGroups.h"
 
 #include <AL/alut.h>
 
@@ -71,6 +73,51 @@ TEST_F(AudioOff, TheLegacySwitchRefusesTheEngine) {
     EXPECT_FALSE(Audio_IsOff());
     EXPECT_NE(SoundHardware_Device(), nullptr) << "the library starts for both paths";
     ExpectRefused();
+}
+
+// A game whose options never chose the engine, or a run with audio off, plays
+// nothing; the first sound it asks for says so once, for every way of playing.
+TEST_F(AudioOff, TheFirstRefusedSoundIsLoggedOnce) {
+    struct Row {
+        const char* what;
+        bool off;
+        const char* says;
+    };
+    const Row rows[] = {{"engine switch clear", false, "the game's options leave the audio engine off (options flag 0x4)"},
+                        {"audio off", true, "while audio is off"}};
+    using Play = int32_t (*)();
+    const Play plays[] = {
+        [] { return Audio_PlaySimpleSound(0, 1.0, 0); },
+        [] { return Audio_PlaySound(0, 0, 0, 1.0); },
+        [] { return Audio_PlaySoundAt(0, 0, 0, 0, 1, 100, 1, 0, 1.0); },
+        [] { return Audio_PlayInSyncGroup(0, 0); },
+    };
+    for (const Row& row : rows) {
+        for (const Play play : plays) {
+            SCOPED_TRACE(row.what);
+            ResetAudio();
+            SetUp();
+            normal.text.clear();
+            Audio_SetOff(row.off);
+            Audio_SetEngineSwitch(false);
+            Start();
+            const std::string started = normal.text;
+            EXPECT_EQ(started.find("no sound plays"), std::string::npos) << "start-up itself logs nothing of it";
+            EXPECT_EQ(play(), -1);
+            EXPECT_EQ(Count(normal.text, row.says), 1u) << normal.text;
+            EXPECT_EQ(play(), -1);
+            EXPECT_EQ(Audio_PlaySimpleSound(0, 1.0, 0), -1);
+            EXPECT_EQ(Count(normal.text, "no sound plays"), 1u) << "only the first time: " << normal.text;
+            EXPECT_TRUE(Sound_Quit());
+        }
+    }
+}
+
+TEST_F(AudioOff, AnEngineThatIsOnLogsNoRefusal) {
+    Audio_SetEngineSwitch(true);
+    Start();
+    EXPECT_GT(Audio_PlaySimpleSound(0, 1.0, 0), 0);
+    EXPECT_EQ(normal.text.find("no sound plays"), std::string::npos) << normal.text;
 }
 
 TEST_F(AudioOff, TheTickRunsBeforeTheSoundSystemStarts) {

@@ -77,10 +77,27 @@ double LineHeight() {
 
 // The sheet: plain white text at the top, the same font at 0.75 x 1.25 turned
 // by 8 degrees below it, and a text shaded red, yellow, green and blue at the bottom.
+// The quality screen's lines are drawn at 0.8 into a view of 1080 x 720 shown
+// in a low-quality surface of 960 x 540: the menu font at 0.71 x 0.6.
+constexpr int kProbeLetters = 4;
+constexpr double kProbeScaleX = 0.8 * 960 / 1080, kProbeScaleY = 0.8 * 540 / 720;
+bool s_strokeProbe = false;
+
 void DrawSheet() {
     const FontSheet& sheet = *s_sheet;
     Graphics_SetViewport(0, 0, kSheetWidth, kSheetHeight);
     View_SetProjection(0, 0, kSheetWidth, kSheetHeight, 0);
+    if (s_strokeProbe) {
+        ClearScreen(kBackground, 1.0f, 0, kClearTarget | kClearDepth | kClearStencil);
+        Call("draw_set_font", {sheet.font});
+        Call("draw_set_halign", {0});
+        Call("draw_set_valign", {0});
+        Call("draw_set_alpha", {1});
+        Call("draw_set_colour", {0xFFFFFF});
+        Call("draw_text_transformed", {16, 16, std::string(kProbeLetters, 'H').c_str(), kProbeScaleX, kProbeScaleY, 0});
+        GraphicsFlush();
+        return;
+    }
     ClearScreen(kBackground, 1.0f, 0, kClearTarget | kClearDepth | kClearStencil);
     Call("draw_set_font", {sheet.font});
     Call("draw_set_halign", {0});
@@ -202,6 +219,47 @@ TEST_P(GameFontPicture, MatchesItsGoldenImage) {
         ADD_FAILURE() << "the picture drawn is " << actual;
     }
 }
+
+// Text drawn scaled down keeps its strokes: the container asks for filtered
+// textures (its interpolation option), so the crossbar of every H survives
+// the quality screen's scale; sampled point by point it falls between rows.
+class ScaledGameText : public GameFontPicture {};
+
+TEST_P(ScaledGameText, KeepsTheCrossbarOfEveryH) {
+    s_strokeProbe = true;
+    const int status = RunTheGame();
+    s_strokeProbe = false;
+    EXPECT_EQ(status, 0) << errors.Text();
+    ASSERT_EQ(s_picture.size(), static_cast<size_t>(kSheetWidth) * kSheetHeight * 4);
+    auto ink = [&](int x, int y) {
+        const uint8_t* p = &s_picture[(static_cast<size_t>(y) * kSheetWidth + x) * 4];
+        int worst = 0;  // against the corner pixel, which is background
+        for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(int(p[c]) - int(s_picture[c])));
+        return worst > 60;
+    };
+    int left = kSheetWidth, right = -1, top = kSheetHeight, bottom = -1;
+    for (int y = 0; y < kSheetHeight; ++y) {
+        for (int x = 0; x < kSheetWidth; ++x) {
+            if (!ink(x, y)) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    ASSERT_GT(right, left) << "the letters were drawn";
+    const int cell = (right - left + 1) / kProbeLetters;
+    for (int letter = 0; letter < kProbeLetters; ++letter) {
+        // The middle column of the letter, between its stems, over the letter's middle rows.
+        const int x = left + letter * cell + cell / 2;
+        bool crossbar = false;
+        for (int y = top + (bottom - top) / 4; y <= bottom - (bottom - top) / 4 && !crossbar; ++y) crossbar = ink(x, y);
+        EXPECT_TRUE(crossbar) << "H number " << letter + 1 << " lost its crossbar (column " << x << ")";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(TheMenuFont, ScaledGameText, ::testing::Values(kSheets[2]),
+                         [](const ::testing::TestParamInfo<FontSheet>&) { return std::string("menu"); });
 
 INSTANTIATE_TEST_SUITE_P(TheGamesFonts, GameFontPicture, ::testing::ValuesIn(kSheets),
                          [](const ::testing::TestParamInfo<FontSheet>& info) {

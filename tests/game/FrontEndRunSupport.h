@@ -9,6 +9,7 @@
 #include "GameDescriptor.h"
 #include "GameReferences.h"
 #include "GameResourceIds.h"
+#include "layer/GameLayer.h"
 #include "code/BuiltinFunctions.h"
 #include "core/MemoryManager.h"
 #include "core/Random.h"
@@ -60,6 +61,17 @@ struct Picture {
     std::vector<uint8_t> rgba;
 };
 inline int32_t s_pictureFrame = -1;
+// The local score table after the first frame, when the start screen has
+// loaded the save file: "name score" per row.
+inline std::vector<std::string> s_tableAtStart;
+
+inline void ReadTableAtStart() {
+    const fwl::Cell table = fwl::Global(fwl::global::puntuaciones);
+    for (int row = 0; row < 10; ++row) {
+        s_tableAtStart.push_back(std::string(table.At(row, 0).Text()) + " " +
+                                 std::to_string(static_cast<int64_t>(table.At(row, 1).Real())));
+    }
+}
 inline Picture s_picture;
 
 inline void TakePicture() {
@@ -82,6 +94,7 @@ inline int32_t SteeredFrame() {
     Random_SetSeed(static_cast<uint32_t>(31 + s_frame));
     const int32_t speed = RunFrame();
     if (++s_frame == 1) {
+        ReadTableAtStart();
         New_Room = s_startRoom;
         g_Score = s_startScore;
     }
@@ -136,13 +149,17 @@ protected:
         RunnerRunTest::TearDown();
     }
 
-    RunResult RunFrom(int32_t room, int32_t score, const PlaybackScript& script) {
+    // A run from a fresh home folder, or from `keptHome` (and the save file a
+    // run before left there) when one is given.
+    RunResult RunFrom(int32_t room, int32_t score, const PlaybackScript& script, const TempFolder* keptHome = nullptr) {
         s_startRoom = room;
         s_startScore = score;
         s_frame = 0;
         s_roomsSeen.clear();
         s_picture = Picture{};
-        const TempFolder home;
+        s_tableAtStart.clear();
+        const TempFolder fresh;
+        const TempFolder& home = keptHome != nullptr ? *keptHome : fresh;
         const ScopedEnv homeVariable{"HOME", home.Path()};
         const ScopedEnv dataHome{"XDG_DATA_HOME", home.Path() + "/data"};
         const ScopedEnv configHome{"XDG_CONFIG_HOME", home.Path() + "/config"};

@@ -68,6 +68,42 @@ TEST_F(FrontEndRun, AGameOverScoreWithATwelveCharacterNameReachesTheTableAndTheS
     }
 }
 
+// A score entered and the program closed at the score tables, before the
+// title menu (which saves too) came back: the table is in the save file and
+// the start screen loads it at the next start.
+TEST_F(FrontEndRun, AScoreEnteredThenTheProgramClosedAtTheTablesIsFoundAtTheNextStart) {
+    PlaybackScript script;
+    int32_t frame = 60;
+    const auto tap = [&](int32_t key) {
+        script.Tap(key, frame);
+        frame += 3;
+    };
+    tap(kLeft);  // 39
+    tap(kLeft);  // 38, delete
+    for (int i = 0; i < 8; ++i) tap(kEnter);  // "MrNobody" is deleted
+    tap(kRight);
+    tap(kRight);  // 0: A
+    tap(kEnter);
+    tap(kLeft);  // 39, "ok"
+    tap(kEnter);
+    const TempFolder home;
+    const RunResult result = RunFrom(fwl::room::enterScores, 777, script, &home);
+    if (SkippedForMissingBuiltins()) GTEST_SKIP() << "built-ins the game calls are not registered:\n" << errors.Text();
+    ASSERT_EQ(result.status, 0) << errors.Text();
+    const std::vector<int32_t> expected = {fwl::room::enterScores, fwl::room::scorex};
+    ASSERT_EQ(From(result.rooms, fwl::room::enterScores), expected)
+        << "the run ends (as if the window were closed) on the tables; " << Describe(result);
+    ASSERT_TRUE(result.saved) << "the entered score was saved at once";
+    EXPECT_EQ(result.names[0], "A");
+    EXPECT_EQ(result.scores[0], 777);
+
+    const RunResult next = RunFrom(fwl::room::pantallaInicial, 0, PlaybackScript(), &home);
+    ASSERT_EQ(next.status, 0) << errors.Text();
+    ASSERT_EQ(s_tableAtStart.size(), 10u);
+    EXPECT_EQ(s_tableAtStart[0], "A 777") << "the start screen loaded the new row";
+    EXPECT_EQ(s_tableAtStart[1], "mr.nobody 0");
+}
+
 // The title menu's state after each step of a run (index: the playback frame
 // the step consumed).
 struct TitleStep {

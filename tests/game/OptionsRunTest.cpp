@@ -6,12 +6,14 @@
 // new keys in "trv2.dat", and go the same way when played again.
 #include "GameDescriptor.h"
 #include "GameResourceIds.h"
+#include "layer/GameLayer.h"
 #include "game/EmptyUnits.h"
 #include "scripts/SaveFileDecode.h"
 #include "startup/RunnerRunSupport.h"
 #include "support/PlaybackScript.h"
 #include "app/FrameLoop.h"
 #include "app/ProcessEntry.h"
+#include "world/Room.h"
 #include "world/RoomTransition.h"
 #include "world/TestControls.h"
 
@@ -57,10 +59,49 @@ std::vector<int32_t> s_roomsSeen;
 std::string s_roomLog;  // "room@frame" of every room change, for failure messages
 int32_t s_frame = 0;
 
+// The settings in force after the first frame, when the start screen has
+// loaded the save file.
+struct StartSettings {
+    double idioma = -1, volMusica = -1, volSonido = -1;
+};
+StartSettings s_atStart;
+
+// The options panel's redefinition state after each frame (none: -1).
+struct PanelState {
+    double redefine = -1, tecla = -1;
+    bool operator==(const PanelState&) const = default;
+};
+std::vector<PanelState> s_panel;
+
+// The thirteen key globals in the order they are asked, and their values after the last frame.
+constexpr std::array<int32_t, 13> kKeyGlobals = {
+    fwl::global::teclaArriba1, fwl::global::teclaAbajo1,    fwl::global::teclaIzquierda1, fwl::global::teclaDerecha1,
+    fwl::global::teclaDisparo1, fwl::global::teclaBomba1,   fwl::global::teclaArriba2,    fwl::global::teclaAbajo2,
+    fwl::global::teclaIzquierda2, fwl::global::teclaDerecha2, fwl::global::teclaDisparo2, fwl::global::teclaBomba2,
+    fwl::global::teclaPausa};
+std::array<double, 13> s_keysAtEnd{};
+
+PanelState PanelNow() {
+    PanelState state;
+    for (CLiveInstance* i = Run_Room != nullptr ? Run_Room->active.first : nullptr; i != nullptr; i = i->chain_next) {
+        if (i->object_index != fwl::object::Opciones || i->marked) continue;
+        state.redefine = fwl::SlotOf(i->id, fwl::slot::redefine).Real();
+        state.tecla = fwl::SlotOf(i->id, fwl::slot::tecla).Real();
+    }
+    return state;
+}
+
 int32_t RecordingFrame() {
     const int32_t speed = RunFrame();
     const int32_t room = Room_CurrentIndex();
     ++s_frame;
+    s_panel.push_back(PanelNow());
+    for (size_t i = 0; i < kKeyGlobals.size(); ++i) s_keysAtEnd[i] = fwl::Global(kKeyGlobals[i]).Real();
+    if (s_frame == 1) {
+        s_atStart.idioma = fwl::Global(fwl::global::idioma).Real();
+        s_atStart.volMusica = fwl::Global(fwl::global::volMusica).Real();
+        s_atStart.volSonido = fwl::Global(fwl::global::volSonido).Real();
+    }
     if (s_roomsSeen.empty() || s_roomsSeen.back() != room) {
         s_roomsSeen.push_back(room);
         s_roomLog += std::to_string(room) + "@" + std::to_string(s_frame) + " ";
@@ -136,8 +177,9 @@ protected:
 
     std::string SaveFolder() const { return home.Path() + "/data/trv2"; }
 
-    int RunWithPlayback(const PlaybackScript& script) {
-        std::filesystem::remove_all(SaveFolder());
+    // A run from a fresh save folder, or (`keepSaves`) from the one the last run left.
+    int RunWithPlayback(const PlaybackScript& script, bool keepSaves = false) {
+        if (!keepSaves) std::filesystem::remove_all(SaveFolder());
         std::filesystem::create_directories(SaveFolder());
         const std::vector<uint8_t> bytes = script.Bytes(kFrames);
         std::ofstream(SaveFolder() + "/input.rec", std::ios::binary)
@@ -145,6 +187,8 @@ protected:
         s_roomsSeen.clear();
         s_roomLog.clear();
         s_frame = 0;
+        s_atStart = StartSettings{};
+        s_panel.clear();
         return Run({"-playback", "input.rec"}, &FillCompiledGameInfo);
     }
 
@@ -214,6 +258,93 @@ TEST_F(OptionsRun, TheOptionsWalkRedefinesTheKeysAndTheTitleSavesThemTheSameWayT
         EXPECT_EQ(settings.flags, first.flags);
         EXPECT_EQ(settings.musicVolume, first.musicVolume);
         EXPECT_EQ(settings.soundVolume, first.soundVolume);
+    }
+}
+
+// Options changed and the program left from the title menu at once: the
+// title saved before the change, so the panel's close must have saved it.
+TEST_F(OptionsRun, OptionsChangedThenExitFromTheTitleAreFoundAtTheNextStart) {
+    const std::string missing = MissingPieces();
+    if (!missing.empty()) GTEST_SKIP() << "the screens on the way are not written yet: " << missing;
+    PlaybackScript script;
+    Tap(script, kEnter, kQualityChoice);        // high quality
+    TitleTap(script, kDown, kTitleMoves);       // two players
+    TitleTap(script, kDown, kTitleMoves + 40);  // options
+    TitleTap(script, kEnter, kTitleMoves + 80); // open the panel, on "back"
+    Tap(script, kLeft, kOptionsInput);          // -> touch controls
+    Tap(script, kUp, kOptionsInput + 6);        // -> redefine controls
+    Tap(script, kUp, kOptionsInput + 12);       // -> language
+    Tap(script, kEnter, kOptionsInput + 18);    // Spanish
+    Tap(script, kRight, kOptionsInput + 30);    // -> touch hand
+    Tap(script, kDown, kOptionsInput + 36);     // -> credits
+    Tap(script, kDown, kOptionsInput + 42);     // -> back
+    Tap(script, kEnter, kOptionsInput + 48);    // close the panel
+    TitleTap(script, kDown, kToScores);         // options -> high scores
+    TitleTap(script, kDown, kToScores + 40);    // -> exit
+    TitleTap(script, kEnter, kToScores + 80);   // leave the program
+    const int status = RunWithPlayback(script);
+    if (Says("Compiled code calls the unknown function")) GTEST_SKIP() << "built-ins the game calls are not registered";
+    ASSERT_EQ(status, 0) << errors.Text();
+    const std::vector<int32_t> rooms = {fwl::room::pantallaInicial, fwl::room::calidad, fwl::room::portada};
+    ASSERT_EQ(s_roomsSeen, rooms) << "the walk ends on the title menu; room@frame: " << s_roomLog;
+    ASSERT_LT(s_frame, kFrames) << "the program was left by the title's exit, not by the frame limit";
+    fwl::save::SavedSettings saved{};
+    ASSERT_TRUE(Decoded(&saved)) << "the save file reads back";
+    EXPECT_EQ(saved.flags[0], 1) << "the language line holds Spanish";
+
+    // The next start: the start screen loads the file before its first frame.
+    TestControls controls = TestControls_Get();
+    controls.frameLimit = 3;
+    TestControls_Set(controls);
+    ASSERT_EQ(RunWithPlayback(PlaybackScript(), true), 0) << errors.Text();
+    EXPECT_EQ(s_atStart.idioma, 1) << "Spanish at the next start";
+    EXPECT_DOUBLE_EQ(s_atStart.volMusica, 0.8) << "the other settings as they were";
+    EXPECT_DOUBLE_EQ(s_atStart.volSonido, 0.5);
+}
+
+// The whole redefinition as a player types it: every answer held for a
+// tenth of a second, with no regard for the title's piston steps under the
+// panel, then the confirmation by each key the panel also activates with
+// (Enter, space, the new fire key). The confirmation must end the mode for
+// good: ten seconds later the new keys are still in force and no prompt is up.
+TEST_F(OptionsRun, TheWholeRedefinitionTakesEveryAnswerAndTheConfirmationOnlyConfirms) {
+    const std::string missing = MissingPieces();
+    if (!missing.empty()) GTEST_SKIP() << "the screens on the way are not written yet: " << missing;
+    constexpr int32_t kHold = 6, kSpacing = 17;  // a press every 17 frames meets every phase of the pistons' 20
+    constexpr int32_t kWalkEnd = 2200;
+    const int32_t confirmKeys[] = {kEnter, 32, kNewKeys[4]};
+    for (const int32_t confirm : confirmKeys) {
+        SCOPED_TRACE("confirmed with key " + std::to_string(confirm));
+        PlaybackScript script;
+        Tap(script, kEnter, kQualityChoice);
+        TitleTap(script, kDown, kTitleMoves);
+        TitleTap(script, kDown, kTitleMoves + 40);
+        TitleTap(script, kEnter, kTitleMoves + 80);
+        Tap(script, kLeft, kOptionsInput);
+        Tap(script, kUp, kOptionsInput + 6);
+        Tap(script, kEnter, kOptionsInput + 12);  // the first prompt
+        int32_t at = kFirstAnswer;
+        for (const int32_t key : kNewKeys) {
+            script.Hold(key, at, at + kHold - 1);
+            at += kSpacing;
+        }
+        const int32_t confirmAt = at + 20;
+        script.Hold(confirm, confirmAt, confirmAt + kHold - 1);
+        TestControls controls = TestControls_Get();
+        controls.frameLimit = kWalkEnd;
+        TestControls_Set(controls);
+        ASSERT_EQ(RunWithPlayback(script), 0) << errors.Text();
+        ASSERT_EQ(s_panel.size(), static_cast<size_t>(kWalkEnd));
+        const PanelState asking = s_panel[static_cast<size_t>(confirmAt - 1)];
+        EXPECT_EQ(asking.redefine, 1);
+        EXPECT_EQ(asking.tecla, 14) << "all thirteen answers were taken before the confirmation";
+        for (size_t f = static_cast<size_t>(confirmAt) + kHold; f < s_panel.size(); ++f) {
+            ASSERT_EQ(s_panel[f].redefine, 0) << "the mode ended and did not start again (frame " << f << ")";
+        }
+        ASSERT_GT(kWalkEnd - confirmAt, 600) << "the run outlasts the ten seconds that would bring the defaults back";
+        for (size_t i = 0; i < kKeyGlobals.size(); ++i) {
+            EXPECT_EQ(s_keysAtEnd[i], kNewKeys[i]) << "answer " << i + 1;
+        }
     }
 }
 

@@ -364,6 +364,24 @@ TEST_F(RedefinitionTest, ThirteenAnswersAndAConfirmationKeepTheNewKeys) {
     EXPECT_EQ(Item(panel), 3) << "the menu is back with the same item";
 }
 
+// The last answer's key is still down in the steps after it was taken: that
+// is the same press, not the confirmation, which takes a key that goes down
+// after the last answer.
+TEST_F(RedefinitionTest, TheLastAnswerStillHeldIsNoConfirmation) {
+    CLiveInstance* panel = StartRedefining();
+    for (int i = 0; i < 13; ++i) Answer(panel, 65 + i);
+    ScriptedInput held;
+    held.heldKeys = {65 + 12};
+    for (int step = 0; step < 5; ++step) Step(panel, held);
+    EXPECT_EQ(Slot(panel, slot::redefine).Real(), 1) << "still asking for the confirmation";
+    EXPECT_EQ(Slot(panel, slot::tecla).Real(), 14);
+    Press(panel, kEnter);
+    EXPECT_EQ(Slot(panel, slot::redefine).Real(), 0) << "a new press confirms";
+    Step(panel);
+    EXPECT_EQ(Slot(panel, slot::redefine).Real(), 0) << "and is not taken again as the item's activation";
+    for (int i = 0; i < 13; ++i) EXPECT_EQ(Key(i), 65 + i);
+}
+
 TEST_F(RedefinitionTest, SixHundredStepsOfSilenceRestoreEveryDefault) {
     struct Case {
         int answered;
@@ -403,6 +421,7 @@ TEST_F(RedefinitionTest, TheNewKeysSurviveInTheSaveFile) {
     const int answers[] = {87, 83, 65, 68, 32, 13, 73, 75, 74, 76, 85, 79, 27};
     for (int key : answers) Answer(panel, key);
     ScriptedInput confirm;
+    confirm.pressedKeys = {70};
     confirm.heldKeys = {70};
     Step(panel, confirm);
     ASSERT_EQ(Slot(panel, slot::redefine).Real(), 0);

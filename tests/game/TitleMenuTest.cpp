@@ -93,6 +93,22 @@ TEST_F(TitleMenuTest, KeysDuringTheOpeningDoNothing) {
     EXPECT_TRUE(g_StandIns.Named("audio_play_sound").empty());
 }
 
+// The pistons go on forever and every row end clears the input while the
+// menu owns it; once an entry is chosen (the options panel open on top) the
+// row ends leave the input to the panel.
+TEST_F(TitleMenuTest, PistonRowEndsClearTheInputOnlyWhileTheMenuOwnsIt) {
+    CLiveInstance* menu = Ready();
+    const size_t before = g_StandIns.Named("io_clear").size();
+    Steps(menu, 40);
+    const size_t whileOwned = g_StandIns.Named("io_clear").size() - before;
+    EXPECT_GE(whileOwned, 2u) << "two rows end every 20 steps";
+    Slot(menu, slot::seleccionado) = 1;
+    const size_t chosen = g_StandIns.Named("io_clear").size();
+    Steps(menu, 40);
+    EXPECT_EQ(g_StandIns.Named("io_clear").size(), chosen) << "nothing cleared under the options panel";
+    EXPECT_NE(Slot(menu, slot::tweens).At(2, 0).Real(), 0) << "the pistons still run";
+}
+
 TEST_F(TitleMenuTest, TheListWrapsBothWaysAndUpWinsOverDownAndChoose) {
     struct Case {
         const char* what;

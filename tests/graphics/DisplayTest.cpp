@@ -84,6 +84,28 @@ TEST_F(DisplayTest, FramesBracketTheSceneAndPresentShowsTheWindowOnce) {
     EXPECT_FALSE(Display_ShowWindowOnce());
 }
 
+// The real frame rate adds the last frame's presentation to a frame's own
+// work: a frame that presents nothing leaves none behind, so one slow
+// presentation is counted once, not until the next frame that is shown.
+TEST_F(DisplayTest, AFrameNotPresentedLeavesNoPresentationTimeBehind) {
+    ASSERT_TRUE(Open(320, 200));
+    constexpr int64_t kHeld = 30000;
+    Start_Frame();
+    Display_HoldNextPresent(kHeld);
+    End_Frame(true);
+    EXPECT_GE(Display_State().lastPresentMicroseconds, kHeld) << "the held presentation is measured";
+    Start_Frame();
+    End_Frame(true);
+    EXPECT_LT(Display_State().lastPresentMicroseconds, kHeld) << "the hold is for one presentation";
+    Start_Frame();
+    Display_HoldNextPresent(kHeld);
+    End_Frame(true);
+    Start_Frame();
+    End_Frame(false);
+    EXPECT_EQ(Display_State().lastPresentMicroseconds, 0) << "nothing presented, nothing to add";
+    EXPECT_EQ(Device().CallsOf(DeviceCallKind::Present).size(), 3u);
+}
+
 TEST_F(DisplayTest, WithoutADeviceTheFrameCallsAnswerFalse) {
     EXPECT_FALSE(Start_Frame());
     EXPECT_FALSE(End_Frame(true));

@@ -140,6 +140,24 @@ TEST_F(WindowProcTest, AltEnterTogglesFullScreenForTheNextFrameOnlyWhileTheOptio
     EXPECT_FALSE(Window_GetFullscreen());
 }
 
+// The Enter of Alt+Enter switches full screen and is no key press for the
+// game (a menu would take it as its Enter); without the switch it is one.
+TEST_F(WindowProcTest, TheEnterOfAltEnterReachesTheGameOnlyWithoutTheSwitch) {
+    Create();
+    Send(WindowMessageKind::SysKeyDown, VirtualKey::kReturn, 0);
+    Send(WindowMessageKind::SysCommand, kSysCommandKeyMenu, 13);
+    EXPECT_TRUE(Window_GetFullscreen());
+    EXPECT_TRUE(g_Reported.empty()) << g_Reported.front();
+    WindowOptions options = Window_Options();
+    options.altEnterSwitch = false;
+    Window_SetOptions(options);
+    Send(WindowMessageKind::SysKeyDown, VirtualKey::kReturn, 0);
+    const std::vector<std::string> expected = {"down 13"};
+    EXPECT_EQ(g_Reported, expected);
+    Send(WindowMessageKind::KeyDown, VirtualKey::kReturn, 0);
+    EXPECT_EQ(g_Reported.size(), 2u) << "a plain Enter is always a key press";
+}
+
 TEST_F(WindowProcTest, SetSizeIgnoresNonPositiveAndCurrentSizes) {
     Create();
     Window_SetSize(0, 480);

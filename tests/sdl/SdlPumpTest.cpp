@@ -79,8 +79,8 @@ TEST_F(SdlPumpTest, AltEnterSwitchesToFullScreenForTheNextFrame) {
     Window_PumpMessages();
     EXPECT_TRUE(Window_GetFullscreen());
     EXPECT_EQ(g_ResizeCountdown, 1);
-    const std::vector<std::string> expected = {"down 18", "down 164", "down 13"};
-    EXPECT_EQ(g_Reported, expected) << "no character for a system key";
+    const std::vector<std::string> expected = {"down 18", "down 164"};
+    EXPECT_EQ(g_Reported, expected) << "the Enter of the switch is no key press, and no character";
 }
 
 TEST_F(SdlPumpTest, MouseAndWheelAndFocus) {

@@ -121,6 +121,7 @@ protected:
         unsetenv(kTestControlFrameLimit);
         unsetenv(kTestControlVirtualClock);
         unsetenv(kTestControlRandomSeed);
+        unsetenv(kTestControlSlowFrame);
     }
 };
 
@@ -164,6 +165,26 @@ TEST_F(TestControlsTest, TheValuesAreReadStrictly) {
             EXPECT_TRUE(errors.text.empty()) << errors.text;
         }
     }
+}
+
+TEST_F(TestControlsTest, TheSlowFrameIsAFrameNumberReadStrictly) {
+    const struct {
+        const char* text;
+        int64_t frame;
+        bool complaint;
+    } cases[] = {{nullptr, 0, false}, {"300", 300, false}, {"0", 0, false}, {"-1", 0, true}, {"3 ", 0, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text != nullptr ? c.text : "-");
+        CapturingConsole errors(g_ErrorConsole);
+        EXPECT_EQ(TestControls_ParseSlowFrame(c.text), c.frame);
+        EXPECT_EQ(errors.text.find(kTestControlSlowFrame) != std::string::npos, c.complaint) << errors.text;
+    }
+    setenv(kTestControlSlowFrame, "12", 1);
+    TestControls_Forget();
+    EXPECT_EQ(TestControls_Get().slowFrame, 12);
+    unsetenv(kTestControlSlowFrame);
+    TestControls_Forget();
+    EXPECT_EQ(TestControls_Get().slowFrame, 0);
 }
 
 TEST_F(TestControlsTest, TheEnvironmentIsReadOnceAtFirstUse) {
