@@ -519,6 +519,13 @@ void DrawRoom() {
 
 bool RoomDraw_GuiPassRunning() { return g_GuiPass.running; }
 
+bool RoomDraw_RestoreGuiPass() {
+    if (!g_GuiPass.running) return false;
+    Graphics_SetViewport(0, 0, g_GuiPass.backWidth, g_GuiPass.backHeight);
+    SetGuiProjection(g_GuiPass.backWidth, g_GuiPass.backHeight);
+    return true;
+}
+
 void RoomDraw_GuiLayerChanged() {
     if (g_GuiPass.running) SetGuiProjection(g_GuiPass.backWidth, g_GuiPass.backHeight);
 }

@@ -37,6 +37,9 @@ void RoomWindowSize_Reset();
 
 // True while the GUI events run.
 bool RoomDraw_GuiPassRunning();
+// While the GUI events run: their viewport and projection again (a surface
+// target reset during the pass), and true; else false.
+bool RoomDraw_RestoreGuiPass();
 // The GUI layer's size or scale changed: while the GUI events run their
 // projection follows at once.
 void RoomDraw_GuiLayerChanged();

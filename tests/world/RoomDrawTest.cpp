@@ -383,6 +383,10 @@ TEST_F(RoomDrawTest, AGuiSizeInAWindowOfTheSurfacesSizeStretchesFromTheCorner) {
     ServiceState_Reset();
 }
 
+TEST_F(RoomDrawTest, OutsideTheGuiPassASurfaceResetKeepsItsSavedSetup) {
+    EXPECT_FALSE(RoomDraw_RestoreGuiPass());
+}
+
 struct FollowCase {
     float start, instanceX;
     int32_t border, speed, roomWidth;
