@@ -57,6 +57,7 @@
 #include "app/ProcessEntry.h"
 #include "app/ProcessPaths.h"
 #include "world/Room.h"
+#include "graphics/Surfaces.h"
 #include "world/RoomDraw.h"
 #include "world/RoomList.h"
 #include "world/RunState.h"
@@ -252,6 +253,8 @@ const bool g_wired = [] {
     g_WindowBridges.systemPause = &PauseEvent_SetPending;
     // Alt+F4 of a game started by another ends this one (the other one resumes).
     g_WindowBridges.endGame = &EndGameAtFrameEnd;
+    // A surface target reset during the GUI pass returns to the pass's setup.
+    Surface_InstallHooks(SurfaceHooks{.restoreGuiPass = &RoomDraw_RestoreGuiPass});
     Service_InstallHooks(ServiceHooks{
         .guiLayerChanged = &RoomDraw_GuiLayerChanged,
         .configurationName = &ConfigurationName,

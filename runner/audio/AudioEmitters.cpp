@@ -237,6 +237,11 @@ float AudioEmitter_GainOf(int32_t index) {
     return emitter != nullptr ? emitter->gain : 1.0f;
 }
 
+float AudioEmitter_PitchOf(int32_t index) {
+    const AudioEmitter* emitter = Record(index);
+    return emitter != nullptr ? emitter->pitch : 1.0f;
+}
+
 int32_t Audio_PlaySound(int32_t emitterIndex, int32_t soundId, int32_t loop, double priority) {
     if (Audio_RefusesPlay()) return -1;
     Audio_CheckErrorWith("Error prior to playing sample 2 %d\n");

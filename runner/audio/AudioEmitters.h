@@ -42,6 +42,8 @@ double AudioEmitter_GetCoordinate(int32_t index, int32_t coordinate);
 uint32_t AudioEmitter_GetListenerMask(int32_t index);
 // The gain a voice on emitter `index` is multiplied by (1 without one).
 float AudioEmitter_GainOf(int32_t index);
+// The pitch a voice on emitter `index` is multiplied by (1 without one).
+float AudioEmitter_PitchOf(int32_t index);
 
 // audio_play_sound_on: the voice id; -1 refused, 0 for a missing sound or a
 // group not loaded.

@@ -1,5 +1,6 @@
 #include "audio/AudioGain.h"
 
+#include "audio/AudioEmitters.h"
 #include "audio/AudioEngine.h"
 #include "audio/AudioErrors.h"
 #include "audio/AudioSound.h"
@@ -21,7 +22,7 @@ AudioVoice* LiveVoice(int32_t id) {
 
 void SetSourceGain(const AudioVoice& voice, float soundGain) {
     if (const ALuint source = Audio_VoiceSource(voice)) {
-        alSourcef(source, AL_GAIN, std::max(voice.gain * soundGain, 0.0f));
+        alSourcef(source, AL_GAIN, std::max(voice.gain * soundGain * AudioEmitter_GainOf(voice.emitter), 0.0f));
     }
 }
 
@@ -137,7 +138,9 @@ void Audio_SetPitch(int32_t id, float pitch) {
         if (AudioSound* sound = Audio_FindSound(id)) sound->pitch = pitch;
         for (AudioVoice* voice : Audio_Voices()) {
             if (voice->soundId != id || !voice->active || voice->IsStopping()) continue;
-            if (const ALuint source = Audio_VoiceSource(*voice)) alSourcef(source, AL_PITCH, pitch);
+            if (const ALuint source = Audio_VoiceSource(*voice)) {
+                alSourcef(source, AL_PITCH, pitch * AudioEmitter_PitchOf(voice->emitter));
+            }
         }
     } else if (AudioVoice* voice = LiveVoice(id)) {
         voice->pitch = pitch;

@@ -47,11 +47,48 @@ double NumberOr(int32_t argc, const CTaggedValue* args, int32_t index, double fa
     return Arg_NumberOf(args[index]).value_or(fallback);
 }
 
-// Neutral answers of services this desktop does not have.
-RUNNER_BUILTIN(F_Zero) { TaggedValue_SetReal(&result, 0.0); }
-RUNNER_BUILTIN(F_MinusOne) { TaggedValue_SetReal(&result, -1.0); }
-RUNNER_BUILTIN(F_EmptyText) { TaggedValue_SetString(&result, ""); }
-RUNNER_BUILTIN(F_One) { TaggedValue_SetReal(&result, 1.0); }
+// The shape a service's arguments must have: one letter an argument, 'r' a
+// number, 's' a text, 'a' either. A wrong count or kind is reported (not fatal).
+template <char... Kinds>
+bool ArgumentsFit(int32_t argc, const CTaggedValue* args) {
+    constexpr char kinds[] = {Kinds..., '\0'};
+    if (argc != static_cast<int32_t>(sizeof...(Kinds))) {
+        Report("Illegal argument count");
+        return false;
+    }
+    for (int32_t i = 0; i < argc; ++i) {
+        const bool fits = kinds[i] == 'a' || (kinds[i] == 'r' && args[i].Kind() == KIND_REAL) ||
+                          (kinds[i] == 's' && args[i].Kind() == KIND_STRING);
+        if (!fits) {
+            Report("Illegal argument type");
+            return false;
+        }
+    }
+    return true;
+}
+
+// Neutral answers of services this desktop does not have, after the checks.
+template <char... Kinds>
+RUNNER_BUILTIN(F_Zero) {
+    TaggedValue_SetReal(&result, 0.0);
+    ArgumentsFit<Kinds...>(argc, args);
+}
+template <char... Kinds>
+RUNNER_BUILTIN(F_MinusOne) {
+    TaggedValue_SetReal(&result, -1.0);
+    ArgumentsFit<Kinds...>(argc, args);
+}
+template <char... Kinds>
+RUNNER_BUILTIN(F_EmptyText) {
+    TaggedValue_SetString(&result, "");
+    ArgumentsFit<Kinds...>(argc, args);
+}
+// Any number of arguments.
+RUNNER_BUILTIN(F_MinusOneAny) { TaggedValue_SetReal(&result, -1.0); }
+RUNNER_BUILTIN(F_One) {
+    TaggedValue_SetReal(&result, 1.0);
+    ArgumentsFit<>(argc, args);
+}
 
 RUNNER_BUILTIN(F_AchievementAvailable) { TaggedValue_SetReal(&result, Service_State().loggedIn ? 1.0 : 0.0); }
 
@@ -348,30 +385,30 @@ RUNNER_BUILTIN(F_PlayerLaunchArgs) {
 }
 
 constexpr BuiltinRow kAchievementRows[] = {
-    {"Quilo_LoginAchievements", &F_Zero, 0},
-    {"Quilo_LogoutAchievements", &F_Zero, 0},
-    {"Quilo_PostAchievement", &F_Zero, 2},
-    {"Quilo_PostScore", &F_Zero, 2},
+    {"Quilo_LoginAchievements", &F_Zero<>, 0},
+    {"Quilo_LogoutAchievements", &F_Zero<>, 0},
+    {"Quilo_PostAchievement", &F_Zero<'s', 'r'>, 2},
+    {"Quilo_PostScore", &F_Zero<'s', 'r'>, 2},
     {"Quilo_AchievementsAvailable", &F_AchievementAvailable, 0},
     {"achievement_available", &F_AchievementAvailable, 0},
-    {"achievement_post_score", &F_Zero, 2},
-    {"achievement_post", &F_Zero, 2},
-    {"achievement_increment", &F_Zero, 2},
+    {"achievement_post_score", &F_Zero<'s', 'r'>, 2},
+    {"achievement_post", &F_Zero<'s', 'r'>, 2},
+    {"achievement_increment", &F_Zero<'s', 'r'>, 2},
     {"achievement_event", &F_AchievementEvent, 1},
-    {"achievement_login", &F_Zero, 0},
-    {"achievement_logout", &F_Zero, 0},
-    {"achievement_reset", &F_Zero, 0},
-    {"achievement_show_achievements", &F_Zero, 0},
-    {"achievement_show", &F_Zero, 2},
-    {"achievement_show_leaderboards", &F_Zero, 0},
-    {"achievement_load_friends", &F_Zero, 0},
-    {"achievement_load_leaderboard", &F_Zero, 4},
-    {"achievement_get_pic", &F_Zero, 1},
-    {"achievement_get_info", &F_Zero, 1},
-    {"achievement_load_progress", &F_Zero, 0},
-    {"achievement_send_challenge", &F_Zero, 5},
-    {"achievement_get_challenges", &F_Zero, 0},
-    {"achievement_show_challenge_notifications", &F_Zero, 3},
+    {"achievement_login", &F_Zero<>, 0},
+    {"achievement_logout", &F_Zero<>, 0},
+    {"achievement_reset", &F_Zero<>, 0},
+    {"achievement_show_achievements", &F_Zero<>, 0},
+    {"achievement_show", &F_Zero<'r', 'r'>, 2},
+    {"achievement_show_leaderboards", &F_Zero<>, 0},
+    {"achievement_load_friends", &F_Zero<>, 0},
+    {"achievement_load_leaderboard", &F_Zero<'s', 'r', 'r', 'r'>, 4},
+    {"achievement_get_pic", &F_Zero<'s'>, 1},
+    {"achievement_get_info", &F_Zero<'s'>, 1},
+    {"achievement_load_progress", &F_Zero<>, 0},
+    {"achievement_send_challenge", &F_Zero<'s', 's', 'r', 'r', 's'>, 5},
+    {"achievement_get_challenges", &F_Zero<>, 0},
+    {"achievement_show_challenge_notifications", &F_Zero<'r', 'r', 'r'>, 3},
     {"cloud_file_save", &F_CloudFileSave, 2},
     {"cloud_string_save", &F_CloudStringSave, 2},
     {"cloud_synchronise", &F_CloudSynchronise, 0},
@@ -382,43 +419,43 @@ constexpr BuiltinRow kAchievementRows[] = {
     {"url_open_ext", &F_UrlOpen, 2},
     {"url_open_full", &F_UrlOpen, 3},
     {"url_get_domain", &F_UrlGetDomain, 1},
-    {"Quilo_EnableAds", &F_Zero, 5},
-    {"Quilo_DisableAds", &F_Zero, 0},
+    {"Quilo_EnableAds", &F_Zero<'r', 'r', 'r', 'r', 'r'>, 5},
+    {"Quilo_DisableAds", &F_Zero<>, 0},
     {"Quilo_LeaveRating", &F_LeaveRating, 4},
-    {"ads_enable", &F_Zero, 3},
-    {"ads_disable", &F_Zero, 1},
-    {"ads_event", &F_Zero, 1},
-    {"ads_event_preload", &F_Zero, 1},
-    {"ads_get_display_width", &F_Zero, 1},
-    {"ads_get_display_height", &F_Zero, 1},
+    {"ads_enable", &F_Zero<'r', 'r', 'r'>, 3},
+    {"ads_disable", &F_Zero<'r'>, 1},
+    {"ads_event", &F_Zero<'s'>, 1},
+    {"ads_event_preload", &F_Zero<'s'>, 1},
+    {"ads_get_display_width", &F_Zero<'r'>, 1},
+    {"ads_get_display_height", &F_Zero<'r'>, 1},
     {"ads_move", &F_AdsMove, 3},
-    {"ads_interstitial_available", &F_Zero, 0},
-    {"ads_interstitial_display", &F_Zero, 0},
-    {"ads_engagement_available", &F_Zero, 1},
-    {"ads_engagement_launch", &F_Zero, 1},
-    {"ads_engagement_active", &F_Zero, 1},
-    {"ads_setup", &F_Zero, 2},
-    {"ads_set_reward_callback", &F_Zero, 1},
-    {"playhaven_add_notification_badge", &F_Zero, 5},
-    {"playhaven_hide_notification_badge", &F_Zero, 0},
-    {"playhaven_update_notification_badge", &F_Zero, 0},
-    {"playhaven_position_notification_badge", &F_Zero, 4},
-    {"pocketchange_display_reward", &F_Zero, 0},
-    {"pocketchange_display_shop", &F_Zero, 0},
-    {"clickable_add", &F_Zero, 6},
-    {"clickable_add_ext", &F_Zero, 8},
-    {"clickable_change", &F_Zero, 4},
-    {"clickable_change_ext", &F_Zero, 5},
-    {"clickable_delete", &F_Zero, 1},
-    {"clickable_exists", &F_Zero, 1},
-    {"clickable_set_style", &F_Zero, 2},
+    {"ads_interstitial_available", &F_Zero<>, 0},
+    {"ads_interstitial_display", &F_Zero<>, 0},
+    {"ads_engagement_available", &F_Zero<'a'>, 1},
+    {"ads_engagement_launch", &F_Zero<'a'>, 1},
+    {"ads_engagement_active", &F_Zero<'a'>, 1},
+    {"ads_setup", &F_Zero<'a', 'a'>, 2},
+    {"ads_set_reward_callback", &F_Zero<'a'>, 1},
+    {"playhaven_add_notification_badge", &F_Zero<'r', 'r', 'r', 'r', 's'>, 5},
+    {"playhaven_hide_notification_badge", &F_Zero<>, 0},
+    {"playhaven_update_notification_badge", &F_Zero<>, 0},
+    {"playhaven_position_notification_badge", &F_Zero<'r', 'r', 'r', 'r'>, 4},
+    {"pocketchange_display_reward", &F_Zero<>, 0},
+    {"pocketchange_display_shop", &F_Zero<>, 0},
+    {"clickable_add", &F_Zero<'r', 'r', 'r', 's', 's', 's'>, 6},
+    {"clickable_add_ext", &F_Zero<'r', 'r', 'r', 's', 's', 's', 'r', 'r'>, 8},
+    {"clickable_change", &F_Zero<'r', 'r', 'r', 'r'>, 4},
+    {"clickable_change_ext", &F_Zero<'r', 'r', 'r', 'r', 'r'>, 5},
+    {"clickable_delete", &F_Zero<'r'>, 1},
+    {"clickable_exists", &F_Zero<'r'>, 1},
+    {"clickable_set_style", &F_Zero<'r', 'a'>, 2},
     {"shop_leave_rating", &F_LeaveRating, 4},
     {"Quilo_GetTimer", &F_GetTimer, 0},
-    {"Quilo_GetPlatform", &F_Zero, 0},
+    {"Quilo_GetPlatform", &F_Zero<>, 0},
     {"Quilo_GetDevice", &F_GetDevice, 0},
-    {"Quilo_GetCPUDetails", &F_Zero, 0},
+    {"Quilo_GetCPUDetails", &F_Zero<>, 0},
     {"Quilo_GetConfig", &F_GetConfig, 0},
-    {"Quilo_GetSessionKey", &F_Zero, 0},
+    {"Quilo_GetSessionKey", &F_Zero<>, 0},
     {"get_timer", &F_GetTimer, 0},
     {"os_get_config", &F_GetConfig, 0},
     {"os_get_info", &F_OsGetInfo, 0},
@@ -431,58 +468,58 @@ constexpr BuiltinRow kAchievementRows[] = {
     {"display_get_gui_width", &F_DisplayGetGuiWidth, 0},
     {"display_get_gui_height", &F_DisplayGetGuiHeight, 0},
     {"display_set_gui_maximise", &F_DisplaySetGuiMaximise, 2},
-    {"Quilo_SelectPicture", &F_MinusOne, 0},
-    {"Quilo_GetPictureSprite", &F_MinusOne, 0},
-    {"device_ios_get_imagename", &F_MinusOne, 0},
-    {"device_ios_get_image", &F_MinusOne, 0},
-    {"Quilo_OF_StartDashboard", &F_Zero, 0},
-    {"Quilo_OF_AddAchievement", &F_Zero, 2},
-    {"Quilo_OF_AddLeaderboard", &F_Zero, 3},
-    {"Quilo_OF_SendChallenge", &F_Zero, 3},
-    {"Quilo_OF_SendInvite", &F_Zero, 1},
-    {"Quilo_OF_SendSocial", &F_Zero, 3},
-    {"Quilo_OF_SetURL", &F_Zero, 1},
-    {"Quilo_OF_AcceptChallenge", &F_EmptyText, 0},
-    {"Quilo_OF_IsOnline", &F_Zero, 0},
-    {"Quilo_OF_SendChallengeResult", &F_Zero, 2},
-    {"openfeint_start", &F_Zero, 0},
-    {"achievement_map_achievement", &F_Zero, 2},
-    {"achievement_map_leaderboard", &F_Zero, 3},
-    {"openfeint_send_challenge", &F_Zero, 3},
-    {"openfeint_send_invite", &F_Zero, 1},
-    {"openfeint_send_social", &F_Zero, 3},
-    {"openfeint_set_url", &F_Zero, 1},
-    {"openfeint_accept_challenge", &F_EmptyText, 0},
-    {"achievement_login_status", &F_Zero, 0},
-    {"openfeint_send_result", &F_Zero, 2},
+    {"Quilo_SelectPicture", &F_MinusOne<>, 0},
+    {"Quilo_GetPictureSprite", &F_MinusOne<>, 0},
+    {"device_ios_get_imagename", &F_MinusOne<>, 0},
+    {"device_ios_get_image", &F_MinusOne<>, 0},
+    {"Quilo_OF_StartDashboard", &F_Zero<>, 0},
+    {"Quilo_OF_AddAchievement", &F_Zero<'a', 'a'>, 2},
+    {"Quilo_OF_AddLeaderboard", &F_Zero<'a', 'a', 'a'>, 3},
+    {"Quilo_OF_SendChallenge", &F_Zero<'a', 'a', 'a'>, 3},
+    {"Quilo_OF_SendInvite", &F_Zero<'s'>, 1},
+    {"Quilo_OF_SendSocial", &F_Zero<'s', 's', 's'>, 3},
+    {"Quilo_OF_SetURL", &F_Zero<'s'>, 1},
+    {"Quilo_OF_AcceptChallenge", &F_EmptyText<>, 0},
+    {"Quilo_OF_IsOnline", &F_Zero<>, 0},
+    {"Quilo_OF_SendChallengeResult", &F_Zero<'a', 'a'>, 2},
+    {"openfeint_start", &F_Zero<>, 0},
+    {"achievement_map_achievement", &F_Zero<'s', 's'>, 2},
+    {"achievement_map_leaderboard", &F_Zero<'s', 's', 'a'>, 3},
+    {"openfeint_send_challenge", &F_Zero<'a', 'a', 'a'>, 3},
+    {"openfeint_send_invite", &F_Zero<'s'>, 1},
+    {"openfeint_send_social", &F_Zero<'s', 's', 's'>, 3},
+    {"openfeint_set_url", &F_Zero<'s'>, 1},
+    {"openfeint_accept_challenge", &F_EmptyText<>, 0},
+    {"achievement_login_status", &F_Zero<>, 0},
+    {"openfeint_send_result", &F_Zero<'a', 'a'>, 2},
 };
 
 constexpr BuiltinRow kDeviceRows[] = {
-    {"Quilo_GetTiltX", &F_Zero, 0},
-    {"Quilo_GetTiltY", &F_Zero, 0},
-    {"Quilo_GetTiltZ", &F_Zero, 0},
-    {"Quilo_IsKeypadOpen", &F_Zero, 0},
+    {"Quilo_GetTiltX", &F_Zero<>, 0},
+    {"Quilo_GetTiltY", &F_Zero<>, 0},
+    {"Quilo_GetTiltZ", &F_Zero<>, 0},
+    {"Quilo_IsKeypadOpen", &F_Zero<>, 0},
 };
 
 constexpr BuiltinRow kTiltRows[] = {
-    {"device_get_tilt_x", &F_Zero, 0},
-    {"device_get_tilt_y", &F_Zero, 0},
-    {"device_get_tilt_z", &F_Zero, 0},
-    {"device_is_keypad_open", &F_Zero, 0},
-    {"facebook_init", &F_Zero, 0},
-    {"facebook_login", &F_Zero, 2},
+    {"device_get_tilt_x", &F_Zero<>, 0},
+    {"device_get_tilt_y", &F_Zero<>, 0},
+    {"device_get_tilt_z", &F_Zero<>, 0},
+    {"device_is_keypad_open", &F_Zero<>, 0},
+    {"facebook_init", &F_Zero<>, 0},
+    {"facebook_login", &F_Zero<'r', 'r'>, 2},
     {"facebook_status", &F_FacebookStatus, 0},
-    {"facebook_graph_request", &F_Zero, 4},
-    {"facebook_dialog", &F_Zero, 3},
-    {"facebook_logout", &F_Zero, 0},
-    {"facebook_user_id", &F_EmptyText, 0},
-    {"facebook_accesstoken", &F_EmptyText, 0},
-    {"facebook_launch_offerwall", &F_Zero, 1},
-    {"facebook_post_message", &F_Zero, 7},
-    {"facebook_send_invite", &F_Zero, 5},
-    {"facebook_check_permission", &F_Zero, 1},
-    {"facebook_request_read_permissions", &F_MinusOne, 1},
-    {"facebook_request_publish_permissions", &F_MinusOne, 1},
+    {"facebook_graph_request", &F_Zero<'a', 'a', 'a', 'a'>, 4},
+    {"facebook_dialog", &F_Zero<'a', 'a', 'a'>, 3},
+    {"facebook_logout", &F_Zero<>, 0},
+    {"facebook_user_id", &F_EmptyText<>, 0},
+    {"facebook_accesstoken", &F_EmptyText<>, 0},
+    {"facebook_launch_offerwall", &F_Zero<'a'>, 1},
+    {"facebook_post_message", &F_Zero<'a', 'a', 'a', 'a', 'a', 'a', 'a'>, 7},
+    {"facebook_send_invite", &F_Zero<'a', 'a', 'a', 'a', 'a'>, 5},
+    {"facebook_check_permission", &F_Zero<'s'>, 1},
+    {"facebook_request_read_permissions", &F_MinusOne<'a'>, 1},
+    {"facebook_request_publish_permissions", &F_MinusOne<'a'>, 1},
     {"Quilo_OSPauseEvent", &F_OsIsPaused, 0},
     {"os_is_paused", &F_OsIsPaused, 0},
     {"window_has_focus", &F_WindowHasFocus, 0},
@@ -490,20 +527,20 @@ constexpr BuiltinRow kTiltRows[] = {
 
 constexpr BuiltinRow kSystemRows[] = {
     {"os_is_network_connected", &F_OsIsNetworkConnected, 0},
-    {"os_powersave_enable", &F_Zero, 1},
-    {"os_lock_orientation", &F_Zero, 1},
+    {"os_powersave_enable", &F_Zero<'r'>, 1},
+    {"os_lock_orientation", &F_Zero<'r'>, 1},
     {"analytics_event", &F_AnalyticsEvent, 1},
     {"analytics_event_ext", &F_AnalyticsEventExt, -1},
 };
 
 constexpr BuiltinRow kLateRows[] = {
-    {"pelloryLogin", &F_EmptyText, 2},
-    {"pellorySave", &F_EmptyText, 2},
-    {"pelloryLoad", &F_EmptyText, 1},
-    {"pelloryIsLoggedIn", &F_EmptyText, 0},
-    {"pelloryIsLoaded", &F_EmptyText, 0},
+    {"pelloryLogin", &F_EmptyText<'a', 'a'>, 2},
+    {"pellorySave", &F_EmptyText<'a', 'a'>, 2},
+    {"pelloryLoad", &F_EmptyText<'a'>, 1},
+    {"pelloryIsLoggedIn", &F_EmptyText<>, 0},
+    {"pelloryIsLoaded", &F_EmptyText<>, 0},
     {"immersion_play_effect", &F_ImmersionPlayEffect, 1},
-    {"immersion_stop", &F_Zero, 0},
+    {"immersion_stop", &F_Zero<>, 0},
     {"fwl_release_mode", &F_ReleaseMode, 1},
     {"application_surface_draw_enable", &F_ApplicationSurfaceDrawEnable, 1},
     {"application_get_position", &F_ApplicationGetPosition, 0},
@@ -512,10 +549,10 @@ constexpr BuiltinRow kLateRows[] = {
     {"qlg_player_run", &F_PlayerRun, 4},
     {"qlg_player_restarted", &F_PlayerRestarted, 0},
     {"qlg_player_launch_args", &F_PlayerLaunchArgs, 0},
-    {"extension_stubfunc_real", &F_Zero, 0},
-    {"extension_stubfunc_string", &F_EmptyText, 0},
-    {"ps4_share_screenshot_enable", &F_MinusOne, 1},
-    {"ps4_share_video_enable", &F_MinusOne, 1},
+    {"extension_stubfunc_real", &F_Zero<>, 0},
+    {"extension_stubfunc_string", &F_EmptyText<>, 0},
+    {"ps4_share_screenshot_enable", &F_MinusOne<'r'>, 1},
+    {"ps4_share_video_enable", &F_MinusOne<'r'>, 1},
 };
 
 // The console-service names, all answering -1.
@@ -622,6 +659,22 @@ UrlDecision Url_Decide(const char* text) {
     return decision;
 }
 
+namespace {
+
+// The console-service routine for a registered count (any number for -1).
+BuiltinFn ConsoleRoutine(int32_t argCount) {
+    switch (argCount) {
+        case 0: return &F_MinusOne<>;
+        case 1: return &F_MinusOne<'a'>;
+        case 2: return &F_MinusOne<'a', 'a'>;
+        case 3: return &F_MinusOne<'a', 'a', 'a'>;
+        case 4: return &F_MinusOne<'a', 'a', 'a', 'a'>;
+        default: return &F_MinusOneAny;
+    }
+}
+
+}  // namespace
+
 void RegisterAchievementFunctions() {
     Service_State().loggedIn = false;
     Code_Function_RegisterRows(kAchievementRows);
@@ -635,7 +688,7 @@ void RegisterSystemServiceFunctions() {
     Code_Function_RegisterRows(kSystemRows);
     for (const TileRow& row : kTileRows) Code_Function_Register(row.name, &F_WinphoneTile, row.argCount);
     Code_Function_RegisterRows(kLateRows);
-    for (const auto& row : kConsoleRows) Code_Function_Register(row.name, &F_MinusOne, row.argCount);
+    for (const auto& row : kConsoleRows) Code_Function_Register(row.name, ConsoleRoutine(row.argCount), row.argCount);
     // Registered with two, yet every one of its four arguments is optional.
     Code_Function_AcceptOptionalArgs("display_set_gui_maximise", kGuiMaximiseArguments);
 }

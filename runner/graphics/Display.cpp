@@ -429,7 +429,7 @@ void Display_SetMouse(int32_t x, int32_t y) {
     if (g_SharedSection.focus != 0) System().WarpMouseGlobal(x, y);
 }
 
-void Display_MessageBox(const char* text) { System().MessageBox("", text != nullptr ? text : ""); }
+void Display_MessageBox(const char* text) { System().MessageBox(Window_GetCaption(), text != nullptr ? text : ""); }
 
 uint32_t Screen_GetPixel(int32_t x, int32_t y) {
     IRenderDevice* device = g_Display.device;

@@ -100,8 +100,18 @@ RUNNER_BUILTIN(F_DrawVertexTextureColour) {
 
 // The corner-id switch and the texture flush -----------------------------------------
 
+// Result -1 whatever happens; the flag is on only above 0.5.
 RUNNER_BUILTIN(F_ShaderEnableCornerId) {
-    const bool on = DrawArg_Flag(args, 0);
+    DrawResult_Real(result, -1.0);
+    if (argc != 1) {
+        Code_Error_Report("draw_enable_corner_id: Illegal argument count", false);
+        return;
+    }
+    if (args[0].Kind() != KIND_REAL) {
+        Code_Error_Report("draw_enable_corner_id: Illegal argument type", false);
+        return;
+    }
+    const bool on = args[0].real > 0.5;
     if (Draw_State().cornerIds != on) GraphicsFlush();
     Draw_State().cornerIds = on;
 }

@@ -30,11 +30,25 @@ void CountOnly(j_common_ptr info, int level) {
 }
 void PrintNothing(j_common_ptr) {}
 
-uint32_t PixelFromScanline(const JSAMPLE* s, int components) {
+// Four components are CMYK (YCCK is turned into CMYK by the library). Files
+// with Adobe's marker store the inks inverted (0 is full ink), as Adobe's own
+// programs write them; others store them plainly. Either way the pixel is the
+// colour on paper, opaque.
+uint32_t PixelFromCmyk(const JSAMPLE* s, bool inverted) {
+    uint32_t rgb[3];
+    for (int channel = 0; channel < 3; ++channel) {
+        const uint32_t ink = inverted ? s[channel] : 255u - s[channel];
+        const uint32_t key = inverted ? s[3] : 255u - s[3];
+        rgb[channel] = (ink * key + 127) / 255;
+    }
+    return 0xFF000000u | rgb[0] << 16 | rgb[1] << 8 | rgb[2];
+}
+
+uint32_t PixelFromScanline(const JSAMPLE* s, int components, bool adobeInverted) {
     switch (components) {
         case 1: return 0xFF000000u | uint32_t{s[0]} << 16 | uint32_t{s[0]} << 8 | s[0];
         case 3: return 0xFF000000u | uint32_t{s[0]} << 16 | uint32_t{s[1]} << 8 | s[2];
-        case 4: return uint32_t{s[3]} << 24 | uint32_t{s[0]} << 16 | uint32_t{s[1]} << 8 | s[2];
+        case 4: return PixelFromCmyk(s, adobeInverted);
         default: return 0;
     }
 }
@@ -59,6 +73,7 @@ bool ReadImage(jpeg_decompress_struct& info, std::vector<JSAMPLE>& row, DecodedI
     jpeg_start_decompress(&info);
     const uint32_t width = info.output_width, height = info.output_height;
     const int components = info.output_components;
+    const bool adobeInverted = info.saw_Adobe_marker != 0;
     row.assign(static_cast<size_t>(width) * static_cast<size_t>(components), 0);
     out->width = static_cast<int32_t>(width);
     out->height = static_cast<int32_t>(height);
@@ -69,7 +84,8 @@ bool ReadImage(jpeg_decompress_struct& info, std::vector<JSAMPLE>& row, DecodedI
         if (jpeg_read_scanlines(&info, rows, 1) != 1) return false;
         uint8_t* target = out->pixels.data() + static_cast<size_t>(y) * width * 4;
         for (uint32_t x = 0; x < width; ++x) {
-            StoreWord(target + x * 4, PixelFromScanline(row.data() + static_cast<size_t>(x) * components, components));
+            const JSAMPLE* samples = row.data() + static_cast<size_t>(x) * components;
+            StoreWord(target + x * 4, PixelFromScanline(samples, components, adobeInverted));
         }
     }
     jpeg_finish_decompress(&info);

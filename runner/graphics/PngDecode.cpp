@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/Console.h"
 #include "core/LittleEndian.h"
 
 namespace {
@@ -34,6 +35,16 @@ void ReadFromMemory(png_structp png, png_bytep into, png_size_t wanted) {
 }
 
 void WarnNothing(png_structp, png_const_charp) {}
+// libpng's own text is not printed; the decode's one line says it failed.
+[[noreturn]] void QuietError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+
+bool DecodeFailed(DecodedImage* out) {
+    g_NormalConsole->Output("ReadPNG :: a PNG error occured");
+    out->pixels.clear();
+    out->width = -1;
+    out->height = -1;
+    return false;
+}
 
 // Every colour type and depth becomes 8-bit B, G, R, A.
 void RequestBgra(png_structp png, png_infop info) {
@@ -73,9 +84,12 @@ bool ReadPng(png_structp png, png_infop info, DecodedImage* out, std::vector<png
 
 bool Png_Decode(const uint8_t* data, uint32_t size, DecodedImage* out) {
     out->pixels.clear();
-    if (data == nullptr || size < 8 || png_sig_cmp(data, 0, 8) != 0) return false;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, &WarnNothing);
-    if (png == nullptr) return false;
+    if (data == nullptr || size < 8 || png_sig_cmp(data, 0, 8) != 0) {
+        g_NormalConsole->Output("Not a PNG");
+        return DecodeFailed(out);
+    }
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, &QuietError, &WarnNothing);
+    if (png == nullptr) return DecodeFailed(out);
     png_infop info = png_create_info_struct(png);
     PngSource source{data, size, 8};
     std::vector<png_bytep> rows;
@@ -86,8 +100,7 @@ bool Png_Decode(const uint8_t* data, uint32_t size, DecodedImage* out) {
         decoded = ReadPng(png, info, out, &rows);
     }
     png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
-    if (!decoded) out->pixels.clear();
-    return decoded;
+    return decoded || DecodeFailed(out);
 }
 
 bool RawPage_Is(const uint8_t* data, uint32_t size) {

@@ -10,8 +10,11 @@ struct DecodedImage {
     std::vector<uint8_t> pixels;  // width * height * 4 bytes
 };
 
-// A PNG file of at most `size` bytes. False (and no pixels) when it is not a
-// readable PNG or larger than 16384 texels on an edge.
+// A PNG file of at most `size` bytes. False (no pixels, both sizes -1) when it
+// is not a readable PNG or larger than 16384 texels on an edge; the console then
+// gets "ReadPNG :: a PNG error occured", after "Not a PNG" when the signature is
+// missing. A tRNS colour of an RGB or grey image makes that colour transparent,
+// as the PNG standard has it.
 bool Png_Decode(const uint8_t* data, uint32_t size, DecodedImage* out);
 // A raw page: "RAW ", u32 width, u32 height, u32 kind (0: texels R, G, B, A;
 // 1: 16-bit texels of four 4-bit fields, alpha in the lowest), then the texels.

@@ -299,6 +299,14 @@ bool RecordingDevice::SetRenderTarget(DeviceTextureHandle texture) {
     return true;
 }
 
+bool RecordingDevice::SetRenderTargetSlot(int32_t slot, DeviceTextureHandle texture) {
+    Log(DeviceCallKind::SetRenderTarget, texture, static_cast<uint32_t>(slot));
+    if (slot < 1 || slot >= m_caps.maxSimultaneousTargets) return false;
+    if (texture != kNoDeviceTexture && Find(texture) == nullptr) return false;
+    m_slotTargets[slot] = texture;
+    return true;
+}
+
 bool RecordingDevice::StretchRect(DeviceTextureHandle source, int32_t sx, int32_t sy, int32_t sw, int32_t sh,
                                   DeviceTextureHandle destination, int32_t dx, int32_t dy, int32_t dw, int32_t dh) {
     Log(DeviceCallKind::StretchRect, source, destination, static_cast<uint32_t>(dw), static_cast<uint32_t>(dh));

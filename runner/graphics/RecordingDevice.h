@@ -114,6 +114,11 @@ public:
     void SetTexture(uint32_t stage, DeviceTextureHandle texture) override;
     bool SetRenderTarget(DeviceTextureHandle texture) override;
     DeviceTextureHandle RenderTarget() const override { return m_target; }
+    // Logged as SetRenderTarget with the slot as the second value.
+    bool SetRenderTargetSlot(int32_t slot, DeviceTextureHandle texture) override;
+    DeviceTextureHandle RenderTargetOfSlot(int32_t slot) const {
+        return slot > 0 && slot < 4 ? m_slotTargets[slot] : m_target;
+    }
     bool StretchRect(DeviceTextureHandle source, int32_t sx, int32_t sy, int32_t sw, int32_t sh,
                      DeviceTextureHandle destination, int32_t dx, int32_t dy, int32_t dw, int32_t dh) override;
     bool ReadPixels(DeviceTextureHandle source, int32_t x, int32_t y, int32_t width, int32_t height,
@@ -150,6 +155,7 @@ private:
     uint32_t StrideOf(uint32_t formatCode) const;
 
     std::vector<DeviceCall> m_calls;
+    DeviceTextureHandle m_slotTargets[4] = {kNoDeviceTexture, kNoDeviceTexture, kNoDeviceTexture, kNoDeviceTexture};
     bool m_logging = true;
     std::vector<Image> m_targets;
     std::vector<uint32_t> m_states;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "code/RuntimeError.h"
+#include "core/HookCensus.h"
 #include "core/MemoryManager.h"
 #include "graphics/GraphicsDevice.h"
 #include "graphics/TextureRegionDraw.h"
@@ -12,6 +13,9 @@
 #include "graphics/Transforms.h"
 
 namespace {
+
+SurfaceHooks g_SurfaceHooks;
+HOOK_CENSUS_TABLE(g_SurfaceHooks, "graphics.SurfaceHooks", restoreGuiPass);
 
 constexpr int32_t kSlots = 4;
 constexpr size_t kMaxDeviceLevels = 8;
@@ -140,8 +144,10 @@ bool Surface_SetTarget(int32_t slot, int32_t id) {
     const DeviceTexture* texture = Texture_GetHandle(surface->texture);
     if (texture == nullptr) return false;
     if (slot != 0) {
-        // The device draws into one target at a time.
-        if (slot >= device->Caps().maxSimultaneousTargets) return false;
+        // Bound beside slot 0's target, or refused where the device cannot.
+        if (slot >= device->Caps().maxSimultaneousTargets || !device->SetRenderTargetSlot(slot, texture->handle)) {
+            return false;
+        }
         g_Surfaces.slots[slot] = id;
         return true;
     }
@@ -166,6 +172,17 @@ bool Surface_SetTarget(int32_t slot, int32_t id) {
     return true;
 }
 
+namespace {
+
+// Slot 1..3 of the device takes the surface's texture again (none for -1).
+void RebindSlot(IRenderDevice& device, int32_t slot, int32_t id) {
+    const CSurface* surface = id >= 0 ? Find(id) : nullptr;
+    const DeviceTexture* texture = surface != nullptr ? Texture_GetHandle(surface->texture) : nullptr;
+    device.SetRenderTargetSlot(slot, texture != nullptr ? texture->handle : kNoDeviceTexture);
+}
+
+}  // namespace
+
 bool Surface_ResetTarget() {
     IRenderDevice* device = Graphics_Device();
     if (device == nullptr) return false;
@@ -177,13 +194,21 @@ bool Surface_ResetTarget() {
     const Level level = g_Surfaces.stack.back();
     g_Surfaces.stack.pop_back();
     device->SetRenderTarget(level.deviceTarget);
-    for (int32_t i = 0; i < kSlots; ++i) g_Surfaces.slots[i] = level.slots[i];
+    for (int32_t i = 0; i < kSlots; ++i) {
+        if (i > 0 && g_Surfaces.slots[i] != level.slots[i]) RebindSlot(*device, i, level.slots[i]);
+        g_Surfaces.slots[i] = level.slots[i];
+    }
     Graphics_SetCustomProjection(level.customProjection);
-    Graphics_SetViewport(level.viewport[0], level.viewport[1], level.viewport[2], level.viewport[3]);
-    View_SetProjection(level.view[0], level.view[1], level.view[2], level.view[3], level.view[4]);
+    const bool guiPass = g_SurfaceHooks.restoreGuiPass != nullptr && g_SurfaceHooks.restoreGuiPass();
+    if (!guiPass) {
+        Graphics_SetViewport(level.viewport[0], level.viewport[1], level.viewport[2], level.viewport[3]);
+        View_SetProjection(level.view[0], level.view[1], level.view[2], level.view[3], level.view[4]);
+    }
     View_MarkCullBoundsDirty();
     return true;
 }
+
+void Surface_InstallHooks(const SurfaceHooks& hooks) { g_SurfaceHooks = hooks; }
 
 int32_t Surface_StackDepth() { return static_cast<int32_t>(g_Surfaces.stack.size()); }
 

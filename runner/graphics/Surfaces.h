@@ -36,7 +36,15 @@ void Surface_Free(int32_t id, bool force);
 bool Surface_Resize(int32_t id, int32_t width, int32_t height);
 int32_t Surface_GetTexture(int32_t id);
 bool Surface_SetTarget(int32_t slot, int32_t id);
+// Pops a level: the slots and the custom projection come back, and the saved
+// viewport and view, or, while the GUI pass runs, the GUI pass's own setup.
 bool Surface_ResetTarget();
+// Installed by the app's wiring: while the GUI pass runs, applies its setup
+// (viewport over the window, the GUI projection) and answers true; else false.
+struct SurfaceHooks {
+    bool (*restoreGuiPass)();
+};
+void Surface_InstallHooks(const SurfaceHooks& hooks);
 // Levels pushed by slot-0 sets and not yet reset.
 int32_t Surface_StackDepth();
 // The surface set on slot 0, or -1.

@@ -46,6 +46,8 @@ inline constexpr uint32_t kTimingBarInputColour = 0xFF00FF00;
 inline constexpr uint32_t kTimingBarUpdateColour = 0xFF0000FF;
 inline constexpr uint32_t kTimingBarDrawColour = 0xFF00FFFF;
 inline constexpr uint32_t kTimingBarScrollColour = 0xFF008080;
+// The bar of the text drawers (not of their four-colour forms).
+inline constexpr uint32_t kTimingBarTextColour = 0x00FFFF00;
 
 bool TimingBars_ResetThisFrame();
 void TimingBars_ClearResetFlag();

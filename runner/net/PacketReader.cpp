@@ -3,6 +3,7 @@
 #include "net/NetProtocol.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -29,6 +30,19 @@ int64_t AnnouncedSize(const uint8_t* bytes, int32_t count, const ReadRules& rule
     return -1;
 }
 
+// Whether the first `count` bytes (fewer than a header) agree with a header's
+// magic word and header size so far.
+bool CouldStartHeader(const uint8_t* bytes, int32_t count, const ReadRules& rules) {
+    const auto agrees = [&](uint32_t magic, uint32_t headerSize) {
+        uint8_t expected[8];
+        netwire::WriteWord(expected, magic);
+        netwire::WriteWord(expected + 4, headerSize);
+        return std::memcmp(bytes, expected, static_cast<size_t>(std::min(count, 8))) == 0;
+    };
+    if (agrees(netwire::kFramedMagic, netwire::kFramedHeaderSize)) return true;
+    return rules.debuggerHeaders && agrees(netwire::kDebuggerMagic, netwire::kDebuggerHeaderSize);
+}
+
 }  // namespace
 
 PacketReader::PacketReader(int32_t initialSize) : m_Buffer(static_cast<size_t>(std::max(initialSize, 16))) {}
@@ -51,11 +65,17 @@ void PacketReader::DeliverAndReset(PacketSink& sink, int32_t size) {
 
 bool PacketReader::ReadHeader(PacketSource& source, const ReadRules& rules, ReadOutcome* outcome) {
     if (source.Available() <= 0) return false;
-    const int32_t count = source.Receive(m_Buffer.data(), static_cast<int32_t>(netwire::kFramedHeaderSize));
+    const int32_t headerSize = static_cast<int32_t>(netwire::kFramedHeaderSize);
+    const int32_t count = source.Receive(m_Buffer.data() + m_Collected, headerSize - m_Collected);
     if (count <= 0) return false;
     *outcome = ReadOutcome::Read;
-    m_Collected = count;
-    const int64_t announced = AnnouncedSize(m_Buffer.data(), count, rules);
+    m_Collected += count;
+    if (m_Collected < headerSize) {
+        // TCP keeps no boundaries: the start of a header waits for the rest.
+        if (!CouldStartHeader(m_Buffer.data(), m_Collected, rules)) m_Expected = -1;
+        return true;
+    }
+    const int64_t announced = AnnouncedSize(m_Buffer.data(), m_Collected, rules);
     if (announced == 0) {
         Reset();
         *outcome = ReadOutcome::Rejected;
@@ -71,7 +91,10 @@ ReadOutcome PacketReader::ReadPass(PacketSource& source, PacketSink& sink, const
     const int64_t rawLimit = static_cast<int64_t>(std::min(rules.maxPayload, kLargestMaxPayload)) +
                              netwire::kFramedHeaderSize;
     for (int32_t step = 0; step < kMaxStepsPerPass; ++step) {
-        if (m_Expected == 0 && !ReadHeader(source, rules, &outcome)) break;
+        if (m_Expected == 0) {
+            if (!ReadHeader(source, rules, &outcome)) break;
+            if (m_Expected == 0) continue;
+        }
         if (m_Expected > 0 && m_Collected == m_Expected) {
             DeliverAndReset(sink, m_Expected);
             continue;

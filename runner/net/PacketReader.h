@@ -2,6 +2,8 @@
 // payload) is delivered once it is complete, however many passes it takes; a
 // debugger packet likewise on a debugger-link socket; bytes that start with no
 // header are raw data, delivered together at the end of the pass that read them.
+// Fewer than 12 bytes that agree with the start of a header are kept until the
+// header is whole, so a header split across reads is never taken for raw data.
 #pragma once
 
 #include <cstdint>
@@ -60,6 +62,6 @@ private:
     void DeliverAndReset(PacketSink& sink, int32_t size);
 
     std::vector<uint8_t> m_Buffer;
-    int32_t m_Expected = 0;   // 0 a header is next, -1 raw data, else the packet's total size
+    int32_t m_Expected = 0;   // 0 a header is next (m_Collected of its bytes here), -1 raw data, else the packet's total size
     int32_t m_Collected = 0;  // bytes of the current packet in the buffer
 };

@@ -363,7 +363,8 @@ char* Window_ChooseGameFile() {
 
 void ShowMessageBox(const char* text) {
     if (g_PrepareForDialog != nullptr) g_PrepareForDialog();
-    System().MessageBox("", text != nullptr ? text : "");
+    // The window's caption is the box's title.
+    System().MessageBox(g_Window.caption.c_str(), text != nullptr ? text : "");
 }
 
 void Window_SetDialogPreparation(void (*prepare)()) { g_PrepareForDialog = prepare; }

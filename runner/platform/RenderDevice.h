@@ -259,6 +259,14 @@ public:
     // Draws into the texture from now on; kNoDeviceTexture is the back buffer.
     virtual bool SetRenderTarget(DeviceTextureHandle texture) = 0;
     virtual DeviceTextureHandle RenderTarget() const = 0;
+    // Binds the texture as colour target `slot` (1..3) beside the target of
+    // slot 0 (kNoDeviceTexture unbinds it). False where the device cannot draw
+    // into several targets at once, which is so unless a device says otherwise.
+    virtual bool SetRenderTargetSlot(int32_t slot, DeviceTextureHandle texture) {
+        (void)slot;
+        (void)texture;
+        return false;
+    }
     // Copies a rectangle between textures with linear filtering
     // (kNoDeviceTexture: the back buffer).
     virtual bool StretchRect(DeviceTextureHandle source, int32_t sx, int32_t sy, int32_t sw, int32_t sh,

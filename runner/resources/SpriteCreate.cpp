@@ -301,7 +301,15 @@ void Sprite_CreateFromPixels(CSprite& sprite, const uint8_t* bgra, int32_t width
     sprite.yorigin = options.yorigin;
     StoreFrame(sprite, CBitmap32::FromBgra(bgra, width, height, options.removeBackground, options.smooth,
                                            options.ownAlpha));
-    FinishFrames(sprite);
+    // A capture says each step on the console as it takes it.
+    sprite.frameCount = static_cast<int32_t>(sprite.frameBitmaps.size());
+    g_NormalConsole->Output("Init Texture\n");
+    g_NormalConsole->Output("Init local TPE\n");
+    Sprite_RebuildFrames(sprite);
+    g_NormalConsole->Output("Compute Bounding Box\n");
+    sprite.ComputeBoundingBox();
+    g_NormalConsole->Output("Create Mask\n");
+    sprite.CreateMask();
 }
 
 bool Sprite_AddFrameFromPixels(CSprite& sprite, const uint8_t* bgra, int32_t width, int32_t height,

@@ -7,6 +7,7 @@
 #include "graphics/DrawState.h"
 #include "graphics/Primitives.h"
 #include "graphics/TextureRegionDraw.h"
+#include "graphics/TimingBars.h"
 #include "graphics/Textures.h"
 #include "resources/SpriteDraw.h"
 #include "resources/GlyphQuad.h"
@@ -183,11 +184,13 @@ void Font_DrawLineTransformed(const CFontFW& font, float x, float y, const uint1
 }
 
 void Text_Draw(float x, float y, const char* text, int32_t separation, int32_t wrapWidth) {
+    const TimingBarSection bar(kTimingBarTextColour, "Text");
     DrawText(x, y, text, separation, wrapWidth, nullptr);
 }
 
 void Text_DrawTransformed(float x, float y, const char* text, int32_t separation, int32_t wrapWidth, float xScale,
                           float yScale, float angle) {
+    const TimingBarSection bar(kTimingBarTextColour, "Text");
     DrawTextTransformed(x, y, text, separation, wrapWidth, xScale, yScale, angle, nullptr);
 }
 

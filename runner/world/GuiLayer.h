@@ -8,8 +8,9 @@ struct GuiLayerArea {
     float x, y, width, height;
 };
 
-// The window itself, a size set by the game stretched over it, or the
-// maximised layer at its scales from its offsets.
+// The application surface's place in the window (unscaled, or a size set by
+// the game stretched over it), or the maximised layer at its scales from its
+// offsets.
 GuiLayerArea GuiLayer_Area(int32_t windowWidth, int32_t windowHeight);
 // A position in the window's client area in GUI units (rounded down), through
 // the area of the window's present size.

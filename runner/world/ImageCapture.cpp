@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr size_t kSavePathBytes = 2048;
 constexpr int32_t kWholeScreen = 0x7FFFFFFF;
 
 }  // namespace
@@ -48,8 +47,7 @@ CapturedPixels Capture_SurfaceFromArgs(int32_t argc, const CTaggedValue* args, i
 }
 
 bool Capture_SavePng(const char* name, const CBitmap32& image) {
-    char path[kSavePathBytes];
-    if (!image.IsValid() || !ResolveSavePath(path, sizeof path, name)) return false;
+    if (!image.IsValid()) return false;
     const std::vector<uint8_t> rgba = image.ToRgba();
-    return write_png_file(path, rgba.data(), image.Width(), image.Height());
+    return write_png_file(name, rgba.data(), image.Width(), image.Height());
 }

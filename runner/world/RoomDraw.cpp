@@ -325,6 +325,25 @@ void SetGuiProjection(int32_t backWidth, int32_t backHeight) {
     View_SetProjection(area.x, area.y, area.width, area.height, 0);
 }
 
+// The part of a width x height area that a sw x sh picture fills with its
+// shape kept, centred; the whole area for a picture without a size.
+void FitKeepingAspect(float sw, float sh, float width, float height, float* dx, float* dy, float* drawnWidth,
+                      float* drawnHeight) {
+    *dx = 0;
+    *dy = 0;
+    *drawnWidth = width;
+    *drawnHeight = height;
+    if (sw <= 0 || sh <= 0) return;
+    const float r = sw / sh;
+    if (height > width / r) {
+        *drawnHeight = sh / sw * width;
+        *dy = (height - *drawnHeight) / 2;
+    } else if (width / r > height) {
+        *drawnWidth = height * r;
+        *dx = (width - *drawnWidth) / 2;
+    }
+}
+
 // A copy at the surface's own size onto whole pixels, with no shader and every
 // colour channel written, is the same as a block copy of its pixels.
 bool CopiedPixelForPixel(float x, float y, float width, float height, float sw, float sh) {
@@ -414,16 +433,7 @@ void AppSurface_DrawToWindow(int32_t id, float x, float y, float width, float he
     RenderState_SetDirect(static_cast<uint32_t>(DeviceRenderState::AlphaTestEnable), 0);
     RenderState_SetDirect(static_cast<uint32_t>(DeviceRenderState::StencilEnable), 0);
     float drawnWidth = width, drawnHeight = height, dx = 0, dy = 0;
-    if (keepAspect && sw > 0 && sh > 0) {
-        const float r = sw / sh;
-        if (height > width / r) {
-            drawnHeight = sh / sw * width;
-            dy = (height - drawnHeight) / 2;
-        } else if (width / r > height) {
-            drawnWidth = height * r;
-            dx = (width - drawnWidth) / 2;
-        }
-    }
+    if (keepAspect) FitKeepingAspect(sw, sh, width, height, &dx, &dy, &drawnWidth, &drawnHeight);
     const DeviceTexture* texture = Texture_GetHandle(Surface_GetTexture(id));
     if (texture != nullptr && CopiedPixelForPixel(x + dx, y + dy, drawnWidth, drawnHeight, sw, sh)) {
         Texture_CopyRegion(kNoDeviceTexture, static_cast<int32_t>(x + dx), static_cast<int32_t>(y + dy), texture->handle,
@@ -433,6 +443,17 @@ void AppSurface_DrawToWindow(int32_t id, float x, float y, float width, float he
     }
     GraphicsFlush();
     RenderStateCache_ApplyAll();
+}
+
+AppSurfacePlace AppSurface_PlaceInWindow(int32_t windowWidth, int32_t windowHeight) {
+    AppSurfacePlace place{0, 0, static_cast<float>(windowWidth), static_cast<float>(windowHeight)};
+    if (!g_AppSurface.enabled || (Display_State().flags & kDisplayFlagKeepAspect) == 0) return place;
+    const int32_t id = Surface_ApplicationSurface();
+    const bool made = Surface_Exists(id);
+    const auto sw = static_cast<float>(made ? Surface_GetWidth(id) : g_AppSurface.width);
+    const auto sh = static_cast<float>(made ? Surface_GetHeight(id) : g_AppSurface.height);
+    FitKeepingAspect(sw, sh, place.width, place.height, &place.x, &place.y, &place.width, &place.height);
+    return place;
 }
 
 void AppSurface_SetEnabled(bool on) { g_AppSurface.enabled = on; }
@@ -497,6 +518,13 @@ void DrawRoom() {
 }
 
 bool RoomDraw_GuiPassRunning() { return g_GuiPass.running; }
+
+bool RoomDraw_RestoreGuiPass() {
+    if (!g_GuiPass.running) return false;
+    Graphics_SetViewport(0, 0, g_GuiPass.backWidth, g_GuiPass.backHeight);
+    SetGuiProjection(g_GuiPass.backWidth, g_GuiPass.backHeight);
+    return true;
+}
 
 void RoomDraw_GuiLayerChanged() {
     if (g_GuiPass.running) SetGuiProjection(g_GuiPass.backWidth, g_GuiPass.backHeight);

@@ -17,6 +17,12 @@ void AppSurface_SetEnabled(bool on);
 // Its size; -1 takes the back buffer's size when it is made.
 void AppSurface_SetSize(int32_t width, int32_t height);
 void AppSurface_Reset();
+// Where the application surface shows in a window of the given size: the whole
+// window, or, with the aspect kept, the centred part its shape fills.
+struct AppSurfacePlace {
+    float x, y, width, height;
+};
+AppSurfacePlace AppSurface_PlaceInWindow(int32_t windowWidth, int32_t windowHeight);
 // The views of `room` follow their instances, bounded by the room.
 void Views_Prepare(CRoomData* room);
 // An instance without a Draw handler: its sprite at its place.
@@ -31,6 +37,9 @@ void RoomWindowSize_Reset();
 
 // True while the GUI events run.
 bool RoomDraw_GuiPassRunning();
+// While the GUI events run: their viewport and projection again (a surface
+// target reset during the pass), and true; else false.
+bool RoomDraw_RestoreGuiPass();
 // The GUI layer's size or scale changed: while the GUI events run their
 // projection follows at once.
 void RoomDraw_GuiLayerChanged();

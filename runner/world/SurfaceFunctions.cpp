@@ -34,9 +34,7 @@ const char* NameArg(int32_t argc, const CTaggedValue* args, int32_t index) {
 bool SavePixels(const char* name, uint8_t* pixels, int32_t width, int32_t height, bool opaque) {
     Pixels_SwapRedBlue(pixels, width, height);
     if (opaque) Pixels_SetOpaque(pixels, width, height);
-    std::vector<uint8_t> png;
-    const bool written = Png_Encode(pixels, width, height, &png) &&
-                         SavePathWriteFile(name, png.data(), static_cast<int64_t>(png.size()));
+    const bool written = write_png_file(name, pixels, width, height);
     MemoryManager_FreeBlock(pixels);
     return written;
 }

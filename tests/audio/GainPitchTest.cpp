@@ -1,6 +1,7 @@
 // Gain, pitch, fades, length and track position.
 #include "AudioTestSupport.h"
 
+#include "audio/AudioEmitters.h"
 #include "audio/AudioGain.h"
 
 namespace {
@@ -96,6 +97,28 @@ TEST_F(GainAndPitch, PitchIsClampedAndAVoicePitchLastsForThatVoice) {
     EXPECT_FLOAT_EQ(SourceValue(voice, AL_PITCH), 2.0f);
     EXPECT_FLOAT_EQ(Audio_GetPitch(0), 1.5f);
     EXPECT_FLOAT_EQ(Audio_GetPitch(voice + 99), 1.0f) << "an unknown voice";
+}
+
+// A voice on an emitter takes the emitter's factor at once, with no frame
+// between: a gain set now and a sound's new pitch.
+TEST_F(GainAndPitch, GainAndPitchSetOnASoundIncludeTheEmitterAtOnce) {
+    Start();
+    const int32_t emitter = AudioEmitter_Create();
+    AudioEmitter_SetGain(emitter, 0.25f);
+    AudioEmitter_SetPitch(emitter, 2.0f);
+    const int32_t voice = Audio_PlaySound(emitter, 0, 1, 1.0);
+    ASSERT_GE(voice, kAudioFirstVoiceId);
+    Step();
+    EXPECT_FLOAT_EQ(SourceValue(voice, AL_GAIN), 0.25f);
+    EXPECT_FLOAT_EQ(SourceValue(voice, AL_PITCH), 2.0f);
+    Audio_SetGain(0, 0.8f, 0);
+    EXPECT_FLOAT_EQ(SourceValue(voice, AL_GAIN), 0.2f) << "voice 1 x sound 0.8 x emitter 0.25";
+    Audio_SetGain(voice, 0.5f, 0);
+    EXPECT_FLOAT_EQ(SourceValue(voice, AL_GAIN), 0.1f) << "voice 0.5 x sound 0.8 x emitter 0.25";
+    Audio_SetPitch(0, 1.5f);
+    EXPECT_FLOAT_EQ(SourceValue(voice, AL_PITCH), 3.0f) << "sound 1.5 x emitter 2";
+    Audio_SetPitch(voice, 0.5f);
+    EXPECT_FLOAT_EQ(SourceValue(voice, AL_PITCH), 0.5f) << "a voice's own pitch stands alone";
 }
 
 TEST_F(GainAndPitch, TheLengthOfA16BitStereoBufferOf441000BytesIs2Point5) {

@@ -558,6 +558,47 @@ TEST_F(ServiceFunctionsTest, NeutralAnswersOfAbsentServices) {
     EXPECT_EQ(TakeErrors(), "");
 }
 
+// The services that do nothing here still check their arguments, and answer
+// their neutral value either way.
+TEST_F(ServiceFunctionsTest, AbsentServicesCheckTheirArgumentCountsAndKinds) {
+    const struct {
+        const char* name;
+        std::initializer_list<CallArg> args;
+        const char* error;  // empty: none
+        double real;
+    } cases[] = {
+        {"achievement_post", {"goal", 1}, "", 0},
+        {"achievement_post", {1, "x"}, "Illegal argument type", 0},
+        {"achievement_post", {"goal"}, "Illegal argument count", 0},
+        {"achievement_post_score", {"board", "ten"}, "Illegal argument type", 0},
+        {"Quilo_PostAchievement", {"goal", 5}, "", 0},
+        {"achievement_login", {1}, "Illegal argument count", 0},
+        {"achievement_load_leaderboard", {"board", 1, 10, 0}, "", 0},
+        {"achievement_load_leaderboard", {1, 1, 10, 0}, "Illegal argument type", 0},
+        {"ads_enable", {0, 0, "slot"}, "Illegal argument type", 0},
+        {"Quilo_EnableAds", {0, 0, 0, 0}, "Illegal argument count", 0},
+        {"clickable_add", {0, 0, 1, "http://x", "_blank", ""}, "", 0},
+        {"facebook_login", {"x", 1}, "Illegal argument type", 0},
+        {"os_powersave_enable", {"on"}, "Illegal argument type", 0},
+        {"device_get_tilt_x", {1}, "Illegal argument count", 0},
+        {"ps4_share_video_enable", {}, "Illegal argument count", -1},
+        {"xboxone_get_user", {0, 1}, "Illegal argument count", -1},
+        {"xboxone_fire_event", {"a", 1, 2}, "", -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Call(c.name, c.args).Real(), c.real);
+        const std::string errors = TakeErrors();
+        if (c.error[0] == '\0') {
+            EXPECT_EQ(errors, "");
+        } else {
+            EXPECT_NE(errors.find(c.error), std::string::npos) << errors;
+        }
+    }
+    EXPECT_EQ(Call("pelloryLoad", {}).Text(), "");
+    EXPECT_NE(TakeErrors().find("Illegal argument count"), std::string::npos);
+}
+
 TEST_F(ServiceFunctionsTest, AnalyticsPairsAreCheckedBeforeAnythingIsSent) {
     EXPECT_EQ(Call("analytics_event_ext", {"start", "level", 3, "lone"}).Text(), "");
     EXPECT_EQ(TakeErrors(), "") << "a last argument without a partner is ignored";

@@ -185,7 +185,7 @@ TEST_P(GameFontPicture, MatchesItsGoldenImage) {
         << "the sheet was read back; frames drawn: " << s_frame << "; " << errors.Text();
     const std::string path = GoldenPath(sheet);
     if (WritingGolden()) {
-        ASSERT_TRUE(write_png_file(path.c_str(), s_picture.data(), kSheetWidth, kSheetHeight));
+        ASSERT_TRUE(Png_WriteFile(path.c_str(), s_picture.data(), kSheetWidth, kSheetHeight));
         return;
     }
     std::ifstream in(path, std::ios::binary);
@@ -215,7 +215,7 @@ TEST_P(GameFontPicture, MatchesItsGoldenImage) {
     EXPECT_LE(off, ink / 200) << off << " pixels of " << ink << " inked ones differ from " << path;
     if (off > ink / 200) {
         const std::string actual = (std::filesystem::temp_directory_path() / ("actual-" + std::string(sheet.golden))).string();
-        write_png_file(actual.c_str(), s_picture.data(), kSheetWidth, kSheetHeight);
+        Png_WriteFile(actual.c_str(), s_picture.data(), kSheetWidth, kSheetHeight);
         ADD_FAILURE() << "the picture drawn is " << actual;
     }
 }

@@ -208,7 +208,7 @@ DecodedImage ReadGolden(const std::string& path) {
 void WriteGolden(const std::string& path, const Capture& capture) {
     std::vector<uint8_t> rgba = capture.pixels;
     for (size_t i = 0; i + 3 < rgba.size(); i += 4) std::swap(rgba[i], rgba[i + 2]);
-    ASSERT_TRUE(write_png_file(path.c_str(), rgba.data(), capture.width, capture.height)) << path;
+    ASSERT_TRUE(Png_WriteFile(path.c_str(), rgba.data(), capture.width, capture.height)) << path;
 }
 
 // The paused level as drawn on llvmpipe: the blurred, gray, grainy picture

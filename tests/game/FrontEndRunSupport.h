@@ -218,7 +218,7 @@ protected:
         const std::string path = std::string(kGoldenFolder) + "/" + name;
         const char* write = std::getenv("TRV2_WRITE_GOLDEN");
         if (write != nullptr && std::string(write) == "1") {
-            ASSERT_TRUE(write_png_file(path.c_str(), s_picture.rgba.data(), s_picture.width, s_picture.height));
+            ASSERT_TRUE(Png_WriteFile(path.c_str(), s_picture.rgba.data(), s_picture.width, s_picture.height));
             return;
         }
         std::ifstream in(path, std::ios::binary);
@@ -239,7 +239,7 @@ protected:
         EXPECT_LE(off, pixels / 200) << off << " of " << pixels << " pixels differ from " << path;
         if (off > pixels / 200) {
             const std::string actual = (std::filesystem::temp_directory_path() / ("actual-" + name)).string();
-            write_png_file(actual.c_str(), s_picture.rgba.data(), s_picture.width, s_picture.height);
+            Png_WriteFile(actual.c_str(), s_picture.rgba.data(), s_picture.width, s_picture.height);
             ADD_FAILURE() << "the picture taken is " << actual;
         }
     }

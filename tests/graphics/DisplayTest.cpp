@@ -234,4 +234,13 @@ TEST_F(DisplayTest, AMessageBoxLeavesFullScreenFirst) {
     EXPECT_EQ(system.messageBoxes[0], "Failed to compile the scripts.");
 }
 
+TEST_F(DisplayTest, AMessageBoxIsTitledWithTheWindowCaption) {
+    ASSERT_TRUE(Open(320, 200));
+    Window_SetCaption("Sky Raid");
+    ShowMessageBox("Failed to compile the scripts.");
+    ASSERT_EQ(system.messageBoxTitles.size(), 1u);
+    EXPECT_EQ(system.messageBoxTitles[0], "Sky Raid");
+    Window_SetCaption("");
+}
+
 }  // namespace

@@ -1,9 +1,10 @@
 // Decoding of images made by our own writers: PNG of every colour type, JPEG
-// grey and colour, GIF with transparency, local maps and placed frames; and
-// every truncation of each gives no image.
+// grey, colour and CMYK, GIF with transparency, local maps and placed frames; and
+// every truncation of each gives no image; a failed PNG decode says so.
 #include "graphics/GifDecode.h"
 #include "graphics/JpegDecode.h"
 #include "graphics/PngDecode.h"
+#include "support/CapturingConsole.h"
 #include "support/ImageWriters.h"
 
 #include "gtest/gtest.h"
@@ -63,6 +64,70 @@ TEST(ImageDecode, PngColourTypesBecomeThirtyTwoBitPixels) {
                       c.expected[i])
                 << i;
         }
+    }
+}
+
+// The PNG standard's tRNS colour of an RGB or grey image is transparent.
+TEST(ImageDecode, ATransparentColourOfAnRgbOrGreyPngIsTransparent) {
+    PngSpec rgb{2, 1, PNG_COLOR_TYPE_RGB, 8, {}, {}, {10, 20, 30, 40, 50, 60}};
+    rgb.transparentColour = true;
+    rgb.transparent.red = 40;
+    rgb.transparent.green = 50;
+    rgb.transparent.blue = 60;
+    DecodedImage image = DecodePng(rgb);
+    EXPECT_EQ(PixelAt(image, 0, 0), 0xFF0A141Eu);
+    EXPECT_EQ(PixelAt(image, 1, 0) >> 24, 0u);
+    PngSpec grey{2, 1, PNG_COLOR_TYPE_GRAY, 8, {}, {}, {0x40, 0xC0}};
+    grey.transparentColour = true;
+    grey.transparent.gray = 0x40;
+    image = DecodePng(grey);
+    EXPECT_EQ(PixelAt(image, 0, 0) >> 24, 0u);
+    EXPECT_EQ(PixelAt(image, 1, 0), 0xFFC0C0C0u);
+}
+
+TEST(ImageDecode, AFailedPngDecodeSaysSoAndGivesSizesOfMinusOne) {
+    struct Case {
+        const char* name;
+        Bytes data;
+        const char* console;
+    };
+    Bytes cut = WritePng({2, 1, PNG_COLOR_TYPE_GRAY, 8, {}, {}, {0x40, 0xC0}});
+    cut.resize(cut.size() / 2);
+    const Case cases[] = {
+        {"not a PNG", Bytes(100, 7), "Not a PNGReadPNG :: a PNG error occured"},
+        {"cut short", cut, "ReadPNG :: a PNG error occured"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CapturingConsole console(g_NormalConsole);
+        DecodedImage image;
+        image.width = image.height = 5;
+        EXPECT_FALSE(Png_Decode(c.data.data(), static_cast<uint32_t>(c.data.size()), &image));
+        EXPECT_EQ(console.text, c.console);
+        EXPECT_EQ(image.width, -1);
+        EXPECT_EQ(image.height, -1);
+        EXPECT_TRUE(image.pixels.empty());
+    }
+}
+
+// A CMYK JPEG is the colour on paper, opaque, whether Adobe's marker says its
+// inks are stored inverted or there is no marker and they are stored plainly.
+TEST(ImageDecode, CmykJpegsBecomeOpaqueRgb) {
+    const uint8_t inks[4] = {51, 153, 204, 51};  // 20 %, 60 %, 80 %, 20 %
+    for (const bool adobe : {true, false}) {
+        SCOPED_TRACE(adobe ? "Adobe, inverted" : "plain");
+        Bytes samples;
+        for (int i = 0; i < 8 * 8; ++i) {
+            for (const uint8_t ink : inks) samples.push_back(adobe ? static_cast<uint8_t>(255 - ink) : ink);
+        }
+        const Bytes jpeg = WriteCmykJpeg(samples, 8, 8, adobe);
+        DecodedImage image;
+        ASSERT_TRUE(Jpeg_Decode(jpeg.data(), static_cast<uint32_t>(jpeg.size()), &image));
+        const uint32_t pixel = PixelAt(image, 4, 4);
+        EXPECT_EQ(pixel >> 24, 0xFFu);
+        EXPECT_NEAR(static_cast<int>((pixel >> 16) & 0xFF), 163, 4);  // (1 - 0.2) x (1 - 0.2)
+        EXPECT_NEAR(static_cast<int>((pixel >> 8) & 0xFF), 82, 4);    // (1 - 0.6) x (1 - 0.2)
+        EXPECT_NEAR(static_cast<int>(pixel & 0xFF), 41, 4);           // (1 - 0.8) x (1 - 0.2)
     }
 }
 

@@ -1,6 +1,7 @@
 // Surfaces on the recording device: ids, the target stack and freeing.
 #include "graphics/DrawingTestSupport.h"
 #include "graphics/Surfaces.h"
+#include "graphics/Transforms.h"
 #include "support/CapturingConsole.h"
 
 namespace {
@@ -37,6 +38,72 @@ TEST_F(SurfacesTest, TheNinthNestedTargetIsRefusedAndTheEightResetInOrder) {
     int32_t x, y, w, h;
     Graphics_GetViewport(&x, &y, &w, &h);
     EXPECT_EQ(w, 640) << "the window's setup is back";
+}
+
+// The GUI pass's setup as the room drawing applies it: the whole window and
+// a projection of its own.
+int32_t g_GuiPassRestores = 0;
+bool g_GuiPassRunning = false;
+bool RestoreGuiPassSetup() {
+    if (!g_GuiPassRunning) return false;
+    ++g_GuiPassRestores;
+    Graphics_SetViewport(0, 0, 640, 480);
+    View_SetProjection(-80, -60, 800, 600, 0);
+    return true;
+}
+
+TEST_F(SurfacesTest, AResetDuringTheGuiPassAppliesThePassSetupAgain) {
+    Surface_InstallHooks(SurfaceHooks{.restoreGuiPass = &RestoreGuiPassSetup});
+    g_GuiPassRestores = 0;
+    const int32_t id = Surface_Create(32, 16, -1);
+    // Outside the pass: the saved viewport and view come back.
+    Graphics_SetViewport(10, 20, 300, 200);
+    View_SetProjection(5, 6, 300, 200, 0);
+    ASSERT_TRUE(Surface_SetTarget(0, id));
+    ASSERT_TRUE(Surface_ResetTarget());
+    int32_t x, y, w, h;
+    Graphics_GetViewport(&x, &y, &w, &h);
+    EXPECT_EQ(x, 10);
+    EXPECT_EQ(w, 300);
+    float view[5];
+    View_GetView(view);
+    EXPECT_EQ(view[0], 5);
+    EXPECT_EQ(g_GuiPassRestores, 0);
+    // During the pass: the pass's own setup, not the saved (truncated) copy.
+    g_GuiPassRunning = true;
+    View_SetProjection(-80.5f, -60.5f, 800.5f, 600, 0);
+    ASSERT_TRUE(Surface_SetTarget(0, id));
+    ASSERT_TRUE(Surface_ResetTarget());
+    g_GuiPassRunning = false;
+    EXPECT_EQ(g_GuiPassRestores, 1);
+    Graphics_GetViewport(&x, &y, &w, &h);
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 480);
+    View_GetView(view);
+    EXPECT_EQ(view[0], -80);
+    EXPECT_EQ(view[2], 800);
+    Surface_InstallHooks(SurfaceHooks{});
+}
+
+// Slots 1 to 3 bind their surface on the device beside slot 0's target; a
+// reset of slot 0 gives the device the slots of the level below again.
+TEST_F(SurfacesTest, SlotsOneToThreeBindTheirTargetsOnTheDevice) {
+    const int32_t main = Surface_Create(16, 16, -1);
+    const int32_t second = Surface_Create(16, 16, -1);
+    const int32_t third = Surface_Create(16, 16, -1);
+    const DeviceTextureHandle secondTexture = Texture_GetHandle(Surface_GetTexture(second))->handle;
+    const DeviceTextureHandle thirdTexture = Texture_GetHandle(Surface_GetTexture(third))->handle;
+    ASSERT_TRUE(Surface_SetTarget(1, second));
+    EXPECT_EQ(device.RenderTargetOfSlot(1), secondTexture);
+    ASSERT_TRUE(Surface_SetTarget(0, main));
+    ASSERT_TRUE(Surface_SetTarget(2, third));
+    EXPECT_EQ(device.RenderTargetOfSlot(2), thirdTexture);
+    EXPECT_EQ(Surface_StackDepth(), 1) << "only slot 0 pushes";
+    ASSERT_TRUE(Surface_ResetTarget());
+    EXPECT_EQ(device.RenderTargetOfSlot(2), kNoDeviceTexture) << "slot 2 was empty below";
+    EXPECT_EQ(device.RenderTargetOfSlot(1), secondTexture);
+    EXPECT_FALSE(Surface_SetTarget(4, second));
 }
 
 TEST_F(SurfacesTest, SettingTheSameSurfaceTwicePushesOneLevel) {

@@ -147,7 +147,7 @@ TEST_F(OptionsPanelPicture, TheRestingPanelMatchesItsGoldenImage) {
     if (const char* write = std::getenv("TRV2_WRITE_GOLDEN"); write != nullptr && std::string(write) == "1") {
         std::vector<uint8_t> rgba(g_Picture.pixels);
         for (size_t i = 0; i + 3 < rgba.size(); i += 4) std::swap(rgba[i], rgba[i + 2]);
-        ASSERT_TRUE(write_png_file(GoldenPath().c_str(), rgba.data(), kWidth, kHeight));
+        ASSERT_TRUE(Png_WriteFile(GoldenPath().c_str(), rgba.data(), kWidth, kHeight));
         return;
     }
     std::ifstream in(GoldenPath(), std::ios::binary);

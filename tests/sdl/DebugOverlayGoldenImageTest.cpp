@@ -96,7 +96,7 @@ TEST_P(DebugOverlayGoldenImages, MatchTheirGoldenFile) {
     const std::string golden = std::string(TRV2_SDL_GOLDEN_DIR) + "/" + GetParam().file;
     const char* update = std::getenv("TRV2_UPDATE_GOLDEN");
     if (update != nullptr && std::string(update) == "1") {
-        ASSERT_TRUE(write_png_file(golden.c_str(), picture.data(), kWidth, kHeight));
+        ASSERT_TRUE(Png_WriteFile(golden.c_str(), picture.data(), kWidth, kHeight));
     }
     std::ifstream in(golden, std::ios::binary);
     const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

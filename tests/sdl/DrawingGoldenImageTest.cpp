@@ -144,6 +144,17 @@ TEST_F(DrawingGoldenImageTest, ASurfaceDrawnOntoItselfShowsItsFormerPicture) {
     Texture_FreeAll();
 }
 
+// The OpenGL device draws into one target at a time: a second slot is refused
+// rather than taken with nothing drawn into it.
+TEST_F(DrawingGoldenImageTest, ASecondTargetSlotIsRefusedByTheOpenGLDevice) {
+    const int32_t surface = Surface_Create(kSide, kSide, -1);
+    for (int32_t slot = 1; slot <= 3; ++slot) EXPECT_FALSE(Surface_SetTarget(slot, surface)) << slot;
+    EXPECT_TRUE(Surface_SetTarget(0, surface));
+    EXPECT_TRUE(Surface_ResetTarget());
+    Surface_FreeAll();
+    Texture_FreeAll();
+}
+
 // Large shape particles are filled as the polygon around their visible texels
 // when transparent texels would draw nothing; a stencil test that keeps
 // everything turns that off, and the two pictures must be the same.

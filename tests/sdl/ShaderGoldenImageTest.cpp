@@ -262,7 +262,7 @@ protected:
         if (folder == nullptr) return;
         std::vector<uint8_t> bytes;
         for (const Colour& c : picture.pixels) bytes.insert(bytes.end(), {Byte(c[0]), Byte(c[1]), Byte(c[2]), Byte(c[3])});
-        write_png_file((std::string(folder) + "/" + name + ".png").c_str(), bytes.data(), picture.width, picture.height);
+        Png_WriteFile((std::string(folder) + "/" + name + ".png").c_str(), bytes.data(), picture.width, picture.height);
     }
 
     IRenderDevice* device = nullptr;

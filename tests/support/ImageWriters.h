@@ -45,6 +45,36 @@ inline Bytes WriteJpeg(const Bytes& samples, int width, int height, int componen
     return bytes;
 }
 
+// Four samples a pixel (C, M, Y, K as stored in the file), written as a CMYK
+// JPEG with Adobe's marker (which tells readers the inks are stored inverted)
+// or without it.
+inline Bytes WriteCmykJpeg(const Bytes& samples, int width, int height, bool adobeMarker) {
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* out = nullptr;
+    unsigned long outSize = 0;
+    jpeg_mem_dest(&info, &out, &outSize);
+    info.image_width = static_cast<JDIMENSION>(width);
+    info.image_height = static_cast<JDIMENSION>(height);
+    info.input_components = 4;
+    info.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 100, TRUE);
+    info.write_Adobe_marker = adobeMarker ? TRUE : FALSE;
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = const_cast<JSAMPLE*>(samples.data() + static_cast<size_t>(info.next_scanline) * width * 4);
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    Bytes bytes(out, out + outSize);
+    std::free(out);
+    return bytes;
+}
+
 struct GifImage {
     int left = 0, top = 0, width = 0, height = 0;
     std::vector<GifColorType> localColours;  // empty: the global map
@@ -101,6 +131,9 @@ struct PngSpec {
     std::vector<png_color> palette;
     Bytes paletteAlpha;  // tRNS entries of a palette image
     Bytes rows;          // packed rows as the colour type and depth lay them out
+    // The tRNS colour of an RGB or grey image (grey: the red field), when set.
+    bool transparentColour = false;
+    png_color_16 transparent{};
 };
 
 inline void AppendPng(png_structp png, png_bytep data, png_size_t length) {
@@ -125,6 +158,7 @@ inline Bytes WritePng(const PngSpec& spec) {
     if (!spec.paletteAlpha.empty()) {
         png_set_tRNS(png, info, spec.paletteAlpha.data(), static_cast<int>(spec.paletteAlpha.size()), nullptr);
     }
+    if (spec.transparentColour) png_set_tRNS(png, info, nullptr, 0, &spec.transparent);
     png_write_info(png, info);
     const size_t rowBytes = spec.rows.size() / static_cast<size_t>(spec.height);
     for (int y = 0; y < spec.height; ++y) {

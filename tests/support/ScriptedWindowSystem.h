@@ -39,6 +39,7 @@ public:
     bool quitWaiting = false;
     int32_t raises = 0;
     std::vector<std::string> messageBoxes;
+    std::vector<std::string> messageBoxTitles;
     std::vector<ScreenRect> monitors{ScreenRect{0, 0, 1920, 1040}};
     int32_t mouseX = 0, mouseY = 0;
     std::string clipboard;
@@ -122,7 +123,10 @@ public:
         return true;
     }
     bool ChangeMode(int32_t, int32_t, int32_t, int32_t, bool) override { return false; }
-    void MessageBox(const char*, const char* text) override { messageBoxes.emplace_back(text); }
+    void MessageBox(const char* title, const char* text) override {
+        messageBoxes.emplace_back(text);
+        messageBoxTitles.emplace_back(title);
+    }
     // Answers the button boxes when set (a test's stand-in for a person at a
     // modal box); otherwise no box can be shown.
     std::function<int32_t(const char* text)> buttonBox;

@@ -11,6 +11,7 @@
 #include "core/ContainerView.h"
 #include "core/GameFiles.h"
 #include "core/SaveArea.h"
+#include "graphics/DrawState.h"
 #include "graphics/DisplayTestSupport.h"
 #include "files/ServiceState.h"
 #include "graphics/GraphicsFunctions.h"
@@ -508,6 +509,23 @@ TEST_F(DrawingBuiltins, TheColourTextFormsShadeAcrossTheLine) {
     EXPECT_NEAR(static_cast<double>(v[2].colour & 0xFF), 255.0 / 2, 1.0);
     EXPECT_NEAR(static_cast<double>((v[2].colour >> 16) & 0xFF), 255.0 / 2, 1.0);
     EXPECT_EQ(v[8].colour, 0xFF0000FFu);
+}
+
+TEST_F(DrawingBuiltins, CornerIdsAreOnAboveHalfAndTheArgumentIsChecked) {
+    EXPECT_EQ(Call("shader_enable_corner_id", {0.5}), -1);
+    EXPECT_FALSE(Draw_State().cornerIds) << "0.5 is not above a half";
+    EXPECT_EQ(Call("shader_enable_corner_id", {0.51}), -1);
+    EXPECT_TRUE(Draw_State().cornerIds);
+    EXPECT_FALSE(watch.Reported("draw_enable_corner_id"));
+    EXPECT_EQ(Call("shader_enable_corner_id", {"0"}), -1);
+    EXPECT_TRUE(watch.Reported("draw_enable_corner_id: Illegal argument type"));
+    EXPECT_TRUE(Draw_State().cornerIds) << "unchanged";
+    EXPECT_EQ(Call("shader_enable_corner_id", {0, 1}), -1);
+    EXPECT_TRUE(watch.Reported("draw_enable_corner_id: Illegal argument count"));
+    EXPECT_TRUE(Draw_State().cornerIds);
+    EXPECT_FALSE(watch.FatalReported());
+    Call("shader_enable_corner_id", {0});
+    EXPECT_FALSE(Draw_State().cornerIds);
 }
 
 TEST_F(DrawingBuiltins, SurfacesWithBadSizesWriteNoResult) {

@@ -19,6 +19,9 @@
 #include "world/LiveInstance.h"
 #include "world/Room.h"
 #include "world/RoomDraw.h"
+#include "world/GuiLayer.h"
+#include "files/ServiceState.h"
+#include "graphics/Display.h"
 
 namespace {
 
@@ -336,6 +339,52 @@ TEST_F(LetterboxTest, AKeptAspectDrawsTheSurfaceCentredInTheWindow) {
     EXPECT_FLOAT_EQ(v[0].y, 0);
     EXPECT_FLOAT_EQ(v[2].x, 160 + 960);
     EXPECT_FLOAT_EQ(v[2].y, 720);
+}
+
+// The GUI layer covers the application surface's place: GUI drawing and the
+// GUI positions of the mouse agree with where the room shows.
+TEST_F(LetterboxTest, TheGuiLayerCoversTheSurfacesPlaceInTheWindow) {
+    AppSurface_SetSize(640, 480);
+    DrawRoom();
+    ServiceState_Reset();
+    GuiLayerArea area = GuiLayer_Area(1280, 720);
+    EXPECT_FLOAT_EQ(area.x, -160) << "no GUI size: window pixels from the surface's corner";
+    EXPECT_FLOAT_EQ(area.y, 0);
+    EXPECT_FLOAT_EQ(area.width, 1280);
+    EXPECT_FLOAT_EQ(area.height, 720);
+    Service_State().gui.width = 640;
+    Service_State().gui.height = 480;
+    area = GuiLayer_Area(1280, 720);
+    EXPECT_FLOAT_EQ(area.x, -160 / 1.5f);
+    EXPECT_FLOAT_EQ(area.y, 0);
+    EXPECT_FLOAT_EQ(area.width, 1280 / 1.5f);
+    EXPECT_FLOAT_EQ(area.height, 720 / 1.5f);
+    int32_t gx = -1, gy = -1;
+    GuiLayer_WindowToGui(160, 0, &gx, &gy);
+    EXPECT_EQ(gx, 0) << "GUI 0, 0 lies at window x 160";
+    EXPECT_EQ(gy, 0);
+    GuiLayer_WindowToGui(1120, 719, &gx, &gy);
+    EXPECT_EQ(gx, 640);
+    EXPECT_EQ(gy, 479);
+    ServiceState_Reset();
+}
+
+TEST_F(RoomDrawTest, AGuiSizeInAWindowOfTheSurfacesSizeStretchesFromTheCorner) {
+    ServiceState_Reset();
+    Service_State().gui.width = 320;
+    Service_State().gui.height = 240;
+    int32_t width = 0, height = 0;
+    Display_GetScreenSize(&width, &height);
+    const GuiLayerArea area = GuiLayer_Area(width, height);
+    EXPECT_FLOAT_EQ(area.x, 0);
+    EXPECT_FLOAT_EQ(area.y, 0);
+    EXPECT_FLOAT_EQ(area.width, 320);
+    EXPECT_FLOAT_EQ(area.height, 240);
+    ServiceState_Reset();
+}
+
+TEST_F(RoomDrawTest, OutsideTheGuiPassASurfaceResetKeepsItsSavedSetup) {
+    EXPECT_FALSE(RoomDraw_RestoreGuiPass());
 }
 
 struct FollowCase {

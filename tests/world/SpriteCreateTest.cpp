@@ -8,6 +8,7 @@
 #include "graphics/PngEncode.h"
 #include "graphics/Surfaces.h"
 #include "resources/Sprite.h"
+#include "support/CapturingConsole.h"
 #include "support/ImageWriters.h"
 #include "support/ResourceBuiltinTest.h"
 
@@ -102,6 +103,15 @@ TEST_F(SpriteCreateTest, SpriteFromASurfaceKeepsItsPixelsAndAlpha) {
     EXPECT_TRUE(sprite->precise);
     ASSERT_EQ(sprite->frameBitmaps.size(), 1u);
     EXPECT_EQ(sprite->frameBitmaps[0], (std::vector<uint32_t>{0x22000002, 0x33000003, 0x66000006, 0x77000007}));
+}
+
+TEST_F(SpriteCreateTest, ASpriteFromASurfaceSaysItsStepsOnTheConsole) {
+    const int32_t surface = Surface_Create(4, 2, -1);
+    ASSERT_GE(surface, 0);
+    CapturingConsole console(g_NormalConsole);
+    ASSERT_EQ(Real("sprite_create_from_surface", {surface, 0, 0, 4, 2, 0, 0, 0, 0}), 0);
+    EXPECT_NE(console.text.find("Init Texture\nInit local TPE\nCompute Bounding Box\nCreate Mask\n"), std::string::npos)
+        << console.text;
 }
 
 TEST_F(SpriteCreateTest, ACaptureOfNothingStillGivesANewEmptySprite) {
