@@ -11,6 +11,7 @@
 #include "code/EventNumbers.h"
 #include "code/RuntimeError.h"
 #include "core/Console.h"
+#include "core/GameFiles.h"
 #include "core/MemoryManager.h"
 #include "core/NumberConversion.h"
 #include "core/TaggedValue.h"
@@ -141,6 +142,11 @@ void ChooseFile(CTaggedValue& result, int32_t argc, CTaggedValue* args, bool sav
     const std::string path =
         save ? ChooseFileToSave(WorldArg_Text(argc, args, 0), WorldArg_Text(argc, args, 1), folder, caption)
              : ChooseFileToOpen(WorldArg_Text(argc, args, 0), WorldArg_Text(argc, args, 1), folder, caption);
+    // The game may read (or write) what the player picked, wherever it lies.
+    if (!path.empty()) {
+        AllowedName** list = save ? &SaveAllowList : &ReadAllowList;
+        if (!AllowList_Contains(*list, path.c_str())) AllowList_Add(list, path.c_str(), false);
+    }
     SetText(result, path);
     Input_ClearAll();
 }

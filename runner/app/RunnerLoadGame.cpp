@@ -1,6 +1,7 @@
 // Finding the game of a pass: the container built into the executable, else
 // the game file; beside it "options.ini" and the debug-information file.
 #include "app/Startup.h"
+#include "app/GameFileChooser.h"
 
 #include "code/CompiledGameBinding.h"
 #include "core/Console.h"
@@ -122,7 +123,7 @@ void TakeEmbeddedContainer(const CompiledGameInfo& info) {
 bool ResolveGameFile() {
     std::string& path = g_CommandLine.gameFilePath;
     if (path.empty()) {
-        char* chosen = Window_ChooseGameFile();
+        char* chosen = GameFileChooser_Run();
         if (chosen == nullptr) {
             g_ErrorConsole->Output("No game file: there is no \"data.win\" beside the executable and no \"-game\" "
                                    "file was given.\n");

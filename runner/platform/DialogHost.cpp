@@ -4,9 +4,13 @@
 #include <cstring>
 #include <deque>
 
+#include <unistd.h>
+
 #include "core/Console.h"
+#include "core/FullPath.h"
 #include "core/Utf8Text.h"
 #include "platform/DialogPanel.h"
+#include "platform/FileChooser.h"
 #include "platform/PlatformWindow.h"
 #include "platform/WindowSystem.h"
 #include "core/HookCensus.h"
@@ -200,24 +204,39 @@ std::vector<std::pair<std::string, std::string>> FileFilter_Entries(std::string_
 
 namespace {
 
-std::string NoFileChosen(const char* what, const char* filter) {
+// The file chooser in the window, else the script: a confirmed answer with a
+// name gives its full path, anything else none. The current folder is the
+// same afterwards.
+std::string ChooseFile(FileChooserMode mode, const char* filter, const char* defaultName, const char* folder,
+                       const char* caption) {
     Window_PrepareForDialog();
-    const size_t offered = FileFilter_Entries(OrEmpty(filter)).size();
-    g_ErrorConsole->Output("%s: no file chooser on this platform (%zu filter entries offered); answered Cancel\n", what,
-                           offered);
-    DialogScriptAnswer ignored;
-    TakeScripted(&ignored);
-    return {};
+    const std::string current = FullPath_CurrentFolder();
+    const char* what = mode == FileChooserMode::Open ? "Open file" : "Save file";
+    std::string path;
+    if (DialogHost_UsesPanel()) {
+        FileChooser chooser(mode, filter, defaultName, folder, caption);
+        FileChooser_RunModal(chooser);
+        if (chooser.Outcome() == DialogPanelOutcome::Confirmed) path = chooser.ChosenPath();
+    } else {
+        DialogScriptAnswer scripted;
+        if (TakeScripted(&scripted) && scripted.confirm && !scripted.text.empty())
+            path = FullPath_Of(scripted.text, current);
+    }
+    if (!current.empty() && FullPath_CurrentFolder() != current && chdir(current.c_str()) != 0)
+        g_ErrorConsole->Output("%s: the folder %s could not be restored\n", what, current.c_str());
+    g_ErrorConsole->Output("%s: %zu filter entries offered; answered %s\n", what,
+                           FileFilter_Entries(OrEmpty(filter)).size(), path.empty() ? "Cancel" : path.c_str());
+    return path;
 }
 
 }  // namespace
 
-std::string ChooseFileToOpen(const char* filter, const char*, const char*, const char*) {
-    return NoFileChosen("Open file", filter);
+std::string ChooseFileToOpen(const char* filter, const char* defaultName, const char* folder, const char* caption) {
+    return ChooseFile(FileChooserMode::Open, filter, defaultName, folder, caption);
 }
 
-std::string ChooseFileToSave(const char* filter, const char*, const char*, const char*) {
-    return NoFileChosen("Save file", filter);
+std::string ChooseFileToSave(const char* filter, const char* defaultName, const char* folder, const char* caption) {
+    return ChooseFile(FileChooserMode::Save, filter, defaultName, folder, caption);
 }
 
 bool ShowQuestion(const char* text) {

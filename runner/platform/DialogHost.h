@@ -7,8 +7,9 @@
 // - system message boxes of the window system for messages, questions and the
 //   error form when a real display is there;
 // - the in-window panel (platform/DialogPanel.h) for text and integer entry
-//   and the asynchronous dialogs when a real window is there and no answer is
-//   queued. File choice is always answered as scripted.
+//   and the asynchronous dialogs, and the in-window file chooser
+//   (platform/FileChooser.h), when a real window is there and no answer is
+//   queued.
 #pragma once
 
 #include <cstdint>
@@ -68,8 +69,9 @@ int32_t ErrorForm_Show(const char* text, bool mayIgnore);
 // The entries of a file filter ("name|patterns|name|patterns"): pairs of name
 // and patterns; a name without patterns is dropped.
 std::vector<std::pair<std::string, std::string>> FileFilter_Entries(std::string_view filter);
-// File choice: there is no file chooser on this platform; answers none (empty)
-// with a console line.
+// File choice: the in-window chooser, else the script (a confirmed answer's
+// text, made a full path against the current folder); none (empty) for
+// Cancel. The current folder is the same afterwards.
 std::string ChooseFileToOpen(const char* filter, const char* defaultName, const char* folder, const char* caption);
 std::string ChooseFileToSave(const char* filter, const char* defaultName, const char* folder, const char* caption);
 

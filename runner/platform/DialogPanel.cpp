@@ -9,6 +9,7 @@
 
 #include "core/Utf8Text.h"
 #include "platform/DialogHost.h"
+#include "platform/FileChooser.h"
 #include "platform/PlatformWindow.h"
 #include "platform/WindowMessages.h"
 #include "core/HookCensus.h"
@@ -272,6 +273,8 @@ void DialogPanel_DrawModeless() {
 }
 
 bool DialogPanel_FilterMessage(const WindowMessage& message) {
+    // The modal file chooser is above every panel.
+    if (FileChooser_Active() != nullptr) return FileChooser_FilterMessage(message);
     DialogPanel* panel = ActivePanel();
     if (panel == nullptr || !panel->IsOpen()) return false;
     switch (message.kind) {

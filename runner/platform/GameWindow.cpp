@@ -2,10 +2,12 @@
 // built-ins, the display layer and start-up call.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "core/Console.h"
 #include "core/MemoryManager.h"
+#include "platform/DialogHost.h"
 #include "platform/PlatformWindow.h"
 #include "platform/WindowState.h"
 #include "platform/WindowSystem.h"
@@ -357,8 +359,13 @@ void Window_GetAppSurfaceRect(const AppSurfaceLayout& layout, int32_t* x, int32_
 }
 
 char* Window_ChooseGameFile() {
-    // No file chooser on this platform: the game file is named on the command line.
-    return nullptr;
+    const std::string chosen =
+        ChooseFileToOpen("Game files (*.win)|*.win|All Files (*.*)|*.*", "", nullptr, "Choose a game file");
+    if (chosen.empty()) return nullptr;
+    auto* copy = static_cast<char*>(
+        MemoryManager_Allocate(static_cast<uint32_t>(chosen.size() + 1), __FILE__, __LINE__, false));
+    std::memcpy(copy, chosen.c_str(), chosen.size() + 1);
+    return copy;
 }
 
 void ShowMessageBox(const char* text) {

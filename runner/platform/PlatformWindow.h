@@ -113,8 +113,9 @@ struct AppSurfaceLayout {
 };
 void Window_GetAppSurfaceRect(const AppSurfaceLayout& layout, int32_t* x, int32_t* y, int32_t* right, int32_t* bottom);
 
-// Lets the person playing choose a game file: a managed copy of its path, or
-// null when none was chosen.
+// Lets the person playing choose a game file (the file chooser over the window,
+// else the dialog script): a managed copy of its full path, or null when none
+// was chosen.
 char* Window_ChooseGameFile();
 // Shows a message and waits until it is dismissed; the display first leaves
 // exclusive full screen through the preparation the graphics side installs.

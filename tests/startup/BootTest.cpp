@@ -6,6 +6,7 @@
 #include "core/ContainerFormat.h"
 #include "packer/ContainerBytes.h"
 #include "packer/FixtureGame.h"
+#include "platform/DialogHost.h"
 #include "world/CommandLine.h"
 #include "world/GameGlobals.h"
 
@@ -268,6 +269,17 @@ TEST_F(BootTest, WithoutAnyGameFileTheRunFailsAndSaysSo) {
     EXPECT_EQ(Run({}, &FixtureGame_FillCompiledGameInfo), 1);
     EXPECT_TRUE(errors.Says("No game file"));
     ExpectMemoryBackToStart();
+}
+
+TEST_F(BootTest, WithoutAGameFileTheChosenFileIsRunAndNoWindowWaitsForTheChoice) {
+    const std::string path = games.Write("chosen.win", PackFixtureGame());
+    // Headless, the game-file chooser takes the dialog script's answer.
+    DialogHost_PushAnswer(true, path);
+    EXPECT_EQ(Run({}, &FixtureGame_FillCompiledGameInfo), 0);
+    DialogHost_Reset();
+    EXPECT_FALSE(errors.Says("No game file"));
+    EXPECT_TRUE(normal.Says("RunnerLoadGame() - " + path));
+    EXPECT_TRUE(errors.Says("Open file: 2 filter entries offered; answered " + path));
 }
 
 // trv2 itself: no compiled game is linked in yet, so it reads the game file.

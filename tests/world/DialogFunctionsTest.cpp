@@ -10,6 +10,7 @@
 #include "input/InputState.h"
 #include "files/HighScoreTable.h"
 #include "platform/DialogHost.h"
+#include "platform/FileChooser.h"
 #include "world/GameGlobals.h"
 #include "world/HighScoreFunctions.h"
 #include "support/AsyncDialogDelivery.h"
@@ -113,6 +114,21 @@ TEST_F(DialogFunctionsTest, FileFiltersSplitIntoNamedPatternEntries) {
     EXPECT_EQ(FileFilter_Entries("Text|*.txt|All|*.*").size(), 2u);
     EXPECT_TRUE(FileFilter_Entries("").empty());
     EXPECT_TRUE(FileFilter_Entries("Lonely").empty());
+}
+
+TEST_F(DialogFunctionsTest, FilePatternsMatchLikeTheChooserOffersThem) {
+    struct Case {
+        const char* patterns;
+        const char* name;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"*.png;*.jpg", "a.png", true},   {"*.png;*.jpg", "B.JPG", true},  {"*.png;*.jpg", "c.gif", false},
+        {"*.png; *.jpg", "d.jpg", true},  {"*.*", "noextension", true},    {"*.txt", "a.txt.bak", false},
+        {"?.win", "g.win", true},         {"?.win", "game.win", false},    {"data*", "data.win", true},
+        {"*.win", ".win", true},          {"", "anything", false},         {"*a*b", "xaxxb", true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FileFilter_Matches(c.patterns, c.name), c.matches) << c.patterns << " " << c.name;
 }
 
 TEST_F(DialogFunctionsTest, FileChoiceAnswersCancelWithAConsoleLine) {
