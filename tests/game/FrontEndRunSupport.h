@@ -148,7 +148,7 @@ protected:
         const ScopedEnv configHome{"XDG_CONFIG_HOME", home.Path() + "/config"};
         const std::string saveFolder = home.Path() + "/data/trv2";
         std::filesystem::create_directories(saveFolder);
-        const std::vector<uint8_t> bytes = script.Bytes(kFrames);
+        const std::vector<uint8_t> bytes = script.Bytes(std::max<int32_t>(kFrames, TestControls_Get().frameLimit));
         std::ofstream(saveFolder + "/input.rec", std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         for (const std::string& name : lacking) Code_Function_Register(name.c_str(), &AnswerMinusOne, -1);
