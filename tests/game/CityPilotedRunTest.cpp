@@ -1,8 +1,8 @@
 // The city as a player flies it, on the embedded container: fire held, the
 // craft weaving. Over its first 18,000 pixels every placed enemy comes into the
 // view and the craft's shots reach enemies of every kind met there through the
-// shipped collision masks; carried before its boss, the craft's shots and bombs
-// take the boss's life through the boss's body and hit parts.
+// shipped collision masks; carried before its boss, the aiming pilot's shots
+// and bombs take the boss's life through the boss's body and hit parts.
 #include "PilotedLevelRun.h"
 
 #include <set>
@@ -48,7 +48,8 @@ TEST_F(CityPilotedRun, ThePlacedEnemiesComeIntoViewAndTheShotsReachThem) {
 TEST_F(CityPilotedRun, CarriedBeforeTheBossTheCraftsFireTakesItsLife) {
     Start(fwl::room::city, fwl::object::CoaLobster, kBossFrames, kBossX - 2000);
     s_watch.bossParts = {fwl::object::CoalMorro, fwl::object::PinzaUP, fwl::object::PinzaDW, fwl::object::CoalCola};
-    const RunResult result = RunFrom(fwl::room::city, 0, Pilot(kBossFrames, 60, true));
+    Fly(&AimingPilot);
+    const RunResult result = RunFrom(fwl::room::city, 0, PlaybackScript());
     if (SkippedForMissingBuiltins()) GTEST_SKIP() << "built-ins the game calls are not registered";
     EXPECT_EQ(result.status, 0) << Describe(result);
     EXPECT_EQ(errors.Text(), "") << Describe(result);
@@ -59,7 +60,8 @@ TEST_F(CityPilotedRun, CarriedBeforeTheBossTheCraftsFireTakesItsLife) {
     EXPECT_EQ(start, 1200) << "the boss is woken with its full life";
     const double lost = start - s_watch.bossLife.back();
     EXPECT_GT(s_watch.bossWeaponHits, 10) << "shots and bombs reach the boss";
-    EXPECT_GE(s_watch.bossLifeByWeapons, 30) << "of " << lost << " lost";
+    EXPECT_GE(s_watch.bossLifeByWeapons, 100) << "of " << lost << " lost";
+    EXPECT_GE(s_watch.bossLifeByWeapons, lost * 0.75) << "mostly by shots and bombs";
     EXPECT_GT(s_watch.craftLife.back(), -90) << "the craft lives through the boss's first passes";
 }
 

@@ -3,7 +3,8 @@
 // 18,000 pixels every placed enemy comes into the view (or is shot down at its
 // edge) and the craft's shots reach enemies there through the shipped collision
 // masks; carried before a train or a boss, the craft's shots and bombs take
-// its life through its body and the parts that hand their damage on.
+// its life through its body and the parts that hand their damage on; carried
+// before a tank, the aiming pilot brings it and its turret down.
 #include "PilotedLevelRun.h"
 
 namespace {
@@ -57,6 +58,7 @@ struct TargetCase {
     int32_t target;
     std::vector<int32_t> parts;
     int32_t leastHits;  // frames in which a spent shot or bomb on it took its life
+    bool aimed = false;  // flown by the aiming pilot, which must bring it down
 };
 
 class TargetRun : public PilotedLevelRun, public ::testing::WithParamInterface<TargetCase> {};
@@ -65,7 +67,8 @@ TEST_P(TargetRun, CarriedBeforeItTheCraftsFireTakesItsLife) {
     const TargetCase& c = GetParam();
     Start(c.level, c.target, kTargetFrames, c.placedX - 2000);
     s_watch.bossParts = c.parts;
-    const RunResult result = RunFrom(c.level, 0, Pilot(kTargetFrames, 60, true));
+    if (c.aimed) Fly(&AimingPilot);
+    const RunResult result = RunFrom(c.level, 0, c.aimed ? PlaybackScript() : Pilot(kTargetFrames, 60, true));
     if (SkippedForMissingBuiltins()) GTEST_SKIP() << "built-ins the game calls are not registered";
     EXPECT_EQ(result.status, 0) << Describe(result);
     EXPECT_EQ(From(result.rooms, c.level), std::vector<int32_t>{c.level}) << Describe(result);
@@ -74,7 +77,13 @@ TEST_P(TargetRun, CarriedBeforeItTheCraftsFireTakesItsLife) {
     ASSERT_LT(woken, 200u) << "it wakes as the view nears it";
     EXPECT_GE(s_watch.bossWeaponHits, c.leastHits) << "shots and bombs reach it";
     EXPECT_GE(s_watch.bossLifeByWeapons, c.leastHits);
-    EXPECT_LT(s_watch.bossLife.back(), s_watch.bossLife[woken]) << "its life goes down";
+    if (c.aimed) {
+        EXPECT_GT(s_watch.bossGoneAt, 0) << "brought down by the craft's fire";
+        // The last blow goes unseen: the target is gone in the frame it lands.
+        EXPECT_GE(s_watch.bossLifeByWeapons, s_watch.bossLife[woken] * 0.5) << "mostly by its shots and bombs";
+    } else {
+        EXPECT_LT(s_watch.bossLife.back(), s_watch.bossLife[woken]) << "its life goes down";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -82,6 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TargetCase{"seaBoss", fwl::room::mar, 63168, fwl::object::Jugger, {fwl::object::TorretaJugger}, 10},
         TargetCase{"jungleBoss", fwl::room::jungle, 64544, fwl::object::Warakant, {}, 10},
+        TargetCase{"cavernsTank", fwl::room::caverns, 26856, fwl::object::Tanque, {fwl::object::Torreta}, 10, true},
         TargetCase{"cavernsTrain", fwl::room::caverns, 21568, fwl::object::MoleTemp,
                    {fwl::object::Carga, fwl::object::Vagon, fwl::object::Cola}, 1},
         TargetCase{"finalBoss", fwl::room::final, 64480, fwl::object::IronChicken,

@@ -14,6 +14,9 @@
 #include "world/ObjectType.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fstream>
 #include <map>
 
 namespace piloted_run {
@@ -60,17 +63,32 @@ inline bool DescendsFrom(int32_t object, int32_t ancestor) {
     return false;
 }
 
-inline bool Overlap(CLiveInstance* a, CLiveInstance* b) {
-    Instance_UpdateBoundingBox(a);
-    Instance_UpdateBoundingBox(b);
-    return a->bbox_left <= b->bbox_right && b->bbox_left <= a->bbox_right && a->bbox_top <= b->bbox_bottom &&
-           b->bbox_top <= a->bbox_bottom;
+// A box in room pixels.
+struct Box {
+    int32_t left = 0, top = 0, right = -1, bottom = -1;
+};
+
+inline Box BoxOf(CLiveInstance* i) {
+    Instance_UpdateBoundingBox(i);
+    return Box{i->bbox_left, i->bbox_top, i->bbox_right, i->bbox_bottom};
 }
+
+// Whether the boxes meet, the second widened by `margin` (what moved in the step).
+inline bool Meet(const Box& a, const Box& b, int32_t margin = 0) {
+    return a.left <= b.right + margin && b.left - margin <= a.right && a.top <= b.bottom + margin &&
+           b.top - margin <= a.bottom;
+}
+
+inline bool Overlap(CLiveInstance* a, CLiveInstance* b) { return Meet(BoxOf(a), BoxOf(b)); }
 
 inline bool Live(const CLiveInstance* i) { return i->marked == 0; }
 
-// The craft's live shots and bombs before this frame: id and life.
-inline std::map<int32_t, double> s_shotsBefore;
+// The craft's live shots and bombs before this frame: their life and box.
+struct ShotBefore {
+    double life = 0;
+    Box box;
+};
+inline std::map<int32_t, ShotBefore> s_shotsBefore;
 inline std::map<int32_t, double> s_enemyLifeBefore;
 
 inline void NotePlaced() {
@@ -100,13 +118,26 @@ inline void WatchFrame() {
         const bool weapon = i->object_index == fwl::object::Disparo || i->object_index == fwl::object::Bomba;
         if (weapon && i->x > -9000) shots.push_back(i);
     }
-    // A shot that lost life since the last frame, and the enemies it overlaps now.
-    std::vector<CLiveInstance*> spentShots;
+    // The shots and bombs spent since the last frame: those that lost life, and
+    // those gone back to their pool or destroyed (a bomb goes off on its hit),
+    // each with its box before the frame and, when it is still out, now.
+    std::vector<Box> spent;
     for (CLiveInstance* shot : shots) {
         const auto before = s_shotsBefore.find(shot->id);
         const double life = fwl::SlotOf(shot->id, fwl::slot::vida).Real();
-        if (before != s_shotsBefore.end() && life < before->second) spentShots.push_back(shot);
+        if (before != s_shotsBefore.end() && life < before->second.life) {
+            spent.push_back(BoxOf(shot));
+            spent.push_back(before->second.box);
+        }
     }
+    for (const auto& [id, before] : s_shotsBefore) {
+        const bool stillOut = std::any_of(shots.begin(), shots.end(), [id = id](CLiveInstance* s) { return s->id == id; });
+        if (!stillOut) spent.push_back(before.box);
+    }
+    const auto reachedBy = [&spent](CLiveInstance* target) {
+        const Box box = BoxOf(target);
+        return std::any_of(spent.begin(), spent.end(), [&box](const Box& shot) { return Meet(shot, box, 16); });
+    };
     std::map<int32_t, double> enemyLife;
     for (CLiveInstance* i = Run_Room->active.first; i != nullptr; i = i->chain_next) {
         if (!Live(i)) continue;
@@ -123,10 +154,8 @@ inline void WatchFrame() {
             enemy.seenAt = frame;
         }
         const auto lifeBefore = s_enemyLifeBefore.find(i->id);
-        if (enemy.hitAt < 0 && lifeBefore != s_enemyLifeBefore.end() && life < lifeBefore->second) {
-            for (CLiveInstance* shot : spentShots) {
-                if (Overlap(shot, i)) enemy.hitAt = frame;
-            }
+        if (enemy.hitAt < 0 && lifeBefore != s_enemyLifeBefore.end() && life < lifeBefore->second && reachedBy(i)) {
+            enemy.hitAt = frame;
         }
     }
     // The boss's life lost in this frame, when a spent weapon overlaps the boss or one of its parts.
@@ -137,8 +166,7 @@ inline void WatchFrame() {
             const bool part = i->object_index == s_watch.bossObject ||
                               std::find(s_watch.bossParts.begin(), s_watch.bossParts.end(), i->object_index) !=
                                   s_watch.bossParts.end();
-            if (!Live(i) || !part) continue;
-            for (CLiveInstance* shot : spentShots) reached = reached || Overlap(shot, i);
+            if (Live(i) && part) reached = reachedBy(i);
         }
         if (reached) {
             s_watch.bossLifeByWeapons += bossBefore - bossLife;
@@ -151,7 +179,9 @@ inline void WatchFrame() {
     s_watch.craftLife.push_back(craftLife);
     s_watch.bossLife.push_back(bossLife);
     s_shotsBefore.clear();
-    for (CLiveInstance* shot : shots) s_shotsBefore[shot->id] = fwl::SlotOf(shot->id, fwl::slot::vida).Real();
+    for (CLiveInstance* shot : shots) {
+        s_shotsBefore[shot->id] = ShotBefore{fwl::SlotOf(shot->id, fwl::slot::vida).Real(), BoxOf(shot)};
+    }
     s_enemyLifeBefore = enemyLife;
 }
 
@@ -168,7 +198,43 @@ inline void CarryTheView() {
     }
 }
 
+// A pilot that answers what it sees with the keys it holds in the frame; they
+// reach the game through the playback file, appended one frame ahead of it.
+using PilotRoutine = std::vector<int32_t> (*)();
+inline PilotRoutine s_pilot = nullptr;
+inline std::vector<int32_t> s_heldBefore;
+
+inline void AppendPilotFrame() {
+    const std::vector<int32_t> held = s_pilot != nullptr ? s_pilot() : std::vector<int32_t>{};
+    InputFrame frame;
+    std::memset(&frame, 0, sizeof frame);
+    for (int32_t key : held) {
+        frame.keyDown[key] = 1;
+        if (std::find(s_heldBefore.begin(), s_heldBefore.end(), key) == s_heldBefore.end()) {
+            frame.keyPressed[key] = 1;
+            frame.lastKey = key;
+        }
+    }
+    for (int32_t key : s_heldBefore) {
+        if (std::find(held.begin(), held.end(), key) == held.end()) frame.keyReleased[key] = 1;
+    }
+    frame.currentKey = held.empty() ? 0 : held.back();
+    s_heldBefore = held;
+    uint8_t bytes[kInputFrameBytes];
+    InputFrame_Encode(frame, bytes);
+    std::ofstream(s_playbackPath, std::ios::binary | std::ios::app)
+        .write(reinterpret_cast<const char*>(bytes), sizeof bytes);
+}
+
+inline CLiveInstance* ActiveOf(int32_t object) {
+    for (CLiveInstance* i = Run_Room->active.first; i != nullptr; i = i->chain_next) {
+        if (Live(i) && i->object_index == object) return i;
+    }
+    return nullptr;
+}
+
 inline int32_t WatchedFrame() {
+    if (s_pilot != nullptr) AppendPilotFrame();
     if (Run_Room != nullptr && Room_CurrentIndex() == s_watch.level && s_watch.levelFrames == 2 && s_carryViewTo != 0) {
         CarryTheView();
     }
@@ -190,6 +256,71 @@ inline PlaybackScript Pilot(int32_t frames, int32_t turn, bool bombs = false) {
     return script;
 }
 
+// The aiming pilot: fire and bombs held; it flies level with its target while
+// the target is ahead, sweeping 16 pixels over and under its height, keeps out
+// of its way when it is behind or beside the craft, and turns away for 22
+// frames from an enemy shot, shell, rocket, mine or flame coming within reach.
+constexpr int32_t kDown = 40;
+constexpr float kSweep = 16;
+inline int32_t s_dodge = 0;  // frames left of a dodge, and its key
+inline int32_t s_dodgeKey = 0;
+inline int32_t s_sweepKey = kDown;
+
+inline bool Threat(const CLiveInstance* craft, const CLiveInstance* i, float* dy) {
+    const int32_t o = i->object_index;
+    const bool bullet = o == fwl::object::Disparo1 || o == fwl::object::Disparo2 || o == fwl::object::Disparo3 ||
+                        o == fwl::object::Canonazo || o == fwl::object::Rocket || o == fwl::object::Mina1 ||
+                        o == fwl::object::Llama;
+    const bool body = o == s_watch.bossObject;
+    if (!bullet && !body) return false;
+    const float dx = i->x - craft->x;
+    *dy = i->y - craft->y;
+    const float reachX = body ? 700 : 520;
+    const float reachY = body ? 140 : 90;
+    return dx > -reachX && dx < reachX && std::abs(*dy) < reachY;
+}
+
+inline std::vector<int32_t> AimingPilot() {
+    std::vector<int32_t> keys;
+    if (Run_Room == nullptr || Room_CurrentIndex() != s_watch.level) return keys;
+    keys.push_back(kFireKey);
+    keys.push_back(kBombKey);
+    CLiveInstance* craft = ActiveOf(fwl::object::VoreVevazo);
+    CLiveInstance* boss = ActiveOf(s_watch.bossObject);
+    if (craft == nullptr) return keys;
+    const float vx = Run_Room->views[0].xview;
+    const float vy = Run_Room->views[0].yview;
+    if (s_dodge > 0) {
+        --s_dodge;
+        keys.push_back(s_dodgeKey);
+    } else {
+        for (CLiveInstance* i = Run_Room->active.first; i != nullptr; i = i->chain_next) {
+            float dy = 0;
+            if (!Live(i) || !Threat(craft, i, &dy)) continue;
+            const bool roomAbove = craft->y - vy > 200, roomBelow = vy + 720 - craft->y > 200;
+            s_dodgeKey = (dy >= 0 && roomAbove) || !roomBelow ? kUp : kDown;
+            s_dodge = 22;
+            keys.push_back(s_dodgeKey);
+            break;
+        }
+        if (s_dodge == 0 && boss != nullptr) {
+            float target = boss->y;
+            if (boss->x < craft->x + 350) {
+                // Behind or beside the craft: keep out of its way, on the side with room.
+                target = boss->y > vy + 360 ? boss->y - 330 : boss->y + 330;
+            }
+            target = std::max(vy + 90, std::min(vy + 630, target));
+            // Sweep across the target's height: aimed shots then pass behind.
+            if (craft->y < target - kSweep) s_sweepKey = kDown;
+            else if (craft->y > target + kSweep) s_sweepKey = kUp;
+            keys.push_back(s_sweepKey);
+        }
+    }
+    if (craft->x > vx + 260) keys.push_back(kLeft);
+    else if (craft->x < vx + 140) keys.push_back(kRight);
+    return keys;
+}
+
 class PilotedLevelRun : public FrontEndRun {
 protected:
     void Start(int32_t level, int32_t bossObject, int32_t frames, float carryViewTo = 0) {
@@ -203,6 +334,15 @@ protected:
         s_carryViewTo = carryViewTo;
         s_shotsBefore.clear();
         s_enemyLifeBefore.clear();
+        s_pilot = nullptr;
+        s_heldBefore.clear();
+        s_dodge = 0;
+        s_sweepKey = kDown;
+    }
+    // The run is steered by `pilot`, frame by frame, from its first frame.
+    void Fly(PilotRoutine pilot) {
+        s_pilot = pilot;
+        s_playbackFrames = 1;
     }
 };
 
