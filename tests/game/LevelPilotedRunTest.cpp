@@ -1,7 +1,8 @@
 // The sea, jungle, caverns and final stage as a player flies them, on the
 // embedded container: fire held, the craft weaving. Over each level's first
-// 18,000 pixels every placed enemy comes into the view (or is shot down at its
-// edge) and the craft's shots reach enemies there through the shipped collision
+// 18,000 pixels (the caverns' first 25,000, past their first train) every
+// placed enemy comes into the view (or is shot down at its edge; the caverns'
+// walkers and trains are seen on the floor) and the craft's shots reach enemies there through the shipped collision
 // masks; carried before a train or a boss, the craft's shots and bombs take
 // its life through its body and the parts that hand their damage on; carried
 // before a tank, the aiming pilot brings it and its turret down.
@@ -18,25 +19,31 @@ struct LevelCase {
     const char* name;
     int32_t level;
     int32_t leastHit;  // placed enemies a shot reaches over the stretch
+    int32_t frames = kStretchFrames;
+    std::vector<int32_t> kindsSeen = {};  // kinds of which every one passed must be seen in the view
 };
 
 class LevelStretchRun : public PilotedLevelRun, public ::testing::WithParamInterface<LevelCase> {};
 
 TEST_P(LevelStretchRun, ThePlacedEnemiesComeIntoViewAndTheShotsReachThem) {
     const LevelCase& level = GetParam();
-    Start(level.level, -1, kStretchFrames);
-    const RunResult result = RunFrom(level.level, 0, Pilot(kStretchFrames, 60));
+    Start(level.level, -1, level.frames);
+    const RunResult result = RunFrom(level.level, 0, Pilot(level.frames, 60));
     if (SkippedForMissingBuiltins()) GTEST_SKIP() << "built-ins the game calls are not registered";
     EXPECT_EQ(result.status, 0) << Describe(result);
     EXPECT_EQ(From(result.rooms, level.level), std::vector<int32_t>{level.level}) << Describe(result);
-    ASSERT_EQ(s_watch.levelFrames, kStretchFrames - 1) << Describe(result);
+    ASSERT_EQ(s_watch.levelFrames, level.frames - 1) << Describe(result);
     const float flown = s_watch.viewX.back();
-    EXPECT_GT(flown, 17900) << "the view scrolls 6 pixels a step";
+    EXPECT_GT(flown, 0.9 * 6 * level.frames) << "the view scrolls by the craft's 6 pixels a step";
     int32_t passed = 0, hit = 0;
     for (const Placed& enemy : s_watch.placed) {
         if (enemy.placedX < -1000 || enemy.placedX > flown) continue;  // pools, and what lies ahead
         ++passed;
         if (enemy.hitAt >= 0) ++hit;
+        if (std::find(level.kindsSeen.begin(), level.kindsSeen.end(), enemy.object) != level.kindsSeen.end()) {
+            EXPECT_GE(enemy.seenAt, 0) << "object " << enemy.object << " placed at " << enemy.placedX
+                                       << " rides or walks by out of sight";
+        }
         EXPECT_TRUE(enemy.seenAt >= 0 || enemy.hitAt >= 0) << "object " << enemy.object << " placed at "
                                                            << enemy.placedX << ',' << enemy.placedY
                                                            << " never came into view";
@@ -47,7 +54,8 @@ TEST_P(LevelStretchRun, ThePlacedEnemiesComeIntoViewAndTheShotsReachThem) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, LevelStretchRun,
                          ::testing::Values(LevelCase{"sea", fwl::room::mar, 10}, LevelCase{"jungle", fwl::room::jungle, 12},
-                                           LevelCase{"caverns", fwl::room::caverns, 6},
+                                           LevelCase{"caverns", fwl::room::caverns, 6, 4200,
+                                                     {fwl::object::Walker, fwl::object::MoleTemp}},
                                            LevelCase{"final", fwl::room::final, 6}),
                          [](const ::testing::TestParamInfo<LevelCase>& info) { return std::string(info.param.name); });
 
