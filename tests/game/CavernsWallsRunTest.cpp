@@ -1,6 +1,7 @@
 // The caverns in the running game, on the embedded container and the null
 // platform, steered by input playback: what a player sees of the cave's walls.
-// The craft starts clear of them (no wall at its probes) while it rests; climbing, it meets
+// The craft starts clear of them (no wall at its probes) and keeps its health
+// while it rests (its bobbing takes 8 in each cycle and gives them back); climbing, it meets
 // the ceiling inside the view where it probes 44 pixels above its centre, and
 // diving it meets the floor inside the view 44 pixels below it.
 #include "FrontEndRunSupport.h"
@@ -21,7 +22,7 @@ constexpr double kWallDepth = 1000000;
 // The craft and the walls over and under it after each frame.
 struct WallFrame {
     bool present = false;
-    double y = 0, vida = 0, viewY = 0;
+    double y = 0, vida = 0, viewY = 0, frameActual = 0;
     double ceiling = -1e9;  // lower edge of the lowest wall tile above the craft, in room y
     double floor = 1e9;     // upper edge of the highest wall tile below it
     bool wallAbove = false, wallBelow = false;  // a wall tile at the craft's probes
@@ -42,6 +43,7 @@ WallFrame ReadWalls() {
     frame.y = craft->y;
     frame.vida = fwl::SlotOf(craft->id, fwl::slot::vida).Real();
     frame.viewY = Run_Room->views[0].yview;
+    frame.frameActual = fwl::SlotOf(craft->id, fwl::slot::frameActual).Real();
     frame.wallAbove = Run_Room->FindTileInLayerAt(kWallDepth, craft->x, craft->y - kProbe) >= 0;
     frame.wallBelow = Run_Room->FindTileInLayerAt(kWallDepth, craft->x, craft->y + kProbe) >= 0;
     for (int32_t t = 0; t < Run_Room->tileCount; ++t) {
@@ -93,6 +95,29 @@ TEST_F(CavernsWallsRun, TheCraftRestsClearOfTheWallsAndMeetsThemInsideTheView) {
         EXPECT_GT(at(f).ceiling, at(f).viewY) << "the ceiling shows at the view's top, frame " << f;
         EXPECT_LT(at(f).floor, at(f).viewY + 720) << "the floor shows at the view's bottom, frame " << f;
     }
+
+    // Not losing life at rest: the only losses are the bobbing's 2 a step while
+    // the rig shows its sinking frame, and the rising frame gives them back, up
+    // to full health, in every 32-step cycle of the resting pace.
+    double lowest = 1e9;
+    int32_t cyclesAtFull = 0;
+    for (int32_t f = first + 1; f < 150; ++f) {
+        const double change = at(f).vida - at(f - 1).vida;
+        lowest = std::min(lowest, at(f).vida);
+        if (change < 0) {
+            EXPECT_EQ(change, -2) << "frame " << f;
+            EXPECT_EQ(at(f - 1).frameActual, 5) << "a loss at rest only in the sinking frame, frame " << f;
+        }
+        if (change > 0) {
+            EXPECT_EQ(at(f - 1).frameActual, 2) << "a gain only in the rising frame, frame " << f;
+        }
+        if (at(f).frameActual == 3 && at(f - 1).frameActual == 2) {
+            EXPECT_EQ(at(f).vida, 150) << "each cycle ends at full health, frame " << f;
+            ++cyclesAtFull;
+        }
+    }
+    EXPECT_GE(cyclesAtFull, 4);
+    EXPECT_EQ(lowest, 142) << "the sinking frame's four steps take 8 at most";
 
     // Climbing: the craft reaches the ceiling, inside the view, and is hurt.
     int32_t ceilingHit = -1;

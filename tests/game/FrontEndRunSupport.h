@@ -53,6 +53,10 @@ inline int32_t s_startRoom = -1;
 inline int32_t s_startScore = 0;
 inline int32_t s_frame = 0;
 inline std::vector<int32_t> s_roomsSeen;
+// The playback file of the run, and how many frames it is written with before
+// the run (0: as many as the run has frames); a pilot appends the rest.
+inline std::string s_playbackPath;
+inline int32_t s_playbackFrames = 0;
 
 // A picture of the application surface taken after one frame: R, G, B, A.
 struct Picture {
@@ -136,6 +140,7 @@ protected:
     void SetUp() override {
         RunnerRunTest::SetUp();
         Runner_SetFrameRoutine(&SteeredFrame);
+        s_playbackFrames = 0;
         TestControls controls;
         controls.frameLimit = kFrames;
         controls.virtualClock = true;
@@ -165,8 +170,12 @@ protected:
         const ScopedEnv configHome{"XDG_CONFIG_HOME", home.Path() + "/config"};
         const std::string saveFolder = home.Path() + "/data/trv2";
         std::filesystem::create_directories(saveFolder);
-        const std::vector<uint8_t> bytes = script.Bytes(kFrames);
-        std::ofstream(saveFolder + "/input.rec", std::ios::binary)
+        const int32_t written = s_playbackFrames > 0
+                                    ? s_playbackFrames
+                                    : std::max<int32_t>(kFrames, static_cast<int32_t>(TestControls_Get().frameLimit));
+        const std::vector<uint8_t> bytes = script.Bytes(written);
+        s_playbackPath = saveFolder + "/input.rec";
+        std::ofstream(s_playbackPath, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         for (const std::string& name : lacking) Code_Function_Register(name.c_str(), &AnswerMinusOne, -1);
         RunResult result;
