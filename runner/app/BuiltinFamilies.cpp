@@ -30,7 +30,7 @@
 #include "net/NetworkFunctions.h"
 #include "store/DedovFunctions.h"
 #include "world/ActionFunctions.h"
-#include "app/DialogFunctions.h"
+#include "app/internal/DialogFunctions.h"
 #include "world/DrawingFunctionGroups.h"
 #include "world/InstanceFunctions.h"
 #include "world/MiscFunctions.h"

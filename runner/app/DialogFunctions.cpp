@@ -1,4 +1,4 @@
-#include "app/DialogFunctions.h"
+#include "app/internal/DialogFunctions.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "app/DialogPanelLink.h"
+#include "app/internal/DialogPanelLink.h"
 
 #include <cstring>
 

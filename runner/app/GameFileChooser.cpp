@@ -1,4 +1,4 @@
-#include "app/GameFileChooser.h"
+#include "app/internal/GameFileChooser.h"
 
 #include "core/Console.h"
 #include "graphics/Display.h"

@@ -1,4 +1,4 @@
-#include "app/GameStart.h"
+#include "app/internal/GameStart.h"
 
 #include "audio/AudioEngine.h"
 #include "core/Console.h"

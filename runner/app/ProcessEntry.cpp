@@ -17,8 +17,8 @@
 #include "load/FormLinks.h"
 #include "app/FrameLoop.h"
 #include "world/GameGlobals.h"
-#include "app/GameStart.h"
-#include "app/ProcessPaths.h"
+#include "app/internal/GameStart.h"
+#include "app/internal/ProcessPaths.h"
 #include "world/Room.h"
 #include "app/Startup.h"
 

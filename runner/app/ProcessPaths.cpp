@@ -1,4 +1,4 @@
-#include "app/ProcessPaths.h"
+#include "app/internal/ProcessPaths.h"
 
 #include "world/CommandLine.h"
 

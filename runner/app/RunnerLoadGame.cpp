@@ -1,7 +1,7 @@
 // Finding the game of a pass: the container built into the executable, else
 // the game file; beside it "options.ini" and the debug-information file.
 #include "app/Startup.h"
-#include "app/GameFileChooser.h"
+#include "app/internal/GameFileChooser.h"
 
 #include "code/CompiledGameBinding.h"
 #include "core/Console.h"
@@ -17,7 +17,7 @@
 #include "load/DebugInfo.h"
 #include "world/GameOptions.h"
 #include "world/RunState.h"
-#include "app/ProcessPaths.h"
+#include "app/internal/ProcessPaths.h"
 #include "world/Room.h"
 
 #include <cstdint>

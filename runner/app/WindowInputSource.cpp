@@ -1,4 +1,4 @@
-#include "app/WindowInputSource.h"
+#include "app/internal/WindowInputSource.h"
 
 #include "input/InputState.h"
 #include "input/Joysticks.h"

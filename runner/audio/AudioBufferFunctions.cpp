@@ -1,8 +1,8 @@
 // The audio built-ins of buffer sounds, play queues and recording.
-#include "audio/AudioBufferSounds.h"
-#include "audio/AudioBuiltinArgs.h"
-#include "audio/AudioBuiltinTable.h"
-#include "audio/AudioRecording.h"
+#include "audio/internal/AudioBufferSounds.h"
+#include "audio/internal/AudioBuiltinArgs.h"
+#include "audio/internal/AudioBuiltinTable.h"
+#include "audio/internal/AudioRecording.h"
 
 namespace {
 

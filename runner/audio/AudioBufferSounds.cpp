@@ -1,7 +1,7 @@
-#include "audio/AudioBufferSounds.h"
+#include "audio/internal/AudioBufferSounds.h"
 
 #include "audio/AudioEngine.h"
-#include "audio/AudioErrors.h"
+#include "audio/internal/AudioErrors.h"
 #include "audio/AudioSound.h"
 #include "code/RuntimeError.h"
 #include "core/Console.h"

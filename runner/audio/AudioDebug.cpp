@@ -1,4 +1,4 @@
-#include "audio/AudioDebug.h"
+#include "audio/internal/AudioDebug.h"
 
 #include "core/DebugOverlayFlags.h"
 

@@ -7,11 +7,11 @@
 #include <deque>
 #include <mutex>
 
-#include "audio/AudioDebug.h"
+#include "audio/internal/AudioDebug.h"
 #include "audio/AudioEngine.h"
 #include "audio/AudioSound.h"
-#include "audio/AudioSyncGroups.h"
-#include "audio/OggStreaming.h"
+#include "audio/internal/AudioSyncGroups.h"
+#include "audio/internal/OggStreaming.h"
 #include "core/DebugFontImage.h"
 #include "core/Timer.h"
 #include "core/HookCensus.h"

@@ -1,8 +1,8 @@
 // The audio built-ins of emitters, the listener, the master gain and the
 // listener masks.
-#include "audio/AudioBuiltinArgs.h"
-#include "audio/AudioBuiltinTable.h"
-#include "audio/AudioEmitters.h"
+#include "audio/internal/AudioBuiltinArgs.h"
+#include "audio/internal/AudioBuiltinTable.h"
+#include "audio/internal/AudioEmitters.h"
 #include "audio/AudioEngine.h"
 
 namespace {

@@ -1,9 +1,9 @@
-#include "audio/AudioEmitters.h"
+#include "audio/internal/AudioEmitters.h"
 
 #include "audio/AudioEngine.h"
-#include "audio/AudioErrors.h"
+#include "audio/internal/AudioErrors.h"
 #include "audio/AudioGroups.h"
-#include "audio/AudioListener.h"
+#include "audio/internal/AudioListener.h"
 #include "audio/AudioSound.h"
 #include "core/Console.h"
 #include "ds/DsResultMaps.h"

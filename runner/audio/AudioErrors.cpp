@@ -1,4 +1,4 @@
-#include "audio/AudioErrors.h"
+#include "audio/internal/AudioErrors.h"
 
 #include "core/Console.h"
 

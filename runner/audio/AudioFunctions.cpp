@@ -3,10 +3,10 @@
 // gains, pitches, positions and priorities as reals) and calls the engine.
 #include "audio/AudioFunctions.h"
 
-#include "audio/AudioBuiltinArgs.h"
-#include "audio/AudioBuiltinTable.h"
+#include "audio/internal/AudioBuiltinArgs.h"
+#include "audio/internal/AudioBuiltinTable.h"
 #include "audio/AudioEngine.h"
-#include "audio/AudioGain.h"
+#include "audio/internal/AudioGain.h"
 #include "code/BuiltinFunctions.h"
 #include "core/TaggedValue.h"
 

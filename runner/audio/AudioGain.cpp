@@ -1,10 +1,10 @@
-#include "audio/AudioGain.h"
+#include "audio/internal/AudioGain.h"
 
-#include "audio/AudioEmitters.h"
+#include "audio/internal/AudioEmitters.h"
 #include "audio/AudioEngine.h"
-#include "audio/AudioErrors.h"
+#include "audio/internal/AudioErrors.h"
 #include "audio/AudioSound.h"
-#include "audio/OggStreaming.h"
+#include "audio/internal/OggStreaming.h"
 #include "core/Console.h"
 
 #include <AL/al.h>

@@ -1,6 +1,6 @@
 // The audio built-ins of audio groups.
-#include "audio/AudioBuiltinArgs.h"
-#include "audio/AudioBuiltinTable.h"
+#include "audio/internal/AudioBuiltinArgs.h"
+#include "audio/internal/AudioBuiltinTable.h"
 #include "audio/AudioEngine.h"
 #include "audio/AudioGroups.h"
 

@@ -1,7 +1,7 @@
 #include "audio/AudioGroups.h"
 
 #include "audio/AudioEngine.h"
-#include "audio/AudioGain.h"
+#include "audio/internal/AudioGain.h"
 #include "audio/AudioSound.h"
 #include "audio/SoundChunks.h"
 #include "audio/SoundPreparation.h"

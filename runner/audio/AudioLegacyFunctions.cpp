@@ -1,8 +1,8 @@
 // The deprecated music built-ins and the legacy sound built-ins. The legacy
 // path is chosen when the engine switch is clear; its sounds come from
 // sound_add. Effects, panning and 3D settings have no effect on this path.
-#include "audio/AudioBuiltinArgs.h"
-#include "audio/AudioBuiltinTable.h"
+#include "audio/internal/AudioBuiltinArgs.h"
+#include "audio/internal/AudioBuiltinTable.h"
 #include "audio/AudioEngine.h"
 #include "audio/SoundHardware.h"
 #include "audio/LegacySounds.h"

@@ -1,4 +1,4 @@
-#include "audio/AudioListener.h"
+#include "audio/internal/AudioListener.h"
 
 #include "core/Console.h"
 

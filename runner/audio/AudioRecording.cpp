@@ -1,4 +1,4 @@
-#include "audio/AudioRecording.h"
+#include "audio/internal/AudioRecording.h"
 
 #include "core/Console.h"
 #include "ds/AsyncRequests.h"

@@ -1,4 +1,4 @@
-#include "audio/AudioStreams.h"
+#include "audio/internal/AudioStreams.h"
 
 #include "audio/AudioEngine.h"
 #include "audio/AudioSound.h"

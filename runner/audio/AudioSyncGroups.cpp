@@ -1,12 +1,12 @@
-#include "audio/AudioSyncGroups.h"
+#include "audio/internal/AudioSyncGroups.h"
 
 #include "audio/AudioDebugViews.h"
 #include "audio/AudioEngine.h"
-#include "audio/AudioErrors.h"
+#include "audio/internal/AudioErrors.h"
 #include "audio/AudioGroups.h"
 #include "audio/AudioSound.h"
 #include "audio/OggDecode.h"
-#include "audio/OggStreaming.h"
+#include "audio/internal/OggStreaming.h"
 #include "core/Console.h"
 #include "core/Timer.h"
 

@@ -1,9 +1,9 @@
 // The audio built-ins of sync groups, streams and the debug switch.
-#include "audio/AudioBuiltinArgs.h"
-#include "audio/AudioBuiltinTable.h"
-#include "audio/AudioDebug.h"
-#include "audio/AudioStreams.h"
-#include "audio/AudioSyncGroups.h"
+#include "audio/internal/AudioBuiltinArgs.h"
+#include "audio/internal/AudioBuiltinTable.h"
+#include "audio/internal/AudioDebug.h"
+#include "audio/internal/AudioStreams.h"
+#include "audio/internal/AudioSyncGroups.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // are in place before main runs.
 #include "audio/AudioSound.h"
 #include "audio/MciDevice.h"
-#include "audio/MediaCommandDevice.h"
+#include "audio/internal/MediaCommandDevice.h"
 #include "code/Constants.h"
 
 namespace {

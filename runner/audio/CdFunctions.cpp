@@ -1,6 +1,6 @@
 // The CD audio built-ins and MCI_command.
-#include "audio/AudioBuiltinArgs.h"
-#include "audio/AudioBuiltinTable.h"
+#include "audio/internal/AudioBuiltinArgs.h"
+#include "audio/internal/AudioBuiltinTable.h"
 #include "audio/CdAudio.h"
 
 namespace {

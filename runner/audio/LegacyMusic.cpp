@@ -1,4 +1,4 @@
-#include "audio/LegacyMusic.h"
+#include "audio/internal/LegacyMusic.h"
 
 #include "audio/MciDevice.h"
 #include "core/Console.h"

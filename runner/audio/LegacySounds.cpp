@@ -1,8 +1,8 @@
 #include "audio/LegacySounds.h"
 
 #include "audio/AudioEngine.h"
-#include "audio/AudioGain.h"
-#include "audio/LegacyMusic.h"
+#include "audio/internal/AudioGain.h"
+#include "audio/internal/LegacyMusic.h"
 #include "core/Console.h"
 #include "core/DataStream.h"
 #include "core/GameFiles.h"

@@ -1,6 +1,6 @@
-#include "audio/MediaCommandDevice.h"
+#include "audio/internal/MediaCommandDevice.h"
 
-#include "audio/Mp3Stream.h"
+#include "audio/internal/Mp3Stream.h"
 
 #include <cctype>
 #include <cstdlib>

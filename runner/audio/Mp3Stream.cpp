@@ -1,4 +1,4 @@
-#include "audio/Mp3Stream.h"
+#include "audio/internal/Mp3Stream.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>

@@ -1,6 +1,6 @@
 #include "audio/OggDecode.h"
 
-#include "audio/AudioErrors.h"
+#include "audio/internal/AudioErrors.h"
 #include "audio/AudioSound.h"
 #include "core/Console.h"
 #include "core/MemoryManager.h"

@@ -1,4 +1,4 @@
-#include "audio/OggStreaming.h"
+#include "audio/internal/OggStreaming.h"
 
 #include "audio/AudioEngine.h"
 #include "audio/AudioSound.h"

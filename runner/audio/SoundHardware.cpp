@@ -2,7 +2,7 @@
 
 #include "audio/AudioEngine.h"
 #include "audio/LegacySounds.h"
-#include "audio/MediaCommandDevice.h"
+#include "audio/internal/MediaCommandDevice.h"
 #include "code/Profiler.h"
 #include "core/Console.h"
 

@@ -1,6 +1,6 @@
 #include "audio/SoundResourceFunctions.h"
 
-#include "audio/AudioBuiltinArgs.h"
+#include "audio/internal/AudioBuiltinArgs.h"
 #include "audio/AudioEngine.h"
 #include "audio/AudioSound.h"
 #include "audio/LegacySounds.h"

@@ -4,7 +4,7 @@
 // that array sees them.
 #include "code/ArgReaders.h"
 #include "code/BuiltinFunctions.h"
-#include "code/TypeAndArrayFunctions.h"
+#include "code/internal/TypeAndArrayFunctions.h"
 #include "core/NumberConversion.h"
 #include "core/TaggedValue.h"
 

@@ -4,7 +4,7 @@
 #include "code/BuiltinVariableTable.h"
 #include "code/Bytecode.h"
 #include "code/Code.h"
-#include "code/CodeTokens.h"
+#include "code/internal/CodeTokens.h"
 #include "code/RuntimeError.h"
 #include "code/VMStrings.h"
 #include "code/VariableNames.h"

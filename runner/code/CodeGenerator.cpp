@@ -2,11 +2,11 @@
 // branch targets patched in place and the types of the values the code leaves
 // on the interpreter's stack tracked at compile time.
 #include "code/Bytecode.h"
-#include "code/CodeTokens.h"
+#include "code/internal/CodeTokens.h"
 #include "code/CompilerPhases.h"
 #include "code/InterpreterWorld.h"
 #include "code/VMStrings.h"
-#include "code/VMWriteBuffer.h"
+#include "code/internal/VMWriteBuffer.h"
 
 #include <cmath>
 #include <vector>

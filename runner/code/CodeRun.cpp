@@ -5,7 +5,7 @@
 #include "code/GameCode.h"
 #include "code/Profiler.h"
 #include "code/RuntimeError.h"
-#include "code/TreeInterpreter.h"
+#include "code/internal/TreeInterpreter.h"
 #include "code/VMInterpreter.h"
 #include "core/TaggedValue.h"
 

@@ -1,10 +1,10 @@
 // Phase 4 of the compiler: operators on constants are evaluated now, known
 // instances are folded into variable nodes, names declared with "var" become
 // locals, and case labels with constant values are marked.
-#include "code/CodeTokens.h"
+#include "code/internal/CodeTokens.h"
 #include "code/CompilerPhases.h"
 #include "code/RuntimeError.h"
-#include "code/ValueOperators.h"
+#include "code/internal/ValueOperators.h"
 #include "core/NumberConversion.h"
 
 #include <algorithm>

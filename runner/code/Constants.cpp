@@ -2,7 +2,7 @@
 
 #include "code/ConstantTables.h"
 #include "code/Script.h"
-#include "code/ServiceConstants.h"
+#include "code/internal/ServiceConstants.h"
 #include "core/Console.h"
 #include "core/GrowableArray.h"
 

@@ -4,11 +4,11 @@
 #include "code/MathFunctions.h"
 
 #include "code/BuiltinFunctions.h"
-#include "code/MathArguments.h"
+#include "code/internal/MathArguments.h"
 #include "code/RandomFunctions.h"
 #include "code/RuntimeError.h"
 #include "code/StringFunctions.h"
-#include "code/TypeAndArrayFunctions.h"
+#include "code/internal/TypeAndArrayFunctions.h"
 #include "core/NumberConversion.h"
 #include "core/TaggedValue.h"
 

@@ -1,7 +1,7 @@
 // Phase 3 of the compiler: a recursive-descent parser over the resolved tokens
 // that builds the code unit's parse tree.
 #include "code/BuiltinFunctions.h"
-#include "code/CodeTokens.h"
+#include "code/internal/CodeTokens.h"
 #include "code/CompilerPhases.h"
 #include "code/RuntimeError.h"
 #include "code/VariableNames.h"

@@ -1,6 +1,6 @@
 #include "code/RandomFunctions.h"
 
-#include "code/MathArguments.h"
+#include "code/internal/MathArguments.h"
 #include "core/Random.h"
 #include "core/TaggedValue.h"
 

@@ -1,7 +1,7 @@
 // Phase 2 of the compiler: literals become values, identifiers become calls,
 // constants or variables with their ids.
 #include "code/BuiltinFunctions.h"
-#include "code/CodeTokens.h"
+#include "code/internal/CodeTokens.h"
 #include "code/CompilerPhases.h"
 #include "code/Constants.h"
 #include "code/RuntimeError.h"

@@ -1,6 +1,6 @@
 #include "code/RuntimeError.h"
 
-#include "code/VMInstructions.h"
+#include "code/internal/VMInstructions.h"
 
 #include "code/Code.h"
 #include "code/CodeHooks.h"

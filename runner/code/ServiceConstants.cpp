@@ -1,4 +1,4 @@
-#include "code/ServiceConstants.h"
+#include "code/internal/ServiceConstants.h"
 
 #include "code/ConstantTables.h"
 

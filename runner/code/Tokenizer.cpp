@@ -1,5 +1,5 @@
 // Phase 1 of the compiler: the source text into tokens.
-#include "code/CodeTokens.h"
+#include "code/internal/CodeTokens.h"
 #include "code/CompilerPhases.h"
 #include "code/RuntimeError.h"
 #include "core/MemoryManager.h"

@@ -1,4 +1,4 @@
-#include "code/TypeAndArrayFunctions.h"
+#include "code/internal/TypeAndArrayFunctions.h"
 
 void Math_RegisterTypeAndArrayFunctions() {
     Math_RegisterTypeFunctions();

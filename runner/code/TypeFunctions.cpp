@@ -1,7 +1,7 @@
 // The type tests is_real .. is_matrix: each compares its argument's whole kind
 // word with one kind and gives a real 1 or 0.
 #include "code/BuiltinFunctions.h"
-#include "code/TypeAndArrayFunctions.h"
+#include "code/internal/TypeAndArrayFunctions.h"
 #include "core/TaggedValue.h"
 
 namespace {

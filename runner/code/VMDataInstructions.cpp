@@ -1,9 +1,9 @@
 // The data instructions of the bytecode interpreter: push and pop of values
 // and variables, drop and duplicate, conversions, arithmetic and comparisons.
-#include "code/CodeTokens.h"
-#include "code/InterpreterVariables.h"
+#include "code/internal/CodeTokens.h"
+#include "code/internal/InterpreterVariables.h"
 #include "code/RuntimeError.h"
-#include "code/VMInstructions.h"
+#include "code/internal/VMInstructions.h"
 #include "code/VMStrings.h"
 #include "code/VariableList.h"
 #include "code/VariableNames.h"

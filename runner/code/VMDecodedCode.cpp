@@ -4,12 +4,12 @@
 #include "code/Code.h"
 #include "code/BuiltinFunctions.h"
 #include "code/BuiltinVariableTable.h"
-#include "code/CodeTokens.h"
-#include "code/InterpreterVariables.h"
+#include "code/internal/CodeTokens.h"
+#include "code/internal/InterpreterVariables.h"
 #include "code/ScriptArguments.h"
 #include "code/VariableNames.h"
-#include "code/VMFastPaths.h"
-#include "code/VMInstructions.h"
+#include "code/internal/VMFastPaths.h"
+#include "code/internal/VMInstructions.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "code/VMWriteBuffer.h"
+#include "code/internal/VMWriteBuffer.h"
 
 #include "core/MemoryManager.h"
 

@@ -1,6 +1,6 @@
-#include "code/ValueOperators.h"
+#include "code/internal/ValueOperators.h"
 
-#include "code/CodeTokens.h"
+#include "code/internal/CodeTokens.h"
 #include "code/RuntimeError.h"
 #include "core/NumberConversion.h"
 #include "core/TaggedValue.h"

@@ -3,7 +3,7 @@
 #include "core/Console.h"
 #include "core/LittleEndian.h"
 #include "core/MemoryManager.h"
-#include "core/Scramble.h"
+#include "core/internal/Scramble.h"
 #include "core/GameFiles.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "core/Scramble.h"
+#include "core/internal/Scramble.h"
 
 #include <utility>
 

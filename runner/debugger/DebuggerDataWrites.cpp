@@ -7,8 +7,8 @@
 #include "ds/DsMap.h"
 #include "ds/DsPriority.h"
 #include "ds/DsStackQueue.h"
-#include "debugger/DebuggerCommands.h"
-#include "debugger/DebuggerRecords.h"
+#include "debugger/internal/DebuggerCommands.h"
+#include "debugger/internal/DebuggerRecords.h"
 
 #include <string>
 

@@ -12,7 +12,7 @@
 #include "core/Hash.h"
 #include "net/NetProtocol.h"
 #include "world/BuiltinVariables.h"
-#include "debugger/DebuggerCommands.h"
+#include "debugger/internal/DebuggerCommands.h"
 #include "load/DebugInfo.h"
 #include "world/EventCode.h"
 #include "load/FormLoader.h"

@@ -15,7 +15,7 @@
 #include "platform/PlatformWindow.h"
 #include "input/ViewTransform.h"
 #include "world/Collision.h"
-#include "debugger/DebuggerCommands.h"
+#include "debugger/internal/DebuggerCommands.h"
 #include "world/CommandLine.h"
 #include "world/FrameTiming.h"
 #include "world/LiveInstance.h"

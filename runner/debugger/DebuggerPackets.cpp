@@ -14,9 +14,9 @@
 #include "core/MemoryManager.h"
 #include "net/NetProtocol.h"
 #include "net/Socket.h"
-#include "debugger/DebuggerCommands.h"
+#include "debugger/internal/DebuggerCommands.h"
 #include "debugger/DebuggerLink.h"
-#include "debugger/DebuggerRecords.h"
+#include "debugger/internal/DebuggerRecords.h"
 #include "world/FrameTiming.h"
 #include "world/RoomTransition.h"
 

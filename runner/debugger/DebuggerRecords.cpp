@@ -1,4 +1,4 @@
-#include "debugger/DebuggerRecords.h"
+#include "debugger/internal/DebuggerRecords.h"
 
 #include "code/Code.h"
 #include "code/ScriptArguments.h"

@@ -13,8 +13,8 @@
 #include "code/VariableList.h"
 #include "code/VariableNames.h"
 #include "core/TaggedValue.h"
-#include "debugger/DebuggerCommands.h"
-#include "debugger/DebuggerRecords.h"
+#include "debugger/internal/DebuggerCommands.h"
+#include "debugger/internal/DebuggerRecords.h"
 #include "world/LiveInstance.h"
 
 #include <cstring>

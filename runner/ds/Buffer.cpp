@@ -6,7 +6,7 @@
 
 #include "code/StringResult.h"
 #include "core/MemoryManager.h"
-#include "ds/BufferValueCodec.h"
+#include "ds/internal/BufferValueCodec.h"
 
 namespace {
 

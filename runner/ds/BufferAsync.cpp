@@ -11,7 +11,7 @@
 #include "core/Console.h"
 #include "core/MemoryManager.h"
 #include "core/TaggedValue.h"
-#include "ds/BufferBuiltinArgs.h"
+#include "ds/internal/BufferBuiltinArgs.h"
 #include "ds/BufferFunctions.h"
 #include "ds/DsResultMaps.h"
 #include "core/GameFiles.h"

@@ -5,7 +5,7 @@
 
 #include "core/MemoryManager.h"
 #include "ds/Buffer.h"
-#include "ds/BufferValueCodec.h"
+#include "ds/internal/BufferValueCodec.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #include "ds/Buffer.h"
-#include "ds/BufferValueCodec.h"
+#include "ds/internal/BufferValueCodec.h"
 
 // Fast buffers hold unsigned bytes only: one bounds test, no alignment, and the
 // used size is left as it was.

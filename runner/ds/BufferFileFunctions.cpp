@@ -5,7 +5,7 @@
 
 #include "code/RuntimeError.h"
 #include "core/TaggedValue.h"
-#include "ds/BufferBuiltinArgs.h"
+#include "ds/internal/BufferBuiltinArgs.h"
 
 void F_BufferSave(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
     TaggedValue_SetReal(&result, 0.0);

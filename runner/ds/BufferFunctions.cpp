@@ -3,7 +3,7 @@
 #include "code/RuntimeError.h"
 #include "core/TaggedValue.h"
 #include "ds/AsyncRequests.h"
-#include "ds/BufferBuiltinArgs.h"
+#include "ds/internal/BufferBuiltinArgs.h"
 
 namespace {
 

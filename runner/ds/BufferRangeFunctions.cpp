@@ -5,7 +5,7 @@
 #include "code/RuntimeError.h"
 #include "code/StringResult.h"
 #include "core/TaggedValue.h"
-#include "ds/BufferBuiltinArgs.h"
+#include "ds/internal/BufferBuiltinArgs.h"
 #include "ds/SurfaceReadback.h"
 
 namespace {

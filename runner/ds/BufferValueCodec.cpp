@@ -1,4 +1,4 @@
-#include "ds/BufferValueCodec.h"
+#include "ds/internal/BufferValueCodec.h"
 
 #include <bit>
 #include <cstring>

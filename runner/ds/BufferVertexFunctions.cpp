@@ -6,7 +6,7 @@
 
 #include "code/RuntimeError.h"
 #include "core/TaggedValue.h"
-#include "ds/BufferBuiltinArgs.h"
+#include "ds/internal/BufferBuiltinArgs.h"
 #include "ds/BufferFunctions.h"
 #include "ds/BufferVertexSource.h"
 #include "core/HookCensus.h"

@@ -1,6 +1,6 @@
 // The ds_list_* built-ins.
 #include "code/BuiltinFunctions.h"
-#include "ds/DsBuiltinCommon.h"
+#include "ds/internal/DsBuiltinCommon.h"
 #include "ds/DsList.h"
 #include "ds/DsValues.h"
 

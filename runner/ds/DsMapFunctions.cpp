@@ -3,7 +3,7 @@
 #include "code/ArgReaders.h"
 #include "code/BuiltinFunctions.h"
 #include "code/RuntimeError.h"
-#include "ds/DsBuiltinCommon.h"
+#include "ds/internal/DsBuiltinCommon.h"
 #include "ds/DsMap.h"
 #include "ds/DsValues.h"
 

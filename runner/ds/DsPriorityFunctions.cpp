@@ -1,6 +1,6 @@
 // The ds_priority_* built-ins.
 #include "code/BuiltinFunctions.h"
-#include "ds/DsBuiltinCommon.h"
+#include "ds/internal/DsBuiltinCommon.h"
 #include "ds/DsPriority.h"
 
 namespace {

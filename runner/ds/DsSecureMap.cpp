@@ -5,7 +5,7 @@
 #include "core/Console.h"
 #include "core/MemoryManager.h"
 #include "core/Sha1.h"
-#include "ds/DsBuiltinCommon.h"
+#include "ds/internal/DsBuiltinCommon.h"
 #include "ds/DsMap.h"
 #include "core/HookCensus.h"
 

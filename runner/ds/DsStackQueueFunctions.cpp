@@ -1,6 +1,6 @@
 // The ds_stack_* and ds_queue_* built-ins.
 #include "code/BuiltinFunctions.h"
-#include "ds/DsBuiltinCommon.h"
+#include "ds/internal/DsBuiltinCommon.h"
 #include "ds/DsStackQueue.h"
 
 namespace {

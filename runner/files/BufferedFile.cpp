@@ -5,7 +5,7 @@
 #include "core/MemoryManager.h"
 #include "core/TaggedValue.h"
 #include "ds/Buffer.h"
-#include "files/DecimalNumber.h"
+#include "files/internal/DecimalNumber.h"
 
 #include <algorithm>
 #include <cerrno>

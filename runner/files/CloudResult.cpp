@@ -1,4 +1,4 @@
-#include "files/CloudResult.h"
+#include "files/internal/CloudResult.h"
 
 #include "code/EventNumbers.h"
 #include "ds/AsyncRequests.h"

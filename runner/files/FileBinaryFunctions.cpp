@@ -6,9 +6,9 @@
 #include "core/GameFiles.h"
 #include "core/MemoryManager.h"
 #include "files/BufferedFile.h"
-#include "files/FileBuiltinArgs.h"
+#include "files/internal/FileBuiltinArgs.h"
 #include "files/FileFunctions.h"
-#include "files/FileSlots.h"
+#include "files/internal/FileSlots.h"
 
 namespace {
 

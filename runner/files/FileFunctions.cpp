@@ -2,7 +2,7 @@
 
 #include "core/GameFiles.h"
 #include "ds/DsMap.h"
-#include "files/FileSlots.h"
+#include "files/internal/FileSlots.h"
 #include "files/JsonFunctions.h"
 
 #include <cstdint>

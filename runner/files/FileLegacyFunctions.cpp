@@ -5,9 +5,9 @@
 #include "code/StringResult.h"
 #include "core/Folders.h"
 #include "core/GameFiles.h"
-#include "files/FileBuiltinArgs.h"
+#include "files/internal/FileBuiltinArgs.h"
 #include "files/FileFunctions.h"
-#include "files/FileSlots.h"
+#include "files/internal/FileSlots.h"
 #include "files/FileSupport.h"
 
 #include <cstdio>

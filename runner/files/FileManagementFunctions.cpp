@@ -7,7 +7,7 @@
 #include "core/Folders.h"
 #include "core/GameFiles.h"
 #include "core/MemoryManager.h"
-#include "files/FileBuiltinArgs.h"
+#include "files/internal/FileBuiltinArgs.h"
 #include "files/FileFunctions.h"
 #include "files/FileSupport.h"
 

@@ -1,4 +1,4 @@
-#include "files/FileSlots.h"
+#include "files/internal/FileSlots.h"
 
 #include "code/RuntimeError.h"
 #include "core/MemoryManager.h"

@@ -3,8 +3,8 @@
 #include "code/BuiltinFunctions.h"
 #include "code/StringResult.h"
 #include "core/MemoryManager.h"
-#include "files/DecimalNumber.h"
-#include "files/FileBuiltinArgs.h"
+#include "files/internal/DecimalNumber.h"
+#include "files/internal/FileBuiltinArgs.h"
 #include "files/FileFunctions.h"
 #include "files/IniFile.h"
 

@@ -5,7 +5,7 @@
 #include "code/StringResult.h"
 #include "core/Console.h"
 #include "core/FullPath.h"
-#include "files/FileBuiltinArgs.h"
+#include "files/internal/FileBuiltinArgs.h"
 #include "files/FileFunctions.h"
 #include "files/ProgramLaunch.h"
 #include "core/HookCensus.h"

@@ -1,4 +1,4 @@
-#include "files/PlatformServices.h"
+#include "files/internal/PlatformServices.h"
 
 #include <cctype>
 #include <cstdlib>

@@ -9,7 +9,7 @@
 
 #include "code/BuiltinFunctions.h"
 #include "core/TaggedValue.h"
-#include "files/DecimalNumber.h"
+#include "files/internal/DecimalNumber.h"
 #include "files/FileFunctions.h"
 
 namespace {

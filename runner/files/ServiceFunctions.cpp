@@ -19,7 +19,7 @@
 #include "ds/AsyncRequests.h"
 #include "ds/DsResultMaps.h"
 #include "files/AchievementCache.h"
-#include "files/PlatformServices.h"
+#include "files/internal/PlatformServices.h"
 #include "files/ProgramLaunch.h"
 #include "files/ServiceState.h"
 #include "platform/PlatformWindow.h"

@@ -1,4 +1,4 @@
-#include "files/ZipArchive.h"
+#include "files/internal/ZipArchive.h"
 
 #include "core/Console.h"
 #include "core/GameFiles.h"

@@ -7,7 +7,7 @@
 #include "core/GameFiles.h"
 #include "core/SaveArea.h"
 #include "files/FileFunctions.h"
-#include "files/ZipArchive.h"
+#include "files/internal/ZipArchive.h"
 
 #include <string>
 

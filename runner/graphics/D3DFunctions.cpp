@@ -11,13 +11,13 @@
 #include "graphics/DrawState.h"
 #include "graphics/DrawingArgs.h"
 #include "graphics/DrawingFunctions.h"
-#include "graphics/Lights.h"
-#include "graphics/Matrices.h"
+#include "graphics/internal/Lights.h"
+#include "graphics/internal/Matrices.h"
 #include "graphics/Primitives3D.h"
-#include "graphics/Projections3D.h"
+#include "graphics/internal/Projections3D.h"
 #include "graphics/RenderStateCache.h"
-#include "graphics/Shapes3D.h"
-#include "graphics/TransformStack.h"
+#include "graphics/internal/Shapes3D.h"
+#include "graphics/internal/TransformStack.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "core/Console.h"
 #include "core/ProcessExit.h"
 #include "core/Timer.h"
-#include "graphics/DisplayAdapters.h"
+#include "graphics/internal/DisplayAdapters.h"
 #include "graphics/DrawState.h"
 #include "graphics/DebugOverlay.h"
 #include "graphics/FrameStats.h"

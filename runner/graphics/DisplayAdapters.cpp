@@ -1,4 +1,4 @@
-#include "graphics/DisplayAdapters.h"
+#include "graphics/internal/DisplayAdapters.h"
 
 #include <algorithm>
 

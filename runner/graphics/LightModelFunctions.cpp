@@ -5,7 +5,7 @@
 #include "core/Console.h"
 #include "graphics/D3DFunctions.h"
 #include "graphics/DrawingArgs.h"
-#include "graphics/Lights.h"
+#include "graphics/internal/Lights.h"
 #include "graphics/Models.h"
 
 namespace {

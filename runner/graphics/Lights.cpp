@@ -1,4 +1,4 @@
-#include "graphics/Lights.h"
+#include "graphics/internal/Lights.h"
 
 #include <cmath>
 

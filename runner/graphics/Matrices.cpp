@@ -1,4 +1,4 @@
-#include "graphics/Matrices.h"
+#include "graphics/internal/Matrices.h"
 
 #include <cmath>
 

@@ -3,10 +3,10 @@
 #include <memory>
 
 #include "graphics/GraphicsDevice.h"
-#include "graphics/Matrices.h"
-#include "graphics/Projections3D.h"
+#include "graphics/internal/Matrices.h"
+#include "graphics/internal/Projections3D.h"
 #include "graphics/RenderStateCache.h"
-#include "graphics/Shapes3D.h"
+#include "graphics/internal/Shapes3D.h"
 #include "graphics/TextureHandles.h"
 #include "graphics/Textures.h"
 #include "core/ContainerFormat.h"

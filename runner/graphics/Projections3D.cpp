@@ -1,8 +1,8 @@
-#include "graphics/Projections3D.h"
+#include "graphics/internal/Projections3D.h"
 
 #include <cmath>
 
-#include "graphics/Matrices.h"
+#include "graphics/internal/Matrices.h"
 #include "graphics/RenderStateCache.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "graphics/Shapes3D.h"
+#include "graphics/internal/Shapes3D.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "graphics/TransformStack.h"
+#include "graphics/internal/TransformStack.h"
 
 #include <array>
 

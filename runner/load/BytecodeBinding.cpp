@@ -1,10 +1,10 @@
-#include "load/BytecodeBinding.h"
+#include "load/internal/BytecodeBinding.h"
 
 #include "code/BuiltinFunctions.h"
 #include "code/VariableNames.h"
 #include "core/Console.h"
 #include "core/LittleEndian.h"
-#include "load/ChunkRegions.h"
+#include "load/internal/ChunkRegions.h"
 
 #include <vector>
 

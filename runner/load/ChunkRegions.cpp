@@ -1,4 +1,4 @@
-#include "load/ChunkRegions.h"
+#include "load/internal/ChunkRegions.h"
 
 #include <algorithm>
 

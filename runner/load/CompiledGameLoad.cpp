@@ -1,4 +1,4 @@
-#include "load/CompiledGameLoad.h"
+#include "load/internal/CompiledGameLoad.h"
 
 #include "code/CompiledGameBinding.h"
 

@@ -1,4 +1,4 @@
-#include "load/ContainerCheck.h"
+#include "load/internal/ContainerCheck.h"
 
 #include "code/GameCode.h"
 #include "core/Console.h"

@@ -2,7 +2,7 @@
 
 #include "core/Console.h"
 #include "core/MemoryManager.h"
-#include "load/ContainerCheck.h"
+#include "load/internal/ContainerCheck.h"
 
 DebugInfoState g_DebugInfo;
 

@@ -2,15 +2,15 @@
 // table of them. Chunks of subsystems that bring their own reader add their
 // check here with it.
 #include "resources/Sprite.h"
-#include "load/BytecodeBinding.h"
-#include "load/ChunkRegions.h"
-#include "load/ContainerCheck.h"
-#include "load/GameHeaderChunk.h"
-#include "load/GameOptionsChunk.h"
-#include "load/ObjectChunk.h"
-#include "load/PathChunk.h"
-#include "load/RoomChunk.h"
-#include "load/TimeLineChunk.h"
+#include "load/internal/BytecodeBinding.h"
+#include "load/internal/ChunkRegions.h"
+#include "load/internal/ContainerCheck.h"
+#include "load/internal/GameHeaderChunk.h"
+#include "load/internal/GameOptionsChunk.h"
+#include "load/internal/ObjectChunk.h"
+#include "load/internal/PathChunk.h"
+#include "load/internal/RoomChunk.h"
+#include "load/internal/TimeLineChunk.h"
 
 #include <string>
 #include <vector>

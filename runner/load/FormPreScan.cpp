@@ -6,10 +6,10 @@
 #include "code/GameCode.h"
 #include "code/VMStrings.h"
 #include "core/Console.h"
-#include "load/BytecodeBinding.h"
-#include "load/ContainerCheck.h"
+#include "load/internal/BytecodeBinding.h"
+#include "load/internal/ContainerCheck.h"
 #include "load/FormLinks.h"
-#include "load/GameHeaderChunk.h"
+#include "load/internal/GameHeaderChunk.h"
 
 FormLoaderState g_FormLoader;
 

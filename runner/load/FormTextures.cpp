@@ -7,7 +7,7 @@
 #include "core/MemoryManager.h"
 #include "graphics/PageDecodeAhead.h"
 #include "graphics/TextureSink.h"
-#include "load/ContainerCheck.h"
+#include "load/internal/ContainerCheck.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // The header chunk: its check, the first pass's step and the chunk walk's reader.
-#include "load/GameHeaderChunk.h"
+#include "load/internal/GameHeaderChunk.h"
 
 #include "core/Console.h"
 #include "core/MemoryManager.h"

@@ -1,5 +1,5 @@
 // The options chunk: its check and its reader, in the old form or the new.
-#include "load/GameOptionsChunk.h"
+#include "load/internal/GameOptionsChunk.h"
 
 #include "load/FormLinks.h"
 #include "world/CommandLine.h"

@@ -1,13 +1,13 @@
 // The OBJT chunk: the object entries, their physics block (by format version)
 // and their event tables. The walk over an entry is shared by the chunk check
 // and the reader, so both see the same layout, every part bounds-checked.
-#include "load/ObjectChunk.h"
+#include "load/internal/ObjectChunk.h"
 
 #include "core/Console.h"
 #include "core/ContainerView.h"
 #include "core/MemoryManager.h"
 #include "core/OutOfMemory.h"
-#include "load/ContainerCheck.h"
+#include "load/internal/ContainerCheck.h"
 #include "world/EventCode.h"
 #include "world/EventFind.h"
 #include "world/GameHeader.h"

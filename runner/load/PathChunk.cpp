@@ -1,6 +1,6 @@
 // The paths chunk: {count, entry references}; an entry is {name, kind, closed,
 // precision, point count, points of {x, y, speed}}.
-#include "load/PathChunk.h"
+#include "load/internal/PathChunk.h"
 
 #include "world/Path.h"
 

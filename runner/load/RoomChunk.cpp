@@ -1,7 +1,7 @@
 // The ROOM chunk: its damage rule, the reader that fills the room list, and the
 // reading of one room definition from its entry. Instance and tile records are
 // used in place; only the lists of pointers to them are allocated.
-#include "load/RoomChunk.h"
+#include "load/internal/RoomChunk.h"
 
 #include "world/RoomList.h"
 
@@ -12,8 +12,8 @@
 #include "core/NumberConversion.h"
 #include "core/TaggedValue.h"
 #include "resources/Background.h"
-#include "load/ChunkRegions.h"
-#include "load/ContainerCheck.h"
+#include "load/internal/ChunkRegions.h"
+#include "load/internal/ContainerCheck.h"
 #include "world/GameHeader.h"
 #include "world/PhysicsLink.h"
 

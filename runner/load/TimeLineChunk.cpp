@@ -1,9 +1,9 @@
 // The TMLN chunk: its check before anything is read, and its reader.
-#include "load/TimeLineChunk.h"
+#include "load/internal/TimeLineChunk.h"
 
 #include "core/Console.h"
 #include "core/ContainerFormat.h"
-#include "load/ContainerCheck.h"
+#include "load/internal/ContainerCheck.h"
 #include "world/EventCode.h"
 #include "world/TimeLine.h"
 

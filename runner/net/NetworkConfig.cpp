@@ -1,4 +1,4 @@
-#include "net/NetworkConfig.h"
+#include "net/internal/NetworkConfig.h"
 
 #include "net/PacketReader.h"
 

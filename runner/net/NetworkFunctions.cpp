@@ -6,7 +6,7 @@
 #include "core/TaggedValue.h"
 #include "ds/Buffer.h"
 #include "ds/BufferHandles.h"
-#include "net/NetworkConfig.h"
+#include "net/internal/NetworkConfig.h"
 #include "net/NetworkServer.h"
 #include "net/NetworkSlots.h"
 #include "net/Socket.h"

@@ -5,7 +5,7 @@
 #include "net/NetProtocol.h"
 #include "net/NetworkSlots.h"
 #include "net/Socket.h"
-#include "net/SocketErrors.h"
+#include "net/internal/SocketErrors.h"
 #include "core/HookCensus.h"
 
 #include <arpa/inet.h>

@@ -4,10 +4,10 @@
 #include "ds/Buffer.h"
 #include "ds/BufferHandles.h"
 #include "net/NetProtocol.h"
-#include "net/NetworkConfig.h"
+#include "net/internal/NetworkConfig.h"
 #include "net/NetworkServer.h"
 #include "net/NetworkSlots.h"
-#include "net/SocketErrors.h"
+#include "net/internal/SocketErrors.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "net/SocketErrors.h"
+#include "net/internal/SocketErrors.h"
 
 #include "core/Console.h"
 

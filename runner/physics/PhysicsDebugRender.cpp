@@ -1,6 +1,6 @@
 // The debug views: the library's whole-world drawing through our drawer, and
 // one body's fixtures and joints drawn directly.
-#include "physics/PhysicsDebugRender.h"
+#include "physics/internal/PhysicsDebugRender.h"
 
 #include "physics/InstanceBody.h"
 #include "graphics/Primitives.h"

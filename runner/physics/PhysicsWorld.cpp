@@ -5,7 +5,7 @@
 #include "core/HookCensus.h"
 #include "physics/InstanceBody.h"
 #include "physics/PhysicsAssert.h"
-#include "physics/PhysicsDebugRender.h"
+#include "physics/internal/PhysicsDebugRender.h"
 #include "physics/PhysicsJoints.h"
 #include "physics/PhysicsParticles.h"
 #include "physics/PhysicsServices.h"

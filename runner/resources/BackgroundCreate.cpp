@@ -17,8 +17,8 @@
 #include "graphics/Textures.h"
 #include "net/HttpRequests.h"
 #include "resources/Background.h"
-#include "resources/BitmapTexture.h"
-#include "resources/ImageDownload.h"
+#include "resources/internal/BitmapTexture.h"
+#include "resources/internal/ImageDownload.h"
 
 namespace {
 

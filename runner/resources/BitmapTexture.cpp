@@ -1,4 +1,4 @@
-#include "resources/BitmapTexture.h"
+#include "resources/internal/BitmapTexture.h"
 
 #include "graphics/Textures.h"
 #include "resources/Bitmap32.h"

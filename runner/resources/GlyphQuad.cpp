@@ -1,4 +1,4 @@
-#include "resources/GlyphQuad.h"
+#include "resources/internal/GlyphQuad.h"
 
 #include "core/ContainerFormat.h"
 

@@ -1,4 +1,4 @@
-#include "resources/ImageDownload.h"
+#include "resources/internal/ImageDownload.h"
 
 #include "ds/AsyncRequests.h"
 #include "ds/DsResultMaps.h"

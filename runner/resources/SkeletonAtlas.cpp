@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "resources/SkeletonData.h"
-#include "resources/SkeletonFiles.h"
+#include "resources/internal/SkeletonFiles.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "resources/SkeletonFiles.h"
+#include "resources/internal/SkeletonFiles.h"
 
 #include "core/GameFiles.h"
 #include "core/MemoryManager.h"

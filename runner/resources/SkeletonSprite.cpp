@@ -10,7 +10,7 @@
 #include "core/NumberConversion.h"
 #include "ds/DsList.h"
 #include "ds/DsMap.h"
-#include "resources/SkeletonFiles.h"
+#include "resources/internal/SkeletonFiles.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "net/HttpRequests.h"
 #include "resources/Sprite.h"
 #include "resources/SkeletonSprite.h"
-#include "resources/ImageDownload.h"
+#include "resources/internal/ImageDownload.h"
 
 namespace {
 

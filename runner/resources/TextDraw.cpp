@@ -10,7 +10,7 @@
 #include "graphics/TimingBars.h"
 #include "graphics/Textures.h"
 #include "resources/SpriteDraw.h"
-#include "resources/GlyphQuad.h"
+#include "resources/internal/GlyphQuad.h"
 #include "resources/Sprite.h"
 #include "resources/TextLayout.h"
 

@@ -1,7 +1,7 @@
 #include "store/DedovClient.h"
 
 #include "core/Console.h"
-#include "store/DedovModules.h"
+#include "store/internal/DedovModules.h"
 #include "core/HookCensus.h"
 
 #include <dlfcn.h>

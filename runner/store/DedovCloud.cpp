@@ -1,9 +1,9 @@
-#include "store/DedovCloud.h"
+#include "store/internal/DedovCloud.h"
 
 #include "core/Console.h"
 #include "core/GameFiles.h"
 #include "store/DedovClient.h"
-#include "store/DedovModules.h"
+#include "store/internal/DedovModules.h"
 
 #include <cstdio>
 #include <cstring>

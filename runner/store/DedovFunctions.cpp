@@ -3,11 +3,11 @@
 #include "code/BuiltinFunctions.h"
 #include "core/TaggedValue.h"
 #include "store/DedovClient.h"
-#include "store/DedovCloud.h"
-#include "store/DedovLeaderboards.h"
-#include "store/DedovUserQueries.h"
-#include "store/DedovUserStats.h"
-#include "store/DedovWorkshop.h"
+#include "store/internal/DedovCloud.h"
+#include "store/internal/DedovLeaderboards.h"
+#include "store/internal/DedovUserQueries.h"
+#include "store/internal/DedovUserStats.h"
+#include "store/internal/DedovWorkshop.h"
 
 #include <cmath>
 #include <cstring>

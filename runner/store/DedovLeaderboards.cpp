@@ -1,4 +1,4 @@
-#include "store/DedovLeaderboards.h"
+#include "store/internal/DedovLeaderboards.h"
 
 #include "code/EventNumbers.h"
 #include "core/Base64.h"

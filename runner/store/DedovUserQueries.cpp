@@ -1,9 +1,9 @@
-#include "store/DedovUserQueries.h"
+#include "store/internal/DedovUserQueries.h"
 
 #include "core/Console.h"
 #include "core/GameFiles.h"
 #include "store/DedovClient.h"
-#include "store/DedovModules.h"
+#include "store/internal/DedovModules.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "store/DedovUserStats.h"
+#include "store/internal/DedovUserStats.h"
 
 #include "core/Console.h"
 #include "store/DedovClient.h"
-#include "store/DedovLeaderboards.h"
-#include "store/DedovModules.h"
+#include "store/internal/DedovLeaderboards.h"
+#include "store/internal/DedovModules.h"
 
 namespace {
 

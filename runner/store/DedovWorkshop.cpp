@@ -1,4 +1,4 @@
-#include "store/DedovWorkshop.h"
+#include "store/internal/DedovWorkshop.h"
 
 #include "code/EventNumbers.h"
 #include "core/Console.h"
@@ -7,7 +7,7 @@
 #include "ds/AsyncRequests.h"
 #include "ds/DsResultMaps.h"
 #include "store/DedovClient.h"
-#include "store/DedovModules.h"
+#include "store/internal/DedovModules.h"
 
 #include <sys/stat.h>
 

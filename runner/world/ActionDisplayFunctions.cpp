@@ -31,7 +31,7 @@
 #include "world/HighScoreFunctions.h"
 #include "world/LiveInstance.h"
 #include "world/Room.h"
-#include "world/RunCommands.h"
+#include "world/internal/RunCommands.h"
 #include "world/WorldBuiltinArgs.h"
 
 #include <cmath>

@@ -5,7 +5,7 @@
 #include "files/ServiceCallbacks.h"
 #include "net/HttpRequests.h"
 #include "world/EventDispatch.h"
-#include "world/EventStages.h"
+#include "world/internal/EventStages.h"
 #include "world/GameGlobals.h"
 
 #include <unordered_set>

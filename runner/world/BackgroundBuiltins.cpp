@@ -1,4 +1,4 @@
-#include "world/BackgroundBuiltins.h"
+#include "world/internal/BackgroundBuiltins.h"
 
 #include "code/RuntimeError.h"
 #include "core/Console.h"
@@ -6,7 +6,7 @@
 #include "core/TaggedValue.h"
 #include "resources/Background.h"
 #include "resources/BackgroundCreate.h"
-#include "world/ImageCapture.h"
+#include "world/internal/ImageCapture.h"
 #include "world/WorldBuiltinArgs.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "world/EventStages.h"
+#include "world/internal/EventStages.h"
 
 #include "code/EventNumbers.h"
 #include "code/Profiler.h"

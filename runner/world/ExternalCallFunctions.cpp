@@ -1,4 +1,4 @@
-#include "world/ExternalCallFunctions.h"
+#include "world/internal/ExternalCallFunctions.h"
 
 #include "code/ArgReaders.h"
 #include "code/BuiltinFunctions.h"

@@ -1,7 +1,7 @@
 // The six geometric tests: points and rectangles against rectangles,
 // triangles and circles. Arguments become 32-bit floats; arithmetic runs in
 // double with the named intermediates stored as floats.
-#include "world/MotionFunctionRows.h"
+#include "world/internal/MotionFunctionRows.h"
 
 #include "core/TaggedValue.h"
 #include "world/WorldBuiltinArgs.h"

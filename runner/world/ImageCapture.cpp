@@ -1,4 +1,4 @@
-#include "world/ImageCapture.h"
+#include "world/internal/ImageCapture.h"
 
 #include <algorithm>
 #include <vector>

@@ -7,7 +7,7 @@
 #include "core/Timer.h"
 #include "resources/SpriteQueries.h"
 #include "world/InstanceLifecycle.h"
-#include "world/MotionFunctionRows.h"
+#include "world/internal/MotionFunctionRows.h"
 #include "world/RoomList.h"
 #include "world/RoomTransition.h"
 #include "world/SavedGame.h"

@@ -7,7 +7,7 @@
 #include "resources/SpriteQueries.h"
 #include "world/ObjectType.h"
 #include "world/PhysicsLink.h"
-#include "world/PhysicsFixtureDef.h"
+#include "world/internal/PhysicsFixtureDef.h"
 #include "world/Room.h"
 
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "world/InstanceSaveRecord.h"
+#include "world/internal/InstanceSaveRecord.h"
 
 #include "code/CompiledGameBinding.h"
 #include "core/Console.h"

@@ -17,7 +17,7 @@
 #include "world/CommandLine.h"
 #include "world/EventContext.h"
 #include "world/EventDispatch.h"
-#include "world/ExternalCallFunctions.h"
+#include "world/internal/ExternalCallFunctions.h"
 #include "world/GameHeader.h"
 #include "world/LiveInstance.h"
 #include "world/ObjectType.h"

@@ -1,4 +1,4 @@
-#include "world/MotionCommands.h"
+#include "world/internal/MotionCommands.h"
 
 #include "core/NumberConversion.h"
 #include "core/Random.h"

@@ -1,11 +1,11 @@
 // The motion, path-starting and collision-query rows of the "Game.." family.
-#include "world/MotionFunctionRows.h"
+#include "world/internal/MotionFunctionRows.h"
 
 #include "code/BuiltinFunctions.h"
 #include "core/TaggedValue.h"
 #include "world/Collision.h"
 #include "world/InstanceLifecycle.h"
-#include "world/MotionCommands.h"
+#include "world/internal/MotionCommands.h"
 #include "world/WorldBuiltinArgs.h"
 
 namespace {

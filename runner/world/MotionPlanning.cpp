@@ -1,4 +1,4 @@
-#include "world/MotionPlanning.h"
+#include "world/internal/MotionPlanning.h"
 
 #include "world/Collision.h"
 #include "world/InstanceLifecycle.h"

@@ -1,11 +1,11 @@
 // The motion-planning and motion-planning grid rows of the "Game.." family.
-#include "world/MotionFunctionRows.h"
+#include "world/internal/MotionFunctionRows.h"
 
 #include "code/RuntimeError.h"
 #include "core/TaggedValue.h"
 #include "world/InstanceLifecycle.h"
 #include "world/MotionGrid.h"
-#include "world/MotionPlanning.h"
+#include "world/internal/MotionPlanning.h"
 #include "world/ObjectType.h"
 #include "world/Path.h"
 #include "world/Room.h"

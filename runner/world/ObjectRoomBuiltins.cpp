@@ -1,4 +1,4 @@
-#include "world/ObjectRoomBuiltins.h"
+#include "world/internal/ObjectRoomBuiltins.h"
 
 #include <cmath>
 

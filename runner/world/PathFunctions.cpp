@@ -5,7 +5,7 @@
 #include "code/RuntimeError.h"
 #include "code/StringResult.h"
 #include "core/TaggedValue.h"
-#include "world/MotionFunctionRows.h"
+#include "world/internal/MotionFunctionRows.h"
 #include "world/Path.h"
 #include "world/WorldBuiltinArgs.h"
 

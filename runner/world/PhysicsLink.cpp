@@ -12,7 +12,7 @@
 #include "world/LiveInstance.h"
 #include "world/ObjectLists.h"
 #include "world/ObjectType.h"
-#include "world/PhysicsFixtureDef.h"
+#include "world/internal/PhysicsFixtureDef.h"
 #include "world/Room.h"
 
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "world/RunCommands.h"
+#include "world/internal/RunCommands.h"
 
 #include "code/RuntimeError.h"
 

@@ -12,7 +12,7 @@
 #include "world/GameGlobals.h"
 #include "world/GameHeader.h"
 #include "world/InstanceFunctions.h"
-#include "world/InstanceSaveRecord.h"
+#include "world/internal/InstanceSaveRecord.h"
 #include "world/ObjectType.h"
 #include "world/PendingLists.h"
 #include "world/Room.h"

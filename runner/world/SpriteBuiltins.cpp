@@ -1,4 +1,4 @@
-#include "world/SpriteBuiltins.h"
+#include "world/internal/SpriteBuiltins.h"
 
 #include <vector>
 
@@ -8,7 +8,7 @@
 #include "core/TaggedValue.h"
 #include "resources/Sprite.h"
 #include "world/BuiltinVariableServices.h"
-#include "world/ImageCapture.h"
+#include "world/internal/ImageCapture.h"
 #include "world/LiveInstance.h"
 #include "world/Room.h"
 #include "resources/SpriteCreate.h"

@@ -10,7 +10,7 @@
 #include "resources/Sprite.h"
 #include "resources/BackgroundDraw.h"
 #include "world/DrawingFunctionGroups.h"
-#include "world/DrawingWorldArgs.h"
+#include "world/internal/DrawingWorldArgs.h"
 #include "world/LiveInstance.h"
 #include "world/Room.h"
 #include "world/SkeletonDraw.h"

@@ -14,7 +14,7 @@
 #include "world/AsyncDelivery.h"
 #include "world/BuiltinVariableServices.h"
 #include "world/EventDispatch.h"
-#include "world/EventStages.h"
+#include "world/internal/EventStages.h"
 #include "world/FrameTiming.h"
 #include "world/GameOptions.h"
 #include "world/InstanceLifecycle.h"
@@ -25,7 +25,7 @@
 #include "world/RoomDrawEvents.h"
 #include "world/SavedGame.h"
 #include "world/TimeLine.h"
-#include "world/WorldConsistency.h"
+#include "world/internal/WorldConsistency.h"
 
 #include <vector>
 

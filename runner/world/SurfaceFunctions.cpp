@@ -16,9 +16,9 @@
 #include "graphics/Textures.h"
 #include "input/ViewTransform.h"
 #include "world/DrawingFunctionGroups.h"
-#include "world/DrawingWorldArgs.h"
+#include "world/internal/DrawingWorldArgs.h"
 #include "world/RoomDraw.h"
-#include "world/RunCommands.h"
+#include "world/internal/RunCommands.h"
 
 namespace {
 

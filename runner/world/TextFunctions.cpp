@@ -4,7 +4,7 @@
 #include "resources/Font.h"
 #include "resources/TextLayout.h"
 #include "world/DrawingFunctionGroups.h"
-#include "world/DrawingWorldArgs.h"
+#include "world/internal/DrawingWorldArgs.h"
 #include "resources/TextDraw.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "world/WorldConsistency.h"
+#include "world/internal/WorldConsistency.h"
 
 #include "world/LiveInstance.h"
 #include "world/ObjectType.h"

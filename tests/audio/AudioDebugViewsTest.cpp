@@ -3,9 +3,9 @@
 // the timeline's bound and pruning.
 #include "AudioTestSupport.h"
 
-#include "audio/AudioDebug.h"
+#include "audio/internal/AudioDebug.h"
 #include "audio/AudioDebugViews.h"
-#include "audio/AudioSyncGroups.h"
+#include "audio/internal/AudioSyncGroups.h"
 #include "core/Timer.h"
 
 #include <chrono>

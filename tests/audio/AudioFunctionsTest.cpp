@@ -9,7 +9,7 @@
 #include "AudioEventMaps.h"
 #include "audio/CdAudio.h"
 #include "audio/MciDevice.h"
-#include "audio/MediaCommandDevice.h"
+#include "audio/internal/MediaCommandDevice.h"
 #include "core/GameFiles.h"
 #include "support/TempFolder.h"
 

@@ -3,7 +3,7 @@
 #include "AudioEventMaps.h"
 #include "AudioTestSupport.h"
 
-#include "audio/AudioBuiltinTable.h"
+#include "audio/internal/AudioBuiltinTable.h"
 #include "core/ContainerFormat.h"
 #include "core/GameFiles.h"
 #include "packer/ContainerWriter.h"

@@ -2,9 +2,9 @@
 // is logged and everything answers as refused; the legacy switch refuses too.
 #include "AudioTestSupport.h"
 
-#include "audio/AudioEmitters.h"
-#include "audio/AudioGain.h"
-#include "audio/AudioSyncGroups.h"
+#include "audio/internal/AudioEmitters.h"
+#include "audio/internal/AudioGain.h"
+#include "audio/internal/AudioSyncGroups.h"
 
 #include <AL/alut.h>
 

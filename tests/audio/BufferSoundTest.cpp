@@ -3,9 +3,9 @@
 #include "AudioEventMaps.h"
 #include "AudioTestSupport.h"
 
-#include "audio/AudioBufferSounds.h"
-#include "audio/AudioGain.h"
-#include "audio/AudioRecording.h"
+#include "audio/internal/AudioBufferSounds.h"
+#include "audio/internal/AudioGain.h"
+#include "audio/internal/AudioRecording.h"
 #include "code/ErrorState.h"
 #include "ds/Buffer.h"
 #include "ds/BufferHandles.h"

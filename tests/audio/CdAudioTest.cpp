@@ -1,7 +1,7 @@
 // The CD commands: their texts, and what the cd_* operations send to a device
 // standing in for the command interface.
 #include "audio/CdAudio.h"
-#include "audio/MediaCommandDevice.h"
+#include "audio/internal/MediaCommandDevice.h"
 #include "core/Console.h"
 #include "support/CapturingConsole.h"
 

@@ -3,9 +3,9 @@
 #include "AudioEventMaps.h"
 #include "AudioTestSupport.h"
 
-#include "audio/AudioEmitters.h"
-#include "audio/AudioGain.h"
-#include "audio/AudioListener.h"
+#include "audio/internal/AudioEmitters.h"
+#include "audio/internal/AudioGain.h"
+#include "audio/internal/AudioListener.h"
 
 namespace {
 

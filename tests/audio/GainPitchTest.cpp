@@ -1,8 +1,8 @@
 // Gain, pitch, fades, length and track position.
 #include "AudioTestSupport.h"
 
-#include "audio/AudioEmitters.h"
-#include "audio/AudioGain.h"
+#include "audio/internal/AudioEmitters.h"
+#include "audio/internal/AudioGain.h"
 
 namespace {
 

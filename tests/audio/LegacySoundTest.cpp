@@ -4,10 +4,10 @@
 #include "AudioTestSupport.h"
 
 #include "audio/AudioFunctions.h"
-#include "audio/LegacyMusic.h"
+#include "audio/internal/LegacyMusic.h"
 #include "audio/LegacySounds.h"
 #include "audio/MciDevice.h"
-#include "audio/MediaCommandDevice.h"
+#include "audio/internal/MediaCommandDevice.h"
 #include "audio/SoundChunks.h"
 #include "audio/SoundResourceFunctions.h"
 #include "code/BuiltinFunctions.h"

@@ -6,10 +6,10 @@
 #include "Mp3TestFiles.h"
 
 #include "audio/CdAudio.h"
-#include "audio/LegacyMusic.h"
+#include "audio/internal/LegacyMusic.h"
 #include "audio/LegacySounds.h"
 #include "audio/MciDevice.h"
-#include "audio/MediaCommandDevice.h"
+#include "audio/internal/MediaCommandDevice.h"
 #include "core/GameFiles.h"
 
 #include <chrono>

@@ -2,7 +2,7 @@
 // through ALUT, and the refusals of the decoder.
 #include "AudioTestSupport.h"
 
-#include "audio/AudioGain.h"
+#include "audio/internal/AudioGain.h"
 #include "audio/OggDecode.h"
 
 namespace {

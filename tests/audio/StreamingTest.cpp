@@ -3,9 +3,9 @@
 // step waits until the worker has had its turn.
 #include "AudioTestSupport.h"
 
-#include "audio/AudioGain.h"
-#include "audio/AudioStreams.h"
-#include "audio/OggStreaming.h"
+#include "audio/internal/AudioGain.h"
+#include "audio/internal/AudioStreams.h"
+#include "audio/internal/OggStreaming.h"
 #include "core/GameFiles.h"
 
 #include <filesystem>

@@ -2,8 +2,8 @@
 // heard through the loopback device.
 #include "AudioTestSupport.h"
 
-#include "audio/AudioGain.h"
-#include "audio/AudioSyncGroups.h"
+#include "audio/internal/AudioGain.h"
+#include "audio/internal/AudioSyncGroups.h"
 
 #include <chrono>
 #include <thread>

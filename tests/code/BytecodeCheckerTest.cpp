@@ -7,9 +7,9 @@
 #include "code/BytecodeChecker.h"
 #include "code/CodeRun.h"
 #include "code/CodeTestSupport.h"
-#include "code/CodeTokens.h"
+#include "code/internal/CodeTokens.h"
 #include "code/ScriptTestSupport.h"
-#include "code/VMWriteBuffer.h"
+#include "code/internal/VMWriteBuffer.h"
 
 #include <string>
 #include <vector>

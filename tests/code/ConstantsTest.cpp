@@ -1,5 +1,5 @@
 #include "code/Constants.h"
-#include "code/ServiceConstants.h"
+#include "code/internal/ServiceConstants.h"
 #include "support/CapturingConsole.h"
 #include "core/TaggedValue.h"
 #include "resources/Sprite.h"

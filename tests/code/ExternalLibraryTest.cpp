@@ -8,7 +8,7 @@
 #include "core/GameFiles.h"
 #include "ds/DsMap.h"
 #include "ds/DsResultMaps.h"
-#include "world/ExternalCallFunctions.h"
+#include "world/internal/ExternalCallFunctions.h"
 
 #include <array>
 #include <string>

@@ -2,7 +2,7 @@
 // (fatal: the process would end) and of the tree interpreter (the run fails),
 // and deep recursion, which ends in an error instead of a crash.
 #include "code/ScriptTestSupport.h"
-#include "code/VMLocalsPool.h"
+#include "code/internal/VMLocalsPool.h"
 #include "support/CapturingConsole.h"
 
 #include <regex>

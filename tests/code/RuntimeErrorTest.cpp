@@ -1,6 +1,6 @@
 #include "code/Code.h"
 #include "code/RuntimeError.h"
-#include "code/VMInstructions.h"
+#include "code/internal/VMInstructions.h"
 #include "code/VariableNames.h"
 #include "core/ProcessExit.h"
 #include "support/CapturingConsole.h"

@@ -6,7 +6,7 @@
 #include "code/CodeTestSupport.h"
 #include "core/DataStream.h"
 #include "core/MemoryManager.h"
-#include "core/Scramble.h"
+#include "core/internal/Scramble.h"
 #include "core/TaggedValue.h"
 #include "support/CapturingConsole.h"
 

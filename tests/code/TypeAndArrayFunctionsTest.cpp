@@ -1,5 +1,5 @@
 // The type tests and the array built-ins, called through the built-in table.
-#include "code/TypeAndArrayFunctions.h"
+#include "code/internal/TypeAndArrayFunctions.h"
 #include "code/BuiltinCallTestSupport.h"
 #include "code/CompiledGameTestSupport.h"
 #include "gtest/gtest.h"

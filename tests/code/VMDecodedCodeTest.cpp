@@ -3,15 +3,15 @@
 // runs of instructions, which fall back to their instructions one by one where
 // the values are not the reals they expect.
 #include "code/Bytecode.h"
-#include "code/CodeTokens.h"
-#include "code/InterpreterVariables.h"
+#include "code/internal/CodeTokens.h"
+#include "code/internal/InterpreterVariables.h"
 #include "code/InterpreterWorld.h"
 #include "code/VariableNames.h"
 #include "code/ScriptTestSupport.h"
 #include "code/VMDebugHooks.h"
 #include "code/VMDecodedCode.h"
-#include "code/VMFastPaths.h"
-#include "code/VMWriteBuffer.h"
+#include "code/internal/VMFastPaths.h"
+#include "code/internal/VMWriteBuffer.h"
 
 #include <limits>
 #include <string>

@@ -1,6 +1,6 @@
 // The code generator's output block: words appended, doubling growth, and the
 // byte forms of the operand writers.
-#include "code/VMWriteBuffer.h"
+#include "code/internal/VMWriteBuffer.h"
 
 #include "gtest/gtest.h"
 

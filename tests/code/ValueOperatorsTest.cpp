@@ -1,10 +1,10 @@
 // The operators on values that folding and the tree interpreter use: results,
 // messages, and the run-time rules that match the bytecode.
 #include "code/Code.h"
-#include "code/CodeTokens.h"
+#include "code/internal/CodeTokens.h"
 #include "code/ErrorState.h"
 #include "code/RuntimeError.h"
-#include "code/ValueOperators.h"
+#include "code/internal/ValueOperators.h"
 #include "core/TaggedValue.h"
 
 #include "gtest/gtest.h"

@@ -7,7 +7,7 @@
 #include "code/ScriptTestSupport.h"
 #include "code/VMInterpreter.h"
 #include "code/VMStrings.h"
-#include "code/VMWriteBuffer.h"
+#include "code/internal/VMWriteBuffer.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "core/Console.h"
 #include "core/DataStream.h"
 #include "core/MemoryManager.h"
-#include "core/Scramble.h"
+#include "core/internal/Scramble.h"
 #include "core/GameFiles.h"
 
 #include "gtest/gtest.h"

@@ -4,7 +4,7 @@
 #include "DebuggerWatchSupport.h"
 
 #include "platform/DialogHost.h"
-#include "app/DialogFunctions.h"
+#include "app/internal/DialogFunctions.h"
 #include "support/ScriptedWindowSystem.h"
 
 #include <atomic>

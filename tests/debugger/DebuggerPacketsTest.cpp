@@ -8,10 +8,10 @@
 #include "graphics/Textures.h"
 #include "packer/ContainerWriter.h"
 #include "load/DebugInfo.h"
-#include "debugger/DebuggerCommands.h"
+#include "debugger/internal/DebuggerCommands.h"
 #include "world/RoomList.h"
 #include "world/VariableAccess.h"
-#include "debugger/DebuggerRecords.h"
+#include "debugger/internal/DebuggerRecords.h"
 
 using namespace dbgtest;
 

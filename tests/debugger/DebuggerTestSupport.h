@@ -14,7 +14,7 @@
 #include "ds/DsResultMaps.h"
 #include "ds/DsStackQueue.h"
 #include "net/NetProtocol.h"
-#include "net/NetworkConfig.h"
+#include "net/internal/NetworkConfig.h"
 #include "net/NetworkServer.h"
 #include "net/NetworkSlots.h"
 #include "support/CapturingConsole.h"

@@ -3,9 +3,9 @@
 // that fails, and the pooled locals used when nothing is stopped.
 #include "DebuggerWatchSupport.h"
 
-#include "code/CodeTokens.h"
+#include "code/internal/CodeTokens.h"
 #include "code/ErrorState.h"
-#include "code/VMLocalsPool.h"
+#include "code/internal/VMLocalsPool.h"
 #include "code/VMStrings.h"
 
 #include <thread>

@@ -2,7 +2,7 @@
 #include "code/EventNumbers.h"
 #include "ds/AsyncRequests.h"
 #include "ds/DsResultMaps.h"
-#include "files/CloudResult.h"
+#include "files/internal/CloudResult.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The text, binary and legacy file built-ins over buffered files and the path
 // rules.
 #include "FilesTestSupport.h"
-#include "files/FileSlots.h"
+#include "files/internal/FileSlots.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // GUI layer's size, the pause frame, digests, the locale and the neutral answers.
 #include "FilesTestSupport.h"
 #include "ds/DsResultMaps.h"
-#include "files/PlatformServices.h"
+#include "files/internal/PlatformServices.h"
 #include "app/Startup.h"
 #include "files/ServiceFunctions.h"
 #include "input/InputFunctions.h"

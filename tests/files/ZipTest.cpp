@@ -5,7 +5,7 @@
 #include "core/Console.h"
 #include "core/ProcessExit.h"
 #include "core/SaveArea.h"
-#include "files/ZipArchive.h"
+#include "files/internal/ZipArchive.h"
 #include "files/ZipFunctions.h"
 #include "support/BuiltinCallByName.h"
 #include "support/CapturingConsole.h"

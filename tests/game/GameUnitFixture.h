@@ -19,7 +19,7 @@
 #include "core/Timer.h"
 #include "core/SaveArea.h"
 #include "files/FileFunctions.h"
-#include "files/FileSlots.h"
+#include "files/internal/FileSlots.h"
 #include "gtest/gtest.h"
 #include "resources/Sprite.h"
 #include "support/CapturingConsole.h"

@@ -13,7 +13,7 @@
 #include "code/EventNumbers.h"
 #include "core/Random.h"
 #include "world/EventCode.h"
-#include "world/EventStages.h"
+#include "world/internal/EventStages.h"
 #include "world/InstanceLifecycle.h"
 #include "world/ObjectLists.h"
 #include "world/ResourceFunctions.h"

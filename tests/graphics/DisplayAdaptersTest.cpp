@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "graphics/DisplayAdapters.h"
+#include "graphics/internal/DisplayAdapters.h"
 #include "support/CapturingConsole.h"
 
 namespace {

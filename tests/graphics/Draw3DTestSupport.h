@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "DrawingTestSupport.h"
-#include "graphics/Lights.h"
+#include "graphics/internal/Lights.h"
 #include "graphics/Models.h"
 #include "graphics/Primitives3D.h"
 

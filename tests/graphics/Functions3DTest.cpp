@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "graphics/TransformStack.h"
+#include "graphics/internal/TransformStack.h"
 #include "support/RegisteredRows.h"
 
 namespace {

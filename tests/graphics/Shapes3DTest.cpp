@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "graphics/Shapes3D.h"
+#include "graphics/internal/Shapes3D.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "ds/DsMap.h"
 #include "ds/DsResultMaps.h"
 #include "net/NetProtocol.h"
-#include "net/NetworkConfig.h"
+#include "net/internal/NetworkConfig.h"
 #include "net/NetworkFunctions.h"
 #include "net/NetworkServer.h"
 #include "net/NetworkSlots.h"

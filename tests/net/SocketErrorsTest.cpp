@@ -1,7 +1,7 @@
 // Socket failures as the runner reports them: errno and name-lookup failures
 // mapped to the classic socket error numbers, and the console line of each.
 #include "net/Socket.h"
-#include "net/SocketErrors.h"
+#include "net/internal/SocketErrors.h"
 #include "support/CapturingConsole.h"
 
 #include "gtest/gtest.h"

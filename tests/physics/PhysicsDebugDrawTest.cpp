@@ -4,7 +4,7 @@
 #include "graphics/DrawingTestSupport.h"
 
 #include "physics/InstanceBody.h"
-#include "physics/PhysicsDebugRender.h"
+#include "physics/internal/PhysicsDebugRender.h"
 #include "physics/PhysicsFixture.h"
 #include "physics/PhysicsJoints.h"
 #include "physics/PhysicsWorld.h"

@@ -1,9 +1,9 @@
 #include "PhysicsTestSupport.h"
 
 #include "physics/InstanceBody.h"
-#include "physics/PhysicsDebugRender.h"
+#include "physics/internal/PhysicsDebugRender.h"
 #include "world/PhysicsLink.h"
-#include "debugger/DebuggerRecords.h"
+#include "debugger/internal/DebuggerRecords.h"
 #include "graphics/DrawState.h"
 #include "graphics/GraphicsDevice.h"
 #include "graphics/Primitives.h"

@@ -1,6 +1,6 @@
 // Glyph quads of texture fonts: corners and texture coordinates widened by the
 // texel margin, plain, scaled and rotated, with and without a page entry.
-#include "resources/GlyphQuad.h"
+#include "resources/internal/GlyphQuad.h"
 
 #include "gtest/gtest.h"
 

@@ -20,8 +20,8 @@
 #include "support/AsyncDialogDelivery.h"
 #include "support/BuiltinCallByName.h"
 #include "support/CapturingConsole.h"
-#include "app/DialogFunctions.h"
-#include "app/DialogPanelLink.h"
+#include "app/internal/DialogFunctions.h"
+#include "app/internal/DialogPanelLink.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "graphics/Models.h"
 #include "graphics/Primitives.h"
 #include "graphics/Primitives3D.h"
-#include "graphics/Projections3D.h"
-#include "graphics/Shapes3D.h"
+#include "graphics/internal/Projections3D.h"
+#include "graphics/internal/Shapes3D.h"
 #include "graphics/Transforms.h"
 
 namespace {

@@ -22,8 +22,8 @@
 #include "platform/PlatformWindow.h"
 #include "support/BuiltinCallByName.h"
 #include "support/CapturingConsole.h"
-#include "app/DialogFunctions.h"
-#include "app/DialogPanelLink.h"
+#include "app/internal/DialogFunctions.h"
+#include "app/internal/DialogPanelLink.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <SDL.h>
 
-#include "graphics/DisplayAdapters.h"
+#include "graphics/internal/DisplayAdapters.h"
 #include "platform/HeadlessDisplay.h"
 #include "platform/WindowSystem.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/AudioDebug.h"
+#include "audio/internal/AudioDebug.h"
 #include "core/DebugOverlayFlags.h"
 #include "world/CommandLine.h"
 

@@ -11,7 +11,7 @@
 #include "core/SaveArea.h"
 #include "world/CommandLine.h"
 #include "world/LiveInstance.h"
-#include "app/ProcessPaths.h"
+#include "app/internal/ProcessPaths.h"
 
 #include <unistd.h>
 

@@ -8,7 +8,7 @@
 #include "packer/ContainerBytes.h"
 #include "packer/FixtureGame.h"
 #include "graphics/TextureSink.h"
-#include "app/ProcessPaths.h"
+#include "app/internal/ProcessPaths.h"
 #include "app/Startup.h"
 
 #include <cstring>

@@ -3,7 +3,7 @@
 // UGC downloads whose destination goes through the save rules.
 #include "StoreTestSupport.h"
 
-#include "store/DedovWorkshop.h"
+#include "store/internal/DedovWorkshop.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "LifecycleTestSupport.h"
 
 #include "audio/AudioEngine.h"
-#include "audio/LegacyMusic.h"
+#include "audio/internal/LegacyMusic.h"
 #include "audio/LegacySounds.h"
 #include "audio/MciDevice.h"
 #include "core/GameFiles.h"
@@ -39,7 +39,7 @@
 #include "world/EventContext.h"
 #include "world/GameGlobals.h"
 #include "world/HighScoreFunctions.h"
-#include "world/RunCommands.h"
+#include "world/internal/RunCommands.h"
 #include "world/StageInput.h"
 
 #include "StepTestSupport.h"

@@ -3,7 +3,7 @@
 
 #include "graphics/DrawingTestSupport.h"
 #include "resources/Bitmap32.h"
-#include "resources/BitmapTexture.h"
+#include "resources/internal/BitmapTexture.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "core/Random.h"
 #include "world/Collision.h"
 #include "world/InstanceFunctions.h"
-#include "world/MotionCommands.h"
+#include "world/internal/MotionCommands.h"
 #include "world/ObjectType.h"
 #include "world/Path.h"
 

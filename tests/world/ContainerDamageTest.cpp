@@ -4,7 +4,7 @@
 #include "world/FormTestSupport.h"
 #include "world/WordBytesTestSupport.h"
 
-#include "load/ContainerCheck.h"
+#include "load/internal/ContainerCheck.h"
 
 #include <functional>
 

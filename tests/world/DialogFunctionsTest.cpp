@@ -16,7 +16,7 @@
 #include "support/AsyncDialogDelivery.h"
 #include "support/BuiltinCallByName.h"
 #include "support/CapturingConsole.h"
-#include "app/DialogFunctions.h"
+#include "app/internal/DialogFunctions.h"
 #include "world/GameQuit.h"
 #include "world/Room.h"
 

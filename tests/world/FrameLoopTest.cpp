@@ -7,7 +7,7 @@
 #include "code/BuiltinVariableTable.h"
 #include "world/BuiltinVariables.h"
 #include "app/FrameLoop.h"
-#include "app/GameStart.h"
+#include "app/internal/GameStart.h"
 #include "app/ProcessEntry.h"
 #include "world/RoomList.h"
 #include "world/RoomTransition.h"

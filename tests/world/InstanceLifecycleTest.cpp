@@ -4,7 +4,7 @@
 
 #include "world/InstanceLifecycle.h"
 #include "world/InstanceFunctions.h"
-#include "world/WorldConsistency.h"
+#include "world/internal/WorldConsistency.h"
 
 using namespace lifecycle;
 

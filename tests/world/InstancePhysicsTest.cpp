@@ -6,7 +6,7 @@
 #include "support/TestSprites.h"
 #include "world/InstanceLifecycle.h"
 #include "world/PendingLists.h"
-#include "world/PhysicsFixtureDef.h"
+#include "world/internal/PhysicsFixtureDef.h"
 #include "world/PhysicsLink.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 // (de)activations, checked against a simple model of the instances.
 #include "LifecycleTestSupport.h"
 
-#include "world/WorldConsistency.h"
+#include "world/internal/WorldConsistency.h"
 
 #include <cstdint>
 #include <map>

@@ -14,7 +14,7 @@
 #include "world/CommandLine.h"
 #include "world/EventContext.h"
 #include "world/EventDispatch.h"
-#include "world/ExternalCallFunctions.h"
+#include "world/internal/ExternalCallFunctions.h"
 #include "world/MiscFunctions.h"
 #include "world/Room.h"
 #include "world/VariableAccess.h"

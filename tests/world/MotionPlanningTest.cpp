@@ -8,9 +8,9 @@
 #include "support/TestSprites.h"
 #include "world/Collision.h"
 #include "world/InstanceFunctions.h"
-#include "world/MotionCommands.h"
+#include "world/internal/MotionCommands.h"
 #include "world/MotionGrid.h"
-#include "world/MotionPlanning.h"
+#include "world/internal/MotionPlanning.h"
 #include "world/Path.h"
 
 #include <cmath>

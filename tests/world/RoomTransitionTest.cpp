@@ -8,7 +8,7 @@
 #include "graphics/ParticleSystems.h"
 #include "app/FrameLoop.h"
 #include "world/GameGlobals.h"
-#include "app/GameStart.h"
+#include "app/internal/GameStart.h"
 #include "world/InstanceFunctions.h"
 #include "app/ProcessEntry.h"
 #include "world/RoomList.h"

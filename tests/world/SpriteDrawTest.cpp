@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "graphics/DrawingTestSupport.h"
-#include "graphics/TransformStack.h"
+#include "graphics/internal/TransformStack.h"
 #include "resources/Sprite.h"
 #include "resources/SpriteDraw.h"
 

@@ -3,7 +3,7 @@
 // replacement in place, and the glyphs drawn as the sprite's frames.
 #include "code/ErrorState.h"
 #include "graphics/DrawingTestSupport.h"
-#include "graphics/TransformStack.h"
+#include "graphics/internal/TransformStack.h"
 #include "resources/Font.h"
 #include "resources/Sprite.h"
 #include "resources/TextLayout.h"

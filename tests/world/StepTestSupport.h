@@ -15,7 +15,7 @@
 #include "world/AsyncDelivery.h"
 #include "world/BuiltinVariableServices.h"
 #include "world/EventContext.h"
-#include "world/EventStages.h"
+#include "world/internal/EventStages.h"
 #include "world/GameGlobals.h"
 #include "world/GameOptions.h"
 #include "world/ObjectLists.h"

@@ -3,7 +3,7 @@
 // step stops at the first stage after which a structure is broken.
 #include "LifecycleTestSupport.h"
 
-#include "world/WorldConsistency.h"
+#include "world/internal/WorldConsistency.h"
 
 #include <functional>
 #include <memory>

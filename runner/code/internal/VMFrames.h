@@ -11,8 +11,8 @@
 #include "code/Code.h"
 #include "code/Profiler.h"
 #include "code/ScriptArguments.h"
-#include "code/VMInstructions.h"
-#include "code/VMLocalsPool.h"
+#include "code/internal/VMInstructions.h"
+#include "code/internal/VMLocalsPool.h"
 #include "core/Console.h"
 
 namespace vm_frame {

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "code/VMDecodedCode.h"
-#include "code/VMInstructions.h"
-#include "code/VMLocalsPool.h"
+#include "code/internal/VMInstructions.h"
+#include "code/internal/VMLocalsPool.h"
 #include "code/VariableList.h"
 
 #include "core/MemoryManager.h"

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "core/ContainerView.h"
-#include "load/ContainerCheck.h"
+#include "load/internal/ContainerCheck.h"
 
 #include <span>
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/ContainerView.h"
-#include "load/ContainerCheck.h"
+#include "load/internal/ContainerCheck.h"
 
 // OBJT: every object of the chunk into the map (a zero reference leaves its
 // index free, the count still includes it), then the parents are linked. False

@@ -2,7 +2,7 @@
 // dispatch: breakpoints, watches, data-structure writes, the game structure.
 #pragma once
 
-#include "debugger/DebuggerWire.h"
+#include "debugger/internal/DebuggerWire.h"
 
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/ContainerView.h"
-#include "load/ContainerCheck.h"
+#include "load/internal/ContainerCheck.h"
 
 // The check of an OPTN chunk: the words its form reads and the constants'
 // strings inside the container.

@@ -4,7 +4,7 @@
 // data structure, 10 rows of an array, 1024 bytes of a buffer per request.
 #pragma once
 
-#include "debugger/DebuggerWire.h"
+#include "debugger/internal/DebuggerWire.h"
 
 #include <cstdint>
 

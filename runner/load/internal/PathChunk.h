@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/ContainerView.h"
-#include "load/ContainerCheck.h"
+#include "load/internal/ContainerCheck.h"
 
 // The check of a PATH chunk: every entry, its name and its points inside the
 // container.

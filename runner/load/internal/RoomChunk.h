@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/ContainerView.h"
-#include "load/ContainerCheck.h"
+#include "load/internal/ContainerCheck.h"
 
 // The ROOM chunk reader: fills the room list and the room names (the chunk was
 // checked by Room_CheckChunk).

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/ContainerView.h"
-#include "load/ContainerCheck.h"
+#include "load/internal/ContainerCheck.h"
 
 // The check of a header chunk: every word its version reads, its string
 // references and its room order inside the chunk.

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/ContainerView.h"
-#include "load/ContainerCheck.h"
+#include "load/internal/ContainerCheck.h"
 
 // The TMLN chunk: {count, count entry references}. True; a body the container
 // check should have refused gives a console line, no time lines and false.
