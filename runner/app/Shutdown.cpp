@@ -43,24 +43,23 @@
 #include "world/TimeLine.h"
 #include "world/VariableAccess.h"
 
+#include <cstddef>
+
 namespace {
 
-// A shutdown step: its name and its routine. A step with nothing to free here
-// keeps its place in the order, with the reason it is empty.
+// A shutdown step of a fixed order: its name and its routine.
 struct Finaliser {
+    constexpr Finaliser(const char* label, void (*routine)()) : name(label), run(routine) {}
+    // A step with nothing to do keeps its place and says why it is empty; a
+    // null routine without a reason does not compile.
+    constexpr Finaliser(const char* label, std::nullptr_t, const char* why) : name(label), emptyBecause(why) {}
+    Finaliser(const char* label, std::nullptr_t) = delete;
+
     const char* name;
-    void (*run)();
+    void (*run)() = nullptr;
     const char* emptyBecause = nullptr;
 };
 
-// Every step without a routine says why it is empty.
-template <size_t N>
-constexpr bool EveryEmptyStepSaysWhy(const Finaliser (&steps)[N]) {
-    for (const Finaliser& step : steps) {
-        if (step.run == nullptr && (step.emptyBecause == nullptr || step.emptyBecause[0] == '\0')) return false;
-    }
-    return true;
-}
 
 // The live rooms and definitions go, and so does what the stand-in room read
 // before the first room kept (a caption set by game code, for one).
@@ -156,7 +155,6 @@ constexpr Finaliser kFinalisers[] = {
     {"Graphics_Shutdown", &Graphics_Shutdown},
     {"window and platform", &CloseWindowAndPlatform},
 };
-static_assert(EveryEmptyStepSaysWhy(kFinalisers));
 static_assert(std::size(kFinalisers) == 36);
 
 }  // namespace

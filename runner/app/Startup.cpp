@@ -58,6 +58,7 @@
 #include "app/internal/WindowInputSource.h"
 #include "world/VariableAccess.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <ctime>
 
@@ -65,23 +66,18 @@ namespace {
 
 int64_t g_StartTime = 0;
 
-// A step of a fixed order; a null routine is a subsystem that comes later.
-// A start-up step: its label and its routine. A step with nothing to do here
-// keeps its place in the order, with the reason it is empty.
+// A start-up step of a fixed order: its label and its routine.
 struct InitStep {
+    constexpr InitStep(const char* label, void (*routine)()) : name(label), run(routine) {}
+    // A step with nothing to do keeps its place and says why it is empty; a
+    // null routine without a reason does not compile.
+    constexpr InitStep(const char* label, std::nullptr_t, const char* why) : name(label), emptyBecause(why) {}
+    InitStep(const char* label, std::nullptr_t) = delete;
+
     const char* name;
-    void (*run)();
+    void (*run)() = nullptr;
     const char* emptyBecause = nullptr;
 };
-
-// Every step without a routine says why it is empty.
-template <size_t N>
-constexpr bool EveryEmptyStepSaysWhy(const InitStep (&steps)[N]) {
-    for (const InitStep& step : steps) {
-        if (step.run == nullptr && (step.emptyBecause == nullptr || step.emptyBecause[0] == '\0')) return false;
-    }
-    return true;
-}
 
 // The start of a pass also forgets pending activations, which the step's own
 // clearing keeps.
@@ -110,7 +106,6 @@ constexpr InitStep kSubsystemInitialisers[] = {
     {"PendingLists_Clear", &ClearPendingLists},
     {"Game_PumpMessages", &PumpMessages},
 };
-static_assert(EveryEmptyStepSaysWhy(kSubsystemInitialisers));
 
 // A preparation step: its label, the routine, and what the person playing is
 // told when it fails.
@@ -138,7 +133,6 @@ constexpr InitStep kResourceTextureSteps[] = {
     {"Sprite_InitTextures()\n", nullptr, "the sprite list is still empty: container pages bind as they load"},
     {"Font_InitTextures()\n", &Font_InitTextures},
 };
-static_assert(EveryEmptyStepSaysWhy(kResourceTextureSteps));
 
 void ChangeDisplayModeWhenAsked() {
     if (!g_GameOptions.Has(kOptionSetDisplayMode)) return;
