@@ -16,6 +16,7 @@
 #include "resources/Font.h"
 #include "resources/Sprite.h"
 #include "files/FileFunctions.h"
+#include "graphics/Shaders.h"
 #include "input/InputState.h"
 #include "platform/DialogHost.h"
 #include "platform/WindowSystem.h"
@@ -105,6 +106,7 @@ void InstallResourceNameResolvers() {
     Code_Constant_SetResolver(ResourceNameKind::Path, &Path_IndexOfName);
     Code_Constant_SetResolver(ResourceNameKind::Font, &Font_IndexOfName);
     Code_Constant_SetResolver(ResourceNameKind::TimeLine, &TimeLine_IndexOfName);
+    Code_Constant_SetResolver(ResourceNameKind::Shader, &Shader_IndexOfName);
     Code_Constant_SetResolver(ResourceNameKind::Room, &Room_IndexOfName);
 }
 
