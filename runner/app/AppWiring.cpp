@@ -191,6 +191,7 @@ const bool g_wired = [] {
         .withBegin = &With_Begin,
         .withNext = &With_Next,
         .withEnd = &With_End,
+        .withCollect = &With_Collect,
         .pumpMessages = &Game_PumpMessages,
     });
     InstallResourceNameResolvers();

@@ -28,6 +28,10 @@ int NoWithBegin(WithCursor* cursor, CLiveInstance** self, CLiveInstance** other,
 const CVariableList* NoVariables(CLiveInstance*) { return nullptr; }
 void NoPump() {}
 bool NoWithNext(WithCursor*, CLiveInstance**) { return false; }
+int32_t NoWithCollect(int32_t, bool, CLiveInstance*** out) {
+    *out = nullptr;
+    return 0;
+}
 void NoWithEnd(WithCursor* cursor, CLiveInstance** self, CLiveInstance** other) {
     *self = cursor->saved_self;
     *other = cursor->saved_other;
@@ -36,7 +40,7 @@ void NoWithEnd(WithCursor* cursor, CLiveInstance** self, CLiveInstance** other) 
 InterpreterWorld g_world{&NoRead,       &NoWrite,      &NoTargetRead,  &NoTargetWrite,
                          &NoGlobalRead, &NoGlobalWrite, &NoFlag,       &NoDeclaration,
                          &NoFlag,       &NoVariables,  &NoWithBegin,   &NoWithNext,
-                         &NoWithEnd,     &NoPump};
+                         &NoWithEnd,     &NoWithCollect, &NoPump};
 
 uint32_t g_worldGeneration = 0;
 
@@ -44,7 +48,7 @@ uint32_t g_worldGeneration = 0;
 InterpreterWorld g_installed{};
 HOOK_CENSUS_TABLE(g_installed, "code.InterpreterWorld", getOnInstance, setOnInstance, getOnTarget, setOnTarget,
                   getGlobal, setGlobal, isDeclaredGlobal, declareGlobal, isGlobalBuiltin, instanceVariables,
-                  withBegin, withNext, withEnd, pumpMessages);
+                  withBegin, withNext, withEnd, withCollect, pumpMessages);
 
 template <class Fn>
 void Take(Fn InterpreterWorld::*entry, const InterpreterWorld& from) {
@@ -176,6 +180,7 @@ void Interp_InstallWorld(const InterpreterWorld& world) {
     Take(&InterpreterWorld::withBegin, world);
     Take(&InterpreterWorld::withNext, world);
     Take(&InterpreterWorld::withEnd, world);
+    Take(&InterpreterWorld::withCollect, world);
     Take(&InterpreterWorld::pumpMessages, world);
 }
 

@@ -16,6 +16,7 @@
 #include "code/VariableList.h"
 #include "code/VariableNames.h"
 #include "code/VariableOptions.h"
+#include "code/WithStatement.h"
 #include "core/NumberConversion.h"
 #include "core/TaggedValue.h"
 
@@ -226,22 +227,28 @@ private:
         int32_t status = Expression(node.children[0], &target.value);
         if (status != kNormal) return status;
         if (!IsReal(target.value)) return Error(node.children[0], "Object id expected");
-        const int32_t t = DoubleToInt32(target.value.real);
+        const int32_t t = DoubleToInt32Round(target.value.real);
         if (t == kTargetLocal) return Error(node, "Cannot use local in with statement.");
         if (t == kTargetGlobal) return Error(node, "Cannot use global in with statement.");
         WithCursor cursor{};
-        const int count = Interp_World().withBegin(&cursor, &m_scope.self, &m_scope.other, t);
+        const int32_t count = With_Start(&cursor, &m_scope.self, &m_scope.other, t, WithRules::Tree);
         status = kNormal;
-        if (count > 0) {
+        // A body run once (self, other, an instance id) is no loop: a break in it
+        // leaves the loop around the with-statement.
+        const bool once = t == kTargetSelf || t == kTargetUnqualified || t == kTargetOther || t >= kWithInstanceIdBase;
+        if (count > 0 && once) {
+            status = Statement(node.children[1], result);
+            if (status == kContinue) status = kNormal;
+        } else if (count > 0) {
             do {
                 int32_t out = kNormal;
                 if (!LoopGoesOn(Statement(node.children[1], result), &out)) {
                     status = out;
                     break;
                 }
-            } while (Interp_World().withNext(&cursor, &m_scope.self));
+            } while (With_Step(&cursor, &m_scope.self));
         }
-        Interp_World().withEnd(&cursor, &m_scope.self, &m_scope.other);
+        With_Stop(&cursor, &m_scope.self, &m_scope.other);
         return status;
     }
 
