@@ -18,6 +18,7 @@
 #include "files/FileFunctions.h"
 #include "graphics/Shaders.h"
 #include "input/InputState.h"
+#include "load/DebugInfo.h"
 #include "platform/DialogHost.h"
 #include "platform/WindowSystem.h"
 #include "files/ProgramLaunch.h"
@@ -176,6 +177,7 @@ const bool g_wired = [] {
         .endGameAtFrameEnd = &EndGameAtFrameEnd,
         .abortGame = &AbortGame,
         .globalVariables = &GlobalVariables,
+        .debugUnit = &DebugInfo_ForCode,
     });
     Interp_InstallWorld(InterpreterWorld{
         .getOnInstance = &Variable_GetOnInstance,
