@@ -194,6 +194,7 @@ const bool g_wired = [] {
         .withNext = &With_Next,
         .withEnd = &With_End,
         .withCollect = &With_Collect,
+        .withUsable = &With_IsUsable,
         .pumpMessages = &Game_PumpMessages,
     });
     InstallResourceNameResolvers();

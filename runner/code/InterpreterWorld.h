@@ -42,6 +42,8 @@ struct InterpreterWorld {
     // their number. For an object, `pending` adds the instances changing into
     // it and those waiting for activation, each instance once.
     int32_t (*withCollect)(int32_t target, bool pending, CLiveInstance*** out);
+    // Neither marked for deletion nor deactivated.
+    bool (*withUsable)(const CLiveInstance* instance);
     // Empties the window's message queue (long loops call it now and then).
     void (*pumpMessages)();
 };

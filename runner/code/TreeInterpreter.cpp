@@ -247,7 +247,7 @@ private:
                     status = out;
                     break;
                 }
-            } while (With_Step(&cursor, &m_scope.self));
+            } while (With_Step(&cursor, &m_scope.self, WithRules::Tree));
         }
         With_Stop(&cursor, &m_scope.self, &m_scope.other);
         return status;

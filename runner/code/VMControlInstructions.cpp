@@ -293,7 +293,7 @@ uint8_t* VM_PopEnv(uint32_t word, uint8_t* sp, VM_Context* context) {
     }
     WithCursor* cursor = &context->withStatements.back().cursor;
     const bool leaving = (word & 0x00FF0000u) == (kPopEnvLeaveWord & 0x00FF0000u);
-    if (!leaving && With_Step(cursor, &context->self)) return Jump(context, word, sp);
+    if (!leaving && With_Step(cursor, &context->self, WithRules::Bytecode)) return Jump(context, word, sp);
     With_Stop(cursor, &context->self, &context->other);
     context->withStatements.pop_back();
     return sp + 4;

@@ -42,13 +42,16 @@ int32_t With_Start(WithCursor* cursor, CLiveInstance** self, CLiveInstance** oth
     return count;
 }
 
-bool With_Step(WithCursor* cursor, CLiveInstance** self) {
-    if (cursor->instances == nullptr || cursor->next <= cursor->instances) return false;
-    --cursor->next;
-    CLiveInstance* instance = *cursor->next;
-    if (instance == nullptr) return false;
-    *self = instance;
-    return true;
+bool With_Step(WithCursor* cursor, CLiveInstance** self, WithRules rules) {
+    for (;;) {
+        if (cursor->instances == nullptr || cursor->next <= cursor->instances) return false;
+        --cursor->next;
+        CLiveInstance* instance = *cursor->next;
+        if (instance == nullptr) return false;
+        if (rules == WithRules::Tree && !Interp_World().withUsable(instance)) continue;
+        *self = instance;
+        return true;
+    }
 }
 
 void With_Stop(WithCursor* cursor, CLiveInstance** self, CLiveInstance** other) {

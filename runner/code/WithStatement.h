@@ -21,6 +21,7 @@ inline constexpr int32_t kWithInstanceIdBase = 100000;
 int32_t With_Start(WithCursor* cursor, CLiveInstance** self, CLiveInstance** other, int32_t target,
                    WithRules rules);
 // Makes the next instance self; false when every instance has had its turn.
-bool With_Step(WithCursor* cursor, CLiveInstance** self);
+// The tree passes over instances the body destroyed or deactivated meanwhile.
+bool With_Step(WithCursor* cursor, CLiveInstance** self, WithRules rules);
 // Frees the cursor's instances and restores the self and other of before.
 void With_Stop(WithCursor* cursor, CLiveInstance** self, CLiveInstance** other);

@@ -220,6 +220,8 @@ bool With_Next(WithCursor* cursor, CLiveInstance** self) {
     return true;
 }
 
+bool With_IsUsable(const CLiveInstance* instance) { return IsUsable(instance); }
+
 int32_t With_Collect(int32_t target, bool pending, CLiveInstance*** out) {
     *out = nullptr;
     std::vector<CLiveInstance*> found;

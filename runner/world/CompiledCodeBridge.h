@@ -43,3 +43,5 @@ void With_End(WithCursor* cursor, CLiveInstance** self, CLiveInstance** other);
 // list followed, with `pending`, by the instances of the object-change and
 // activation lists whose object is the target. No instance comes twice.
 int32_t With_Collect(int32_t target, bool pending, CLiveInstance*** out);
+// Neither marked for deletion nor deactivated.
+bool With_IsUsable(const CLiveInstance* instance);

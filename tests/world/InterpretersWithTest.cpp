@@ -3,6 +3,7 @@
 // and continue in the body, nesting and other. Where the two interpreters
 // differ on purpose each row gives both answers.
 #include "code/ScriptTestSupport.h"
+#include "world/LiveInstance.h"
 
 #include <string>
 #include <vector>
@@ -25,8 +26,20 @@ std::string Visits(const char* target) {
     return text;
 }
 
+// mark_destroyed(id): the instance is marked as instance_destroy leaves it.
+void MarkDestroyed(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
+    CLiveInstance* instance = argc == 1 ? Instance_FindById(static_cast<int32_t>(args[0].real)) : nullptr;
+    if (instance != nullptr) instance->marked = 1;
+    TaggedValue_SetReal(&result, 0);
+}
+
 class InterpretersWithTest : public ScriptRunTest {
 protected:
+    void SetUp() override {
+        ScriptRunTest::SetUp();
+        Code_Function_Register("mark_destroyed", &MarkDestroyed, 1);
+    }
+
     void RunBoth(const std::vector<WithCase>& cases) {
         for (const WithCase& c : cases) {
             for (Interpreter interpreter : {Interpreter::kBytecode, Interpreter::kTree}) {
@@ -72,6 +85,27 @@ TEST_F(InterpretersWithTest, OrderBreakContinueNestingAndOther) {
         // The tree rounds the target (ties to even); the bytecode takes its integer part.
         {"a fractional instance id", "(1).k = 0; with (100001.5) { k = 1; } return (100001).k + 10 * (100002).k;", "1", "10"},
     });
+}
+
+TEST_F(InterpretersWithTest, AnInstanceDestroyedByTheBodyIsStillVisitedOnlyByTheBytecode) {
+    Add(100001, kObjectA, 1);
+    CLiveInstance* second = Add(100002, kObjectA, 2);
+    Add(100003, kObjectB, 3);
+    // The first visit destroys 100002; the bytecode walks its snapshot, the
+    // tree passes over what is no longer usable.
+    const char* program =
+        "s = \"\"; with (1) { other.s += string(id) + \" \"; if (other.s == string(id) + \" \") mark_destroyed(100002); } "
+        "return s;";
+    const struct {
+        Interpreter interpreter;
+        const char* output;
+    } runs[] = {{Interpreter::kBytecode, "100003 100002 100001 \n"}, {Interpreter::kTree, "100001 100003 \n"}};
+    for (const auto& r : runs) {
+        const ScriptRun run = Run(r.interpreter, program);
+        EXPECT_TRUE(run.ran) << InterpreterName(r.interpreter) << ": " << run.error;
+        EXPECT_EQ(run.output, r.output) << InterpreterName(r.interpreter);
+        second->marked = 0;
+    }
 }
 
 TEST_F(InterpretersWithTest, ABreakInsideAWithOverOneInstanceLeavesTheLoopOnlyInTheTree) {
