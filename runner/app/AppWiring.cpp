@@ -22,7 +22,9 @@
 #include "resources/Font.h"
 #include "resources/Sprite.h"
 #include "files/FileFunctions.h"
+#include "graphics/Shaders.h"
 #include "input/InputState.h"
+#include "load/DebugInfo.h"
 #include "platform/DialogHost.h"
 #include "platform/DialogPanel.h"
 #include "platform/WindowSystem.h"
@@ -114,6 +116,7 @@ void InstallResourceNameResolvers() {
     Code_Constant_SetResolver(ResourceNameKind::Path, &Path_IndexOfName);
     Code_Constant_SetResolver(ResourceNameKind::Font, &Font_IndexOfName);
     Code_Constant_SetResolver(ResourceNameKind::TimeLine, &TimeLine_IndexOfName);
+    Code_Constant_SetResolver(ResourceNameKind::Shader, &Shader_IndexOfName);
     Code_Constant_SetResolver(ResourceNameKind::Room, &Room_IndexOfName);
 }
 
@@ -183,6 +186,7 @@ const bool g_wired = [] {
         .endGameAtFrameEnd = &EndGameAtFrameEnd,
         .abortGame = &AbortGame,
         .globalVariables = &GlobalVariables,
+        .debugUnit = &DebugInfo_ForCode,
     });
     Interp_InstallWorld(InterpreterWorld{
         .getOnInstance = &Variable_GetOnInstance,
@@ -198,6 +202,8 @@ const bool g_wired = [] {
         .withBegin = &With_Begin,
         .withNext = &With_Next,
         .withEnd = &With_End,
+        .withCollect = &With_Collect,
+        .withUsable = &With_IsUsable,
         .pumpMessages = &Game_PumpMessages,
     });
     InstallResourceNameResolvers();

@@ -1,6 +1,7 @@
 #include "code/Code.h"
 
 #include "code/BytecodeChecker.h"
+#include "code/CodeHooks.h"
 #include "code/CompiledGame.h"
 #include "code/CompiledGameBinding.h"
 #include "code/GameCode.h"
@@ -97,6 +98,15 @@ CCode::CCode(int32_t codeIndex, uint8_t expression) : kind(expression == 1 ? kCo
         // The data views the container: the wrapper is the unit's, the bytes are not.
         bytecode = new VMBuffer(static_cast<int32_t>(entry.size), const_cast<uint8_t*>(entry.code), false);
         name = entry.name;
+        // The debug information beside the game: the unit's source and line table
+        // (views of the file, which lives as long as the game).
+        const char* source = nullptr;
+        uint8_t* lines = nullptr;
+        int32_t lineBytes = 0;
+        if (Code_Hooks().debugUnit(codeIndex, &source, &lines, &lineBytes)) {
+            if (source != nullptr) text = source;
+            if (lines != nullptr && lineBytes > 0) lineTable = new VMBuffer(lineBytes, lines, false);
+        }
         Bytecode_CheckUnit(this, BytecodeRefusal::kReport);
     } else {
         text = kEmptyText;

@@ -29,6 +29,9 @@ struct CodeHooks {
     void (*abortGame)();
     // The global variables, dumped after an error when error dialogs are on.
     const CVariableList* (*globalVariables)();
+    // The debug information of a bytecode unit: its source text and its line
+    // table's bytes (8-byte entries); false when the game has none for it.
+    bool (*debugUnit)(int32_t codeIndex, const char** source, uint8_t** lineTable, int32_t* lineTableBytes);
 };
 
 // Installs the hooks (a copy is kept); members left null keep their fallback.

@@ -67,10 +67,11 @@ enum class ResourceNameKind : int32_t {
     Path,
     Font,
     TimeLine,
+    Shader,
     Script,
     Room,
 };
-inline constexpr int32_t kResourceNameKindCount = 10;
+inline constexpr int32_t kResourceNameKindCount = 11;
 // The index of the resource of that exact name, or a negative number for none.
 using ResourceNameResolver = int32_t (*)(const char* name);
 // Each resource subsystem's resolver is installed from the wiring of the area

@@ -28,6 +28,11 @@ int NoWithBegin(WithCursor* cursor, CLiveInstance** self, CLiveInstance** other,
 const CVariableList* NoVariables(CLiveInstance*) { return nullptr; }
 void NoPump() {}
 bool NoWithNext(WithCursor*, CLiveInstance**) { return false; }
+bool NoWithUsable(const CLiveInstance*) { return true; }
+int32_t NoWithCollect(int32_t, bool, CLiveInstance*** out) {
+    *out = nullptr;
+    return 0;
+}
 void NoWithEnd(WithCursor* cursor, CLiveInstance** self, CLiveInstance** other) {
     *self = cursor->saved_self;
     *other = cursor->saved_other;
@@ -36,7 +41,7 @@ void NoWithEnd(WithCursor* cursor, CLiveInstance** self, CLiveInstance** other) 
 InterpreterWorld g_world{&NoRead,       &NoWrite,      &NoTargetRead,  &NoTargetWrite,
                          &NoGlobalRead, &NoGlobalWrite, &NoFlag,       &NoDeclaration,
                          &NoFlag,       &NoVariables,  &NoWithBegin,   &NoWithNext,
-                         &NoWithEnd,     &NoPump};
+                         &NoWithEnd,     &NoWithCollect, &NoWithUsable, &NoPump};
 
 uint32_t g_worldGeneration = 0;
 
@@ -44,7 +49,7 @@ uint32_t g_worldGeneration = 0;
 InterpreterWorld g_installed{};
 HOOK_CENSUS_TABLE(g_installed, "code.InterpreterWorld", getOnInstance, setOnInstance, getOnTarget, setOnTarget,
                   getGlobal, setGlobal, isDeclaredGlobal, declareGlobal, isGlobalBuiltin, instanceVariables,
-                  withBegin, withNext, withEnd, pumpMessages);
+                  withBegin, withNext, withEnd, withCollect, withUsable, pumpMessages);
 
 template <class Fn>
 void Take(Fn InterpreterWorld::*entry, const InterpreterWorld& from) {
@@ -176,6 +181,8 @@ void Interp_InstallWorld(const InterpreterWorld& world) {
     Take(&InterpreterWorld::withBegin, world);
     Take(&InterpreterWorld::withNext, world);
     Take(&InterpreterWorld::withEnd, world);
+    Take(&InterpreterWorld::withCollect, world);
+    Take(&InterpreterWorld::withUsable, world);
     Take(&InterpreterWorld::pumpMessages, world);
 }
 

@@ -37,6 +37,13 @@ struct InterpreterWorld {
     int (*withBegin)(WithCursor* cursor, CLiveInstance** self, CLiveInstance** other, int target);
     bool (*withNext)(WithCursor* cursor, CLiveInstance** self);
     void (*withEnd)(WithCursor* cursor, CLiveInstance** self, CLiveInstance** other);
+    // The usable instances of `all` (-3) or of an object index, in collection
+    // order, into a new memory-manager block at *out (null when none); answers
+    // their number. For an object, `pending` adds the instances changing into
+    // it and those waiting for activation, each instance once.
+    int32_t (*withCollect)(int32_t target, bool pending, CLiveInstance*** out);
+    // Neither marked for deletion nor deactivated.
+    bool (*withUsable)(const CLiveInstance* instance);
     // Empties the window's message queue (long loops call it now and then).
     void (*pumpMessages)();
 };

@@ -155,7 +155,8 @@ void F_StringFormat(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_
     std::snprintf(text, size, "%*.*f", width, decimals, value);
 }
 
-// Codes above 127 are encoded (three bytes carry the low 16 bits); 127 and
+// Codes above 127 are encoded (beyond the four-byte range three bytes carry
+// the low 16 bits); 127 and
 // below, negative ones too, keep their low seven bits. 0 is the empty text.
 void F_Chr(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
     const int32_t code = DoubleToInt32(StringArg_Number(argc, args, 0));
@@ -429,13 +430,13 @@ public:
     CaseLocale(const CaseLocale&) = delete;
     CaseLocale& operator=(const CaseLocale&) = delete;
 
-    uint16_t Lower(uint16_t code) const {
-        if (m_locale == static_cast<locale_t>(nullptr) || !iswupper_l(code, m_locale)) return code;
-        return static_cast<uint16_t>(towlower_l(code, m_locale));
+    uint32_t Lower(uint32_t code) const {
+        if (m_locale == static_cast<locale_t>(nullptr) || !iswupper_l(static_cast<wint_t>(code), m_locale)) return code;
+        return static_cast<uint32_t>(towlower_l(static_cast<wint_t>(code), m_locale));
     }
-    uint16_t Upper(uint16_t code) const {
-        if (m_locale == static_cast<locale_t>(nullptr) || !iswlower_l(code, m_locale)) return code;
-        return static_cast<uint16_t>(towupper_l(code, m_locale));
+    uint32_t Upper(uint32_t code) const {
+        if (m_locale == static_cast<locale_t>(nullptr) || !iswlower_l(static_cast<wint_t>(code), m_locale)) return code;
+        return static_cast<uint32_t>(towupper_l(static_cast<wint_t>(code), m_locale));
     }
 
 private:
@@ -449,21 +450,19 @@ const CaseLocale& TheCaseLocale() {
     return locale;
 }
 
-size_t EncodedWidth(uint16_t code) { return code < 0x80 ? 1 : (code < 0x800 ? 2 : 3); }
-
 // Every character mapped and encoded again; the result is sized in a first
 // pass, since a mapping may change a character's encoded length.
 template <class Mapping>
 void SetMappedText(CTaggedValue& result, const char* text, Mapping map) {
     size_t size = 1;
-    for (const char* p = text; *p != 0;) size += EncodedWidth(map(Utf8_DecodeChar(p)));
+    for (const char* p = text; *p != 0;) size += Utf8_EncodedWidth(map(Utf8_DecodeChar(p)));
     char* mapped = StringResult_Prepare(result, size);
     char* out = mapped;
     for (const char* p = text; *p != 0;) Utf8_EncodeChar(out, map(Utf8_DecodeChar(p)));
     *out = '\0';
 }
 
-using CaseMapping = uint16_t (CaseLocale::*)(uint16_t code) const;
+using CaseMapping = uint32_t (CaseLocale::*)(uint32_t code) const;
 
 // Strict: one non-null string, else the null text.
 void SetCaseMapped(CTaggedValue& result, CaseMapping mapping, int32_t argc, const CTaggedValue* args) {
@@ -472,7 +471,7 @@ void SetCaseMapped(CTaggedValue& result, CaseMapping mapping, int32_t argc, cons
         return;
     }
     const CaseLocale& locale = TheCaseLocale();
-    SetMappedText(result, args[0].str, [&locale, mapping](uint16_t code) { return (locale.*mapping)(code); });
+    SetMappedText(result, args[0].str, [&locale, mapping](uint32_t code) { return (locale.*mapping)(code); });
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "code/VariableList.h"
 #include "code/VariableNames.h"
 #include "code/VariableOptions.h"
+#include "code/WithStatement.h"
 #include "core/NumberConversion.h"
 #include "core/TaggedValue.h"
 
@@ -44,8 +45,13 @@ struct ScratchValue {
 };
 
 bool IsReal(const CTaggedValue& v) { return v.kind == KIND_REAL; }
-// Truth of a condition, as the bytecode's conversion to a boolean has it.
-bool IsTrue(double v) { return v > 0.5; }
+// Truth of a condition: "if" asks for more than 0.5; the loops take the value
+// in single precision and go on from 0.5.
+enum class Truth { kIf, kLoop };
+bool IsTrue(double v, Truth rule) {
+    if (rule == Truth::kIf) return v > 0.5;
+    return static_cast<float>(v) >= 0.5f;
+}
 
 class TreeRun {
 public:
@@ -55,13 +61,12 @@ public:
         if (m_scope.locals != nullptr) VM_ReleaseLocals();
     }
 
-    // Statements work in a scratch slot; only "return" sets the unit's result,
-    // as in bytecode.
+    // The unit's result is the value the last statement that ran left: a
+    // return's value, an assignment's value, a call's result.
     int32_t Program(const CodeNode& root) {
         if (root.kind == kNodeEmptyProgram) return kNormal;
         if (root.kind != kNodeBlock) return Error(root, "This is not a program.");
-        ScratchValue slot;
-        return Block(root, &slot.value);
+        return Block(root, m_result);
     }
 
     int32_t Expression(const CodeNode& node, CTaggedValue* out) {
@@ -73,10 +78,8 @@ public:
             case kNodeUnary: {
                 const int32_t status = Expression(node.children[0], out);
                 if (status != kNormal) return status;
-                return EvaluateUnaryOperator(m_code, node.children[0].sourcePosition, node.operand, out,
-                                             OperatorRules::kRunTime)
-                           ? kNormal
-                           : kError;
+                return EvaluateUnaryOperator(m_code, node.children[0].sourcePosition, node.operand, out) ? kNormal
+                                                                                                         : kError;
             }
             case kNodeBinary: {
                 int32_t status = Expression(node.children[0], out);
@@ -84,8 +87,7 @@ public:
                 ScratchValue right;
                 status = Expression(node.children[1], &right.value);
                 if (status != kNormal) return status;
-                return EvaluateBinaryOperator(m_code, node.children[1].sourcePosition, node.operand, out, &right.value,
-                                              OperatorRules::kRunTime)
+                return EvaluateBinaryOperator(m_code, node.children[1].sourcePosition, node.operand, out, &right.value)
                            ? kNormal
                            : kError;
             }
@@ -110,12 +112,12 @@ private:
     }
 
     // A condition as a real; a message when it is none.
-    int32_t Condition(const CodeNode& node, bool* truth, const char* message) {
+    int32_t Condition(const CodeNode& node, bool* truth, const char* message, Truth rule = Truth::kLoop) {
         ScratchValue value;
         const int32_t status = Expression(node, &value.value);
         if (status != kNormal) return status;
         if (!IsReal(value.value)) return Error(node, message);
-        *truth = IsTrue(value.value.real);
+        *truth = IsTrue(value.value.real, rule);
         return kNormal;
     }
 
@@ -153,7 +155,7 @@ private:
 
     int32_t If(const CodeNode& node, CTaggedValue* result) {
         bool truth = false;
-        const int32_t status = Condition(node.children[0], &truth, "Expression expected");
+        const int32_t status = Condition(node.children[0], &truth, "Expression expected", Truth::kIf);
         if (status != kNormal) return status;
         if (truth) return Statement(node.children[1], result);
         if (node.childCount > 2) return Statement(node.children[2], result);
@@ -212,8 +214,8 @@ private:
         const int32_t status = Expression(node.children[0], &count.value);
         if (status != kNormal) return status;
         if (!IsReal(count.value)) return Error(node.children[0], "Repeat count must be a number");
-        // Counted as the bytecode counts: the count truncated to an integer.
-        const int32_t times = DoubleToInt32(count.value.real);
+        // Rounded once, to nearest with ties to even.
+        const int32_t times = DoubleToInt32Round(count.value.real);
         for (int32_t n = 0; n < times; ++n) {
             int32_t out = kNormal;
             if (!LoopGoesOn(Statement(node.children[1], result), &out)) return out;
@@ -226,22 +228,28 @@ private:
         int32_t status = Expression(node.children[0], &target.value);
         if (status != kNormal) return status;
         if (!IsReal(target.value)) return Error(node.children[0], "Object id expected");
-        const int32_t t = DoubleToInt32(target.value.real);
+        const int32_t t = DoubleToInt32Round(target.value.real);
         if (t == kTargetLocal) return Error(node, "Cannot use local in with statement.");
         if (t == kTargetGlobal) return Error(node, "Cannot use global in with statement.");
         WithCursor cursor{};
-        const int count = Interp_World().withBegin(&cursor, &m_scope.self, &m_scope.other, t);
+        const int32_t count = With_Start(&cursor, &m_scope.self, &m_scope.other, t, WithRules::Tree);
         status = kNormal;
-        if (count > 0) {
+        // A body run once (self, other, an instance id) is no loop: a break in it
+        // leaves the loop around the with-statement.
+        const bool once = t == kTargetSelf || t == kTargetUnqualified || t == kTargetOther || t >= kWithInstanceIdBase;
+        if (count > 0 && once) {
+            status = Statement(node.children[1], result);
+            if (status == kContinue) status = kNormal;
+        } else if (count > 0) {
             do {
                 int32_t out = kNormal;
                 if (!LoopGoesOn(Statement(node.children[1], result), &out)) {
                     status = out;
                     break;
                 }
-            } while (Interp_World().withNext(&cursor, &m_scope.self));
+            } while (With_Step(&cursor, &m_scope.self, WithRules::Tree));
         }
-        Interp_World().withEnd(&cursor, &m_scope.self, &m_scope.other);
+        With_Stop(&cursor, &m_scope.self, &m_scope.other);
         return status;
     }
 
@@ -435,7 +443,7 @@ private:
                 return UnknownVariable(variable, index);
             }
             if (!EvaluateBinaryOperator(m_code, node.sourcePosition, CompoundOperator(node.operand), result,
-                                        &value.value, OperatorRules::kRunTime))
+                                        &value.value))
                 return kError;
         }
         if (Interp_SetVariable(m_scope, target, variable.operand, index, result) != VarAccess::kDone)

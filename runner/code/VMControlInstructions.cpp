@@ -16,6 +16,7 @@
 #include "code/internal/VMInstructions.h"
 #include "code/internal/VMLocalsPool.h"
 #include "code/VariableList.h"
+#include "code/WithStatement.h"
 #include "core/Console.h"
 #include "core/NumberConversion.h"
 
@@ -279,7 +280,7 @@ uint8_t* VM_PushEnv(uint32_t word, uint8_t* sp, VM_Context* context) {
     }
     context->withStatements.push_back({WithCursor{}, context->depth});
     WithCursor* cursor = &context->withStatements.back().cursor;
-    const int count = Interp_World().withBegin(cursor, &context->self, &context->other, target);
+    const int32_t count = With_Start(cursor, &context->self, &context->other, target, WithRules::Bytecode);
     // The target's slot holds the statement's marker from now on.
     if (count <= 0) return Jump(context, word, sp);
     return sp;
@@ -292,15 +293,15 @@ uint8_t* VM_PopEnv(uint32_t word, uint8_t* sp, VM_Context* context) {
     }
     WithCursor* cursor = &context->withStatements.back().cursor;
     const bool leaving = (word & 0x00FF0000u) == (kPopEnvLeaveWord & 0x00FF0000u);
-    if (!leaving && Interp_World().withNext(cursor, &context->self)) return Jump(context, word, sp);
-    Interp_World().withEnd(cursor, &context->self, &context->other);
+    if (!leaving && With_Step(cursor, &context->self, WithRules::Bytecode)) return Jump(context, word, sp);
+    With_Stop(cursor, &context->self, &context->other);
     context->withStatements.pop_back();
     return sp + 4;
 }
 
 void VM_EndWithStatementsFrom(VM_Context* context, int32_t depth) {
     while (!context->withStatements.empty() && context->withStatements.back().depth >= depth) {
-        Interp_World().withEnd(&context->withStatements.back().cursor, &context->self, &context->other);
+        With_Stop(&context->withStatements.back().cursor, &context->self, &context->other);
         context->withStatements.pop_back();
     }
 }

@@ -15,18 +15,9 @@ namespace {
 bool IsReal(const CTaggedValue* v) { return v->kind == KIND_REAL; }
 bool IsString(const CTaggedValue* v) { return v->kind == KIND_STRING; }
 bool BothReal(const CTaggedValue* a, const CTaggedValue* b) { return IsReal(a) && IsReal(b); }
-thread_local OperatorRules g_rules = OperatorRules::kFolding;
-
-bool RunTime() { return g_rules == OperatorRules::kRunTime; }
-bool IsTrue(double v) { return RunTime() ? v > 0.5 : v >= 0.5; }
+bool IsTrue(double v) { return v >= 0.5; }
 // Integer conversion of the bitwise operators and of string repetition.
-int32_t ToInt(double v) { return RunTime() ? DoubleToInt32(v) : DoubleToInt32Round(v); }
-
-struct RulesScope {
-    explicit RulesScope(OperatorRules rules) : saved(g_rules) { g_rules = rules; }
-    ~RulesScope() { g_rules = saved; }
-    OperatorRules saved;
-};
+int32_t ToInt(double v) { return DoubleToInt32Round(v); }
 
 const char* TextOf(const CTaggedValue* v) { return v->str != nullptr ? v->str : ""; }
 
@@ -45,7 +36,6 @@ bool Compare(CCode* code, int32_t position, int32_t op, CTaggedValue* left, cons
         d = c < 0 ? -1.0 : (c > 0 ? 1.0 : 0.0);
     } else {
         d = left->real - right->real;
-        if (RunTime()) d = d < -g_MathEpsilon ? -1.0 : (d > g_MathEpsilon ? 1.0 : 0.0);
     }
     bool result = false;
     switch (op) {
@@ -156,8 +146,7 @@ bool Bitwise(CCode* code, int32_t position, int32_t op, CTaggedValue* left, cons
 
 }  // namespace
 
-bool EvaluateUnaryOperator(CCode* code, int32_t position, int32_t op, CTaggedValue* value, OperatorRules rules) {
-    const RulesScope scope(rules);
+bool EvaluateUnaryOperator(CCode* code, int32_t position, int32_t op, CTaggedValue* value) {
     if (!IsReal(value)) return Fail(code, position, "Wrong type of arguments to unary operator.");
     switch (op) {
         case kTokLogicalNot: value->real = IsTrue(value->real) ? 0.0 : 1.0; return true;
@@ -171,8 +160,7 @@ bool EvaluateUnaryOperator(CCode* code, int32_t position, int32_t op, CTaggedVal
 }
 
 bool EvaluateBinaryOperator(CCode* code, int32_t position, int32_t op, CTaggedValue* left,
-                            const CTaggedValue* right, OperatorRules rules) {
-    const RulesScope scope(rules);
+                            const CTaggedValue* right) {
     switch (op) {
         case kTokAssign:
         case kTokLess:

@@ -38,7 +38,7 @@ int32_t String_ConvertHashNewlines(char* text) {
     int32_t count = 0;
     while (*read != 0) {
         const char* start = read;
-        uint16_t code = Utf8_DecodeChar(read);
+        const uint32_t code = Utf8_DecodeChar(read);
         if (code == '#' && lastWritten != nullptr && *lastWritten == '\\') {
             *lastWritten = '#';
             continue;

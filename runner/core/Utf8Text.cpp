@@ -9,15 +9,9 @@
 
 namespace {
 
-// Bytes a lead byte announces (as Utf8_Length steps).
-inline int32_t LeadWidth(uint8_t lead) {
-    if (lead < 0x80) return 1;
-    return (lead & 0x20) == 0 ? 2 : 3;
-}
-
 // Steps over one character, never past the terminating NUL.
 inline const char* NextChar(const char* p) {
-    const int32_t width = LeadWidth(static_cast<uint8_t>(*p));
+    const int32_t width = Utf8_LeadWidth(static_cast<uint8_t>(*p));
     ++p;
     for (int32_t i = 1; i < width && *p != 0; ++i) ++p;
     return p;
@@ -30,9 +24,6 @@ inline bool IsPlainAsciiWord(uint64_t word) {
     const bool hasZeroByte = ((word - kLow) & ~word & kHigh) != 0;
     return (word & kHigh) == 0 && !hasZeroByte;
 }
-
-// Bytes the UTF-8 form of a code point takes (the encoder's rule).
-inline size_t EncodedWidth(uint16_t code) { return code < 0x80 ? 1 : (code < 0x800 ? 2 : 3); }
 
 char* NewText(size_t size) { return static_cast<char*>(MM_ALLOC(static_cast<uint32_t>(size), true)); }
 
@@ -114,7 +105,7 @@ void Utf8_Substring(char*& destination, const char* text, int32_t start, int32_t
     // Measured first so the block fits the re-encoded characters exactly.
     size_t size = 1;
     int32_t taken = 0;
-    for (const char* p = from; taken < count && *p != 0; ++taken) size += EncodedWidth(Utf8_DecodeChar(p));
+    for (const char* p = from; taken < count && *p != 0; ++taken) size += Utf8_EncodedWidth(Utf8_DecodeChar(p));
     char* copy = NewText(size);
     char* out = copy;
     const char* p = from;
@@ -138,7 +129,7 @@ char* Utf8_KeepAscii(const char* text) {
     char* kept = NewText(std::strlen(text) + 1);
     char* out = kept;
     for (const char* p = text; *p != 0;) {
-        const uint16_t code = Utf8_DecodeChar(p);
+        const uint32_t code = Utf8_DecodeChar(p);
         // A decoded 0 (an overlong form) would end the text early: dropped.
         if (code != 0 && code < 0x80) *out++ = static_cast<char>(code);
     }

@@ -26,7 +26,7 @@ std::string Utf16Units(const char* text) {
     std::string units;
     const char* at = text;
     while (*at != '\0') {
-        const uint16_t code = Utf8_DecodeChar(at);
+        const uint16_t code = static_cast<uint16_t>(Utf8_DecodeChar(at) & 0xFFFFu);
         units.push_back(static_cast<char>(code & 0xFF));
         units.push_back(static_cast<char>((code >> 8) & 0xFF));
     }

@@ -309,6 +309,17 @@ CShader* Shader_Get(int32_t index) {
     return state.table[static_cast<size_t>(index)].get();
 }
 
+int32_t Shader_IndexOfName(const char* name) {
+    if (name == nullptr) return -1;
+    const ShaderState& state = State();
+    for (size_t index = 0; index < state.table.size(); ++index) {
+        const CShader* shader = state.table[index].get();
+        if (shader != nullptr && shader->name != nullptr && std::strcmp(shader->name, name) == 0)
+            return static_cast<int32_t>(index);
+    }
+    return -1;
+}
+
 void Shader_Request(CShader* shader) {
     ShaderState& state = State();
     if (shader == state.requested) return;

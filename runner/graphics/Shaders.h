@@ -100,6 +100,8 @@ void Shader_FreeAll();
 int32_t Shader_Count();
 // Null outside the table.
 CShader* Shader_Get(int32_t index);
+// The index of the first shader of exactly this name; -1 when none.
+int32_t Shader_IndexOfName(const char* name);
 
 void Shader_Request(CShader* shader);
 void Shader_Apply();

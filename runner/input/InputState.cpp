@@ -244,8 +244,14 @@ void Input_SetLastChar(uint16_t unit) { g_Current.lastChar = g_Pending.lastChar 
 
 const char* Input_GetKeyboardString() {
     char* out = g_StringUtf8;
-    for (int32_t i = 0; i < kKeyboardStringUnits && g_Current.keyboardString[i] != 0; ++i) {
-        Utf8_EncodeChar(out, g_Current.keyboardString[i]);
+    const uint16_t* units = g_Current.keyboardString;
+    for (int32_t i = 0; i < kKeyboardStringUnits && units[i] != 0; ++i) {
+        uint32_t code = units[i];
+        // A surrogate pair is one character; a lone surrogate is encoded as it is.
+        const bool pair = code >= 0xD800 && code < 0xDC00 && i + 1 < kKeyboardStringUnits && units[i + 1] >= 0xDC00 &&
+                          units[i + 1] < 0xE000;
+        if (pair) code = 0x10000 + ((code - 0xD800) << 10) + (units[++i] - 0xDC00u);
+        Utf8_EncodeChar(out, code);
     }
     *out = '\0';
     return g_StringUtf8;
@@ -255,7 +261,17 @@ void Input_SetKeyboardString(const char* utf8) {
     int32_t length = 0;
     if (utf8 != nullptr) {
         const char* p = utf8;
-        while (*p != '\0' && length < kKeyboardStringUnits - 1) g_Current.keyboardString[length++] = Utf8_DecodeChar(p);
+        while (*p != '\0' && length < kKeyboardStringUnits - 1) {
+            const uint32_t code = Utf8_DecodeChar(p);
+            if (code < 0x10000) {
+                g_Current.keyboardString[length++] = static_cast<uint16_t>(code);
+                continue;
+            }
+            // Above 16 bits: a surrogate pair, when both units fit.
+            if (length + 2 > kKeyboardStringUnits - 1) break;
+            g_Current.keyboardString[length++] = static_cast<uint16_t>(0xD800 + ((code - 0x10000) >> 10));
+            g_Current.keyboardString[length++] = static_cast<uint16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
+        }
     }
     g_Current.keyboardString[length] = 0;
     g_Current.stringLength = length;

@@ -20,5 +20,12 @@ extern DebugInfoState g_DebugInfo;
 // chunks. A damaged file is refused with a message and false: its block is
 // freed at once and nothing of it is kept.
 bool DebugInfo_Load(uint8_t* data, uint32_t size);
+// The debug information of code index `index`: DBGI and SCPT each hold, after
+// their leading count word, one file offset per code index (0: none). A line
+// table at its offset is a word count w and then w words (8-byte entries of
+// code offset and source position); a source text is NUL-terminated. False
+// when the file gives neither for the index; what lies outside the file is
+// none.
+bool DebugInfo_ForCode(int32_t index, const char** source, uint8_t** lineTable, int32_t* lineTableBytes);
 // Frees the block and forgets the chunks.
 void DebugInfo_Free();

@@ -40,7 +40,7 @@ std::vector<uint16_t> DecodeCharacters(const char* text) {
     std::vector<uint16_t> characters;
     if (text == nullptr) return characters;
     const char* p = text;
-    while (*p != '\0') characters.push_back(Utf8_DecodeChar(p));
+    while (*p != '\0') characters.push_back(static_cast<uint16_t>(Utf8_DecodeChar(p)));
     return characters;
 }
 

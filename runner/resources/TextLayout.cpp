@@ -119,7 +119,7 @@ void SplitTextLines(TextLines& lines, const char* text, int32_t wrapWidth, const
     const int32_t count = String_ConvertHashNewlines(copy.data());
     if (count <= 0) return;
     const char* p = copy.c_str();
-    for (int32_t i = 0; i < count; ++i) lines.m_units.push_back(Utf8_DecodeChar(p));
+    for (int32_t i = 0; i < count; ++i) lines.m_units.push_back(static_cast<uint16_t>(Utf8_DecodeChar(p)));
     lines.m_units.push_back(0);
     Splitter splitter(lines.m_units, lines.m_starts, static_cast<size_t>(count), font);
     if (wrapWidth == kTextNoWrap) {

@@ -169,7 +169,7 @@ void F_ActionMoveStart(CTaggedValue&, CLiveInstance* self, CLiveInstance*, int32
 }
 
 void F_ActionMoveRandom(CTaggedValue&, CLiveInstance* self, CLiveInstance*, int32_t argc, Args args) {
-    if (self != nullptr) MoveRandom(self, Near(argc, args, 0), Near(argc, args, 1));
+    if (self != nullptr) MoveRandom(self, Near(argc, args, 0), Near(argc, args, 1), kActionMoveRandomAttempts);
 }
 
 void F_ActionSnap(CTaggedValue&, CLiveInstance* self, CLiveInstance*, int32_t argc, Args args) {

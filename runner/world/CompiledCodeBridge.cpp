@@ -1,5 +1,8 @@
 #include "world/CompiledCodeBridge.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "code/BuiltinFunctions.h"
 #include "code/CompiledGame.h"
 #include "code/ErrorState.h"
@@ -215,6 +218,43 @@ bool With_Next(WithCursor* cursor, CLiveInstance** self) {
     if (instance == nullptr) return false;
     *self = instance;
     return true;
+}
+
+bool With_IsUsable(const CLiveInstance* instance) { return IsUsable(instance); }
+
+int32_t With_Collect(int32_t target, bool pending, CLiveInstance*** out) {
+    *out = nullptr;
+    std::vector<CLiveInstance*> found;
+    const auto take = [&found](CLiveInstance* instance) {
+        if (IsUsable(instance)) found.push_back(instance);
+    };
+    // The pending lists may hold an instance the object's list holds too.
+    const auto takeOnce = [&found](CLiveInstance* instance) {
+        if (IsUsable(instance) && std::find(found.begin(), found.end(), instance) == found.end())
+            found.push_back(instance);
+    };
+    if (target == kWithTargetAll) {
+        if (Run_Room == nullptr) return 0;
+        for (CLiveInstance* instance = Run_Room->active.first; instance != nullptr; instance = instance->chain_next)
+            take(instance);
+    } else if (target >= 0 && target < kWithFirstInstanceId) {
+        CObjectType* object = Object_FindByIndex(target);
+        if (object == nullptr) return 0;
+        for (auto* node = object->tree_instances.First(); node != nullptr; node = node->next) take(node->item);
+        if (pending) {
+            for (const PendingList* list : {&ObjectChangeList, &ActivationList}) {
+                for (int32_t i = 0; i < list->Count(); ++i) {
+                    CLiveInstance* instance = list->Get(i);
+                    if (instance != nullptr && instance->object_index == target) takeOnce(instance);
+                }
+            }
+        }
+    }
+    if (found.empty()) return 0;
+    CLiveInstance** slots = AllocateInstanceSlots(static_cast<int32_t>(found.size()));
+    std::copy(found.begin(), found.end(), slots);
+    *out = slots;
+    return static_cast<int32_t>(found.size());
 }
 
 void With_End(WithCursor* cursor, CLiveInstance** self, CLiveInstance** other) {

@@ -36,3 +36,12 @@ int With_Begin(WithCursor* cursor, CLiveInstance** self, CLiveInstance** other, 
 bool With_Next(WithCursor* cursor, CLiveInstance** self);
 // Frees the cursor's instances and restores the caller's self and other.
 void With_End(WithCursor* cursor, CLiveInstance** self, CLiveInstance** other);
+
+// The instances the interpreters' with-statements visit over `all` (-3) or an
+// object index, in collection order, into a new memory-manager block (null
+// when none): the room's active chain, or the object's own-and-descendants
+// list followed, with `pending`, by the instances of the object-change and
+// activation lists whose object is the target. No instance comes twice.
+int32_t With_Collect(int32_t target, bool pending, CLiveInstance*** out);
+// Neither marked for deletion nor deactivated.
+bool With_IsUsable(const CLiveInstance* instance);

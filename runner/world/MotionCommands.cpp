@@ -12,7 +12,6 @@ namespace {
 
 constexpr double kPi = 3.1415927410125732;  // single-precision pi, widened
 constexpr int32_t kContactSteps = 1000;
-constexpr int32_t kRandomAttempts = 100;
 constexpr int32_t kBounceTries = 35;
 
 int32_t Nearest(double value) { return DoubleToInt32Round(value); }
@@ -143,7 +142,7 @@ void WrapBySprite(CLiveInstance* instance, bool horizontal, bool vertical) {
     }
 }
 
-void MoveRandom(CLiveInstance* instance, int32_t hsnap, int32_t vsnap) {
+void MoveRandom(CLiveInstance* instance, int32_t hsnap, int32_t vsnap, int32_t attempts) {
     const int32_t w = RoomWidth(), h = RoomHeight();
     int32_t xmin = 0, xmax = w, ymin = 0, ymax = h;
     if (Sprite_IsValid(instance->sprite_index) || Sprite_IsValid(instance->mask_index)) {
@@ -154,7 +153,7 @@ void MoveRandom(CLiveInstance* instance, int32_t hsnap, int32_t vsnap) {
         ymin = Nearest(y - instance->bbox_top);
         ymax = Nearest(h + y - instance->bbox_bottom);
     }
-    for (int32_t attempt = 0; attempt < kRandomAttempts; ++attempt) {
+    for (int32_t attempt = 0; attempt < attempts; ++attempt) {
         auto nx = static_cast<float>(Random_Int(xmax - xmin) + xmin);
         auto ny = static_cast<float>(Random_Int(ymax - ymin) + ymin);
         if (hsnap > 0) nx = static_cast<float>(std::floor(nx / hsnap) * hsnap);

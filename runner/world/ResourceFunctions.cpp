@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "audio/AudioSound.h"
+#include "audio/LegacySounds.h"
 #include "audio/SoundResourceFunctions.h"
 #include "code/ArgReaders.h"
 #include "code/ErrorState.h"
@@ -218,7 +219,8 @@ void F_RoomName(CTaggedValue& r, CLiveInstance*, CLiveInstance*, int32_t argc, A
 void F_AssetGetIndex(CTaggedValue& r, CLiveInstance*, CLiveInstance*, int32_t argc, Args a) {
     SetReal(r, -1);
     const char* name = argc == 1 ? WorldArg_Text(argc, a, 0) : nullptr;
-    if (name != nullptr) Code_Constant_Resolve(name, &r);
+    // A name that is neither a resource nor a constant stays -1.
+    if (name != nullptr && !Code_Constant_Resolve(name, &r)) SetReal(r, -1);
 }
 
 struct AssetList {
@@ -227,7 +229,7 @@ struct AssetList {
 };
 // Searched in this order; the first list holding the name gives its code.
 constexpr AssetList kAssetLists[] = {
-    {&Object_IndexOfName, 0}, {&Sprite_IndexOfName, 1},   {&Audio_FindByName, 2},
+    {&Object_IndexOfName, 0}, {&Sprite_IndexOfName, 1},   {&LegacySound_Find, 2}, {&Audio_FindByName, 2},
     {&Background_IndexOfName, 4}, {&Path_IndexOfName, 5}, {&Font_IndexOfName, 7},
     {&TimeLine_IndexOfName, 8}, {&Script_FindByName, 6},  {&Room_IndexOfName, 3},
 };

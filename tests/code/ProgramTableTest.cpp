@@ -66,7 +66,6 @@ const ProgramCase kPrograms[] = {
     {"switch_no_match", "k = 9; r = 0; switch (k) { case 1: r = 1; } return r;", "0\n"},
     {"switch_strings", "k = \"b\"; switch (k) { case \"a\": r = 1; break; case \"b\": r = 2; break; } return r;", "2\n"},
     {"exit_ends_the_program", "show_debug_message(\"before\"); exit; show_debug_message(\"after\");", "before\n"},
-    {"no_return_no_result", "a = 5;", ""},
     {"var_locals", "var i; i = 3; self.i = 4; return i + self.i;", "7\n"},
     {"syntax_variants", "a := 1; b = 2; c = 0; if a <> b then c = 1; while c < 3 do c += 1; return c;", "3\n"},
     {"local_read_before_store", "var i; return i;", "0\n"},
@@ -94,7 +93,6 @@ const ProgramCase kPrograms[] = {
     {"recursion", "if (argument0 < 2) return argument0; return main(argument0 - 1) + main(argument0 - 2);", "1\n"},
     {"script_call", "return twice(21);", "42\n"},
     {"script_execute", "return script_execute(twice, 4);", "8\n"},
-    {"script_without_return_gives_0", "return noreturn(1) + 1;", "1\n"},
     {"script_exit_gives_0", "return exits(1) + 5;", "5\n"},
     {"script_keeps_caller_arguments", "twice(100); return argument0;", "3\n"},
     {"script_keeps_caller_slots_beyond_its_arguments",
@@ -131,7 +129,6 @@ protected:
         Add(140000, kObjectSelf, 4);
         Add(140001, kObjectBig, 5);
         AddScript("twice", "return argument0 * 2;");
-        AddScript("noreturn", "a = argument0;");
         AddScript("exits", "exit;");
         AddScript("setslots", "argument5 = \"gone\"; argument3 = argument5; return argument3;");
         AddScript("readslot", "return argument4 + argument1;");

@@ -278,7 +278,9 @@ TEST_F(StringFunctionsTest, ChrAnsiCharAndOrd) {
         {"chr", {R(65.9)}, Text("A")},
         {"chr", {R(233)}, Text("\xC3\xA9")},
         {"chr", {R(0x20AC)}, Text("\xE2\x82\xAC")},
-        {"chr", {R(0x10041)}, Text("\xE0\x81\x81")},  // the low 16 bits, in three bytes
+        {"chr", {R(0x10041)}, Text("\xF0\x90\x81\x81")},
+        {"chr", {R(0x1F600)}, Text("\xF0\x9F\x98\x80")},
+        {"chr", {R(0x110041)}, Text("\xE0\x81\x81")},  // beyond the four-byte range: the low 16 bits
         {"chr", {R(-1)}, Text("\x7F")},
         {"chr", {R(-65.9)}, Text("?")},  // -65 & 0x7F
         {"chr", {R(0)}, Text("")},
@@ -295,6 +297,7 @@ TEST_F(StringFunctionsTest, ChrAnsiCharAndOrd) {
         {"ord", {S("A")}, Real(65)},
         {"ord", {S("\xC3\xA9t\xC3\xA9")}, Real(233)},
         {"ord", {S("\xE2\x82\xAC")}, Real(0x20AC)},
+        {"ord", {S("\xF0\x9F\x98\x80z")}, Real(0x1F600)},
         {"ord", {S("")}, Real(0)},
         {"ord", {NullText()}, Real(0)},
         {"ord", {R(65)}, Real(0)},
@@ -317,6 +320,8 @@ TEST_F(StringFunctionsTest, LengthsCountCharactersAndBytes) {
         {"string_length", {S("\xE2\x82\xAC")}, Real(1)},
         {"string_byte_length", {S("\xE2\x82\xAC")}, Real(3)},
         {"string_length", {S("ab\xE2\x82")}, Real(3)},  // a cut character still counts
+        {"string_length", {S("a\xF0\x9F\x98\x80z")}, Real(3)},
+        {"string_byte_length", {S("a\xF0\x9F\x98\x80z")}, Real(6)},
         {"string_length", {S("")}, Real(0)},
         {"string_length", {NullText()}, Real(0)},
         {"string_byte_length", {NullText()}, Real(0)},
@@ -351,6 +356,9 @@ TEST_F(StringFunctionsTest, CharAtAndOrdAtByCharacterPosition) {
         {"string_ord_at", {S("abc"), R(9)}, Real(-1)},
         {"string_ord_at", {S("abc"), R(1)}, Real(97)},
         {"string_ord_at", {S("h\xC3\xA9llo"), R(2)}, Real(233)},
+        {"string_char_at", {S("a\xF0\x9F\x98\x80z"), R(2)}, Text("\xF0\x9F\x98\x80")},
+        {"string_char_at", {S("a\xF0\x9F\x98\x80z"), R(3)}, Text("z")},
+        {"string_ord_at", {S("a\xF0\x9F\x98\x80z"), R(2)}, Real(0x1F600)},
         {"string_ord_at", {S(""), R(1)}, Real(-1)},
         {"string_ord_at", {R(5), R(1)}, Real(-1)},
     });

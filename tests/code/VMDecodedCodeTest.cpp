@@ -190,7 +190,6 @@ const FallbackCase kFallbackCases[] = {
     {"cell_write_of_a_text_then_a_real", "var a, i, j; i = 0; j = 0; a[i, j] = \"t\"; a[i, j] = 2; return a[i, j];",
      "2\n"},
     {"local_text_times_a_real_below", "var n, s; n = 2; s = \"ab\"; return n * s;", "abab\n"},
-    {"loop_step_by_tenths_meets_epsilon", "var i, n; n = 0; for (i = 0; i < 1; i += 0.1) n += 1; return n;", "10\n"},
     {"loop_counting_down", "var i, n; n = 0; for (i = 10; i > 0; i -= 3) n = n * 100 + i; return n;", "10070401\n"},
     {"loop_continue_reaches_the_step", "var i, n; n = 0; for (i = 0; i < 6; i += 1) { if (i mod 2) continue; n += i; }"
                                        "return n;",

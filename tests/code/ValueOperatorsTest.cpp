@@ -126,18 +126,18 @@ TEST_F(OperatorTest, UnaryOperators) {
     TaggedValue_Release(&s);
 }
 
-TEST_F(OperatorTest, RunTimeRulesMatchTheBytecode) {
+TEST_F(OperatorTest, NoToleranceTruthFromAHalfAndRoundedBits) {
     CTaggedValue sum = TaggedValue_Real(0.1 + 0.2);
     const CTaggedValue third = TaggedValue_Real(0.3);
-    EXPECT_TRUE(EvaluateBinaryOperator(&code, 0, kTokEqual, &sum, &third, OperatorRules::kRunTime));
-    EXPECT_EQ(sum.real, 1.0) << "within the epsilon";
+    EXPECT_TRUE(EvaluateBinaryOperator(&code, 0, kTokEqual, &sum, &third));
+    EXPECT_EQ(sum.real, 0.0) << "no tolerance";
     CTaggedValue half = TaggedValue_Real(0.5);
-    EXPECT_TRUE(EvaluateUnaryOperator(&code, 0, kTokLogicalNot, &half, OperatorRules::kRunTime));
-    EXPECT_EQ(half.real, 1.0) << "0.5 is not true at run time";
+    EXPECT_TRUE(EvaluateUnaryOperator(&code, 0, kTokLogicalNot, &half));
+    EXPECT_EQ(half.real, 0.0) << "0.5 is true";
     CTaggedValue bits = TaggedValue_Real(3.5);
     const CTaggedValue zero = TaggedValue_Real(0);
-    EXPECT_TRUE(EvaluateBinaryOperator(&code, 0, kTokBitOr, &bits, &zero, OperatorRules::kRunTime));
-    EXPECT_EQ(bits.real, 3.0) << "truncated";
+    EXPECT_TRUE(EvaluateBinaryOperator(&code, 0, kTokBitOr, &bits, &zero));
+    EXPECT_EQ(bits.real, 4.0) << "ties to even";
 }
 
 }  // namespace

@@ -20,26 +20,32 @@ const RoundTrip kRoundTrips[] = {
     {0x800, "\xE0\xA0\x80"},
     {0x20AC, "\xE2\x82\xAC"},
     {0xFFFF, "\xEF\xBF\xBF"},
+    {0x10000, "\xF0\x90\x80\x80"},
+    {0x1F600, "\xF0\x9F\x98\x80"},
+    {0x120AC, "\xF0\x92\x82\xAC"},
+    {0x10FFFF, "\xF4\x8F\xBF\xBF"},
 };
 
-TEST(Utf8Encode, WritesOneToThreeBytes) {
+TEST(Utf8Encode, WritesOneToFourBytes) {
     for (const RoundTrip& c : kRoundTrips) {
         char buffer[8] = {};
         char* p = buffer;
         Utf8_EncodeChar(p, c.code);
         EXPECT_EQ(static_cast<size_t>(p - buffer), c.bytes.size()) << c.code;
         EXPECT_EQ(std::string(buffer, c.bytes.size()), c.bytes) << c.code;
+        EXPECT_EQ(Utf8_EncodedWidth(c.code), c.bytes.size()) << c.code;
     }
 }
 
-TEST(Utf8Encode, ThreeByteFormKeepsTheLow16Bits) {
+TEST(Utf8Encode, BeyondTheFourByteRangeThreeBytesKeepTheLow16Bits) {
     char buffer[8] = {};
     char* p = buffer;
-    Utf8_EncodeChar(p, 0x120AC);
+    Utf8_EncodeChar(p, 0x1120AC);
     EXPECT_EQ(std::string(buffer, p), "\xE2\x82\xAC");
+    EXPECT_EQ(Utf8_EncodedWidth(0x1120AC), 3u);
 }
 
-TEST(Utf8Decode, ReadsOneToThreeBytesAndMovesPastThem) {
+TEST(Utf8Decode, ReadsOneToFourBytesAndMovesPastThem) {
     for (const RoundTrip& c : kRoundTrips) {
         std::string text = c.bytes + "z";
         const char* p = text.c_str();
@@ -55,22 +61,26 @@ TEST(Utf8Decode, MutablePointerOverloadMovesToo) {
     EXPECT_EQ(p, text + 2);
 }
 
-TEST(Utf8Decode, FourByteLeadIsReadAsThreeBytes) {
-    const char* text = "\xF0\x9F\x98\x80";
+TEST(Utf8Decode, FourByteSequenceIsOneCharacterAndTheNextOneFollows) {
+    const char* text = "a\xF0\x9F\x98\x80z";
     const char* p = text;
-    Utf8_DecodeChar(p);
-    EXPECT_EQ(p, text + 3);
+    EXPECT_EQ(Utf8_DecodeChar(p), uint32_t{'a'});
+    EXPECT_EQ(Utf8_DecodeChar(p), 0x1F600u);
+    EXPECT_EQ(p, text + 5);
+    EXPECT_EQ(Utf8_DecodeChar(p), uint32_t{'z'});
 }
 
 TEST(Utf8Decode, StopsAtTheNulInsideATruncatedSequence) {
     struct Case {
         const char* text;
-        uint16_t code;  // the bits read before the NUL
+        uint32_t code;  // the bits read before the NUL
         int consumed;
     } const cases[] = {
         {"\xC3", 0xC0, 1},
         {"\xE2", 0x2000, 1},
         {"\xE2\x82", 0x2080, 2},
+        {"\xF0\x9F", 0x1F, 2},
+        {"\xF0\x9F\x98", 0x7D8, 3},
     };
     for (const Case& c : cases) {
         // A guard byte after the NUL that must not be consumed.
@@ -95,7 +105,9 @@ TEST(Utf8Length, CountsCharacters) {
         {"\xE2\x82\xAC\xE2\x82\xAC", 2},
         {"a\xC3", 2},          // truncated two-byte sequence before the NUL
         {"a\xE2\x82", 2},      // truncated three-byte sequence before the NUL
-        {"\xF0\x9F\x98\x80", 2},  // four bytes step as three, then one
+        {"\xF0\x9F\x98\x80", 1},
+        {"a\xF0\x9F\x98\x80z", 3},
+        {"a\xF0\x9F", 2},    // truncated four-byte sequence before the NUL
     };
     for (const Case& c : cases) EXPECT_EQ(Utf8_Length(c.text), c.length) << c.text;
     EXPECT_EQ(Utf8_Length(nullptr), 0);
@@ -108,7 +120,7 @@ TEST(Utf8Length, NeverStepsPastTheNul) {
 }
 
 TEST(Utf8Length, AgreesWithDecodingCharacterByCharacter) {
-    const char* text = "x\xC3\xA9\xE2\x82\xAC\xC3";
+    const char* text = "x\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xC3";
     const char* p = text;
     int32_t decoded = 0;
     while (*p != 0) {

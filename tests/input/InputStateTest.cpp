@@ -184,6 +184,27 @@ TEST_F(InputStateTest, KeyboardStringLimits) {
     EXPECT_EQ(Input_Current().stringLength, 3);
 }
 
+TEST_F(InputStateTest, KeyboardStringReadsSurrogatePairsAsFourByteCharacters) {
+    struct Case {
+        std::u16string typed;
+        std::string read;
+    } const cases[] = {
+        {u"a\U0001F600z", "a\xF0\x9F\x98\x80z"},
+        {u"\U00010000\U0010FFFF", "\xF0\x90\x80\x80\xF4\x8F\xBF\xBF"},
+        {u"\u00E9\u20AC", "\xC3\xA9\xE2\x82\xAC"},
+    };
+    for (const Case& c : cases) {
+        Input_SetKeyboardString("");
+        for (char16_t unit : c.typed) Send(WindowMessageKind::Char, unit);
+        Input_Update();
+        EXPECT_EQ(std::string(Input_GetKeyboardString()), c.read);
+        // The game's own text goes back into units the same way.
+        Input_SetKeyboardString(c.read.c_str());
+        EXPECT_EQ(CurrentString(), c.typed);
+        EXPECT_EQ(std::string(Input_GetKeyboardString()), c.read);
+    }
+}
+
 TEST_F(InputStateTest, GameSetKeyboardStringKeepsTheFirst1024Characters) {
     const std::string longText(1500, 'q');
     Input_SetKeyboardString(("é" + longText).c_str());

@@ -6,3 +6,7 @@ target_compile_definitions(${area_target} PRIVATE TRV2_SCREENS_TEST_DIR="${area_
 if(TRV2_SANITIZE)
   set(area_environment "ASAN_OPTIONS=detect_leaks=0")
 endif()
+# The shared SDL test support names the sdl area's empty-room container.
+add_dependencies(${area_target} sdl_empty_room_container)
+target_compile_definitions(${area_target} PRIVATE
+  TRV2_EMPTY_ROOM_CONTAINER="${CMAKE_CURRENT_BINARY_DIR}/sdl_empty_room.win")

@@ -8,3 +8,6 @@ target_link_libraries(${area_target} PRIVATE playback_game)
 # The extension runs copy the external call tests' library beside their game.
 add_dependencies(${area_target} exttest)
 target_compile_definitions(${area_target} PRIVATE TRV2_EXTTEST_LIBRARY="$<TARGET_FILE:exttest>")
+# trv2-script, run as a subprocess beside a run of the game on the same program.
+add_dependencies(${area_target} trv2-script)
+target_compile_definitions(${area_target} PRIVATE TRV2_SCRIPT_EXECUTABLE="$<TARGET_FILE:trv2-script>")

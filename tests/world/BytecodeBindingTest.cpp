@@ -2,7 +2,16 @@
 #include "world/FormTestSupport.h"
 #include "world/WordBytesTestSupport.h"
 
+#include "code/BytecodeListing.h"
+#include "code/Code.h"
+#include "code/CompiledGame.h"
+#include "code/GameCode.h"
 #include "code/VariableNames.h"
+#include "core/MemoryManager.h"
+#include "load/DebugInfo.h"
+#include "packer/ContainerWriter.h"
+
+#include <cstring>
 
 namespace {
 
@@ -91,6 +100,85 @@ TEST_F(BytecodeBinding, AnUnknownFunctionNameFailsTheLoad) {
     EXPECT_FALSE(LoadGameData());
     EXPECT_TRUE(ErrorSays("Error on load\nUnable to find function Default\n")) << errors.text;
     EXPECT_EQ(Operand(8), 16u) << "nothing patched";
+}
+
+// A debug-information file whose DBGI and SCPT tables give code index 0 a line
+// table of two entries and a source text; index 1 gets an offset past the end.
+ByteList DebugFileForUnitZero(const char* source) {
+    // Each body: count, offsets, then the data the offsets point at. Offsets are
+    // file offsets, patched once the file's layout is known.
+    ByteList lines = Words({2, 0, 0, /* at 12: */ 4, 0, 0, 16, 7});
+    ByteList texts = Words({2, 0, 0});
+    const size_t textAt = texts.size();
+    texts.insert(texts.end(), source, source + std::strlen(source) + 1);
+    while (texts.size() % 4 != 0) texts.push_back(0);
+    packer::ContainerWriter writer;
+    writer.SetRawChunk(kTagDBGI, lines);
+    writer.SetRawChunk(kTagDebugSCPT, texts);
+    writer.SetRawChunk(kTagINST, Words({0}));
+    ByteList bytes;
+    std::string error;
+    const std::vector<uint32_t> order{kTagDBGI, kTagDebugSCPT, kTagINST};
+    EXPECT_TRUE(writer.Finish(order, &bytes, &error)) << error;
+    const uint32_t dbgi = FindChunk(bytes, kTagDBGI)->bodyOffset;
+    const uint32_t scpt = FindChunk(bytes, kTagDebugSCPT)->bodyOffset;
+    WriteWord(bytes, dbgi + 4, dbgi + 12);
+    WriteWord(bytes, dbgi + 8, static_cast<uint32_t>(bytes.size()) + 64);
+    WriteWord(bytes, scpt + 4, scpt + static_cast<uint32_t>(textAt));
+    WriteWord(bytes, scpt + 8, static_cast<uint32_t>(bytes.size()) + 64);
+    return bytes;
+}
+
+TEST_F(BytecodeBinding, ABytecodeUnitTakesItsSourceAndLineTableFromTheDebugInformation) {
+    // One code entry of six exit instructions, which the checker accepts.
+    packer::FixtureGame game;
+    game.AddScript("fixture_counter", 0).AddScript("scr_called", 1);
+    constexpr uint32_t kExit = 0x9E000000u;
+    game.AddRawChunk(kTagCODE, Words({1, 0, 0, 24, kExit, kExit, kExit, kExit, kExit, kExit}));
+    game.AddRawChunk(kTagVARI, Words({0, 0, 0}));
+    game.AddRawChunk(kTagFUNC, Words({0, 0, 0}));
+    ByteList bytes = game.Build();
+    const uint32_t scripts = FindChunk(bytes, kTagSCPT)->bodyOffset;
+    const uint32_t code = FindChunk(bytes, kTagCODE)->bodyOffset;
+    WriteWord(bytes, code + 4, code + 8);
+    WriteWord(bytes, FindChunk(bytes, kTagVARI)->bodyOffset, ReadWord(bytes, ReadWord(bytes, scripts + 4)));
+    WriteWord(bytes, FindChunk(bytes, kTagFUNC)->bodyOffset, ReadWord(bytes, ReadWord(bytes, scripts + 8)));
+    Use(bytes);
+    ASSERT_TRUE(Load()) << errors.text;
+    const char* source = "counter = 1;\nscr_called();\n";
+    const ByteList file = DebugFileForUnitZero(source);
+    auto* block = static_cast<uint8_t*>(MM_ALLOC(static_cast<uint32_t>(file.size()), false));
+    std::memcpy(block, file.data(), file.size());
+    ASSERT_TRUE(DebugInfo_Load(block, static_cast<uint32_t>(file.size())));
+
+    ASSERT_TRUE(GameCode_HasBytecode());
+    BytecodeEntry entry{};
+    ASSERT_TRUE(GameCode_GetBytecodeEntry(0, &entry));
+    CompiledGame_Free();  // a bytecode game carries no compiled code
+    CCode unit(0, 0);
+    ASSERT_TRUE(unit.HasBytecode()) << errors.text;
+    EXPECT_STREQ(unit.text, source);
+    EXPECT_STREQ(unit.bytecodeSource, source) << "what the interpreter reports from";
+    ASSERT_NE(unit.lineTable, nullptr);
+    ASSERT_EQ(unit.lineTable->size, 16);
+    const struct {
+        int32_t offset;
+        int32_t position;
+    } lookups[] = {{0, 0}, {8, 0}, {16, 7}, {40, 7}};
+    for (const auto& at : lookups) {
+        const LineEntry* entry = DebugInfo_FindLineEntry(unit.lineTable, at.offset);
+        ASSERT_NE(entry, nullptr) << at.offset;
+        EXPECT_EQ(entry->sourcePosition, at.position) << at.offset;
+    }
+    // Offsets past the end of the file, and indices beyond the tables, give nothing.
+    const char* text = "unset";
+    uint8_t* table = nullptr;
+    int32_t tableBytes = -1;
+    EXPECT_FALSE(DebugInfo_ForCode(1, &text, &table, &tableBytes));
+    EXPECT_EQ(text, nullptr);
+    EXPECT_EQ(table, nullptr);
+    EXPECT_FALSE(DebugInfo_ForCode(2, &text, &table, &tableBytes));
+    DebugInfo_Free();
 }
 
 }  // namespace

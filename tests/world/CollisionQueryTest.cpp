@@ -5,6 +5,7 @@
 
 #include "core/Random.h"
 #include "world/Collision.h"
+#include "world/ActionFunctions.h"
 #include "world/InstanceFunctions.h"
 #include "world/internal/MotionCommands.h"
 #include "world/ObjectType.h"
@@ -26,6 +27,7 @@ protected:
         LifecycleTest::SetUp();
         Code_Function_FreeTable();  // rows another test left behind
         InitMotionFunctions();
+        InitActionFunctions();
         PlaceTestSprites({{kBoxSprite, 1, 32, 32}});
         LoggingObject(kWall);
         LoggingObject(kMover);
@@ -284,6 +286,29 @@ TEST_F(CollisionQueryTest, RandomMovesDrawTwoNumbersPerAttempt) {
     Call("move_random", mover, {32, 16});
     EXPECT_EQ(std::fmod(mover->x, 32.0f), 0.0f);
     EXPECT_EQ(std::fmod(mover->y, 16.0f), 0.0f);
+}
+
+TEST_F(CollisionQueryTest, RandomMovesInAFullRoomGiveUpAfterTheirAttempts) {
+    for (float y = 0; y < 480; y += 32)
+        for (float x = 0; x < 640; x += 32) Boxed(kWall, x, y);
+    CLiveInstance* mover = Boxed(kMover, 5, 7);
+    const struct {
+        const char* name;
+        int32_t attempts;
+    } cases[] = {{"move_random", 100}, {"action_move_random", 99}};
+    for (const auto& c : cases) {
+        Random_SetSeed(77);
+        for (int32_t i = 0; i < c.attempts; ++i) {
+            Random_Int(640 - 31);
+            Random_Int(480 - 31);
+        }
+        const uint32_t next = Random_NextWord();
+        Random_SetSeed(77);
+        Call(c.name, mover, {0, 0});
+        EXPECT_EQ(Random_NextWord(), next) << c.name << ": two draws per attempt";
+        EXPECT_EQ(mover->x, 5.0f) << c.name;
+        EXPECT_EQ(mover->y, 7.0f) << c.name;
+    }
 }
 
 TEST_F(CollisionQueryTest, SnapWrapAndTowards) {

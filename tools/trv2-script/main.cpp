@@ -3,6 +3,10 @@
 // interpreter (--tree: the tree interpreter) with the arguments as argument0,
 // argument1... (numbers as reals, the rest as strings), prints what it prints
 // and then its result when it returns one. --list prints the bytecode listing.
+// The built-in families that need no window, audio or instances are
+// registered; files and INI live in a save area under $XDG_DATA_HOME, or
+// under the working folder when it is not set. A compile or run-time error
+// exits 1.
 // --time prints the processor seconds of the compile and the run on standard
 // error ("time=0.123s"), without the process start.
 #include "code/BuiltinFunctions.h"
@@ -17,8 +21,16 @@
 #include "code/VMInterpreter.h"
 #include "core/Console.h"
 #include "core/MemoryManager.h"
+#include "core/ProcessExit.h"
+#include "core/SaveArea.h"
 #include "core/TaggedValue.h"
+#include "ds/BufferFunctions.h"
 #include "ds/DsFunctions.h"
+#include "files/DateFunctions.h"
+#include "files/FileFunctions.h"
+#include "files/JsonFunctions.h"
+#include "files/ServiceFunctions.h"
+#include "files/ZipFunctions.h"
 #include "world/BuiltinVariables.h"
 #include "world/LiveInstance.h"
 #include "world/VariableAccess.h"
@@ -29,6 +41,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <unistd.h>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -127,12 +140,65 @@ double ProcessSeconds() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
+// The runner's log lines (the save area, files opened) are not the script's output.
+class QuietConsole : public tagIConsole {
+public:
+    void Output(const char*, ...) override {}
+};
+
+// Error reports go to standard error.
+class StderrConsole : public tagIConsole {
+public:
+    void Output(const char* format, ...) override {
+        va_list args;
+        va_start(args, format);
+        std::vfprintf(stderr, format, args);
+        va_end(args);
+    }
+};
+
+// A fatal run-time error ends the command with the failure status.
+void ExitOnFatalError(int) {
+    std::fflush(stdout);
+    std::exit(kFailureStatus);
+}
+
+// $XDG_DATA_HOME/trv2-script/, or the working folder.
+void UseSaveArea() {
+    const char* data = std::getenv("XDG_DATA_HOME");
+    if (data != nullptr && *data != '\0') {
+        SaveArea_UseFolder(std::string(data) + "/trv2-script/");
+        return;
+    }
+    char* here = getcwd(nullptr, 0);
+    SaveArea_UseFolder(here != nullptr ? std::string(here) + "/" : std::string("./"));
+    std::free(here);
+}
+
+// Strings, arrays, math and types, ds, buffers, files, INI, JSON, zip,
+// digests and dates.
+void RegisterHeadlessFamilies() {
+    InitMathFunctions();
+    InitFileFunctions();
+    RegisterJsonFunctions();
+    RegisterZipFunctions();
+    RegisterDsFunctions();
+    RegisterBufferFunctions();
+    RegisterDigestFunctions();
+    RegisterDateFunctions();
+}
+
 void StartRunner(bool tree) {
+    static QuietConsole quiet;
+    g_NormalConsole = &quiet;
+    static StderrConsole errors;
+    g_ErrorConsole = &errors;
+    Process_SetExitHook(&ExitOnFatalError);
+    UseSaveArea();
     Code_Constant_RegisterAll();
     Variable_BuiltIn_RegisterAll();
     Variable_InitGlobals();
-    InitMathFunctions();
-    RegisterDsFunctions();
+    RegisterHeadlessFamilies();
     int32_t id = 0;
     if (!Code_Function_Lookup("show_debug_message", &id)) Code_Function_Register("show_debug_message", &ShowDebugMessage, 1);
     GameCode_SetLegacyExecution(tree);

@@ -8,15 +8,12 @@
 class CCode;
 struct CTaggedValue;
 
-// Folding evaluates as the operators are defined on constants. Running code
-// follows the bytecode's rules so that both interpreters agree: reals compare
-// within the math epsilon, a real is true above 0.5, and integer conversions
-// of the bitwise operators and of string repetition truncate.
-enum class OperatorRules { kFolding, kRunTime };
+// Reals compare exactly, a real is true from 0.5 on, and the bitwise
+// operators and string repetition round to the nearest integer (ties to
+// even). The bytecode has operators of its own, with other rules.
 
 // The operand is replaced by the result.
-bool EvaluateUnaryOperator(CCode* code, int32_t position, int32_t op, CTaggedValue* value,
-                           OperatorRules rules = OperatorRules::kFolding);
+bool EvaluateUnaryOperator(CCode* code, int32_t position, int32_t op, CTaggedValue* value);
 // The left value is replaced by the result; on failure it is left as it was.
 bool EvaluateBinaryOperator(CCode* code, int32_t position, int32_t op, CTaggedValue* left,
-                            const CTaggedValue* right, OperatorRules rules = OperatorRules::kFolding);
+                            const CTaggedValue* right);

@@ -11,7 +11,11 @@ void MoveSnap(CLiveInstance* instance, float hsnap, float vsnap);
 bool PlaceSnapped(const CLiveInstance* instance, float hsnap, float vsnap);
 void MoveWrap(CLiveInstance* instance, bool horizontal, bool vertical, float margin);
 void WrapBySprite(CLiveInstance* instance, bool horizontal, bool vertical);
-void MoveRandom(CLiveInstance* instance, int32_t hsnap, int32_t vsnap);
+// Up to `attempts` random places in the room (100 for move_random, 99 for the
+// action); the instance stays when none is free.
+constexpr int32_t kMoveRandomAttempts = 100;
+constexpr int32_t kActionMoveRandomAttempts = 99;
+void MoveRandom(CLiveInstance* instance, int32_t hsnap, int32_t vsnap, int32_t attempts = kMoveRandomAttempts);
 void MoveContact(CLiveInstance* instance, float dir, float maxDistance, bool all);
 void MoveOutside(CLiveInstance* instance, float dir, float maxDistance, bool all);
 // move_contact: contact when the place is free, else outside; solid only.

@@ -1,0 +1,63 @@
+#include "code/WithStatement.h"
+
+#include <algorithm>
+
+#include "code/CodeTokens.h"
+#include "core/MemoryManager.h"
+
+namespace {
+
+bool IteratesInstances(int32_t target) {
+    return target == kTargetAll || (target >= 0 && target < kWithInstanceIdBase);
+}
+
+}  // namespace
+
+int32_t With_Start(WithCursor* cursor, CLiveInstance** self, CLiveInstance** other, int32_t target,
+                   WithRules rules) {
+    if (!IteratesInstances(target)) return Interp_World().withBegin(cursor, self, other, target);
+    *cursor = WithCursor{*self, *other, nullptr, nullptr};
+    CLiveInstance** found = nullptr;
+    const int32_t count = Interp_World().withCollect(target, rules == WithRules::Bytecode, &found);
+    if (count <= 0 || found == nullptr) {
+        MemoryManager_FreeBlock(found);
+        return 0;
+    }
+    // The block becomes the cursor: slot 0 the end mark, the instances still to
+    // come after the first in slots 1.., the next one last (stepping runs down).
+    CLiveInstance* first = nullptr;
+    const bool lastToFirst = rules == WithRules::Bytecode && count != 2;
+    if (lastToFirst) {
+        first = found[count - 1];
+        std::copy_backward(found, found + count - 1, found + count);
+    } else {
+        first = found[0];
+        std::reverse(found + 1, found + count);
+    }
+    found[0] = nullptr;
+    cursor->instances = found;
+    cursor->next = found + count;
+    *self = first;
+    *other = cursor->saved_self;
+    return count;
+}
+
+bool With_Step(WithCursor* cursor, CLiveInstance** self, WithRules rules) {
+    for (;;) {
+        if (cursor->instances == nullptr || cursor->next <= cursor->instances) return false;
+        --cursor->next;
+        CLiveInstance* instance = *cursor->next;
+        if (instance == nullptr) return false;
+        if (rules == WithRules::Tree && !Interp_World().withUsable(instance)) continue;
+        *self = instance;
+        return true;
+    }
+}
+
+void With_Stop(WithCursor* cursor, CLiveInstance** self, CLiveInstance** other) {
+    MemoryManager_FreeBlock(cursor->instances);
+    cursor->instances = nullptr;
+    cursor->next = nullptr;
+    *self = cursor->saved_self;
+    *other = cursor->saved_other;
+}
