@@ -16,7 +16,7 @@
 #include "code/VariableList.h"
 #include "code/VariableNames.h"
 #include "code/VariableOptions.h"
-#include "code/WithStatement.h"
+#include "code/internal/WithStatement.h"
 #include "core/NumberConversion.h"
 #include "core/TaggedValue.h"
 

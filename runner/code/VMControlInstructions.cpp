@@ -16,7 +16,7 @@
 #include "code/internal/VMInstructions.h"
 #include "code/internal/VMLocalsPool.h"
 #include "code/VariableList.h"
-#include "code/WithStatement.h"
+#include "code/internal/WithStatement.h"
 #include "core/Console.h"
 #include "core/NumberConversion.h"
 

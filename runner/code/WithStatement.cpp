@@ -1,8 +1,8 @@
-#include "code/WithStatement.h"
+#include "code/internal/WithStatement.h"
 
 #include <algorithm>
 
-#include "code/CodeTokens.h"
+#include "code/internal/CodeTokens.h"
 #include "core/MemoryManager.h"
 
 namespace {
