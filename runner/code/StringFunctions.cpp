@@ -160,7 +160,7 @@ void F_StringFormat(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_
 // below, negative ones too, keep their low seven bits. 0 is the empty text.
 void F_Chr(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, CTaggedValue* args) {
     const int32_t code = DoubleToInt32(StringArg_Number(argc, args, 0));
-    char bytes[4] = {};
+    char bytes[5] = {};  // four bytes of a code point and the terminator
     char* end = bytes;
     if (code > 127)
         Utf8_EncodeChar(end, static_cast<uint32_t>(code));

@@ -3,6 +3,7 @@
 // layer recording, and everything the loader set up torn down afterwards.
 #pragma once
 
+#include "audio/AudioSound.h"
 #include "code/CompiledGameBinding.h"
 #include "code/ErrorState.h"
 #include "code/Script.h"
@@ -37,6 +38,8 @@ protected:
 
     void TearDown() override {
         Form_Free();
+        // The audio engine's records of the container's sounds go with the game.
+        Audio_FreeSoundLists();
         Script_DeleteAll();
         Object_FreeAll();
         CompiledGame_FreeGlobals();
