@@ -1,5 +1,7 @@
 #include "platform/DialogPanel.h"
 
+#include "core/Utf8.h"
+
 #include <cstring>
 
 #include <algorithm>
@@ -47,19 +49,6 @@ void Wipe(std::string& text) {
     text.clear();
 }
 
-// Puts a UTF-16 unit of the basic plane as UTF-8.
-void AppendUtf8(std::string& text, uint16_t unit) {
-    if (unit < 0x80) {
-        text.push_back(static_cast<char>(unit));
-    } else if (unit < 0x800) {
-        text.push_back(static_cast<char>(0xC0 | (unit >> 6)));
-        text.push_back(static_cast<char>(0x80 | (unit & 0x3F)));
-    } else {
-        text.push_back(static_cast<char>(0xE0 | (unit >> 12)));
-        text.push_back(static_cast<char>(0x80 | ((unit >> 6) & 0x3F)));
-        text.push_back(static_cast<char>(0x80 | (unit & 0x3F)));
-    }
-}
 
 const char* OrEmpty(const char* text) { return text != nullptr ? text : ""; }
 
@@ -127,15 +116,23 @@ void DialogPanel::Type(uint16_t unit) {
     if (field.size() + 3 > kDialogAnswerMaxLength * 3 ||
         Utf8_SkipChars(field.c_str(), static_cast<int32_t>(kDialogAnswerMaxLength)) != nullptr)
         return;
-    AppendUtf8(field, unit);
+    DialogText_AppendUnit(field, unit);
 }
 
-void DialogPanel::EraseLast() {
-    std::string& field = m_fields[m_focus];
-    while (!field.empty()) {
-        const auto last = static_cast<unsigned char>(field.back());
-        field.back() = '\0';
-        field.pop_back();
+void DialogPanel::EraseLast() { DialogText_EraseLast(m_fields[m_focus]); }
+
+void DialogText_AppendUnit(std::string& text, uint16_t unit) {
+    char bytes[4];
+    char* end = bytes;
+    Utf8_EncodeChar(end, unit);
+    text.append(bytes, end);
+}
+
+void DialogText_EraseLast(std::string& text) {
+    while (!text.empty()) {
+        const auto last = static_cast<unsigned char>(text.back());
+        text.back() = '\0';
+        text.pop_back();
         if ((last & 0xC0) != 0x80) break;  // a lead byte or a plain character
     }
 }

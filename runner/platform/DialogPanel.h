@@ -30,6 +30,11 @@ struct DialogPanelCanvas {
 };
 
 // Installs the canvas (null: none; the host then answers as scripted).
+// The panels' text fields: a UTF-16 unit of the basic plane appended as UTF-8,
+// and the last character dropped (its bytes cleared first).
+void DialogText_AppendUnit(std::string& text, uint16_t unit);
+void DialogText_EraseLast(std::string& text);
+
 void DialogPanel_SetCanvas(const DialogPanelCanvas* canvas);
 // The canvas set (null: none).
 const DialogPanelCanvas* DialogPanel_Canvas();

@@ -9,6 +9,7 @@
 
 #include "core/FullPath.h"
 #include "platform/DialogHost.h"
+#include "platform/DialogPanel.h"
 #include "platform/PlatformWindow.h"
 #include "platform/VirtualKeys.h"
 #include "platform/WindowMessages.h"
@@ -97,27 +98,6 @@ bool Inside(int32_t x, int32_t y, float left, float top, float width, float heig
 
 const char* OrEmpty(const char* text) { return text != nullptr ? text : ""; }
 
-// Drops the last character of a UTF-8 text.
-void EraseLast(std::string& text) {
-    while (!text.empty()) {
-        const auto last = static_cast<unsigned char>(text.back());
-        text.pop_back();
-        if ((last & 0xC0) != 0x80) break;
-    }
-}
-
-void AppendUtf8(std::string& text, uint16_t unit) {
-    if (unit < 0x80) {
-        text.push_back(static_cast<char>(unit));
-    } else if (unit < 0x800) {
-        text.push_back(static_cast<char>(0xC0 | (unit >> 6)));
-        text.push_back(static_cast<char>(0x80 | (unit & 0x3F)));
-    } else {
-        text.push_back(static_cast<char>(0xE0 | (unit >> 12)));
-        text.push_back(static_cast<char>(0x80 | ((unit >> 6) & 0x3F)));
-        text.push_back(static_cast<char>(0x80 | (unit & 0x3F)));
-    }
-}
 
 }  // namespace
 
@@ -273,7 +253,7 @@ void FileChooser::OnCharacter(uint16_t unit) {
             if (m_name.empty()) {
                 GoUp();
             } else {
-                EraseLast(m_name);
+                DialogText_EraseLast(m_name);
                 Edited();
             }
             return;
@@ -286,7 +266,7 @@ void FileChooser::OnCharacter(uint16_t unit) {
         default:
             if (unit < 32 || unit == 127 || (unit >= 0xD800 && unit <= 0xDFFF)) return;
             if (m_name.size() + 3 > kNameMaxBytes) return;
-            AppendUtf8(m_name, unit);
+            DialogText_AppendUnit(m_name, unit);
             Edited();
             return;
     }
