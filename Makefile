@@ -8,8 +8,9 @@ FUZZ_JOBS     ?= 8
 FUZZ_TARGETS  ?=
 BUILD_TYPE    ?= RelWithDebInfo
 JOBS          ?= $(shell nproc)
+PREFIX        ?= /usr/local
 
-.PHONY: all deps configure build run test test-sanitize bench fuzz clean
+.PHONY: all deps configure build run install test test-sanitize bench fuzz clean
 
 all: build
 
@@ -24,6 +25,10 @@ build: configure
 
 run: build
 	./$(BUILD_DIR)/game/trv2
+
+# trv2 and trv2-script into $(PREFIX)/bin, the desktop entry and the icons into $(PREFIX)/share.
+install: build
+	cmake --install $(BUILD_DIR) --prefix $(PREFIX) --strip
 
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)

@@ -49,6 +49,8 @@ PACKAGES=(
   bc
   # the peer program of the bunnymark benchmark
   love
+  # the install test checks the desktop entry
+  desktop-file-utils
 )
 
 missing=()

@@ -77,6 +77,24 @@ int ImageCommand(const std::vector<std::string>& args, CommandOutput* output) {
     return 0;
 }
 
+// An application icon: a square window onto a drawing, at one size.
+int IconCommand(const std::vector<std::string>& args, CommandOutput* output) {
+    int size = 0, x = 0, y = 0, side = 0;
+    if (!WholeNumber(args[2], 16, 1024, &size)) return Fail(output, "the icon size must be a whole number from 16 to 1024");
+    if (!WholeNumber(args[4], 0, kMaxEdge, &x) || !WholeNumber(args[5], 0, kMaxEdge, &y) ||
+        !WholeNumber(args[6], 1, kMaxEdge, &side)) {
+        return Fail(output, "the square's x, y and side must be whole numbers up to " + std::to_string(kMaxEdge));
+    }
+    std::string error;
+    SvgDrawing drawing;
+    RgbaImage image;
+    if (!drawing.Open(args[3], &error) || !drawing.RenderSquare(x, y, side, size, &image, &error) ||
+        !RgbaImage_WritePng(image, args[1], &error)) {
+        return Fail(output, error);
+    }
+    return 0;
+}
+
 int SoundCommand(const std::vector<std::string>& args, CommandOutput* output) {
     std::vector<TextLine> lines;
     std::string error;
@@ -118,8 +136,9 @@ struct Command {
     int (*run)(const std::vector<std::string>&, CommandOutput*);
 };
 
-constexpr std::array<Command, 4> kCommands{{
+constexpr std::array<Command, 5> kCommands{{
     {"image", 6, 7, ImageCommand},
+    {"icon", 7, 7, IconCommand},
     {"sound", 3, 3, SoundCommand},
     {"music", 3, 3, MusicCommand},
     {"tone", 4, 4, ToneCommand},
@@ -129,6 +148,7 @@ constexpr std::array<Command, 4> kCommands{{
 
 std::string Media_Usage() {
     return "usage: trv2-media image <out-dir> <name> <width> <height> <frames> [<source.svg>]\n"
+           "       trv2-media icon <out.png> <size> <source.svg> <x> <y> <side>\n"
            "       trv2-media sound <out.ogg> <source.txt>\n"
            "       trv2-media music <out.ogg> <score.txt>\n"
            "       trv2-media tone <out.ogg> <seconds> <name>\n";

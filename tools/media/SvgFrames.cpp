@@ -67,6 +67,32 @@ bool SvgDrawing::RenderFrame(int frame, int frames, int width, int height, RgbaI
         *error = "no SVG is open";
         return false;
     }
+    // The whole drawing fills the strip; this frame's window onto it starts at -frame*width.
+    return Render(width, height, -static_cast<double>(frame) * width, 0.0, static_cast<double>(width) * frames,
+                  static_cast<double>(height), out, error);
+}
+
+bool SvgDrawing::RenderSquare(double x, double y, double side, int size, RgbaImage* out, std::string* error) {
+    if (handle_ == nullptr) {
+        *error = "no SVG is open";
+        return false;
+    }
+    double drawingWidth = 0, drawingHeight = 0;
+    if (!rsvg_handle_get_intrinsic_size_in_pixels(handle_, &drawingWidth, &drawingHeight)) {
+        *error = "the SVG \"" + file_ + "\" has no size of its own";
+        return false;
+    }
+    if (side <= 0 || x < 0 || y < 0 || x + side > drawingWidth || y + side > drawingHeight) {
+        *error = "the square leaves the " + std::to_string(static_cast<int>(drawingWidth)) + " x " +
+                 std::to_string(static_cast<int>(drawingHeight)) + " drawing";
+        return false;
+    }
+    const double scale = size / side;
+    return Render(size, size, -x * scale, -y * scale, drawingWidth * scale, drawingHeight * scale, out, error);
+}
+
+bool SvgDrawing::Render(int width, int height, double left, double top, double viewportWidth, double viewportHeight,
+                        RgbaImage* out, std::string* error) {
     std::unique_ptr<cairo_surface_t, SurfaceRelease> surface(
         cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
@@ -74,9 +100,7 @@ bool SvgDrawing::RenderFrame(int frame, int frames, int width, int height, RgbaI
         return false;
     }
     std::unique_ptr<cairo_t, ContextRelease> context(cairo_create(surface.get()));
-    // The whole drawing fills the strip; this frame's window onto it starts at -frame*width.
-    const RsvgRectangle viewport{-static_cast<double>(frame) * width, 0.0, static_cast<double>(width) * frames,
-                                 static_cast<double>(height)};
+    const RsvgRectangle viewport{left, top, viewportWidth, viewportHeight};
     GError* gerror = nullptr;
     if (!rsvg_handle_render_document(handle_, context.get(), &viewport, &gerror)) {
         *error = "cannot render the SVG \"" + file_ + "\": " + TakeMessage(gerror);

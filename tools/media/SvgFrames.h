@@ -24,7 +24,15 @@ public:
     // (frame+1)*width. False (with `error`) when it cannot be rendered.
     bool RenderFrame(int frame, int frames, int width, int height, RgbaImage* out, std::string* error);
 
+    // The drawing's square window at (x, y), `side` of its own units wide,
+    // rendered at size x size. False (with `error`) when the window leaves the
+    // drawing or it cannot be rendered.
+    bool RenderSquare(double x, double y, double side, int size, RgbaImage* out, std::string* error);
+
 private:
+    bool Render(int width, int height, double left, double top, double viewportWidth, double viewportHeight, RgbaImage* out,
+                std::string* error);
+
     RsvgHandle* handle_ = nullptr;
     std::string file_;
 };
