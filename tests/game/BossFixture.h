@@ -76,7 +76,7 @@ protected:
     // to the next room; the boss is gone.
     // `boss` null: it is already freed.
     void ExpectTheLevelsEnd(const CLiveInstance* boss, double scoreBefore) const {
-        if (boss != nullptr) EXPECT_TRUE(boss->marked);
+        if (boss != nullptr) { EXPECT_TRUE(boss->marked); }
         EXPECT_EQ(Score(), scoreBefore + 2000);
         EXPECT_EQ(Global(global::musicaSiguiente).Real(), sound::intermedio_SND);
         EXPECT_STREQ(Global(global::fadeMusicaOUT).Text(), "rapido");

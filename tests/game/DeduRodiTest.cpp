@@ -269,7 +269,7 @@ TEST_F(DeduRodiTest, TheGamepadSteersInsteadOfTheKeys) {
         EXPECT_EQ(Slot(craft, slot::analog).Real(), c.analog);
         EXPECT_EQ(Slot(craft, slot::disparando).Real(), c.fire);
         EXPECT_EQ(Slot(craft, slot::pulsabombas).Real(), c.bomb);
-        if (c.buttons.count(kPadFace2)) EXPECT_EQ(Slot(craft, slot::bombeando).Real(), 1) << "a drop started";
+        if (c.buttons.count(kPadFace2)) { EXPECT_EQ(Slot(craft, slot::bombeando).Real(), 1) << "a drop started"; }
         for (const StandInCall& call : g_StandIns.Named("gamepad_button_check")) EXPECT_EQ(call.numbers.at(0), 1);
         craft->marked = 1;
         player1->marked = 1;
@@ -434,7 +434,7 @@ TEST_F(DeduRodiTest, TheTeslaRayStrikesTheNearestTargetOnlyInsideTheView) {
         EXPECT_EQ(Slot(target, slot::vida).Real(), c.strikes ? 6 : 10) << c.targetX << " " << c.targetY;
         EXPECT_EQ(Global(global::teslaRay2).Real(), c.strikes ? c.charge - 1 : c.charge);
         EXPECT_EQ(Slot(craft, slot::objetivoX).Real(), c.strikes ? c.targetX : -1);
-        if (c.charge > 0) EXPECT_EQ(Slot(craft, slot::rayoAlfa).Real(), c.strikes ? 1 : 0);
+        if (c.charge > 0) { EXPECT_EQ(Slot(craft, slot::rayoAlfa).Real(), c.strikes ? 1 : 0); }
         EXPECT_EQ(SoundsStarted().size(), c.strikes ? 2u : 1u) << "and the gun";
         EXPECT_EQ(Slot(craft, slot::contaRayo).Real(), 1);
         target->marked = 1;
@@ -650,7 +650,7 @@ TEST_F(DeduRodiTest, TheDrawWritesTheMuzzlesAndDrawsBodyAndGunsInTheHitTint) {
         for (const StandInCall& call : g_StandIns.Named("draw_sprite_ext")) {
             if (call.numbers[0] == sprite::electro_SPR) continue;
             EXPECT_EQ(call.numbers.at(7), c.colour) << call.numbers[0];
-            if (call.numbers[0] != expected[0]) EXPECT_EQ(call.numbers.at(6), 0);
+            if (call.numbers[0] != expected[0]) { EXPECT_EQ(call.numbers.at(6), 0); }
         }
         const std::vector<StandInCall> gun = SpriteDraws(sprite::lilyGun_SPR);
         EXPECT_EQ(gun.at(0).numbers, (std::vector<double>{sprite::lilyGun_SPR, c.gunFrame, 363, 332, 1, 1, 0, c.colour, 1}));

@@ -459,7 +459,7 @@ TEST_F(VertexBuffersTest, BuffersMadeFromDataBuffersTakeWholeVertices) {
         EXPECT_EQ(record->capacity, 24u);
         EXPECT_EQ(record->vertexCount, 2u);
         EXPECT_EQ(record->data[0], c.firstByte) << c.offset;
-        if (c.kind == eBuffer_Wrap && c.offset == 120) EXPECT_EQ(record->data[8], 0) << "wraps round the end";
+        if (c.kind == eBuffer_Wrap && c.offset == 120) { EXPECT_EQ(record->data[8], 0) << "wraps round the end"; }
     }
 
     ForgetErrors();

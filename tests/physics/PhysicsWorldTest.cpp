@@ -108,7 +108,7 @@ TEST_P(PhysicsCollisionTest, ContactsRaiseCollisionEventsOnBothInstances) {
         EXPECT_EQ(onFloor.otherObject, kFaller);
         EXPECT_EQ(onBox.self, box);
         EXPECT_EQ(onBox.otherObject, kGround);
-        if (!c.sensor) EXPECT_GT(onFloor.points, 0);
+        if (!c.sensor) { EXPECT_GT(onFloor.points, 0); }
     }
     EXPECT_EQ(framesWithEvents, c.framesWithEvents);
     // Without the link the box falls through the floor.
@@ -116,7 +116,7 @@ TEST_P(PhysicsCollisionTest, ContactsRaiseCollisionEventsOnBothInstances) {
         Frames(60);
         EXPECT_GT(box->y, 130);
     }
-    if (c.groundListensToFaller && !c.sensor) EXPECT_LT(box->y, 106);
+    if (c.groundListensToFaller && !c.sensor) { EXPECT_LT(box->y, 106); }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PhysicsCollisionTest,
