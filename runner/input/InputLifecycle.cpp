@@ -2,24 +2,16 @@
 
 #include <string>
 
-#include "core/HookCensus.h"
+#include "input/Gamepads.h"
 #include "input/InputState.h"
 #include "input/Joysticks.h"
+#include "input/VirtualKeyTable.h"
 #include "platform/PlatformInput.h"
-
-InputDevices g_InputGamepads;
-InputDevices g_InputVirtualKeys;
-HOOK_CENSUS_TABLE(g_InputGamepads, "input.Gamepads", start, stop);
-HOOK_CENSUS_TABLE(g_InputVirtualKeys, "input.VirtualKeys", start, stop);
 
 namespace {
 
 InputRecordingMode g_RequestedMode = InputRecordingMode::None;
 std::string g_RequestedName;
-
-void Run(void (*step)()) {
-    if (step != nullptr) step();
-}
 
 }  // namespace
 
@@ -34,13 +26,13 @@ void Input_Init() {
     if (g_RequestedMode != InputRecordingMode::None && !g_RequestedName.empty()) {
         InputRecording_Open(g_RequestedMode, g_RequestedName.c_str());
     }
-    Run(g_InputVirtualKeys.start);
-    Run(g_InputGamepads.start);
+    // The virtual keys need no start: the game's own calls fill their table.
+    Gamepad_Init();
 }
 
 void Input_Quit() {
-    Run(g_InputGamepads.stop);
+    Gamepad_Quit();
     InputRecording_Close();
-    Run(g_InputVirtualKeys.stop);
+    VirtualKey_Free();
     if (Joysticks_Source() != nullptr) Joysticks_Source()->Close();
 }

@@ -6,12 +6,3 @@
 
 // What "-record" or "-playback" asked for; Input_Init opens it.
 void Input_SetRecordingRequest(InputRecordingMode mode, const char* name);
-
-// The devices the input subsystem starts and stops beside its state (gamepads,
-// virtual keys); installed by their wiring.
-struct InputDevices {
-    void (*start)() = nullptr;
-    void (*stop)() = nullptr;
-};
-extern InputDevices g_InputGamepads;
-extern InputDevices g_InputVirtualKeys;

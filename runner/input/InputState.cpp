@@ -3,14 +3,13 @@
 #include <array>
 #include <cstring>
 
-#include "core/HookCensus.h"
 #include "core/Utf8.h"
+#include "input/Gamepads.h"
 #include "input/InputRecording.h"
+#include "input/VirtualKeyTable.h"
 #include "platform/PlatformWindow.h"
 #include "platform/WindowSystem.h"
 
-InputPollers g_InputPollers;
-HOOK_CENSUS_TABLE(g_InputPollers, "input.InputPollers", gamepads, virtualKeys);
 
 namespace {
 
@@ -208,8 +207,8 @@ void Input_Update() {
         InputRecording_PlayFrame(g_Current);
     } else {
         Input_CopyPendingToCurrent();
-        if (g_InputPollers.gamepads != nullptr) g_InputPollers.gamepads();
-        if (g_InputPollers.virtualKeys != nullptr) g_InputPollers.virtualKeys();
+        Gamepad_Poll();
+        VirtualKey_Update();
     }
     if (InputRecording_Recording()) InputRecording_RecordFrame(g_Current);
 }

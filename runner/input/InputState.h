@@ -110,11 +110,3 @@ void Input_ForgetLastButton();
 // What the window procedure recorded last (keyboard_wait, mouse_wait).
 int32_t Input_PendingLastKey();
 int32_t Input_PendingLastButton();
-
-// What the live update polls after copying the pending input; installed by the
-// gamepads and the virtual keys (null: nothing).
-struct InputPollers {
-    void (*gamepads)() = nullptr;
-    void (*virtualKeys)() = nullptr;
-};
-extern InputPollers g_InputPollers;

@@ -1,10 +1,8 @@
 // The input wiring: the window procedure hands keys, characters and mouse
-// buttons to the input state; the gamepads start, stop and poll with it. Built into every program that links the runner
-// (not archived).
+// buttons to the input state, and a change of devices rescans the gamepads.
+// Built into every program that links the runner (not archived).
 #include "input/Gamepads.h"
-#include "input/InputLifecycle.h"
 #include "input/InputState.h"
-#include "input/VirtualKeyTable.h"
 #include "platform/PlatformWindow.h"
 
 namespace {
@@ -17,11 +15,6 @@ const bool g_wired = [] {
     g_WindowBridges.mouseUp = &Input_OnMouseUp;
     g_WindowBridges.mouseWheel = &Input_OnMouseWheel;
     g_WindowBridges.devicesChanged = &Gamepad_Scan;
-    g_InputGamepads = InputDevices{&Gamepad_Init, &Gamepad_Quit};
-    g_InputPollers.gamepads = &Gamepad_Poll;
-    // The table is filled while the game loads, before input starts.
-    g_InputVirtualKeys = InputDevices{nullptr, &VirtualKey_Free};
-    g_InputPollers.virtualKeys = &VirtualKey_Update;
     return true;
 }();
 

@@ -18,8 +18,6 @@ protected:
         InputRecording_Close();
         Input_ResetState();
         ViewTransform_ClearAll();
-        m_savedPollers = g_InputPollers;
-        g_InputPollers = InputPollers{};
         m_savedMapping = g_ViewMappingServices;
         g_ViewMappingServices = ViewMappingServices{};
         m_savedPump = g_InputPumpServices;
@@ -33,7 +31,6 @@ protected:
         InputRecording_Close();
         Input_ResetState();
         ViewTransform_ClearAll();
-        g_InputPollers = m_savedPollers;
         g_ViewMappingServices = m_savedMapping;
         g_InputPumpServices = m_savedPump;
         Window_SetPendingMouse(0, 0);
@@ -59,7 +56,6 @@ protected:
     CTaggedValue result = TaggedValue_Real(-1);
 
 private:
-    InputPollers m_savedPollers;
     ViewMappingServices m_savedMapping;
     InputPumpServices m_savedPump;
 };

@@ -31,7 +31,6 @@ protected:
         Code_Constant_FreeAll();
         Code_Constant_RegisterAll();
         VirtualKey_Free();
-        g_InputPollers.virtualKeys = &VirtualKey_Update;
     }
     void TearDown() override {
         VirtualKey_Free();

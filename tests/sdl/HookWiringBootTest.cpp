@@ -25,7 +25,6 @@ const std::map<std::string, std::string> kEmptyOnPurpose = {
     {"net.DebuggerLinkHooks.connected", "installed while a remote debugger link is open"},
     {"net.DebuggerLinkHooks.disconnected", "installed while a remote debugger link is open"},
     {"net.DebuggerLinkHooks.packet", "installed while a remote debugger link is open"},
-    {"input.VirtualKeys.start", "virtual keys need no start: the game's own calls fill their table"},
     {"graphics.TimingBarsClock.clock", "the bars read the process timer; only a test gives a clock of its own"},
 };
 
