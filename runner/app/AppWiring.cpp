@@ -203,7 +203,8 @@ const bool g_wired = [] {
         .withNext = &With_Next,
         .withEnd = &With_End,
         .withCollect = &With_Collect,
-        .withUsable = &With_IsUsable,
+        .withWalkStart = &With_WalkStart,
+        .withWalkTake = &With_WalkTake,
         .pumpMessages = &Game_PumpMessages,
     });
     InstallResourceNameResolvers();

@@ -28,7 +28,8 @@ int NoWithBegin(WithCursor* cursor, CLiveInstance** self, CLiveInstance** other,
 const CVariableList* NoVariables(CLiveInstance*) { return nullptr; }
 void NoPump() {}
 bool NoWithNext(WithCursor*, CLiveInstance**) { return false; }
-bool NoWithUsable(const CLiveInstance*) { return true; }
+void* NoWithWalkStart(int32_t) { return nullptr; }
+CLiveInstance* NoWithWalkTake(int32_t, void**) { return nullptr; }
 int32_t NoWithCollect(int32_t, bool, CLiveInstance*** out) {
     *out = nullptr;
     return 0;
@@ -41,7 +42,8 @@ void NoWithEnd(WithCursor* cursor, CLiveInstance** self, CLiveInstance** other) 
 InterpreterWorld g_world{&NoRead,       &NoWrite,      &NoTargetRead,  &NoTargetWrite,
                          &NoGlobalRead, &NoGlobalWrite, &NoFlag,       &NoDeclaration,
                          &NoFlag,       &NoVariables,  &NoWithBegin,   &NoWithNext,
-                         &NoWithEnd,     &NoWithCollect, &NoWithUsable, &NoPump};
+                         &NoWithEnd,     &NoWithCollect, &NoWithWalkStart, &NoWithWalkTake,
+                         &NoPump};
 
 uint32_t g_worldGeneration = 0;
 
@@ -49,7 +51,7 @@ uint32_t g_worldGeneration = 0;
 InterpreterWorld g_installed{};
 HOOK_CENSUS_TABLE(g_installed, "code.InterpreterWorld", getOnInstance, setOnInstance, getOnTarget, setOnTarget,
                   getGlobal, setGlobal, isDeclaredGlobal, declareGlobal, isGlobalBuiltin, instanceVariables,
-                  withBegin, withNext, withEnd, withCollect, withUsable, pumpMessages);
+                  withBegin, withNext, withEnd, withCollect, withWalkStart, withWalkTake, pumpMessages);
 
 template <class Fn>
 void Take(Fn InterpreterWorld::*entry, const InterpreterWorld& from) {
@@ -182,7 +184,8 @@ void Interp_InstallWorld(const InterpreterWorld& world) {
     Take(&InterpreterWorld::withNext, world);
     Take(&InterpreterWorld::withEnd, world);
     Take(&InterpreterWorld::withCollect, world);
-    Take(&InterpreterWorld::withUsable, world);
+    Take(&InterpreterWorld::withWalkStart, world);
+    Take(&InterpreterWorld::withWalkTake, world);
     Take(&InterpreterWorld::pumpMessages, world);
 }
 

@@ -42,8 +42,13 @@ struct InterpreterWorld {
     // their number. For an object, `pending` adds the instances changing into
     // it and those waiting for activation, each instance once.
     int32_t (*withCollect)(int32_t target, bool pending, CLiveInstance*** out);
-    // Neither marked for deletion nor deactivated.
-    bool (*withUsable)(const CLiveInstance* instance);
+    // A walk over the room's chain (`all`, -3) or an object's own-and-descendants
+    // list as it stands: the first link (null when there is none), then the
+    // usable instance at *link or after it, with *link moved past it at once
+    // (null at the end). The links stay valid while code runs: instances are
+    // only marked when destroyed, and new ones are linked in.
+    void* (*withWalkStart)(int32_t target);
+    CLiveInstance* (*withWalkTake)(int32_t target, void** link);
     // Empties the window's message queue (long loops call it now and then).
     void (*pumpMessages)();
 };

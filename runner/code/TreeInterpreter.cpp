@@ -231,8 +231,8 @@ private:
         const int32_t t = DoubleToInt32Round(target.value.real);
         if (t == kTargetLocal) return Error(node, "Cannot use local in with statement.");
         if (t == kTargetGlobal) return Error(node, "Cannot use global in with statement.");
-        WithCursor cursor{};
-        const int32_t count = With_Start(&cursor, &m_scope.self, &m_scope.other, t, WithRules::Tree);
+        WithWalk walk{};
+        const int32_t count = With_WalkStart(&walk, &m_scope.self, &m_scope.other, t);
         status = kNormal;
         // A body run once (self, other, an instance id) is no loop: a break in it
         // leaves the loop around the with-statement.
@@ -247,9 +247,9 @@ private:
                     status = out;
                     break;
                 }
-            } while (With_Step(&cursor, &m_scope.self, WithRules::Tree));
+            } while (With_WalkStep(&walk, &m_scope.self));
         }
-        With_Stop(&cursor, &m_scope.self, &m_scope.other);
+        With_WalkStop(&walk, &m_scope.self, &m_scope.other);
         return status;
     }
 

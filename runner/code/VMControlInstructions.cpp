@@ -280,7 +280,7 @@ uint8_t* VM_PushEnv(uint32_t word, uint8_t* sp, VM_Context* context) {
     }
     context->withStatements.push_back({WithCursor{}, context->depth});
     WithCursor* cursor = &context->withStatements.back().cursor;
-    const int32_t count = With_Start(cursor, &context->self, &context->other, target, WithRules::Bytecode);
+    const int32_t count = With_Start(cursor, &context->self, &context->other, target);
     // The target's slot holds the statement's marker from now on.
     if (count <= 0) return Jump(context, word, sp);
     return sp;
@@ -293,7 +293,7 @@ uint8_t* VM_PopEnv(uint32_t word, uint8_t* sp, VM_Context* context) {
     }
     WithCursor* cursor = &context->withStatements.back().cursor;
     const bool leaving = (word & 0x00FF0000u) == (kPopEnvLeaveWord & 0x00FF0000u);
-    if (!leaving && With_Step(cursor, &context->self, WithRules::Bytecode)) return Jump(context, word, sp);
+    if (!leaving && With_Step(cursor, &context->self)) return Jump(context, word, sp);
     With_Stop(cursor, &context->self, &context->other);
     context->withStatements.pop_back();
     return sp + 4;

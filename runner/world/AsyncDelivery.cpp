@@ -25,22 +25,22 @@ void DestroyAsyncLoadMap() {
     g_AsyncLoad = -1;
 }
 
-void DeliverProgress(HTTP_REQ_CONTEXT* record) {
+void DeliverProgress(HTTP_REQ_CONTEXT* record, AsyncEventPerformer perform) {
     g_AsyncLoad = -1;
     if (record->process != nullptr) {
         const int32_t sub = HttpProgress_Map(record, record->userData, &g_AsyncLoad);
-        if (sub >= kFirstAsyncEvent) FireAsyncEvent(sub);
+        if (sub >= kFirstAsyncEvent) perform(sub);
         DestroyAsyncLoadMap();
     }
     g_AsyncLoad = -1;
 }
 
-void DeliverComplete(HTTP_REQ_CONTEXT* record) {
+void DeliverComplete(HTTP_REQ_CONTEXT* record, AsyncEventPerformer perform) {
     RequestList_Unlink(record);
     g_AsyncLoad = -1;
     if (record->process != nullptr) {
         const int32_t sub = record->process(record, record->userData, &g_AsyncLoad);
-        if (sub >= kFirstAsyncEvent) FireAsyncEvent(sub);
+        if (sub >= kFirstAsyncEvent) perform(sub);
         DestroyAsyncLoadMap();
     }
     g_AsyncLoad = -1;
@@ -57,6 +57,10 @@ void DeliverComplete(HTTP_REQ_CONTEXT* record) {
 // at a freed record's address is not mistaken for it.
 void ProcessAsyncEvents() {
     RunProducers();
+    AsyncRequests_Deliver(&FireAsyncEvent);
+}
+
+void AsyncRequests_Deliver(AsyncEventPerformer perform) {
     std::unordered_set<int32_t> examined;
     HTTP_REQ_CONTEXT* record = RequestList_Head();
     while (record != nullptr) {
@@ -68,11 +72,11 @@ void ProcessAsyncEvents() {
         if (firstLook && record->poll != nullptr) record->poll(record);
         const int32_t state = record->state.load(std::memory_order_acquire);
         if (state == kRequestComplete) {
-            DeliverComplete(record);
+            DeliverComplete(record, perform);
             record = RequestList_Head();
             continue;
         }
-        if (state == kRequestReceiving && firstLook) DeliverProgress(record);
+        if (state == kRequestReceiving && firstLook) DeliverProgress(record, perform);
         record = record->next;
     }
 }

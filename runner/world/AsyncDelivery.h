@@ -15,6 +15,13 @@ struct HTTP_REQ_CONTEXT;
 // finished downloads, and the script calls platform services asked for run.
 void ProcessAsyncEvents();
 
+// The walk of the pending list alone, without the producers' work: each Async
+// event (sub-number 60 and up) goes to `perform` while its map is in
+// async_load. The step's stage passes FireAsyncEvent; a run without instances
+// passes a performer of its own.
+using AsyncEventPerformer = void (*)(int32_t sub);
+void AsyncRequests_Deliver(AsyncEventPerformer perform);
+
 // Whether FireAsyncEvent raises `sub` (60..64, 67, 69..75; networking, 68, is
 // raised by the network pump itself).
 bool AsyncEvent_IsDelivered(int32_t sub);

@@ -220,7 +220,28 @@ bool With_Next(WithCursor* cursor, CLiveInstance** self) {
     return true;
 }
 
-bool With_IsUsable(const CLiveInstance* instance) { return IsUsable(instance); }
+void* With_WalkStart(int32_t target) {
+    if (target == kWithTargetAll) return Run_Room != nullptr ? Run_Room->active.first : nullptr;
+    CObjectType* object = target >= 0 && target < kWithFirstInstanceId ? Object_FindByIndex(target) : nullptr;
+    return object != nullptr ? object->tree_instances.First() : nullptr;
+}
+
+CLiveInstance* With_WalkTake(int32_t target, void** link) {
+    using Node = SLinkedList<CLiveInstance>::Node;
+    while (*link != nullptr) {
+        CLiveInstance* instance = nullptr;
+        if (target == kWithTargetAll) {
+            instance = static_cast<CLiveInstance*>(*link);
+            *link = instance->chain_next;
+        } else {
+            Node* node = static_cast<Node*>(*link);
+            instance = node->item;
+            *link = node->next;
+        }
+        if (IsUsable(instance)) return instance;
+    }
+    return nullptr;
+}
 
 int32_t With_Collect(int32_t target, bool pending, CLiveInstance*** out) {
     *out = nullptr;

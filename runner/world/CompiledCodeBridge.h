@@ -43,5 +43,9 @@ void With_End(WithCursor* cursor, CLiveInstance** self, CLiveInstance** other);
 // list followed, with `pending`, by the instances of the object-change and
 // activation lists whose object is the target. No instance comes twice.
 int32_t With_Collect(int32_t target, bool pending, CLiveInstance*** out);
-// Neither marked for deletion nor deactivated.
-bool With_IsUsable(const CLiveInstance* instance);
+// The tree interpreter's walk over `all` (-3) or an object index: the first
+// link of the room's active chain or of the object's own-and-descendants list
+// (null when there is none), and the next usable instance from *link on, with
+// *link moved past it before the caller runs anything (null at the end).
+void* With_WalkStart(int32_t target);
+CLiveInstance* With_WalkTake(int32_t target, void** link);

@@ -19,6 +19,12 @@ const RuleCase kCases[] = {
     {"repeat -0.5", "n = 0; repeat (-0.5) n += 1; return n;", "0\n", "0\n"},
     // Values in variables: constants would be folded by the compiler.
     {"exact equality", "a = 1 / 10; b = 2 / 10; return a + b == 3 / 10;", "1\n", "0\n"},
+    // A literal's fraction adds digit times tenth, hundredth...: 0.3 is 3 * 0.1,
+    // the double 0.1 + 0.2 also gives, and one step above the nearest to 3 / 10.
+    {"tenths as literals", "a = 0.1; b = 0.2; c = 0.3; return a + b == c;", "1\n", "1\n"},
+    {"a literal against a quotient", "c = 0.3; d = 3 / 10; return c == d;", "1\n", "0\n"},
+    {"a literal against three tenths", "c = 0.3; d = 0.1 * 3; return c == d;", "1\n", "1\n"},
+    {"folded literals", "return 0.1 + 0.2 == 0.3;", "1\n", "1\n"},
     {"not a half", "h = 0.5; return not h;", "1\n", "0\n"},
     {"not just below a half", "h = 0.49; return not h;", "1\n", "1\n"},
     {"bitwise or rounds", "v = 3.5; return v | 0;", "3\n", "4\n"},

@@ -3,6 +3,7 @@
 // and continue in the body, nesting and other. Where the two interpreters
 // differ on purpose each row gives both answers.
 #include "code/ScriptTestSupport.h"
+#include "world/InstanceFunctions.h"
 #include "world/LiveInstance.h"
 
 #include <string>
@@ -105,6 +106,51 @@ TEST_F(InterpretersWithTest, AnInstanceDestroyedByTheBodyIsStillVisitedOnlyByThe
         EXPECT_TRUE(run.ran) << InterpreterName(r.interpreter) << ": " << run.error;
         EXPECT_EQ(run.output, r.output) << InterpreterName(r.interpreter);
         second->marked = 0;
+    }
+}
+
+// instance_create inside the body: the bytecode visits what it found when the
+// statement began; the tree walks the list as it stands, so an instance created
+// further on in the list is visited, and one linked in behind the next
+// instance already taken, or after the last, is not.
+TEST_F(InterpretersWithTest, InstancesCreatedByTheBodyAreVisitedOnlyByTheTree) {
+    InitMotionFunctions();
+    Object_FindByIndex(kObjectA)->depth = 10;  // a new A goes to the end of the chain
+    Add(100001, kObjectA, 1);
+    Add(100002, kObjectA, 2);
+    Add(100003, kObjectB, 3);
+    const WithCase cases[] = {
+        {"object, created at the first visit",
+         "s = \"\"; with (1) { other.s += string(id) + \" \"; if (other.s == string(id) + \" \") instance_create(0, 0, 1); } "
+         "return s;",
+         "100003 100002 100001 ", "100001 100002 100003 100010 "},
+        {"all, created at the first visit",
+         "s = \"\"; with (all) { other.s += string(id) + \" \"; if (other.s == string(id) + \" \") instance_create(0, 0, 1); } "
+         "return s;",
+         "100003 100002 100001 100000 ", "100000 100001 100002 100003 100010 "},
+        {"object, created at the last visit",
+         "s = \"\"; with (1) { other.s += string(id) + \" \"; if (id == 100003) instance_create(0, 0, 1); } return s;",
+         "100003 100002 100001 ", "100001 100002 100003 "},
+        {"all, created behind the next instance taken",
+         "s = \"\"; with (all) { other.s += string(id) + \" \"; if (id == 100000) instance_create(0, 0, 3); } return s;",
+         "100003 100002 100001 100000 ", "100000 100001 100002 100003 "},
+        {"the body runs for each created instance too",
+         "n = 0; with (1) { other.n += 1; if (other.n < 5) instance_create(0, 0, 1); } return n;", "3", "7"},
+    };
+    for (const WithCase& c : cases) {
+        for (Interpreter interpreter : {Interpreter::kBytecode, Interpreter::kTree}) {
+            g_LastInstanceId = 100009;
+            const ScriptRun run = Run(interpreter, c.program);
+            const std::string expected = interpreter == Interpreter::kBytecode ? c.bytecode : c.tree;
+            EXPECT_TRUE(run.ran) << c.label << " (" << InterpreterName(interpreter) << "): " << run.error;
+            EXPECT_EQ(run.output, expected + "\n") << c.label << " (" << InterpreterName(interpreter) << ")";
+            // The created instances go again before the next run.
+            for (int32_t id = 100010; id <= g_LastInstanceId; ++id) {
+                CLiveInstance* created = Instance_FindById(id);
+                ASSERT_NE(created, nullptr) << c.label << " " << id;
+                Run_Room->DeleteInstance(created);
+            }
+        }
     }
 }
 

@@ -7,6 +7,13 @@
 // registered; files and INI live in a save area under $XDG_DATA_HOME, or
 // under the working folder when it is not set. A compile or run-time error
 // exits 1.
+// Asynchronous results (HTTP, the network, buffers saved or loaded in the
+// background) run the script again, as an object's Async event would run:
+// async_load holds the result map, event_type is ev_other and event_number the
+// event's sub-number (62 HTTP, 68 networking, ...), and instance variables
+// keep what earlier runs left. After the first run an event loop polls the
+// requests and sockets until no request is pending and no socket or server is
+// open.
 // --time prints the processor seconds of the compile and the run on standard
 // error ("time=0.123s"), without the process start.
 #include "code/BuiltinFunctions.h"
@@ -24,6 +31,7 @@
 #include "core/ProcessExit.h"
 #include "core/SaveArea.h"
 #include "core/TaggedValue.h"
+#include "ds/AsyncRequests.h"
 #include "ds/BufferFunctions.h"
 #include "ds/DsFunctions.h"
 #include "files/DateFunctions.h"
@@ -31,10 +39,18 @@
 #include "files/JsonFunctions.h"
 #include "files/ServiceFunctions.h"
 #include "files/ZipFunctions.h"
+#include "net/HttpFunctions.h"
+#include "net/HttpRequests.h"
+#include "net/NetworkFunctions.h"
+#include "net/NetworkSlots.h"
+#include "world/AsyncDelivery.h"
 #include "world/BuiltinVariables.h"
+#include "world/EventContext.h"
+#include "world/GameGlobals.h"
 #include "world/LiveInstance.h"
 #include "world/VariableAccess.h"
 
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -44,6 +60,7 @@
 #include <unistd.h>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -52,6 +69,8 @@ constexpr int kUsageStatus = 2;
 constexpr int kFailureStatus = 1;
 constexpr int32_t kMaxScriptArguments = 16;
 constexpr int32_t kScriptInstanceId = 100000;
+// Between two passes of the event loop.
+constexpr auto kEventLoopPause = std::chrono::milliseconds(2);
 
 class StdoutConsole : public tagIConsole {
 public:
@@ -157,9 +176,16 @@ public:
     }
 };
 
+// Transfers still running are stopped and their threads joined, sockets closed.
+void StopRequests() {
+    Http_Shutdown();
+    Network_Shutdown();
+}
+
 // A fatal run-time error ends the command with the failure status.
 void ExitOnFatalError(int) {
     std::fflush(stdout);
+    StopRequests();
     std::exit(kFailureStatus);
 }
 
@@ -175,17 +201,76 @@ void UseSaveArea() {
     std::free(here);
 }
 
-// Strings, arrays, math and types, ds, buffers, files, INI, JSON, zip,
-// digests and dates.
+// Strings, arrays, math and types, ds, buffers, files, INI, HTTP, JSON, zip,
+// digests, dates and the network.
 void RegisterHeadlessFamilies() {
     InitMathFunctions();
     InitFileFunctions();
+    RegisterHttpFunctions();
     RegisterJsonFunctions();
     RegisterZipFunctions();
     RegisterDsFunctions();
     RegisterBufferFunctions();
     RegisterDigestFunctions();
     RegisterDateFunctions();
+    InitNetworkingFunctions();
+}
+
+// The script's runs: the first, then one per asynchronous event.
+struct ScriptRun {
+    const char* file = nullptr;
+    int32_t index = -1;
+    CLiveInstance* self = nullptr;
+    const CArrayRow* arguments = nullptr;
+};
+ScriptRun g_Run;
+
+// A run-time error ends the command; the result of a run is the caller's.
+void RunScript(CTaggedValue* result) {
+    if (Script_RunWithArgs(g_Run.index, g_Run.self, g_Run.self, g_Run.arguments->length, result, g_Run.arguments))
+        return;
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s: %s\n", g_Run.file, Code_ErrorText != nullptr ? Code_ErrorText : "run-time error");
+    StopRequests();
+    std::exit(kFailureStatus);
+}
+
+// An asynchronous event: the script runs with the event's map in async_load.
+void PerformAsyncEvent(int32_t sub) {
+    const EventContext before = g_EventContext;
+    g_EventContext.type = ev_other;
+    g_EventContext.number = sub;
+    CTaggedValue ignored = TaggedValue_Undefined();
+    RunScript(&ignored);
+    TaggedValue_Release(&ignored);
+    g_EventContext = before;
+}
+
+void PerformNetworkEvent(int32_t map) {
+    g_AsyncLoad = map;
+    PerformAsyncEvent(kAsyncNetworking);
+    g_AsyncLoad = -1;
+}
+
+bool AnySocketOpen() {
+    for (int32_t slot = 0; slot < kNetworkSlotCount; ++slot) {
+        if (Network_Slot(slot)->used) return true;
+    }
+    return false;
+}
+
+bool AnythingPending() { return RequestList_Count() > 0 || HttpThreads_Count() > 0 || AnySocketOpen(); }
+
+// Each pass reads the sockets (their events run at once), completes the
+// finished transfers and delivers what has completed, as a frame of the game
+// does.
+void RunEventLoop() {
+    while (AnythingPending()) {
+        Network_Process();
+        HttpThreads_Reap();
+        AsyncRequests_Deliver(&PerformAsyncEvent);
+        if (AnythingPending()) std::this_thread::sleep_for(kEventLoopPause);
+    }
 }
 
 void StartRunner(bool tree) {
@@ -201,6 +286,7 @@ void StartRunner(bool tree) {
     RegisterHeadlessFamilies();
     int32_t id = 0;
     if (!Code_Function_Lookup("show_debug_message", &id)) Code_Function_Register("show_debug_message", &ShowDebugMessage, 1);
+    Network_SetEventPerformer(&PerformNetworkEvent);
     GameCode_SetLegacyExecution(tree);
     Code_StartInterpreters();
 }
@@ -235,18 +321,16 @@ int main(int argc, char** argv) {
     for (const char* argument : options.arguments) values.push_back(ArgumentValue(argument));
     const CArrayRow row{static_cast<int32_t>(values.size()), values.data()};
     auto* self = new CLiveInstance(0.0f, 0.0f, kScriptInstanceId, -1, false);
+    g_Run = ScriptRun{options.file, index, self, &row};
     CTaggedValue result = TaggedValue_Undefined();
-    const bool ok = Script_RunWithArgs(index, self, self, row.length, &result, &row);
+    RunScript(&result);
+    if (result.Kind() != KIND_UNDEFINED) std::printf("%s\n", DisplayText(result).c_str());
+    TaggedValue_Release(&result);
+    RunEventLoop();
     const double seconds = ProcessSeconds() - start;
     std::fflush(stdout);
-    if (!ok) {
-        std::fprintf(stderr, "%s: %s\n", options.file, Code_ErrorText != nullptr ? Code_ErrorText : "run-time error");
-        return kFailureStatus;
-    }
-    if (result.Kind() != KIND_UNDEFINED) std::printf("%s\n", DisplayText(result).c_str());
-    std::fflush(stdout);
     if (options.time) std::fprintf(stderr, "time=%.3fs\n", seconds);
-    TaggedValue_Release(&result);
+    StopRequests();
     for (CTaggedValue& value : values) TaggedValue_Release(&value);
     delete self;
     Script_FreeAll();
