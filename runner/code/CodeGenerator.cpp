@@ -27,6 +27,11 @@ struct CodeLabel {
 
 bool IsOperatorLogical(int32_t op) { return op == kTokLogicalAnd || op == kTokLogicalOr || op == kTokLogicalXor; }
 bool IsOperatorArithmetic(int32_t op) { return op >= kTokPlus && op <= kTokModulo; }
+// The arithmetic whose result can leave the range of its integer operands.
+bool IsWideningArithmetic(int32_t op) {
+    return op == kTokPlus || op == kTokMinus || op == kTokTimes || op == kTokIntDivide;
+}
+bool IsWholeNumberType(uint8_t type) { return type == kTypeInt || type == kTypeLong; }
 bool IsOperatorBitwise(int32_t op) {
     return op == kTokBitOr || op == kTokBitAnd || op == kTokBitXor || op == kTokShiftLeft || op == kTokShiftRight;
 }
@@ -279,9 +284,16 @@ private:
                     ConvertTop(kTypeBool);
                 Emit(kOpNot, TopType());
                 break;
-            case kTokMinus: Emit(kOpNeg, type); break;
+            case kTokMinus:
+                // A boolean or a whole number is negated as a real: -(a < b) is
+                // -1, not a boolean, and the smallest integer does not wrap.
+                if (IsWholeNumberType(type) || type == kTypeBool) ConvertTop(kTypeDouble);
+                Emit(kOpNeg, TopType());
+                break;
             case kTokBitNot:
-                if (type == kTypeDouble || type == kTypeFloat || type == kTypeVariable) ConvertTop(kTypeInt);
+                // A boolean is complemented as the integer 0 or 1 (~(a < b) is -2).
+                if (type == kTypeDouble || type == kTypeFloat || type == kTypeVariable || type == kTypeBool)
+                    ConvertTop(kTypeInt);
                 Emit(kOpNot, TopType());
                 break;
             default: break;
@@ -307,6 +319,11 @@ private:
         // "/" always divides as reals, as the tree interpreter does.
         if (node.operand == kTokDivide && !IsRealOrVariable(TopType()) && !IsRealOrVariable(SecondType()))
             ConvertTop(kTypeDouble);
+        // So do sums, differences, products and "div" of two whole-number
+        // types (comparisons, bitwise results, constants): 32- or 64-bit
+        // arithmetic would wrap where the language's numbers do not.
+        if (IsWideningArithmetic(node.operand) && IsWholeNumberType(TopType()) && IsWholeNumberType(SecondType()))
+            ConvertTop(kTypeDouble);
         const uint8_t right = PopType();
         const uint8_t left = PopType();
         const uint8_t opcode = OpcodeOfBinary(node.operand);
@@ -315,6 +332,8 @@ private:
             PushType(kTypeBool);
         else if (right != kTypeVariable && left != kTypeVariable && (right == kTypeString || left == kTypeString))
             PushType(kTypeString);  // a joined or repeated text; any other use of a text stops the run
+        else if (right != kTypeVariable && left != kTypeVariable && (right == kTypeDouble || left == kTypeDouble))
+            PushType(kTypeDouble);  // a real with a 64-bit integer gives a real, not the integer's type
         else
             PushType(TypeWidth(right) > TypeWidth(left) ? right : left);
     }

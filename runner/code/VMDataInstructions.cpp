@@ -84,6 +84,13 @@ int64_t AsLong(const Operand& o) {
     }
 }
 
+// A 64-bit integer outside the 32-bit range gives the most negative integer,
+// as a real does: a whole number beyond 32 bits converts alike whether the
+// compiler typed it as a 64-bit integer or a real.
+int32_t LongToInt32(int64_t v) {
+    return v >= INT32_MIN && v <= INT32_MAX ? static_cast<int32_t>(v) : INT32_MIN;
+}
+
 // Stops the run after an error (the error routine may return when errors are
 // caught or when a test replaced the process exit).
 uint8_t* Failed(VM_Context* context, uint8_t* sp) {
@@ -480,14 +487,16 @@ uint8_t* VM_Conv(uint32_t word, uint8_t* sp, VM_Context* context) {
             break;
         case kTypeInt:
             if (o.cls == Cls::kDouble) return finish(VM_Push(base, DoubleToInt32(o.d)));
-            if (number) return finish(VM_Push(base, static_cast<int32_t>(AsLong(o))));
+            if (number) return finish(VM_Push(base, LongToInt32(AsLong(o))));
             break;
         case kTypeLong:
             if (number) return finish(VM_Push(base, AsLong(o)));
             break;
         case kTypeBool:
             if (o.cls == Cls::kDouble) return finish(VM_Push(base, int32_t{o.d > 0.5}));
-            if (number) return finish(VM_Push(base, int32_t{AsLong(o) != 0}));
+            // A whole number is true from 1 on, as a real is above 0.5: -1 is
+            // false whether the compiler typed it as an integer or a real.
+            if (number) return finish(VM_Push(base, int32_t{AsLong(o) > 0}));
             return finish(VM_Push(base, int32_t{o.s != nullptr && std::strcmp(o.s, "true") == 0}));
         case kTypeVariable: {
             CTaggedValue v{};

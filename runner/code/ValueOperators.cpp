@@ -100,22 +100,27 @@ bool Divide(CCode* code, int32_t position, CTaggedValue* left, const CTaggedValu
     return true;
 }
 
+// Both values truncated to 64-bit integers, as the bytecode's integer division
+// takes them: whole numbers beyond 32 bits keep their value.
 bool IntegerDivide(CCode* code, int32_t position, CTaggedValue* left, const CTaggedValue* right) {
     if (!BothReal(left, right)) return Fail(code, position, "Wrong type of arguments to div.");
-    const int32_t divisor = DoubleToInt32(right->real);
+    const int64_t divisor = DoubleToInt64(right->real);
     if (right->real == 0.0 || divisor == 0) return Fail(code, position, "Division by 0.");
-    const int32_t dividend = DoubleToInt32(left->real);
-    // The one quotient that does not fit 32 bits wraps as the processor's would.
-    const int64_t quotient = int64_t{dividend} / divisor;
-    left->real = static_cast<double>(static_cast<int32_t>(static_cast<uint32_t>(quotient)));
+    const int64_t dividend = DoubleToInt64(left->real);
+    // The one quotient that does not fit 64 bits wraps as the processor's would.
+    const int64_t quotient =
+        divisor == -1 ? static_cast<int64_t>(0 - static_cast<uint64_t>(dividend)) : dividend / divisor;
+    left->real = static_cast<double>(quotient);
     return true;
 }
 
+// left - right * n with n the quotient truncated toward zero, whatever its
+// size, computed exactly (as the bytecode's remainder of reals is): the result
+// keeps the left value's sign and is smaller than the divisor.
 bool Modulo(CCode* code, int32_t position, CTaggedValue* left, const CTaggedValue* right) {
     if (!BothReal(left, right)) return Fail(code, position, "Wrong type of arguments to mod.");
     if (right->real == 0.0) return Fail(code, position, "Modulo by 0.");
-    const int32_t n = DoubleToInt32(left->real / right->real);
-    left->real = left->real - right->real * static_cast<double>(n);
+    left->real = std::fmod(left->real, right->real);
     return true;
 }
 
