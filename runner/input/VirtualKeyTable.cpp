@@ -13,6 +13,7 @@
 #include "code/BuiltinFunctions.h"
 #include "code/Constants.h"
 #include "code/RuntimeError.h"
+#include "core/Console.h"
 #include "core/HookCensus.h"
 #include "core/NumberConversion.h"
 #include "core/TaggedValue.h"
@@ -126,6 +127,11 @@ void VirtualKey_ReadConfig(const IVirtualKeyConfig& config) {
     const int32_t buttons = config.Int("IO_VIRTUAL_BUTTONS", "NUM_BUTTONS", 0);
     if (const char* texture = config.String("IO_VIRTUAL_BUTTONS", "TEXTURE")) g_Texture = texture;
     // The table holds 128 records: a larger count reads no further sections.
+    if (buttons > kVirtualKeyRecords) {
+        g_NormalConsole->Output("options.ini: NUM_BUTTONS %d is more than the %d virtual keys the table holds; the "
+                                "first %d are read\n",
+                                buttons, kVirtualKeyRecords, kVirtualKeyRecords);
+    }
     for (int32_t i = 0; i < buttons && i < kVirtualKeyRecords; ++i) {
         const int32_t index = VirtualKey_FindFree();
         if (index < 0) break;

@@ -10,6 +10,7 @@
 #include "code/Constants.h"
 #include "ds/Buffer.h"
 #include "input/VirtualKeyTable.h"
+#include "support/CapturingConsole.h"
 #include "world/SavedGame.h"
 
 namespace {
@@ -80,7 +81,8 @@ TEST_F(VirtualKeyTest, IniKeyAndButtonNames) {
 }
 
 // An options file asking for more buttons than the table holds: the reader
-// stops at the table's 128 records and never asks for a 129th section.
+// stops at the table's 128 records, never asks for a 129th section, and says
+// that the count was cut.
 class CountingIni final : public IVirtualKeyConfig {
 public:
     struct TooFar {};
@@ -106,6 +108,7 @@ private:
 
 TEST_F(VirtualKeyTest, AButtonCountAboveTheTableReadsOnly128Sections) {
     CountingIni ini;
+    CapturingConsole console(g_NormalConsole);
     bool wentOn = false;
     try {
         VirtualKey_ReadConfig(ini);
@@ -116,6 +119,10 @@ TEST_F(VirtualKeyTest, AButtonCountAboveTheTableReadsOnly128Sections) {
     EXPECT_EQ(ini.highest, kVirtualKeyRecords - 1);
     EXPECT_EQ(VirtualKey_FindFree(), -1) << "every record is taken";
     EXPECT_EQ(VirtualKey_Get(127)->key, 'A');
+    EXPECT_EQ(console.text,
+              "options.ini: NUM_BUTTONS 2000000000 is more than the 128 virtual keys the table holds; the first 128 "
+              "are read\n")
+        << "the count is not taken in silence";
 }
 
 // Rectangles reaching past the 32-bit range end at its end: no wrap round to a
