@@ -2,6 +2,7 @@
 // length, the atlas text follows, the rest is the skeleton's JSON text. Each
 // text lies in a block of its exact size, so a read past its end is caught.
 // What reads is then posed, animated, re-skinned and tested for collisions.
+#include "FuzzConsoles.h"
 #include "resources/SkeletonSprite.h"
 
 #include <algorithm>
@@ -34,6 +35,11 @@ void Exercise(const CSpriteSkeleton& sprite) {
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    Fuzz_SilenceConsoles();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;

@@ -1,6 +1,7 @@
 // The SOND, AGRP and AUDO readers on arbitrary bytes: the input is a whole
 // container whose one chunk's body runs from byte 8 to the end; every reader
 // must keep inside it, and the records must free cleanly.
+#include "FuzzConsoles.h"
 #include "audio/AudioGroups.h"
 #include "audio/AudioSound.h"
 #include "audio/SoundChunks.h"
@@ -9,6 +10,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    Fuzz_SilenceConsoles();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < kFormHeadBytes || size > UINT32_MAX) return 0;

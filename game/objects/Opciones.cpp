@@ -7,6 +7,7 @@
 #include "common/PointerCog.h"
 #include "layer/GameLayer.h"
 #include "world/InstanceFunctions.h"
+#include "world/LiveInstance.h"
 
 #include <algorithm>
 #include <string>
@@ -242,6 +243,18 @@ void ApplyTouchLayout(const Unit& me) {
 
 void Toggle(int globalSlot) { Global(globalSlot) = Global(globalSlot) == 1 ? 0 : 1; }
 
+// What the menu that opened the panel keeps in `opciones` while it owns the
+// input again: the level controller listens at 4, the title menu (where the
+// value is also its number of entries) at 5.
+constexpr double kLevelControllerListens = 4;
+constexpr double kTitleMenuListens = 5;
+
+double InputOwnedValueOf(double parent) {
+    const CLiveInstance* instance = Instance_FindById(static_cast<int32_t>(parent));
+    return instance != nullptr && instance->object_index == object::Control ? kLevelControllerListens
+                                                                             : kTitleMenuListens;
+}
+
 // The settings are kept at once: a player who leaves the program from the
 // title menu, or from the level the panel was opened over, finds them again.
 void Close(const Unit& me) {
@@ -253,7 +266,7 @@ void Close(const Unit& me) {
     // otherwise name every instance of object 0.
     const double parent = me[slot::padre];
     if (parent > 0 && instance_exists_direct(me.self, me.other, static_cast<int32_t>(parent))) {
-        SetSlotOf(parent, slot::opciones, 5);
+        SetSlotOf(parent, slot::opciones, InputOwnedValueOf(parent));
         SetSlotOf(parent, slot::seleccionado, 0);
     }
 }

@@ -1,9 +1,11 @@
 // PlindoEncrypt_load(): reads working_directory + "\trv2.dat" back into the
 // settings, the keys and the local score table. A missing file changes
-// nothing. The whole file is read and checked before any global changes: a
-// short or damaged file keeps every setting as it stands (the defaults at
-// start-up) and says so on the console, so a broken file never leaves a mix of
-// loaded and damaged values.
+// nothing and says nothing (the first start has none). The whole file is read
+// and checked before any global changes: a short or damaged file keeps every
+// setting as it stands (the defaults at start-up) and says so on the console,
+// so a broken file never leaves a mix of loaded and damaged values. The
+// damaged file is first kept beside as "trv2.dat.damaged", since the next save
+// writes over it.
 #include <array>
 
 #include "SaveFileDecode.h"
@@ -15,6 +17,7 @@ using namespace fwl;
 namespace {
 
 using Lines = std::array<double, save::kLineCount>;
+constexpr const char* kDamagedSuffix = ".damaged";
 using save::SavedSettings;
 
 bool ReadLines(const Unit& me, const Value& file, Lines* lines) {
@@ -48,6 +51,7 @@ CTaggedValue* fwl_Script_PlindoEncrypt_load(CLiveInstance* self, CLiveInstance* 
                               CTaggedValue** argv) {
     const Unit me(self, other);
     const Value path = Concat(me.Get(var::working_directory), save::kFileName);
+    if (me.CallNamed("file_exists", path) != 1) return result;
     const Value file = me.Call(fn::file_text_open_read, path);
     if (file == -1) return result;
     Lines lines{};
@@ -55,7 +59,10 @@ CTaggedValue* fwl_Script_PlindoEncrypt_load(CLiveInstance* self, CLiveInstance* 
     const bool intact = ReadLines(me, file, &lines) && save::Decode(lines, &saved);
     me.Call(fn::file_text_close, file);
     if (!intact) {
-        g_NormalConsole->Output("trv2.dat is damaged or incomplete: the default settings are kept\n");
+        const bool kept = me.CallNamed("file_copy", path, Concat(path, kDamagedSuffix)) == 0;
+        g_NormalConsole->Output(kept ? "trv2.dat is damaged or incomplete: the default settings are kept; the file "
+                                       "is kept as trv2.dat.damaged\n"
+                                     : "trv2.dat is damaged or incomplete: the default settings are kept\n");
         return result;
     }
     Apply(me, saved);

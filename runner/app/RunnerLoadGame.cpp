@@ -45,15 +45,25 @@ constexpr uint64_t kMaxContainerBytes = 0x7FFF0000u;
 // sanitizer build catches any read past the end.
 uint8_t* ContainerBlock(uint32_t size) { return static_cast<uint8_t*>(MM_ALLOC(size > 0 ? size : 1, false)); }
 
-// A whole file in a memory-manager block; false when it cannot be read or does
-// not fit the loader's 32-bit sizes.
-bool LoadWholeFile(const char* path, uint8_t** data, uint32_t* size) {
+// Set when this pass's game file (or the container built in) exists but is
+// larger than the loader takes.
+bool g_ContainerTooLarge = false;
+
+enum class FileLoad { kLoaded, kUnreadable, kTooLarge };
+
+// A whole file in a memory-manager block; not loaded when it cannot be read or
+// does not fit the loader's 32-bit sizes (then too large).
+FileLoad LoadWholeFileOf(const char* path, uint8_t** data, uint32_t* size) {
     std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) return false;
+    if (file == nullptr) return FileLoad::kUnreadable;
     struct stat info;
     bool loaded = false;
-    if (fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0 &&
-        static_cast<uint64_t>(info.st_size) <= kMaxContainerBytes) {
+    const bool regular = fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0;
+    if (regular && static_cast<uint64_t>(info.st_size) > kMaxContainerBytes) {
+        std::fclose(file);
+        return FileLoad::kTooLarge;
+    }
+    if (regular) {
         const auto bytes = static_cast<uint32_t>(info.st_size);
         uint8_t* block = ContainerBlock(bytes);
         loaded = std::fread(block, 1, bytes, file) == bytes;
@@ -65,7 +75,17 @@ bool LoadWholeFile(const char* path, uint8_t** data, uint32_t* size) {
         }
     }
     std::fclose(file);
-    return loaded;
+    return loaded ? FileLoad::kLoaded : FileLoad::kUnreadable;
+}
+
+bool LoadWholeFile(const char* path, uint8_t** data, uint32_t* size) {
+    return LoadWholeFileOf(path, data, size) == FileLoad::kLoaded;
+}
+
+void SayTooLarge(const std::string& gamePath, uint64_t bytes) {
+    g_ContainerTooLarge = true;
+    g_NormalConsole->Output("Game file %s is too large: %llu bytes, at most %llu are taken\n", gamePath.c_str(),
+                            static_cast<unsigned long long>(bytes), static_cast<unsigned long long>(kMaxContainerBytes));
 }
 
 bool FileExists(const std::string& path) {
@@ -113,7 +133,10 @@ void UseGameFolders(const std::string& gamePath) {
 void TakeEmbeddedContainer(const CompiledGameInfo& info) {
     g_CommandLine.gameFilePath = GetExecutablePath();
     UseGameFolders(g_CommandLine.gameFilePath);
-    if (info.containerSize > kMaxContainerBytes) return;
+    if (info.containerSize > kMaxContainerBytes) {
+        SayTooLarge(g_CommandLine.gameFilePath, info.containerSize);
+        return;
+    }
     g_ContainerSize = info.containerSize;
     g_Container = ContainerBlock(g_ContainerSize);
     std::memcpy(g_Container, info.container, g_ContainerSize);
@@ -211,10 +234,15 @@ bool LoadDebugInfoFile(const std::string& gamePath) {
 }
 
 void LoadGameFile(const std::string& gamePath) {
-    if (LoadWholeFile(gamePath.c_str(), &g_Container, &g_ContainerSize)) {
+    const FileLoad load = LoadWholeFileOf(gamePath.c_str(), &g_Container, &g_ContainerSize);
+    if (load == FileLoad::kLoaded) {
         g_NormalConsole->Output("Loaded File %s(%u)\n", gamePath.c_str(), g_ContainerSize);
-    } else {
-        g_NormalConsole->Output("FAILED to load File %s\n", gamePath.c_str());
+        return;
+    }
+    g_NormalConsole->Output("FAILED to load File %s\n", gamePath.c_str());
+    if (load == FileLoad::kTooLarge) {
+        struct stat info;
+        SayTooLarge(gamePath, stat(gamePath.c_str(), &info) == 0 ? static_cast<uint64_t>(info.st_size) : 0);
     }
 }
 
@@ -231,6 +259,7 @@ void Runner_SetCompiledGame(FillCompiledGameInfoFn fill) { g_Fill = fill; }
 bool RunnerLoadGame() {
     g_NormalConsole->Output("RunnerLoadGame: %s\n", g_CommandLine.gameFilePath.c_str());
     Runner_FreeContainer();
+    g_ContainerTooLarge = false;
     CompiledGame_Free();
     CompiledGame_Load(g_Fill);
     const CompiledGameInfo* info = CompiledGame_Get();
@@ -246,7 +275,8 @@ bool RunnerLoadGame() {
     g_NormalConsole->Output("Reading File %s\n", gamePath.c_str());
     if (!embedded) LoadGameFile(gamePath);
     if (g_Container == nullptr) {
-        const std::string message = "Unable to find game!!: " + gamePath;
+        const std::string message =
+            (g_ContainerTooLarge ? "The game is too large to load!!: " : "Unable to find game!!: ") + gamePath;
         ShowMessageBox(message.c_str());
         return NoGame();
     }

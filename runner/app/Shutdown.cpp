@@ -111,6 +111,11 @@ void FreeVertexFormats() {
     VertexFormat_FreeAll();
 }
 
+// A run that never reached its first frame (a refused game) has no frame rates to report.
+void DumpFrameStatsOfTheRun() {
+    if (FrameStats_Get().frames > 0) FrameStats_Dump();
+}
+
 void CloseWindowAndPlatform() {
     Window_Destroy();
     Platform_ShutDown();
@@ -138,7 +143,7 @@ constexpr Finaliser kFinalisers[] = {
     {"Sprite_Shutdown", &ShutDownSprites},
     {"TempDirectory_Remove", &TempDirectory_Remove},
     {"vertex formats", &FreeVertexFormats},
-    {"FrameStats_Dump", &FrameStats_Dump},
+    {"FrameStats_Dump", &DumpFrameStatsOfTheRun},
     {"Background_Shutdown", &Background_Shutdown},
     {"Graphics_FreeTextures", &FreeTextures},
     {"Script_FreeAll", &Script_FreeAll},

@@ -70,23 +70,40 @@ bool Refuse(char* out, size_t capacity) {
     return false;
 }
 
-// The save rules; the empty text when refused.
-std::string SaveResultFor(const std::string& full, const std::string& currentFolder) {
+bool IsAbsoluteName(const char* name) { return name[0] == '/' || name[0] == '\\'; }
+
+// The save rules; the empty text when refused. `absolute`: the name was given
+// as a full name. `formerPlace` receives the place earlier versions gave such a
+// name when that differs from the result (else it is emptied).
+std::string SaveResultFor(const std::string& full, const std::string& currentFolder, bool absolute,
+                          std::string* formerPlace) {
+    formerPlace->clear();
     const bool listed = AllowList_Contains(SaveAllowList, full.c_str());
     const char* prefix = SavePrePend();
     std::string result;
     if (prefix != nullptr) {
         const std::string saveArea(prefix);
+        const auto inSaveArea = [&](size_t rest) { return Join(saveArea, std::string_view(full).substr(rest)); };
+        const size_t inCurrent = FullPath_RemainderOffset(full, currentFolder);
+        const size_t inWorking = FullPath_RemainderOffset(full, g_WorkingFolder);
         size_t rest;
         // A name already in the save area is kept first: the current folder often
         // lies above the save area (the home folder), and moving such a name
         // again would nest the save area in itself.
         if ((rest = FullPath_RemainderOffset(full, saveArea)) != kNotInside) {
-            result = Join(saveArea, std::string_view(full).substr(rest));
-        } else if ((rest = FullPath_RemainderOffset(full, currentFolder)) != kNotInside) {
-            result = Join(saveArea, std::string_view(full).substr(rest));
-        } else if ((rest = FullPath_RemainderOffset(full, g_WorkingFolder)) != kNotInside) {
-            result = Join(saveArea, std::string_view(full).substr(rest));
+            result = inSaveArea(rest);
+        } else if (absolute && !g_WorkingFolder.empty() && inWorking != kNotInside) {
+            // A full name in the game's own folder (one built from
+            // working_directory) gets the same place from any start folder: a
+            // current folder above the game's would otherwise add the folders
+            // in between, and the player's files would depend on how the game
+            // was started.
+            result = inSaveArea(inWorking);
+            if (inCurrent != kNotInside && inSaveArea(inCurrent) != result) *formerPlace = inSaveArea(inCurrent);
+        } else if (inCurrent != kNotInside) {
+            result = inSaveArea(inCurrent);
+        } else if (!g_WorkingFolder.empty() && inWorking != kNotInside) {
+            result = inSaveArea(inWorking);
         }
         if (!result.empty()) {
             if (listed) g_NormalConsole->Output("Warning! Save location - redirected to: '%s'\n", result.c_str());
@@ -116,6 +133,17 @@ bool IsRegularFile(FILE* file) {
     return fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+// A file that an earlier version saved in the place that depended on the start
+// folder moves once to the name's own place (never over a file already there).
+void MoveFromFormerPlace(const std::string& formerPlace, const std::string& place) {
+    struct stat info;
+    if (!FileCanOpen(formerPlace.c_str()) || stat(place.c_str(), &info) == 0) return;
+    CreateDirectoryForFile(place.c_str());
+    if (std::rename(formerPlace.c_str(), place.c_str()) == 0) {
+        g_NormalConsole->Output("Moved '%s' to '%s'\n", formerPlace.c_str(), place.c_str());
+    }
+}
+
 char* CopyOrNull(const char* text) { return text[0] != '\0' ? VM_CopyString(text) : nullptr; }
 
 }  // namespace
@@ -140,11 +168,13 @@ bool ResolveSavePath(char* out, size_t capacity, const char* name) {
     if (name == nullptr || name[0] == '\0') return Refuse(out, capacity);
     const std::string current = FullPath_CurrentFolder();
     const std::string full = FullPath_Of(name, current);
-    const std::string result = SaveResultFor(full, current);
+    std::string formerPlace;
+    const std::string result = SaveResultFor(full, current, IsAbsoluteName(name), &formerPlace);
     if (result.empty() || result.size() + 1 > capacity) {
         g_NormalConsole->Output("Error! not allowing save with filename '%s'\n", full.c_str());
         return Refuse(out, capacity);
     }
+    if (!formerPlace.empty()) MoveFromFormerPlace(formerPlace, result);
     return Deliver(out, capacity, result);
 }
 

@@ -1,7 +1,9 @@
 #include "input/VirtualKeyTable.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -11,7 +13,9 @@
 #include "code/BuiltinFunctions.h"
 #include "code/Constants.h"
 #include "code/RuntimeError.h"
+#include "core/Console.h"
 #include "core/HookCensus.h"
+#include "core/NumberConversion.h"
 #include "core/TaggedValue.h"
 #include "ds/Buffer.h"
 #include "input/InputState.h"
@@ -87,6 +91,13 @@ bool ReadS(IBuffer* buffer, int32_t type, int32_t* value) {
     return ok;
 }
 
+// The far edge of a key: start + extent, held inside the 32-bit range (a key
+// reaching past it ends at the range's end rather than wrapping round).
+int32_t FarEdge(int32_t start, int32_t extent) {
+    const int64_t edge = static_cast<int64_t>(start) + extent;
+    return static_cast<int32_t>(std::clamp<int64_t>(edge, INT32_MIN, INT32_MAX));
+}
+
 }  // namespace
 
 void VirtualKey_Create() {
@@ -115,9 +126,15 @@ int32_t VirtualKey_ButtonCode(const char* value) {
 void VirtualKey_ReadConfig(const IVirtualKeyConfig& config) {
     const int32_t buttons = config.Int("IO_VIRTUAL_BUTTONS", "NUM_BUTTONS", 0);
     if (const char* texture = config.String("IO_VIRTUAL_BUTTONS", "TEXTURE")) g_Texture = texture;
-    for (int32_t i = 0; i < buttons; ++i) {
+    // The table holds 128 records: a larger count reads no further sections.
+    if (buttons > kVirtualKeyRecords) {
+        g_NormalConsole->Output("options.ini: NUM_BUTTONS %d is more than the %d virtual keys the table holds; the "
+                                "first %d are read\n",
+                                buttons, kVirtualKeyRecords, kVirtualKeyRecords);
+    }
+    for (int32_t i = 0; i < buttons && i < kVirtualKeyRecords; ++i) {
         const int32_t index = VirtualKey_FindFree();
-        if (index < 0) continue;
+        if (index < 0) break;
         char section[32];
         std::snprintf(section, sizeof section, "IO_BUTTON_%d", i);
         VirtualKeyRecord& r = g_Records[index];
@@ -127,8 +144,8 @@ void VirtualKey_ReadConfig(const IVirtualKeyConfig& config) {
         r.h = config.Int(section, "H", 0);
         r.u = config.Int(section, "U", 0);
         r.v = config.Int(section, "V", 0);
-        r.right = r.x + r.w;
-        r.bottom = r.y + r.h;
+        r.right = FarEdge(r.x, r.w);
+        r.bottom = FarEdge(r.y, r.h);
         r.key = VirtualKey_KeyCode(config.String(section, "KEY"));
         r.button = VirtualKey_ButtonCode(config.String(section, "BUTTON"));
         r.flagsAndIndex = (r.flagsAndIndex & 0xFFFF0000u) | kVirtualKeyInUse;
@@ -232,7 +249,7 @@ int32_t RecordOfHandle(int32_t argc, const CTaggedValue* args) {
         Code_Error_Report("Illegal argument", false);
         return -1;
     }
-    const int32_t handle = static_cast<int32_t>(*number);
+    const int32_t handle = DoubleToInt32(*number);
     if (handle < 1 || handle > g_Count) {
         Code_Error_Report("Illegal virtual key handle", false);
         return -1;
@@ -253,13 +270,13 @@ RUNNER_BUILTIN(F_VirtualKeyAdd) {
             Code_Error_Report("Illegal argument type", false);
             return;
         }
-        values[i] = static_cast<int32_t>(*number);
+        values[i] = DoubleToInt32(*number);
     }
     const int32_t index = VirtualKey_FindFree();
     if (index < 0) return;
     VirtualKeyRecord& r = g_Records[index];
     r = VirtualKeyRecord{(r.flagsAndIndex & 0xFFFF0000u) | kVirtualKeyInUse,
-                         values[0], values[1], values[0] + values[2], values[1] + values[3], values[2], values[3],
+                         values[0], values[1], FarEdge(values[0], values[2]), FarEdge(values[1], values[3]), values[2], values[3],
                          0, 0, values[4], 0};
     TaggedValue_SetReal(&result, index + 1);
 }

@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,7 +24,7 @@ class PathRulesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_previous = std::filesystem::current_path().string();
-        for (const char* folder : {"game", "save", "outside", "elsewhere"}) {
+        for (const char* folder : {"game", "game/sub", "save", "outside", "elsewhere"}) {
             std::filesystem::create_directories(root.PathOf(folder));
         }
         SaveArea_Reset();
@@ -85,8 +86,12 @@ constexpr PathCase kPathCases[] = {
     {"'\\' names make folders", "{G}", "a\\b\\f.txt", "{S}/a/b/f.txt", "{G}/a/b/f.txt"},
     {"working_directory + '\\' name, current at the game folder", "{G}", "{G}/\\trv2.dat", "{S}/trv2.dat",
      "{G}/trv2.dat"},
-    {"working_directory name, current above the game folder", "{R}", "{G}/\\trv2.dat", "{S}/game/trv2.dat",
+    {"working_directory name, current above the game folder", "{R}", "{G}/\\trv2.dat", "{S}/trv2.dat",
      "{G}/trv2.dat"},
+    {"working_directory name, current below the game folder", "{G}/sub", "{G}/\\trv2.dat", "{S}/trv2.dat",
+     "{G}/trv2.dat"},
+    {"a relative name through the game folder, current above it", "{R}", "game/x.txt", "{S}/game/x.txt",
+     "{G}/x.txt"},
     {"working_directory name, current outside the game folder", "{O}", "{G}/trv2.dat", "{S}/trv2.dat",
      "{G}/trv2.dat"},
     {"a bare name, current outside the game folder", "{O}", "f.txt", "{S}/f.txt", "{G}/f.txt"},
@@ -111,6 +116,32 @@ TEST_F(PathRulesTest, NamesResolveByTheRulesTable) {
         EXPECT_EQ(Save(Expand(row.name)), Expand(row.save));
         EXPECT_EQ(Read(Expand(row.name)), Expand(row.read));
     }
+}
+
+// Earlier versions saved a full name in the game folder below the folders
+// between the current folder and the game's: such a file moves to the name's
+// place the first time the name is resolved, and never over a newer file.
+TEST_F(PathRulesTest, AFileInThePlaceThatDependedOnTheStartFolderMovesOnce) {
+    std::filesystem::create_directories(root.PathOf("save/game"));
+    const std::string former = root.PathOf("save/game/trv2.dat");
+    std::ofstream(former) << "settings\n";
+    ChangeTo("{R}");
+    EXPECT_EQ(Save(Expand("{G}/\\trv2.dat")), Expand("{S}/trv2.dat"));
+    EXPECT_FALSE(std::filesystem::exists(former));
+    std::ifstream moved(root.PathOf("save/trv2.dat"));
+    std::string line;
+    ASSERT_TRUE(std::getline(moved, line));
+    EXPECT_EQ(line, "settings");
+    EXPECT_EQ(normal.text, Expand("Moved '{S}/game/trv2.dat' to '{S}/trv2.dat'\n"));
+
+    std::ofstream(former) << "older\n";
+    normal.text.clear();
+    EXPECT_EQ(Save(Expand("{G}/\\trv2.dat")), Expand("{S}/trv2.dat"));
+    EXPECT_TRUE(std::filesystem::exists(former)) << "a file already in the new place is kept";
+    std::ifstream kept(root.PathOf("save/trv2.dat"));
+    ASSERT_TRUE(std::getline(kept, line));
+    EXPECT_EQ(line, "settings");
+    EXPECT_EQ(normal.text, "");
 }
 
 TEST_F(PathRulesTest, ARefusedSaveIsReportedWithItsFullName) {

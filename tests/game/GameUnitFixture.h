@@ -123,6 +123,7 @@ protected:
         InitMathFunctions();
         FileSlots_InitText();
         RegisterFileTextFunctions();
+        RegisterFileManagementFunctions();
         ASSERT_EQ(g_GameFunctionReferences[kGameFunctionCount], nullptr);
         RegisterStandIns(std::make_index_sequence<kGameFunctionCount>{},
                          std::make_index_sequence<kNamedBuiltins.size()>{});

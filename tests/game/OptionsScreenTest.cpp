@@ -271,6 +271,20 @@ TEST_F(OptionsTest, BackSlidesUpTellsTheMenuAndGoes) {
     EXPECT_EQ(g_StandIns.Named("part_system_destroy").size(), 1u);
 }
 
+// Opened from a level's pause menu, the panel gives the level controller back
+// the value it listens at (4), not the title menu's (5).
+TEST_F(OptionsTest, BackHandsTheLevelControllerItsOwnListeningValue) {
+    CLiveInstance* controller = Spawn(0, 0, object::Control);
+    Slot(controller, slot::opciones) = 0;
+    CLiveInstance* panel = Open(controller->id);
+    Press(panel, kEnter);
+    EXPECT_EQ(Slot(controller, slot::opciones).Real(), 4);
+    CLiveInstance* menu = Spawn(0, 0, object::MainMenu);
+    Slot(menu, slot::opciones) = 0;
+    Press(Open(menu->id), kEnter);
+    EXPECT_EQ(Slot(menu, slot::opciones).Real(), 5);
+}
+
 TEST_F(OptionsTest, BackWithAParentThatIsGoneOrNeverSetTouchesNoOtherInstance) {
     CLiveInstance* bystander = Spawn(0, 0, 0);
     Slot(bystander, slot::opciones) = 2;

@@ -1,6 +1,6 @@
 // The game's save file "trv2.dat": 160 scrambled lines written from the
 // globals and read back into them; a short or damaged file changes nothing
-// and says so on the console.
+// and says so on the console, keeping the damaged file beside.
 #include "GameUnitFixture.h"
 
 #include <filesystem>
@@ -43,6 +43,12 @@ protected:
     std::string FilePath() const { return saves.PathOf("trv2.dat"); }
     std::vector<std::string> FileLines() const {
         std::ifstream in(FilePath(), std::ios::binary);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+    std::vector<std::string> DamagedCopyLines() const {
+        std::ifstream in(FilePath() + ".damaged", std::ios::binary);
         std::vector<std::string> lines;
         for (std::string line; std::getline(in, line);) lines.push_back(line);
         return lines;
@@ -148,8 +154,13 @@ TEST_F(SaveFileTest, WithoutAFileEverySettingStays) {
     const std::string before = Snapshot();
     Load();
     EXPECT_EQ(Snapshot(), before);
-    EXPECT_EQ(normal.text.find("damaged"), std::string::npos) << normal.text;
+    // The first start has no file and says nothing about it (the save area's
+    // own start-up lines aside).
+    EXPECT_EQ(normal.text.find("Failed to open file"), std::string::npos) << normal.text;
+    EXPECT_EQ(normal.text.find("trv2.dat"), std::string::npos) << normal.text;
+    EXPECT_EQ(normal.text.find('\\'), std::string::npos) << normal.text;
     EXPECT_TRUE(errors.Quiet()) << errors.Text();
+    EXPECT_FALSE(std::filesystem::exists(FilePath() + ".damaged"));
 }
 
 TEST_F(SaveFileTest, ADamagedOrShortFileKeepsTheDefaultsAndSaysSo) {
@@ -188,11 +199,33 @@ TEST_F(SaveFileTest, ADamagedOrShortFileKeepsTheDefaultsAndSaysSo) {
         SetTable({{"mr.nobody", 0}});
         const std::string defaults = Snapshot();
         normal.text.clear();
+        std::filesystem::remove(FilePath() + ".damaged");
         Load();
         EXPECT_EQ(Snapshot(), defaults) << damage.what;
         EXPECT_NE(normal.text.find("trv2.dat is damaged or incomplete"), std::string::npos) << damage.what;
+        EXPECT_NE(normal.text.find("kept as trv2.dat.damaged"), std::string::npos) << damage.what << normal.text;
+        EXPECT_EQ(DamagedCopyLines(), lines) << damage.what << ": the damaged file is kept beside, as it was";
     }
     EXPECT_TRUE(errors.Quiet()) << errors.Text();
+}
+
+// The save after a damaged file writes a good one; the damaged copy stays for
+// the player, and a later damaged file takes its place.
+TEST_F(SaveFileTest, TheDamagedCopyOutlivesTheNextSave) {
+    SetSettings(1, 0.35, 0.9, 65);
+    SetTable({{"ALICE", 125000}});
+    Save();
+    std::vector<std::string> lines = FileLines();
+    lines.resize(100);
+    WriteLines(lines);
+    Load();
+    Save();
+    EXPECT_EQ(FileLines().size(), 160u);
+    EXPECT_EQ(DamagedCopyLines(), lines);
+    lines.resize(10);
+    WriteLines(lines);
+    Load();
+    EXPECT_EQ(DamagedCopyLines(), lines);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 // On-screen virtual keys: options-file names, hits and edges, the built-ins,
 // and their block of a saved game.
+#include <algorithm>
+#include <climits>
+#include <cstdio>
 #include <map>
 #include <string>
 
@@ -7,6 +10,7 @@
 #include "code/Constants.h"
 #include "ds/Buffer.h"
 #include "input/VirtualKeyTable.h"
+#include "support/CapturingConsole.h"
 #include "world/SavedGame.h"
 
 namespace {
@@ -73,6 +77,73 @@ TEST_F(VirtualKeyTest, IniKeyAndButtonNames) {
     EXPECT_EQ(first->flagsAndIndex, 1u) << "in use, not visible, index 0";
     EXPECT_EQ(VirtualKey_Get(1)->button, 1);
     EXPECT_EQ(VirtualKey_Get(1)->flagsAndIndex, (1u << 16) | 1u);
+}
+
+// An options file asking for more buttons than the table holds: the reader
+// stops at the table's 128 records, never asks for a 129th section, and says
+// that the count was cut.
+class CountingIni final : public IVirtualKeyConfig {
+public:
+    struct TooFar {};
+    const char* String(const char* section, const char* key) const override {
+        Note(section);
+        return std::string(key) == "KEY" ? "A" : nullptr;
+    }
+    int32_t Int(const char* section, const char* key, int32_t fallback) const override {
+        if (std::string(section) == "IO_VIRTUAL_BUTTONS") return std::string(key) == "NUM_BUTTONS" ? 2000000000 : fallback;
+        Note(section);
+        return 1;
+    }
+    mutable int32_t highest = -1;
+
+private:
+    void Note(const char* section) const {
+        int32_t number = -1;
+        if (std::sscanf(section, "IO_BUTTON_%d", &number) != 1) return;
+        highest = std::max(highest, number);
+        if (number >= kVirtualKeyRecords) throw TooFar{};  // the reader would go on to the count
+    }
+};
+
+TEST_F(VirtualKeyTest, AButtonCountAboveTheTableReadsOnly128Sections) {
+    CountingIni ini;
+    CapturingConsole console(g_NormalConsole);
+    bool wentOn = false;
+    try {
+        VirtualKey_ReadConfig(ini);
+    } catch (const CountingIni::TooFar&) {
+        wentOn = true;
+    }
+    EXPECT_FALSE(wentOn) << "section IO_BUTTON_" << ini.highest << " was read";
+    EXPECT_EQ(ini.highest, kVirtualKeyRecords - 1);
+    EXPECT_EQ(VirtualKey_FindFree(), -1) << "every record is taken";
+    EXPECT_EQ(VirtualKey_Get(127)->key, 'A');
+    EXPECT_EQ(console.text,
+              "options.ini: NUM_BUTTONS 2000000000 is more than the 128 virtual keys the table holds; the first 128 "
+              "are read\n")
+        << "the count is not taken in silence";
+}
+
+// Rectangles reaching past the 32-bit range end at its end: no wrap round to a
+// negative edge (and no signed overflow on the way).
+TEST_F(VirtualKeyTest, AKeyReachingPastTheIntegerRangeEndsAtItsEnd) {
+    ScriptedIni ini;
+    ini.values = {{"IO_VIRTUAL_BUTTONS/NUM_BUTTONS", "2"},  {"IO_BUTTON_0/X", "2147483647"},
+                  {"IO_BUTTON_0/Y", "5"},                   {"IO_BUTTON_0/W", "10"},
+                  {"IO_BUTTON_0/H", "2147483647"},          {"IO_BUTTON_1/X", "-2147483647"},
+                  {"IO_BUTTON_1/W", "-10"},                 {"IO_BUTTON_1/Y", "-2147483647"},
+                  {"IO_BUTTON_1/H", "-10"}};
+    VirtualKey_ReadConfig(ini);
+    EXPECT_EQ(VirtualKey_Get(0)->right, INT32_MAX);
+    EXPECT_EQ(VirtualKey_Get(0)->bottom, INT32_MAX);
+    EXPECT_EQ(VirtualKey_Get(1)->right, INT32_MIN);
+    EXPECT_EQ(VirtualKey_Get(1)->bottom, INT32_MIN);
+    EXPECT_EQ(Call("virtual_key_add", {2147483000.0, 2147483000.0, 5000, 5000, 'K'}), 3);
+    EXPECT_EQ(VirtualKey_Get(2)->right, INT32_MAX);
+    EXPECT_EQ(VirtualKey_Get(2)->bottom, INT32_MAX);
+    EXPECT_EQ(VirtualKey_Get(2)->w, 5000);
+    Frame(true, 100, 100);
+    EXPECT_FALSE(Input_KeyPressed('K'));
 }
 
 TEST_F(VirtualKeyTest, ATouchPressesHoldsAndReleasesTheKey) {

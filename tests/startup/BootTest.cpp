@@ -11,6 +11,7 @@
 #include "world/GameGlobals.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -242,6 +243,12 @@ const RefusalCase kRefusals[] = {
      "Game container refused"},
     {"empty file", [](const TempFolder& g) { g.Write("data.win", ByteList()); }, "Game container refused"},
     {"missing file", [](const TempFolder&) {}, "Unable to find game!!: "},
+    {"a container over 2 GB (sparse: nothing is written)",
+     [](const TempFolder& g) {
+         g.Write("data.win", PackFixtureGame());
+         std::filesystem::resize_file(g.PathOf("data.win"), (uint64_t{1} << 31) + 16);
+     },
+     "The game is too large to load!!: "},
     {"damaged debug-information file",
      [](const TempFolder& g) {
          g.Write("data.win", PackFixtureGame());
@@ -261,6 +268,10 @@ TEST_F(BootTest, DamagedOrMissingGamesAreRefusedWithAMessageAndStatusOne) {
         const std::string said = normal.Text().substr(normalBefore) + errors.Text().substr(errorsBefore);
         EXPECT_NE(said.find(c.message), std::string::npos) << said;
         EXPECT_EQ(said.find("StartGame()"), std::string::npos);
+        EXPECT_EQ(said.find("minFPS"), std::string::npos) << "no frame statistics of a run that never started";
+        if (std::string(c.message) != "Unable to find game!!: ") {
+            EXPECT_EQ(said.find("Unable to find game"), std::string::npos) << said;
+        }
         ExpectMemoryBackToStart();
     }
 }
