@@ -10,6 +10,10 @@ root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 prefix=$root/prefix
 fail() { echo "FAIL: $*" >&2; exit 1; }
+# The programs run in an empty environment but for what they need; a sanitizer
+# build's options pass through.
+sanitizer=()
+[ -n "${ASAN_OPTIONS:-}" ] && sanitizer+=("ASAN_OPTIONS=$ASAN_OPTIONS")
 
 cmake --install "$build" --prefix "$prefix" > "$root/install.log" || { cat "$root/install.log"; fail "the install failed"; }
 
@@ -38,7 +42,7 @@ done
 mkdir -p "$root/elsewhere" "$root/home"
 cd "$root/elsewhere"
 before=$(ls -A "$prefix/bin")
-if ! env -i PATH="$prefix/bin:/usr/bin:/bin" HOME="$root/home" XDG_DATA_HOME="$root/data" \
+if ! env -i "${sanitizer[@]}" PATH="$prefix/bin:/usr/bin:/bin" HOME="$root/home" XDG_DATA_HOME="$root/data" \
     SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null TRV2_VIRTUAL_CLOCK=1 TRV2_FRAME_LIMIT=900 \
     trv2 > "$root/game.log" 2>&1; then
   cat "$root/game.log"
@@ -51,6 +55,6 @@ grep -q "^SavePrePend = $root/data/trv2/\$" "$root/game.log" || fail "the save f
 grep -q "minFPS, maxFPS, avgFPS" "$root/game.log" || fail "the game did not reach its main loop's end"
 
 echo 'return 6 * 7;' > "$root/answer.txt"
-[ "$(env -i PATH="$prefix/bin:/usr/bin:/bin" HOME="$root/home" trv2-script "$root/answer.txt" | tail -n 1)" = 42 ] ||
+[ "$(env -i "${sanitizer[@]}" PATH="$prefix/bin:/usr/bin:/bin" HOME="$root/home" trv2-script "$root/answer.txt" | tail -n 1)" = 42 ] ||
   fail "the installed trv2-script did not print 42"
 echo "installed and ran: bin/trv2, bin/trv2-script, the desktop entry, three icons"
