@@ -367,10 +367,12 @@ bool Graphics_SupportsShaderModel2() {
     return (caps.vertexShaderVersion & 0xFFFF) >= 0x0200 && (caps.pixelShaderVersion & 0xFFFF) >= 0x0200;
 }
 
-void ClearScreen(uint32_t colour, float depth, uint32_t stencil, uint32_t flags) {
-    if (g_Display.device == nullptr) return;
+// Only inside the frame's scene; the depth buffer always clears to the far
+// plane and the stencil to 0, whatever the caller passed for them.
+void ClearScreen(uint32_t colour, float /*depth*/, uint32_t /*stencil*/, uint32_t flags) {
+    if (g_Display.device == nullptr || flags == 0 || g_Display.openScenes != 1) return;
     GraphicsFlush();
-    g_Display.device->Clear(flags, colour, depth, stencil);
+    g_Display.device->Clear(flags, colour, 1.0f, 0);
 }
 
 int32_t Display_GetWidth() {

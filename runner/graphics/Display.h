@@ -63,7 +63,8 @@ void Display_GetScreenSize(int32_t* width, int32_t* height);
 void Display_SetMultisample(int32_t level);
 void Display_SetVSync(bool on);
 bool Graphics_SupportsShaderModel2();
-// Clears the current viewport (flags: 1 target, 2 depth, 4 stencil).
+// Clears the current viewport (flags: 1 target, 2 depth, 4 stencil) inside
+// the frame's open scene, nothing otherwise; depth clears to 1 and stencil to 0.
 void ClearScreen(uint32_t colour, float depth, uint32_t stencil, uint32_t flags);
 
 int32_t Display_GetWidth();

@@ -195,6 +195,15 @@ bool Texture_DrawPartExt(int32_t id, float left, float top, float width, float h
                     (top + height) * row->reciprocalHeight, colours);
 }
 
+bool Texture_DrawGeneral(int32_t id, float left, float top, float width, float height, float x, float y, float xScale,
+                         float yScale, float angle, const uint32_t colours[4], double alpha) {
+    const CTexture* row = Texture_Get(id);
+    if (row == nullptr) return false;
+    const auto w = static_cast<int16_t>(row->width), h = static_cast<int16_t>(row->height);
+    const CTextureRegion whole{0, 0, w, h, 0, 0, w, h, w, h, static_cast<int16_t>(id)};
+    return TextureRegion_DrawGeneral(&whole, left, top, width, height, x, y, xScale, yScale, angle, colours, alpha);
+}
+
 bool Texture_DrawTiled(int32_t id, float xOrigin, float yOrigin, float x, float y, float xScale, float yScale,
                        bool hTiled, bool vTiled, float portLeft, float portTop, float portWidth, float portHeight,
                        uint32_t colour, double alpha) {

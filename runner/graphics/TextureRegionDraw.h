@@ -25,6 +25,10 @@ bool Texture_DrawExt(int32_t id, float xOrigin, float yOrigin, float x, float y,
                      uint32_t colour, double alpha);
 bool Texture_DrawPartExt(int32_t id, float left, float top, float width, float height, float x, float y, float xScale,
                          float yScale, float angle, uint32_t colour, double alpha);
+// A part of a whole texture of the table with four corner colours (game
+// colours) and one alpha, as TextureRegion_DrawGeneral draws an entry's part.
+bool Texture_DrawGeneral(int32_t id, float left, float top, float width, float height, float x, float y, float xScale,
+                         float yScale, float angle, const uint32_t colours[4], double alpha);
 bool Texture_DrawTiled(int32_t id, float xOrigin, float yOrigin, float x, float y, float xScale, float yScale,
                        bool hTiled, bool vTiled, float portLeft, float portTop, float portWidth, float portHeight,
                        uint32_t colour, double alpha);

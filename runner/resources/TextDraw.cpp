@@ -36,10 +36,23 @@ void GradientGameColours(const TextColours& gradient, float from, float to, floa
     out[3] = Colour_Lerp(c[3], c[2], l);
 }
 
-// The same as vertex colours with the gradient's alpha.
-void GradientCorners(const TextColours& gradient, float from, float to, float lineWidth, uint32_t out[4]) {
-    GradientGameColours(gradient, from, to, lineWidth, out);
-    for (int32_t corner = 0; corner < 4; ++corner) out[corner] = Colour_PackARGB(out[corner], gradient.alpha);
+float AngleInDegrees(const GlyphPlacement& shape) {
+    return shape.rotated ? static_cast<float>(std::atan2(shape.s, shape.c) * 180.0 / std::numbers::pi) : 0.0f;
+}
+
+// A shaded glyph of a texture font goes through the general part drawers,
+// which widen nothing: its quad and texture coordinates are the glyph's cell
+// exactly, without the texel margin of the single-colour glyphs.
+void DrawShadedGlyph(const CFontFW& font, const FontGlyph& glyph, const GlyphPlacement& at, const uint32_t corners[4],
+                     double alpha) {
+    const auto radians = static_cast<float>(AngleInDegrees(at) * std::numbers::pi / 180.0);
+    const auto x = static_cast<float>(glyph.x), y = static_cast<float>(glyph.y);
+    const auto w = static_cast<float>(glyph.width), h = static_cast<float>(glyph.height);
+    if (font.pageEntry != nullptr) {
+        TextureRegion_DrawGeneral(font.pageEntry, x, y, w, h, at.left, at.top, at.xs, at.ys, radians, corners, alpha);
+    } else {
+        Texture_DrawGeneral(font.ownTexture, x, y, w, h, at.left, at.top, at.xs, at.ys, radians, corners, alpha);
+    }
 }
 
 // Glyphs of a sprite font are frames of its sprite (the glyph's width word is
@@ -48,7 +61,7 @@ void DrawSpriteGlyphs(const CFontFW& font, float x, float y, const uint16_t* lin
                       uint32_t colour, double alpha, const TextColours* gradient) {
     CSprite* sprite = Sprite_Get(font.sprite);
     if (sprite == nullptr || line == nullptr) return;
-    const float angle = shape.rotated ? static_cast<float>(std::atan2(shape.s, shape.c) * 180.0 / std::numbers::pi) : 0.0f;
+    const float angle = AngleInDegrees(shape);
     const auto lineWidth = static_cast<float>(gradient != nullptr ? font.LineWidth(line) : 0);
     float pen = 0;
     for (const uint16_t* c = line; *c != 0; ++c) {
@@ -87,16 +100,19 @@ void DrawGlyphs(const CFontFW& font, float x, float y, const uint16_t* line, con
     for (const uint16_t* c = line; *c != 0; ++c) {
         const FontGlyph* glyph = font.GetGlyph(*c);
         if (glyph == nullptr) continue;
-        if (gradient != nullptr) {
-            GradientCorners(*gradient, pen, pen + static_cast<float>(glyph->advance), lineWidth, colours);
-            pen += static_cast<float>(glyph->advance);
-        }
         GlyphPlacement at = shape;
         const float offset = glyph->offset * shape.xs;
         at.left = x + shape.c * offset;
         at.top = y - shape.s * offset;
-        const GlyphQuad q = Font_GlyphQuad(font, *glyph, at, texture->reciprocalWidth, texture->reciprocalHeight);
-        Texture_DrawQuad(texture->device, q.x, q.y, q.uL, q.vT, q.uR, q.vB, colours);
+        if (gradient != nullptr) {
+            uint32_t corners[4];
+            GradientGameColours(*gradient, pen, pen + static_cast<float>(glyph->advance), lineWidth, corners);
+            pen += static_cast<float>(glyph->advance);
+            DrawShadedGlyph(font, *glyph, at, corners, gradient->alpha);
+        } else {
+            const GlyphQuad q = Font_GlyphQuad(font, *glyph, at, texture->reciprocalWidth, texture->reciprocalHeight);
+            Texture_DrawQuad(texture->device, q.x, q.y, q.uL, q.vT, q.uR, q.vB, colours);
+        }
         const float advance = glyph->advance * shape.xs;
         x += shape.c * advance;
         y -= shape.s * advance;

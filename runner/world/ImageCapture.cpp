@@ -8,18 +8,16 @@
 #include "graphics/PngEncode.h"
 #include "graphics/Surfaces.h"
 #include "graphics/Textures.h"
+#include "graphics/Transforms.h"
 #include "resources/Bitmap32.h"
 #include "world/WorldBuiltinArgs.h"
 
-namespace {
-
-constexpr int32_t kWholeScreen = 0x7FFFFFFF;
-
-}  // namespace
-
+// The region is clipped to the size of the current view's bounds.
 uint8_t* Capture_Screen(int32_t x, int32_t y, int32_t* width, int32_t* height) {
     if (*width <= 0 || *height <= 0) return nullptr;
-    return Screen_ReadPixels(kWholeScreen, kWholeScreen, x, y, width, height);
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    View_GetBounds(&left, &top, &right, &bottom);
+    return Screen_ReadPixels(right - left, bottom - top, x, y, width, height);
 }
 
 uint8_t* Capture_Surface(int32_t surface, int32_t x, int32_t y, int32_t* width, int32_t* height) {

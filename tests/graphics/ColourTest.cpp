@@ -46,6 +46,7 @@ protected:
     void SetUp() override {
         DisplayTest::SetUp();
         ASSERT_TRUE(Open(100, 80));
+        ASSERT_TRUE(Start_Frame());  // clears need the frame's scene
         for (int32_t y = 0; y < 80; ++y) {
             for (int32_t x = 0; x < 100; ++x) {
                 Graphics_SetViewport(x, y, 1, 1);

@@ -23,9 +23,7 @@ TEST_F(DisplayTest, StartUpCutsTheScreenToTheClientAreaAndSetsTheDeviceUp) {
     EXPECT_EQ(width, 800);
     EXPECT_EQ(height, 600);
     EXPECT_EQ(Display_State().backBufferWidth, 800);
-    const std::vector<DeviceCall> clears = Device().CallsOf(DeviceCallKind::Clear);
-    ASSERT_FALSE(clears.empty());
-    EXPECT_EQ(clears[0].a, kClearTarget | kClearDepth | kClearStencil);
+    EXPECT_TRUE(Device().CallsOf(DeviceCallKind::Clear).empty()) << "no scene is open yet, so the clear does nothing";
     const std::vector<DeviceCall> viewports = Device().CallsOf(DeviceCallKind::Viewport);
     ASSERT_FALSE(viewports.empty());
     EXPECT_EQ(viewports.back().c, 800u);
@@ -115,6 +113,7 @@ TEST_F(DisplayTest, WithoutADeviceTheFrameCallsAnswerFalse) {
 
 TEST_F(DisplayTest, ClearingTouchesTheViewportOnly) {
     ASSERT_TRUE(Open(64, 64));
+    ASSERT_TRUE(Start_Frame());
     Graphics_SetViewport(10, 20, 5, 6);
     ClearScreen(0xFF112233u, 1.0f, 0, kClearTarget);
     EXPECT_EQ(Device().BackBufferPixel(10, 20), 0xFF112233u);
@@ -123,6 +122,31 @@ TEST_F(DisplayTest, ClearingTouchesTheViewportOnly) {
     EXPECT_EQ(Device().BackBufferPixel(15, 25), 0u);
     EXPECT_EQ(Device().BackBufferPixel(10, 26), 0u);
     EXPECT_EQ(Screen_GetPixel(10, 20), 0xFF332211u) << "red in the low byte, alpha kept on top";
+}
+
+// A clear reaches the device only inside the frame's scene and with a plane
+// to clear; the depth buffer always clears to 1 and the stencil to 0.
+TEST_F(DisplayTest, AClearNeedsAnOpenSceneAndFlagsAndForcesDepthOneAndStencilZero) {
+    ASSERT_TRUE(Open(64, 64));
+    Device().ClearCalls();
+    ClearScreen(0xFF112233u, 0.25f, 7, kClearTarget | kClearDepth | kClearStencil);
+    EXPECT_TRUE(Device().CallsOf(DeviceCallKind::Clear).empty()) << "no scene open";
+    EXPECT_EQ(Device().BackBufferPixel(0, 0), 0u);
+    ASSERT_TRUE(Start_Frame());
+    ClearScreen(0xFF112233u, 0.25f, 7, 0);
+    EXPECT_TRUE(Device().CallsOf(DeviceCallKind::Clear).empty()) << "flags 0";
+    ClearScreen(0xFF112233u, 0.25f, 7, kClearTarget | kClearDepth | kClearStencil);
+    const std::vector<DeviceCall> clears = Device().CallsOf(DeviceCallKind::Clear);
+    ASSERT_EQ(clears.size(), 1u);
+    EXPECT_EQ(clears[0].a, kClearTarget | kClearDepth | kClearStencil);
+    EXPECT_EQ(clears[0].b, 0xFF112233u);
+    float depth = 0.0f;
+    std::memcpy(&depth, &clears[0].c, sizeof depth);
+    EXPECT_EQ(depth, 1.0f);
+    EXPECT_EQ(clears[0].d, 0u);
+    ASSERT_TRUE(End_Frame(false));
+    ClearScreen(0xFF445566u, 1.0f, 0, kClearTarget);
+    EXPECT_EQ(Device().CallsOf(DeviceCallKind::Clear).size(), 1u) << "the scene is closed again";
 }
 
 TEST_F(DisplayTest, ASizeSetByTheGameIsCentredAtTheReset) {

@@ -28,6 +28,7 @@ protected:
     void SetUp() override {
         SdlWindowTest::SetUp();
         Open(kSide, kSide);
+        ASSERT_TRUE(Start_Frame());  // clears need the frame's scene
         Draw_Init();
         DrawState_Reset();
         D3DPrimitive_Reset();

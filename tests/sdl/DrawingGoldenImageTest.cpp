@@ -11,6 +11,7 @@
 #include "graphics/PixelReadback.h"
 #include "graphics/Primitives.h"
 #include "graphics/RenderStateCache.h"
+#include "graphics/Shaders.h"
 #include "graphics/Surfaces.h"
 #include "graphics/TextureRegionDraw.h"
 #include "graphics/Textures.h"
@@ -26,6 +27,7 @@ protected:
     void SetUp() override {
         SdlWindowTest::SetUp();
         Open(kSide, kSide);
+        ASSERT_TRUE(Start_Frame());
         Draw_Init();
         DrawState_Reset();
         Graphics_SetViewport(0, 0, kSide, kSide);
@@ -41,6 +43,23 @@ protected:
         std::vector<uint32_t> out(kSide * kSide, 0);
         if (block == nullptr) {
             ADD_FAILURE() << "nothing was read back";
+            return out;
+        }
+        for (size_t i = 0; i < out.size(); ++i) {
+            const uint8_t* p = block + i * 4;
+            out[i] = p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+        }
+        MemoryManager_FreeBlock(block);
+        return out;
+    }
+
+    // A surface's pixels as 0xAARRGGBB.
+    std::vector<uint32_t> SurfacePicture(int32_t surface) {
+        GraphicsFlush();
+        std::vector<uint32_t> out(kSide * kSide, 0);
+        uint8_t* block = SurfaceMap_ReadPixels(surface, kSide, kSide);
+        if (block == nullptr) {
+            ADD_FAILURE() << "surface " << surface << " was not read back";
             return out;
         }
         for (size_t i = 0; i < out.size(); ++i) {
@@ -144,13 +163,56 @@ TEST_F(DrawingGoldenImageTest, ASurfaceDrawnOntoItselfShowsItsFormerPicture) {
     Texture_FreeAll();
 }
 
-// The OpenGL device draws into one target at a time: a second slot is refused
-// rather than taken with nothing drawn into it.
-TEST_F(DrawingGoldenImageTest, ASecondTargetSlotIsRefusedByTheOpenGLDevice) {
+// A program with two outputs draws into the surfaces of slots 0 and 1 at
+// once, each output into its own; a reset of the target unbinds slot 1 again,
+// so what is drawn after it reaches neither surface.
+TEST_F(DrawingGoldenImageTest, AProgramWithTwoOutputsDrawsIntoTheTargetsOfSlotsZeroAndOne) {
+    Shader_Reset();
+    ShaderDefinition definition;
+    definition.name = "two_outputs";
+    definition.sources[kShaderTextGlslVertex] =
+        "void main() { gl_Position = fw_Matrices[FW_MATRIX_WORLD_VIEW_PROJECTION] * vec4(in_Position, 1.0); }\n";
+    definition.sources[kShaderTextGlslFragment] =
+        "layout(location = 0) out vec4 first;\nlayout(location = 1) out vec4 second;\n"
+        "void main() { first = vec4(1.0, 0.0, 0.0, 1.0); second = vec4(0.0, 0.0, 1.0, 1.0); }\n";
+    CShader* shader = Shader_Create(definition);
+    ASSERT_TRUE(Shader_Compile(shader)) << shader->errorText;
+    const int32_t first = Surface_Create(kSide, kSide, -1);
+    const int32_t second = Surface_Create(kSide, kSide, -1);
+    ASSERT_TRUE(Surface_SetTarget(0, first));
+    ASSERT_TRUE(Surface_SetTarget(1, second));
+    ClearScreen(kBlack, 1.0f, 0, kClearTarget);  // both targets
+    Shader_Request(shader);
+    Shader_Apply();
+    Draw_Rectangle(4, 6, 11, 13, false);
+    Shader_Request(nullptr);
+    Shader_Apply();
+    ASSERT_TRUE(Surface_ResetTarget());
+    Draw_SetColour(0xFFFFFF);
+    Draw_Rectangle(20, 20, 25, 25, false);
+    ExpectBox(SurfacePicture(first), 4, 6, 11, 13, 0xFFFF0000u);
+    ExpectBox(SurfacePicture(second), 4, 6, 11, 13, 0xFF0000FFu);
+    ExpectBox(Picture(), 20, 20, 25, 25, 0xFFFFFFFFu);
+    Shader_Reset();
+    Surface_FreeAll();
+    Texture_FreeAll();
+}
+
+// The slots beside slot 0 take render targets only, and only as many as the
+// device draws into at once; a refused slot answers false.
+TEST_F(DrawingGoldenImageTest, ASlotRefusesWhatCannotBeDrawnInto) {
+    IRenderDevice* device = Graphics_Device();
+    const DeviceTextureHandle plain = device->CreateTexture(kSide, kSide, false);
+    const DeviceTextureHandle target = device->CreateTexture(kSide, kSide, true);
+    EXPECT_FALSE(device->SetRenderTargetSlot(1, plain)) << "not a render target";
+    EXPECT_FALSE(device->SetRenderTargetSlot(4, target)) << "no slot 4";
+    EXPECT_FALSE(device->SetRenderTargetSlot(0, target)) << "slot 0 is the render target itself";
+    EXPECT_TRUE(device->SetRenderTargetSlot(3, target));
+    EXPECT_TRUE(device->SetRenderTargetSlot(3, kNoDeviceTexture));
     const int32_t surface = Surface_Create(kSide, kSide, -1);
-    for (int32_t slot = 1; slot <= 3; ++slot) EXPECT_FALSE(Surface_SetTarget(slot, surface)) << slot;
-    EXPECT_TRUE(Surface_SetTarget(0, surface));
-    EXPECT_TRUE(Surface_ResetTarget());
+    EXPECT_FALSE(Surface_SetTarget(4, surface));
+    device->ReleaseTexture(plain);
+    device->ReleaseTexture(target);
     Surface_FreeAll();
     Texture_FreeAll();
 }

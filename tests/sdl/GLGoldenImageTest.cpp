@@ -35,6 +35,7 @@ protected:
     void SetUp() override {
         SdlWindowTest::SetUp();
         Open(kSide, kSide);
+        ASSERT_TRUE(Start_Frame());  // clears need the frame's scene
         device = Graphics_Device();
     }
 

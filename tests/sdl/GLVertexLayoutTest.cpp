@@ -22,6 +22,7 @@ protected:
     void SetUp() override {
         SdlWindowTest::SetUp();
         Open(kSide, kSide);
+        ASSERT_TRUE(Start_Frame());  // clears need the frame's scene
         device = Graphics_Device();
         View_SetProjection(0, 0, kSide, kSide, 0);
         GraphicsFlush();

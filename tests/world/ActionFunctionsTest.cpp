@@ -482,6 +482,7 @@ protected:
         Window_SetOptions(options);
         ASSERT_TRUE(Window_Create(kScreenWidth, kScreenHeight));
         ASSERT_TRUE(GR_D3D_Init(kScreenWidth, kScreenHeight, 0));
+        ASSERT_TRUE(Start_Frame());  // clears need the frame's scene
         Font_DeleteDefault();  // one made on an earlier display names a texture that is gone
         Text_Reset();
         Draw_SetColour(0);

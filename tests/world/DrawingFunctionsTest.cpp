@@ -356,6 +356,7 @@ protected:
         AppSurface_SetEnabled(false);
         ASSERT_TRUE(Open(64, 48));
         RegisterGraphicsFamily();
+        ASSERT_TRUE(Start_Frame());  // clears need the frame's scene
         room.width = 64;
         room.height = 48;
         Run_Room = &room;

@@ -32,6 +32,7 @@ protected:
         AppSurface_Reset();
         AppSurface_SetEnabled(false);
         ASSERT_TRUE(Open(640, 480));
+        ASSERT_TRUE(Start_Frame());  // the room is drawn inside the frame's scene
         room.width = 1000;
         room.height = 800;
         room.showColour = 0;

@@ -32,6 +32,7 @@ protected:
         AppSurface_Reset();
         AppSurface_SetEnabled(false);  // drawn straight into the window unless a test says otherwise
         ASSERT_TRUE(Open(640, 480));
+        ASSERT_TRUE(Start_Frame());  // the room is drawn inside the frame's scene
         room.width = 1000;
         room.height = 800;
         room.colour = 0x0000FF;

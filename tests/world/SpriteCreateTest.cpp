@@ -121,6 +121,18 @@ TEST_F(SpriteCreateTest, ACaptureOfNothingStillGivesANewEmptySprite) {
     EXPECT_EQ(Real("sprite_get_bbox_right", {1}), 0);
 }
 
+// The screen region is cut to the size of the current view's bounds (here
+// 100 x 80 of the 640 x 480 target), not to the target alone.
+TEST_F(SpriteCreateTest, AScreenCaptureIsClippedToTheViewBounds) {
+    View_SetProjection(0, 0, 100, 80, 0);
+    const double index = Real("sprite_create_from_screen", {-5, 10, 1000, 1000, 0, 0, 0, 0});
+    EXPECT_EQ(Real("sprite_get_number", {index}), 1);
+    EXPECT_EQ(Real("sprite_get_width", {index}), 100) << "x below 0 starts at 0";
+    EXPECT_EQ(Real("sprite_get_height", {index}), 70) << "80 less the 10 above";
+    const double outside = Real("sprite_create_from_screen", {100, 0, 10, 10, 0, 0, 0, 0});
+    EXPECT_EQ(Real("sprite_get_number", {outside}), 0) << "right of the view's width: nothing captured";
+}
+
 TEST_F(SpriteCreateTest, ADeletedSpriteLeavesAHoleAndTheNextIndexIsTheCount) {
     PlaceContainerSprite();
     ASSERT_EQ(Real("sprite_duplicate", {0}), 1);

@@ -102,6 +102,32 @@ TEST_F(TextDrawTest, TransformedUsesTheGivenScalesAndTurns) {
     EXPECT_FLOAT_EQ(w[2].y, 12 + 0.5f);
 }
 
+// The shaded drawers give each glyph its cell exactly: no texel margin on
+// the quad or on the texture coordinates, unturned or turned.
+TEST_F(TextDrawTest, ShadedGlyphsTakeNoTexelMargin) {
+    const TextColours white{{0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF}, 1.0};
+    Text_DrawColour(100, 50, "A", -1, -1, white);
+    const auto v = AllVertices();
+    ASSERT_EQ(v.size(), 6u);
+    EXPECT_FLOAT_EQ(v[0].x, 101.0f);  // offset 1
+    EXPECT_FLOAT_EQ(v[0].y, 50.0f);
+    EXPECT_FLOAT_EQ(v[2].x, 110.0f);  // width 9
+    EXPECT_FLOAT_EQ(v[2].y, 74.0f);   // height 12 x yscale 2
+    EXPECT_FLOAT_EQ(v[0].u, 21.0f / 256);
+    EXPECT_FLOAT_EQ(v[0].v, 32.0f / 128);
+    EXPECT_FLOAT_EQ(v[2].u, 30.0f / 256);
+    EXPECT_FLOAT_EQ(v[2].v, 44.0f / 128);
+    device.ClearCalls();
+    Text_DrawTransformedColour(0, 0, "A", -1, -1, 2, 1, 90, white);
+    const auto w = AllVertices();
+    ASSERT_EQ(w.size(), 6u);
+    // Turned up, the offset of 2 x 1 runs up the baseline.
+    EXPECT_NEAR(w[0].x, 0.0f, 1e-4);
+    EXPECT_NEAR(w[0].y, -2.0f, 1e-4);
+    EXPECT_FLOAT_EQ(w[0].u, 21.0f / 256);
+    EXPECT_FLOAT_EQ(w[2].u, 30.0f / 256);
+}
+
 }  // namespace
 
 // draw_highscore: ten rows in the box, each name at the left edge and its

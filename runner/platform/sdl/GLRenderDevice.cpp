@@ -27,6 +27,8 @@ std::string GLString(GLenum name) {
 using namespace DeviceValue;
 
 constexpr uint32_t kStages = 8;
+// Colour targets drawn into at once: slot 0 and the slots 1 to 3 beside it.
+constexpr int32_t kTargetSlots = 4;
 
 bool g_CopyToHiddenWindow = false;
 
@@ -128,6 +130,7 @@ public:
         SDL_GL_MakeCurrent(m_window, m_context);
         for (GLTexture& texture : m_textures) DeleteTexture(texture);
         if (m_readFramebuffer != 0) glDeleteFramebuffers(1, &m_readFramebuffer);
+        if (m_slotsFramebuffer != 0) glDeleteFramebuffers(1, &m_slotsFramebuffer);
         glDeleteSamplers(kStages, m_samplers);
         glDeleteBuffers(1, &m_vertexBuffer);
         m_vertexBuffers.ReleaseAll();
@@ -169,9 +172,7 @@ public:
 
     DeviceCaps Caps() const override {
         DeviceCaps caps;
-        GLint drawBuffers = 1;
-        glGetIntegerv(GL_MAX_DRAW_BUFFERS, &drawBuffers);
-        caps.maxSimultaneousTargets = drawBuffers;
+        caps.maxSimultaneousTargets = MaxTargets();
         caps.rasterCaps = kRasterCapsFogTable | kRasterCapsFogVertex;
         caps.vertexShaderVersion = 0xFFFE0300;
         caps.pixelShaderVersion = 0xFFFF0300;
@@ -372,7 +373,7 @@ public:
                    uint32_t facts) {
         const uint32_t stride = VertexFormat_FixedByteSize(formatCode);
         if (stride == 0 || count == 0) return;
-        if (m_copyDeferred && TouchesDeferredCopy(m_target)) MakeDeferredCopy();
+        if (m_copyDeferred && DrawTouchesDeferredCopy()) MakeDeferredCopy();
         NoteDrawnPlanes();
         glBindVertexArray(m_vertexArray);
         glBindBuffer(GL_ARRAY_BUFFER, buffer);
@@ -505,10 +506,11 @@ public:
         if (texture == nullptr) return;
         MakeCurrent();
         if (m_copyDeferred && TouchesDeferredCopy(handle)) MakeDeferredCopy();
-        if (m_target == handle) {
-            m_target = kNoDeviceTexture;
-            BindTarget(kNoDeviceTexture);
+        for (DeviceTextureHandle& slot : m_slotTargets) {
+            if (slot == handle) slot = kNoDeviceTexture;
         }
+        if (m_target == handle) m_target = kNoDeviceTexture;
+        BindTarget(m_target);
         for (DeviceTextureHandle& bound : m_bound) {
             if (bound == handle) bound = kNoDeviceTexture;
         }
@@ -537,6 +539,27 @@ public:
     }
 
     DeviceTextureHandle RenderTarget() const override { return m_target; }
+
+    // A slot's texture becomes colour attachment `slot` of the framebuffer
+    // drawn into; a fragment program's output at that location lands in it.
+    bool SetRenderTargetSlot(int32_t slot, DeviceTextureHandle handle) override {
+        if (slot < 1 || slot >= kTargetSlots || slot >= MaxTargets()) return false;
+        MakeCurrent();
+        if (handle == kNoDeviceTexture) {
+            m_slotTargets[slot] = kNoDeviceTexture;
+            BindTarget(m_target);
+            return true;
+        }
+        const GLTexture* texture = Find(handle);
+        if (texture == nullptr || texture->framebuffer == 0 || texture == &m_textures[0]) return false;
+        if (m_copyDeferred && TouchesDeferredCopy(handle)) MakeDeferredCopy();
+        const DeviceTextureHandle before = m_slotTargets[slot];
+        m_slotTargets[slot] = handle;
+        if (BindTarget(m_target) && glGetError() == GL_NO_ERROR) return true;
+        m_slotTargets[slot] = before;
+        BindTarget(m_target);
+        return false;
+    }
 
     bool StretchRect(DeviceTextureHandle source, int32_t sx, int32_t sy, int32_t sw, int32_t sh,
                      DeviceTextureHandle destination, int32_t dx, int32_t dy, int32_t dw, int32_t dh) override {
@@ -607,7 +630,7 @@ private:
     void DrawDeclared(PrimitiveKind kind, uint32_t formatCode, GLuint buffer, const void* vertices, uint32_t count) {
         const uint32_t stride = m_layouts.Stride(formatCode);
         if (stride == 0 || count == 0) return;
-        if (m_copyDeferred && TouchesDeferredCopy(m_target)) MakeDeferredCopy();
+        if (m_copyDeferred && DrawTouchesDeferredCopy()) MakeDeferredCopy();
         NoteDrawnPlanes();
         glBindVertexArray(m_vertexArray);
         glBindBuffer(GL_ARRAY_BUFFER, buffer);
@@ -664,6 +687,30 @@ private:
         return handle == kNoDeviceTexture || handle == m_deferredCopySource;
     }
 
+    // A draw or clear writes into the target of slot 0 and those of slots 1 to 3.
+    bool DrawTouchesDeferredCopy() const {
+        if (TouchesDeferredCopy(m_target)) return true;
+        for (int32_t slot = 1; slot < kTargetSlots; ++slot) {
+            if (m_slotTargets[slot] != kNoDeviceTexture && m_slotTargets[slot] == m_deferredCopySource) return true;
+        }
+        return false;
+    }
+
+    bool SlotsBound() const {
+        for (int32_t slot = 1; slot < kTargetSlots; ++slot) {
+            if (m_slotTargets[slot] != kNoDeviceTexture) return true;
+        }
+        return false;
+    }
+
+    int32_t MaxTargets() const {
+        GLint drawBuffers = 1;
+        GLint attachments = 1;
+        glGetIntegerv(GL_MAX_DRAW_BUFFERS, &drawBuffers);
+        glGetIntegerv(GL_MAX_COLOR_ATTACHMENTS, &attachments);
+        return std::max(1, std::min(drawBuffers, attachments));
+    }
+
     void MakeDeferredCopy() {
         if (!m_copyDeferred) return;
         m_copyDeferred = false;
@@ -674,9 +721,9 @@ private:
 
     // A colour clear is about to change the current target.
     void BeforeColourClear() {
-        if (!m_copyDeferred || !TouchesDeferredCopy(m_target)) return;
+        if (!m_copyDeferred || !DrawTouchesDeferredCopy()) return;
         GLTexture* target = Find(m_target);
-        if (target == nullptr || !ViewportCovers(*target)) {
+        if (target == nullptr || !ViewportCovers(*target) || SlotsBound()) {
             MakeDeferredCopy();
         } else if (m_target == kNoDeviceTexture) {
             m_copyDeferred = false;  // the copy would be cleared away
@@ -900,9 +947,35 @@ private:
         return const_cast<GLTexture*>(static_cast<const GLRenderDevice*>(this)->Find(handle));
     }
 
-    void BindTarget(DeviceTextureHandle handle) {
+    // False when the targets bound cannot be drawn into together.
+    bool BindTarget(DeviceTextureHandle handle) {
         const GLTexture* texture = Find(handle);
-        glBindFramebuffer(GL_FRAMEBUFFER, texture != nullptr ? texture->framebuffer : m_textures[0].framebuffer);
+        if (texture == nullptr) texture = &m_textures[0];
+        if (!SlotsBound()) {
+            glBindFramebuffer(GL_FRAMEBUFFER, texture->framebuffer);
+            return true;
+        }
+        return BindSlotTargets(*texture);
+    }
+
+    // One framebuffer holds slot 0's colour texture (with its depth and
+    // stencil planes, when it has them) and those of slots 1 to 3, each at
+    // the attachment of its slot. Attached anew at every bind: the textures
+    // behind the targets change hands (see HandOverColour).
+    bool BindSlotTargets(const GLTexture& first) {
+        if (m_slotsFramebuffer == 0) glGenFramebuffers(1, &m_slotsFramebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, m_slotsFramebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, first.texture, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, first.depthStencil);
+        GLenum buffers[kTargetSlots] = {GL_COLOR_ATTACHMENT0, GL_NONE, GL_NONE, GL_NONE};
+        for (int32_t slot = 1; slot < kTargetSlots; ++slot) {
+            const GLTexture* texture = m_slotTargets[slot] != kNoDeviceTexture ? Find(m_slotTargets[slot]) : nullptr;
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + slot, GL_TEXTURE_2D,
+                                   texture != nullptr ? texture->texture : 0, 0);
+            if (texture != nullptr) buffers[slot] = GL_COLOR_ATTACHMENT0 + slot;
+        }
+        glDrawBuffers(kTargetSlots, buffers);
+        return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     }
 
     void BindForReading(const GLTexture& texture) {
@@ -957,6 +1030,7 @@ private:
     size_t m_vertexCapacity = 0;
     GLuint m_samplers[kStages] = {};
     GLuint m_readFramebuffer = 0;
+    GLuint m_slotsFramebuffer = 0;
     uint32_t m_filter[kStages] = {};
     uint32_t m_address[kStages][2] = {};
     std::vector<GLTexture> m_textures;
@@ -964,6 +1038,7 @@ private:
     DeviceLight m_lights[kDeviceLightCount];
     bool m_lightOn[kDeviceLightCount] = {};
     DeviceTextureHandle m_target = kNoDeviceTexture;
+    DeviceTextureHandle m_slotTargets[kTargetSlots] = {};  // slot 0 is m_target
     DeviceTextureHandle m_bound[kStages] = {};
     GLShaderPrograms m_shaders;
     GLVertexLayouts m_layouts;
