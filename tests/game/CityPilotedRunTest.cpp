@@ -63,6 +63,10 @@ TEST_F(CityPilotedRun, CarriedBeforeTheBossTheCraftsFireTakesItsLife) {
     EXPECT_GE(s_watch.bossLifeByWeapons, 100) << "of " << lost << " lost";
     EXPECT_GE(s_watch.bossLifeByWeapons, lost * 0.75) << "mostly by shots and bombs";
     EXPECT_GT(s_watch.craftLife.back(), -90) << "the craft lives through the boss's first passes";
+    for (int32_t part : {fwl::object::CoalMorro, fwl::object::PinzaDW, fwl::object::CoalCola}) {
+        EXPECT_GT(s_watch.partsReached[part], 0) << "no shot or bomb reached a part of object " << part
+                                                 << " and left it damage to hand on";
+    }
 }
 
 }  // namespace

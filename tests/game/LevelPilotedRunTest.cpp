@@ -67,6 +67,7 @@ struct TargetCase {
     std::vector<int32_t> parts;
     int32_t leastHits;  // frames in which a spent shot or bomb on it took its life
     bool aimed = false;  // flown by the aiming pilot, which must bring it down
+    std::vector<int32_t> reached = {};  // parts a spent shot or bomb reaches, leaving it damage to hand on
 };
 
 class TargetRun : public PilotedLevelRun, public ::testing::WithParamInterface<TargetCase> {};
@@ -85,6 +86,10 @@ TEST_P(TargetRun, CarriedBeforeItTheCraftsFireTakesItsLife) {
     ASSERT_LT(woken, 200u) << "it wakes as the view nears it";
     EXPECT_GE(s_watch.bossWeaponHits, c.leastHits) << "shots and bombs reach it";
     EXPECT_GE(s_watch.bossLifeByWeapons, c.leastHits);
+    for (int32_t part : c.reached) {
+        EXPECT_GT(s_watch.partsReached[part], 0) << "no shot or bomb reached a part of object " << part
+                                                 << " and left it damage to hand on";
+    }
     if (c.aimed) {
         EXPECT_GT(s_watch.bossGoneAt, 0) << "brought down by the craft's fire";
         // The last blow goes unseen: the target is gone in the frame it lands.
@@ -97,13 +102,16 @@ TEST_P(TargetRun, CarriedBeforeItTheCraftsFireTakesItsLife) {
 INSTANTIATE_TEST_SUITE_P(
     Targets, TargetRun,
     ::testing::Values(
-        TargetCase{"seaBoss", fwl::room::mar, 63168, fwl::object::Jugger, {fwl::object::TorretaJugger}, 10},
+        TargetCase{"seaBoss", fwl::room::mar, 63168, fwl::object::Jugger, {fwl::object::Torreta}, 10},
         TargetCase{"jungleBoss", fwl::room::jungle, 64544, fwl::object::Warakant, {}, 10},
-        TargetCase{"cavernsTank", fwl::room::caverns, 26856, fwl::object::Tanque, {fwl::object::Torreta}, 10, true},
+        TargetCase{"cavernsTank", fwl::room::caverns, 26856, fwl::object::Tanque, {fwl::object::Torreta}, 10, true,
+                   {fwl::object::Torreta}},
         TargetCase{"cavernsTrain", fwl::room::caverns, 21568, fwl::object::MoleTemp,
-                   {fwl::object::Carga, fwl::object::Vagon, fwl::object::Cola}, 1},
+                   {fwl::object::Carga, fwl::object::Vagon, fwl::object::Cola}, 1, false,
+                   {fwl::object::Vagon, fwl::object::Cola}},
         TargetCase{"finalBoss", fwl::room::final, 64480, fwl::object::IronChicken,
-                   {fwl::object::IronHead, fwl::object::IronTorret}, 15}),
+                   {fwl::object::IronHead, fwl::object::IronTorret}, 15, false,
+                   {fwl::object::IronHead, fwl::object::IronTorret}}),
     [](const ::testing::TestParamInfo<TargetCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

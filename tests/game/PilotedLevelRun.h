@@ -50,6 +50,7 @@ struct LevelWatch {
     double bossLifeByWeapons = 0;       // boss life lost in frames a spent weapon overlapped it or a part
     int32_t bossWeaponHits = 0;         // such frames
     int32_t bossGoneAt = -1;
+    std::map<int32_t, int32_t> partsReached;  // per part object: frames a spent weapon on it left it a hit to hand on
 };
 inline LevelWatch s_watch;
 
@@ -173,6 +174,14 @@ inline void WatchFrame() {
             ++s_watch.bossWeaponHits;
         }
     }
+    // A part holds the damage dealt to it until the boss's next step takes it over.
+    for (CLiveInstance* i = Run_Room->active.first; i != nullptr; i = i->chain_next) {
+        const bool part = std::find(s_watch.bossParts.begin(), s_watch.bossParts.end(), i->object_index) !=
+                          s_watch.bossParts.end();
+        if (!Live(i) || !part) continue;
+        const auto life = fwl::SlotOf(i->id, fwl::slot::vida);
+        if (life.IsNumber() && life.Real() < 0 && reachedBy(i)) ++s_watch.partsReached[i->object_index];
+    }
     if (s_watch.bossGoneAt < 0 && bossLife == -1e9 && !s_watch.bossLife.empty() && s_watch.bossLife.back() != -1e9) {
         s_watch.bossGoneAt = frame;
     }
@@ -188,12 +197,20 @@ inline void WatchFrame() {
 // Where the view is carried before the level's third frame (0: it is not), as
 // the scrolling would carry it after many thousand frames, with the craft.
 inline float s_carryViewTo = 0;
+inline bool s_carryTheScenery = false;  // the scenery that keeps up with the view comes along
 
 inline void CarryTheView() {
+    const float from = Run_Room->views[0].xview;
     Run_Room->views[0].xview = s_carryViewTo;
     for (InstanceChain* chain : {&Run_Room->active, &Run_Room->deactivated}) {
         for (CLiveInstance* i = chain->first; i != nullptr; i = i->chain_next) {
-            if (i->object_index == fwl::object::VoreVevazo) i->SetPosition(s_carryViewTo + 160, i->y);
+            if (i->object_index == fwl::object::VoreVevazo) {
+                i->SetPosition(s_carryViewTo + 160, i->y);
+            } else if (s_carryTheScenery && i->x >= from - 600 && i->x < from + 2400 &&
+                       !DescendsFrom(i->object_index, fwl::object::Enemigo)) {
+                // The layers, searchlights and rays near the view, which a long flight keeps beside it.
+                i->SetPosition(i->x + s_carryViewTo - from, i->y);
+            }
         }
     }
 }
@@ -338,6 +355,7 @@ protected:
         s_heldBefore.clear();
         s_dodge = 0;
         s_sweepKey = kDown;
+        s_carryTheScenery = false;
     }
     // The run is steered by `pilot`, frame by frame, from its first frame.
     void Fly(PilotRoutine pilot) {
