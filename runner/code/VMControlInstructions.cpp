@@ -179,12 +179,12 @@ uint8_t* VM_ReleaseStopped(VM_Context* context, uint8_t* sp) {
         uint8_t* frameAt = top - distance;
         const FrameHead frame = ReadFrameHead(frameAt);
         ReleaseFrameItems(code, position, above, frameAt, innermost, &cache);
-        RestoreCallerArguments(frameAt, frame.savedSlots, frame.callerArgumentCount);
+        LeaveArguments(frame.callerExtent, frame.callerArgumentCount);
         // The caller waits at its call (a word and its operand) with the
         // arguments taken: its items end where the frame does.
         code = frame.code;
         position = frame.callerPosition - 8;
-        above = frameAt + FrameBytes(frame.savedSlots);
+        above = frameAt + kFrameBytes;
         distance = frame.callerFrame;
         innermost = false;
     }
@@ -309,13 +309,17 @@ void VM_EndWithStatementsFrom(VM_Context* context, int32_t depth) {
 std::vector<VMCallerFrame> VM_CallerFrames(const VM_Context* context) {
     std::vector<VMCallerFrame> frames;
     int32_t distance = context->frame;
+    // The running context's callers have the windows below the running one.
+    const int32_t window = g_ScriptArgumentWindows.depth;
     for (int32_t level = 0; level < context->depth && distance > 0; ++level) {
         const uint8_t* frameAt = VM_StackTop(context) - distance;
         const FrameHead frame = ReadFrameHead(frameAt);
+        const int32_t callerWindow = window - 1 - level;
+        const CTaggedValue* arguments = callerWindow >= 0 ? ScriptArguments_Window(callerWindow) : nullptr;
         // The call's own word lies just before the position the caller resumes at.
         frames.push_back({frame.name, frame.lineTable, frame.source, frame.callerPosition - 8, frame.code != nullptr,
                           frame.code, frame.callerPosition, frame.self, frame.other, frame.locals,
-                          frame.callerArgumentCount, frame.savedSlots, frameAt + kHeadBytes, frame.frameLocals});
+                          frame.callerArgumentCount, arguments, frame.frameLocals});
         distance = frame.callerFrame;
     }
     return frames;

@@ -711,6 +711,7 @@ VMLocalsPool g_VMLocalsPool;
 
 void VM_Init() {
     g_VMLocalsPool.depth = 0;
+    ScriptArguments_LeaveWindowsTo(0);
     g_current = nullptr;
 }
 
@@ -723,6 +724,7 @@ void VM_FreeEnvStack() {
     MemoryManager_FreeBlock(pool.lists);
     MemoryManager_FreeBlock(pool.frames);
     pool = VMLocalsPool{};
+    ScriptArguments_FreeWindows();
 }
 
 void VM_SpillFrameLocals(VMFrameLocals* frame, CVariableList* list) {
@@ -808,12 +810,14 @@ void ExecuteInNewContext(const char* name, CLiveInstance* self, CLiveInstance* o
     VM_Context* previous = g_current;
     g_current = &context;
     const int32_t poolDepth = g_VMLocalsPool.depth;
+    const int32_t windowDepth = g_ScriptArgumentWindows.depth;
     context.locals = locals != nullptr ? locals : VM_AcquireLocals();
     // Whoever ran before may have written any slot directly.
     g_ScriptArgumentExtent = kScriptArgumentSlots;
     RunLoop(&context, result);
     // A run stopped inside called scripts leaves their lists behind as well.
     while (g_VMLocalsPool.depth > poolDepth) VM_ReleaseLocals();
+    ScriptArguments_LeaveWindowsTo(windowDepth);
     MemoryManager_FreeBlock(context.stackBase);
     // A nested run leaves the context of the run around it current again.
     g_current = previous;
