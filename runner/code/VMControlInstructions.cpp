@@ -52,18 +52,25 @@ uint8_t* CallBuiltin(VM_Context* context, uint8_t* sp, int32_t id, int32_t argc)
     }
     Builtin_SetBeingCalled(id);
     if (VM_Trace()) g_NormalConsole->Output("func call = %s\n", row->name);
-    // The arguments are handed over in order in an aligned block.
-    std::vector<CTaggedValue> arguments(static_cast<size_t>(argc));
-    if (argc > 0) std::memcpy(static_cast<void*>(arguments.data()), sp, static_cast<size_t>(argc) * kValueBytes);
+    // The arguments are handed over in order in an aligned block: on the
+    // machine stack for the usual few, on the heap for more.
+    CTaggedValue few[kScriptArgumentSlots];
+    std::vector<CTaggedValue> many;
+    CTaggedValue* arguments = few;
+    if (argc > kScriptArgumentSlots) {
+        many.resize(static_cast<size_t>(argc));
+        arguments = many.data();
+    }
+    if (argc > 0) std::memcpy(static_cast<void*>(arguments), sp, static_cast<size_t>(argc) * kValueBytes);
     sp += argc * kValueBytes;
     CTaggedValue result = TaggedValue_Real(0.0);
     if (g_ProfilingNow) [[unlikely]] {
         const ProfiledSection section(kProfileBuiltin, id);
-        row->routine(result, context->self, context->other, argc, arguments.data());
+        row->routine(result, context->self, context->other, argc, arguments);
     } else {
-        row->routine(result, context->self, context->other, argc, arguments.data());
+        row->routine(result, context->self, context->other, argc, arguments);
     }
-    for (CTaggedValue& argument : arguments) TaggedValue_Release(&argument);
+    for (int32_t i = 0; i < argc; ++i) TaggedValue_Release(&arguments[i]);
     return VM_Push(sp, result);
 }
 
