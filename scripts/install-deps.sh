@@ -47,6 +47,8 @@ PACKAGES=(
   # the interpreter benchmark's reference and its arithmetic
   lua5.4
   bc
+  # instruction counts of the interpreter benchmark (bench/interpreters/count.sh)
+  valgrind
   # the peer program of the bunnymark benchmark
   love
   # the install test checks the desktop entry

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Times four programs of the game language through trv2-script (bytecode and
 # tree interpreters) and the same programs in Lua 5.4 (and LuaJIT when
-# installed), and prints each time with its ratio to Lua 5.4.
+# installed), and prints each time with its ratio to Lua 5.4; then game code's
+# shape (instances_bench: a script called per instance per step, beside
+# instances.lua); then fib(32) as whole processes (start and exit included),
+# processor seconds, the median of RUNS runs each.
 # Both sides time only the work, not the process start: trv2-script --time
 # gives the processor seconds of its compile and run, bench.lua its own
 # os.clock() seconds. Each figure is the best of RUNS runs (5 by default; the
@@ -13,6 +16,7 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 build="${1:-$here/../../build}"
 script="$build/game/trv2-script"
+instances="$build/bench/instances_bench"
 peers="$here/../../../shared/peers/lua-vm/bench.lua"
 runs=${RUNS:-5}
 tree_runs=${TREE_RUNS:-1}
@@ -57,4 +61,32 @@ for pair in fib:fib30 loop:loop50M concat:concat100k array:array1M; do
     if [ -n "$lua" ]; then ratio=$(printf "%.2f" "$(echo "$bytecode / $lua" | bc -l)"); fi
     printf "%-12s %10.3f %10.3f %10s %10s %8s\n" "$program" "$bytecode" "$tree" "${lua:--}" "${jit:--}" "$ratio"
 done
+if [ -x "$instances" ]; then
+    # 1,000 instances, 200 steps: 200,000 step runs, each with one script call.
+    bytecode=$(least "$(for ((r = 0; r < runs; r++)); do "$instances" 2>&1 > /dev/null | sed -n 's/^time=\([0-9.]*\)s$/\1/p'; done)")
+    tree=$(least "$(for ((r = 0; r < tree_runs; r++)); do "$instances" --tree 2>&1 > /dev/null | sed -n 's/^time=\([0-9.]*\)s$/\1/p'; done)")
+    lua="-"
+    ratio="-"
+    if command -v lua5.4 > /dev/null; then
+        lua=$(least "$(for ((r = 0; r < runs; r++)); do lua5.4 "$here/instances.lua" | sed -n 's/^instances=[0-9.]* \([0-9.]*\)s$/\1/p'; done)")
+        ratio=$(printf "%.2f" "$(echo "$bytecode / $lua" | bc -l)")
+    fi
+    printf "%-12s %10.3f %10.3f %10s %10s %8s\n" instances "$bytecode" "$tree" "$lua" - "$ratio"
+fi
 echo "(best of $runs runs; tree interpreter: best of $tree_runs; load average $(cut -d' ' -f1-3 /proc/loadavg))"
+
+median() { printf '%s\n' "$@" | sort -g | sed -n "$(( ($# + 1) / 2 ))p"; }
+whole() {  # processor seconds (user and system) of whole runs of a command: the median
+    local times=() TIMEFORMAT='%3U %3S'
+    for ((r = 0; r < runs; r++)); do
+        times+=("$( { time "$@" > /dev/null 2>&1; } 2>&1 | awk '{print $1 + $2}')")
+    done
+    median "${times[@]}"
+}
+ours_whole=$(whole "$script" "$here/whole/fib.txt")
+line="fib(32), whole process: bytecode ${ours_whole}s"
+if command -v lua5.4 > /dev/null; then
+    lua_whole=$(whole lua5.4 "$here/whole/fib.lua")
+    line="$line, lua5.4 ${lua_whole}s, ratio $(printf "%.2f" "$(echo "$ours_whole / $lua_whole" | bc -l)")"
+fi
+echo "$line (median of $runs)"

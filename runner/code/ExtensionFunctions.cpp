@@ -162,7 +162,7 @@ bool RunScriptFunction(int32_t index, CCode* code, CLiveInstance* self, CLiveIns
         Code_Error_SetErrorText(message);
     }
 
-    for (CTaggedValue& slot : g_ScriptArguments) TaggedValue_Release(&slot);
+    for (int32_t i = 0; i < kScriptArgumentSlots; ++i) TaggedValue_Release(&g_ScriptArguments[i]);
     std::memcpy(static_cast<void*>(g_ScriptArguments), saved, sizeof saved);
     g_ScriptArgumentCount = savedCount;
     g_ScriptArgumentExtent = savedExtent;

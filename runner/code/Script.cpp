@@ -96,7 +96,7 @@ void FillArgumentSlots(int32_t argc, const CArrayRow* args) {
 // Everything the run left in the slots belongs to the run, also what the script
 // stored in the slots beyond its arguments.
 void ReleaseArgumentSlots() {
-    for (CTaggedValue& slot : g_ScriptArguments) TaggedValue_Release(&slot);
+    for (int32_t i = 0; i < kScriptArgumentSlots; ++i) TaggedValue_Release(&g_ScriptArguments[i]);
 }
 
 int32_t UsableArgumentCount(int32_t argc, const CArrayRow* args) {

@@ -52,18 +52,25 @@ uint8_t* CallBuiltin(VM_Context* context, uint8_t* sp, int32_t id, int32_t argc)
     }
     Builtin_SetBeingCalled(id);
     if (VM_Trace()) g_NormalConsole->Output("func call = %s\n", row->name);
-    // The arguments are handed over in order in an aligned block.
-    std::vector<CTaggedValue> arguments(static_cast<size_t>(argc));
-    if (argc > 0) std::memcpy(static_cast<void*>(arguments.data()), sp, static_cast<size_t>(argc) * kValueBytes);
+    // The arguments are handed over in order in an aligned block: on the
+    // machine stack for the usual few, on the heap for more.
+    CTaggedValue few[kScriptArgumentSlots];
+    std::vector<CTaggedValue> many;
+    CTaggedValue* arguments = few;
+    if (argc > kScriptArgumentSlots) {
+        many.resize(static_cast<size_t>(argc));
+        arguments = many.data();
+    }
+    if (argc > 0) std::memcpy(static_cast<void*>(arguments), sp, static_cast<size_t>(argc) * kValueBytes);
     sp += argc * kValueBytes;
     CTaggedValue result = TaggedValue_Real(0.0);
     if (g_ProfilingNow) [[unlikely]] {
         const ProfiledSection section(kProfileBuiltin, id);
-        row->routine(result, context->self, context->other, argc, arguments.data());
+        row->routine(result, context->self, context->other, argc, arguments);
     } else {
-        row->routine(result, context->self, context->other, argc, arguments.data());
+        row->routine(result, context->self, context->other, argc, arguments);
     }
-    for (CTaggedValue& argument : arguments) TaggedValue_Release(&argument);
+    for (int32_t i = 0; i < argc; ++i) TaggedValue_Release(&arguments[i]);
     return VM_Push(sp, result);
 }
 
@@ -179,12 +186,12 @@ uint8_t* VM_ReleaseStopped(VM_Context* context, uint8_t* sp) {
         uint8_t* frameAt = top - distance;
         const FrameHead frame = ReadFrameHead(frameAt);
         ReleaseFrameItems(code, position, above, frameAt, innermost, &cache);
-        RestoreCallerArguments(frameAt, frame.savedSlots, frame.callerArgumentCount);
+        LeaveArguments(frame.callerExtent, frame.callerArgumentCount);
         // The caller waits at its call (a word and its operand) with the
         // arguments taken: its items end where the frame does.
         code = frame.code;
         position = frame.callerPosition - 8;
-        above = frameAt + FrameBytes(frame.savedSlots);
+        above = frameAt + kFrameBytes;
         distance = frame.callerFrame;
         innermost = false;
     }
@@ -309,13 +316,17 @@ void VM_EndWithStatementsFrom(VM_Context* context, int32_t depth) {
 std::vector<VMCallerFrame> VM_CallerFrames(const VM_Context* context) {
     std::vector<VMCallerFrame> frames;
     int32_t distance = context->frame;
+    // The running context's callers have the windows below the running one.
+    const int32_t window = g_ScriptArgumentWindows.depth;
     for (int32_t level = 0; level < context->depth && distance > 0; ++level) {
         const uint8_t* frameAt = VM_StackTop(context) - distance;
         const FrameHead frame = ReadFrameHead(frameAt);
+        const int32_t callerWindow = window - 1 - level;
+        const CTaggedValue* arguments = callerWindow >= 0 ? ScriptArguments_Window(callerWindow) : nullptr;
         // The call's own word lies just before the position the caller resumes at.
         frames.push_back({frame.name, frame.lineTable, frame.source, frame.callerPosition - 8, frame.code != nullptr,
                           frame.code, frame.callerPosition, frame.self, frame.other, frame.locals,
-                          frame.callerArgumentCount, frame.savedSlots, frameAt + kHeadBytes, frame.frameLocals});
+                          frame.callerArgumentCount, arguments, frame.frameLocals});
         distance = frame.callerFrame;
     }
     return frames;

@@ -52,6 +52,26 @@ uint8_t* NewStackBlock(int32_t size) {
     return block;
 }
 
+// A block of the first size kept from a run that ended, for the next run
+// (event code runs once per instance and step, each in a context of its own).
+uint8_t* g_spareStackBlock = nullptr;
+
+uint8_t* FirstStackBlock() {
+    uint8_t* block = g_spareStackBlock;
+    if (block == nullptr) return NewStackBlock(kVMStackStep);
+    g_spareStackBlock = nullptr;
+    std::memset(block + kVMStackStep, 0, kStackGuardBytes);
+    return block;
+}
+
+void GiveBackStackBlock(uint8_t* block, int32_t size) {
+    if (size == kVMStackStep && g_spareStackBlock == nullptr) {
+        g_spareStackBlock = block;
+    } else {
+        MemoryManager_FreeBlock(block);
+    }
+}
+
 // Stops code that left its stack or its code block.
 bool ReportOutOfBounds(VM_Context* context, const uint8_t* sp) {
     if (sp > VM_StackTop(context)) {
@@ -711,6 +731,7 @@ VMLocalsPool g_VMLocalsPool;
 
 void VM_Init() {
     g_VMLocalsPool.depth = 0;
+    ScriptArguments_LeaveWindowsTo(0);
     g_current = nullptr;
 }
 
@@ -723,6 +744,9 @@ void VM_FreeEnvStack() {
     MemoryManager_FreeBlock(pool.lists);
     MemoryManager_FreeBlock(pool.frames);
     pool = VMLocalsPool{};
+    ScriptArguments_FreeWindows();
+    MemoryManager_FreeBlock(g_spareStackBlock);
+    g_spareStackBlock = nullptr;
 }
 
 void VM_SpillFrameLocals(VMFrameLocals* frame, CVariableList* list) {
@@ -795,7 +819,7 @@ void ExecuteInNewContext(const char* name, CLiveInstance* self, CLiveInstance* o
                          CTaggedValue* result, VMBuffer* lineTable, const char* source, CVariableList* locals) {
     if (g_VMTraceOn) g_NormalConsole->Output("script = %s\n", name != nullptr ? name : "");
     VM_Context context{};
-    context.stackBase = NewStackBlock(kVMStackStep);
+    context.stackBase = FirstStackBlock();
     context.stackSize = kVMStackStep;
     context.self = self;
     context.other = other;
@@ -808,13 +832,15 @@ void ExecuteInNewContext(const char* name, CLiveInstance* self, CLiveInstance* o
     VM_Context* previous = g_current;
     g_current = &context;
     const int32_t poolDepth = g_VMLocalsPool.depth;
+    const int32_t windowDepth = g_ScriptArgumentWindows.depth;
     context.locals = locals != nullptr ? locals : VM_AcquireLocals();
     // Whoever ran before may have written any slot directly.
     g_ScriptArgumentExtent = kScriptArgumentSlots;
     RunLoop(&context, result);
     // A run stopped inside called scripts leaves their lists behind as well.
     while (g_VMLocalsPool.depth > poolDepth) VM_ReleaseLocals();
-    MemoryManager_FreeBlock(context.stackBase);
+    ScriptArguments_LeaveWindowsTo(windowDepth);
+    GiveBackStackBlock(context.stackBase, context.stackSize);
     // A nested run leaves the context of the run around it current again.
     g_current = previous;
 }

@@ -92,18 +92,19 @@ struct VMCallerFrame {
     int32_t callPosition;
     bool hasCode;
     // The caller's saved state, as the debugger's call stack shows it: its code,
-    // the position it resumes at, its instances, locals and argument slots.
+    // the position it resumes at, its instances, locals and argument window.
     const VMBuffer* code;
     int32_t returnPosition;
     CLiveInstance* self;
     CLiveInstance* other;
     CVariableList* locals;
     int32_t argumentCount;
-    int32_t savedArguments;    // slots saved; the rest of the arguments were the real 0
-    const uint8_t* arguments;  // savedArguments values, unaligned
+    const CTaggedValue* arguments;  // its kScriptArgumentSlots slots (null: not known)
     VMFrameLocals* frameLocals;  // its locals not yet in `locals`
 };
-// The callers of the running script, innermost first, as many as the call depth.
+// The callers of the running script, innermost first, as many as the call depth
+// (of the running context: its callers' argument windows are the ones below
+// the running window).
 std::vector<VMCallerFrame> VM_CallerFrames(const VM_Context* context);
 
 // Machine-stack guard shared by the recursive parts of the compiler and the

@@ -167,7 +167,11 @@ public:
     bool Search() {
         VisitList(Variable_GlobalList());
         ForEachRoomInstance([this](CLiveInstance* instance) { VisitList(instance->variables); });
-        for (const CTaggedValue& slot : g_ScriptArguments) Visit(slot);
+        // Every call's argument window in use, the running one's included.
+        for (int32_t depth = 0; depth <= g_ScriptArgumentWindows.depth; ++depth) {
+            const CTaggedValue* window = ScriptArguments_Window(depth);
+            for (int32_t i = 0; i < kScriptArgumentSlots; ++i) Visit(window[i]);
+        }
         if (const VM_Context* context = VM_CurrentContext()) {
             VisitList(context->locals);
             for (const VMCallerFrame& frame : VM_CallerFrames(context)) VisitList(frame.locals);
@@ -471,7 +475,7 @@ void Debug_WriteCallStack(DebugReply& out, const VM_Context* context, bool enabl
         out.U32(static_cast<uint32_t>(count));
         for (int32_t i = 0; i < count; ++i) {
             CTaggedValue value = TaggedValue_Real(0.0);
-            if (i < frame.savedArguments) std::memcpy(static_cast<void*>(&value), frame.arguments + i * 16, 16);
+            if (frame.arguments != nullptr) std::memcpy(static_cast<void*>(&value), &frame.arguments[i], sizeof value);
             Debug_WriteValue(out, value);
         }
         Debug_WriteVariableList(out, frame.locals, true);

@@ -59,7 +59,7 @@ void Variable_BuiltIn_FreeWorkingDirectory() {
 }
 
 void VM_FreeArgumentSlots() {
-    for (CTaggedValue& slot : g_ScriptArguments) TaggedValue_Release(&slot);
+    for (int32_t i = 0; i < kScriptArgumentSlots; ++i) TaggedValue_Release(&g_ScriptArguments[i]);
     // Released slots hold undefined values, not the real 0.
     g_ScriptArgumentExtent = kScriptArgumentSlots;
 }

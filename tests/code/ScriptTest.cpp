@@ -87,8 +87,8 @@ void FillScriptUnits(CompiledGameInfo* info) {
 void ResetScriptState() {
     Script_FreeAll();
     Code_FreeTable();
-    for (CTaggedValue& slot : g_ScriptArguments) TaggedValue_Release(&slot);
-    for (CTaggedValue& slot : g_ScriptArguments) slot = TaggedValue_Real(0.0);
+    for (int32_t i = 0; i < kScriptArgumentSlots; ++i) TaggedValue_Release(&g_ScriptArguments[i]);
+    for (int32_t i = 0; i < kScriptArgumentSlots; ++i) g_ScriptArguments[i] = TaggedValue_Real(0.0);
     g_ScriptArgumentCount = 0;
     g_Sight = ScriptSight{};
 }

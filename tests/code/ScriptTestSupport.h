@@ -178,7 +178,7 @@ private:
         VM_FreeEnvStack();
         New_Room = kNewRoomNone;
         Game_ClearQuitRequest();
-        for (CTaggedValue& slot : g_ScriptArguments) TaggedValue_Release(&slot);
+        for (int32_t i = 0; i < kScriptArgumentSlots; ++i) TaggedValue_Release(&g_ScriptArguments[i]);
         g_ScriptArgumentCount = 0;
     }
 

@@ -158,7 +158,7 @@ protected:
         Code_Function_FreeTable();
         Variable_Shutdown();
         Code_Variable_ResetForTests();
-        for (CTaggedValue& slot : g_ScriptArguments) TaggedValue_SetReal(&slot, 0.0);
+        for (int32_t i = 0; i < kScriptArgumentSlots; ++i) TaggedValue_SetReal(&g_ScriptArguments[i], 0.0);
         g_ScriptArgumentCount = 0;
         Code_Error_ResetState();
         New_Room = kNewRoomNone;

@@ -18,12 +18,13 @@
 namespace vm_frame {
 
 // A script call's frame, built on the value stack where the arguments were:
-// this head, then the caller's argument slots below the extent (as many as
-// savedSlots), then 16 bytes that receive the call's result.
+// this head, then 16 bytes that receive the call's result. The arguments
+// move into the call's argument window; the caller's window stays as it is.
 struct FrameHead {
     int32_t callerPosition;
     int32_t callerArgumentCount;
     int32_t callerFrame;  // distance from the stack top
+    int32_t callerExtent;  // the caller's argument extent
     CLiveInstance* self;
     CLiveInstance* other;
     VMBuffer* code;
@@ -32,15 +33,14 @@ struct FrameHead {
     const char* name;
     CVariableList* locals;
     VMFrameLocals* frameLocals;  // the caller's locals not yet in its list
-    int32_t savedSlots;
 };
 
 constexpr int32_t kValueBytes = static_cast<int32_t>(sizeof(CTaggedValue));
 constexpr int32_t kHeadBytes = static_cast<int32_t>(sizeof(FrameHead));
-// The largest frame: every slot saved.
-constexpr int32_t kMaxFrameBytes = kHeadBytes + (kScriptArgumentSlots + 1) * kValueBytes;
-
-inline int32_t FrameBytes(int32_t savedSlots) { return kHeadBytes + (savedSlots + 1) * kValueBytes; }
+constexpr int32_t kFrameBytes = kHeadBytes + kValueBytes;
+// The room a call needs below its arguments (a call without arguments builds
+// its whole frame there).
+constexpr int32_t kMaxFrameBytes = kFrameBytes;
 
 // Moves of a few values, item by item: a call moves one or two, where a
 // general block copy (or fill) of a variable length costs far more to start.
@@ -112,21 +112,30 @@ inline CTaggedValue ReturnedValue(int32_t type, const uint8_t* at) {
     }
 }
 
-// What the called script left in its slots is its own: texts and arrays are
-// released, then the caller's slots come back and the rest return to 0.
-// The slots usually hold numbers: they are only looked over, and the loop
-// that releases (and calls out) runs when one owns something.
-inline void RestoreCallerArguments(const uint8_t* frameAt, int32_t saved, int32_t callerArgumentCount) {
+// What the called script left in its window is its own: texts and arrays are
+// released, the slots it used return to 0 and the caller's window, extent and
+// count come back. The slots usually hold numbers: they are only looked over,
+// and the loop that releases (and calls out) runs when one owns something.
+inline void LeaveArguments(int32_t callerExtent, int32_t callerArgumentCount) {
     const int32_t used = g_ScriptArgumentExtent;
-    bool owning = false;
-    for (int32_t i = 0; i < used; ++i) owning |= TaggedValue_Owns(g_ScriptArguments[i]);
-    if (owning) [[unlikely]] {
-        for (int32_t i = 0; i < used; ++i)
-            if (TaggedValue_Owns(g_ScriptArguments[i])) TaggedValue_ReleaseOwned(&g_ScriptArguments[i]);
+    CTaggedValue* slots = g_ScriptArguments;
+    if (used == 1) [[likely]] {
+        // The commonest call, one argument, without the loops.
+        if (TaggedValue_Owns(slots[0])) [[unlikely]]
+            TaggedValue_ReleaseOwned(&slots[0]);
+        VM_Store(reinterpret_cast<uint8_t*>(slots), uint64_t{0});
+        VM_Store(reinterpret_cast<uint8_t*>(slots) + 8, uint64_t{0});
+    } else if (used > 0) {
+        bool owning = false;
+        for (int32_t i = 0; i < used; ++i) owning |= TaggedValue_Owns(slots[i]);
+        if (owning) [[unlikely]] {
+            for (int32_t i = 0; i < used; ++i)
+                if (TaggedValue_Owns(slots[i])) TaggedValue_ReleaseOwned(&slots[i]);
+        }
+        ZeroValues(slots, used);
     }
-    CopyValues(g_ScriptArguments, frameAt + kHeadBytes, saved);
-    if (used > saved) ZeroValues(g_ScriptArguments + saved, used - saved);
-    g_ScriptArgumentExtent = saved;
+    ScriptArguments_LeaveWindow();
+    g_ScriptArgumentExtent = callerExtent;
     g_ScriptArgumentCount = callerArgumentCount;
 }
 
@@ -138,9 +147,9 @@ inline void RestoreCallerArguments(const uint8_t* frameAt, int32_t saved, int32_
     if (!context->withStatements.empty()) VM_EndWithStatementsFrom(context, context->depth);
     uint8_t* frameAt = VM_StackTop(context) - context->frame;
     // Field by field: a head copied whole goes through a copy on the machine stack.
-    const int32_t saved = GetField<int32_t>(frameAt, offsetof(FrameHead, savedSlots));
     VM_ReleaseLocals();
-    RestoreCallerArguments(frameAt, saved, GetField<int32_t>(frameAt, offsetof(FrameHead, callerArgumentCount)));
+    LeaveArguments(GetField<int32_t>(frameAt, offsetof(FrameHead, callerExtent)),
+                   GetField<int32_t>(frameAt, offsetof(FrameHead, callerArgumentCount)));
     context->self = GetField<CLiveInstance*>(frameAt, offsetof(FrameHead, self));
     context->other = GetField<CLiveInstance*>(frameAt, offsetof(FrameHead, other));
     context->position = GetField<int32_t>(frameAt, offsetof(FrameHead, callerPosition));
@@ -155,7 +164,7 @@ inline void RestoreCallerArguments(const uint8_t* frameAt, int32_t saved, int32_
     context->frameLocals = GetField<VMFrameLocals*>(frameAt, offsetof(FrameHead, frameLocals));
     context->frame = GetField<int32_t>(frameAt, offsetof(FrameHead, callerFrame));
     --context->depth;
-    uint8_t* resultAt = frameAt + FrameBytes(saved) - kValueBytes;
+    uint8_t* resultAt = frameAt + kHeadBytes;
     VM_Store(resultAt, value);
     return resultAt;
 }
@@ -166,18 +175,13 @@ inline void RestoreCallerArguments(const uint8_t* frameAt, int32_t saved, int32_
 // the callee's stack pointer.
 [[gnu::always_inline]] inline uint8_t* Push(VM_Context* context, uint8_t* sp, CCode* code, int32_t argc) {
     if (VM_Trace()) g_NormalConsole->Output("script call = %s\n", code->name != nullptr ? code->name : "");
-    // The arguments are taken off the stack first: the frame is built over them.
+    // The arguments move off the stack into the call's window first: the frame
+    // is built over them.
     const int32_t taken = std::min(argc, kScriptArgumentSlots);
-    CTaggedValue incoming[kScriptArgumentSlots];
-    CopyValues(incoming, sp, taken);
     for (int32_t i = kScriptArgumentSlots; i < argc; ++i) VM_DropItem(sp + i * kValueBytes, kTypeVariable);
-    // Only the caller's slots that may hold anything but the real 0 are saved.
-    const int32_t saved = g_ScriptArgumentExtent;
-    uint8_t* frameAt = sp + argc * kValueBytes - FrameBytes(saved);
-    CopyValues(frameAt + kHeadBytes, g_ScriptArguments, saved);
-    // The slots the call does not fill hold the real 0.
-    if (saved > taken) ZeroValues(g_ScriptArguments + taken, saved - taken);
-    CopyValues(g_ScriptArguments, incoming, taken);
+    CopyValues(ScriptArguments_EnterWindow(), sp, taken);
+    uint8_t* frameAt = sp + argc * kValueBytes - kFrameBytes;
+    PutField(frameAt, offsetof(FrameHead, callerExtent), g_ScriptArgumentExtent);
     g_ScriptArgumentExtent = taken;
     // Field by field: the frame lies unaligned on the stack, over the arguments,
     // and a head built aside and copied whole stalls on its own stores.
@@ -192,7 +196,6 @@ inline void RestoreCallerArguments(const uint8_t* frameAt, int32_t saved, int32_
     PutField(frameAt, offsetof(FrameHead, name), context->name);
     PutField(frameAt, offsetof(FrameHead, locals), context->locals);
     PutField(frameAt, offsetof(FrameHead, frameLocals), context->frameLocals);
-    PutField(frameAt, offsetof(FrameHead, savedSlots), saved);
     context->frame = static_cast<int32_t>(VM_StackTop(context) - frameAt);
     context->position = 0;
     context->code = code->bytecode;

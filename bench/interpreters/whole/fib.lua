@@ -1,0 +1,3 @@
+-- fib(32) by recursion, timed as a whole process beside whole/fib.txt.
+local function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end
+print(fib(32))
