@@ -31,6 +31,7 @@ DisplayState g_Display;
 int64_t g_PresentHold = 0;  // microseconds the next presentation is held
 bool g_SwitchIntel = false;
 bool g_SwitchSoftware = false;
+bool g_KeepFullScreenPicture = false;
 
 // Our devices refuse a reset without a result code of their own.
 constexpr uint32_t kResetRefused = 1;
@@ -61,6 +62,27 @@ void FullscreenSize(int32_t* width, int32_t* height) {
     if (!Display_FirstAdapterDesktop(width, height)) PrimaryDisplaySize(width, height);
 }
 
+// A game made for the full screen composes its picture for the display: in a
+// window it still draws at the full-screen size, and the window shows that
+// picture scaled to its client area, so that the whole of it is seen whatever
+// the window's size.
+bool KeepsFullScreenPicture() { return g_KeepFullScreenPicture; }
+
+// The back buffer's size for a window of width x height.
+void WindowedPictureSize(int32_t width, int32_t height, int32_t* pictureWidth, int32_t* pictureHeight) {
+    *pictureWidth = width;
+    *pictureHeight = height;
+    if (KeepsFullScreenPicture()) FullscreenSize(pictureWidth, pictureHeight);
+}
+
+// Tells the window layer which picture its client area shows (mouse positions
+// are given in that picture's pixels).
+void RecordShownPicture() {
+    const bool scaled = !g_WindowDisplay.fullscreen && KeepsFullScreenPicture();
+    g_WindowDisplay.pictureWidth = scaled ? g_Display.backBufferWidth : 0;
+    g_WindowDisplay.pictureHeight = scaled ? g_Display.backBufferHeight : 0;
+}
+
 void MeasureClientSize() {
     int32_t width = 0;
     int32_t height = 0;
@@ -88,7 +110,11 @@ bool CreateDisplayDevice(IRenderDevice* given, int32_t width, int32_t height, ui
     g_WindowDisplay.fullscreen = (flags & kDisplayFlagFullscreen) != 0;
     int32_t sizeWidth = width;
     int32_t sizeHeight = height;
-    if (g_WindowDisplay.fullscreen) FullscreenSize(&sizeWidth, &sizeHeight);
+    if (g_WindowDisplay.fullscreen) {
+        FullscreenSize(&sizeWidth, &sizeHeight);
+    } else {
+        WindowedPictureSize(width, height, &sizeWidth, &sizeHeight);
+    }
     g_NormalConsole->Output("Selected Resolution: %dx%d\n", sizeWidth, sizeHeight);
     g_NormalConsole->Output("Prepare to create device\n");
     g_Display.multisample = 0;
@@ -136,6 +162,10 @@ bool InitWith(IRenderDevice* given, int32_t width, int32_t height, uint32_t flag
         return false;
     }
     if (!CreateDisplayDevice(given, g_Display.screenWidth, g_Display.screenHeight, flags)) return false;
+    // The screen is the back buffer, which a full-screen picture gives a size of its own.
+    g_Display.screenWidth = g_Display.backBufferWidth;
+    g_Display.screenHeight = g_Display.backBufferHeight;
+    RecordShownPicture();
     Transforms_Reset();
     VertexBatch_Reset();
     DrawState_Reset();
@@ -153,19 +183,31 @@ bool InitWith(IRenderDevice* given, int32_t width, int32_t height, uint32_t flag
     return true;
 }
 
-void CentreWindow() {
+void CentreWindow(int32_t width, int32_t height) {
     int32_t displayWidth = 0;
     int32_t displayHeight = 0;
     PrimaryDisplaySize(&displayWidth, &displayHeight);
-    const int32_t x = (displayWidth - g_Display.backBufferWidth) / 2;
-    const int32_t y = (displayHeight - g_Display.backBufferHeight) / 2;
-    System().SetClientSize(g_Display.backBufferWidth, g_Display.backBufferHeight);
+    const int32_t x = (displayWidth - width) / 2;
+    const int32_t y = (displayHeight - height) / 2;
+    System().SetClientSize(width, height);
     System().SetClientPosition(x, y);
 }
 
 }  // namespace
 
 const DisplayState& Display_State() { return g_Display; }
+
+void Display_SetKeepsFullScreenPicture(bool keep) {
+    if (keep == g_KeepFullScreenPicture) return;
+    g_KeepFullScreenPicture = keep;
+    // A device made before the game's options were read is reset to the
+    // picture's size at the next frame begin.
+    if (g_Display.device == nullptr || g_WindowDisplay.fullscreen) return;
+    // The window keeps the size it was made with (cut to the screen).
+    g_WindowDisplay.wantedWidth = g_WindowDisplay.clientWidth;
+    g_WindowDisplay.wantedHeight = g_WindowDisplay.clientHeight;
+    g_ResizeCountdown = 1;
+}
 
 void Display_SetCommandLineSwitches(bool intel, bool software, bool) {
     // The driver-name check is a work-around for one family of drivers of
@@ -269,17 +311,22 @@ bool ResetDisplayDevice() {
         g_Display.backBufferWidth = width;
         g_Display.backBufferHeight = height;
     }
-    if (!device->Reset(PresentParams(width, height))) {
+    // In a window the back buffer has the window's size, or the full-screen
+    // picture's when the game keeps it.
+    int32_t backWidth = width;
+    int32_t backHeight = height;
+    if (!g_WindowDisplay.fullscreen) WindowedPictureSize(width, height, &backWidth, &backHeight);
+    if (!device->Reset(PresentParams(backWidth, backHeight))) {
         g_NormalConsole->Output("Reset() Failed: %X\n", kResetRefused);
         g_Display.multisample = 0;
         g_NormalConsole->Output("Change SWAP+Multisample type effect, try Reset() again\n");
-        if (!device->Reset(PresentParams(width, height))) return false;
+        if (!device->Reset(PresentParams(backWidth, backHeight))) return false;
     }
-    g_Display.backBufferWidth = width;
-    g_Display.backBufferHeight = height;
+    g_Display.backBufferWidth = backWidth;
+    g_Display.backBufferHeight = backHeight;
     if (wanted && !g_WindowDisplay.fullscreen) {
-        g_Display.backBufferWidth = g_WindowDisplay.wantedWidth;
-        g_Display.backBufferHeight = g_WindowDisplay.wantedHeight;
+        WindowedPictureSize(g_WindowDisplay.wantedWidth, g_WindowDisplay.wantedHeight, &g_Display.backBufferWidth,
+                            &g_Display.backBufferHeight);
     }
     Display_SetScreenSize(g_Display.backBufferWidth, g_Display.backBufferHeight);
     if (!g_WindowDisplay.fullscreen) {
@@ -287,18 +334,21 @@ bool ResetDisplayDevice() {
             g_WindowDisplay.baseWidth = g_WindowDisplay.wantedWidth;
             g_WindowDisplay.baseHeight = g_WindowDisplay.wantedHeight;
         }
-        g_WindowDisplay.clientWidth = g_Display.backBufferWidth = g_WindowDisplay.baseWidth;
-        g_WindowDisplay.clientHeight = g_Display.backBufferHeight = g_WindowDisplay.baseHeight;
+        g_WindowDisplay.clientWidth = g_WindowDisplay.baseWidth;
+        g_WindowDisplay.clientHeight = g_WindowDisplay.baseHeight;
+        WindowedPictureSize(g_WindowDisplay.baseWidth, g_WindowDisplay.baseHeight, &g_Display.backBufferWidth,
+                            &g_Display.backBufferHeight);
         if (!g_WindowDisplay.userSized) {
-            CentreWindow();
+            CentreWindow(g_WindowDisplay.clientWidth, g_WindowDisplay.clientHeight);
         } else {
-            System().SetClientSize(g_Display.backBufferWidth, g_Display.backBufferHeight);
+            System().SetClientSize(g_WindowDisplay.clientWidth, g_WindowDisplay.clientHeight);
         }
         Display_SetScreenSize(g_Display.backBufferWidth, g_Display.backBufferHeight);
     } else if (wanted) {
         g_WindowDisplay.baseWidth = g_WindowDisplay.wantedWidth;
         g_WindowDisplay.baseHeight = g_WindowDisplay.wantedHeight;
     }
+    RecordShownPicture();
     g_WindowDisplay.userSized = false;
     ClearScreen(0, 1.0f, 0, kClearTarget | kClearDepth | kClearStencil);
     g_WindowDisplay.wantedWidth = g_WindowDisplay.wantedHeight = -1;
@@ -321,6 +371,8 @@ void Display_ApplyWantedWindowSize() {
     int32_t y = 0;
     if (!System().ClientPosition(&x, &y)) return;
     System().SetClientSize(g_WindowDisplay.wantedWidth, g_WindowDisplay.wantedHeight);
+    // A full-screen picture keeps its size in a window of any size.
+    if (KeepsFullScreenPicture()) return;
     Display_SetScreenSize(g_WindowDisplay.wantedWidth, g_WindowDisplay.wantedHeight);
 }
 
@@ -463,6 +515,8 @@ void Graphics_Shutdown() {
     FrameStats_Reset();
     DebugOverlay_Reset();
     const bool intel = g_SwitchIntel;
+    g_KeepFullScreenPicture = false;
+    g_WindowDisplay.pictureWidth = g_WindowDisplay.pictureHeight = 0;
     g_Display = DisplayState{};
     g_Display.manualClears = g_Display.manualClearsBatching = intel;
 }

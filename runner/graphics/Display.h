@@ -40,6 +40,12 @@ const DisplayState& Display_State();
 
 // The command-line switches the display reads: "-intel" asks for drawn clears.
 void Display_SetCommandLineSwitches(bool intel, bool software, bool vanilla);
+// A game made for the full screen (the game options' full-screen flag) keeps
+// its full-screen picture in a window: the back buffer has the display's size
+// and the window shows it scaled to its client area. Set when the options are
+// read (a window's device made before is reset at the next frame begin);
+// shutdown clears it.
+void Display_SetKeepsFullScreenPicture(bool keep);
 
 // Creates the device for the main window and sets it up. False on failure.
 bool GR_D3D_Init(int32_t width, int32_t height, uint32_t flags);

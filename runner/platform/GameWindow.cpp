@@ -287,8 +287,25 @@ int32_t Window_GetVisibleRects(double x1, double y1, double x2, double y2, doubl
     return static_cast<int32_t>(areas.size());
 }
 
+namespace {
+
+// One axis from the client's pixels to the shown picture's (or back): the
+// picture fills the client whatever their sizes.
+int32_t Rescaled(int32_t value, int32_t from, int32_t to) {
+    if (from <= 0 || to <= 0 || from == to) return value;
+    return static_cast<int32_t>(std::floor(static_cast<double>(value) * to / from));
+}
+
+bool ShowsScaledPicture() { return g_WindowDisplay.pictureWidth > 0 && g_WindowDisplay.pictureHeight > 0; }
+
+}  // namespace
+
 void Window_SetMousePos(int32_t x, int32_t y) {
     if (g_SharedSection.focus == 0) return;
+    if (ShowsScaledPicture()) {
+        x = Rescaled(x, g_WindowDisplay.pictureWidth, g_WindowDisplay.clientWidth);
+        y = Rescaled(y, g_WindowDisplay.pictureHeight, g_WindowDisplay.clientHeight);
+    }
     int32_t left = 0;
     int32_t top = 0;
     System().ClientPosition(&left, &top);
@@ -296,6 +313,10 @@ void Window_SetMousePos(int32_t x, int32_t y) {
 }
 
 void Window_SetPendingMouse(int32_t x, int32_t y) {
+    if (ShowsScaledPicture()) {
+        x = Rescaled(x, g_WindowDisplay.clientWidth, g_WindowDisplay.pictureWidth);
+        y = Rescaled(y, g_WindowDisplay.clientHeight, g_WindowDisplay.pictureHeight);
+    }
     g_Window.mouseX = x;
     g_Window.mouseY = y;
 }

@@ -91,7 +91,8 @@ void Window_SetMaxHeight(int32_t height);
 // then the work area. A managed block the caller frees (null for no monitor).
 int32_t Window_GetVisibleRects(double x1, double y1, double x2, double y2, double** records);
 void Window_SetMousePos(int32_t x, int32_t y);
-// The mouse position in the client area, as the last mouse message gave it.
+// The mouse position in the client area, as the last mouse message gave it;
+// kept in the pixels of the picture the client shows.
 void Window_SetPendingMouse(int32_t x, int32_t y);
 int32_t Window_MouseX();
 int32_t Window_MouseY();

@@ -19,6 +19,11 @@ struct WindowDisplayState {
     // The client size measured at every frame begin and set by resets.
     int32_t clientWidth = 0;
     int32_t clientHeight = 0;
+    // The size of the picture the client area shows, scaled to fit it, when
+    // that is not the client's own size (a full-screen game in a window);
+    // 0: the client's size. Mouse positions are given in its pixels.
+    int32_t pictureWidth = 0;
+    int32_t pictureHeight = 0;
     bool fullscreen = false;
     // The user has sized the window: the next reset leaves it where it is.
     bool userSized = false;

@@ -1,5 +1,7 @@
 #include "world/GameOptions.h"
 
+#include "graphics/Display.h"
+
 #include "code/ErrorState.h"
 #include "code/VariableOptions.h"
 #include "core/MemoryManager.h"
@@ -78,6 +80,9 @@ void Options_SetConstants(std::span<const GameConstantText> constants) {
 void Options_ApplyToRunner() {
     Code_EveryErrorFatal = g_GameOptions.Has(kOptionEveryErrorFatal);
     g_UnsetVariablesAreErrors = g_GameOptions.Has(kOptionUnsetVariablesAreErrors);
+    // A game made for the full screen keeps its full-screen picture in a
+    // window ("-inawindow" has cleared the flag by now).
+    Display_SetKeepsFullScreenPicture(g_GameOptions.Has(kOptionFullScreen));
 }
 
 void Options_Free() { FreeConstants(); }

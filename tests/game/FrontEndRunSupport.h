@@ -179,7 +179,9 @@ protected:
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         for (const std::string& name : lacking) Code_Function_Register(name.c_str(), &AnswerMinusOne, -1);
         RunResult result;
-        result.status = Run({"-playback", "input.rec"}, &FillCompiledGameInfo);
+        std::vector<std::string> arguments = {"-playback", "input.rec"};
+        arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
+        result.status = Run(arguments, &FillCompiledGameInfo);
         result.rooms = s_roomsSeen;
         ReadSaveFile(saveFolder + "/trv2.dat", &result);
         return result;
@@ -254,6 +256,8 @@ protected:
     }
 
     std::vector<std::string> lacking;
+    // Command-line arguments a run takes after the playback's.
+    std::vector<std::string> extraArguments;
 
     bool SkippedForMissingBuiltins() const { return Says("Compiled code calls the unknown function"); }
 };

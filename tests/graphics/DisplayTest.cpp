@@ -198,6 +198,50 @@ TEST_F(DisplayTest, FullScreenTakesTheDisplaySizeAndWindowedRestoresTheOldSize) 
     EXPECT_EQ(Display_State().backBufferHeight, 200);
 }
 
+// A game made for the full screen keeps its full-screen picture in a window:
+// the back buffer has the display's size whatever the client's, and mouse
+// positions come in the picture's pixels.
+TEST_F(DisplayTest, AKeptFullScreenPictureHasTheDisplaysSizeInAWindowOfAnySize) {
+    ASSERT_TRUE(Open(1080, 720));
+    EXPECT_EQ(Display_State().backBufferWidth, 1080) << "before the options say so, the window's size";
+    Display_SetKeepsFullScreenPicture(true);
+    EXPECT_EQ(g_ResizeCountdown, 1) << "the device made before is reset at the next frame";
+    ASSERT_TRUE(Graphics_RestoreDevice());
+    g_ResizeCountdown = 0;
+    EXPECT_EQ(Display_State().backBufferWidth, 1920);
+    EXPECT_EQ(Display_State().backBufferHeight, 1080);
+    EXPECT_EQ(Device().BackBufferWidth(), 1920);
+    EXPECT_EQ(system.width, 1080) << "the window keeps its size";
+    EXPECT_EQ(system.height, 720);
+    EXPECT_EQ(Window_GetBaseWidth(), 1080);
+    int32_t width = 0, height = 0;
+    Display_GetScreenSize(&width, &height);
+    EXPECT_EQ(width, 1920);
+    EXPECT_EQ(height, 1080);
+    Window_SetPendingMouse(540, 360);
+    EXPECT_EQ(Window_MouseX(), 960) << "the client's middle is the picture's";
+    EXPECT_EQ(Window_MouseY(), 540);
+    Window_SetSize(800, 600);
+    for (int frame = 0; frame < 9; ++frame) Display_RestoreWindowSize();
+    ASSERT_TRUE(Graphics_RestoreDevice());
+    EXPECT_EQ(system.width, 800);
+    EXPECT_EQ(Display_State().backBufferWidth, 1920) << "a sized window shows the same picture";
+    Display_GetScreenSize(&width, &height);
+    EXPECT_EQ(width, 1920);
+    Window_SetPendingMouse(800, 600);
+    EXPECT_EQ(Window_MouseX(), 1920);
+    EXPECT_EQ(Window_MouseY(), 1080);
+    Window_SetFullscreen(true);
+    ASSERT_TRUE(Graphics_RestoreDevice());
+    EXPECT_EQ(Display_State().backBufferWidth, 1920);
+    Window_SetPendingMouse(100, 50);
+    EXPECT_EQ(Window_MouseX(), 100) << "full screen shows the picture pixel for pixel";
+    Window_SetFullscreen(false);
+    ASSERT_TRUE(Graphics_RestoreDevice());
+    EXPECT_EQ(system.width, 800) << "back to the window's size";
+    EXPECT_EQ(Display_State().backBufferWidth, 1920);
+}
+
 TEST_F(DisplayTest, AFailedResetIsRetriedOnceThenReported) {
     ASSERT_TRUE(Open(320, 200));
     CapturingConsole normal(g_NormalConsole);

@@ -34,8 +34,10 @@ namespace {
 
 constexpr int32_t kEnter = 13;
 constexpr int32_t kDown = 40;
-constexpr int32_t kWidth = 1080;
-constexpr int32_t kHeight = 720;
+// The back buffer: the game, made for the full screen, draws at the display's
+// size (the headless default) in its 1080 x 720 window too.
+constexpr int32_t kWidth = 1920;
+constexpr int32_t kHeight = 1080;
 // The same walk as the options run: quality chosen at 420, the title menu
 // takes keys from 921, the panel opens at 1041 and rests from 1140.
 constexpr int32_t kPictureFrame = 1180;

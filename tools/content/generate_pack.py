@@ -28,9 +28,9 @@ HEADER = {
     "version": 14, "file_name": "trv2", "configuration_name": "Default", "last_instance_id": 100000,
     "last_tile_id": 10000000, "game_id": 29, "guid": "7472763267616d65636f6e74656e7430",
     "game_name": "trv2", "display_name": "trv2", "window_width": 1080, "window_height": 720,
-    "window_flags": "0x28", "option_flags": "0x4",
+    "window_flags": "0x68", "option_flags": "0x4",
 }
-OPTIONS = {"form": "new", "flags": "0x00057E14", "window_colour": "0x000000", "constants": []}
+OPTIONS = {"form": "new", "flags": "0x00057E15", "window_colour": "0x000000", "constants": []}
 
 
 # --- media ---------------------------------------------------------------------

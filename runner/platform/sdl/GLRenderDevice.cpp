@@ -218,8 +218,10 @@ public:
         glBindFramebuffer(GL_READ_FRAMEBUFFER, back.framebuffer);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glDisable(GL_SCISSOR_TEST);
+        // A back buffer of another size than the window's is scaled to fill it.
+        const bool sameSize = back.width == drawableWidth && back.height == drawableHeight;
         glBlitFramebuffer(0, 0, back.width, back.height, 0, drawableHeight, drawableWidth, 0, GL_COLOR_BUFFER_BIT,
-                          GL_NEAREST);
+                          sameSize ? GL_NEAREST : GL_LINEAR);
         SDL_GL_SwapWindow(m_window);
         BindTarget(m_target);
         return glGetError() == GL_NO_ERROR;
