@@ -51,7 +51,7 @@ protected:
                  {object::TeslaDrone, "TeslaDrone"}, {object::TeslaDroneDead, "TeslaDroneDead"},
                  {object::ShowControls, "ShowControls"}, {object::Enemigo, "Enemigo"},
                  {object::Objetivos, "Objetivos"}}) {
-            AddObject(index, name);
+            AddGameObject(index, name);
         }
         Code_Function_Register("keyboard_check", &frontend::Recorded<kKeyboardCheck>, -1);
         Code_Function_Replace("motion_add", &craft_test::RealMotionAdd);
