@@ -71,7 +71,8 @@ protected:
         for (const SpriteSize& s : sizes) DefineSprite(s.index, s.width, s.height, s.frames, s.ox, s.oy);
     }
     // The objects by game index and name, each with its sprite (-1 for none),
-    // which must be the shipped object's; the craft stands in without one.
+    // which must be the shipped object's; they are the shipped objects (with
+    // their parents), but for the crafts, which stand in without a sprite.
     struct ObjectSprite {
         int32_t object;
         const char* name;
@@ -86,8 +87,21 @@ protected:
                 const bool craft = o.object == fwl::object::VoreVevazo || o.object == fwl::object::DeduRodi;
                 if (!craft) { EXPECT_EQ(shippedObject->sprite, o.sprite) << o.name << " sprite"; }
             }
-            AddObject(o.object, o.name)->sprite_index = o.sprite;
+            if (shippedObject != nullptr && o.object != fwl::object::VoreVevazo && o.object != fwl::object::DeduRodi) {
+                AddShippedObject(o.object);
+            } else {
+                AddObject(o.object, o.name)->sprite_index = o.sprite;
+            }
         }
+        // Their parents, as the packed game defines them (no events).
+        for (const ObjectSprite& o : objects) {
+            for (int32_t parent = Object_FindByIndex(o.object)->parent_index;
+                 parent >= 0 && Object_FindByIndex(parent) == nullptr;
+                 parent = Object_FindByIndex(parent)->parent_index) {
+                AddShippedObject(parent);
+            }
+        }
+        Object_LinkParents();
     }
 
     static void DefineSprite(int32_t index, int32_t width, int32_t height, int32_t frames, int32_t ox, int32_t oy) {
