@@ -1,7 +1,7 @@
 // The jungle and sea bosses in the carriers' small level room: the bosses as
-// the game defines them (parents, sprites with their sizes and origins, their
-// events bound to the game's units), the shots and rockets they make, and the
-// guns the sea boss carries.
+// the packed game defines them (parents, sprites with their sizes, origins and
+// masks, their events bound to the game's units), the shots and rockets they
+// make, and the guns the sea boss carries.
 #pragma once
 
 #include "CarrierFixture.h"
@@ -14,10 +14,10 @@ using namespace fwl;
 using namespace carrier_test;
 
 inline const TestSprite kBossSprites[] = {
-    {sprite::warBody_SPR, "warBody_SPR", 224, 194, 112, 97, 1, {0, 0, 223, 193}},
+    {sprite::warBody_SPR, "warBody_SPR", 224, 194, 112, 97, 1, {5, 12, 220, 183}},
     {sprite::juggerBase_SPR, "juggerBase_SPR", 888, 375, 444, 187, 1, {140, 70, 800, 374}},
-    {sprite::miniBala_SPR, "miniBala_SPR", 32, 32, 16, 16, 2, {0, 0, 31, 31}},
-    {sprite::rocket_SPR, "rocket_SPR", 96, 32, 40, 16, 2, {0, 0, 95, 31}},
+    {sprite::miniBala_SPR, "miniBala_SPR", 32, 32, 16, 16, 2, {6, 7, 25, 24}},
+    {sprite::rocket_SPR, "rocket_SPR", 96, 32, 40, 16, 2, {0, 1, 95, 30}},
 };
 
 inline constexpr TestObject kBossObjects[] = {

@@ -1,6 +1,6 @@
 // The mounted guns, their carriers (tank, boat) and the city boss in the small
-// level room of the player-weapons fixture: their objects as the game defines
-// them, with their events bound to the game's units, and the shots, shells
+// level room of the player-weapons fixture: their objects as the packed game
+// defines them, with their events bound to the game's units, and the shots, shells
 // and fader they make. A second craft can stand in for player 2.
 #pragma once
 
@@ -13,18 +13,18 @@ using namespace fwl;
 using namespace weapons_test;
 
 inline const TestSprite kCarrierSprites[] = {
-    {sprite::turret_SPR, "turret_SPR", 128, 49, 66, 33, 6, {0, 0, 127, 48}},
-    {sprite::machingun_SPR, "machingun_SPR", 96, 12, 5, 6, 3, {0, 0, 95, 11}},
-    {sprite::tanque_SPR, "tanque_SPR", 351, 104, 206, 30, 2, {0, 0, 350, 103}},
-    {sprite::barco_SPR, "barco_SPR", 320, 204, 141, 180, 1, {0, 0, 319, 203}},
-    {sprite::engineCoal_SPR, "engineCoal_SPR", 186, 215, 83, 130, 1, {0, 0, 185, 214}},
-    {sprite::noseCoal_SPR, "noseCoal_SPR", 141, 134, 70, 67, 1, {0, 0, 140, 133}},
+    {sprite::turret_SPR, "turret_SPR", 128, 49, 66, 33, 6, {11, 0, 107, 48}},
+    {sprite::machingun_SPR, "machingun_SPR", 96, 12, 5, 6, 3, {0, 1, 94, 10}},
+    {sprite::tanque_SPR, "tanque_SPR", 351, 104, 206, 30, 2, {8, 8, 341, 101}},
+    {sprite::barco_SPR, "barco_SPR", 320, 204, 141, 180, 1, {0, 13, 319, 197}},
+    {sprite::engineCoal_SPR, "engineCoal_SPR", 186, 215, 83, 130, 1, {0, 4, 179, 211}},
+    {sprite::noseCoal_SPR, "noseCoal_SPR", 141, 134, 70, 67, 1, {4, 10, 140, 123}},
     {sprite::pinzaUP_SPR, "pinzaUP_SPR", 150, 72, 32, 29, 1, {0, 0, 149, 71}},
     {sprite::pinzaDW_SPR, "pinzaDW_SPR", 150, 72, 32, 42, 1, {0, 0, 149, 71}},
-    {sprite::tailCoal_SPR, "tailCoal_SPR", 130, 64, 65, 32, 1, {0, 0, 129, 63}},
-    {sprite::canonazo_SPR, "canonazo_SPR", 33, 33, 16, 16, 4, {0, 0, 32, 32}},
-    {sprite::disparo1_SP, "disparo1_SP", 32, 32, 16, 16, 1, {0, 0, 31, 31}},
-    {sprite::disparo2_SP, "disparo2_SP", 32, 32, 16, 16, 4, {0, 0, 31, 31}},
+    {sprite::tailCoal_SPR, "tailCoal_SPR", 130, 64, 65, 32, 1, {2, 2, 127, 61}},
+    {sprite::canonazo_SPR, "canonazo_SPR", 33, 33, 16, 16, 4, {4, 4, 28, 28}},
+    {sprite::disparo1_SP, "disparo1_SP", 32, 32, 16, 16, 1, {6, 11, 25, 20}},
+    {sprite::disparo2_SP, "disparo2_SP", 32, 32, 16, 16, 4, {3, 3, 28, 28}},
 };
 
 inline constexpr TestObject kCarrierObjects[] = {

@@ -1,6 +1,6 @@
 // The caverns trains in the small level room of the carriers' fixture: the
-// boss Molestenaut, the escort train MoleTemp and their cars as the game
-// defines them (parents, sprites with their sizes and origins), with their
+// boss Molestenaut, the escort train MoleTemp and their cars as the packed game
+// defines them (parents, sprites with their sizes, origins and masks), with their
 // events bound to the game's units. Mines stand in without events. The floor
 // is the real tile layer at depth 1000000.
 #pragma once
@@ -12,10 +12,10 @@ namespace train_test {
 using namespace carrier_test;
 
 inline const TestSprite kTrainSprites[] = {
-    {sprite::cabeza_SPR, "cabeza_SPR", 247, 122, 123, 61, 1, {0, 0, 246, 121}},
-    {sprite::carga_SPR, "carga_SPR", 110, 101, 55, 50, 1, {0, 0, 109, 100}},
-    {sprite::vagon1_SPR, "vagon1_SPR", 110, 122, 55, 61, 1, {0, 0, 109, 121}},
-    {sprite::cola_SPR, "cola_SPR", 139, 122, 69, 61, 1, {0, 0, 138, 121}},
+    {sprite::cabeza_SPR, "cabeza_SPR", 247, 122, 123, 61, 1, {4, 2, 245, 101}},
+    {sprite::carga_SPR, "carga_SPR", 110, 101, 55, 50, 1, {2, 8, 107, 95}},
+    {sprite::vagon1_SPR, "vagon1_SPR", 110, 122, 55, 61, 1, {3, 10, 106, 111}},
+    {sprite::cola_SPR, "cola_SPR", 139, 122, 69, 61, 1, {6, 2, 133, 113}},
 };
 
 inline constexpr TestObject kTrainObjects[] = {

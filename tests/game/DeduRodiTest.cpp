@@ -34,13 +34,12 @@ protected:
     }
 
     // Player 1's craft at (x, y) and player 2's, 100 pixels below it, made by
-    // its Create event with the craft's 160 x 97 sprite centred at (80, 48).
+    // its Create event with its shipped 160 x 97 sprite centred at (80, 48).
     CLiveInstance* MakePlayers(float x = 300, float y = 320) {
         player1 = MakeCraft(x, y);
         Slot(player1, slot::velocidad) = 0;
         Find(Slot(player1, slot::deduRodi).Real())->marked = 1;
-        player2 = SpawnWithSprite(x, y + 100, 160, 97, 80, 48);
-        player2->object_index = object::DeduRodi;
+        player2 = SpawnSized(x, y + 100, object::DeduRodi, 160, 97, 80, 48);
         Slot(player1, slot::deduRodi) = player2->id;
         fwl_Object_DeduRodi_Create_0(player2, player2);
         g_StandIns.calls.clear();
@@ -111,8 +110,7 @@ TEST_F(DeduRodiTest, CreationSetsTheCraftsStartingState) {
 TEST_F(DeduRodiTest, CreationFillsTheRingsFromTheLastCellAndParksEveryPooledWeapon) {
     Global(global::fase) = "city";
     player1 = MakeCraft(300, 320);
-    player2 = SpawnWithSprite(300, 420, 160, 97, 80, 48);
-    player2->object_index = object::DeduRodi;
+    player2 = SpawnSized(300, 420, object::DeduRodi, 160, 97, 80, 48);
     g_StandIns.calls.clear();
     fwl_Object_DeduRodi_Create_0(player2, player2);
     std::vector<double> shots;

@@ -62,32 +62,51 @@ protected:
         g_StandIns.AnswerReal("tile_layer_find", -1);
     }
 
-    // Sprites by game index: their size, frame count and origin.
+    // Sprites by game index: their size, frame count and origin, which must be
+    // the shipped ones; the shipped sprite (with its masks) goes in the slot.
     struct SpriteSize {
         int32_t index, width, height, frames, ox, oy;
     };
     static void DefineSprites(std::initializer_list<SpriteSize> sizes) {
         for (const SpriteSize& s : sizes) DefineSprite(s.index, s.width, s.height, s.frames, s.ox, s.oy);
     }
-    // The objects by game index and name, each with its sprite (-1 for none).
+    // The objects by game index and name, each with its sprite (-1 for none),
+    // which must be the shipped object's; they are the shipped objects (with
+    // their parents), but for the crafts, which stand in without a sprite.
     struct ObjectSprite {
         int32_t object;
         const char* name;
         int32_t sprite;
     };
     void AddObjects(std::initializer_list<ObjectSprite> objects) {
-        for (const ObjectSprite& o : objects) AddObject(o.object, o.name)->sprite_index = o.sprite;
+        for (const ObjectSprite& o : objects) {
+            const shipped::ObjectRecord* shippedObject = shipped::ShippedGame().Object(o.object);
+            EXPECT_NE(shippedObject, nullptr) << o.name;
+            if (shippedObject != nullptr) {
+                EXPECT_EQ(shippedObject->name, o.name) << "object " << o.object;
+                const bool craft = o.object == fwl::object::VoreVevazo || o.object == fwl::object::DeduRodi;
+                if (!craft) { EXPECT_EQ(shippedObject->sprite, o.sprite) << o.name << " sprite"; }
+            }
+            if (shippedObject != nullptr && o.object != fwl::object::VoreVevazo && o.object != fwl::object::DeduRodi) {
+                AddShippedObject(o.object);
+            } else {
+                AddObject(o.object, o.name)->sprite_index = o.sprite;
+            }
+        }
+        // Their parents, as the packed game defines them (no events).
+        for (const ObjectSprite& o : objects) {
+            for (int32_t parent = Object_FindByIndex(o.object)->parent_index;
+                 parent >= 0 && Object_FindByIndex(parent) == nullptr;
+                 parent = Object_FindByIndex(parent)->parent_index) {
+                AddShippedObject(parent);
+            }
+        }
+        Object_LinkParents();
     }
 
     static void DefineSprite(int32_t index, int32_t width, int32_t height, int32_t frames, int32_t ox, int32_t oy) {
-        auto* sprite = new CSprite();
-        sprite->frameCount = frames;
-        sprite->width = width;
-        sprite->height = height;
-        sprite->xorigin = ox;
-        sprite->yorigin = oy;
-        sprite->box = {0, 0, width - 1, height - 1};
-        Sprite_SetSlot(index, sprite, ("sprite" + std::to_string(index)).c_str());
+        ExpectShippedSprite(index, nullptr, width, height, frames, ox, oy);
+        UseShippedSprite(index);
     }
 
     // An instance of the object with the object's sprite, its Create run.

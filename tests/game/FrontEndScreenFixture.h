@@ -43,7 +43,7 @@ protected:
                  {fwl::object::MaderFader, "MaderFader"}, {fwl::object::ControlMusica, "ControlMusica"},
                  {fwl::object::MainMenu, "MainMenu"}, {fwl::object::Opciones, "Opciones"},
                  {fwl::object::HighScores, "HighScores"}, {fwl::object::introScores, "introScores"}}) {
-            AddObject(index, name);
+            AddGameObject(index, name);
         }
         SetStartUpTables();
         m_savedAsyncLoad = g_AsyncLoad;

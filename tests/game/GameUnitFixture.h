@@ -1,12 +1,14 @@
 // The runner set up as the game's units expect it, without a window: the
 // math, text and text-file built-ins, recording stand-ins for every other
 // built-in the game calls, a descriptor with the game's own variable and
-// function reference tables and its 16 scripts, the global slots, a room whose view 0 is the
-// game's 1080 x 720, and a save area of the test's own. Units are called
-// directly on instances the test makes.
+// function reference tables and its 16 scripts, the global slots, a room of
+// the shipped city's size and view 0, and a save area of the test's own.
+// Units are called directly on instances the test makes; their sprites and
+// objects come from the packed game (ShippedResources.h).
 #pragma once
 
 #include "GameUnits.h"
+#include "ShippedResources.h"
 #include "layer/GameLayer.h"
 #include "code/BuiltinFunctions.h"
 #include "code/CompiledGameBinding.h"
@@ -109,6 +111,7 @@ void RegisterStandIns(std::index_sequence<N...>, std::index_sequence<M...>) {
 class GameUnitTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        ASSERT_TRUE(shipped::ShippedGame().loaded) << shipped::ShippedGame().problem;
         m_savedRoom = Run_Room;
         m_savedLastInstanceId = g_LastInstanceId;
         g_LastInstanceId = 100000;
@@ -143,15 +146,20 @@ protected:
         ASSERT_TRUE(CompiledGame_BindNames());
         ASSERT_TRUE(Script_Prepare());
 
+        // The first level's size and view, as the container has them.
+        const shipped::RoomRecord* city = shipped::ShippedGame().Room("city");
+        ASSERT_NE(city, nullptr);
+        ASSERT_TRUE(city->viewsEnabled);
+        ASSERT_TRUE(city->views[0].visible);
         room.viewsEnabled = 1;
-        room.width = 15000;
-        room.height = 720;
+        room.width = city->width;
+        room.height = city->height;
         CRoomView& view = room.views[0];
         view.visible = 1;
-        view.wview = 1080;
-        view.hview = 720;
-        view.wport = 1080;
-        view.hport = 720;
+        view.wview = city->views[0].wview;
+        view.hview = city->views[0].hview;
+        view.wport = city->views[0].wport;
+        view.hport = city->views[0].hport;
         Run_Room = &room;
 
         SaveArea_UseFolder(saves.Path());
@@ -204,6 +212,14 @@ protected:
         EXPECT_TRUE(Object_Insert(object));
         return object;
     }
+    // An object without events under its game index, named as the packed game
+    // names it (a slip of the index fails here).
+    static CObjectType* AddGameObject(int32_t index, const char* name) {
+        const shipped::ObjectRecord* record = shipped::ShippedGame().Object(index);
+        EXPECT_NE(record, nullptr) << "the packed game has no object " << index << " (" << name << ")";
+        if (record != nullptr) { EXPECT_EQ(record->name, name) << "object " << index; }
+        return AddObject(index, name);
+    }
     // The live instances of an object.
     std::vector<CLiveInstance*> InstancesOf(int32_t objectIndex) const {
         std::vector<CLiveInstance*> found;
@@ -213,7 +229,95 @@ protected:
         return found;
     }
 
-    // An instance whose sprite is width x height with its origin at (ox, oy).
+    // The shipped sprite at its index, with its size, origin, frames, box and
+    // masks; null (and a failure) when the container has none there.
+    static CSprite* UseShippedSprite(int32_t index) {
+        const shipped::SpriteRecord* record = shipped::ShippedGame().Sprite(index);
+        if (record == nullptr) {
+            ADD_FAILURE() << "the packed game has no sprite " << index;
+            return nullptr;
+        }
+        CSprite* sprite = shipped::CopyOf(*record);
+        Sprite_SetSlot(index, sprite, record->name.c_str());
+        return sprite;
+    }
+    // The same by name; -1 (and a failure) for a name the container lacks.
+    static int32_t UseShippedSprite(const char* name) {
+        const shipped::Game& game = shipped::ShippedGame();
+        for (size_t i = 0; i < game.sprites.size(); ++i) {
+            if (game.sprites[i].present && game.sprites[i].name == name) {
+                UseShippedSprite(static_cast<int32_t>(i));
+                return static_cast<int32_t>(i);
+            }
+        }
+        ADD_FAILURE() << "the packed game has no sprite " << name;
+        return -1;
+    }
+    // Fails unless the shipped sprite has the numbers a test relies on.
+    static void ExpectShippedSprite(int32_t index, const char* name, int32_t width, int32_t height, int32_t frames,
+                                    int32_t ox, int32_t oy) {
+        const shipped::SpriteRecord* record = shipped::ShippedGame().Sprite(index);
+        ASSERT_NE(record, nullptr) << "the packed game has no sprite " << index << " (" << (name ? name : "") << ")";
+        if (name != nullptr) { EXPECT_EQ(record->name, name) << "sprite " << index; }
+        EXPECT_EQ(record->width, width) << record->name << " width";
+        EXPECT_EQ(record->height, height) << record->name << " height";
+        EXPECT_EQ(record->frameCount, frames) << record->name << " frames";
+        EXPECT_EQ(record->xorigin, ox) << record->name << " x origin";
+        EXPECT_EQ(record->yorigin, oy) << record->name << " y origin";
+    }
+    // An instance at (x, y) with the shipped sprite of that name (and no object of its own).
+    CLiveInstance* SpawnWithShippedSprite(float x, float y, const char* name) {
+        const int32_t index = UseShippedSprite(name);
+        CLiveInstance* instance = Spawn(x, y);
+        instance->SetSpriteIndex(index);
+        return instance;
+    }
+
+    // An instance of the object with the object's shipped sprite, which must be
+    // width x height with its origin at (ox, oy).
+    CLiveInstance* SpawnSized(float x, float y, int32_t objectIndex, int32_t width, int32_t height, int32_t ox,
+                              int32_t oy) {
+        const shipped::ObjectRecord* object = shipped::ShippedGame().Object(objectIndex);
+        const shipped::SpriteRecord* sprite = object != nullptr ? shipped::ShippedGame().Sprite(object->sprite) : nullptr;
+        EXPECT_NE(sprite, nullptr) << "object " << objectIndex << " has a sprite in the packed game";
+        if (sprite != nullptr) {
+            ExpectShippedSprite(object->sprite, nullptr, width, height, sprite->frameCount, ox, oy);
+            UseShippedSprite(object->sprite);
+        }
+        CLiveInstance* sized = Spawn(x, y, objectIndex);
+        if (sprite != nullptr) sized->SetSpriteIndex(object->sprite);
+        return sized;
+    }
+    // The shipped object at its index, as the container defines it: name,
+    // parent, sprite, mask, depth and flags (no events; a test binds them).
+    static CObjectType* AddShippedObject(int32_t index) {
+        const shipped::ObjectRecord* record = shipped::ShippedGame().Object(index);
+        if (record == nullptr) {
+            ADD_FAILURE() << "the packed game has no object " << index;
+            return AddObject(index, "missing");
+        }
+        CObjectType* object = AddObject(index, record->name.c_str());
+        object->parent_index = record->parent;
+        object->sprite_index = record->sprite;
+        object->mask_index = record->mask;
+        object->depth = record->depth;
+        object->flags = record->flags;
+        return object;
+    }
+    // Fails unless the shipped object has the name, parent, sprite, mask and depth a test relies on.
+    static void ExpectShippedObject(int32_t index, const char* name, int32_t parent, int32_t sprite, int32_t mask,
+                                    int32_t depth) {
+        const shipped::ObjectRecord* record = shipped::ShippedGame().Object(index);
+        ASSERT_NE(record, nullptr) << "the packed game has no object " << index << " (" << name << ")";
+        EXPECT_EQ(record->name, name) << "object " << index;
+        EXPECT_EQ(record->parent, parent) << name << " parent";
+        EXPECT_EQ(record->sprite, sprite) << name << " sprite";
+        EXPECT_EQ(record->mask, mask) << name << " mask";
+        EXPECT_EQ(record->depth, depth) << name << " depth";
+    }
+
+    // An instance with a made-up sprite of width x height, its origin at (ox,
+    // oy), in a slot past the game's: for the scripts that take any shape.
     CLiveInstance* SpawnWithSprite(float x, float y, int32_t width, int32_t height, int32_t ox = 0, int32_t oy = 0) {
         auto* sprite = new CSprite();
         sprite->frameCount = 1;
@@ -222,8 +326,8 @@ protected:
         sprite->xorigin = ox;
         sprite->yorigin = oy;
         sprite->box = {0, 0, width - 1, height - 1};
-        const int32_t index = m_nextSprite++;
-        Sprite_SetSlot(index, sprite, ("sprite" + std::to_string(index)).c_str());
+        const int32_t index = static_cast<int32_t>(shipped::ShippedGame().sprites.size()) + 1000 + m_nextSprite++;
+        Sprite_SetSlot(index, sprite, ("made" + std::to_string(index)).c_str());
         CLiveInstance* instance = Spawn(x, y);
         instance->SetSpriteIndex(index);
         return instance;

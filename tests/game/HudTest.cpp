@@ -11,7 +11,7 @@ class HudTest : public FrontEndTest {
 protected:
     void SetUp() override {
         FrontEndTest::SetUp();
-        AddObject(object::ShowControls, "ShowControls");
+        AddGameObject(object::ShowControls, "ShowControls");
         control = Spawn(0, 0, object::Control);
         Slot(control, slot::pausa) = 0;
         Global(global::Kontrol) = control->id;

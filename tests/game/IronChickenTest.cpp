@@ -16,10 +16,10 @@ constexpr double kPowerupType = 31;
 constexpr int32_t kBossDepth = 0;
 
 inline const TestSprite kBossSprites[] = {
-    {sprite::ChickenBody_SPR, "ChickenBody_SPR", 275, 236, 137, 118, 1, {0, 0, 274, 235}},
-    {sprite::ChickenHead, "ChickenHead", 151, 163, 75, 81, 1, {0, 0, 150, 162}},
-    {sprite::ChickenTorret, "ChickenTorret", 76, 28, 13, 21, 1, {0, 0, 75, 27}},
-    {sprite::llama_SPR, "llama_SPR", 32, 32, 18, 18, 2, {0, 0, 31, 31}},
+    {sprite::ChickenBody_SPR, "ChickenBody_SPR", 275, 236, 137, 118, 1, {17, 19, 274, 220}},
+    {sprite::ChickenHead, "ChickenHead", 151, 163, 75, 81, 1, {0, 3, 145, 153}},
+    {sprite::ChickenTorret, "ChickenTorret", 76, 28, 13, 21, 1, {1, 2, 74, 26}},
+    {sprite::llama_SPR, "llama_SPR", 32, 32, 18, 18, 2, {7, 2, 28, 29}},
 };
 inline constexpr TestObject kBossObjects[] = {
     {object::IronChicken, "IronChicken", object::Objetivos, sprite::ChickenBody_SPR, -1, kBossDepth},

@@ -251,7 +251,8 @@ TEST_F(JuggerTest, AShotOnATurretReachesTheHullThroughTheRelay) {
     CLiveInstance* boss = BossAt(800, 400);
     boss->SetSpeed(0);
     CLiveInstance* turret = Gun(boss, slot::cannon2);
-    ShotAt(turret->x - 50, turret->y, 1);
+    // On the barrel's pixels, left of the hull's.
+    ShotAt(turret->x - 30, turret->y, 1);
     Step();
     EXPECT_EQ(Real(turret, slot::vida), -2) << "the collision stage hit the turret";
     EXPECT_EQ(Real(boss, slot::vida), 2000) << "the hull is clear of the shot";

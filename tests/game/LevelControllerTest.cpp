@@ -20,9 +20,9 @@ class LevelControllerTest : public FrontEndTest {
 protected:
     void SetUp() override {
         FrontEndTest::SetUp();
-        AddObject(object::MaderFader, "MaderFader");
-        AddObject(object::Opciones, "Opciones");
-        AddObject(object::Control, "Control");
+        AddGameObject(object::MaderFader, "MaderFader");
+        AddGameObject(object::Opciones, "Opciones");
+        AddGameObject(object::Control, "Control");
         FrameStats_Reset();
         SetRealFrameRate(60);
         Global(global::teclaPausa) = kPauseKey;

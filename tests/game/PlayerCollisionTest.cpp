@@ -212,7 +212,7 @@ TEST_F(PlayerCollisionTest, KindsAlreadyHeldAreDrawnAgainUntilOneIsGranted) {
     EXPECT_EQ(Global(global::minas1).Real(), 5);
 
     // A craft whose vortex id was never set refills no instance of object 0.
-    AddObject(0, "Dummie");
+    AddGameObject(0, "Dummie");
     CLiveInstance* objectZero = Instance_FindById(instance_create_direct(0, 0, 0));
     ASSERT_NE(objectZero, nullptr);
     Slot(objectZero, slot::vida) = 7;

@@ -40,8 +40,10 @@ protected:
         FrontEndTest::SetUp();
         using namespace fwl;
         using namespace playerside;
-        for (int32_t object : {object::Escombro, object::PowerUps, object::Cobete, object::Explosion}) {
-            AddObject(object, "made");
+        for (const auto& [index, name] : std::initializer_list<std::pair<int32_t, const char*>>{
+                 {object::Escombro, "Escombro"}, {object::PowerUps, "PowerUps"}, {object::Cobete, "Cobete"},
+                 {object::Explosion, "Explosion"}}) {
+            AddGameObject(index, name);
         }
         m_savedScore = g_Score;
         g_Score = 0;
@@ -68,13 +70,6 @@ protected:
         FrontEndTest::TearDown();
     }
 
-    // An instance of the object whose sprite is width x height with its origin at (ox, oy).
-    CLiveInstance* SpawnSized(float x, float y, int32_t objectIndex, int32_t width, int32_t height, int32_t ox,
-                              int32_t oy) {
-        CLiveInstance* sized = SpawnWithSprite(x, y, width, height, ox, oy);
-        sized->object_index = objectIndex;
-        return sized;
-    }
     // The same, its Create event run.
     using CreateEvent = void (*)(CLiveInstance*, CLiveInstance*);
     CLiveInstance* SpawnSizedAndCreated(float x, float y, int32_t objectIndex, CreateEvent create, int32_t width,

@@ -1,6 +1,6 @@
-// The player weapons in a small level room: their objects as the game defines
-// them (parents, sprites with their sizes, origins and collision boxes,
-// depths, and their events bound to the game's units), an enemy and a target
+// The player weapons in a small level room: their objects as the packed game
+// defines them (parents, sprites with their sizes, origins, bounding boxes and
+// masks, depths, and their events bound to the game's units), an enemy and a target
 // of the enemies' family, and a stand-in player-1 craft that owns the
 // particle systems and types. The world's own built-ins (instances, motion,
 // collision queries, tiles, random numbers) are real; drawing, particles and
@@ -21,6 +21,7 @@
 #include "world/Step.h"
 
 #include <cstring>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -62,8 +63,9 @@ struct TestSprite {
     int32_t width, height, xorigin, yorigin, frames;
     SpriteBox box;
 };
-// The weapons' sprites as the content index gives them (their collision boxes
-// as rectangles), the explosion's single pixel, and stand-ins for the enemy's.
+// The weapons' sprites with the numbers the tests rely on, which must be the
+// packed game's (the bounding boxes of their masks; the explosion's mask is
+// its single top-left pixel), and a stand-in for the enemy's body.
 inline const TestSprite kSprites[] = {
     {sprite::disparoJ_SPR, "disparoJ_SPR", 64, 32, 32, 16, 2, {27, 11, 39, 23}},
     {sprite::bomba1_SPR, "bomba1_SPR", 32, 32, 16, 16, 4, {10, 9, 22, 22}},
@@ -72,7 +74,7 @@ inline const TestSprite kSprites[] = {
     {sprite::cobete_SPR, "cobete_SPR", 64, 32, 11, 16, 2, {7, 10, 20, 23}},
     {sprite::vortex_SPR, "vortex_SPR", 288, 288, 144, 144, 1, {10, 10, 277, 277}},
     {sprite::teslaDrone_SPR, "teslaDrone_SPR", 64, 64, 32, 32, 3, {12, 12, 51, 51}},
-    {sprite::explo_SPR, "explo_SPR", 64, 64, 32, 32, 1, {0, 0, 0, 0}},
+    {sprite::explo_SPR, "explo_SPR", 64, 64, 32, 32, 10, {0, 0, 0, 0}},
     {kEnemySprite, "enemy", 100, 100, 50, 50, 1, {0, 0, 99, 99}},
 };
 
@@ -135,8 +137,9 @@ protected:
         for (int32_t index : kObjectsWithUnits) BindUnits(Object_FindByIndex(index));
         Object_LinkParents();
         ObjectLists_Build();
+        // Longer than any level, for the places past a level's repeat; the
+        // height and view stay the shipped city's.
         room.width = 20000;
-        room.height = 720;
         Global(global::fase) = "city";
         Global(global::volSonido) = 0.7;
         craft = Spawn(300, 360, object::VoreVevazo);
@@ -169,24 +172,55 @@ protected:
         ASSERT_TRUE(CompiledGame_BindNames());
     }
 
-    void AddSprite(const TestSprite& entry) {
-        auto* sprite = new CSprite();
-        sprite->frameCount = entry.frames;
-        sprite->width = entry.width;
-        sprite->height = entry.height;
-        sprite->xorigin = entry.xorigin;
-        sprite->yorigin = entry.yorigin;
-        sprite->box = entry.box;
-        sprite->precise = false;
-        Sprite_SetSlot(entry.index, sprite, entry.name);
+    // The shipped sprite at the entry's index, with its masks; the entry's
+    // numbers (what the tests rely on) must be the container's. The enemy's
+    // stand-in body, past the game's sprites, is made to the entry.
+    static void AddSprite(const TestSprite& entry) {
+        if (entry.index >= kEnemySprite) {
+            auto* sprite = new CSprite();
+            sprite->frameCount = entry.frames;
+            sprite->width = entry.width;
+            sprite->height = entry.height;
+            sprite->xorigin = entry.xorigin;
+            sprite->yorigin = entry.yorigin;
+            sprite->box = entry.box;
+            sprite->precise = false;
+            Sprite_SetSlot(entry.index, sprite, entry.name);
+            return;
+        }
+        ExpectShippedSprite(entry.index, entry.name, entry.width, entry.height, entry.frames, entry.xorigin,
+                            entry.yorigin);
+        const CSprite* sprite = UseShippedSprite(entry.index);
+        if (sprite == nullptr) return;
+        EXPECT_EQ(std::tie(sprite->box.left, sprite->box.top, sprite->box.right, sprite->box.bottom),
+                  std::tie(entry.box.left, entry.box.top, entry.box.right, entry.box.bottom))
+            << entry.name << " bounding box";
     }
 
+    // The shipped object at the entry's index; the entry must be what the
+    // container defines. The stand-ins the fixture makes of its own (a
+    // sprite or parent of their own) are checked by name only.
     static void AddWeaponObject(const TestObject& entry) {
-        CObjectType* object = AddObject(entry.index, entry.name);
-        object->parent_index = entry.parent;
-        object->sprite_index = entry.sprite;
-        object->mask_index = entry.mask;
-        object->depth = entry.depth;
+        if (IsStandIn(entry.index)) {
+            const shipped::ObjectRecord* record = shipped::ShippedGame().Object(entry.index);
+            ASSERT_NE(record, nullptr) << entry.name;
+            EXPECT_EQ(record->name, entry.name) << "object " << entry.index;
+            CObjectType* object = AddObject(entry.index, entry.name);
+            object->parent_index = entry.parent;
+            object->sprite_index = entry.sprite;
+            object->mask_index = entry.mask;
+            object->depth = entry.depth;
+            return;
+        }
+        ExpectShippedObject(entry.index, entry.name, entry.parent, entry.sprite, entry.mask, entry.depth);
+        AddShippedObject(entry.index);
+    }
+    // The objects the fixtures replace by stand-ins: the enemy and target of
+    // the weapons' tests, the crafts (their sprites are the tests' business)
+    // and the mines the trains drop.
+    static bool IsStandIn(int32_t index) {
+        return index == kEnemy || index == kTarget || index == object::VoreVevazo || index == object::DeduRodi ||
+               index == object::Mina1;
     }
 
     // Every unit "fwl_Object_<name>_<Event>_<n>" of the game becomes the

@@ -13,8 +13,8 @@ class QualityScreenTest : public FrontEndTest {
 protected:
     void SetUp() override {
         FrontEndTest::SetUp();
-        AddObject(object::MaderFader, "MaderFader");
-        AddObject(object::setCalidad, "setCalidad");
+        AddGameObject(object::MaderFader, "MaderFader");
+        AddGameObject(object::setCalidad, "setCalidad");
         g_StandIns.AnswerReal("display_get_width", 1920);
         g_StandIns.AnswerReal("display_get_height", 1080);
         Global(global::teclaArriba1) = 38;

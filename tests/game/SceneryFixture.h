@@ -70,16 +70,11 @@ protected:
         Global(fwl::global::Velocidad) = 6;
     }
 
+    // The shipped sprite at the entry's index; the entry's size, frames and
+    // origin must be the container's.
     static void AddSprite(const SpriteSize& size) {
-        auto* sprite = new CSprite();
-        sprite->frameCount = size.frames;
-        sprite->width = size.width;
-        sprite->height = size.height;
-        sprite->xorigin = size.xorigin;
-        sprite->yorigin = size.yorigin;
-        sprite->box = {0, 0, size.width - 1, size.height - 1};
-        sprite->precise = false;
-        Sprite_SetSlot(size.index, sprite, ("sprite" + std::to_string(size.index)).c_str());
+        ExpectShippedSprite(size.index, nullptr, size.width, size.height, size.frames, size.xorigin, size.yorigin);
+        UseShippedSprite(size.index);
     }
 
     // A layer placed at (x, y) with its sprite, created.

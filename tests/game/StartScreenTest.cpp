@@ -11,8 +11,8 @@ class StartScreenTest : public GameUnitTest {
 protected:
     void SetUp() override {
         GameUnitTest::SetUp();
-        AddObject(object::MaderFader, "MaderFader");
-        AddObject(object::Inicio, "Inicio");
+        AddGameObject(object::MaderFader, "MaderFader");
+        AddGameObject(object::Inicio, "Inicio");
         g_StandIns.AnswerReal("display_get_width", 1920);
         g_StandIns.AnswerReal("display_get_height", 1080);
     }

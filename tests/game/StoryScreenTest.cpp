@@ -17,9 +17,9 @@ class StoryTest : public ScreenTest {
 protected:
     void SetUp() override {
         ScreenTest::SetUp();
-        AddObject(object::MaderFader, "MaderFader");
-        AddObject(object::ControlMusica, "ControlMusica");
-        AddObject(object::pantallor, "pantallor");
+        AddGameObject(object::MaderFader, "MaderFader");
+        AddGameObject(object::ControlMusica, "ControlMusica");
+        AddGameObject(object::pantallor, "pantallor");
         Global(global::idioma) = 0;
         Global(global::volSonido) = 0.5;
         Global(global::jugadores) = 1;
@@ -50,12 +50,21 @@ protected:
     CLiveInstance* Enter(int index) {
         LeaveStory();
         g_StandIns.calls.clear();
+        // The story room's size and stored view as the packed game has them.
+        const shipped::RoomRecord* shippedRoom = shipped::ShippedGame().RoomAt(index);
+        EXPECT_NE(shippedRoom, nullptr) << "room " << index;
         m_story = new CRoomData();
-        m_story->width = 1080;
-        m_story->height = 720;
-        CRoomView& view = m_story->views[0];
-        view.wview = 1024;
-        view.hview = 768;
+        if (shippedRoom != nullptr) {
+            m_story->width = shippedRoom->width;
+            m_story->height = shippedRoom->height;
+            m_story->viewsEnabled = shippedRoom->viewsEnabled ? 1 : 0;
+            CRoomView& view = m_story->views[0];
+            view.visible = shippedRoom->views[0].visible ? 1 : 0;
+            view.wview = shippedRoom->views[0].wview;
+            view.hview = shippedRoom->views[0].hview;
+            view.wport = shippedRoom->views[0].wport;
+            view.hport = shippedRoom->views[0].hport;
+        }
         RoomArray_SetLength(kRoomCount);
         RoomArray_Set(index, m_story);
         Run_Room = m_story;

@@ -51,8 +51,14 @@ protected:
                  {object::TeslaDrone, "TeslaDrone"}, {object::TeslaDroneDead, "TeslaDroneDead"},
                  {object::ShowControls, "ShowControls"}, {object::Enemigo, "Enemigo"},
                  {object::Objetivos, "Objetivos"}}) {
-            AddObject(index, name);
+            // As the packed game defines it, with its sprite and mask in their slots.
+            const CObjectType* object = AddShippedObject(index);
+            EXPECT_STREQ(object->name, name) << "object " << index;
+            for (int32_t sprite : {object->sprite_index, object->mask_index}) {
+                if (sprite >= 0) UseShippedSprite(sprite);
+            }
         }
+        Object_LinkParents();
         Code_Function_Register("keyboard_check", &frontend::Recorded<kKeyboardCheck>, -1);
         Code_Function_Replace("motion_add", &craft_test::RealMotionAdd);
         AnswerCraftInput();

@@ -138,7 +138,7 @@ TEST_F(VoreVevazoSceneryTest, TheCraftSplashesOnlyLowInTheWaterLevels) {
         float y;
         bool splash;
     };
-    for (const Case& c : {Case{"mar", 601, true}, Case{"mar", 600, false}, Case{"jungla", 700, true},
+    for (const Case& c : {Case{"mar", 601, true}, Case{"mar", 600, false}, Case{"jungla", 620, true},
                           Case{"city", 700, false}, Case{"cavernas", 700, false}, Case{"final", 700, false}}) {
         CLiveInstance* craft = Craft(c.level, c.y);
         Step(craft);
