@@ -232,89 +232,9 @@ bool Texture_DrawTiled(int32_t id, float xOrigin, float yOrigin, float x, float 
     }
 }
 
-bool TextureRegion_Draw(CTextureRegion* entry, float x, float y) {
-    const CTexture* page = PageOf(entry);
-    if (page == nullptr) return false;
-    RepairTargetSize(entry);
-    uint32_t colours[4];
-    Colour_CornerWords((Draw_State().alphaByte << 24 | 0xFFFFFFu), Draw_State().cornerIds, colours);
-    const float left = x + entry->targetX;
-    const float top = y + entry->targetY;
-    const float right = left + entry->targetWidth;
-    const float bottom = top + entry->targetHeight;
-    float uL, vT, uR, vB;
-    RegionUVs(*entry, *page, &uL, &vT, &uR, &vB);
-    return EmitQuad(page->device, Quad{{left, right, right, left}, {top, top, bottom, bottom}}, uL, vT, uR, vB,
-                    colours);
-}
-
-bool TextureRegion_DrawPos(const CTextureRegion* entry, const float xs[4], const float ys[4], uint32_t colour,
-                           double alpha) {
-    const CTexture* page = PageOf(entry);
-    if (page == nullptr) return false;
-    uint32_t colours[4];
-    Colour_CornerWords(Colour_PackARGB(colour, alpha), Draw_State().cornerIds, colours);
-    float uL, vT, uR, vB;
-    RegionUVs(*entry, *page, &uL, &vT, &uR, &vB);
-    Quad q;
-    for (int i = 0; i < 4; ++i) {
-        q.x[i] = xs[i];
-        q.y[i] = ys[i];
-    }
-    return EmitQuad(page->device, q, uL, vT, uR, vB, colours);
-}
-
-bool TextureRegion_DrawExt(CTextureRegion* entry, float xOrigin, float yOrigin, float x, float y, float xScale,
-                           float yScale, float angle, uint32_t colour, double alpha) {
-    const CTexture* page = PageOf(entry);
-    if (page == nullptr) return false;
-    uint32_t colours[4];
-    Colour_CornerWords(Colour_PackARGB(colour, alpha), Draw_State().cornerIds, colours);
-    const auto left = static_cast<float>(-(static_cast<double>(xOrigin) - entry->targetX) * xScale);
-    const auto top = static_cast<float>(-(static_cast<double>(yOrigin) - entry->targetY) * yScale);
-    RepairTargetSize(entry);
-    const float right = xScale * entry->targetWidth + left;
-    const float bottom = yScale * entry->targetHeight + top;
-    const float dx[4] = {left, right, right, left};
-    const float dy[4] = {top, top, bottom, bottom};
-    float uL, vT, uR, vB;
-    RegionUVs(*entry, *page, &uL, &vT, &uR, &vB);
-    return EmitQuad(page->device, PlaceQuad(x, y, dx, dy, angle, kAngleThreshold), uL, vT, uR, vB, colours);
-}
-
-bool TextureRegion_DrawPartExt(const CTextureRegion* entry, float left, float top, float width, float height, float x,
-                               float y, float xScale, float yScale, float angle, uint32_t colour, double alpha) {
-    const CTexture* page = PageOf(entry);
-    if (page == nullptr) return false;
-    uint32_t colours[4];
-    Colour_CornerWords(Colour_PackARGB(colour, alpha), Draw_State().cornerIds, colours);
-    const PartGeometry g =
-        RegionPart(*entry, *page, left, top, width, height, x, y, xScale, yScale, angle, kAngleThreshold);
-    return EmitQuad(page->device, g.quad, g.uL, g.vT, g.uR, g.vB, colours);
-}
-
-bool TextureRegion_DrawGeneral(const CTextureRegion* entry, float left, float top, float width, float height, float x,
-                               float y, float xScale, float yScale, float angle, const uint32_t colours[4],
-                               double alpha) {
-    const CTexture* page = PageOf(entry);
-    if (page == nullptr) return false;
-    uint32_t words[4];
-    for (int i = 0; i < 4; ++i) words[i] = Colour_PackARGBRounded(colours[i], alpha);
-    if (Draw_State().cornerIds) {
-        uint32_t marked[4];
-        for (int i = 0; i < 4; ++i) {
-            Colour_CornerWords(words[i], true, marked);
-            words[i] = marked[i];
-        }
-    }
-    const PartGeometry g =
-        RegionPart(*entry, *page, left, top, width, height, x, y, xScale, yScale, angle, kGeneralAngleThreshold);
-    return Texture_DrawQuad(page->device, g.quad.x, g.quad.y, g.uL, g.vT, g.uR, g.vB, words);
-}
-
 namespace {
 
-// Below this many pixels a tile costs less to fill whole than in parts.
+// Below this many pixels an image costs less to fill whole than in parts.
 constexpr float kLeastPartedTile = 128.0f * 128.0f;
 
 bool PowerOfTwo(float scale) {
@@ -361,7 +281,117 @@ int32_t CoveredParts(const CTextureRegion& entry, const CTexture& page, float xS
     return count;
 }
 
+
+// An unturned image with its top-left corner at (x + left, y + top) drawn as
+// its covered parts: the quads drawn (0: nothing shows), or -1 when the whole
+// image is to be drawn.
+int32_t EmitCoveredParts(const CTextureRegion& entry, const CTexture& page, float x, float y, float left, float top,
+                         float xScale, float yScale, float area, const uint32_t colours[4]) {
+    struct Part {
+        float left, top, right, bottom;
+        float uL, vT, uR, vB;
+    };
+    Part parts[kMostCoveredBands];
+    const int32_t count = CoveredParts(entry, page, xScale, yScale, area, parts);
+    if (count == 1) return -1;
+    for (int32_t i = 0; i < count; ++i) {
+        const Part& part = parts[i];
+        const float l = x + (left + part.left), r = x + (left + part.right);
+        const float t = y + (top + part.top), b = y + (top + part.bottom);
+        EmitQuad(page.device, Quad{{l, r, r, l}, {t, t, b, b}}, part.uL, part.vT, part.uR, part.vB, colours);
+    }
+    return count;
+}
+
 }  // namespace
+
+bool TextureRegion_Draw(CTextureRegion* entry, float x, float y) {
+    const CTexture* page = PageOf(entry);
+    if (page == nullptr) return false;
+    RepairTargetSize(entry);
+    uint32_t colours[4];
+    Colour_CornerWords((Draw_State().alphaByte << 24 | 0xFFFFFFu), Draw_State().cornerIds, colours);
+    const float left = x + entry->targetX;
+    const float top = y + entry->targetY;
+    const float right = left + entry->targetWidth;
+    const float bottom = top + entry->targetHeight;
+    if (EmitCoveredParts(*entry, *page, 0, 0, left, top, 1, 1, (right - left) * (bottom - top), colours) >= 0) {
+        return true;
+    }
+    float uL, vT, uR, vB;
+    RegionUVs(*entry, *page, &uL, &vT, &uR, &vB);
+    return EmitQuad(page->device, Quad{{left, right, right, left}, {top, top, bottom, bottom}}, uL, vT, uR, vB,
+                    colours);
+}
+
+bool TextureRegion_DrawPos(const CTextureRegion* entry, const float xs[4], const float ys[4], uint32_t colour,
+                           double alpha) {
+    const CTexture* page = PageOf(entry);
+    if (page == nullptr) return false;
+    uint32_t colours[4];
+    Colour_CornerWords(Colour_PackARGB(colour, alpha), Draw_State().cornerIds, colours);
+    float uL, vT, uR, vB;
+    RegionUVs(*entry, *page, &uL, &vT, &uR, &vB);
+    Quad q;
+    for (int i = 0; i < 4; ++i) {
+        q.x[i] = xs[i];
+        q.y[i] = ys[i];
+    }
+    return EmitQuad(page->device, q, uL, vT, uR, vB, colours);
+}
+
+bool TextureRegion_DrawExt(CTextureRegion* entry, float xOrigin, float yOrigin, float x, float y, float xScale,
+                           float yScale, float angle, uint32_t colour, double alpha) {
+    const CTexture* page = PageOf(entry);
+    if (page == nullptr) return false;
+    uint32_t colours[4];
+    Colour_CornerWords(Colour_PackARGB(colour, alpha), Draw_State().cornerIds, colours);
+    const auto left = static_cast<float>(-(static_cast<double>(xOrigin) - entry->targetX) * xScale);
+    const auto top = static_cast<float>(-(static_cast<double>(yOrigin) - entry->targetY) * yScale);
+    RepairTargetSize(entry);
+    const float right = xScale * entry->targetWidth + left;
+    const float bottom = yScale * entry->targetHeight + top;
+    const float dx[4] = {left, right, right, left};
+    const float dy[4] = {top, top, bottom, bottom};
+    float uL, vT, uR, vB;
+    RegionUVs(*entry, *page, &uL, &vT, &uR, &vB);
+    if (std::fabs(angle) < kAngleThreshold) {
+        const int32_t parts = EmitCoveredParts(*entry, *page, x, y, left, top, xScale, yScale,
+                                               (right - left) * (bottom - top), colours);
+        if (parts >= 0) return true;
+    }
+    return EmitQuad(page->device, PlaceQuad(x, y, dx, dy, angle, kAngleThreshold), uL, vT, uR, vB, colours);
+}
+
+bool TextureRegion_DrawPartExt(const CTextureRegion* entry, float left, float top, float width, float height, float x,
+                               float y, float xScale, float yScale, float angle, uint32_t colour, double alpha) {
+    const CTexture* page = PageOf(entry);
+    if (page == nullptr) return false;
+    uint32_t colours[4];
+    Colour_CornerWords(Colour_PackARGB(colour, alpha), Draw_State().cornerIds, colours);
+    const PartGeometry g =
+        RegionPart(*entry, *page, left, top, width, height, x, y, xScale, yScale, angle, kAngleThreshold);
+    return EmitQuad(page->device, g.quad, g.uL, g.vT, g.uR, g.vB, colours);
+}
+
+bool TextureRegion_DrawGeneral(const CTextureRegion* entry, float left, float top, float width, float height, float x,
+                               float y, float xScale, float yScale, float angle, const uint32_t colours[4],
+                               double alpha) {
+    const CTexture* page = PageOf(entry);
+    if (page == nullptr) return false;
+    uint32_t words[4];
+    for (int i = 0; i < 4; ++i) words[i] = Colour_PackARGBRounded(colours[i], alpha);
+    if (Draw_State().cornerIds) {
+        uint32_t marked[4];
+        for (int i = 0; i < 4; ++i) {
+            Colour_CornerWords(words[i], true, marked);
+            words[i] = marked[i];
+        }
+    }
+    const PartGeometry g =
+        RegionPart(*entry, *page, left, top, width, height, x, y, xScale, yScale, angle, kGeneralAngleThreshold);
+    return Texture_DrawQuad(page->device, g.quad.x, g.quad.y, g.uL, g.vT, g.uR, g.vB, words);
+}
 
 bool TextureRegion_DrawTiled(const CTextureRegion* entry, float xOrigin, float yOrigin, float x, float y, float xScale,
                              float yScale, bool hTiled, bool vTiled, uint32_t colour, double alpha) {

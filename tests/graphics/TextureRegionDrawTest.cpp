@@ -188,6 +188,35 @@ TEST_F(TextureRegionDrawTest, TiledImagesCoverOnlyTheirBandsThatAreNotTransparen
     EXPECT_DOUBLE_EQ(QuadArea(AllVertices(Draws())), whole);
 }
 
+TEST_F(TextureRegionDrawTest, UnturnedImagesCoverOnlyTheirBandsThatAreNotTransparent) {
+    View_SetProjection(0, 0, 640, 480, 0);
+    CTextureRegion e = Entry(BandedPage(), 0, 0, 256, 256, 0, 0, 256, 256, 256, 256);
+    const double whole = 256.0 * 256 * 4;
+    device.ClearCalls();
+    ASSERT_TRUE(TextureRegion_DrawExt(&e, 128, 128, 300, 200, 2, 2, 0, 0xFFFFFF, 1.0));
+    const auto scaled = AllVertices(Draws());
+    ASSERT_FALSE(scaled.empty());
+    EXPECT_LT(QuadArea(scaled), whole * 0.6);
+    for (size_t q = 0; q + 5 < scaled.size(); q += 6) {
+        EXPECT_NEAR(scaled[q].u * 256, (scaled[q].x - 44) / 2, 1e-3) << q;
+        EXPECT_NEAR(scaled[q].v * 256, (scaled[q].y + 56) / 2, 1e-3) << q;
+        EXPECT_NEAR(scaled[q + 2].v * 256, (scaled[q + 2].y + 56) / 2, 1e-3) << q;
+    }
+    device.ClearCalls();
+    ASSERT_TRUE(TextureRegion_Draw(&e, 7, 9));
+    const auto plain = AllVertices(Draws());
+    EXPECT_LT(QuadArea(plain), whole / 4 * 0.6);
+    EXPECT_FLOAT_EQ(plain.at(0).x, 7);
+    EXPECT_FLOAT_EQ(plain.at(0).y, 9);
+    // Turned, or at a scale that is no power of two: the whole image.
+    device.ClearCalls();
+    ASSERT_TRUE(TextureRegion_DrawExt(&e, 128, 128, 300, 200, 2, 2, 30, 0xFFFFFF, 1.0));
+    EXPECT_EQ(AllVertices(Draws()).size(), 6u);
+    device.ClearCalls();
+    ASSERT_TRUE(TextureRegion_DrawExt(&e, 128, 128, 300, 200, 1.5f, 1.5f, 0, 0xFFFFFF, 1.0));
+    EXPECT_EQ(AllVertices(Draws()).size(), 6u);
+}
+
 TEST_F(TextureRegionDrawTest, OverBudgetTilingIsReservedInPieces) {
     View_SetProjection(0, 0, 640, 480, 0);
     device.ClearCalls();
