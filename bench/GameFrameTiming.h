@@ -66,7 +66,6 @@ class FrameTimes {
 public:
     void Clear() {
         m_wall.clear();
-        m_timing = false;
         m_processCpu = m_threadCpu = 0;
     }
     // Around one frame that counts.
@@ -106,7 +105,6 @@ public:
 
 private:
     std::vector<double> m_wall;
-    bool m_timing = false;
     Clock::time_point m_start;
     double m_processStart = 0, m_threadStart = 0;
     double m_processCpu = 0, m_threadCpu = 0;
