@@ -2,9 +2,12 @@
 // 1080 x 720: the game is sent from its start screen to the title room, the
 // opening animation is left to settle, then every frame of the menu at rest
 // (cogs, pistons, panels, neon, light, fog, smoke and sparks) is timed. The
-// counters give the median frame and the processor time of the whole process
-// (the rasteriser's threads included) per frame, steadier on a busy machine.
+// counters give the median frame, its 95th percentile and the processor time
+// per frame of the whole process (the rasteriser's threads included) and of
+// the runner's thread, steadier on a busy machine. TRV2_BENCH_FILL=1 prints
+// where the fill goes.
 #include "GameDescriptor.h"
+#include "GameFrameTiming.h"
 #include "GameReferences.h"
 #include "GameResourceIds.h"
 #include "code/BuiltinFunctions.h"
@@ -27,56 +30,36 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using namespace game_frames;
 
 constexpr int32_t kSettleFrames = 320;
 constexpr int32_t kTimedFrames = 600;
 
 int32_t s_frame = 0;
-std::vector<double> s_frameSeconds;
-double s_firstTimedCpu = 0;
-double s_lastTimedCpu = 0;
-
-double ProcessCpuSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
+FrameTimes s_times;
 
 int32_t TimedTitleFrame() {
     ++s_frame;
     const bool timed = s_frame > kSettleFrames && Room_CurrentIndex() == fwl::room::portada;
-    if (timed && s_frameSeconds.empty()) s_firstTimedCpu = ProcessCpuSeconds();
-    const Clock::time_point start = Clock::now();
+    if (timed) {
+        if (s_fill != nullptr) s_fill->CountFrames(true);
+        s_times.Begin();
+    }
     const int32_t speed = RunFrame();
     if (timed) {
-        s_frameSeconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
-        s_lastTimedCpu = ProcessCpuSeconds();
+        s_times.End();
+        if (s_fill != nullptr) {
+            s_fill->EndFrame();
+            if (s_times.Count() % 100 == 1) NoteRegions();
+        }
     }
     if (s_frame == 1) {
         New_Room = fwl::room::portada;
         AppSurface_SetSize(1080, 720);
+        Fill_Install();
+        NoteRegions();
     }
     return speed;
-}
-
-// Built-ins the game binds that no family of this runner registers yet (the
-// shader built-ins, while shaders are not there): the title menu never calls
-// them; stand-ins answering -1 let the game bind.
-void AnswerMinusOne(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t, CTaggedValue*) {
-    TaggedValue_SetReal(&result, -1);
-}
-void StandInForLackingBuiltins() {
-    Code_Function_FreeTable();
-    InitFWLFunctions();
-    std::vector<const char*> missing;
-    for (size_t i = 0; g_GameFunctionReferences[i] != nullptr; ++i) {
-        int32_t id = -1;
-        const char* name = g_GameFunctionReferences[i]->name;
-        if (!Code_Function_Lookup(name, &id)) missing.push_back(name);
-    }
-    Code_Function_FreeTable();
-    for (const char* name : missing) Code_Function_Register(name, &AnswerMinusOne, -1);
 }
 
 void BM_TitleMenuFrame(benchmark::State& state) {
@@ -92,30 +75,24 @@ void BM_TitleMenuFrame(benchmark::State& state) {
     TestControls_Set(controls);
     Runner_SetFrameRoutine(&TimedTitleFrame);
     s_frame = 0;
-    s_frameSeconds.clear();
-    s_frameSeconds.reserve(kTimedFrames + 1);
+    s_times.Clear();
     const char* argv[] = {"trv2"};
     StandInForLackingBuiltins();
     const int status = Runner_Main(1, argv, &FillCompiledGameInfo);
     Runner_SetFrameRoutine(nullptr);
     TestControls_Forget();
+    if (s_fill != nullptr) {
+        s_fill->Print("title menu", 1080.0 * 720.0);
+        Fill_Remove();
+    }
     std::filesystem::remove_all(home);
-    if (status != 0 || s_frameSeconds.empty()) {
+    if (status != 0 || s_times.Empty()) {
         state.SkipWithError("the game did not reach the title menu");
         for (auto _ : state) {
         }
         return;
     }
-    const auto frames = static_cast<double>(s_frameSeconds.size());
-    state.counters["cpu_ms"] = (s_lastTimedCpu - s_firstTimedCpu) * 1000.0 / frames;
-    std::vector<double> sorted = s_frameSeconds;
-    std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2), sorted.end());
-    state.counters["median_ms"] = sorted[sorted.size() / 2] * 1000.0;
-    size_t next = 0;
-    for (auto _ : state) {
-        state.SetIterationTime(s_frameSeconds[next]);
-        next = (next + 1) % s_frameSeconds.size();
-    }
+    s_times.Report(state);
 }
 BENCHMARK(BM_TitleMenuFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kTimedFrames);
 

@@ -12,6 +12,7 @@
 #include "graphics/ParticleSystems.h"
 #include "graphics/RenderStateCache.h"
 #include "graphics/Shaders.h"
+#include "graphics/TextureCoverage.h"
 #include "graphics/TextureRegionDraw.h"
 #include "graphics/Textures.h"
 #include "graphics/VertexBatch.h"
@@ -147,22 +148,6 @@ ShapeOutline OutlineOf(const std::vector<uint8_t>& pixels) {
     return outline.corners >= 3 && OutlineArea(outline) < kWorthTrimming ? outline : kWholeQuad;
 }
 
-// True when a texel of alpha 0 drawn now leaves colour, depth and stencil as
-// they were: alpha-weighted blending, no depth or stencil writes, no shader.
-bool TransparentTexelsDrawNothing() {
-    if (Shader_Requested() != nullptr || Shader_Current() != nullptr) return false;
-    if (RenderStateCache_GetState(kStateAlphaBlendEnable) == 0) return false;
-    if (RenderStateCache_GetState(kStateStencilEnable) != 0) return false;
-    if (RenderStateCache_GetState(kStateZEnable) != 0 && RenderStateCache_GetState(kStateZWriteEnable) != 0) {
-        return false;
-    }
-    const uint32_t source = RenderStateCache_GetState(kStateSrcBlend);
-    const uint32_t destination = RenderStateCache_GetState(kStateDestBlend);
-    if (source == DeviceValue::kBlendBothSrcAlpha) return true;
-    return source == DeviceValue::kBlendSrcAlpha &&
-           (destination == DeviceValue::kBlendOne || destination == DeviceValue::kBlendInvSrcAlpha);
-}
-
 float DrawWiggle(int32_t age, int32_t seed, int32_t seedFactor) {
     const int64_t p = (static_cast<int64_t>(age) + static_cast<int64_t>(seedFactor) * seed) % 16;
     float u = static_cast<float>(p) * 0.25f;
@@ -241,7 +226,7 @@ bool DrawParticle(const ParticleSystem& system, const Particle& p, DrawWalk& wal
     }
     if (texture != nullptr) {
         if (!walk.neutralKnown) {
-            walk.neutral = TransparentTexelsDrawNothing();
+            walk.neutral = Graphics_TransparentTexelsDrawNothing();
             walk.neutralKnown = true;
         }
         const bool trimmed = walk.neutral;

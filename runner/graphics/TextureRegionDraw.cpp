@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "graphics/DrawState.h"
+#include "graphics/TextureCoverage.h"
 #include "graphics/Textures.h"
 #include "graphics/Transforms.h"
 #include "graphics/VertexBatch.h"
@@ -240,6 +241,79 @@ bool Texture_DrawTiled(int32_t id, float xOrigin, float yOrigin, float x, float 
     }
 }
 
+namespace {
+
+// Below this many pixels an image costs less to fill whole than in parts.
+constexpr float kLeastPartedTile = 128.0f * 128.0f;
+
+bool PowerOfTwo(float scale) {
+    int exponent = 0;
+    return std::frexp(scale, &exponent) == 0.5f;
+}
+
+// The parts of a tile (width x height pixels, the image at its scales) to
+// draw: the bands of the image that hold texels not transparent, when the
+// states leave the target as it was under a transparent texel and the bands
+// leave out enough; else `parts` keeps the whole tile. The count of parts (0:
+// nothing shows). Only at scales that are powers of two: there every corner of
+// a part and its texture coordinates are exact, so the rasteriser samples each
+// pixel the whole tile covers at the same texel even where a pixel centre
+// falls on a texel edge (at other scales such pixels may take the neighbour).
+template <typename Part>
+int32_t CoveredParts(const CTextureRegion& entry, const CTexture& page, float xScale, float yScale, float area,
+                     Part* parts) {
+    if (area < kLeastPartedTile || entry.sourceWidth != entry.targetWidth || entry.sourceHeight != entry.targetHeight ||
+        !PowerOfTwo(xScale) || !PowerOfTwo(yScale)) {
+        return 1;
+    }
+    if (!Graphics_TransparentTexelsDrawNothing()) return 1;
+    CoveredBand bands[kMostCoveredBands];
+    const int32_t count =
+        TextureCoverage_Bands(entry.page, entry.sourceX, entry.sourceY, entry.sourceWidth, entry.sourceHeight, bands);
+    if (count <= 0) return count < 0 ? 1 : 0;
+    int64_t kept = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        kept += static_cast<int64_t>(bands[i].right - bands[i].left) * (bands[i].bottom - bands[i].top);
+    }
+    if (kept * 10 > static_cast<int64_t>(entry.sourceWidth) * entry.sourceHeight * 9) return 1;
+    for (int32_t i = 0; i < count; ++i) {
+        const CoveredBand& b = bands[i];
+        parts[i] = Part{static_cast<float>(b.left - entry.sourceX) * xScale,
+                        static_cast<float>(b.top - entry.sourceY) * yScale,
+                        static_cast<float>(b.right - entry.sourceX) * xScale,
+                        static_cast<float>(b.bottom - entry.sourceY) * yScale,
+                        static_cast<float>(b.left * static_cast<double>(page.reciprocalWidth)),
+                        static_cast<float>(b.top * static_cast<double>(page.reciprocalHeight)),
+                        static_cast<float>(b.right * static_cast<double>(page.reciprocalWidth)),
+                        static_cast<float>(b.bottom * static_cast<double>(page.reciprocalHeight))};
+    }
+    return count;
+}
+
+
+// An unturned image with its top-left corner at (x + left, y + top) drawn as
+// its covered parts: the quads drawn (0: nothing shows), or -1 when the whole
+// image is to be drawn.
+int32_t EmitCoveredParts(const CTextureRegion& entry, const CTexture& page, float x, float y, float left, float top,
+                         float xScale, float yScale, float area, const uint32_t colours[4]) {
+    struct Part {
+        float left, top, right, bottom;
+        float uL, vT, uR, vB;
+    };
+    Part parts[kMostCoveredBands];
+    const int32_t count = CoveredParts(entry, page, xScale, yScale, area, parts);
+    if (count == 1) return -1;
+    for (int32_t i = 0; i < count; ++i) {
+        const Part& part = parts[i];
+        const float l = x + (left + part.left), r = x + (left + part.right);
+        const float t = y + (top + part.top), b = y + (top + part.bottom);
+        EmitQuad(page.device, Quad{{l, r, r, l}, {t, t, b, b}}, part.uL, part.vT, part.uR, part.vB, colours);
+    }
+    return count;
+}
+
+}  // namespace
+
 bool TextureRegion_Draw(CTextureRegion* entry, float x, float y) {
     const CTexture* page = PageOf(entry);
     if (page == nullptr) return false;
@@ -250,6 +324,9 @@ bool TextureRegion_Draw(CTextureRegion* entry, float x, float y) {
     const float top = y + entry->targetY;
     const float right = left + entry->targetWidth;
     const float bottom = top + entry->targetHeight;
+    if (EmitCoveredParts(*entry, *page, 0, 0, left, top, 1, 1, (right - left) * (bottom - top), colours) >= 0) {
+        return true;
+    }
     float uL, vT, uR, vB;
     RegionUVs(*entry, *page, &uL, &vT, &uR, &vB);
     return EmitQuad(page->device, Quad{{left, right, right, left}, {top, top, bottom, bottom}}, uL, vT, uR, vB,
@@ -287,6 +364,11 @@ bool TextureRegion_DrawExt(CTextureRegion* entry, float xOrigin, float yOrigin, 
     const float dy[4] = {top, top, bottom, bottom};
     float uL, vT, uR, vB;
     RegionUVs(*entry, *page, &uL, &vT, &uR, &vB);
+    if (std::fabs(angle) < kAngleThreshold) {
+        const int32_t parts = EmitCoveredParts(*entry, *page, x, y, left, top, xScale, yScale,
+                                               (right - left) * (bottom - top), colours);
+        if (parts >= 0) return true;
+    }
     return EmitQuad(page->device, PlaceQuad(x, y, dx, dy, angle, kAngleThreshold), uL, vT, uR, vB, colours);
 }
 
@@ -353,28 +435,40 @@ bool TextureRegion_DrawTiled(const CTextureRegion* entry, float xOrigin, float y
     RegionUVs(*entry, *page, &uL, &vT, &uR, &vB);
     const float tileW = entry->targetWidth * xScale;
     const float tileH = entry->targetHeight * yScale;
+    // Each tile is drawn as the parts of the image that hold texels which are
+    // not transparent, when those leave the target as it was (the same pixels).
+    struct Part {
+        float left, top, right, bottom;  // from the tile's corner
+        float uL, vT, uR, vB;
+    };
+    Part parts[kMostCoveredBands] = {{0, 0, tileW, tileH, uL, vT, uR, vB}};
+    const int32_t partCount = CoveredParts(*entry, *page, xScale, yScale, tileW * tileH, parts);
+    if (partCount == 0) return true;
     // Quads are reserved in pieces of at most the reservation budget.
     Vertex24* v = nullptr;
     int64_t left = 0;
-    const int64_t total = rows * columns;
+    const int64_t total = rows * columns * partCount;
     int64_t done = 0;
     for (int64_t r = 0; r < rows; ++r) {
         const float ty = y + entry->targetY * yScale + static_cast<float>(r) * H;
         float tx = x + entry->targetX * xScale;
         for (int64_t c = 0; c < columns; ++c, tx += W) {
-            if (left == 0) {
-                const int64_t piece = std::min<int64_t>(kQuadsPerReserve, total - done);
-                v = static_cast<Vertex24*>(ReserveVertices(PrimitiveKind::TriangleList, page->device, 24,
-                                                           static_cast<int32_t>(piece * 6), QuadFacts(colours)));
-                if (v == nullptr) return true;
-                left = piece;
+            for (int32_t p = 0; p < partCount; ++p) {
+                if (left == 0) {
+                    const int64_t piece = std::min<int64_t>(kQuadsPerReserve, total - done);
+                    v = static_cast<Vertex24*>(ReserveVertices(PrimitiveKind::TriangleList, page->device, 24,
+                                                               static_cast<int32_t>(piece * 6), QuadFacts(colours)));
+                    if (v == nullptr) return true;
+                    left = piece;
+                }
+                const Part& part = parts[p];
+                const float xs[4] = {tx + part.left, tx + part.right, tx + part.right, tx + part.left};
+                const float ys[4] = {ty + part.top, ty + part.top, ty + part.bottom, ty + part.bottom};
+                WriteQuad(v, xs, ys, part.uL, part.vT, part.uR, part.vB, colours);
+                v += 6;
+                --left;
+                ++done;
             }
-            const float xs[4] = {tx, tx + tileW, tx + tileW, tx};
-            const float ys[4] = {ty, ty, ty + tileH, ty + tileH};
-            WriteQuad(v, xs, ys, uL, vT, uR, vB, colours);
-            v += 6;
-            --left;
-            ++done;
         }
     }
     return true;

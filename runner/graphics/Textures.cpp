@@ -10,6 +10,7 @@
 #include "graphics/GraphicsDevice.h"
 #include "graphics/PageDecodeAhead.h"
 #include "graphics/PngDecode.h"
+#include "graphics/TextureCoverage.h"
 #include "graphics/TextureSink.h"
 #include "platform/PlatformGraphics.h"
 #include "graphics/VertexBatch.h"
@@ -124,6 +125,7 @@ void MakePendingTexture(int32_t id, CTexture& row) {
     if (page == g_Pending.end()) return;
     const DecodedImage image = std::move(page->image);
     g_Pending.erase(page);
+    TextureCoverage_Note(id, image.width, image.height, image.pixels.data());
     row.device = CreateDeviceTexture(image.width, image.height, false);
     if (row.device == nullptr) {
         row.reciprocalWidth = row.reciprocalHeight = 1.0f;
@@ -231,6 +233,7 @@ void Texture_Free(int32_t id) {
     CTexture* row = Row(id);
     if (row == nullptr) return;
     if (row->pending) DropPending(id);
+    TextureCoverage_Forget(id);
     ReleaseDeviceTexture(row->device);
     *row = CTexture{};
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "graphics/DrawingTestSupport.h"
+#include "graphics/PageImageSupport.h"
 
 namespace {
 
@@ -130,6 +131,90 @@ TEST_F(TextureRegionDrawTest, TinyOrNegativeTileScalesDrawNothing) {
     EXPECT_FALSE(TextureRegion_DrawTiled(&e, 0, 0, 0, 0, 0.001f, 0.001f, true, true, 0xFFFFFF, 1.0))
         << "a tile under 1/16 pixel";
     EXPECT_TRUE(Draws().empty());
+}
+
+// A 256 x 256 page image whose texels are opaque in rows 0-23 and 200-255
+// (from column 64 on) and transparent between.
+int32_t BandedPage() {
+    std::vector<uint8_t> rgba(256 * 256 * 4, 0);
+    for (int32_t y = 0; y < 256; ++y) {
+        for (int32_t x = 0; x < 256; ++x) {
+            if (y < 24 || (y >= 200 && x >= 64)) rgba[(y * 256 + x) * 4 + 3] = 0xFF;
+        }
+    }
+    const std::vector<uint8_t> page = RawPage(256, 256, 0, rgba);
+    return Texture_CreateFromImageData(page.data(), static_cast<uint32_t>(page.size()));
+}
+
+double QuadArea(const std::vector<Vertex24>& v) {
+    double area = 0;
+    for (size_t q = 0; q + 5 < v.size(); q += 6) area += double(v[q + 1].x - v[q].x) * (v[q + 2].y - v[q].y);
+    return area;
+}
+
+TEST_F(TextureRegionDrawTest, TiledImagesCoverOnlyTheirBandsThatAreNotTransparentWhenThoseDrawNothing) {
+    View_SetProjection(0, 0, 640, 480, 0);
+    CTextureRegion e = Entry(BandedPage(), 0, 0, 256, 256, 0, 0, 256, 256, 256, 256);
+    device.ClearCalls();
+    ASSERT_TRUE(TextureRegion_DrawTiled(&e, 0, 0, 10, 20, 2, 1, true, false, 0xFFFFFF, 1.0));
+    const auto parted = AllVertices(Draws());
+    // Whole tiles: 640 / 512 + 2 columns of 512 x 256 pixels.
+    const double whole = 4.0 * 512 * 256;
+    ASSERT_FALSE(parted.empty());
+    EXPECT_LT(QuadArea(parted), whole * 0.6);
+    // Every part lies inside its tile with the texture coordinates of its place,
+    // and the opaque rows are all covered: 0-23 whole, 200-255 from column 64.
+    std::vector<bool> rowCovered(256, false);
+    for (size_t q = 0; q + 5 < parted.size(); q += 6) {
+        const Vertex24& a = parted[q];
+        const Vertex24& c = parted[q + 2];
+        const float tileLeft = 10 + 512 * std::floor((a.x - 10) / 512 + 1e-4f);
+        EXPECT_NEAR(a.u * 256, (a.x - tileLeft) / 2, 1e-3) << q;
+        EXPECT_NEAR(c.u * 256, (c.x - tileLeft) / 2, 1e-3) << q;
+        EXPECT_NEAR(a.v * 256, a.y - 20, 1e-3) << q;
+        EXPECT_NEAR(c.v * 256, c.y - 20, 1e-3) << q;
+        for (int32_t row = 0; row < 256; ++row) {
+            const bool columns = row < 24 ? a.u <= 0 && c.u >= 1 : a.u * 256 <= 64 && c.u >= 1;
+            if (a.v * 256 <= row && c.v * 256 >= row + 1 && columns) rowCovered[row] = true;
+        }
+    }
+    for (int32_t row = 0; row < 256; ++row) {
+        if (row < 24 || row >= 200) EXPECT_TRUE(rowCovered[row]) << "row " << row;
+    }
+    // Under states where a transparent texel changes the target, whole tiles.
+    RenderStateCache_SetState(kStateAlphaBlendEnable, 0);
+    device.ClearCalls();
+    ASSERT_TRUE(TextureRegion_DrawTiled(&e, 0, 0, 10, 20, 2, 1, true, false, 0xFFFFFF, 1.0));
+    EXPECT_DOUBLE_EQ(QuadArea(AllVertices(Draws())), whole);
+}
+
+TEST_F(TextureRegionDrawTest, UnturnedImagesCoverOnlyTheirBandsThatAreNotTransparent) {
+    View_SetProjection(0, 0, 640, 480, 0);
+    CTextureRegion e = Entry(BandedPage(), 0, 0, 256, 256, 0, 0, 256, 256, 256, 256);
+    const double whole = 256.0 * 256 * 4;
+    device.ClearCalls();
+    ASSERT_TRUE(TextureRegion_DrawExt(&e, 128, 128, 300, 200, 2, 2, 0, 0xFFFFFF, 1.0));
+    const auto scaled = AllVertices(Draws());
+    ASSERT_FALSE(scaled.empty());
+    EXPECT_LT(QuadArea(scaled), whole * 0.6);
+    for (size_t q = 0; q + 5 < scaled.size(); q += 6) {
+        EXPECT_NEAR(scaled[q].u * 256, (scaled[q].x - 44) / 2, 1e-3) << q;
+        EXPECT_NEAR(scaled[q].v * 256, (scaled[q].y + 56) / 2, 1e-3) << q;
+        EXPECT_NEAR(scaled[q + 2].v * 256, (scaled[q + 2].y + 56) / 2, 1e-3) << q;
+    }
+    device.ClearCalls();
+    ASSERT_TRUE(TextureRegion_Draw(&e, 7, 9));
+    const auto plain = AllVertices(Draws());
+    EXPECT_LT(QuadArea(plain), whole / 4 * 0.6);
+    EXPECT_FLOAT_EQ(plain.at(0).x, 7);
+    EXPECT_FLOAT_EQ(plain.at(0).y, 9);
+    // Turned, or at a scale that is no power of two: the whole image.
+    device.ClearCalls();
+    ASSERT_TRUE(TextureRegion_DrawExt(&e, 128, 128, 300, 200, 2, 2, 30, 0xFFFFFF, 1.0));
+    EXPECT_EQ(AllVertices(Draws()).size(), 6u);
+    device.ClearCalls();
+    ASSERT_TRUE(TextureRegion_DrawExt(&e, 128, 128, 300, 200, 1.5f, 1.5f, 0, 0xFFFFFF, 1.0));
+    EXPECT_EQ(AllVertices(Draws()).size(), 6u);
 }
 
 TEST_F(TextureRegionDrawTest, OverBudgetTilingIsReservedInPieces) {
