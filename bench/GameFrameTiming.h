@@ -179,7 +179,7 @@ public:
     void EndScene() override { m_inner->EndScene(); }
     bool Present() override { return m_inner->Present(); }
     void Clear(uint32_t flags, uint32_t colour, float depth, uint32_t stencil) override {
-        if ((flags & kClearTarget) != 0) Add(Key{m_inner->RenderTarget(), kNoDeviceTexture, 4}, double(m_viewport[2]) * m_viewport[3]);
+        if ((flags & kClearTarget) != 0) Add(Key{m_inner->RenderTarget(), kNoDeviceTexture, 4, {}}, double(m_viewport[2]) * m_viewport[3]);
         m_inner->Clear(flags, colour, depth, stencil);
     }
     void SetRenderState(DeviceRenderState state, uint32_t value) override {
@@ -248,7 +248,7 @@ public:
     }
     bool StretchRect(DeviceTextureHandle source, int32_t sx, int32_t sy, int32_t sw, int32_t sh,
                      DeviceTextureHandle destination, int32_t dx, int32_t dy, int32_t dw, int32_t dh) override {
-        Add(Key{destination, source, 5}, double(dw) * dh);
+        Add(Key{destination, source, 5, {}}, double(dw) * dh);
         return m_inner->StretchRect(source, sx, sy, sw, sh, destination, dx, dy, dw, dh);
     }
     bool ReadPixels(DeviceTextureHandle source, int32_t x, int32_t y, int32_t width, int32_t height,

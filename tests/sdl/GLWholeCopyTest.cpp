@@ -209,7 +209,9 @@ TEST_F(GLWholeCopyTest, FramesThatClearTheTargetWholeShowEachFrameInTurn) {
         On(sampled);
         device->DrawPrimitive(PrimitiveKind::TriangleList, kVertexFormatColourTexture, quad, 6);
         EXPECT_EQ(Read(sampled), Filled(colours[frame]));
-        if (frame > 0) EXPECT_EQ(Read(kNoDeviceTexture), WithBlock(Filled(colours[frame - 1]), 1, 1, 0xFF000000u));
+        if (frame > 0) {
+            EXPECT_EQ(Read(kNoDeviceTexture), WithBlock(Filled(colours[frame - 1]), 1, 1, 0xFF000000u));
+        }
         On(source);
         DrawBlock(1, 1, 0xFF000000u);
         OnBackBuffer();
