@@ -1,0 +1,187 @@
+// A level's boss brought down by the craft's own bombs and shots, on the
+// embedded container through the real frame loop: the view is carried to 2,000
+// pixels before the boss, and a pilot that reads the world each frame (and
+// writes nothing of it) holds the keys, which reach the game only through the
+// playback file. The pilot flies high over the boss, where its volleys and the
+// mines it throws up fall short, at the spot from which a bomb let go now lands
+// on the boss or one of its parts, and keeps out of the way of what would reach
+// it within the next frames. The boss's life goes down mostly in frames where a
+// bomb or shot of the craft was spent on it or on a part, the wreck leaves the
+// view and the level fades into its story room.
+#include "PilotedLevelRun.h"
+
+namespace {
+
+using namespace piloted_run;
+
+struct BossCase {
+    const char* name;
+    int32_t level;
+    int32_t boss;
+    std::vector<int32_t> parts;       // the boss's parts, whose damage it takes over
+    float placedX;                    // the boss's placed x
+    double life;                      // its life when it wakes
+    float row;                        // the height the bomber keeps, from the view's top
+    std::vector<int32_t> roomsAfter;  // the rooms the level ends into, in order
+    int32_t frames;                   // the longest the run may take
+};
+
+const BossCase* s_case = nullptr;
+int32_t s_endedAt = -1;  // run frame at which the last of those rooms was entered
+
+constexpr int32_t kLookAhead = 40;  // frames the pilot looks ahead for harm
+constexpr float kScroll = 6;        // the view's pixels a step
+constexpr float kBombSpeed = 8;     // a bomb leaves at 8 pixels a step
+constexpr float kBombGravity = 0.15f;
+constexpr float kCaveMineGravity = 0.4f;  // a cave mine thrown up falls back with it
+constexpr float kTopRow = 110, kBottomRow = 630;
+
+// Where something that hurts may be within the look-ahead, widened by the craft's half size.
+struct Sweep {
+    float left, top, right, bottom;
+};
+
+std::vector<Sweep> Dangers(CLiveInstance* craft) {
+    std::vector<Sweep> dangers;
+    const Box own = BoxOf(craft);
+    const float halfW = (own.right - own.left) / 2.0f + 20, halfH = (own.bottom - own.top) / 2.0f + 30;
+    for (CLiveInstance* i = Run_Room->active.first; i != nullptr; i = i->chain_next) {
+        if (!Live(i) || i->object_index == fwl::object::PowerUps) continue;
+        if (!DescendsFrom(i->object_index, fwl::object::Enemigo)) continue;
+        const Box box = BoxOf(i);
+        if (box.right < box.left) continue;
+        // A cave mine's way up ends where its speed does.
+        const bool caveMine = i->object_index == fwl::object::Mina1 && s_watch.level == fwl::room::caverns;
+        const float gravity = caveMine ? kCaveMineGravity : 0.0f;
+        float dyMin = 0, dyMax = 0;
+        for (int32_t t = 1; t <= kLookAhead; ++t) {
+            const float dy = i->vspeed * t + 0.5f * gravity * t * t;
+            dyMin = std::min(dyMin, dy);
+            if (!caveMine) dyMax = std::max(dyMax, dy);
+        }
+        const float dx = (i->hspeed - kScroll) * kLookAhead;
+        dangers.push_back(Sweep{std::min<float>(box.left, box.left + dx) - halfW, box.top + dyMin - halfH,
+                                std::max<float>(box.right, box.right + dx) + halfW, box.bottom + dyMax + halfH});
+    }
+    return dangers;
+}
+
+bool Blocked(const std::vector<Sweep>& dangers, float x, float y) {
+    return std::any_of(dangers.begin(), dangers.end(),
+                       [&](const Sweep& d) { return d.left <= x && x <= d.right && d.top <= y && y <= d.bottom; });
+}
+
+// The box of the boss and those of its parts near the view.
+Box BossBox(CLiveInstance* boss, float vx) {
+    Box all = BoxOf(boss);
+    for (CLiveInstance* i = Run_Room->active.first; i != nullptr; i = i->chain_next) {
+        const auto& parts = s_case->parts;
+        if (!Live(i) || std::find(parts.begin(), parts.end(), i->object_index) == parts.end()) continue;
+        const Box b = BoxOf(i);
+        if (b.right < b.left || b.right < vx - 300 || b.left > vx + kViewWidth + 300) continue;
+        all.left = std::min(all.left, b.left);
+        all.right = std::max(all.right, b.right);
+        all.top = std::min(all.top, b.top);
+    }
+    return all;
+}
+
+// The bomber: fire and bombs held; over the boss at its row, where a bomb let
+// go now falls on the middle of the boss and its parts; of the rows between
+// the view's top and bottom it takes the nearest to that row which nothing
+// sweeps over, nor the way there; it moves sideways only where nothing will be.
+std::vector<int32_t> BomberPilot() {
+    std::vector<int32_t> keys;
+    if (Run_Room == nullptr || Room_CurrentIndex() != s_watch.level) return keys;
+    keys.push_back(kFireKey);
+    keys.push_back(kBombKey);
+    CLiveInstance* craft = ActiveOf(fwl::object::VoreVevazo);
+    if (craft == nullptr) return keys;
+    CLiveInstance* boss = ActiveOf(s_watch.bossObject);
+    const float vx = Run_Room->views[0].xview, vy = Run_Room->views[0].yview;
+    const float aimY = vy + s_case->row;
+    float aimX = vx + 200;
+    if (boss != nullptr && boss->x < vx + kViewWidth + 200) {
+        const Box all = BossBox(boss, vx);
+        const float fall = std::max(1.0f, static_cast<float>(all.top) - aimY);
+        const float t = std::sqrt(2 * fall / kBombGravity);
+        aimX = (all.left + all.right) / 2.0f + (static_cast<float>(boss->hspeed) - kScroll) * t - (kBombSpeed - kScroll) * t;
+        aimX = std::max(vx + 80, std::min(vx + 950, aimX));
+    }
+    const std::vector<Sweep> dangers = Dangers(craft);
+    float best = craft->y, bestCost = 1e30f;
+    for (float row = vy + kTopRow; row <= vy + kBottomRow; row += 10) {
+        float cost = std::abs(row - aimY) + 0.3f * std::abs(row - craft->y);
+        if (Blocked(dangers, craft->x, row)) cost += 1e6f;
+        const float step = row > craft->y ? 10.0f : -10.0f;
+        for (float y = craft->y; (step > 0 ? y < row : y > row); y += step) {
+            if (Blocked(dangers, craft->x, y)) cost += 1e3f;
+        }
+        if (cost < bestCost) {
+            bestCost = cost;
+            best = row;
+        }
+    }
+    if (craft->y < best - 6) keys.push_back(kDown);
+    else if (craft->y > best + 6) keys.push_back(kUp);
+    if (craft->x > aimX + 20 && !Blocked(dangers, craft->x - 40, best)) keys.push_back(kLeft);
+    else if (craft->x < aimX - 20 && !Blocked(dangers, craft->x + 40, best)) keys.push_back(kRight);
+    return keys;
+}
+
+// The watched frame; the run stops a few frames after the last room the level ends into.
+int32_t BossDownFrame() {
+    const int32_t speed = WatchedFrame();
+    if (s_endedAt < 0 && Run_Room != nullptr && Room_CurrentIndex() == s_case->roomsAfter.back()) {
+        s_endedAt = s_frame;
+        TestControls controls = TestControls_Get();
+        controls.frameLimit = s_frame + 5;
+        TestControls_Set(controls);
+    }
+    return speed;
+}
+
+class BossDownRun : public PilotedLevelRun, public ::testing::WithParamInterface<BossCase> {};
+
+TEST_P(BossDownRun, TheCraftsBombsAndShotsBringTheBossDownAndTheLevelEndsIntoTheNextRoom) {
+    const BossCase& c = GetParam();
+    Start(c.level, c.boss, c.frames, c.placedX - 2000);
+    Runner_SetFrameRoutine(&BossDownFrame);
+    s_case = &c;
+    s_endedAt = -1;
+    s_watch.bossParts = c.parts;
+    Fly(&BomberPilot);
+    const RunResult result = RunFrom(c.level, 0, PlaybackScript());
+    if (SkippedForMissingBuiltins()) GTEST_SKIP() << "built-ins the game calls are not registered";
+    EXPECT_EQ(result.status, 0) << Describe(result);
+    EXPECT_EQ(errors.Text(), "") << Describe(result);
+    size_t woken = 0;
+    while (woken < s_watch.bossLife.size() && s_watch.bossLife[woken] == -1e9) ++woken;
+    ASSERT_LT(woken, 300u) << "the boss wakes as the view nears it";
+    EXPECT_EQ(s_watch.bossLife[woken], c.life) << "the boss is woken with its full life";
+    double least = c.life;
+    for (double life : s_watch.bossLife) {
+        if (life != -1e9) least = std::min(least, life);
+    }
+    EXPECT_LE(least, -10000) << "the boss dies (its death marks its life); least life " << least;
+    EXPECT_GE(s_watch.bossLifeByWeapons, c.life * 0.9)
+        << "brought down by the craft's bombs and shots, in " << s_watch.bossWeaponHits << " frames";
+    EXPECT_GT(s_watch.bossGoneAt, static_cast<int32_t>(woken)) << "the wreck leaves the view";
+    // The craft lives through the fight.
+    const auto alive = std::find_if(s_watch.craftLife.begin(), s_watch.craftLife.end(), [](double life) { return life <= -90 && life != -1e9; });
+    EXPECT_GT(std::distance(s_watch.craftLife.begin(), alive), s_watch.bossGoneAt) << "the craft dies before the boss";
+    std::vector<int32_t> rooms = {c.level};
+    rooms.insert(rooms.end(), c.roomsAfter.begin(), c.roomsAfter.end());
+    EXPECT_EQ(From(result.rooms, c.level), rooms) << Describe(result);
+    EXPECT_GT(s_endedAt, 0) << "the level ends within " << c.frames << " frames; boss life at the end "
+                            << s_watch.bossLife.back() << ", craft life " << s_watch.craftLife.back();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, BossDownRun,
+    ::testing::Values(BossCase{"caverns", fwl::room::caverns, fwl::object::Molestenaut,
+                               {fwl::object::Carga, fwl::object::Vagon, fwl::object::Cola}, 63456, 1300, 200,
+                               {fwl::room::intermedio5}, 4500}),
+    [](const ::testing::TestParamInfo<BossCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
