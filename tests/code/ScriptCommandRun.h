@@ -17,10 +17,9 @@ struct ScriptCommandResult {
     std::string output;
 };
 
-inline ScriptCommandResult RunScriptCommand(ScriptMode mode, const std::string& path, const std::string& arguments = "") {
+// A shell command line's exit status and standard output.
+inline ScriptCommandResult RunShellCommand(const std::string& command) {
     ScriptCommandResult result;
-    const std::string command = std::string(TRV2_SCRIPT_PATH) + (mode == ScriptMode::kTree ? " --tree " : " ") + "'" +
-                                path + "' " + arguments + " 2>/dev/null";
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return result;
     char buffer[4096];
@@ -29,4 +28,9 @@ inline ScriptCommandResult RunScriptCommand(ScriptMode mode, const std::string& 
     const int status = pclose(pipe);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
+}
+
+inline ScriptCommandResult RunScriptCommand(ScriptMode mode, const std::string& path, const std::string& arguments = "") {
+    return RunShellCommand(std::string(TRV2_SCRIPT_PATH) + (mode == ScriptMode::kTree ? " --tree " : " ") + "'" + path +
+                           "' " + arguments + " 2>/dev/null");
 }

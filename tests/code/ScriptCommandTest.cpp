@@ -2,6 +2,7 @@
 // the listing, compile and run errors with their exit statuses, and the
 // asynchronous results of HTTP and network peers on this machine reaching the
 // script through its event loop.
+#include "code/ScriptCommandRun.h"
 #include "net/LoopbackHttpServer.h"
 #include "support/TempFolder.h"
 
@@ -16,23 +17,10 @@
 
 namespace {
 
-struct CommandResult {
-    int status = -1;
-    std::string output;  // standard output and standard error
-};
-
-CommandResult RunCommand(const std::string& arguments) {
-    CommandResult result;
-    // A command that waits for events is bounded: it would be killed with 124.
-    const std::string command = "timeout 60 " + std::string(TRV2_SCRIPT_PATH) + " " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return result;
-    char buffer[512];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
-    const int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+// Standard output and standard error together. A command that waits for
+// events is bounded: it would be killed with 124.
+ScriptCommandResult RunCommand(const std::string& arguments) {
+    return RunShellCommand("timeout 60 " + std::string(TRV2_SCRIPT_PATH) + " " + arguments + " 2>&1");
 }
 
 std::vector<uint8_t> Text(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
@@ -46,7 +34,7 @@ TEST_F(ScriptCommandTest, PrintsWhatTheScriptPrintsThenItsResult) {
     const std::string path = folder.Write("greet.txt", Text("show_debug_message(\"hi \" + argument1);\n"
                                                              "return argument0 * 2;"));
     for (const char* mode : {"", "--tree "}) {
-        const CommandResult run = RunCommand(std::string(mode) + path + " 21 you");
+        const ScriptCommandResult run = RunCommand(std::string(mode) + path + " 21 you");
         EXPECT_EQ(run.status, 0) << mode << run.output;
         EXPECT_EQ(run.output, "hi you\n42\n") << mode;
     }
@@ -55,7 +43,7 @@ TEST_F(ScriptCommandTest, PrintsWhatTheScriptPrintsThenItsResult) {
 TEST_F(ScriptCommandTest, TheScriptIsNamedAfterItsFileAndCallsItself) {
     const std::string path = folder.Write("fact.txt", Text("if (argument0 <= 1) return 1;\n"
                                                             "return argument0 * fact(argument0 - 1);"));
-    const CommandResult run = RunCommand(path + " 10");
+    const ScriptCommandResult run = RunCommand(path + " 10");
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output, "3628800\n");
 }
@@ -63,7 +51,7 @@ TEST_F(ScriptCommandTest, TheScriptIsNamedAfterItsFileAndCallsItself) {
 TEST_F(ScriptCommandTest, TimePrintsTheSecondsAfterTheResult) {
     const std::string path = folder.Write("sum.txt", Text("var s, i; s = 0; for (i = 0; i < 1000; i += 1) s += i; return s;"));
     for (const char* mode : {"--time ", "--time --tree "}) {
-        const CommandResult run = RunCommand(std::string(mode) + path);
+        const ScriptCommandResult run = RunCommand(std::string(mode) + path);
         EXPECT_EQ(run.status, 0) << mode << run.output;
         const std::string prefix = "499500\ntime=";
         ASSERT_EQ(run.output.compare(0, prefix.size(), prefix), 0) << mode << run.output;
@@ -76,14 +64,14 @@ TEST_F(ScriptCommandTest, TimePrintsTheSecondsAfterTheResult) {
 
 TEST_F(ScriptCommandTest, NoReturnPrintsNoResult) {
     const std::string path = folder.Write("quiet.txt", Text("a = 1;"));
-    const CommandResult run = RunCommand(path);
+    const ScriptCommandResult run = RunCommand(path);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.output, "");
 }
 
 TEST_F(ScriptCommandTest, ListsTheBytecode) {
     const std::string path = folder.Write("five.txt", Text("return 5;"));
-    const CommandResult run = RunCommand("--list " + path);
+    const ScriptCommandResult run = RunCommand("--list " + path);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.output,
               "00000000 : 05000fc0                 push.e    5\n"
@@ -93,7 +81,7 @@ TEST_F(ScriptCommandTest, ListsTheBytecode) {
 
 TEST_F(ScriptCommandTest, CompileErrorsNameTheFileAndLineAndFail) {
     const std::string path = folder.Write("broken.txt", Text("a = 1;\nb = ;\n"));
-    const CommandResult run = RunCommand(path);
+    const ScriptCommandResult run = RunCommand(path);
     EXPECT_NE(run.status, 0);
     EXPECT_NE(run.output.find(path), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("line 2"), std::string::npos) << run.output;
@@ -103,7 +91,7 @@ TEST_F(ScriptCommandTest, CompileErrorsNameTheFileAndLineAndFail) {
 TEST_F(ScriptCommandTest, RunErrorsFail) {
     const std::string path = folder.Write("div.txt", Text("a = 0; return 1 / a;"));
     for (const char* mode : {"", "--tree "}) {
-        const CommandResult run = RunCommand(std::string(mode) + path);
+        const ScriptCommandResult run = RunCommand(std::string(mode) + path);
         EXPECT_NE(run.status, 0) << mode;
         const bool named = run.output.find("DoDiv :: Divide by zero") != std::string::npos ||
                            run.output.find("Division by 0.") != std::string::npos;
@@ -130,7 +118,7 @@ s += string(date_get_year(d)) + "-" + string(date_get_day(d)) + " " + string(ds_
 return s + network_resolve("localhost") + " " + string(http_get("ftp://example"));
 )"));
     for (const char* mode : {"", "--tree "}) {
-        const CommandResult run = RunCommand(std::string(mode) + path);
+        const ScriptCommandResult run = RunCommand(std::string(mode) + path);
         EXPECT_EQ(run.status, 0) << mode << run.output;
         EXPECT_EQ(run.output, "AB 3 0 2020-2 2 127.0.0.1 -1\n") << mode;
     }
@@ -157,7 +145,7 @@ TEST_F(ScriptCommandTest, HttpResultsRunTheScriptAgainUntilNoRequestIsPending) {
         LoopbackHttpServer server;
         server.On("/hello", LoopbackHttpServer::Response("200 OK", "", "hello there"));
         server.On("/form", LoopbackHttpServer::Response("201 Created", "", "posted"));
-        const CommandResult run = RunCommand(std::string(mode) + path + " " + server.Url(""));
+        const ScriptCommandResult run = RunCommand(std::string(mode) + path + " " + server.Url(""));
         EXPECT_EQ(run.status, 0) << mode << run.output;
         EXPECT_EQ(run.output, "get 0 in event 0\nstarted\n0 200 hello there\n1 201 posted\n") << mode;
         const std::vector<LoopbackHttpServer::Request> requests = server.Requests();
@@ -173,7 +161,7 @@ TEST_F(ScriptCommandTest, ARunTimeErrorInAnEventExitsWithStatusOne) {
                                                            "if (ds_map_find_value(async_load, \"status\") == 0) return missing + 1;"));
     LoopbackHttpServer server;
     server.On("/x", LoopbackHttpServer::Response("200 OK", "", "x"));
-    const CommandResult run = RunCommand(path + " " + server.Url(""));
+    const ScriptCommandResult run = RunCommand(path + " " + server.Url(""));
     EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_NE(run.output.find("missing"), std::string::npos) << run.output;
 }
@@ -266,7 +254,7 @@ TEST_F(ScriptCommandTest, SocketDataRunsTheScriptAgainUntilTheSocketIsDestroyed)
     const std::string path = folder.Write("ping.txt", Text(kSocketProgram));
     for (const char* mode : {"", "--tree "}) {
         EchoPeer peer;
-        const CommandResult run = RunCommand(std::string(mode) + path + " " + std::to_string(peer.Port()));
+        const ScriptCommandResult run = RunCommand(std::string(mode) + path + " " + std::to_string(peer.Port()));
         EXPECT_EQ(run.status, 0) << mode << run.output;
         EXPECT_EQ(run.output, "connect 0\nsent 4\ndata 10 pong:ping from 127.0.0.1\n") << mode;
         EXPECT_EQ(peer.Received(), "ping") << mode;

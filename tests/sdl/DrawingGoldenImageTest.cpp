@@ -3,6 +3,7 @@
 #include "SdlTestSupport.h"
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "core/MemoryManager.h"
@@ -39,27 +40,20 @@ protected:
     std::vector<uint32_t> Picture() {
         GraphicsFlush();
         int32_t width = kSide, height = kSide;
-        uint8_t* block = Screen_ReadPixels(kSide, kSide, 0, 0, &width, &height);
-        std::vector<uint32_t> out(kSide * kSide, 0);
-        if (block == nullptr) {
-            ADD_FAILURE() << "nothing was read back";
-            return out;
-        }
-        for (size_t i = 0; i < out.size(); ++i) {
-            const uint8_t* p = block + i * 4;
-            out[i] = p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-        }
-        MemoryManager_FreeBlock(block);
-        return out;
+        return Words(Screen_ReadPixels(kSide, kSide, 0, 0, &width, &height), "the screen");
     }
 
     // A surface's pixels as 0xAARRGGBB.
     std::vector<uint32_t> SurfacePicture(int32_t surface) {
         GraphicsFlush();
+        return Words(SurfaceMap_ReadPixels(surface, kSide, kSide), "surface " + std::to_string(surface));
+    }
+
+    // A block of read-back bytes (freed here) as 0xAARRGGBB words.
+    static std::vector<uint32_t> Words(uint8_t* block, const std::string& what) {
         std::vector<uint32_t> out(kSide * kSide, 0);
-        uint8_t* block = SurfaceMap_ReadPixels(surface, kSide, kSide);
         if (block == nullptr) {
-            ADD_FAILURE() << "surface " << surface << " was not read back";
+            ADD_FAILURE() << what << " was not read back";
             return out;
         }
         for (size_t i = 0; i < out.size(); ++i) {

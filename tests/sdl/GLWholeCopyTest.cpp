@@ -175,7 +175,7 @@ TEST_F(GLWholeCopyTest, WhateverFollowsTheCopyBothShowWhatAnImmediateCopyWouldGi
         ASSERT_TRUE(CopySourceIntoBackBuffer());
         c.act(*this);
         EXPECT_EQ(Read(kNoDeviceTexture), c.backBuffer);
-        if (!c.source.empty()) EXPECT_EQ(Read(source), c.source);
+        if (!c.source.empty()) { EXPECT_EQ(Read(source), c.source); }
     }
 }
 
