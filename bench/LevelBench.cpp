@@ -1,5 +1,5 @@
 // The levels' frame time as trv2 runs them, headless on llvmpipe at 1080 x 720
-// in high quality with a two-player game: each level's room is entered from
+// in high quality (and in the fast quality, at half that) with a two-player game: each level's room is entered from
 // the start screen through the runner's main routine, its view carried to the
 // level's start, middle or boss, and flown by a scripted pilot whose keys
 // reach the game through input playback (fire held, bombs before the boss,
@@ -54,6 +54,7 @@ const char* const kPlaces[] = {"start", "middle", "boss"};
 struct Run {
     const Level* level = nullptr;
     float carryTo = 0;
+    bool highQuality = true;
     int32_t frame = 0;
     int32_t levelFrames = 0;
     int32_t bossFrames = 0;
@@ -105,10 +106,14 @@ int32_t TimedLevelFrame() {
     }
     if (inLevel) ++s_run.levelFrames;
     if (s_run.frame == 1) {
-        // The start screen has set the globals: a two-player game in high quality.
+        // The start screen has set the globals: a two-player game in the quality asked.
         fwl::Global(fwl::global::jugadores) = 2;
-        fwl::Global(fwl::global::hq) = 1;
-        AppSurface_SetSize(1080, 720);
+        fwl::Global(fwl::global::hq) = s_run.highQuality ? 1 : 0;
+        if (s_run.highQuality) {
+            AppSurface_SetSize(1080, 720);
+        } else {
+            AppSurface_SetSize(540, 360);
+        }
         New_Room = s_run.level->room;
         Fill_Install();
         NoteRegions();
@@ -129,7 +134,8 @@ PlaybackScript Pilot(int32_t frames, bool bombs) {
 void BM_GameLevelFrame(benchmark::State& state) {
     const Level& level = kLevels[state.range(0)];
     const auto place = static_cast<int32_t>(state.range(1));
-    const std::string label = std::string(level.name) + " " + kPlaces[place];
+    const bool highQuality = state.range(2) != 0;
+    const std::string label = std::string(level.name) + " " + kPlaces[place] + (highQuality ? "" : " fast");
     state.SetLabel(label);
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("ALSOFT_DRIVERS", "null", 0);
@@ -152,6 +158,7 @@ void BM_GameLevelFrame(benchmark::State& state) {
     s_run = Run{};
     s_run.level = &level;
     s_run.carryTo = CarryTo(level, place);
+    s_run.highQuality = highQuality;
     const char* argv[] = {"trv2", "-playback", "input.rec"};
     StandInForLackingBuiltins();
     const int status = Runner_Main(3, argv, &FillCompiledGameInfo);
@@ -172,7 +179,7 @@ void BM_GameLevelFrame(benchmark::State& state) {
     s_run.times.Report(state);
 }
 BENCHMARK(BM_GameLevelFrame)
-    ->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1, 2}})
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1, 2}, {1, 0}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(kTimedFrames);
