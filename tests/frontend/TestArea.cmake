@@ -12,3 +12,7 @@ target_compile_definitions(${area_target} PRIVATE TRV2_FRONT_END_GOLDEN_DIR="${C
 if(TRV2_SANITIZE)
   set(area_environment "ASAN_OPTIONS=detect_leaks=0")
 endif()
+# The offscreen video driver keeps a window's surface at the size it was first
+# made, so the test that reads the window's own pixels at two window sizes needs
+# a process of its own: it runs alone, not in the shuffled single-process run.
+set(area_all_in_one_filter "-WindowPicture.*")
