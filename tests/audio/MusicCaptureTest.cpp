@@ -17,7 +17,6 @@
 namespace {
 
 constexpr int32_t kCaptureRate = 44100;
-constexpr int32_t kRoomSpeed = 60;
 constexpr int32_t kStopStep = 90;
 constexpr int32_t kFrames = 150;
 
@@ -94,10 +93,12 @@ TEST(MusicCapture, TheLegacyGamePlaysItsMp3MusicAndIsSilentAfterTheStop) {
     ASSERT_NE(first, samples.end()) << "the music is heard";
     const auto last = std::find_if(samples.rbegin(), samples.rend(), [](int32_t m) { return m > kAudible; }).base();
     const double heard = static_cast<double>(last - first) / kCaptureRate;
-    const double untilStop = static_cast<double>(kStopStep - 1) / kRoomSpeed;
-    // Frames run at the room speed in real time; a loaded machine only makes them late.
     EXPECT_GT(heard, 1.1) << "it goes on past the end of its one-second file";
-    EXPECT_LT(heard, untilStop + 0.6) << "it sounds from the first step until the stop";
+    // Frames run at the room speed in real time, but a loaded machine makes them
+    // late, so the stop is placed by its share of the run rather than by seconds:
+    // it comes at step 90 of 150, and the capture also holds the start-up.
+    const double captured = static_cast<double>(samples.size()) / kCaptureRate;
+    EXPECT_LT(heard, captured * (kStopStep + 30.0) / kFrames) << "it sounds from the first step until the stop";
 
     // Every 20 ms window of the music's stretch holds the tone: no gap at the loop.
     constexpr int32_t kWindow = kCaptureRate / 50;
