@@ -5,13 +5,12 @@
 #include <cstring>
 
 #include <algorithm>
-#include <chrono>
 #include <memory>
-#include <thread>
 
 #include "core/Utf8Text.h"
 #include "platform/DialogHost.h"
 #include "platform/FileChooser.h"
+#include "platform/ModalPanelLoop.h"
 #include "platform/PlatformWindow.h"
 #include "platform/WindowMessages.h"
 #include "core/HookCensus.h"
@@ -28,8 +27,6 @@ constexpr uint32_t kButtonGround = 0xFF505068;
 constexpr int32_t kMargin = 8;
 constexpr int32_t kButtonWidth = 64;
 constexpr int32_t kPanelMinWidth = 240;
-// The modal loop draws at most this often; between frames it sleeps.
-constexpr auto kModalFrameInterval = std::chrono::milliseconds(15);
 
 const DialogPanelCanvas* g_Canvas = nullptr;
 HOOK_CENSUS_TABLE(g_Canvas, "platform.DialogPanelCanvas", canvas);
@@ -236,23 +233,8 @@ void DrawModalPanel() {
 void DialogPanel_RunModal(DialogPanel& panel) {
     DialogPanel* const outer = g_Panels.modal;
     g_Panels.modal = &panel;
-    bool quit = false;
-    while (panel.IsOpen()) {
-        if (Window_PumpMessages()) {
-            quit = true;
-            panel.Cancel();
-            break;
-        }
-        if (!panel.IsOpen()) break;
-        if (g_Canvas == nullptr) {
-            panel.Cancel();
-            break;
-        }
-        g_Canvas->modalFrame(&DrawModalPanel);
-        std::this_thread::sleep_for(kModalFrameInterval);
-    }
+    ModalPanel_RunLoop(panel, &DrawModalPanel);
     g_Panels.modal = outer;
-    if (quit) Window_PostQuit();
 }
 
 void DialogPanel_OpenModeless(DialogPanelKind kind, const char* caption, const char* prompt,

@@ -4,12 +4,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 
 #include "core/FullPath.h"
 #include "platform/DialogHost.h"
 #include "platform/DialogPanel.h"
+#include "platform/ModalPanelLoop.h"
 #include "platform/PlatformWindow.h"
 #include "platform/VirtualKeys.h"
 #include "platform/WindowMessages.h"
@@ -33,7 +32,6 @@ constexpr int32_t kMostRows = 14;
 constexpr int32_t kFewestRows = 3;
 // Longest name typed, in bytes (the longest path a file system takes).
 constexpr size_t kNameMaxBytes = 4096;
-constexpr auto kModalFrameInterval = std::chrono::milliseconds(15);
 
 FileChooser* g_Active = nullptr;
 int32_t g_MouseX = 0, g_MouseY = 0;
@@ -405,24 +403,8 @@ void DrawActive() {
 void FileChooser_RunModal(FileChooser& chooser) {
     FileChooser* const outer = g_Active;
     g_Active = &chooser;
-    bool quit = false;
-    while (chooser.IsOpen()) {
-        if (Window_PumpMessages()) {
-            quit = true;
-            chooser.Cancel();
-            break;
-        }
-        if (!chooser.IsOpen()) break;
-        const DialogPanelCanvas* canvas = DialogPanel_Canvas();
-        if (canvas == nullptr) {
-            chooser.Cancel();
-            break;
-        }
-        canvas->modalFrame(&DrawActive);
-        std::this_thread::sleep_for(kModalFrameInterval);
-    }
+    ModalPanel_RunLoop(chooser, &DrawActive);
     g_Active = outer;
-    if (quit) Window_PostQuit();
 }
 
 FileChooser* FileChooser_Active() { return g_Active; }
