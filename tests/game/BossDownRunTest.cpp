@@ -421,6 +421,14 @@ TEST_P(BossDownRun, TheCraftsBombsAndShotsBringTheBossDownAndTheLevelEndsIntoThe
     // The craft lives through the fight.
     const auto alive = std::find_if(s_watch.craftLife.begin(), s_watch.craftLife.end(), [](double life) { return life <= -90 && life != -1e9; });
     EXPECT_GT(std::distance(s_watch.craftLife.begin(), alive), s_watch.bossGoneAt) << "the craft dies before the boss";
+    // And on until the wreck has gone: past the last frame the boss was there (the boss is there in the
+    // level's first frame, before the level's control object puts it to sleep, so the frame it is first
+    // missed says little).
+    const auto lastThere = std::find_if(s_watch.bossLife.rbegin(), s_watch.bossLife.rend(),
+                                        [](double life) { return life != -1e9; });
+    const auto bossLast = std::distance(lastThere, s_watch.bossLife.rend()) - 1;
+    EXPECT_GT(std::distance(s_watch.craftLife.begin(), alive), bossLast) << "the craft dies before the wreck has gone";
+    EXPECT_LE(s_watch.bossLife[bossLast], -10000) << "the boss leaves dead, as a wreck";
     if (c.players == 2) {
         const auto died = std::find_if(s_watch.bossLife.begin(), s_watch.bossLife.end(),
                                        [](double life) { return life <= -10000 && life > -5e8; });
