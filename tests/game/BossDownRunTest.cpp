@@ -379,10 +379,19 @@ void FlyOver(CLiveInstance* craft, float row, float top, float bottom, const Cra
         aimX = 200;  // the wreck drifts back under it
     }
     const std::vector<Volley> volleys = VolleysAhead(guns);
-    const std::vector<Harm> harms = Harms(vx);
     const Box ownRoom = BoxOf(craft);
     const Box own{ownRoom.left - static_cast<int32_t>(vx), ownRoom.top - static_cast<int32_t>(vy),
                   ownRoom.right - static_cast<int32_t>(vx), ownRoom.bottom - static_cast<int32_t>(vy)};
+    // Only what can come within the craft's reach in the plan's frames.
+    std::vector<Harm> harms;
+    const float reach = kCraftTopSpeed * kPlanSteps * (1 + kParallax) + kClearance;
+    for (const Harm& h : Harms(vx)) {
+        const float t = kPlanSteps;
+        const float mx = h.hspeed * t + 0.5f * h.accel * t * t, my = h.vspeed * t + 0.5f * h.gravity * t * (t + 1);
+        const Box swept{static_cast<int32_t>(std::min(0.0f, mx)) + h.box.left, static_cast<int32_t>(std::min(0.0f, my)) + h.box.top,
+                        static_cast<int32_t>(std::max(0.0f, mx)) + h.box.right, static_cast<int32_t>(std::max(0.0f, my)) + h.box.bottom};
+        if (Meet(swept, own, static_cast<int32_t>(reach))) harms.push_back(h);
+    }
     const Craft now{craft->x - vx, craft->y - vy, static_cast<float>(craft->hspeed), static_cast<float>(craft->vspeed),
                     top, bottom};
     const int32_t at = std::max(4, std::min(kPlanSteps, release));
@@ -430,13 +439,39 @@ std::vector<int32_t> WalkerPairPilot() {
     return keys;
 }
 
+// Player 1's bombs spent on the boss: out and meeting it in one frame, gone the next.
+constexpr int32_t kBombPool = 6;      // a craft's pooled bombs
+constexpr double kBombDamage = 50;    // life a bomb takes from what it hits
+std::map<int32_t, Box> s_firstBombsBefore;
+int32_t s_firstBombsOnBoss = 0;
+
+void NoteFirstCraftBombs() {
+    CLiveInstance* craft = ActiveOf(fwl::object::VoreVevazo);
+    if (craft == nullptr) return;
+    const auto pool = fwl::SlotOf(craft->id, fwl::slot::bombas);
+    if (!pool.IsArray()) return;
+    std::map<int32_t, Box> out;
+    for (int32_t n = 0; n < kBombPool; ++n) {
+        const int32_t id = static_cast<int32_t>(pool.At(n).Real());
+        for (CLiveInstance* i = Run_Room->active.first; i != nullptr; i = i->chain_next) {
+            if (i->id == id && Live(i) && i->x > -9000 && i->y < 790) out[id] = BoxOf(i);
+        }
+    }
+    CLiveInstance* boss = ActiveOf(s_watch.bossObject);
+    for (const auto& [id, box] : s_firstBombsBefore) {
+        if (out.count(id) == 0 && boss != nullptr && Meet(box, BoxOf(boss), 24)) ++s_firstBombsOnBoss;
+    }
+    s_firstBombsBefore = out;
+}
+
 // The watched frame; the run stops a few frames after the last room the level ends into.
 int32_t BossDownFrame() {
     const int32_t speed = WatchedFrame();
     // A game of two, as the title menu's second entry starts it, before the level is entered.
     if (s_frame == 1 && s_case->players == 2) fwl::Global(fwl::global::jugadores) = 2;
-    if (Run_Room != nullptr && Room_CurrentIndex() == s_watch.level && ActiveOf(fwl::object::DeduRodi) != nullptr) {
-        ++s_secondCraftFrames;
+    if (Run_Room != nullptr && Room_CurrentIndex() == s_watch.level) {
+        if (ActiveOf(fwl::object::DeduRodi) != nullptr) ++s_secondCraftFrames;
+        NoteFirstCraftBombs();
     }
     if (s_endedAt < 0 && Run_Room != nullptr && Room_CurrentIndex() == s_case->roomsAfter.back()) {
         s_endedAt = s_frame;
@@ -456,6 +491,8 @@ TEST_P(BossDownRun, TheCraftsBombsAndShotsBringTheBossDownAndTheLevelEndsIntoThe
     s_case = &c;
     s_endedAt = -1;
     s_secondCraftFrames = 0;
+    s_firstBombsBefore.clear();
+    s_firstBombsOnBoss = 0;
     s_watch.bossParts = c.parts;
     Fly(c.pilot);
     const RunResult result = RunFrom(c.level, 0, PlaybackScript());
@@ -482,6 +519,8 @@ TEST_P(BossDownRun, TheCraftsBombsAndShotsBringTheBossDownAndTheLevelEndsIntoThe
     EXPECT_EQ(From(result.rooms, c.level), rooms) << Describe(result);
     if (c.players == 2) {
         EXPECT_GT(s_secondCraftFrames, s_watch.levelFrames / 2) << "player 2's craft flies the level";
+        // Player 1's own bombs take a third of the boss's life or more.
+        EXPECT_GE(s_firstBombsOnBoss * kBombDamage, c.life / 3) << s_firstBombsOnBoss << " of player 1's bombs reached the boss";
     } else {
         EXPECT_LT(s_secondCraftFrames, 2) << "a game of one has no second craft";
     }
