@@ -5,18 +5,19 @@
 // playback file. The pilot flies high over the boss, where its volleys and the
 // mines it throws up fall short, at the spot from which a bomb let go now lands
 // on the boss or one of its parts, and keeps out of the way of what would reach
-// it within the next frames. At sea, where the submarine's guns aim at the
-// nearer craft and its life outlasts one craft's bombs over a pass through the
-// view, two crafts bomb its deck (a two-player game, as the title menu starts
-// it), each dodging what it sees coming and what the guns are about to fire.
-// The boss's life goes down mostly in frames where a bomb or shot of a craft
-// was spent on it or on a part, the wreck leaves the view and the level fades
-// into its story room.
-#include "PilotedLevelRun.h"
+// it within the next frames. Where a boss aims at the nearer craft and outlasts
+// one craft's bombs (the submarine at sea, the jungle's walker), it is fought in
+// a game of two, as the title menu starts it: both crafts are piloted (player 2
+// through its own keys), each dodging what it sees coming and what the boss's
+// guns are about to fire, and their bombs and shots count alike. The boss's
+// life goes down mostly in frames where a bomb or shot of a craft was spent on
+// it or on a part, the wreck leaves the view and the level fades into its story
+// room.
+#include "BossPilots.h"
 
 namespace {
 
-using namespace piloted_run;
+using namespace boss_down;
 
 struct BossCase {
     const char* name;
@@ -28,7 +29,7 @@ struct BossCase {
     float row;                        // the height the bomber keeps, from the view's top
     std::vector<int32_t> roomsAfter;  // the rooms the level ends into, in order
     int32_t frames;                   // the longest the run may take
-    std::vector<int32_t> (*pilot)();  // who flies it (none: the bomber)
+    PilotRoutine pilot;               // who flies the crafts
     int32_t players = 1;              // a game of one or two players
 };
 
@@ -37,9 +38,6 @@ int32_t s_endedAt = -1;           // run frame at which the last of those rooms 
 int32_t s_secondCraftFrames = 0;  // level frames with a player-2 craft
 
 constexpr int32_t kLookAhead = 40;  // frames the pilot looks ahead for harm
-constexpr float kScroll = 6;        // the view's pixels a step
-constexpr float kBombSpeed = 8;     // a bomb leaves at 8 pixels a step
-constexpr float kBombGravity = 0.15f;
 constexpr float kCaveMineGravity = 0.4f;  // a cave mine thrown up falls back with it
 constexpr float kTopRow = 110, kBottomRow = 630;
 
@@ -136,242 +134,30 @@ std::vector<int32_t> BomberPilot() {
     return keys;
 }
 
-// The sea's pilots, one per craft of a two-player game. The submarine drifts
-// back through the view on the surface, 1 pixel a step against it, while four
-// machine guns and two turrets on its deck fire at the nearer craft; left
-// behind, it dives and comes back on the surface ahead. Each craft keeps
-// above the deck at a height of its own, at the spot from which a bomb let go
-// now lands on its stretch of the deck, and bombs only when that spot is in
-// reach. Each frame it takes, of the moves it could hold (each direction or
-// none, for a few frames or long), the one whose way stays clear of every
-// bullet, shell, rocket and hull it can see and of those the guns will fire
-// on their counts at where the craft will then be (paths against the view,
-// with the parallax the player-1 craft's climb gives them), and that ends
-// nearest that spot.
-constexpr int32_t kSeaHorizon = 40;  // frames a move is followed ahead
-constexpr float kSeaRowOne = 200;    // the bombing heights, from the view's top
-constexpr float kSeaRowTwo = 400;
-constexpr float kReachLeft = 90;  // the bombing spot's leftmost and rightmost places in the view
-constexpr float kReachRight = 940;
-constexpr float kWaitX = 700;  // where a craft waits while the deck is out of reach
 
-struct SeaMover {
-    float left, top, right, bottom;  // view-relative box when it was seen or fired
-    float vx, vy, ax;                // view-relative speeds; the rocket's pull to the left
-    float gravity;
-    int32_t born = 0;  // the frame ahead it was fired at
-};
+// Player 1's bombs spent on the boss: out and meeting it in one frame, gone the next.
+constexpr int32_t kBombPool = 6;      // a craft's pooled bombs
+constexpr double kBombDamage = 50;    // life a bomb takes from what it hits
+std::map<int32_t, Box> s_firstBombsBefore;
+int32_t s_firstBombsOnBoss = 0;
 
-struct CraftMotion {
-    float x, y, hs, vs;
-};
-
-// One frame of the craft's own motion (view-relative): the held directions, the
-// top speed and friction, and the view's edges, which its box `own` (about its
-// position) keeps inside.
-CraftMotion StepCraft(CraftMotion m, const Box& own, int32_t horizontal, int32_t vertical) {
-    m.hs += 0.5f * horizontal;
-    m.vs += 0.5f * vertical;
-    float speed = std::hypot(m.hs, m.vs);
-    if (speed > 8) {
-        m.hs *= 8 / speed;
-        m.vs *= 8 / speed;
-        speed = 8;
-    }
-    if (speed > 0) {
-        const float slower = std::max(0.0f, speed - 0.2f);
-        m.hs *= slower / speed;
-        m.vs *= slower / speed;
-    }
-    m.x = std::max<float>(-own.left, std::min<float>(kViewWidth - own.right, m.x + m.hs));
-    m.y = std::max<float>(-own.top, std::min<float>(kViewHeight - own.bottom, m.y + m.vs));
-    return m;
-}
-
-std::vector<SeaMover> SeaMovers(float vx, float vy) {
-    std::vector<SeaMover> movers;
-    for (CLiveInstance* i = Run_Room->active.first; i != nullptr; i = i->chain_next) {
-        if (!Live(i) || i->object_index == fwl::object::PowerUps) continue;
-        if (!DescendsFrom(i->object_index, fwl::object::Enemigo)) continue;
-        const Box box = BoxOf(i);
-        if (box.right < box.left) continue;
-        if (box.right < vx - 200 || box.left > vx + kViewWidth + 400) continue;
-        const int32_t o = i->object_index;
-        movers.push_back(SeaMover{box.left - vx, box.top - vy, box.right - vx, box.bottom - vy,
-                                  static_cast<float>(i->hspeed) - kScroll, static_cast<float>(i->vspeed),
-                                  o == fwl::object::Rocket ? -0.1f : 0.0f, o == fwl::object::Canonazo ? 0.05f : 0.0f,
-                                  0});
-    }
-    return movers;
-}
-
-// A machine gun or turret on the deck, and when it fires next.
-struct SeaGun {
-    float x, y;            // view-relative
-    float count1, count2;  // its counters
-    bool turret;
-};
-
-std::vector<SeaGun> SeaGuns(float vx, float vy) {
-    std::vector<SeaGun> guns;
-    for (CLiveInstance* i = Run_Room->active.first; i != nullptr; i = i->chain_next) {
-        const bool turret = i->object_index == fwl::object::Torreta;
-        if (!Live(i) || (i->object_index != fwl::object::Machingun && !turret)) continue;
-        if (fwl::SlotOf(i->id, fwl::slot::permiso).Real() != 1) continue;
-        if (turret && fwl::SlotOf(i->id, fwl::slot::vida).Real() != 0) continue;
-        const float x = static_cast<float>(i->x) - vx;
-        if (x < -300 || x > kViewWidth + 300) continue;
-        const double count = fwl::SlotOf(i->id, turret ? fwl::slot::contador : fwl::slot::contador1).Real();
-        const double burst = turret ? 0 : fwl::SlotOf(i->id, fwl::slot::contador2).Real();
-        guns.push_back(
-            SeaGun{x, static_cast<float>(i->y) - vy, static_cast<float>(count), static_cast<float>(burst), turret});
-    }
-    return guns;
-}
-
-// One counting step of a gun; true when it fires in it.
-bool GunFires(SeaGun& g) {
-    if (g.x <= 0 || g.x >= kViewWidth) return false;
-    if (g.turret) {
-        g.count1 += 1;
-        if (g.count1 > 300) {
-            g.count1 = 0;
-            return true;
-        }
-        return false;
-    }
-    g.count1 += 1;
-    if (g.count1 <= 180) return false;
-    if (g.count1 > 210) g.count1 = g.count2 = 0;
-    g.count2 += 1;
-    if (g.count2 <= 5) return false;
-    g.count2 = 0;
-    return true;
-}
-
-// A bullet or shell a gun fires `t` frames ahead from (x, y) in direction `a` (degrees).
-SeaMover Fired(float x, float y, float a, bool shell, int32_t t) {
-    const float r = a * static_cast<float>(M_PI) / 180;
-    const float vx = 10 * std::cos(r) - (shell ? kScroll : 0.0f), vy = -10 * std::sin(r);
-    return SeaMover{x - 16, y - 16, x + 16, y + 16, vx, vy, 0, shell ? 0.05f : 0.0f, t};
-}
-
-// The first frame at which the craft (its box `own` about its position),
-// holding the move for `hold` frames and then none, meets a mover or what the
-// guns fire meanwhile; `end` is where it is 20 frames ahead.
-int32_t SeaMeeting(const std::vector<SeaMover>& seen, std::vector<SeaGun> guns, const Box& own, CraftMotion m,
-                   int32_t horizontal, int32_t vertical, int32_t hold, bool withParallax, CraftMotion* end) {
-    const float halfW = (own.right - own.left) / 2.0f + 12, halfH = (own.bottom - own.top) / 2.0f + 12;
-    const float startY = m.y;
-    std::vector<SeaMover> movers = seen;
-    for (int32_t t = 1; t <= kSeaHorizon; ++t) {
-        m = StepCraft(m, own, t <= hold ? horizontal : 0, t <= hold ? vertical : 0);
-        if (t == 20) *end = m;
-        const float parallax = withParallax ? -0.4f * (m.y - startY) : 0.0f;
-        // The guns fire at where the craft is then: a bullet along the aim, a shell up the turret's arc.
-        for (SeaGun& g : guns) {
-            g.x -= 1;  // the hull drifts back against the view
-            if (!GunFires(g)) continue;
-            const float gy = g.y + parallax;
-            float a = std::atan2(gy - m.y, m.x - g.x) * 180 / static_cast<float>(M_PI);
-            if (g.turret) {
-                while (a < 0) a += 360;
-                a = std::min(150.0f, std::max(45.0f, a));
-                const float r = a * static_cast<float>(M_PI) / 180;
-                movers.push_back(Fired(g.x + 100 * std::cos(r), gy - 60 * std::sin(r) - parallax, a - 25, true, t));
-            } else {
-                const float r = a * static_cast<float>(M_PI) / 180;
-                movers.push_back(Fired(g.x + 100 * std::cos(r), gy - 100 * std::sin(r) - parallax, a, false, t));
-            }
-        }
-        for (const SeaMover& d : movers) {
-            if (d.born >= t) continue;
-            const float u = static_cast<float>(t - d.born);
-            const float dx = d.vx * u + 0.5f * d.ax * u * u, dy = d.vy * u + 0.5f * d.gravity * u * u + parallax;
-            if (d.left + dx - halfW <= m.x && m.x <= d.right + dx + halfW && d.top + dy - halfH <= m.y &&
-                m.y <= d.bottom + dy + halfH) {
-                return t;
-            }
+void NoteFirstCraftBombs() {
+    CLiveInstance* craft = ActiveOf(fwl::object::VoreVevazo);
+    if (craft == nullptr) return;
+    const auto pool = fwl::SlotOf(craft->id, fwl::slot::bombas);
+    if (!pool.IsArray()) return;
+    std::map<int32_t, Box> out;
+    for (int32_t n = 0; n < kBombPool; ++n) {
+        const int32_t id = static_cast<int32_t>(pool.At(n).Real());
+        for (CLiveInstance* i = Run_Room->active.first; i != nullptr; i = i->chain_next) {
+            if (i->id == id && Live(i) && i->x > -9000 && i->y < 790) out[id] = BoxOf(i);
         }
     }
-    return 1 << 20;
-}
-
-// A craft's keys: up, down, left, right, fire, bomb.
-struct CraftKeys {
-    int32_t up, down, left, right, fire, bomb;
-};
-constexpr CraftKeys kPlayerOneKeys{kUp, kDown, kLeft, kRight, kFireKey, kBombKey};
-constexpr CraftKeys kPlayerTwoKeys{82, 70, 68, 71, 81, 87};  // R F D G, Q and W
-
-// One craft over the deck: `share` (0 to 1) picks the stretch of the deck its
-// bombs are for, `row` its height; the parallax follows the player-1 craft only.
-void FlyOverTheDeck(CLiveInstance* craft, const CraftKeys& k, float share, float row, bool parallax,
-                    std::vector<int32_t>* keys) {
-    keys->push_back(k.fire);
     CLiveInstance* boss = ActiveOf(s_watch.bossObject);
-    const float vx = Run_Room->views[0].xview, vy = Run_Room->views[0].yview;
-    const Box box = BoxOf(craft);
-    const int32_t cx = static_cast<int32_t>(std::lround(craft->x)), cy = static_cast<int32_t>(std::lround(craft->y));
-    const Box own{box.left - cx, box.top - cy, box.right - cx, box.bottom - cy};
-    const CraftMotion now{static_cast<float>(craft->x) - vx, static_cast<float>(craft->y) - vy,
-                          static_cast<float>(craft->hspeed), static_cast<float>(craft->vspeed)};
-    float aimX = kWaitX, aimY = row;
-    bool onTarget = false;
-    if (boss != nullptr && boss->x < vx + kViewWidth + 600 && fwl::SlotOf(boss->id, fwl::slot::sumergido).Real() == 0 &&
-        fwl::SlotOf(boss->id, fwl::slot::vida).Real() >= 1) {
-        // Where a bomb let go now lands on the deck: on its stretch, or the nearest part still in reach.
-        const Box hull = BoxOf(boss);
-        const float fall = std::max(1.0f, static_cast<float>(hull.top) - (vy + aimY));
-        const float t = std::sqrt(2 * fall / kBombGravity);
-        const float carried = (static_cast<float>(boss->hspeed) - kScroll) * t - (kBombSpeed - kScroll) * t;
-        const float left = hull.left + 60 - vx, right = hull.right - 60 - vx;
-        const float target = std::max(left, std::min(right, left + share * (right - left)));
-        aimX = target + carried;
-        if (aimX < kReachLeft) aimX = std::min(kReachLeft, right + carried);
-        if (aimX > kReachRight) aimX = std::max(kReachRight, left + carried);
-        onTarget = aimX >= kReachLeft && aimX <= kReachRight;
-        if (!onTarget) aimX = kWaitX;
+    for (const auto& [id, box] : s_firstBombsBefore) {
+        if (out.count(id) == 0 && boss != nullptr && Meet(box, BoxOf(boss), 24)) ++s_firstBombsOnBoss;
     }
-    // Bombs only for the deck: one that misses sinks ahead of the hull, which runs into it later.
-    const bool dropping = fwl::SlotOf(craft->id, fwl::slot::bombeando).Real() == 1;
-    if (onTarget && !dropping && std::abs(now.x - aimX) < 150) keys->push_back(k.bomb);
-    const std::vector<SeaMover> movers = SeaMovers(vx, vy);
-    const std::vector<SeaGun> guns = SeaGuns(vx, vy);
-    float bestCost = 1e30f;
-    int32_t bestH = 0, bestV = 0;
-    for (int32_t h = -1; h <= 1; ++h) {
-        for (int32_t v = -1; v <= 1; ++v) {
-            for (int32_t hold : {3, 8, 16, kSeaHorizon}) {
-                CraftMotion end = now;
-                const int32_t met = SeaMeeting(movers, guns, own, now, h, v, hold, parallax, &end);
-                float cost = std::abs(end.x - aimX) + 1.5f * std::abs(end.y - aimY);
-                if (met <= kSeaHorizon) cost += 1e5f * (kSeaHorizon + 1 - met);
-                if (cost < bestCost) {
-                    bestCost = cost;
-                    bestH = h;
-                    bestV = v;
-                }
-            }
-        }
-    }
-    if (bestH < 0) keys->push_back(k.left);
-    if (bestH > 0) keys->push_back(k.right);
-    if (bestV < 0) keys->push_back(k.up);
-    if (bestV > 0) keys->push_back(k.down);
-}
-
-// Both crafts bomb the deck, player 1 its rear and player 2 its bow, at two heights.
-std::vector<int32_t> SeaPilot() {
-    std::vector<int32_t> keys;
-    if (Run_Room == nullptr || Room_CurrentIndex() != s_watch.level) return keys;
-    if (CLiveInstance* one = ActiveOf(fwl::object::VoreVevazo)) {
-        FlyOverTheDeck(one, kPlayerOneKeys, 0.2f, kSeaRowOne, true, &keys);
-    }
-    if (CLiveInstance* two = ActiveOf(fwl::object::DeduRodi)) {
-        FlyOverTheDeck(two, kPlayerTwoKeys, 0.8f, kSeaRowTwo, false, &keys);
-    }
-    return keys;
+    s_firstBombsBefore = out;
 }
 
 // The watched frame; the run stops a few frames after the last room the level ends into.
@@ -379,8 +165,9 @@ int32_t BossDownFrame() {
     const int32_t speed = WatchedFrame();
     // The number of players, as the title menu's choice leaves it, before the level's room starts.
     if (s_frame == 1 && s_case->players != 1) fwl::Global(fwl::global::jugadores) = s_case->players;
-    if (Run_Room != nullptr && Room_CurrentIndex() == s_watch.level && ActiveOf(fwl::object::DeduRodi) != nullptr) {
-        ++s_secondCraftFrames;
+    if (Run_Room != nullptr && Room_CurrentIndex() == s_watch.level) {
+        if (ActiveOf(fwl::object::DeduRodi) != nullptr) ++s_secondCraftFrames;
+        NoteFirstCraftBombs();
     }
     if (s_endedAt < 0 && Run_Room != nullptr && Room_CurrentIndex() == s_case->roomsAfter.back()) {
         s_endedAt = s_frame;
@@ -400,8 +187,10 @@ TEST_P(BossDownRun, TheCraftsBombsAndShotsBringTheBossDownAndTheLevelEndsIntoThe
     s_case = &c;
     s_endedAt = -1;
     s_secondCraftFrames = 0;
+    s_firstBombsBefore.clear();
+    s_firstBombsOnBoss = 0;
     s_watch.bossParts = c.parts;
-    Fly(c.pilot != nullptr ? c.pilot : &BomberPilot);
+    Fly(c.pilot);
     const RunResult result = RunFrom(c.level, 0, PlaybackScript());
     if (SkippedForMissingBuiltins()) GTEST_SKIP() << "built-ins the game calls are not registered";
     EXPECT_EQ(result.status, 0) << Describe(result);
@@ -435,6 +224,13 @@ TEST_P(BossDownRun, TheCraftsBombsAndShotsBringTheBossDownAndTheLevelEndsIntoThe
         EXPECT_GE(s_secondCraftFrames, std::distance(s_watch.bossLife.begin(), died))
             << "the player-2 craft flies beside the first one until the boss dies";
     }
+    if (c.players == 2) {
+        EXPECT_GT(s_secondCraftFrames, s_watch.levelFrames / 2) << "player 2's craft flies the level";
+        // Player 1's own bombs take a third of the boss's life or more.
+        EXPECT_GE(s_firstBombsOnBoss * kBombDamage, c.life / 3) << s_firstBombsOnBoss << " of player 1's bombs reached the boss";
+    } else {
+        EXPECT_LT(s_secondCraftFrames, 2) << "a game of one has no second craft";
+    }
     std::vector<int32_t> rooms = {c.level};
     rooms.insert(rooms.end(), c.roomsAfter.begin(), c.roomsAfter.end());
     EXPECT_EQ(From(result.rooms, c.level), rooms) << Describe(result);
@@ -446,9 +242,11 @@ INSTANTIATE_TEST_SUITE_P(
     Levels, BossDownRun,
     ::testing::Values(BossCase{"caverns", fwl::room::caverns, fwl::object::Molestenaut,
                                {fwl::object::Carga, fwl::object::Vagon, fwl::object::Cola}, 63456, 1300, 200,
-                               {fwl::room::intermedio5}, 4500, nullptr},
+                               {fwl::room::intermedio5}, 4500, &BomberPilot},
                       BossCase{"sea", fwl::room::mar, fwl::object::Jugger, {fwl::object::Torreta}, 63168, 2000, 200,
-                               {fwl::room::intermedio3}, 6000, &SeaPilot, 2}),
+                               {fwl::room::intermedio3}, 6000, &SeaPilot, 2},
+                      BossCase{"jungle", fwl::room::jungle, fwl::object::Warakant, {}, 64544, 1800, 120,
+                               {fwl::room::intermedio4}, 3500, &WalkerPairPilot, 2}),
     [](const ::testing::TestParamInfo<BossCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
