@@ -5,14 +5,15 @@
 // playback file. The pilot flies high over the boss, where its volleys and the
 // mines it throws up fall short, at the spot from which a bomb let go now lands
 // on the boss or one of its parts, and keeps out of the way of what would reach
-// it within the next frames. Where a boss aims at the nearer craft and outlasts
-// one craft's bombs (the submarine at sea, the jungle's walker), it is fought in
-// a game of two, as the title menu starts it: both crafts are piloted (player 2
-// through its own keys), each dodging what it sees coming and what the boss's
-// guns are about to fire, and their bombs and shots count alike. The boss's
-// life goes down mostly in frames where a bomb or shot of a craft was spent on
-// it or on a part, the wreck leaves the view and the level fades into its story
-// room.
+// it within the next frames; the city's plans its way a few dozen frames ahead
+// against the boss's charges and volleys. Where a boss aims at the nearer craft
+// and outlasts one craft's bombs (the submarine at sea, the jungle's walker),
+// it is fought in a game of two, as the title menu starts it: both crafts are
+// piloted (player 2 through its own keys), each dodging what it sees coming and
+// what the boss's guns are about to fire, and their bombs and shots count
+// alike. The boss's life goes down mostly in frames where a bomb or shot of a
+// craft was spent on it or on a part, the wreck leaves the view and the level
+// fades into its story room.
 #include "BossPilots.h"
 
 namespace {
@@ -243,6 +244,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BossCase{"caverns", fwl::room::caverns, fwl::object::Molestenaut,
                                {fwl::object::Carga, fwl::object::Vagon, fwl::object::Cola}, 63456, 1300, 200,
                                {fwl::room::intermedio5}, 4500, &BomberPilot},
+                      BossCase{"city", fwl::room::city, fwl::object::CoaLobster,
+                               {fwl::object::CoalMorro, fwl::object::PinzaUP, fwl::object::PinzaDW,
+                                fwl::object::CoalCola},
+                               64608, 1200, 0, {fwl::room::intermedio2}, 6000, &CityPilot},
                       BossCase{"sea", fwl::room::mar, fwl::object::Jugger, {fwl::object::Torreta}, 63168, 2000, 200,
                                {fwl::room::intermedio3}, 6000, &SeaPilot, 2},
                       BossCase{"jungle", fwl::room::jungle, fwl::object::Warakant, {}, 64544, 1800, 120,
