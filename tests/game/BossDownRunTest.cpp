@@ -196,10 +196,12 @@ TEST_P(BossDownRun, TheCraftsBombsAndShotsBringTheBossDownAndTheLevelEndsIntoThe
     if (SkippedForMissingBuiltins()) GTEST_SKIP() << "built-ins the game calls are not registered";
     EXPECT_EQ(result.status, 0) << Describe(result);
     EXPECT_EQ(errors.Text(), "") << Describe(result);
-    size_t woken = 0;
-    while (woken < s_watch.bossLife.size() && s_watch.bossLife[woken] == -1e9) ++woken;
+    ASSERT_GE(s_watch.bossWokenAt, 0) << "the boss sleeps from the level's start until the view nears it";
+    const auto woken = static_cast<size_t>(s_watch.bossWokenAt);
     ASSERT_LT(woken, 300u) << "the boss wakes as the view nears it";
-    EXPECT_EQ(s_watch.bossLife[woken], c.life) << "the boss is woken with its full life";
+    EXPECT_EQ(s_watch.bossLife.front(), c.life) << "the boss is placed with its full life";
+    // A shot already on its way may meet it in the frame it wakes.
+    EXPECT_GE(s_watch.bossLife[woken], c.life - 20) << "the boss wakes with its full life";
     double least = c.life;
     for (double life : s_watch.bossLife) {
         if (life != -1e9) least = std::min(least, life);

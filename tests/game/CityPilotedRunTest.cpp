@@ -53,11 +53,13 @@ TEST_F(CityPilotedRun, CarriedBeforeTheBossTheCraftsFireTakesItsLife) {
     if (SkippedForMissingBuiltins()) GTEST_SKIP() << "built-ins the game calls are not registered";
     EXPECT_EQ(result.status, 0) << Describe(result);
     EXPECT_EQ(errors.Text(), "") << Describe(result);
-    size_t woken = 0;
-    while (woken < s_watch.bossLife.size() && s_watch.bossLife[woken] == -1e9) ++woken;
+    ASSERT_GE(s_watch.bossWokenAt, 0) << "the boss sleeps from the level's start until the view nears it";
+    const auto woken = static_cast<size_t>(s_watch.bossWokenAt);
     ASSERT_LT(woken, 200u) << "the boss wakes as the view nears it";
+    EXPECT_EQ(s_watch.bossLife.front(), 1200) << "the boss is placed with its full life";
+    // A shot already on its way may meet it in the frame it wakes.
     const double start = s_watch.bossLife[woken];
-    EXPECT_EQ(start, 1200) << "the boss is woken with its full life";
+    EXPECT_GE(start, 1180) << "the boss wakes with its full life";
     const double lost = start - s_watch.bossLife.back();
     EXPECT_GT(s_watch.bossWeaponHits, 10) << "shots and bombs reach the boss";
     EXPECT_GE(s_watch.bossLifeByWeapons, 100) << "of " << lost << " lost";

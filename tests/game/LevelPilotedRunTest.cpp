@@ -81,8 +81,8 @@ TEST_P(TargetRun, CarriedBeforeItTheCraftsFireTakesItsLife) {
     if (SkippedForMissingBuiltins()) GTEST_SKIP() << "built-ins the game calls are not registered";
     EXPECT_EQ(result.status, 0) << Describe(result);
     EXPECT_EQ(From(result.rooms, c.level), std::vector<int32_t>{c.level}) << Describe(result);
-    size_t woken = 0;
-    while (woken < s_watch.bossLife.size() && s_watch.bossLife[woken] == -1e9) ++woken;
+    ASSERT_GE(s_watch.bossWokenAt, 0) << "the boss sleeps from the level's start until the view nears it";
+    const auto woken = static_cast<size_t>(s_watch.bossWokenAt);
     ASSERT_LT(woken, 200u) << "it wakes as the view nears it";
     EXPECT_GE(s_watch.bossWeaponHits, c.leastHits) << "shots and bombs reach it";
     EXPECT_GE(s_watch.bossLifeByWeapons, c.leastHits);

@@ -49,6 +49,10 @@ struct LevelWatch {
     std::vector<int32_t> bossParts;     // objects whose damage goes to the boss
     double bossLifeByWeapons = 0;       // boss life lost in frames a spent weapon overlapped it or a part
     int32_t bossWeaponHits = 0;         // such frames
+    // The boss is there in the level's first frame, before the level's control
+    // object puts it to sleep: it wakes when it is there again after a frame
+    // without it, and is gone at the last frame it is missed after that.
+    int32_t bossWokenAt = -1;
     int32_t bossGoneAt = -1;
     std::map<int32_t, int32_t> partsReached;  // per part object: frames a spent weapon on it left it a hit to hand on
 };
@@ -161,7 +165,10 @@ inline void WatchFrame() {
     }
     // The boss's life lost in this frame, when a spent weapon overlaps the boss or one of its parts.
     const double bossBefore = s_watch.bossLife.empty() ? -1e9 : s_watch.bossLife.back();
-    if (bossLife != -1e9 && bossBefore != -1e9 && bossLife < bossBefore && bossLife > -5000) {
+    // The last blow is counted as what was left of its life: the death marks the life far below zero.
+    const bool diedNow = bossLife != -1e9 && bossLife <= -5000 && bossBefore != -1e9 && bossBefore > -5000;
+    const double lost = diedNow ? std::max(0.0, bossBefore) : bossBefore - bossLife;
+    if (bossLife != -1e9 && bossBefore != -1e9 && lost > 0 && (bossLife > -5000 || diedNow)) {
         bool reached = false;
         for (CLiveInstance* i = Run_Room->active.first; i != nullptr && !reached; i = i->chain_next) {
             const bool part = i->object_index == s_watch.bossObject ||
@@ -170,7 +177,7 @@ inline void WatchFrame() {
             if (Live(i) && part) reached = reachedBy(i);
         }
         if (reached) {
-            s_watch.bossLifeByWeapons += bossBefore - bossLife;
+            s_watch.bossLifeByWeapons += lost;
             ++s_watch.bossWeaponHits;
         }
     }
@@ -182,9 +189,11 @@ inline void WatchFrame() {
         const auto life = fwl::SlotOf(i->id, fwl::slot::vida);
         if (life.IsNumber() && life.Real() < 0 && reachedBy(i)) ++s_watch.partsReached[i->object_index];
     }
-    if (s_watch.bossGoneAt < 0 && bossLife == -1e9 && !s_watch.bossLife.empty() && s_watch.bossLife.back() != -1e9) {
-        s_watch.bossGoneAt = frame;
+    const bool wasThere = !s_watch.bossLife.empty() && s_watch.bossLife.back() != -1e9;
+    if (s_watch.bossWokenAt < 0 && bossLife != -1e9 && !s_watch.bossLife.empty() && !wasThere) {
+        s_watch.bossWokenAt = frame;
     }
+    if (s_watch.bossWokenAt >= 0 && bossLife == -1e9 && wasThere) s_watch.bossGoneAt = frame;
     s_watch.craftLife.push_back(craftLife);
     s_watch.bossLife.push_back(bossLife);
     s_shotsBefore.clear();
