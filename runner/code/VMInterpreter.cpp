@@ -75,9 +75,9 @@ void GiveBackStackBlock(uint8_t* block, int32_t size) {
 // Stops code that left its stack or its code block.
 bool ReportOutOfBounds(VM_Context* context, const uint8_t* sp) {
     if (sp > VM_StackTop(context)) {
-        VM_ErrorInContext(context, "Stack underflow in %s", context->name != nullptr ? context->name : "<unknown>");
+        VM_ErrorInContext(context, "Stack underflow in %s", VM_RunningName(context) != nullptr ? VM_RunningName(context) : "<unknown>");
     } else if (context->position < 0) {
-        VM_ErrorInContext(context, "Branch outside the code of %s", context->name != nullptr ? context->name : "<unknown>");
+        VM_ErrorInContext(context, "Branch outside the code of %s", VM_RunningName(context) != nullptr ? VM_RunningName(context) : "<unknown>");
     } else {
         return false;
     }
@@ -652,12 +652,12 @@ callScript : {
     // bytecode, the depth limit, too little room for the frame) go through
     // the general routine.
     if (int64_t{op->store} * 16 > top - sp) goto general;
-    context->instructionPosition = op->position;
-    context->operandSize = 4;
     context->position = op->next;
     CCode* callee = BytecodeOfScript(op->local);
     if (callee == nullptr || context->depth >= kVMMaxCallDepth ||
         sp - context->stackBase < vm_frame::kMaxFrameBytes + kVMStackMargin) {
+        context->instructionPosition = op->position;
+        context->operandSize = 4;
         SpillFrameLocals(context);
         sp = VM_CallScript(context, sp, op->local, op->store);
         goto resume;

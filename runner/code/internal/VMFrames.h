@@ -28,9 +28,7 @@ struct FrameHead {
     CLiveInstance* self;
     CLiveInstance* other;
     VMBuffer* code;
-    VMBuffer* lineTable;
-    const char* source;
-    const char* name;
+    const CCode* unit;  // the caller's called script (null at depth 0)
     CVariableList* locals;
     VMFrameLocals* frameLocals;  // the caller's locals not yet in its list
 };
@@ -157,9 +155,7 @@ inline void LeaveArguments(int32_t callerExtent, int32_t callerArgumentCount) {
     context->code = code;
     context->codeData = code->data;
     context->codeSize = code->size;
-    context->lineTable = GetField<VMBuffer*>(frameAt, offsetof(FrameHead, lineTable));
-    context->source = GetField<const char*>(frameAt, offsetof(FrameHead, source));
-    context->name = GetField<const char*>(frameAt, offsetof(FrameHead, name));
+    context->unit = GetField<const CCode*>(frameAt, offsetof(FrameHead, unit));
     context->locals = GetField<CVariableList*>(frameAt, offsetof(FrameHead, locals));
     context->frameLocals = GetField<VMFrameLocals*>(frameAt, offsetof(FrameHead, frameLocals));
     context->frame = GetField<int32_t>(frameAt, offsetof(FrameHead, callerFrame));
@@ -191,9 +187,7 @@ inline void LeaveArguments(int32_t callerExtent, int32_t callerArgumentCount) {
     PutField(frameAt, offsetof(FrameHead, self), context->self);
     PutField(frameAt, offsetof(FrameHead, other), context->other);
     PutField(frameAt, offsetof(FrameHead, code), context->code);
-    PutField(frameAt, offsetof(FrameHead, lineTable), context->lineTable);
-    PutField(frameAt, offsetof(FrameHead, source), context->source);
-    PutField(frameAt, offsetof(FrameHead, name), context->name);
+    PutField(frameAt, offsetof(FrameHead, unit), context->unit);
     PutField(frameAt, offsetof(FrameHead, locals), context->locals);
     PutField(frameAt, offsetof(FrameHead, frameLocals), context->frameLocals);
     context->frame = static_cast<int32_t>(VM_StackTop(context) - frameAt);
@@ -201,9 +195,7 @@ inline void LeaveArguments(int32_t callerExtent, int32_t callerArgumentCount) {
     context->code = code->bytecode;
     context->codeData = code->bytecode->data;
     context->codeSize = code->bytecode->size;
-    context->lineTable = code->lineTable;
-    context->source = code->bytecodeSource;
-    context->name = code->name;
+    context->unit = code;
     context->locals = VM_AcquireLocals();
     context->frameLocals = VM_TopFrameLocals();
     g_ScriptArgumentCount = taken;
