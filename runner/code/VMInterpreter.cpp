@@ -653,7 +653,12 @@ callScript : {
     // the general routine.
     if (int64_t{op->store} * 16 > top - sp) goto general;
     context->position = op->next;
-    CCode* callee = BytecodeOfScript(op->local);
+    CCode* callee = op->callee;
+    if (op->calleeStamp != g_CodeStamp) [[unlikely]] {
+        callee = BytecodeOfScript(op->local);
+        op->callee = callee;
+        op->calleeStamp = g_CodeStamp;
+    }
     if (callee == nullptr || context->depth >= kVMMaxCallDepth ||
         sp - context->stackBase < vm_frame::kMaxFrameBytes + kVMStackMargin) {
         context->instructionPosition = op->position;
