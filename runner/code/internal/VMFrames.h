@@ -18,15 +18,16 @@
 namespace vm_frame {
 
 // A script call's frame, built on the value stack where the arguments were:
-// this head, then 16 bytes that receive the call's result. The arguments
+// this head (what the return needs), then 16 bytes that receive the call's
+// result. The arguments
 // move into the call's argument window; the caller's window stays as it is.
 struct FrameHead {
     int32_t callerPosition;
     int32_t callerArgumentCount;
     int32_t callerFrame;  // distance from the stack top
     int32_t callerExtent;  // the caller's argument extent
-    CLiveInstance* self;
-    CLiveInstance* other;
+    // (No self and other: a call leaves them as it found them, its
+    // with-statements ending by the return at the latest.)
     VMBuffer* code;
     const CCode* unit;  // the caller's called script (null at depth 0)
     CVariableList* locals;
@@ -148,8 +149,6 @@ inline void LeaveArguments(int32_t callerExtent, int32_t callerArgumentCount) {
     VM_ReleaseLocals();
     LeaveArguments(GetField<int32_t>(frameAt, offsetof(FrameHead, callerExtent)),
                    GetField<int32_t>(frameAt, offsetof(FrameHead, callerArgumentCount)));
-    context->self = GetField<CLiveInstance*>(frameAt, offsetof(FrameHead, self));
-    context->other = GetField<CLiveInstance*>(frameAt, offsetof(FrameHead, other));
     context->position = GetField<int32_t>(frameAt, offsetof(FrameHead, callerPosition));
     VMBuffer* code = GetField<VMBuffer*>(frameAt, offsetof(FrameHead, code));
     context->code = code;
@@ -184,8 +183,6 @@ inline void LeaveArguments(int32_t callerExtent, int32_t callerArgumentCount) {
     PutField(frameAt, offsetof(FrameHead, callerPosition), context->position);
     PutField(frameAt, offsetof(FrameHead, callerArgumentCount), g_ScriptArgumentCount);
     PutField(frameAt, offsetof(FrameHead, callerFrame), context->frame);
-    PutField(frameAt, offsetof(FrameHead, self), context->self);
-    PutField(frameAt, offsetof(FrameHead, other), context->other);
     PutField(frameAt, offsetof(FrameHead, code), context->code);
     PutField(frameAt, offsetof(FrameHead, unit), context->unit);
     PutField(frameAt, offsetof(FrameHead, locals), context->locals);
