@@ -659,8 +659,7 @@ callScript : {
         op->callee = callee;
         op->calleeStamp = g_CodeStamp;
     }
-    if (callee == nullptr || context->depth >= kVMMaxCallDepth ||
-        sp - context->stackBase < vm_frame::kMaxFrameBytes + kVMStackMargin) {
+    if (callee == nullptr || context->depth >= kVMMaxCallDepth || sp - vm_frame::kMaxFrameBytes < limit) {
         context->instructionPosition = op->position;
         context->operandSize = 4;
         SpillFrameLocals(context);
@@ -686,9 +685,10 @@ general:
 resume:
     limit = context->stackBase + kVMStackMargin;
     top = VM_StackTop(context);
-resumeInCaller:
-    // (From a return: the stack did not move.)
     g_current = context;
+resumeInCaller:
+    // (From a return: the stack did not move, and the context the callee ran
+    // in is still the current one.)
     VM_FAST_TAKE_CODE();
     cache.Reset(slotCount);
     pc = context->position;
@@ -735,7 +735,8 @@ CVariableEntry* vm_fast::FindLocalOf(const VMDecodedOp& op, VMLocalField field, 
 VMLocalsPool g_VMLocalsPool;
 
 void VM_Init() {
-    g_VMLocalsPool.depth = 0;
+    // (Released, not dropped: the lists beyond the depth are empty.)
+    while (g_VMLocalsPool.depth > 0) VM_ReleaseLocals();
     ScriptArguments_LeaveWindowsTo(0);
     g_current = nullptr;
 }

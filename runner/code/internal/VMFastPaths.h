@@ -308,7 +308,9 @@ inline CVariableEntry* LocalEntry(uint32_t word, const uint8_t* operand, const V
     CVariableEntry* entry;
     if (frame != nullptr && (entry = frame->PendingAt(slot)) != nullptr) {
         entry->value.real = value;  // pending locals hold reals
-    } else if ((entry = context->locals->Find(LocalIdOf(op, field))) != nullptr) {
+    } else if (context->locals->Count() != 0 && (entry = context->locals->Find(LocalIdOf(op, field))) != nullptr) {
+        // (A call's list is empty until code other than the fast instructions
+        // adds to it.)
         if (entry->value.kind != KIND_REAL) return false;
         entry->value.real = value;
     } else if (frame != nullptr) {

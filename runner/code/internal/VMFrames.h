@@ -193,8 +193,7 @@ inline void LeaveArguments(int32_t callerExtent, int32_t callerArgumentCount) {
     context->codeData = code->bytecode->data;
     context->codeSize = code->bytecode->size;
     context->unit = code;
-    context->locals = VM_AcquireLocals();
-    context->frameLocals = VM_TopFrameLocals();
+    context->locals = VM_AcquireCallLocals(&context->frameLocals);
     g_ScriptArgumentCount = taken;
     ++context->depth;
     if (g_ProfilingNow) g_Profiler.Push(kProfileCode, code->index);
