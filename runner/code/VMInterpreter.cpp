@@ -634,17 +634,21 @@ returnFromScript:
     // From a called script straight to its caller (at depth 0 the general
     // handler ends the run).
     if (context->depth <= 0) goto general;
-    context->instructionPosition = op->position;
-    context->position = op->next;
     sp = vm_frame::Pop(context, vm_frame::ReturnedValue(VM_Type1(op->word), sp));
-    goto resumeInCaller;
+    goto returned;
 returnLocal:
     // "return n" from a called script, n a local holding a real.
     if (context->depth <= 0) VM_FAST_PLAIN();
     VM_FAST_REAL_LOCAL(kLocalField);
-    context->instructionPosition = op->next;
     sp = vm_frame::Pop(context, TaggedValue_Real(entry->value.real));
-    goto resumeInCaller;
+    goto returned;
+returned:
+    // A caller running the same code (a recursion) goes on just after its
+    // call, which lies inside its code.
+    if (context->code != block) goto resumeInCaller;
+    cache.Reset(slotCount);
+    op = ops + (context->position >> 2);
+    VM_FAST_DISPATCH();
 callScript : {
     // A script called by its id, without the general handler's checks of the
     // word (a call with more arguments than values takes it, and is reported).
