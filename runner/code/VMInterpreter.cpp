@@ -646,7 +646,7 @@ returned:
     // A caller running the same code (a recursion) goes on just after its
     // call, which lies inside its code.
     if (context->code != block) goto resumeInCaller;
-    cache.Reset(slotCount);
+    cache.Refill(slotCount, context->frameLocals);
     op = ops + (context->position >> 2);
     VM_FAST_DISPATCH();
 callScript : {
@@ -694,7 +694,7 @@ resumeInCaller:
     // (From a return: the stack did not move, and the context the callee ran
     // in is still the current one.)
     VM_FAST_TAKE_CODE();
-    cache.Reset(slotCount);
+    cache.Refill(slotCount, context->frameLocals);
     pc = context->position;
     op = nullptr;
     if (pc < 0 || pc > size || (pc & 3) != 0) goto leave;
