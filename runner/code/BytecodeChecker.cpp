@@ -630,5 +630,6 @@ bool Bytecode_CheckUnit(CCode* code, BytecodeRefusal refusal) {
         Code_Error_Report(message, false);
     delete code->bytecode;
     code->bytecode = nullptr;
+    Code_Touch();
     return false;
 }

@@ -116,7 +116,10 @@ CCode::CCode(int32_t codeIndex, uint8_t expression) : kind(expression == 1 ? kCo
     if (codeIndex >= 0) UnitList_Push(this);
 }
 
+uint32_t g_CodeStamp = 1;
+
 CCode::~CCode() {
+    Code_Touch();
     if (!fromText) UnitList_Remove(this);
     // A constant unit's value shares its payload with the tree: the tree frees it.
     // A failed compilation may have left part of a tree, which goes too.
@@ -169,10 +172,12 @@ bool CCode::Compile(const char* newName) {
         bytecodeSource = text != nullptr ? CopyText(text) : nullptr;
         m_ownsBytecodeSource = bytecodeSource != nullptr;
     }
+    Code_Touch();
     return true;
 }
 
 void CCode::ApplyCompileResult() {
+    Code_Touch();
     if (kind == kCodeExpression && root.kind == kCodeNodeConstant) {
         kind = kCodeConstant;
         constant = root.constant;  // shared payload: the tree keeps owning it

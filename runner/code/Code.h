@@ -96,6 +96,12 @@ private:
     bool m_ownsBytecodeSource = false;
 };
 
+// Changes whenever a unit is compiled or deleted, or the script table changes:
+// what was found through a script's index or a unit's bytecode before may be
+// gone (the interpreter keeps the script a call names while it holds).
+extern uint32_t g_CodeStamp;
+inline void Code_Touch() { ++g_CodeStamp; }
+
 // The compiler's hand-off: parses the unit's text by its kind (program or
 // expression) into its tree and folds constants; when `generateBytecode` is set,
 // also generates the unit's bytecode and line table (the unit owns them). A

@@ -266,7 +266,8 @@ void Code_Error_Report(const char* message, bool fatal) {
     CodePlace here;
     int32_t actionNumber = ReportedActionNumber(errorPlace);
     if (context != nullptr) {
-        here = PlaceOf(context->name, context->lineTable, context->source, context->instructionPosition);
+        here = PlaceOf(VM_RunningName(context), VM_RunningLineTable(context), VM_RunningSource(context),
+                       context->instructionPosition);
         TakeActionNumber(here.unit, &actionNumber);
     }
     const std::string callStack = CallStackText(context, here, &actionNumber);

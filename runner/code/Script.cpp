@@ -170,6 +170,7 @@ bool CScript::Load(std::span<const uint8_t> container, uint32_t entryOffset) {
 }
 
 bool CScript::Compile() {
+    Code_Touch();
     if (const CompiledGameInfo* game = CompiledGame_Get()) {
         if (game->unitTable == nullptr || codeIndex < 0 || codeIndex >= game->unitCount) {
             char text[kErrorTextBytes];
@@ -211,6 +212,7 @@ const char* CScript::GetSourceText() {
 
 bool Script_Load(std::span<const uint8_t> chunk, std::span<const uint8_t> container) {
     Script_DeleteAll();
+    Code_Touch();
     if (!ChunkIsWellFormed(chunk, container)) return false;
     int32_t count = static_cast<int32_t>(WordAt(chunk, 0));
     if (count == 0) return true;
@@ -255,6 +257,7 @@ int32_t Script_AddFromText(const char* name, const char* text) {
     script->source = CopyText(text != nullptr ? text : "");
     g_Scripts.scripts[index] = script;
     g_Scripts.count = index + 1;
+    Code_Touch();
     return index;
 }
 
@@ -310,6 +313,7 @@ void Script_DeleteAll() {
     MemoryManager_FreeBlock(g_Scripts.scripts);
     MemoryManager_FreeBlock(g_Scripts.names);
     g_Scripts = {};
+    Code_Touch();
 }
 
 void Script_FreeAll() { Script_DeleteAll(); }

@@ -94,7 +94,8 @@ uint8_t* CallExtension(VM_Context* context, uint8_t* sp, int32_t index, int32_t 
 uint8_t* EnterScript(VM_Context* context, uint8_t* sp, CCode* code, int32_t argc) {
     if (context->depth >= kVMMaxCallDepth) {
         sp = DropArguments(sp, argc);
-        VM_ErrorInContext(context, "Stack overflow... in %s", context->name != nullptr ? context->name : "<unknown>");
+        VM_ErrorInContext(context, "Stack overflow... in %s",
+                          VM_RunningName(context) != nullptr ? VM_RunningName(context) : "<unknown>");
         return Failed(context, sp);
     }
     if (sp - context->stackBase < kMaxFrameBytes + kVMStackMargin) sp = VM_EnsureRoom(context, sp, kMaxFrameBytes);
@@ -313,6 +314,25 @@ void VM_EndWithStatementsFrom(VM_Context* context, int32_t depth) {
     }
 }
 
+namespace {
+
+// The self and other at the call that made call depth `depth`: those the first
+// with-statement begun at that depth or deeper kept, else the running ones (a
+// call leaves them as it found them).
+void InstancesAtCall(const VM_Context* context, int32_t depth, CLiveInstance** self, CLiveInstance** other) {
+    for (const VM_Context::WithState& with : context->withStatements) {
+        if (with.depth >= depth) {
+            *self = with.cursor.saved_self;
+            *other = with.cursor.saved_other;
+            return;
+        }
+    }
+    *self = context->self;
+    *other = context->other;
+}
+
+}  // namespace
+
 std::vector<VMCallerFrame> VM_CallerFrames(const VM_Context* context) {
     std::vector<VMCallerFrame> frames;
     int32_t distance = context->frame;
@@ -324,8 +344,15 @@ std::vector<VMCallerFrame> VM_CallerFrames(const VM_Context* context) {
         const int32_t callerWindow = window - 1 - level;
         const CTaggedValue* arguments = callerWindow >= 0 ? ScriptArguments_Window(callerWindow) : nullptr;
         // The call's own word lies just before the position the caller resumes at.
-        frames.push_back({frame.name, frame.lineTable, frame.source, frame.callerPosition - 8, frame.code != nullptr,
-                          frame.code, frame.callerPosition, frame.self, frame.other, frame.locals,
+        const CCode* unit = frame.unit;
+        const char* name = unit != nullptr ? unit->name : context->name;
+        const VMBuffer* lineTable = unit != nullptr ? unit->lineTable : context->lineTable;
+        const char* source = unit != nullptr ? unit->bytecodeSource : context->source;
+        CLiveInstance* self;
+        CLiveInstance* other;
+        InstancesAtCall(context, context->depth - level, &self, &other);
+        frames.push_back({name, lineTable, source, frame.callerPosition - 8, frame.code != nullptr,
+                          frame.code, frame.callerPosition, self, other, frame.locals,
                           frame.callerArgumentCount, arguments, frame.frameLocals});
         distance = frame.callerFrame;
     }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+class CCode;
 class VMBuffer;
 
 // The handlers of the fast loop; kDecodedGeneral runs the instruction through
@@ -100,6 +101,10 @@ struct VMDecodedOp {
     uint64_t divisorMagic;  // for remainders by it without a division
     const VMDecodedOp* testOp;  // of a loop's step and test: the test's own entry; of a local updated
                                 // by a cell: the cell read's own entry
+    // Of a script call: the called script's unit as found when g_CodeStamp was
+    // `calleeStamp` (null: none with bytecode), found again once the stamp moved.
+    mutable CCode* callee;
+    mutable uint32_t calleeStamp;
 };
 
 // The fields of an entry that name a local (bits: a handler's set of them).

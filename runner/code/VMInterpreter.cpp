@@ -75,9 +75,9 @@ void GiveBackStackBlock(uint8_t* block, int32_t size) {
 // Stops code that left its stack or its code block.
 bool ReportOutOfBounds(VM_Context* context, const uint8_t* sp) {
     if (sp > VM_StackTop(context)) {
-        VM_ErrorInContext(context, "Stack underflow in %s", context->name != nullptr ? context->name : "<unknown>");
+        VM_ErrorInContext(context, "Stack underflow in %s", VM_RunningName(context) != nullptr ? VM_RunningName(context) : "<unknown>");
     } else if (context->position < 0) {
-        VM_ErrorInContext(context, "Branch outside the code of %s", context->name != nullptr ? context->name : "<unknown>");
+        VM_ErrorInContext(context, "Branch outside the code of %s", VM_RunningName(context) != nullptr ? VM_RunningName(context) : "<unknown>");
     } else {
         return false;
     }
@@ -634,17 +634,21 @@ returnFromScript:
     // From a called script straight to its caller (at depth 0 the general
     // handler ends the run).
     if (context->depth <= 0) goto general;
-    context->instructionPosition = op->position;
-    context->position = op->next;
     sp = vm_frame::Pop(context, vm_frame::ReturnedValue(VM_Type1(op->word), sp));
-    goto resumeInCaller;
+    goto returned;
 returnLocal:
     // "return n" from a called script, n a local holding a real.
     if (context->depth <= 0) VM_FAST_PLAIN();
     VM_FAST_REAL_LOCAL(kLocalField);
-    context->instructionPosition = op->next;
     sp = vm_frame::Pop(context, TaggedValue_Real(entry->value.real));
-    goto resumeInCaller;
+    goto returned;
+returned:
+    // A caller running the same code (a recursion) goes on just after its
+    // call, which lies inside its code.
+    if (context->code != block) goto resumeInCaller;
+    cache.Refill(slotCount, context->frameLocals);
+    op = ops + (context->position >> 2);
+    VM_FAST_DISPATCH();
 callScript : {
     // A script called by its id, without the general handler's checks of the
     // word (a call with more arguments than values takes it, and is reported).
@@ -652,12 +656,16 @@ callScript : {
     // bytecode, the depth limit, too little room for the frame) go through
     // the general routine.
     if (int64_t{op->store} * 16 > top - sp) goto general;
-    context->instructionPosition = op->position;
-    context->operandSize = 4;
     context->position = op->next;
-    CCode* callee = BytecodeOfScript(op->local);
-    if (callee == nullptr || context->depth >= kVMMaxCallDepth ||
-        sp - context->stackBase < vm_frame::kMaxFrameBytes + kVMStackMargin) {
+    CCode* callee = op->callee;
+    if (op->calleeStamp != g_CodeStamp) [[unlikely]] {
+        callee = BytecodeOfScript(op->local);
+        op->callee = callee;
+        op->calleeStamp = g_CodeStamp;
+    }
+    if (callee == nullptr || context->depth >= kVMMaxCallDepth || sp - vm_frame::kMaxFrameBytes < limit) {
+        context->instructionPosition = op->position;
+        context->operandSize = 4;
         SpillFrameLocals(context);
         sp = VM_CallScript(context, sp, op->local, op->store);
         goto resume;
@@ -681,11 +689,12 @@ general:
 resume:
     limit = context->stackBase + kVMStackMargin;
     top = VM_StackTop(context);
-resumeInCaller:
-    // (From a return: the stack did not move.)
     g_current = context;
+resumeInCaller:
+    // (From a return: the stack did not move, and the context the callee ran
+    // in is still the current one.)
     VM_FAST_TAKE_CODE();
-    cache.Reset(slotCount);
+    cache.Refill(slotCount, context->frameLocals);
     pc = context->position;
     op = nullptr;
     if (pc < 0 || pc > size || (pc & 3) != 0) goto leave;
@@ -730,7 +739,8 @@ CVariableEntry* vm_fast::FindLocalOf(const VMDecodedOp& op, VMLocalField field, 
 VMLocalsPool g_VMLocalsPool;
 
 void VM_Init() {
-    g_VMLocalsPool.depth = 0;
+    // (Released, not dropped: the lists beyond the depth are empty.)
+    while (g_VMLocalsPool.depth > 0) VM_ReleaseLocals();
     ScriptArguments_LeaveWindowsTo(0);
     g_current = nullptr;
 }

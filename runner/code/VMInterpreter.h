@@ -7,12 +7,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "code/Code.h"
 #include "code/InterpreterWorld.h"
 
 struct CLiveInstance;
 struct CTaggedValue;
 class CVariableList;
-class VMBuffer;
 
 struct VMFrameLocals;
 
@@ -26,6 +26,9 @@ struct VM_Context {
     int32_t codeSize;
     int32_t frame;           // distance of the current frame from the stack top; 0 at depth 0
     VMBuffer* code;
+    // The called script running (null at depth 0): its name, line table and
+    // source are those of the running code. At depth 0 these three are.
+    const CCode* unit;
     const char* name;
     VMBuffer* lineTable;
     const char* source;
@@ -53,6 +56,17 @@ struct VM_Context {
     };
     std::vector<WithState> withStatements;
 };
+
+// The name, line table and source of the code running in a context.
+inline const char* VM_RunningName(const VM_Context* context) {
+    return context->unit != nullptr ? context->unit->name : context->name;
+}
+inline VMBuffer* VM_RunningLineTable(const VM_Context* context) {
+    return context->unit != nullptr ? context->unit->lineTable : context->lineTable;
+}
+inline const char* VM_RunningSource(const VM_Context* context) {
+    return context->unit != nullptr ? context->unit->bytecodeSource : context->source;
+}
 
 // The interpreter's value stack starts with this many bytes and grows by as many.
 inline constexpr int32_t kVMStackStep = 16384;

@@ -59,12 +59,12 @@ void WriteWord(const BreakpointSlot& slot, uint32_t word) {
 
 bool StepTestBreaks(const VM_Context* context) {
     DebugLinkState& link = Debug_Link();
-    if (context->source == nullptr) return false;
+    if (VM_RunningSource(context) == nullptr) return false;
     const int32_t line = Debug_ContextLine(context);
-    if (context->source == link.stepSource && line == link.stepLine) return false;
+    if (VM_RunningSource(context) == link.stepSource && line == link.stepLine) return false;
     switch (link.stepMode) {
         case 0: return true;
-        case 2: return context->depth <= link.stepDepth && context->source != link.stepSource;
+        case 2: return context->depth <= link.stepDepth && VM_RunningSource(context) != link.stepSource;
         default: return context->depth <= link.stepDepth;
     }
 }
@@ -157,8 +157,8 @@ int32_t Breakpoints_Count() {
 }
 
 int32_t Debug_ContextLine(const VM_Context* context) {
-    if (context == nullptr || context->lineTable == nullptr) return -1;
-    return DebugInfo_LineFromMarkers(DebugInfo_FindLineEntry(context->lineTable, context->position), context->source,
+    if (context == nullptr || VM_RunningLineTable(context) == nullptr) return -1;
+    return DebugInfo_LineFromMarkers(DebugInfo_FindLineEntry(VM_RunningLineTable(context), context->position), VM_RunningSource(context),
                                      nullptr);
 }
 
@@ -167,7 +167,7 @@ void Debug_Step(int32_t mode) {
     const VM_Context* context = VM_CurrentContext();
     if (context != nullptr) {
         link.stepLine = Debug_ContextLine(context);
-        link.stepSource = context->source;
+        link.stepSource = VM_RunningSource(context);
         link.stepDepth = context->depth;
     } else {
         link.stepSource = nullptr;

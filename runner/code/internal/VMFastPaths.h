@@ -65,6 +65,16 @@ struct LocalCache {
         entries[0] = &s_miss;
         for (int32_t i = 1; i < slotCount; ++i) entries[i] = &s_miss;
     }
+    // The same, but the slots of locals the call keeps pending (reals) hold
+    // them at once: a caller's cache after a return.
+    void Refill(int32_t slotCount, VMFrameLocals* frame) {
+        const uint32_t pending = frame != nullptr ? frame->pending : 0u;
+        if (pending == 0) {
+            Reset(slotCount);
+            return;
+        }
+        for (int32_t i = 0; i < slotCount; ++i) entries[i] = (pending >> i & 1u) != 0 ? &frame->entries[i] : &s_miss;
+    }
     // Keeps a local's entry in its slot (none for the no-slot).
     [[gnu::always_inline]] void Keep(uint8_t slot, CVariableEntry* entry) {
         if (slot < kNoSlot) entries[slot] = entry;
@@ -308,7 +318,9 @@ inline CVariableEntry* LocalEntry(uint32_t word, const uint8_t* operand, const V
     CVariableEntry* entry;
     if (frame != nullptr && (entry = frame->PendingAt(slot)) != nullptr) {
         entry->value.real = value;  // pending locals hold reals
-    } else if ((entry = context->locals->Find(LocalIdOf(op, field))) != nullptr) {
+    } else if (context->locals->Count() != 0 && (entry = context->locals->Find(LocalIdOf(op, field))) != nullptr) {
+        // (A call's list is empty until code other than the fast instructions
+        // adds to it.)
         if (entry->value.kind != KIND_REAL) return false;
         entry->value.real = value;
     } else if (frame != nullptr) {

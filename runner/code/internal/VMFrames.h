@@ -18,19 +18,18 @@
 namespace vm_frame {
 
 // A script call's frame, built on the value stack where the arguments were:
-// this head, then 16 bytes that receive the call's result. The arguments
+// this head (what the return needs), then 16 bytes that receive the call's
+// result. The arguments
 // move into the call's argument window; the caller's window stays as it is.
 struct FrameHead {
     int32_t callerPosition;
     int32_t callerArgumentCount;
     int32_t callerFrame;  // distance from the stack top
     int32_t callerExtent;  // the caller's argument extent
-    CLiveInstance* self;
-    CLiveInstance* other;
+    // (No self and other: a call leaves them as it found them, its
+    // with-statements ending by the return at the latest.)
     VMBuffer* code;
-    VMBuffer* lineTable;
-    const char* source;
-    const char* name;
+    const CCode* unit;  // the caller's called script (null at depth 0)
     CVariableList* locals;
     VMFrameLocals* frameLocals;  // the caller's locals not yet in its list
 };
@@ -150,16 +149,12 @@ inline void LeaveArguments(int32_t callerExtent, int32_t callerArgumentCount) {
     VM_ReleaseLocals();
     LeaveArguments(GetField<int32_t>(frameAt, offsetof(FrameHead, callerExtent)),
                    GetField<int32_t>(frameAt, offsetof(FrameHead, callerArgumentCount)));
-    context->self = GetField<CLiveInstance*>(frameAt, offsetof(FrameHead, self));
-    context->other = GetField<CLiveInstance*>(frameAt, offsetof(FrameHead, other));
     context->position = GetField<int32_t>(frameAt, offsetof(FrameHead, callerPosition));
     VMBuffer* code = GetField<VMBuffer*>(frameAt, offsetof(FrameHead, code));
     context->code = code;
     context->codeData = code->data;
     context->codeSize = code->size;
-    context->lineTable = GetField<VMBuffer*>(frameAt, offsetof(FrameHead, lineTable));
-    context->source = GetField<const char*>(frameAt, offsetof(FrameHead, source));
-    context->name = GetField<const char*>(frameAt, offsetof(FrameHead, name));
+    context->unit = GetField<const CCode*>(frameAt, offsetof(FrameHead, unit));
     context->locals = GetField<CVariableList*>(frameAt, offsetof(FrameHead, locals));
     context->frameLocals = GetField<VMFrameLocals*>(frameAt, offsetof(FrameHead, frameLocals));
     context->frame = GetField<int32_t>(frameAt, offsetof(FrameHead, callerFrame));
@@ -188,12 +183,8 @@ inline void LeaveArguments(int32_t callerExtent, int32_t callerArgumentCount) {
     PutField(frameAt, offsetof(FrameHead, callerPosition), context->position);
     PutField(frameAt, offsetof(FrameHead, callerArgumentCount), g_ScriptArgumentCount);
     PutField(frameAt, offsetof(FrameHead, callerFrame), context->frame);
-    PutField(frameAt, offsetof(FrameHead, self), context->self);
-    PutField(frameAt, offsetof(FrameHead, other), context->other);
     PutField(frameAt, offsetof(FrameHead, code), context->code);
-    PutField(frameAt, offsetof(FrameHead, lineTable), context->lineTable);
-    PutField(frameAt, offsetof(FrameHead, source), context->source);
-    PutField(frameAt, offsetof(FrameHead, name), context->name);
+    PutField(frameAt, offsetof(FrameHead, unit), context->unit);
     PutField(frameAt, offsetof(FrameHead, locals), context->locals);
     PutField(frameAt, offsetof(FrameHead, frameLocals), context->frameLocals);
     context->frame = static_cast<int32_t>(VM_StackTop(context) - frameAt);
@@ -201,11 +192,8 @@ inline void LeaveArguments(int32_t callerExtent, int32_t callerArgumentCount) {
     context->code = code->bytecode;
     context->codeData = code->bytecode->data;
     context->codeSize = code->bytecode->size;
-    context->lineTable = code->lineTable;
-    context->source = code->bytecodeSource;
-    context->name = code->name;
-    context->locals = VM_AcquireLocals();
-    context->frameLocals = VM_TopFrameLocals();
+    context->unit = code;
+    context->locals = VM_AcquireCallLocals(&context->frameLocals);
     g_ScriptArgumentCount = taken;
     ++context->depth;
     if (g_ProfilingNow) g_Profiler.Push(kProfileCode, code->index);

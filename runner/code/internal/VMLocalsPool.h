@@ -69,6 +69,23 @@ inline CVariableList* VM_AcquireLocals() {
     return list;
 }
 
+// The same for a script call, with the list's pending locals (none pending).
+// The lists beyond the pool's depth are empty: every release clears its list.
+[[gnu::always_inline]] inline CVariableList* VM_AcquireCallLocals(VMFrameLocals** frame) {
+    VMLocalsPool& pool = g_VMLocalsPool;
+    if (pool.depth == pool.count) [[unlikely]] {
+        CVariableList* list = VM_AcquireNewLocals();
+        *frame = VM_TopFrameLocals();
+        return list;
+    }
+    const int32_t at = pool.depth++;
+    VMFrameLocals* pending = pool.frames[at];
+    pending->pending = 0;
+    pending->count = 0;
+    *frame = pending;
+    return pool.lists[at];
+}
+
 // Empties the most recently acquired list and returns it to the pool.
 inline void VM_ReleaseLocals() {
     VMLocalsPool& pool = g_VMLocalsPool;
