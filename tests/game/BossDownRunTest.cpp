@@ -209,10 +209,22 @@ TEST_P(BossDownRun, TheCraftsBombsAndShotsBringTheBossDownAndTheLevelEndsIntoThe
     EXPECT_LE(least, -10000) << "the boss dies (its death marks its life); least life " << least;
     EXPECT_GE(s_watch.bossLifeByWeapons, c.life * 0.9)
         << "brought down by the craft's bombs and shots, in " << s_watch.bossWeaponHits << " frames";
-    EXPECT_GT(s_watch.bossGoneAt, static_cast<int32_t>(woken)) << "the wreck leaves the view";
+    if (s_watch.bossGoneAt >= 0) {
+        EXPECT_GT(s_watch.bossGoneAt, static_cast<int32_t>(woken)) << "the wreck leaves the view";
+    } else {
+        EXPECT_LE(s_watch.bossLife.back(), -10000) << "or lies dead in it until the level ends";
+    }
     // The craft lives through the fight.
     const auto alive = std::find_if(s_watch.craftLife.begin(), s_watch.craftLife.end(), [](double life) { return life <= -90 && life != -1e9; });
     EXPECT_GT(std::distance(s_watch.craftLife.begin(), alive), s_watch.bossGoneAt) << "the craft dies before the boss";
+    // The craft is alive and flying in the frame the boss dies, and was in every frame before.
+    size_t died = 0;
+    while (died < s_watch.bossLife.size() && !(s_watch.bossLife[died] <= -10000 && s_watch.bossLife[died] != -1e9)) ++died;
+    ASSERT_LT(died, s_watch.craftLife.size()) << "the boss's death is seen";
+    EXPECT_GT(s_watch.craftLife[died], -90) << "the craft lives when the boss dies, at level frame " << died;
+    const auto lost = std::find_if(s_watch.craftLife.begin(), s_watch.craftLife.begin() + static_cast<std::ptrdiff_t>(died),
+                                   [](double life) { return life <= -90 && life != -1e9; });
+    EXPECT_EQ(std::distance(s_watch.craftLife.begin(), lost), static_cast<std::ptrdiff_t>(died)) << "the craft dies before the boss";
     // And on until the wreck has gone: past the last frame the boss was there (the boss is there in the
     // level's first frame, before the level's control object puts it to sleep, so the frame it is first
     // missed says little).
@@ -253,7 +265,11 @@ INSTANTIATE_TEST_SUITE_P(
                       BossCase{"sea", fwl::room::mar, fwl::object::Jugger, {fwl::object::Torreta}, 63168, 2000, 200,
                                {fwl::room::intermedio3}, 6000, &SeaPilot, 2},
                       BossCase{"jungle", fwl::room::jungle, fwl::object::Warakant, {}, 64544, 1800, 120,
-                               {fwl::room::intermedio4}, 3500, &WalkerPairPilot, 2}),
+                               {fwl::room::intermedio4}, 3500, &WalkerPairPilot, 2},
+                      // The ending scene is skipped by holding a key; the score entry follows it.
+                      BossCase{"final", fwl::room::final, fwl::object::IronChicken,
+                               {fwl::object::IronHead, fwl::object::IronTorret}, 64480, 2000, 200,
+                               {fwl::room::escenaFinal, fwl::room::enterScores}, 9000, &FinalPilot}),
     [](const ::testing::TestParamInfo<BossCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

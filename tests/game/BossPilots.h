@@ -20,9 +20,10 @@ struct CraftKeys {
 inline constexpr CraftKeys kPlayerOneKeys{kUp, kDown, kLeft, kRight, kFireKey, kBombKey};
 inline constexpr CraftKeys kPlayerTwoKeys{82, 70, 68, 71, 81, 87};  // R F D G, Q and W
 
-// The city's pilot, and those of a two-player game over the sea's submarine
-// and the jungle's walker.
+// The city's and the final stage's pilots, and those of a two-player game over
+// the sea's submarine and the jungle's walker.
 std::vector<int32_t> CityPilot();
+std::vector<int32_t> FinalPilot();
 std::vector<int32_t> SeaPilot();
 std::vector<int32_t> WalkerPairPilot();
 
