@@ -20,6 +20,14 @@ struct CraftKeys {
 inline constexpr CraftKeys kPlayerOneKeys{kUp, kDown, kLeft, kRight, kFireKey, kBombKey};
 inline constexpr CraftKeys kPlayerTwoKeys{82, 70, 68, 71, 81, 87};  // R F D G, Q and W
 
+// The direction keys that hold a craft's course: `across` and `upDown` -1, 0 or 1.
+inline void PushDirectionKeys(const CraftKeys& k, int32_t across, int32_t upDown, std::vector<int32_t>* keys) {
+    if (across < 0) keys->push_back(k.left);
+    if (across > 0) keys->push_back(k.right);
+    if (upDown < 0) keys->push_back(k.up);
+    if (upDown > 0) keys->push_back(k.down);
+}
+
 // The city's and the final stage's pilots, and those of a two-player game over
 // the sea's submarine and the jungle's walker.
 std::vector<int32_t> CityPilot();

@@ -443,10 +443,7 @@ std::vector<int32_t> CityPilot() {
     }
     s_comingH = bestH;
     s_comingV = bestV;
-    if (bestH < 0) keys.push_back(kLeft);
-    if (bestH > 0) keys.push_back(kRight);
-    if (bestV < 0) keys.push_back(kUp);
-    if (bestV > 0) keys.push_back(kDown);
+    PushDirectionKeys(kPlayerOneKeys, bestH, bestV, &keys);
     return keys;
 }
 

@@ -348,10 +348,7 @@ std::vector<int32_t> FinalPilot() {
     }
     // A bomb cycle begins only when its bomb would land.
     if (bestMiss < 20) keys.push_back(kBombKey);
-    if (bestH < 0) keys.push_back(kLeft);
-    if (bestH > 0) keys.push_back(kRight);
-    if (bestV < 0) keys.push_back(kUp);
-    if (bestV > 0) keys.push_back(kDown);
+    PushDirectionKeys(kPlayerOneKeys, bestH, bestV, &keys);
     return keys;
 }
 

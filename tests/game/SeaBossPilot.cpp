@@ -220,10 +220,7 @@ void FlyOverTheDeck(CLiveInstance* craft, const CraftKeys& k, float share, float
             }
         }
     }
-    if (bestH < 0) keys->push_back(k.left);
-    if (bestH > 0) keys->push_back(k.right);
-    if (bestV < 0) keys->push_back(k.up);
-    if (bestV > 0) keys->push_back(k.down);
+    PushDirectionKeys(k, bestH, bestV, keys);
 }
 
 }  // namespace
