@@ -17,6 +17,7 @@
 #include "world/TestControls.h"
 
 #include <AL/alc.h>
+#include <AL/alext.h>
 
 #include <chrono>
 #include <cstdio>
@@ -32,8 +33,10 @@ constexpr int32_t kEnter = 13, kDown = 40, kFire = 75;  // K: the default fire k
 constexpr int32_t kFrameBound = 3000;
 constexpr double kSilence = 0.001;  // RMS below it is silence (the file is exact zeros without sound)
 constexpr double kHeard = 0.01;     // a sound at the game's volumes is well above it
-// Frame times and the file's time differ by the frame a key or a sound waits
-// for and by the start of the library's mixing after the device opened.
+// Frame times are read off the device's own clock (the samples it has mixed,
+// which the wave writer writes as they are mixed), so that a mixer starved by
+// a loaded machine moves them with the file; they still differ from the
+// file's time by the frame a key or a sound waits for and by a mixing period.
 constexpr double kMargin = 0.4;
 
 // Frames counted from each room's first frame.
@@ -44,13 +47,31 @@ constexpr int32_t kFireFrom = 180, kFireTo = 300, kLevelFrames = 370;
 enum class Route { FrontEnd, StraightToLevel };
 
 Clock::time_point s_deviceOpened;
+ALCdevice* s_device = nullptr;
+LPALCGETINTEGER64VSOFT s_deviceClock = nullptr;
 Route s_route = Route::FrontEnd;
-std::vector<double> s_seconds;  // each frame's end, in seconds since the sound device opened
+std::vector<double> s_seconds;  // each frame's end, in seconds of the written sound
 int32_t s_startFrom = -1, s_qualityFrom = -1, s_titleFrom = -1, s_levelFrom = -1;
 
 ALCdevice* OpenAndNoteTheTime() {
     s_deviceOpened = Clock::now();
-    return alcOpenDevice(nullptr);
+    s_device = alcOpenDevice(nullptr);
+    s_deviceClock = nullptr;
+    if (s_device != nullptr && alcIsExtensionPresent(s_device, "ALC_SOFT_device_clock")) {
+        s_deviceClock = reinterpret_cast<LPALCGETINTEGER64VSOFT>(alcGetProcAddress(s_device, "alcGetInteger64vSOFT"));
+    }
+    return s_device;
+}
+
+// Seconds of sound the device has mixed (the wave writer's file position);
+// the time since it opened where the library keeps no such clock.
+double SoundSeconds() {
+    if (s_deviceClock != nullptr) {
+        ALCint64SOFT nanoseconds = 0;
+        s_deviceClock(s_device, ALC_DEVICE_CLOCK_SOFT, 1, &nanoseconds);
+        return static_cast<double>(nanoseconds) / 1e9;
+    }
+    return std::chrono::duration<double>(Clock::now() - s_deviceOpened).count();
 }
 
 // The frame's place in `room` (its first frame noted in `from`); -1 elsewhere.
@@ -68,7 +89,7 @@ void Tap(int32_t key, int32_t at, int32_t now) {
 int32_t SteeredFrame() {
     const int32_t speed = RunFrame();
     const int32_t frame = static_cast<int32_t>(s_seconds.size());
-    s_seconds.push_back(std::chrono::duration<double>(Clock::now() - s_deviceOpened).count());
+    s_seconds.push_back(SoundSeconds());
     const int32_t start = Within(room::pantallaInicial, frame, &s_startFrom);
     const int32_t quality = Within(room::calidad, frame, &s_qualityFrom);
     const int32_t title = Within(room::portada, frame, &s_titleFrom);
@@ -108,6 +129,8 @@ protected:
         TestControls_Set(controls);
         const int status = Run({}, &FillCompiledGameInfo);
         SoundHardware_SetDeviceOpener(nullptr, nullptr);
+        s_device = nullptr;
+        s_deviceClock = nullptr;
         TestControls_Forget();
         EXPECT_EQ(status, 0) << errors.Text();
         EXPECT_FALSE(normal.Says("no sound plays")) << normal.Text();
