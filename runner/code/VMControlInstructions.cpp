@@ -94,8 +94,7 @@ uint8_t* CallExtension(VM_Context* context, uint8_t* sp, int32_t index, int32_t 
 uint8_t* EnterScript(VM_Context* context, uint8_t* sp, CCode* code, int32_t argc) {
     if (context->depth >= kVMMaxCallDepth) {
         sp = DropArguments(sp, argc);
-        VM_ErrorInContext(context, "Stack overflow... in %s",
-                          VM_RunningName(context) != nullptr ? VM_RunningName(context) : "<unknown>");
+        VM_ErrorInContext(context, "Stack overflow... in %s", VM_RunningNameInMessages(context));
         return Failed(context, sp);
     }
     if (sp - context->stackBase < kMaxFrameBytes + kVMStackMargin) sp = VM_EnsureRoom(context, sp, kMaxFrameBytes);

@@ -75,9 +75,9 @@ void GiveBackStackBlock(uint8_t* block, int32_t size) {
 // Stops code that left its stack or its code block.
 bool ReportOutOfBounds(VM_Context* context, const uint8_t* sp) {
     if (sp > VM_StackTop(context)) {
-        VM_ErrorInContext(context, "Stack underflow in %s", VM_RunningName(context) != nullptr ? VM_RunningName(context) : "<unknown>");
+        VM_ErrorInContext(context, "Stack underflow in %s", VM_RunningNameInMessages(context));
     } else if (context->position < 0) {
-        VM_ErrorInContext(context, "Branch outside the code of %s", VM_RunningName(context) != nullptr ? VM_RunningName(context) : "<unknown>");
+        VM_ErrorInContext(context, "Branch outside the code of %s", VM_RunningNameInMessages(context));
     } else {
         return false;
     }

@@ -67,6 +67,11 @@ inline VMBuffer* VM_RunningLineTable(const VM_Context* context) {
 inline const char* VM_RunningSource(const VM_Context* context) {
     return context->unit != nullptr ? context->unit->bytecodeSource : context->source;
 }
+// The same name as error messages give it.
+inline const char* VM_RunningNameInMessages(const VM_Context* context) {
+    const char* name = VM_RunningName(context);
+    return name != nullptr ? name : "<unknown>";
+}
 
 // The interpreter's value stack starts with this many bytes and grows by as many.
 inline constexpr int32_t kVMStackStep = 16384;

@@ -158,8 +158,8 @@ int32_t Breakpoints_Count() {
 
 int32_t Debug_ContextLine(const VM_Context* context) {
     if (context == nullptr || VM_RunningLineTable(context) == nullptr) return -1;
-    return DebugInfo_LineFromMarkers(DebugInfo_FindLineEntry(VM_RunningLineTable(context), context->position), VM_RunningSource(context),
-                                     nullptr);
+    return DebugInfo_LineFromMarkers(DebugInfo_FindLineEntry(VM_RunningLineTable(context), context->position),
+                                     VM_RunningSource(context), nullptr);
 }
 
 void Debug_Step(int32_t mode) {

@@ -19,8 +19,8 @@ namespace vm_frame {
 
 // A script call's frame, built on the value stack where the arguments were:
 // this head (what the return needs), then 16 bytes that receive the call's
-// result. The arguments
-// move into the call's argument window; the caller's window stays as it is.
+// result. The arguments move into the call's argument window; the caller's
+// window stays as it is.
 struct FrameHead {
     int32_t callerPosition;
     int32_t callerArgumentCount;
