@@ -169,6 +169,16 @@ VMDecodedCode::VMDecodedCode(const VMBuffer& block)
     for (int32_t position = 0; position + 4 <= size; position += 4) FuseConstArithmeticPairAt(position);
     AssignLocalSlots();
     for (VMDecodedOp& op : m_ops) {
+        const bool comparesConstant = op.fused == kDecodedLocalConstCompareBranch ||
+                                      op.fused == kDecodedConstCompareBranch ||
+                                      op.fused == kDecodedArgumentCountCompareBranch;
+        if (!comparesConstant && op.fused != kDecodedLocalStepTest) continue;
+        const vm_fast::OrderBounds bounds = vm_fast::OrderBoundsOf(comparesConstant ? op.constant : op.limit);
+        op.orderBelow = bounds.below;
+        op.orderAbove = bounds.above;
+        op.orderEqual = bounds.equal;
+    }
+    for (VMDecodedOp& op : m_ops) {
         const double magnitude = std::fabs(op.constant);
         if (magnitude < 1.0 || magnitude >= 2147483648.0 || magnitude != std::floor(magnitude)) continue;
         op.divisor = static_cast<uint32_t>(magnitude);

@@ -95,6 +95,11 @@ struct VMDecodedOp {
     double constant;     // the constant of a push (as a real) or of a fused run
     double limit;        // of a loop's step and test: the constant the local is compared with;
                          // of two constants applied in turn: the second
+    // Of a fused comparison with a constant (of a loop's test: with `limit`):
+    // the bounds that order a value without the subtraction (vm_fast::OrderBoundsOf).
+    double orderBelow;
+    double orderAbove;
+    double orderEqual;
     int32_t extra;       // of a cell read or write: the local array; of an argument copied
                          // into a local: that local
     uint32_t divisor;    // the constant's magnitude when it is a whole number below 2^31 (not 0), else 0

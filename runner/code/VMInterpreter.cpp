@@ -328,6 +328,35 @@ VM_FAST_LOOP_OPTIONS uint8_t* RunFast(VM_Context* context, uint8_t* sp) {
         op = (notTaken);                                     \
         dispatch();                                          \
     } while (false)
+// A fused comparison of `value` with the entry's constant and the branch on
+// it: each order the entry's bounds find goes to its own conditional jump;
+// the rest take the subtraction, and `onNaN` where it gives no order. Where
+// an order is found, `popped` bytes leave the stack and `count` runs.
+#define VM_FAST_ORDER_BRANCH(value, constant, popped, count, onNaN, dispatch)                          \
+    do {                                                                                             \
+        const double compared = (value);                                                             \
+        if (compared <= op->orderBelow) {                                                            \
+            sp += (popped);                                                                          \
+            count;                                                                                   \
+            VM_FAST_BRANCH((op->takenOrders & 1u) != 0, op->targetOp, op->fusedNextOp, dispatch);   \
+        }                                                                                            \
+        if (compared >= op->orderAbove) {                                                            \
+            sp += (popped);                                                                          \
+            count;                                                                                   \
+            VM_FAST_BRANCH((op->takenOrders & 4u) != 0, op->targetOp, op->fusedNextOp, dispatch);   \
+        }                                                                                            \
+        if (compared == op->orderEqual) {                                                            \
+            sp += (popped);                                                                          \
+            count;                                                                                   \
+            VM_FAST_BRANCH((op->takenOrders & 2u) != 0, op->targetOp, op->fusedNextOp, dispatch);   \
+        }                                                                                            \
+        int32_t order;                                                                               \
+        if (!vm_fast::CompareReals(compared, (constant), &order)) onNaN;                             \
+        sp += (popped);                                                                              \
+        count;                                                                                       \
+        VM_FAST_BRANCH((op->takenOrders >> (order + 1) & 1) != 0, op->targetOp, op->fusedNextOp,     \
+                       dispatch);                                                                    \
+    } while (false)
 // Branches taken are counted; the window's messages pumped now and then may
 // have run other code, after which cached locals are looked up afresh.
 #define VM_FAST_COUNT_BRANCH() \
@@ -436,21 +465,12 @@ branchIf : {
 }
 localConstCompareBranch:
     VM_FAST_REAL_LOCAL(kLocalField);
-    {
-        int32_t order;
-        if (!vm_fast::CompareReals(entry->value.real, op->constant, &order)) VM_FAST_PLAIN();
-        VM_FAST_COUNT_BRANCH();
-        VM_FAST_BRANCH((op->takenOrders >> (order + 1) & 1) != 0, op->targetOp, op->fusedNextOp,
-                       VM_FAST_DISPATCH_SAME_STACK);
-    }
-constCompareBranch : {
-    int32_t order;
-    if (VM_Load<uint32_t>(sp + 12) != KIND_REAL || !vm_fast::CompareReals(VM_Load<double>(sp), op->constant, &order))
-        VM_FAST_PLAIN();
-    sp += 16;
-    VM_FAST_COUNT_BRANCH();
-    VM_FAST_BRANCH((op->takenOrders >> (order + 1) & 1) != 0, op->targetOp, op->fusedNextOp, VM_FAST_DISPATCH_POPPED);
-}
+    VM_FAST_ORDER_BRANCH(entry->value.real, op->constant, 0, VM_FAST_COUNT_BRANCH(), VM_FAST_PLAIN(),
+                         VM_FAST_DISPATCH_SAME_STACK);
+constCompareBranch:
+    if (VM_Load<uint32_t>(sp + 12) != KIND_REAL) VM_FAST_PLAIN();
+    VM_FAST_ORDER_BRANCH(VM_Load<double>(sp), op->constant, 16, VM_FAST_COUNT_BRANCH(), VM_FAST_PLAIN(),
+                         VM_FAST_DISPATCH_POPPED);
 localConstArithmetic:
     VM_FAST_REAL_LOCAL(kLocalField);
     if (!vm_fast::ArithmeticWithConstant(*op, entry->value.real, &result)) VM_FAST_PLAIN();
@@ -545,13 +565,9 @@ argumentToLocal:
         VM_FAST_PLAIN();
     op = op->fusedNextOp;
     VM_FAST_DISPATCH_SAME_STACK();
-argumentCountCompareBranch : {
-    int32_t order;
-    if (!vm_fast::CompareReals(g_ScriptArgumentCount, op->constant, &order)) VM_FAST_PLAIN();
-    VM_FAST_COUNT_BRANCH();
-    VM_FAST_BRANCH((op->takenOrders >> (order + 1) & 1) != 0, op->targetOp, op->fusedNextOp,
-                   VM_FAST_DISPATCH_SAME_STACK);
-}
+argumentCountCompareBranch:
+    VM_FAST_ORDER_BRANCH(g_ScriptArgumentCount, op->constant, 0, VM_FAST_COUNT_BRANCH(), VM_FAST_PLAIN(),
+                         VM_FAST_DISPATCH_SAME_STACK);
 localCellRead:
     // a[i, j] of a local array holding a real there.
     stored = vm_fast::RealLocal(*op, kStoreField, context, &cache);
@@ -621,15 +637,10 @@ localStepTest:
     if (!vm_fast::ArithmeticWithConstant(*op, entry->value.real, &result)) VM_FAST_PLAIN();
     entry->value.real = result;
     VM_FAST_COUNT_BRANCH();
-    {
-        int32_t order;
-        if (!vm_fast::CompareReals(result, op->limit, &order)) {
-            op = op->testOp;
-            VM_FAST_PLAIN();
-        }
-        VM_FAST_BRANCH((op->takenOrders >> (order + 1) & 1) != 0, op->targetOp, op->fusedNextOp,
-                       VM_FAST_DISPATCH_SAME_STACK);
-    }
+    VM_FAST_ORDER_BRANCH(result, op->limit, 0, (void)0, do {
+        op = op->testOp;
+        VM_FAST_PLAIN();
+    } while (false), VM_FAST_DISPATCH_SAME_STACK);
 returnFromScript:
     // From a called script straight to its caller (at depth 0 the general
     // handler ends the run).
@@ -703,6 +714,7 @@ resumeInCaller:
 leave:
 #undef VM_FAST_REAL_LOCAL
 #undef VM_FAST_TAKE_CODE
+#undef VM_FAST_ORDER_BRANCH
 #undef VM_FAST_COUNT_BRANCH
 #undef VM_FAST_BRANCH
 #undef VM_FAST_PLAIN

@@ -13,6 +13,7 @@
 #include "code/internal/VMFastPaths.h"
 #include "code/internal/VMWriteBuffer.h"
 
+#include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
@@ -320,6 +321,23 @@ TEST_F(DecodedCodeTest, ADebuggerAttachingDuringARunSeesTheLocalsOfEveryFrame) {
     EXPECT_NE(attach::g_seen.find("ob=7"), std::string::npos) << attach::g_seen;
 }
 
+// Comparisons with constants at the edges of the epsilon, of both zeros and
+// under another epsilon (locals, values below, a loop's test) order as the
+// general comparison does: by the difference against the epsilon.
+TEST_F(DecodedCodeTest, ComparisonsWithConstantsOrderAsTheGeneralComparison) {
+    const char* program =
+     "var n, m, s, i; s = \"\"; m = 0;"
+     "for (i = 0; i < 8; i += 1) { n = 2; if (i == 1) n = 2 + 0.00000000009; if (i == 2) n = 2 - 0.00000000011;"
+     "if (i == 3) n = 2 + 0.00000000011; if (i == 4) n = -0; if (i == 5) n = 1; if (i == 6) n = 3; if (i == 7) n = 100000000000000000000;"
+     "if (n < 2) s += \"<\"; if (n <= 2) s += \"l\"; if (n == 2) s += \"=\"; if (n != 2) s += \"!\";"
+     "if (n >= 2) s += \"g\"; if (n > 2) s += \">\"; if (n + m < 2) s += \"b\"; if (n == 0) s += \"0\"; s += \"|\"; }"
+     "math_set_epsilon(0.5); n = 2.49; if (n == 2) s += \"e\"; if (n + m > 2) s += \"f\"; n = 2.51; if (n > 2) s += \"h\";"
+     "for (i = 0; i < 1.6; i += 0.5) s += \"s\"; math_set_epsilon(0.0000000001); return s;";
+    const ScriptRun run = Run(Interpreter::kBytecode, program);
+    EXPECT_TRUE(run.ran) << run.error;
+    EXPECT_EQ(run.output, "l=g|l=g|<l!b|!g>|<l!b0|<l!b|!g>|!g>|ehsss\n");
+}
+
 struct FallbackErrorCase {
     const char* name;
     const char* text;
@@ -372,6 +390,66 @@ TEST(RemainderByMagicTest, GivesWhatTheDivisionGives) {
         for (const uint32_t numerator : numerators)
             ASSERT_EQ(vm_fast::RemainderByMagic(numerator, divisor, magic), numerator % divisor)
                 << numerator << " mod " << divisor;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The bounds a fused comparison with a constant orders values by, against the
+// subtraction and the epsilon, for every epsilon math_set_epsilon takes: the
+// values at and around c - 1, c, c + 1 and c +- epsilon, both zeros, NaN, the
+// infinities and the largest and smallest numbers.
+TEST(OrderBoundsTest, OrderAsTheSubtractionWithTheEpsilonOrders) {
+    const double infinity = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double largest = std::numeric_limits<double>::max();
+    const double tiny = std::numeric_limits<double>::denorm_min();
+    const double constants[] = {0.0, -0.0, 2.0, -2.0, 1.0, 0.5, 1e-10, 1e16, -1e16, 9007199254740993.0, 1e300,
+                                largest, -largest, tiny, 4.9e-324 * 3, 123456.789, infinity, -infinity, nan};
+    const double epsilons[] = {0.0, 1e-10, 0.25, 0.5, std::nextafter(1.0, 0.0)};
+    for (const double c : constants) {
+        const vm_fast::OrderBounds bounds = vm_fast::OrderBoundsOf(c);
+        std::vector<double> values = {0.0, -0.0, nan, infinity, -infinity, largest, -largest, tiny, -tiny, 1.0, -1.0};
+        for (const double centre : {c - 1.0, c, c + 1.0, c - 1e-10, c + 1e-10, c - 0.5, c + 0.5, bounds.below,
+                                    bounds.above}) {
+            if (std::isnan(centre)) continue;
+            double below = centre, above = centre;
+            for (int32_t step = 0; step < 3; ++step) {
+                values.push_back(below);
+                values.push_back(above);
+                below = std::nextafter(below, -infinity);
+                above = std::nextafter(above, infinity);
+            }
+        }
+        for (const double a : values) {
+            // What the bounds decide, as the fused handlers read them.
+            int32_t found = 2;
+            if (a <= bounds.below) found = -1;
+            else if (a >= bounds.above) found = 1;
+            else if (a == bounds.equal) found = 0;
+            if (found == 2) continue;
+            for (const double epsilon : epsilons) {
+                const double saved = g_MathEpsilon;
+                g_MathEpsilon = epsilon;
+                int32_t order = 2;
+                const bool ordered = vm_fast::CompareReals(a, c, &order);
+                g_MathEpsilon = saved;
+                ASSERT_TRUE(ordered) << a << " against " << c;
+                ASSERT_EQ(found, order) << a << " against " << c << " within " << epsilon;
+            }
+        }
+        if (!std::isfinite(c)) {
+            EXPECT_TRUE(std::isnan(bounds.below) && std::isnan(bounds.above) && std::isnan(bounds.equal)) << c;
+            continue;
+        }
+        // The bounds are the last values of their orders: just past them the
+        // difference is within 1.
+        EXPECT_LE(bounds.below - c, -1.0) << c;
+        EXPECT_GT(std::nextafter(bounds.below, infinity) - c, -1.0) << c;
+        EXPECT_GE(bounds.above - c, 1.0) << c;
+        EXPECT_LT(std::nextafter(bounds.above, -infinity) - c, 1.0) << c;
     }
 }
 

@@ -13,6 +13,8 @@
 #include "core/NumberConversion.h"
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 namespace vm_fast {
 
@@ -462,6 +464,57 @@ constexpr bool IsInt32Type(uint8_t type) { return type == kTypeInt || type == kT
     if (std::isnan(d)) return false;
     *order = d < -g_MathEpsilon ? -1 : (d > g_MathEpsilon ? 1 : 0);
     return true;
+}
+
+// Bounds that order a value `a` against a fixed constant c as CompareReals
+// does for every epsilon in [0, 1) (the only ones math_set_epsilon takes),
+// without the subtraction: a <= below makes a - c at most -1, so below minus
+// the epsilon; a >= above makes it at least 1; a == equal (c when finite,
+// else NaN, which nothing equals) makes it 0. Other values, NaN among them,
+// take the subtraction. The rounded a - c never falls as a rises, so each
+// bound is found by halving the ordered doubles between the infinities;
+// a constant that is not finite gets NaN bounds, which no value meets.
+struct OrderBounds {
+    double below;
+    double above;
+    double equal;
+};
+
+// The doubles in their order as unsigned integers (-0 just below +0; NaNs
+// outside the infinities), and back.
+inline uint64_t OrderedKey(double x) {
+    uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    return (bits >> 63) != 0 ? ~bits : bits | (uint64_t{1} << 63);
+}
+inline double FromOrderedKey(uint64_t key) {
+    const uint64_t bits = (key >> 63) != 0 ? key & ~(uint64_t{1} << 63) : ~key;
+    double x;
+    std::memcpy(&x, &bits, sizeof x);
+    return x;
+}
+
+inline OrderBounds OrderBoundsOf(double c) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    if (!std::isfinite(c)) return {nan, nan, nan};
+    const double infinity = std::numeric_limits<double>::infinity();
+    // The largest value whose difference is at most -1 (-infinity's is).
+    uint64_t low = OrderedKey(-infinity), high = OrderedKey(infinity);
+    while (low < high) {
+        const uint64_t middle = low + (high - low + 1) / 2;
+        if (FromOrderedKey(middle) - c <= -1.0) low = middle;
+        else high = middle - 1;
+    }
+    const double below = FromOrderedKey(low);
+    // The smallest value whose difference is at least 1 (+infinity's is).
+    low = OrderedKey(-infinity);
+    high = OrderedKey(infinity);
+    while (low < high) {
+        const uint64_t middle = low + (high - low) / 2;
+        if (FromOrderedKey(middle) - c >= 1.0) high = middle;
+        else low = middle + 1;
+    }
+    return {below, FromOrderedKey(low), c};
 }
 
 // Whether an order meets a comparison opcode.
