@@ -295,6 +295,7 @@ void VMDecodedCode::DecodeAt(int32_t position) {
             plain = kDecodedCallScript;
             op.local = id - kScriptIdBase;
             op.store = static_cast<int32_t>(word & 0xFFFF);
+            op.extra = op.store * static_cast<int32_t>(sizeof(CTaggedValue));
             break;
         }
         default:

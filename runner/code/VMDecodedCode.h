@@ -101,7 +101,8 @@ struct VMDecodedOp {
     double orderAbove;
     double orderEqual;
     int32_t extra;       // of a cell read or write: the local array; of an argument copied
-                         // into a local: that local
+                         // into a local: that local; of a script call: the bytes its
+                         // arguments take on the stack
     uint32_t divisor;    // the constant's magnitude when it is a whole number below 2^31 (not 0), else 0
     uint64_t divisorMagic;  // for remainders by it without a division
     const VMDecodedOp* testOp;  // of a loop's step and test: the test's own entry; of a local updated

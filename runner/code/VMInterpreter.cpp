@@ -263,8 +263,6 @@ VM_FAST_LOOP_OPTIONS uint8_t* RunFast(VM_Context* context, uint8_t* sp) {
                                     &&returnLocal};
     static_assert(sizeof kLabels / sizeof kLabels[0] == kDecodedHandlerCount);
     VMBuffer* block = context->code;
-    const uint8_t* code = context->codeData;
-    int32_t size = context->codeSize;
     const VMDecodedCode* decoded = &VM_DecodedCode(block, kLabels);
     const VMDecodedOp* ops = decoded->Ops();
     // The local cache's slots the code names.
@@ -363,8 +361,8 @@ VM_FAST_LOOP_OPTIONS uint8_t* RunFast(VM_Context* context, uint8_t* sp) {
     do {                       \
         if (CountBranch()) cache.Reset(slotCount); \
     } while (false)
-// Takes the current code of the context, and its decoded form when the code
-// changed.
+// Takes the decoded form of the context's code when the code changed (its
+// bytes and size are read from the context where needed).
 #define VM_FAST_TAKE_CODE()                               \
     do {                                                  \
         if (context->code != block) {                     \
@@ -373,8 +371,6 @@ VM_FAST_LOOP_OPTIONS uint8_t* RunFast(VM_Context* context, uint8_t* sp) {
             ops = decoded->Ops();                         \
             slotCount = decoded->SlotCount();             \
         }                                                 \
-        code = context->codeData;                         \
-        size = context->codeSize;                         \
     } while (false)
 // The local of a fused run, when it holds a real.
 #define VM_FAST_REAL_LOCAL(field)                                                \
@@ -383,7 +379,7 @@ VM_FAST_LOOP_OPTIONS uint8_t* RunFast(VM_Context* context, uint8_t* sp) {
         if (entry == nullptr) VM_FAST_PLAIN();                                  \
     } while (false)
 
-    if (pc < 0 || pc > size || (pc & 3) != 0) goto leave;
+    if (pc < 0 || pc > context->codeSize || (pc & 3) != 0) goto leave;
     op = ops + (pc >> 2);
     VM_FAST_DISPATCH();
 pushInt:
@@ -655,39 +651,42 @@ returnLocal:
     goto returned;
 returned:
     // A caller running the same code (a recursion) goes on just after its
-    // call, which lies inside its code.
+    // call, which lies inside its code. The value returned lies where the
+    // call's arguments were, below the stack's top.
     if (context->code != block) goto resumeInCaller;
     cache.Refill(slotCount, context->frameLocals);
     op = ops + (context->position >> 2);
-    VM_FAST_DISPATCH();
+    VM_FAST_DISPATCH_PUSHED();
 callScript : {
     // A script called by its id, without the general handler's checks of the
     // word (a call with more arguments than values takes it, and is reported).
     // A script of bytecode gets its frame here; the rest (no such script, no
     // bytecode, the depth limit, too little room for the frame) go through
     // the general routine.
-    if (int64_t{op->store} * 16 > top - sp) goto general;
+    if (op->extra > top - sp) goto general;
     context->position = op->next;
-    CCode* callee = op->callee;
+    // The unit found under the current stamp is never null: a script without
+    // bytecode keeps a stamp that is not current, and is looked up every time.
     if (op->calleeStamp != g_CodeStamp) [[unlikely]] {
-        callee = BytecodeOfScript(op->local);
-        op->callee = callee;
-        op->calleeStamp = g_CodeStamp;
+        op->callee = BytecodeOfScript(op->local);
+        op->calleeStamp = op->callee != nullptr ? g_CodeStamp : g_CodeStamp - 1;
+        if (op->callee == nullptr) goto callInGeneral;
     }
-    if (callee == nullptr || context->depth >= kVMMaxCallDepth || sp - vm_frame::kMaxFrameBytes < limit) {
-        context->instructionPosition = op->position;
-        context->operandSize = 4;
-        SpillFrameLocals(context);
-        sp = VM_CallScript(context, sp, op->local, op->store);
-        goto resume;
-    }
-    sp = vm_frame::Push(context, sp, callee, op->store);
-    // The callee starts at its first instruction; the stack did not move.
+    if (context->depth >= kVMMaxCallDepth || sp - vm_frame::kMaxFrameBytes < limit) goto callInGeneral;
+    sp = vm_frame::Push(context, sp, op->callee, op->store);
+    // The callee starts at its first instruction. The frame lies over the
+    // arguments, within the room just checked: the stack stays in bounds.
     VM_FAST_TAKE_CODE();
     cache.Reset(slotCount);
     op = ops;
-    VM_FAST_DISPATCH();
+    VM_FAST_DISPATCH_SAME_STACK();
 }
+callInGeneral:
+    context->instructionPosition = op->position;
+    context->operandSize = 4;
+    SpillFrameLocals(context);
+    sp = VM_CallScript(context, sp, op->local, op->store);
+    goto resume;
 general:
     // The general handler runs in place; it may have called or left a script,
     // run other code or grown the stack, so everything cached is taken afresh.
@@ -696,7 +695,7 @@ general:
     if (op->word & (uint32_t{kOpcodeHasOperand} << 24)) context->operandSize = op->next - pc - 4;
     context->position = op->next;
     SpillFrameLocals(context);
-    sp = ExecuteGeneral(op->word, sp, code + pc + 4, context);
+    sp = ExecuteGeneral(op->word, sp, context->codeData + pc + 4, context);
 resume:
     limit = context->stackBase + kVMStackMargin;
     top = VM_StackTop(context);
@@ -708,7 +707,7 @@ resumeInCaller:
     cache.Refill(slotCount, context->frameLocals);
     pc = context->position;
     op = nullptr;
-    if (pc < 0 || pc > size || (pc & 3) != 0) goto leave;
+    if (pc < 0 || pc > context->codeSize || (pc & 3) != 0) goto leave;
     op = ops + (pc >> 2);
     VM_FAST_DISPATCH();
 leave:
