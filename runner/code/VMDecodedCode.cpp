@@ -82,7 +82,8 @@ uint8_t LocalFieldsOf(uint8_t handler) {
         case kDecodedLocalArithmetic:
         case kDecodedLocalAppendText:
         case kDecodedLocalUpdateFromCell:
-        case kDecodedReturnLocal: return kLocalField;
+        case kDecodedReturnLocal:
+        case kDecodedLocalConstArithmeticCall: return kLocalField;
         case kDecodedArithmeticStore: return kStoreField;
         case kDecodedLocalConstArithmeticStore:
         case kDecodedLocalIndex2D:
@@ -167,6 +168,7 @@ VMDecodedCode::VMDecodedCode(const VMBuffer& block)
     for (int32_t position = 0; position + 4 <= size; position += 4) FuseLocalCellAt(position);
     for (int32_t position = 0; position + 4 <= size; position += 4) FuseUpdateFromCellAt(position);
     for (int32_t position = 0; position + 4 <= size; position += 4) FuseConstArithmeticPairAt(position);
+    for (int32_t position = 0; position + 4 <= size; position += 4) FuseCallsAt(position);
     AssignLocalSlots();
     for (VMDecodedOp& op : m_ops) {
         const bool comparesConstant = op.fused == kDecodedLocalConstCompareBranch ||
@@ -557,6 +559,26 @@ void VMDecodedCode::FuseConstArithmeticPairAt(int32_t position) {
     op.outerOpcode = second.opcode;
     op.limit = second.constant;
     op.fusedNext = second.fusedNext;
+}
+
+// The runs around script calls: a local combined with a constant as the one
+// argument of a call, "f(n - 1)" (the run goes on at the call's own entry),
+// and the return of two values combined, "return f(n - 1) + f(n - 2)".
+void VMDecodedCode::FuseCallsAt(int32_t position) {
+    VMDecodedOp& op = m_ops[static_cast<size_t>(position / 4)];
+    if (op.fused == kDecodedLocalConstArithmetic) {
+        const VMDecodedOp& call = At(op.fusedNext);
+        if (call.plain == kDecodedCallScript && call.store == 1) op.fused = kDecodedLocalConstArithmeticCall;
+        return;
+    }
+    if (op.fused != kDecodedArithmetic || !IsArithmetic(VM_Opcode(op.word)) || VM_Type1(op.word) != kTypeVariable ||
+        VM_Type2(op.word) != kTypeVariable)
+        return;
+    const VMDecodedOp& ret = At(op.next);
+    if (ret.plain != kDecodedReturn || VM_Type1(ret.word) != kTypeVariable) return;
+    op.fused = kDecodedArithmeticReturn;
+    op.opcode = VM_Opcode(op.word);
+    op.fusedNext = ret.next;
 }
 
 // push.v s, a cell read of a local array, add/sub/mul, pop.v.v s: "s += a[i, j]".

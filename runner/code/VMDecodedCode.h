@@ -58,6 +58,9 @@ enum VMDecodedHandler : uint8_t {
     kDecodedLocalUpdateFromCell,      // push.v local, a cell read of a local array, arithmetic, pop.v.v
                                       // into that local: "s += a[i, j]"
     kDecodedReturnLocal,              // push.v local, ret.v: "return n" from a called script
+    kDecodedLocalConstArithmeticCall,  // push.v local, push constant, arithmetic, call.i of a script
+                                       // of one argument: "f(n - 1)"
+    kDecodedArithmeticReturn,         // arithmetic on two values, ret.v: "return f(n - 1) + f(n - 2)"
     kDecodedHandlerCount
 };
 
@@ -151,6 +154,7 @@ private:
     void FuseLocalCellAt(int32_t position);
     void FuseUpdateFromCellAt(int32_t position);
     void FuseConstArithmeticPairAt(int32_t position);
+    void FuseCallsAt(int32_t position);
     void AssignLocalSlots();
 
     const uint8_t* m_data;

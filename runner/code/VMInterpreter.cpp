@@ -260,7 +260,9 @@ VM_FAST_LOOP_OPTIONS uint8_t* RunFast(VM_Context* context, uint8_t* sp) {
                                     &&localCellWrite,
                                     &&localAppendText,
                                     &&localUpdateFromCell,
-                                    &&returnLocal};
+                                    &&returnLocal,
+                                    &&localConstArithmeticCall,
+                                    &&arithmeticReturn};
     static_assert(sizeof kLabels / sizeof kLabels[0] == kDecodedHandlerCount);
     VMBuffer* block = context->code;
     const VMDecodedCode* decoded = &VM_DecodedCode(block, kLabels);
@@ -649,6 +651,13 @@ returnLocal:
     VM_FAST_REAL_LOCAL(kLocalField);
     sp = vm_frame::Pop(context, TaggedValue_Real(entry->value.real));
     goto returned;
+arithmeticReturn:
+    // "return a + b" from a called script, a and b reals.
+    if (context->depth <= 0 || VM_Load<uint32_t>(sp + 12) != KIND_REAL || VM_Load<uint32_t>(sp + 28) != KIND_REAL ||
+        !vm_fast::ArithmeticOnReals(op->opcode, VM_Load<double>(sp + 16), VM_Load<double>(sp), &result))
+        VM_FAST_PLAIN();
+    sp = vm_frame::Pop(context, TaggedValue_Real(result));
+    goto returned;
 returned:
     // A caller running the same code (a recursion) goes on just after its
     // call, which lies inside its code. The value returned lies where the
@@ -657,6 +666,16 @@ returned:
     cache.Refill(slotCount, context->frameLocals);
     op = ops + (context->position >> 2);
     VM_FAST_DISPATCH_PUSHED();
+localConstArithmeticCall:
+    // The one argument of a call, a local combined with a constant: pushed,
+    // and the call made from its own entry. The stack just checked holds it;
+    // one that ran low leaves before the call, as after the push alone.
+    VM_FAST_REAL_LOCAL(kLocalField);
+    if (!vm_fast::ArithmeticWithConstant(*op, entry->value.real, &result)) VM_FAST_PLAIN();
+    sp = VM_PushRealValue(sp, result);
+    op = op->fusedNextOp;
+    if (sp < limit) goto leave;
+    goto callScriptWithRoom;
 callScript : {
     // A script called by its id, without the general handler's checks of the
     // word (a call with more arguments than values takes it, and is reported).
@@ -664,6 +683,7 @@ callScript : {
     // bytecode, the depth limit, too little room for the frame) go through
     // the general routine.
     if (op->extra > top - sp) goto general;
+callScriptWithRoom:
     context->position = op->next;
     // The unit found under the current stamp is never null: a script without
     // bytecode keeps a stamp that is not current, and is looked up every time.

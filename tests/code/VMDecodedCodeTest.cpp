@@ -88,6 +88,31 @@ std::vector<uint32_t> PushLocalWords(uint32_t id) {
     return {VM_Word(kOpPush, kTypeVariable, 0, 0xFFF9u), kVarRefInstanceInWord | kVarRefNoIndex | id};
 }
 
+// The runs around a call: "return f(n - 1) + f(n - 2)" (of a script of one
+// argument) forms both; a call of two arguments leaves the local's run alone,
+// and a sum stored leaves the return alone.
+TEST_F(DecodedCodeTest, RunsAroundCallsFormWhereTheyFit) {
+    const auto callOf = [](uint16_t argc) { return VM_Word(kOpCall, kTypeInt, 0, argc); };
+    const uint32_t sub = VM_Word(kOpSub, kTypeInt, kTypeVariable);
+    const uint32_t add = VM_Word(kOpAdd, kTypeVariable, kTypeVariable);
+    std::vector<uint32_t> words = PushLocalWords(100000);
+    for (const uint32_t word : {PushShort(1), sub, callOf(1), static_cast<uint32_t>(kScriptIdBase)}) words.push_back(word);
+    for (const uint32_t word : PushLocalWords(100000)) words.push_back(word);
+    for (const uint32_t word : {PushShort(2), sub, callOf(2), static_cast<uint32_t>(kScriptIdBase), add, kReturnValue,
+                                add, VM_Word(kOpPop, kTypeVariable, kTypeVariable, 0xFFF9u),
+                                kVarRefInstanceInWord | kVarRefNoIndex | 100001u, kReturnValue})
+        words.push_back(word);
+    VMBuffer code(static_cast<int32_t>(words.size() * 4),
+                  reinterpret_cast<uint8_t*>(const_cast<uint32_t*>(words.data())), false);
+    const VMDecodedCode decoded(code);
+    EXPECT_EQ(decoded.Ops()[0].fused, kDecodedLocalConstArithmeticCall);
+    EXPECT_EQ(decoded.Ops()[0].fusedNext, 16);  // the call's own entry
+    EXPECT_EQ(decoded.Ops()[6].fused, kDecodedLocalConstArithmetic);
+    EXPECT_EQ(decoded.Ops()[12].fused, kDecodedArithmeticReturn);
+    EXPECT_EQ(decoded.Ops()[12].plain, kDecodedArithmetic);
+    EXPECT_EQ(decoded.Ops()[14].fused, kDecodedArithmeticStore);
+}
+
 TEST_F(DecodedCodeTest, TheMostNamedLocalsGetTheCacheSlotsAndTheRestNone) {
     // Forty locals named once each in order, then the last one five times more.
     constexpr uint32_t kFirst = 100000;
@@ -219,6 +244,17 @@ const FallbackCase kFallbackCases[] = {
                               "show_debug_message((a * b - 1) mod 4); show_debug_message((a + b + 1) / 2); return a;",
      "29\n0.50\n4.25\n3\n"},
     {"two_constants_on_a_text", "var s, t; s = \"ab\"; t = \"c\"; return (s + t + \"d\") + \"e\";", "abcde\n"},
+    // The runs around calls: arguments made of a local and a constant, the
+    // return of two values combined (texts, at depth 0 the run's end).
+    {"calls_of_a_local_combined_with_a_constant",
+     "if (argument_count == 1) return argument0 * 10; var n; n = 4; show_debug_message(main(n + 1) + main(n * 2)"
+     "+ main(n - 0.5)); n = 2147483648; return main(n mod 7);",
+     "165\n20\n"},
+    {"return_of_two_values_combined",
+     "if (argument_count == 3) { if (argument2 == 0) return argument0 + argument1; return argument0 - argument1; }"
+     "show_debug_message(main(1, 2, 0)); show_debug_message(main(\"a\", \"b\", 0)); show_debug_message(main(2.5, -1, 1));"
+     "return argument1 + argument1;",
+     "3\nab\n3.50\n0\n"},
     {"two_constants_in_an_index", "var a, i; i = 2; a[(i * 3 + 1) * 2] = 5; return a[14];", "5\n"},
 };
 
@@ -358,6 +394,11 @@ const FallbackErrorCase kFallbackErrors[] = {
     {"local_update_from_a_missing_cell", "var a, i, j, s; a[0, 0] = 1; i = 5; j = 0; s = 0; s += a[i, j]; return s;",
      "Variable Index [5,0] out of range"},
     {"second_constant_divides_by_zero", "var a, b; a = 1; b = 2; return (a * b + 1) / 0;", "DoDiv :: Divide by zero"},
+    {"call_argument_from_a_local_holding_a_text", "var n; n = \"t\"; return main(n - 1);", "DoSub"},
+    {"calls_of_a_local_plus_one_reach_the_depth_limit", "var n; n = argument0; return main(n + 1);",
+     "Stack overflow"},
+    {"returned_quotient_divides_by_zero", "if (argument_count == 3) return argument0 / argument1; return main(1, 0, 0);",
+     "DoDiv :: Divide by zero"},
     {"local_update_of_a_text_by_a_cell", "var a, i, j, s; a[0, 0] = 1; i = 0; j = 0; s = \"x\"; s += a[i, j]; return s;",
      "DoAdd"},
 };
