@@ -170,6 +170,28 @@ VMDecodedCode::VMDecodedCode(const VMBuffer& block)
     for (int32_t position = 0; position + 4 <= size; position += 4) FuseConstArithmeticPairAt(position);
     for (int32_t position = 0; position + 4 <= size; position += 4) FuseCallsAt(position);
     AssignLocalSlots();
+    // A constant subtracted from a real is its negation added (the same
+    // result for every value, signed zeros included; a NaN constant stays, as
+    // its sign would change): the handlers' first test, for addition, takes it.
+    for (VMDecodedOp& op : m_ops) {
+        switch (op.fused) {
+            case kDecodedConstArithmetic:
+                if (op.branchIfTrue != 0) continue;  // 32-bit integers
+                [[fallthrough]];
+            case kDecodedLocalConstArithmetic:
+            case kDecodedLocalConstArithmeticStore:
+            case kDecodedLocalConstArithmeticCall:
+            case kDecodedConstArithmeticTwice:
+            case kDecodedLocalUpdate:
+            case kDecodedLocalStepTest:
+                if (op.opcode == kOpSub && !std::isnan(op.constant)) {
+                    op.opcode = kOpAdd;
+                    op.constant = -op.constant;
+                }
+                break;
+            default: break;
+        }
+    }
     for (VMDecodedOp& op : m_ops) {
         const bool comparesConstant = op.fused == kDecodedLocalConstCompareBranch ||
                                       op.fused == kDecodedConstCompareBranch ||

@@ -255,6 +255,15 @@ const FallbackCase kFallbackCases[] = {
      "show_debug_message(main(1, 2, 0)); show_debug_message(main(\"a\", \"b\", 0)); show_debug_message(main(2.5, -1, 1));"
      "return argument1 + argument1;",
      "3\nab\n3.50\n0\n"},
+    // Constants subtracted (taken as their negations added): zeros of both
+    // signs, a step down, an update, two in turn, a call's argument.
+    {"constants_subtracted",
+     "if (argument_count == 1) return argument0; var a, b, i, s; a = 0; a *= -1; b = a - 0;"
+     "show_debug_message(string(arctan2(b, -1)) + \" \" + string(arctan2(b + 0 - 0, -1)) + \" \""
+     "+ string(arctan2(a * 0 - 0, -1)));"
+     "s = 0; for (i = 2; i > -1; i -= 0.75) s = s * 10 + i; show_debug_message(s);"
+     "b = 7; s -= b - 2.5; show_debug_message(s); show_debug_message((b - 1) - 3); return main(b - 0.25);",
+     "-3.14 3.14 -3.14\n2129.75\n2125.25\n3\n6.75\n"},
     {"two_constants_in_an_index", "var a, i; i = 2; a[(i * 3 + 1) * 2] = 5; return a[14];", "5\n"},
 };
 
