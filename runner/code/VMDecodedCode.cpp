@@ -90,7 +90,8 @@ uint8_t LocalFieldsOf(uint8_t handler) {
         case kDecodedLocalUpdate: return kLocalField | kStoreField;
         case kDecodedPushLocalCell:
         case kDecodedPopLocalCell:
-        case kDecodedArgumentToLocal: return kExtraField;
+        case kDecodedArgumentToLocal:
+        case kDecodedArgumentToLocalCompareBranch: return kExtraField;
         case kDecodedLocalCellRead:
         case kDecodedLocalCellWrite: return kLocalField | kStoreField | kExtraField;
         default: return 0;
@@ -585,9 +586,17 @@ void VMDecodedCode::FuseConstArithmeticPairAt(int32_t position) {
 
 // The runs around script calls: a local combined with a constant as the one
 // argument of a call, "f(n - 1)" (the run goes on at the call's own entry),
-// and the return of two values combined, "return f(n - 1) + f(n - 2)".
+// the return of two values combined, "return f(n - 1) + f(n - 2)", and an
+// argument copied into a local that is tested next, "n = argument0; if (n < 2)"
+// (the run goes on at the test's own entry).
 void VMDecodedCode::FuseCallsAt(int32_t position) {
     VMDecodedOp& op = m_ops[static_cast<size_t>(position / 4)];
+    if (op.fused == kDecodedArgumentToLocal) {
+        const VMDecodedOp& test = At(op.fusedNext);
+        if (test.fused == kDecodedLocalConstCompareBranch && test.local == op.extra)
+            op.fused = kDecodedArgumentToLocalCompareBranch;
+        return;
+    }
     if (op.fused == kDecodedLocalConstArithmetic) {
         const VMDecodedOp& call = At(op.fusedNext);
         if (call.plain == kDecodedCallScript && call.store == 1) op.fused = kDecodedLocalConstArithmeticCall;

@@ -61,6 +61,8 @@ enum VMDecodedHandler : uint8_t {
     kDecodedLocalConstArithmeticCall,  // push.v local, push constant, arithmetic, call.i of a script
                                        // of one argument: "f(n - 1)"
     kDecodedArithmeticReturn,         // arithmetic on two values, ret.v: "return f(n - 1) + f(n - 2)"
+    kDecodedArgumentToLocalCompareBranch,  // an argument copied into a local, and that local compared
+                                           // with a constant and branched on: "n = argument0; if (n < 2)"
     kDecodedHandlerCount
 };
 

@@ -262,7 +262,8 @@ VM_FAST_LOOP_OPTIONS uint8_t* RunFast(VM_Context* context, uint8_t* sp) {
                                     &&localUpdateFromCell,
                                     &&returnLocal,
                                     &&localConstArithmeticCall,
-                                    &&arithmeticReturn};
+                                    &&arithmeticReturn,
+                                    &&argumentToLocalCompareBranch};
     static_assert(sizeof kLabels / sizeof kLabels[0] == kDecodedHandlerCount);
     VMBuffer* block = context->code;
     const VMDecodedCode* decoded = &VM_DecodedCode(block, kLabels);
@@ -563,6 +564,14 @@ argumentToLocal:
         VM_FAST_PLAIN();
     op = op->fusedNextOp;
     VM_FAST_DISPATCH_SAME_STACK();
+argumentToLocalCompareBranch:
+    // The local just stored is the value tested, from the test's own entry.
+    if (g_ScriptArguments[op->store].kind != KIND_REAL) VM_FAST_PLAIN();
+    result = g_ScriptArguments[op->store].real;
+    if (!vm_fast::StoreRealLocal(*op, kExtraField, result, context, &cache)) VM_FAST_PLAIN();
+    op = op->fusedNextOp;
+    VM_FAST_ORDER_BRANCH(result, op->constant, 0, VM_FAST_COUNT_BRANCH(), VM_FAST_PLAIN(),
+                         VM_FAST_DISPATCH_SAME_STACK);
 argumentCountCompareBranch:
     VM_FAST_ORDER_BRANCH(g_ScriptArgumentCount, op->constant, 0, VM_FAST_COUNT_BRANCH(), VM_FAST_PLAIN(),
                          VM_FAST_DISPATCH_SAME_STACK);

@@ -113,6 +113,30 @@ TEST_F(DecodedCodeTest, RunsAroundCallsFormWhereTheyFit) {
     EXPECT_EQ(decoded.Ops()[14].fused, kDecodedArithmeticStore);
 }
 
+// "n = argument0; if (n < 2)" forms one run that goes on at the test's own
+// entry; a test of another local leaves the copy alone.
+TEST_F(DecodedCodeTest, AnArgumentCopiedIntoALocalFormsARunWithTheTestOfThatLocal) {
+    const auto argument0 = static_cast<uint32_t>(Code_Variable_GetId("argument0"));
+    for (const uint32_t tested : {100000u, 100001u}) {
+        std::vector<uint32_t> words = {VM_Word(kOpPush, kTypeVariable, 0, static_cast<uint16_t>(kTargetUnqualified)),
+                                       kVarRefInstanceInWord | kVarRefNoIndex | argument0,
+                                       VM_Word(kOpPop, kTypeVariable, kTypeVariable, 0xFFF9u),
+                                       kVarRefInstanceInWord | kVarRefNoIndex | 100000u};
+        for (const uint32_t word : PushLocalWords(tested)) words.push_back(word);
+        for (const uint32_t word : {PushShort(2), VM_Word(kOpSlt, kTypeInt, kTypeVariable), VM_Word(kOpBf, 0, 0, 2),
+                                    kReturnValue})
+            words.push_back(word);
+        VMBuffer code(static_cast<int32_t>(words.size() * 4),
+                      reinterpret_cast<uint8_t*>(const_cast<uint32_t*>(words.data())), false);
+        const VMDecodedCode decoded(code);
+        ASSERT_EQ(decoded.Ops()[0].plain, kDecodedPushArgument);
+        EXPECT_EQ(decoded.Ops()[0].fused,
+                  tested == 100000u ? kDecodedArgumentToLocalCompareBranch : kDecodedArgumentToLocal) << tested;
+        EXPECT_EQ(decoded.Ops()[0].fusedNext, 16) << tested;
+        EXPECT_EQ(decoded.Ops()[4].fused, kDecodedLocalConstCompareBranch) << tested;
+    }
+}
+
 TEST_F(DecodedCodeTest, TheMostNamedLocalsGetTheCacheSlotsAndTheRestNone) {
     // Forty locals named once each in order, then the last one five times more.
     constexpr uint32_t kFirst = 100000;
@@ -264,6 +288,11 @@ const FallbackCase kFallbackCases[] = {
      "s = 0; for (i = 2; i > -1; i -= 0.75) s = s * 10 + i; show_debug_message(s);"
      "b = 7; s -= b - 2.5; show_debug_message(s); show_debug_message((b - 1) - 3); return main(b - 0.25);",
      "-3.14 3.14 -3.14\n2129.75\n2125.25\n3\n6.75\n"},
+    {"argument_into_a_local_then_tested",
+     "var n; if (argument_count == 3) { n = argument0; if (n < 2) return \"small\"; if (n == 2) return \"two\";"
+     "return \"big\"; } show_debug_message(main(1, 0, 0) + main(2, 0, 0) + main(2.5, 0, 0) + main(-0, 0, 0));"
+     "n = \"x\"; n = argument1; if (n < 2) return \"zero\"; return \"?\";",
+     "smalltwobigsmall\nzero\n"},
     {"two_constants_in_an_index", "var a, i; i = 2; a[(i * 3 + 1) * 2] = 5; return a[14];", "5\n"},
 };
 
@@ -408,6 +437,9 @@ const FallbackErrorCase kFallbackErrors[] = {
      "Stack overflow"},
     {"returned_quotient_divides_by_zero", "if (argument_count == 3) return argument0 / argument1; return main(1, 0, 0);",
      "DoDiv :: Divide by zero"},
+    {"text_argument_into_a_local_then_tested",
+     "var n; if (argument_count == 1) { n = argument0; if (n < 2) return 1; return 0; } return main(\"t\");",
+     "Invalid comparison type"},
     {"local_update_of_a_text_by_a_cell", "var a, i, j, s; a[0, 0] = 1; i = 0; j = 0; s = \"x\"; s += a[i, j]; return s;",
      "DoAdd"},
 };
