@@ -336,7 +336,7 @@ std::vector<VMCallerFrame> VM_CallerFrames(const VM_Context* context) {
     std::vector<VMCallerFrame> frames;
     int32_t distance = context->frame;
     // The running context's callers have the windows below the running one.
-    const int32_t window = g_ScriptArgumentWindows.depth;
+    const int32_t window = ScriptArguments_Depth();
     for (int32_t level = 0; level < context->depth && distance > 0; ++level) {
         const uint8_t* frameAt = VM_StackTop(context) - distance;
         const FrameHead frame = ReadFrameHead(frameAt);

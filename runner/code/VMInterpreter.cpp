@@ -824,6 +824,9 @@ void VM_StopContext(VM_Context* context) {
 
 namespace {
 
+// Every call a run can make has its window in one block.
+static_assert(kVMMaxCallDepth < kScriptArgumentWindowsPerBlock);
+
 // One run of `code` in a context of its own; null locals: a list from the pool.
 void ExecuteInNewContext(const char* name, CLiveInstance* self, CLiveInstance* other, VMBuffer* code,
                          CTaggedValue* result, VMBuffer* lineTable, const char* source, CVariableList* locals) {
@@ -842,14 +845,14 @@ void ExecuteInNewContext(const char* name, CLiveInstance* self, CLiveInstance* o
     VM_Context* previous = g_current;
     g_current = &context;
     const int32_t poolDepth = g_VMLocalsPool.depth;
-    const int32_t windowDepth = g_ScriptArgumentWindows.depth;
+    const ScriptArgumentRun windows = ScriptArguments_BeginRun(kVMMaxCallDepth);
     context.locals = locals != nullptr ? locals : VM_AcquireLocals();
     // Whoever ran before may have written any slot directly.
     g_ScriptArgumentExtent = kScriptArgumentSlots;
     RunLoop(&context, result);
     // A run stopped inside called scripts leaves their lists behind as well.
     while (g_VMLocalsPool.depth > poolDepth) VM_ReleaseLocals();
-    ScriptArguments_LeaveWindowsTo(windowDepth);
+    ScriptArguments_EndRun(windows);
     GiveBackStackBlock(context.stackBase, context.stackSize);
     // A nested run leaves the context of the run around it current again.
     g_current = previous;
