@@ -71,14 +71,13 @@ void ReleaseAndLeave() {
     CTaggedValue* window = g_ScriptArguments;
     for (int32_t i = 0; i < kScriptArgumentSlots; ++i) TaggedValue_Release(&window[i]);
     std::memset(static_cast<void*>(window), 0, kWindowBytes);
-    ScriptArguments_LeaveWindow();
+    ScriptArguments_LeaveWindow(window);
 }
 
 }  // namespace
 
 CTaggedValue* g_ScriptArguments = g_firstBlock;
-int32_t g_ScriptArgumentCount = 0;
-int32_t g_ScriptArgumentExtent = kScriptArgumentSlots;
+ScriptArgumentState g_ScriptArgumentState{0, kScriptArgumentSlots};
 ScriptArgumentWindows g_ScriptArgumentWindows{g_firstBlock, g_firstBlock + kBlockSlots, 0, 0, 0, nullptr, nullptr, 0};
 
 CTaggedValue* ScriptArguments_Window(int32_t depth) {

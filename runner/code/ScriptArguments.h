@@ -15,12 +15,20 @@ inline constexpr int32_t kScriptArgumentSlots = 16;
 
 // The running call's window: kScriptArgumentSlots values.
 extern CTaggedValue* g_ScriptArguments;
-extern int32_t g_ScriptArgumentCount;
+
+// The running call's argument count and extent side by side, so that a call
+// saves and gives back both at once.
+struct alignas(8) ScriptArgumentState {
+    int32_t count;
+    int32_t extent;
+};
+extern ScriptArgumentState g_ScriptArgumentState;
+inline int32_t& g_ScriptArgumentCount = g_ScriptArgumentState.count;
 // The slots from this one on hold the real 0 as all zero bytes, so a call
 // clears only the slots below it when it leaves its window. Whatever writes a
 // slot at or beyond it (and does not put it back) raises it; when unsure,
 // raise it to kScriptArgumentSlots, which is always right.
-extern int32_t g_ScriptArgumentExtent;
+inline int32_t& g_ScriptArgumentExtent = g_ScriptArgumentState.extent;
 
 // Records that slot `slot` may now hold something other than the real 0.
 inline void ScriptArguments_Touch(int32_t slot) {
@@ -55,9 +63,9 @@ extern ScriptArgumentWindows g_ScriptArgumentWindows;
 // (Its run made sure there is one: see ScriptArguments_BeginRun.)
 inline CTaggedValue* ScriptArguments_EnterWindow() { return g_ScriptArguments += kScriptArgumentSlots; }
 
-// The running window (its slots already back to the real 0) is given up and
-// the one below it runs again.
-inline void ScriptArguments_LeaveWindow() { g_ScriptArguments -= kScriptArgumentSlots; }
+// The running window `running` (its slots already back to the real 0) is
+// given up and the one below it runs again.
+inline void ScriptArguments_LeaveWindow(CTaggedValue* running) { g_ScriptArguments = running - kScriptArgumentSlots; }
 
 // The call depth of the running window.
 inline int32_t ScriptArguments_Depth() {

@@ -186,7 +186,7 @@ uint8_t* VM_ReleaseStopped(VM_Context* context, uint8_t* sp) {
         uint8_t* frameAt = top - distance;
         const FrameHead frame = ReadFrameHead(frameAt);
         ReleaseFrameItems(code, position, above, frameAt, innermost, &cache);
-        LeaveArguments(frame.callerExtent, frame.callerArgumentCount);
+        LeaveArguments(frame.callerArguments);
         // The caller waits at its call (a word and its operand) with the
         // arguments taken: its items end where the frame does.
         code = frame.code;
@@ -352,7 +352,7 @@ std::vector<VMCallerFrame> VM_CallerFrames(const VM_Context* context) {
         InstancesAtCall(context, context->depth - level, &self, &other);
         frames.push_back({name, lineTable, source, frame.callerPosition - 8, frame.code != nullptr,
                           frame.code, frame.callerPosition, self, other, frame.locals,
-                          frame.callerArgumentCount, arguments, frame.frameLocals});
+                          frame.callerArguments.count, arguments, frame.frameLocals});
         distance = frame.callerFrame;
     }
     return frames;
