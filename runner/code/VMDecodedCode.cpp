@@ -109,6 +109,11 @@ bool TakesConstant(uint8_t pushHandler, uint8_t type) {
     return type == kTypeDouble;
 }
 
+// A whole number that a 32-bit integer holds.
+bool IsWholeInt32(double value) {
+    return value >= -2147483648.0 && value <= 2147483647.0 && value == static_cast<double>(static_cast<int32_t>(value));
+}
+
 bool IsRealToInt(const VMDecodedOp& op) {
     return op.plain == kDecodedConv && VM_Type1(op.word) == kTypeVariable && VM_Type2(op.word) == kTypeInt;
 }
@@ -314,15 +319,17 @@ void VMDecodedCode::FuseAt(int32_t position) {
         return;
     }
     if (op.plain == kDecodedPushArgumentCount) {
-        // "if (argument_count == 0)": the count compared with a constant and the branch on it.
+        // "if (argument_count == 0)": the count compared with a whole constant
+        // and the branch on it (the count compares with it as integers do).
         const VMDecodedOp& second = at(op.next);
         const VMDecodedOp& third = at(second.next);
         const VMDecodedOp& fourth = at(third.next);
         if ((second.plain == kDecodedPushInt || second.plain == kDecodedPushReal) && third.plain == kDecodedCompare &&
             TakesConstant(second.plain, VM_Type1(third.word)) && VM_Type2(third.word) == kTypeVariable &&
-            fourth.plain == kDecodedBranchIf) {
+            fourth.plain == kDecodedBranchIf && IsWholeInt32(second.constant)) {
             op.fused = kDecodedArgumentCountCompareBranch;
             op.constant = second.constant;
+            op.extra = static_cast<int32_t>(second.constant);
             op.takenOrders = TakenOrders(VM_Opcode(third.word), fourth.branchIfTrue != 0);
             op.target = fourth.target;
             op.fusedNext = fourth.next;

@@ -50,7 +50,7 @@ enum VMDecodedHandler : uint8_t {
                                       // the loop's test, and the test (compare with a constant, branch)
     kDecodedLocalArithmetic,          // push.v local, arithmetic on the value below it and the local
     kDecodedArgumentToLocal,          // push.v argumentN, pop.v.v into a local
-    kDecodedArgumentCountCompareBranch,  // push.v argument_count, push constant, compare, bt/bf
+    kDecodedArgumentCountCompareBranch,  // push.v argument_count, push whole constant, compare, bt/bf
     kDecodedLocalCellRead,            // push.e local target, the flat index from two locals (by the
                                       // arrays' own stride), push.v of a cell of a local array
     kDecodedLocalCellWrite,           // ... and pop.v.v into a cell of a local array
@@ -96,7 +96,8 @@ struct VMDecodedOp {
     double limit;        // of a loop's step and test: the constant the local is compared with;
                          // of two constants applied in turn: the second
     int32_t extra;       // of a cell read or write: the local array; of an argument copied
-                         // into a local: that local
+                         // into a local: that local; of the argument count compared with a
+                         // constant: the constant
     uint32_t divisor;    // the constant's magnitude when it is a whole number below 2^31 (not 0), else 0
     uint64_t divisorMagic;  // for remainders by it without a division
     const VMDecodedOp* testOp;  // of a loop's step and test: the test's own entry; of a local updated

@@ -546,11 +546,12 @@ argumentToLocal:
     op = op->fusedNextOp;
     VM_FAST_DISPATCH_SAME_STACK();
 argumentCountCompareBranch : {
-    int32_t order;
-    if (!vm_fast::CompareReals(g_ScriptArgumentCount, op->constant, &order)) VM_FAST_PLAIN();
+    // The count and the constant are whole numbers, and the epsilon is below
+    // 1: their order is that of the integers (here plus 1).
+    const int32_t count = g_ScriptArgumentCount;
+    const int32_t order = int32_t{count >= op->extra} + int32_t{count > op->extra};
     VM_FAST_COUNT_BRANCH();
-    VM_FAST_BRANCH((op->takenOrders >> (order + 1) & 1) != 0, op->targetOp, op->fusedNextOp,
-                   VM_FAST_DISPATCH_SAME_STACK);
+    VM_FAST_BRANCH((op->takenOrders >> order & 1) != 0, op->targetOp, op->fusedNextOp, VM_FAST_DISPATCH_SAME_STACK);
 }
 localCellRead:
     // a[i, j] of a local array holding a real there.

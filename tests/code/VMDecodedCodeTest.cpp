@@ -235,6 +235,27 @@ TEST_P(DecodedFallbackTest, PrintsWhatTheTreeInterpreterPrints) {
 INSTANTIATE_TEST_SUITE_P(Programs, DecodedFallbackTest, ::testing::ValuesIn(kFallbackCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The argument count compared with constants and a branch on it: against a
+// whole constant as integers compare, against others (one within the epsilon
+// of a whole number, ones beyond 32 bits, halves under a wide epsilon) as
+// reals do. The same comparisons of a local holding the count give the same.
+TEST_F(DecodedCodeTest, TheArgumentCountComparesWithAConstantAsTheRealsDo) {
+    const std::string comparisons =
+        "var s; s = \"\"; if (N == 2) s += \"a\"; if (N != 2) s += \"b\"; if (N < 3) s += \"c\";"
+        "if (N <= 1) s += \"d\"; if (N > 1) s += \"e\"; if (N >= 3) s += \"f\"; if (N == 2.00000000001) s += \"g\";"
+        "if (N < 3000000000) s += \"h\"; if (N > -3000000000) s += \"i\"; if (N == 4294967298) s += \"j\";"
+        "math_set_epsilon(0.9); if (N == 1.5) s += \"k\"; if (N == 3) s += \"l\"; if (N < 2.5) s += \"m\";"
+        "if (N >= 1) s += \"n\"; if (N > 2.5) s += \"o\"; math_set_epsilon(0.0000000001); return s;";
+    for (const char* count : {"argument_count", "c"}) {
+        std::string program = std::string("var c; c = argument_count;") + comparisons;
+        for (size_t at = program.find('N'); at != std::string::npos; at = program.find('N', at + 1))
+            program.replace(at, 1, count);
+        const ScriptRun run = Run(Interpreter::kBytecode, program, {TaggedValue_Real(1), TaggedValue_Real(2)});
+        EXPECT_TRUE(run.ran) << count << ": " << run.error;
+        EXPECT_EQ(run.output, "aceghikn\n") << count;
+    }
+}
+
 // The fast loop keeps the locals it found by slot, and a call and its return
 // change the block (and the slots it names): a caller of five locals calls a
 // script of one (holding a text where the caller holds a real) and one of six,
