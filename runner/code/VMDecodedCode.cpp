@@ -46,7 +46,8 @@ int32_t NamedVariable(uint32_t word, uint32_t reference) {
 
 // The handler of a read of built-in `id` by an unqualified or global name: the
 // argument slots and their count are read in place when the name is global
-// (an unqualified one may belong to the instance instead).
+// (an unqualified one may belong to the instance instead); `slot` receives an
+// argument slot's offset in the window, in bytes.
 uint8_t BuiltinReadHandler(int32_t id, int32_t instance, int32_t* slot) {
     if (id < 0 || id >= kFirstUserVariableId || Variable_BuiltInRow(id) == nullptr) return kDecodedPushVariable;
     if (instance == kTargetUnqualified && !Interp_ReadsGlobally(id)) return kDecodedPushVariable;
@@ -61,7 +62,7 @@ uint8_t BuiltinReadHandler(int32_t id, int32_t instance, int32_t* slot) {
         number = number * 10 + (digit - '0');
     }
     if (number >= kScriptArgumentSlots || std::to_string(number) != name.substr(kArgument.size())) return kDecodedPushVariable;
-    *slot = number;
+    *slot = number * static_cast<int32_t>(sizeof(CTaggedValue));
     return kDecodedPushArgument;
 }
 

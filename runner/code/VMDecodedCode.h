@@ -90,7 +90,7 @@ struct VMDecodedOp {
                          // of a script call: the script's index
     int32_t instance;    // the instance target of a variable
     int32_t store;       // the local a fused run stores into (or reads second); of an argument
-                         // read: the slot; of a script call: the argument count; of a text
+                         // read: the slot's offset in the window, in bytes; of a script call: the argument count; of a text
                          // appended to a local: the text's index in the string table
     double constant;     // the constant of a push (as a real) or of a fused run
     double limit;        // of a loop's step and test: the constant the local is compared with;

@@ -150,6 +150,11 @@ CCode* BytecodeOfScript(int32_t index) {
     return code != nullptr && code->HasBytecode() ? code : nullptr;
 }
 
+// The argument slot that an argument read names.
+inline const CTaggedValue& ArgumentSlot(const VMDecodedOp& op) {
+    return *reinterpret_cast<const CTaggedValue*>(reinterpret_cast<const uint8_t*>(g_ScriptArguments) + op.store);
+}
+
 // Runs one instruction through its general handler.
 uint8_t* ExecuteGeneral(uint32_t word, uint8_t* sp, const uint8_t* operand, VM_Context* context) {
     const uint8_t opcode = VM_Opcode(word);
@@ -383,8 +388,8 @@ pushVariable:
     VM_FAST_NEXT_PUSHED();
 pushArgument:
     // A slot holding anything but a real is copied by its routine.
-    if (g_ScriptArguments[op->store].kind != KIND_REAL) goto pushVariable;
-    sp = VM_PushRealValue(sp, g_ScriptArguments[op->store].real);
+    if (ArgumentSlot(*op).kind != KIND_REAL) goto pushVariable;
+    sp = VM_PushRealValue(sp, ArgumentSlot(*op).real);
     VM_FAST_NEXT_PUSHED();
 pushArgumentCount:
     sp = VM_PushRealValue(sp, g_ScriptArgumentCount);
@@ -540,8 +545,8 @@ localArithmetic:
     VM_FAST_DISPATCH_SAME_STACK();
 argumentToLocal:
     // A slot holding a real into a local that holds a real or is not yet set.
-    if (g_ScriptArguments[op->store].kind != KIND_REAL ||
-        !vm_fast::StoreRealLocal(*op, kExtraField, g_ScriptArguments[op->store].real, context, &cache))
+    if (ArgumentSlot(*op).kind != KIND_REAL ||
+        !vm_fast::StoreRealLocal(*op, kExtraField, ArgumentSlot(*op).real, context, &cache))
         VM_FAST_PLAIN();
     op = op->fusedNextOp;
     VM_FAST_DISPATCH_SAME_STACK();

@@ -56,7 +56,7 @@ VM_ITEMWISE inline void CopyManyValues(void* to, const void* from, int32_t count
 // moves as its two halves, which later reads of the payload and the kind
 // take straight from the stores.
 inline void CopyValues(void* to, const void* from, int32_t count) {
-    if (count == 1) {
+    if (count == 1) [[likely]] {
         uint64_t halves[2];
         std::memcpy(halves, from, sizeof halves);
         auto* out = static_cast<uint8_t*>(to);
