@@ -92,24 +92,28 @@ CTaggedValue* ScriptArguments_Window(int32_t depth) {
     return table.begin;  // (not reached: depth 0 lies in the process's block)
 }
 
-ScriptArgumentRun ScriptArguments_BeginRun(int32_t calls) {
+void ScriptArguments_MoveRunningWindow() {
     ScriptArgumentWindows& table = g_ScriptArgumentWindows;
-    const ScriptArgumentRun run{ScriptArguments_Depth(), table.moves};
-    if ((table.end - g_ScriptArguments) / kScriptArgumentSlots > calls) [[likely]]
-        return run;
+    const int32_t depth = ScriptArguments_Depth();
     CTaggedValue* block = NextBlock();
     table.moved[table.moves++] = {g_ScriptArguments, table.begin, table.end, table.beginDepth};
     MoveWindow(g_ScriptArguments, block);
     g_ScriptArguments = block;
     table.begin = block;
     table.end = block + kBlockSlots;
-    table.beginDepth = run.depth;
-    return run;
+    table.beginDepth = depth;
 }
 
-void ScriptArguments_EndRun(ScriptArgumentRun run) {
-    ScriptArguments_LeaveWindowsTo(run.depth);
-    while (g_ScriptArgumentWindows.moves > run.moves) MoveBack();
+void ScriptArguments_LeaveRun(ScriptArgumentRun run) {
+    ScriptArgumentWindows& table = g_ScriptArgumentWindows;
+    // Each block the run moved to is left down to its first window, which goes
+    // back; then the block it started in, down to its first window.
+    while (table.moves > run.moves) {
+        while (g_ScriptArguments != table.begin) ReleaseAndLeave();
+        MoveBack();
+    }
+    while (g_ScriptArguments != run.window) ReleaseAndLeave();
+    g_ScriptArgumentExtent = kScriptArgumentSlots;
 }
 
 void ScriptArguments_LeaveWindowsTo(int32_t depth) {

@@ -76,19 +76,34 @@ inline int32_t ScriptArguments_Depth() {
 // The window at `depth` (0 up to the one in use).
 CTaggedValue* ScriptArguments_Window(int32_t depth);
 
-// Where a run started: its first window's depth and the moves then in progress.
+// Where a run started: its first window (before any move) and the moves then
+// in progress.
 struct ScriptArgumentRun {
-    int32_t depth;
+    CTaggedValue* window;
     int32_t moves;
 };
+// Moves the running window into the first window of a block of its own.
+void ScriptArguments_MoveRunningWindow();
+// Leaves the windows and undoes the moves of a run that did not end where it
+// started.
+void ScriptArguments_LeaveRun(ScriptArgumentRun run);
+
 // A run about to enter up to `calls` windows beyond the running one (fewer
 // than kScriptArgumentWindowsPerBlock) makes sure they lie in the running
 // block, moving the running window into a block of its own when they do not.
-ScriptArgumentRun ScriptArguments_BeginRun(int32_t calls);
+inline ScriptArgumentRun ScriptArguments_BeginRun(int32_t calls) {
+    const ScriptArgumentRun run{g_ScriptArguments, g_ScriptArgumentWindows.moves};
+    if (g_ScriptArgumentWindows.end - g_ScriptArguments <= int64_t{calls} * kScriptArgumentSlots) [[unlikely]]
+        ScriptArguments_MoveRunningWindow();
+    return run;
+}
 // The run's end: every window it entered is left, releasing what their slots
 // hold (a run that stopped inside called scripts), and a moved first window
 // goes back where it was.
-void ScriptArguments_EndRun(ScriptArgumentRun run);
+inline void ScriptArguments_EndRun(ScriptArgumentRun run) {
+    if (g_ScriptArguments != run.window || g_ScriptArgumentWindows.moves != run.moves) [[unlikely]]
+        ScriptArguments_LeaveRun(run);
+}
 
 // Leaves every window deeper than `depth`, releasing what their slots hold,
 // and the moves of runs that started deeper; the extent becomes
