@@ -115,6 +115,31 @@ bool IsWholeInt32(double value) {
     return value >= -2147483648.0 && value <= 2147483647.0 && value == static_cast<double>(static_cast<int32_t>(value));
 }
 
+// The 32-bit integers n whose order against `c` is among `orders` (bit order+1
+// set), as a range that may wrap around: `count` of them from `first` on (as
+// unsigned numbers). False when they are all of them, which no count fits.
+bool BranchingCounts(int32_t c, uint8_t orders, int32_t* first, int32_t* count) {
+    constexpr int64_t kLowest = INT32_MIN;
+    constexpr int64_t kHighest = INT32_MAX;
+    int64_t from;
+    int64_t to;
+    switch (orders) {
+        case 0b001: from = kLowest, to = int64_t{c} - 1; break;
+        case 0b011: from = kLowest, to = c; break;
+        case 0b010: from = c, to = c; break;
+        case 0b110: from = c, to = kHighest; break;
+        case 0b100: from = int64_t{c} + 1, to = kHighest; break;
+        case 0b101: from = int64_t{c} + 1, to = int64_t{c} + 0xFFFFFFFF; break;  // all but c, around the end
+        case 0b000: from = c, to = int64_t{c} - 1; break;
+        default: return false;
+    }
+    const int64_t span = to - from + 1;
+    if (span > int64_t{UINT32_MAX}) return false;
+    *first = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(from)));
+    *count = static_cast<int32_t>(static_cast<uint32_t>(span > 0 ? span : 0));
+    return true;
+}
+
 bool IsRealToInt(const VMDecodedOp& op) {
     return op.plain == kDecodedConv && VM_Type1(op.word) == kTypeVariable && VM_Type2(op.word) == kTypeInt;
 }
@@ -327,11 +352,11 @@ void VMDecodedCode::FuseAt(int32_t position) {
         const VMDecodedOp& fourth = at(third.next);
         if ((second.plain == kDecodedPushInt || second.plain == kDecodedPushReal) && third.plain == kDecodedCompare &&
             TakesConstant(second.plain, VM_Type1(third.word)) && VM_Type2(third.word) == kTypeVariable &&
-            fourth.plain == kDecodedBranchIf && IsWholeInt32(second.constant)) {
+            fourth.plain == kDecodedBranchIf && IsWholeInt32(second.constant) &&
+            BranchingCounts(static_cast<int32_t>(second.constant),
+                            TakenOrders(VM_Opcode(third.word), fourth.branchIfTrue != 0), &op.extra, &op.store)) {
             op.fused = kDecodedArgumentCountCompareBranch;
             op.constant = second.constant;
-            op.extra = static_cast<int32_t>(second.constant);
-            op.takenOrders = TakenOrders(VM_Opcode(third.word), fourth.branchIfTrue != 0);
             op.target = fourth.target;
             op.fusedNext = fourth.next;
         }

@@ -90,14 +90,16 @@ struct VMDecodedOp {
                          // of a script call: the script's index
     int32_t instance;    // the instance target of a variable
     int32_t store;       // the local a fused run stores into (or reads second); of an argument
-                         // read: the slot's offset in the window, in bytes; of a script call: the argument count; of a text
+                         // read: the slot's offset in the window, in bytes; of the argument
+                         // count compared with a constant: how many counts, from `extra` on
+                         // (as unsigned numbers), branch; of a script call: the argument count; of a text
                          // appended to a local: the text's index in the string table
     double constant;     // the constant of a push (as a real) or of a fused run
     double limit;        // of a loop's step and test: the constant the local is compared with;
                          // of two constants applied in turn: the second
     int32_t extra;       // of a cell read or write: the local array; of an argument copied
                          // into a local: that local; of the argument count compared with a
-                         // constant: the constant
+                         // constant: the first count that branches
     uint32_t divisor;    // the constant's magnitude when it is a whole number below 2^31 (not 0), else 0
     uint64_t divisorMagic;  // for remainders by it without a division
     const VMDecodedOp* testOp;  // of a loop's step and test: the test's own entry; of a local updated

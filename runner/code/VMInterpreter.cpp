@@ -550,14 +550,14 @@ argumentToLocal:
         VM_FAST_PLAIN();
     op = op->fusedNextOp;
     VM_FAST_DISPATCH_SAME_STACK();
-argumentCountCompareBranch : {
+argumentCountCompareBranch:
     // The count and the constant are whole numbers, and the epsilon is below
-    // 1: their order is that of the integers (here plus 1).
-    const int32_t count = g_ScriptArgumentCount;
-    const int32_t order = int32_t{count >= op->extra} + int32_t{count > op->extra};
+    // 1: they compare as integers do, and the counts that branch are a range
+    // of them (one that may wrap around).
     VM_FAST_COUNT_BRANCH();
-    VM_FAST_BRANCH((op->takenOrders >> order & 1) != 0, op->targetOp, op->fusedNextOp, VM_FAST_DISPATCH_SAME_STACK);
-}
+    VM_FAST_BRANCH(static_cast<uint32_t>(g_ScriptArgumentCount) - static_cast<uint32_t>(op->extra) <
+                       static_cast<uint32_t>(op->store),
+                   op->targetOp, op->fusedNextOp, VM_FAST_DISPATCH_SAME_STACK);
 localCellRead:
     // a[i, j] of a local array holding a real there.
     stored = vm_fast::RealLocal(*op, kStoreField, context, &cache);
