@@ -37,14 +37,17 @@ inline void ScriptArguments_Touch(int32_t slot) {
 
 // The windows by call depth lie side by side in blocks of
 // kScriptArgumentWindowsPerBlock: the process's own, and more made as runs
-// need them and kept (a window never moves while its run waits on a deeper
-// one, so pointers into it stay valid). Every window of one run lies in one
-// block, so that a call enters and leaves its window by a step of the
-// pointer: a run that starts with too little room left in the running block
-// for its calls moves its first window (the running one, its slots) into the
-// first window of a block of its own, and moves it back when it ends. Window
-// 0 holds the arguments of code that no bytecode call started. A window not
-// in use holds the real 0 in every slot.
+// need them and kept. Every window of one run lies in one block, so that a
+// call enters and leaves its window by a step of the pointer, without a test:
+// a run that starts with too little room left in the running block for its
+// calls moves its first window (the running one, its slots) into the first
+// window of a block of its own, and moves it back when it ends. Windows never
+// move otherwise, so pointers into the running window stay valid as long as
+// the code that took them runs (the code waiting on a nested run does not).
+// Window 0 holds the arguments of code that no bytecode call started. A
+// window not in use holds the real 0 in every slot.
+// (A run's calls, at most 10,000, and room for runs started up to 1,263
+// calls deep without a move.)
 inline constexpr int32_t kScriptArgumentWindowsPerBlock = 11264;
 struct ScriptArgumentMove;
 struct ScriptArgumentWindows {
