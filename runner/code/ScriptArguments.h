@@ -15,68 +15,103 @@ inline constexpr int32_t kScriptArgumentSlots = 16;
 
 // The running call's window: kScriptArgumentSlots values.
 extern CTaggedValue* g_ScriptArguments;
-extern int32_t g_ScriptArgumentCount;
+
+// The running call's argument count and extent side by side, so that a call
+// saves and gives back both at once.
+struct alignas(8) ScriptArgumentState {
+    int32_t count;
+    int32_t extent;
+};
+extern ScriptArgumentState g_ScriptArgumentState;
+inline int32_t& g_ScriptArgumentCount = g_ScriptArgumentState.count;
 // The slots from this one on hold the real 0 as all zero bytes, so a call
 // clears only the slots below it when it leaves its window. Whatever writes a
 // slot at or beyond it (and does not put it back) raises it; when unsure,
 // raise it to kScriptArgumentSlots, which is always right.
-extern int32_t g_ScriptArgumentExtent;
+inline int32_t& g_ScriptArgumentExtent = g_ScriptArgumentState.extent;
 
 // Records that slot `slot` may now hold something other than the real 0.
 inline void ScriptArguments_Touch(int32_t slot) {
     if (slot >= g_ScriptArgumentExtent) g_ScriptArgumentExtent = slot < kScriptArgumentSlots ? slot + 1 : kScriptArgumentSlots;
 }
 
-// The windows by call depth, side by side in chunks that are made as calls
-// first reach a depth and kept (a window never moves, so pointers into it
-// stay valid). Window 0 holds the arguments of code that no bytecode call
-// started. A window not in use holds the real 0 in every slot.
-inline constexpr int32_t kScriptArgumentWindowsPerChunk = 64;
+// The windows by call depth lie side by side in blocks of
+// kScriptArgumentWindowsPerBlock: the process's own, and more made as runs
+// need them and kept. Every window of one run lies in one block, so that a
+// call enters and leaves its window by a step of the pointer, without a test:
+// a run that starts with too little room left in the running block for its
+// calls moves its first window (the running one, its slots) into the first
+// window of a block of its own, and moves it back when it ends. Windows never
+// move otherwise, so pointers into the running window stay valid as long as
+// the code that took them runs (the code waiting on a nested run does not).
+// Window 0 holds the arguments of code that no bytecode call started. A
+// window not in use holds the real 0 in every slot.
+// (A run's calls, at most 10,000, and room for runs started up to 1,263
+// calls deep without a move.)
+inline constexpr int32_t kScriptArgumentWindowsPerBlock = 11264;
+struct ScriptArgumentMove;
 struct ScriptArgumentWindows {
-    CTaggedValue** chunks = nullptr;  // chunk 0 is the process's own
-    int32_t chunkCount = 0;           // chunks made (0: only chunk 0, not yet in the table)
-    int32_t chunkCapacity = 0;        // room in `chunks`
-    int32_t depth = 0;                // the window in use
-    CTaggedValue* chunkBegin;         // the running window's chunk: its first window
-    CTaggedValue* chunkEnd;           // and the end of its last
+    CTaggedValue* begin;            // the running block's first window
+    CTaggedValue* end;              // and the end of its last
+    int32_t beginDepth;             // the call depth of its first window
+    int32_t moves;                  // runs moved into a block of their own, in progress
+    int32_t moveCapacity;           // room in `moved`
+    ScriptArgumentMove* moved;      // what each move left: the innermost last
+    CTaggedValue** blocks;          // the blocks made beyond the process's own, the one of move i at i
+    int32_t blockCount;
 };
 extern ScriptArgumentWindows g_ScriptArgumentWindows;
 
-// The first window of the chunk after the running one (out of line: once per
-// chunk of calls deeper).
-CTaggedValue* ScriptArguments_NextChunk();
-// The last window of the chunk before the running one.
-CTaggedValue* ScriptArguments_PreviousChunk();
-
 // The window one deeper, all real 0, becomes the running one; answers it.
-inline CTaggedValue* ScriptArguments_EnterWindow() {
-    ScriptArgumentWindows& table = g_ScriptArgumentWindows;
-    CTaggedValue* window = g_ScriptArguments + kScriptArgumentSlots;
-    if (window == table.chunkEnd) [[unlikely]]
-        window = ScriptArguments_NextChunk();
-    ++table.depth;
-    g_ScriptArguments = window;
-    return window;
-}
+// (Its run made sure there is one: see ScriptArguments_BeginRun.)
+inline CTaggedValue* ScriptArguments_EnterWindow() { return g_ScriptArguments += kScriptArgumentSlots; }
 
-// The running window (its slots already back to the real 0) is given up and
-// the one below it runs again.
-inline void ScriptArguments_LeaveWindow() {
-    ScriptArgumentWindows& table = g_ScriptArgumentWindows;
-    --table.depth;
-    if (g_ScriptArguments == table.chunkBegin) [[unlikely]]
-        g_ScriptArguments = ScriptArguments_PreviousChunk();
-    else
-        g_ScriptArguments -= kScriptArgumentSlots;
+// The running window `running` (its slots already back to the real 0) is
+// given up and the one below it runs again.
+inline void ScriptArguments_LeaveWindow(CTaggedValue* running) { g_ScriptArguments = running - kScriptArgumentSlots; }
+
+// The call depth of the running window.
+inline int32_t ScriptArguments_Depth() {
+    const ScriptArgumentWindows& table = g_ScriptArgumentWindows;
+    return table.beginDepth + static_cast<int32_t>((g_ScriptArguments - table.begin) / kScriptArgumentSlots);
 }
 
 // The window at `depth` (0 up to the one in use).
 CTaggedValue* ScriptArguments_Window(int32_t depth);
 
-// Leaves every window deeper than `depth`, releasing what their slots hold
-// (a run that stopped inside called scripts); the extent becomes
-// kScriptArgumentSlots.
+// Where a run started: its first window (before any move) and the moves then
+// in progress.
+struct ScriptArgumentRun {
+    CTaggedValue* window;
+    int32_t moves;
+};
+// Moves the running window into the first window of a block of its own.
+void ScriptArguments_MoveRunningWindow();
+// Leaves the windows and undoes the moves of a run that did not end where it
+// started.
+void ScriptArguments_LeaveRun(ScriptArgumentRun run);
+
+// A run about to enter up to `calls` windows beyond the running one (fewer
+// than kScriptArgumentWindowsPerBlock) makes sure they lie in the running
+// block, moving the running window into a block of its own when they do not.
+inline ScriptArgumentRun ScriptArguments_BeginRun(int32_t calls) {
+    const ScriptArgumentRun run{g_ScriptArguments, g_ScriptArgumentWindows.moves};
+    if (g_ScriptArgumentWindows.end - g_ScriptArguments <= int64_t{calls} * kScriptArgumentSlots) [[unlikely]]
+        ScriptArguments_MoveRunningWindow();
+    return run;
+}
+// The run's end: every window it entered is left, releasing what their slots
+// hold (a run that stopped inside called scripts), and a moved first window
+// goes back where it was.
+inline void ScriptArguments_EndRun(ScriptArgumentRun run) {
+    if (g_ScriptArguments != run.window || g_ScriptArgumentWindows.moves != run.moves) [[unlikely]]
+        ScriptArguments_LeaveRun(run);
+}
+
+// Leaves every window deeper than `depth`, releasing what their slots hold,
+// and the moves of runs that started deeper; the extent becomes
+// kScriptArgumentSlots when any window was left.
 void ScriptArguments_LeaveWindowsTo(int32_t depth);
 
-// Frees the chunks beyond chunk 0 (none of their windows may be in use).
+// Frees the blocks beyond the process's own (none of their windows may be in use).
 void ScriptArguments_FreeWindows();

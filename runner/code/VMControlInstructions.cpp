@@ -186,7 +186,7 @@ uint8_t* VM_ReleaseStopped(VM_Context* context, uint8_t* sp) {
         uint8_t* frameAt = top - distance;
         const FrameHead frame = ReadFrameHead(frameAt);
         ReleaseFrameItems(code, position, above, frameAt, innermost, &cache);
-        LeaveArguments(frame.callerExtent, frame.callerArgumentCount);
+        LeaveArguments(frame.callerArguments);
         // The caller waits at its call (a word and its operand) with the
         // arguments taken: its items end where the frame does.
         code = frame.code;
@@ -336,7 +336,7 @@ std::vector<VMCallerFrame> VM_CallerFrames(const VM_Context* context) {
     std::vector<VMCallerFrame> frames;
     int32_t distance = context->frame;
     // The running context's callers have the windows below the running one.
-    const int32_t window = g_ScriptArgumentWindows.depth;
+    const int32_t window = ScriptArguments_Depth();
     for (int32_t level = 0; level < context->depth && distance > 0; ++level) {
         const uint8_t* frameAt = VM_StackTop(context) - distance;
         const FrameHead frame = ReadFrameHead(frameAt);
@@ -352,7 +352,7 @@ std::vector<VMCallerFrame> VM_CallerFrames(const VM_Context* context) {
         InstancesAtCall(context, context->depth - level, &self, &other);
         frames.push_back({name, lineTable, source, frame.callerPosition - 8, frame.code != nullptr,
                           frame.code, frame.callerPosition, self, other, frame.locals,
-                          frame.callerArgumentCount, arguments, frame.frameLocals});
+                          frame.callerArguments.count, arguments, frame.frameLocals});
         distance = frame.callerFrame;
     }
     return frames;

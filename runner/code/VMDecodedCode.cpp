@@ -46,7 +46,8 @@ int32_t NamedVariable(uint32_t word, uint32_t reference) {
 
 // The handler of a read of built-in `id` by an unqualified or global name: the
 // argument slots and their count are read in place when the name is global
-// (an unqualified one may belong to the instance instead).
+// (an unqualified one may belong to the instance instead); `slot` receives an
+// argument slot's offset in the window, in bytes.
 uint8_t BuiltinReadHandler(int32_t id, int32_t instance, int32_t* slot) {
     if (id < 0 || id >= kFirstUserVariableId || Variable_BuiltInRow(id) == nullptr) return kDecodedPushVariable;
     if (instance == kTargetUnqualified && !Interp_ReadsGlobally(id)) return kDecodedPushVariable;
@@ -61,7 +62,7 @@ uint8_t BuiltinReadHandler(int32_t id, int32_t instance, int32_t* slot) {
         number = number * 10 + (digit - '0');
     }
     if (number >= kScriptArgumentSlots || std::to_string(number) != name.substr(kArgument.size())) return kDecodedPushVariable;
-    *slot = number;
+    *slot = number * static_cast<int32_t>(sizeof(CTaggedValue));
     return kDecodedPushArgument;
 }
 
@@ -109,6 +110,36 @@ bool IsComparison(uint8_t opcode) { return opcode >= kOpSlt && opcode <= kOpSgt;
 bool TakesConstant(uint8_t pushHandler, uint8_t type) {
     if (pushHandler == kDecodedPushInt) return type == kTypeInt || type == kTypeError;
     return type == kTypeDouble;
+}
+
+// A whole number that a 32-bit integer holds.
+bool IsWholeInt32(double value) {
+    return value >= -2147483648.0 && value <= 2147483647.0 && value == static_cast<double>(static_cast<int32_t>(value));
+}
+
+// The 32-bit integers n whose order against `c` is among `orders` (bit order+1
+// set), as a range that may wrap around: `count` of them from `first` on (as
+// unsigned numbers). False when they are all of them, which no count fits.
+bool BranchingCounts(int32_t c, uint8_t orders, int32_t* first, int32_t* count) {
+    constexpr int64_t kLowest = INT32_MIN;
+    constexpr int64_t kHighest = INT32_MAX;
+    int64_t from;
+    int64_t to;
+    switch (orders) {
+        case 0b001: from = kLowest, to = int64_t{c} - 1; break;
+        case 0b011: from = kLowest, to = c; break;
+        case 0b010: from = c, to = c; break;
+        case 0b110: from = c, to = kHighest; break;
+        case 0b100: from = int64_t{c} + 1, to = kHighest; break;
+        case 0b101: from = int64_t{c} + 1, to = int64_t{c} + 0xFFFFFFFF; break;  // all but c, around the end
+        case 0b000: from = c, to = int64_t{c} - 1; break;
+        default: return false;
+    }
+    const int64_t span = to - from + 1;
+    if (span > int64_t{UINT32_MAX}) return false;
+    *first = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(from)));
+    *count = static_cast<int32_t>(static_cast<uint32_t>(span > 0 ? span : 0));
+    return true;
 }
 
 bool IsRealToInt(const VMDecodedOp& op) {
@@ -194,9 +225,8 @@ VMDecodedCode::VMDecodedCode(const VMBuffer& block)
         }
     }
     for (VMDecodedOp& op : m_ops) {
-        const bool comparesConstant = op.fused == kDecodedLocalConstCompareBranch ||
-                                      op.fused == kDecodedConstCompareBranch ||
-                                      op.fused == kDecodedArgumentCountCompareBranch;
+        const bool comparesConstant =
+            op.fused == kDecodedLocalConstCompareBranch || op.fused == kDecodedConstCompareBranch;
         if (!comparesConstant && op.fused != kDecodedLocalStepTest) continue;
         const vm_fast::OrderBounds bounds = vm_fast::OrderBoundsOf(comparesConstant ? op.constant : op.limit);
         op.orderBelow = bounds.below;
@@ -350,16 +380,18 @@ void VMDecodedCode::FuseAt(int32_t position) {
         return;
     }
     if (op.plain == kDecodedPushArgumentCount) {
-        // "if (argument_count == 0)": the count compared with a constant and the branch on it.
+        // "if (argument_count == 0)": the count compared with a whole constant
+        // and the branch on it (the count compares with it as integers do).
         const VMDecodedOp& second = at(op.next);
         const VMDecodedOp& third = at(second.next);
         const VMDecodedOp& fourth = at(third.next);
         if ((second.plain == kDecodedPushInt || second.plain == kDecodedPushReal) && third.plain == kDecodedCompare &&
             TakesConstant(second.plain, VM_Type1(third.word)) && VM_Type2(third.word) == kTypeVariable &&
-            fourth.plain == kDecodedBranchIf) {
+            fourth.plain == kDecodedBranchIf && IsWholeInt32(second.constant) &&
+            BranchingCounts(static_cast<int32_t>(second.constant),
+                            TakenOrders(VM_Opcode(third.word), fourth.branchIfTrue != 0), &op.extra, &op.store)) {
             op.fused = kDecodedArgumentCountCompareBranch;
             op.constant = second.constant;
-            op.takenOrders = TakenOrders(VM_Opcode(third.word), fourth.branchIfTrue != 0);
             op.target = fourth.target;
             op.fusedNext = fourth.next;
         }

@@ -50,7 +50,7 @@ enum VMDecodedHandler : uint8_t {
                                       // the loop's test, and the test (compare with a constant, branch)
     kDecodedLocalArithmetic,          // push.v local, arithmetic on the value below it and the local
     kDecodedArgumentToLocal,          // push.v argumentN, pop.v.v into a local
-    kDecodedArgumentCountCompareBranch,  // push.v argument_count, push constant, compare, bt/bf
+    kDecodedArgumentCountCompareBranch,  // push.v argument_count, push whole constant, compare, bt/bf
     kDecodedLocalCellRead,            // push.e local target, the flat index from two locals (by the
                                       // arrays' own stride), push.v of a cell of a local array
     kDecodedLocalCellWrite,           // ... and pop.v.v into a cell of a local array
@@ -95,7 +95,9 @@ struct VMDecodedOp {
                          // of a script call: the script's index
     int32_t instance;    // the instance target of a variable
     int32_t store;       // the local a fused run stores into (or reads second); of an argument
-                         // read: the slot; of a script call: the argument count; of a text
+                         // read: the slot's offset in the window, in bytes; of the argument
+                         // count compared with a constant: how many counts, from `extra` on
+                         // (as unsigned numbers), branch; of a script call: the argument count; of a text
                          // appended to a local: the text's index in the string table
     double constant;     // the constant of a push (as a real) or of a fused run
     double limit;        // of a loop's step and test: the constant the local is compared with;
@@ -107,7 +109,8 @@ struct VMDecodedOp {
     double orderEqual;
     int32_t extra;       // of a cell read or write: the local array; of an argument copied
                          // into a local: that local; of a script call: the bytes its
-                         // arguments take on the stack
+                         // arguments take on the stack; of the argument count compared
+                         // with a constant: the first count that branches
     uint32_t divisor;    // the constant's magnitude when it is a whole number below 2^31 (not 0), else 0
     uint64_t divisorMagic;  // for remainders by it without a division
     const VMDecodedOp* testOp;  // of a loop's step and test: the test's own entry; of a local updated

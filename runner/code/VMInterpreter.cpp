@@ -150,6 +150,11 @@ CCode* BytecodeOfScript(int32_t index) {
     return code != nullptr && code->HasBytecode() ? code : nullptr;
 }
 
+// The argument slot that an argument read names.
+inline const CTaggedValue& ArgumentSlot(const VMDecodedOp& op) {
+    return *reinterpret_cast<const CTaggedValue*>(reinterpret_cast<const uint8_t*>(g_ScriptArguments) + op.store);
+}
+
 // Runs one instruction through its general handler.
 uint8_t* ExecuteGeneral(uint32_t word, uint8_t* sp, const uint8_t* operand, VM_Context* context) {
     const uint8_t opcode = VM_Opcode(word);
@@ -411,8 +416,8 @@ pushVariable:
     VM_FAST_NEXT_PUSHED();
 pushArgument:
     // A slot holding anything but a real is copied by its routine.
-    if (g_ScriptArguments[op->store].kind != KIND_REAL) goto pushVariable;
-    sp = VM_PushRealValue(sp, g_ScriptArguments[op->store].real);
+    if (ArgumentSlot(*op).kind != KIND_REAL) goto pushVariable;
+    sp = VM_PushRealValue(sp, ArgumentSlot(*op).real);
     VM_FAST_NEXT_PUSHED();
 pushArgumentCount:
     sp = VM_PushRealValue(sp, g_ScriptArgumentCount);
@@ -559,22 +564,27 @@ localArithmetic:
     VM_FAST_DISPATCH_SAME_STACK();
 argumentToLocal:
     // A slot holding a real into a local that holds a real or is not yet set.
-    if (g_ScriptArguments[op->store].kind != KIND_REAL ||
-        !vm_fast::StoreRealLocal(*op, kExtraField, g_ScriptArguments[op->store].real, context, &cache))
+    if (ArgumentSlot(*op).kind != KIND_REAL ||
+        !vm_fast::StoreRealLocal(*op, kExtraField, ArgumentSlot(*op).real, context, &cache))
         VM_FAST_PLAIN();
     op = op->fusedNextOp;
     VM_FAST_DISPATCH_SAME_STACK();
 argumentToLocalCompareBranch:
     // The local just stored is the value tested, from the test's own entry.
-    if (g_ScriptArguments[op->store].kind != KIND_REAL) VM_FAST_PLAIN();
-    result = g_ScriptArguments[op->store].real;
+    if (ArgumentSlot(*op).kind != KIND_REAL) VM_FAST_PLAIN();
+    result = ArgumentSlot(*op).real;
     if (!vm_fast::StoreRealLocal(*op, kExtraField, result, context, &cache)) VM_FAST_PLAIN();
     op = op->fusedNextOp;
     VM_FAST_ORDER_BRANCH(result, op->constant, 0, VM_FAST_COUNT_BRANCH(), VM_FAST_PLAIN(),
                          VM_FAST_DISPATCH_SAME_STACK);
 argumentCountCompareBranch:
-    VM_FAST_ORDER_BRANCH(g_ScriptArgumentCount, op->constant, 0, VM_FAST_COUNT_BRANCH(), VM_FAST_PLAIN(),
-                         VM_FAST_DISPATCH_SAME_STACK);
+    // The count and the constant are whole numbers, and the epsilon is below
+    // 1: they compare as integers do, and the counts that branch are a range
+    // of them (one that may wrap around).
+    VM_FAST_COUNT_BRANCH();
+    VM_FAST_BRANCH(static_cast<uint32_t>(g_ScriptArgumentCount) - static_cast<uint32_t>(op->extra) <
+                       static_cast<uint32_t>(op->store),
+                   op->targetOp, op->fusedNextOp, VM_FAST_DISPATCH_SAME_STACK);
 localCellRead:
     // a[i, j] of a local array holding a real there.
     stored = vm_fast::RealLocal(*op, kStoreField, context, &cache);
@@ -864,6 +874,9 @@ void VM_StopContext(VM_Context* context) {
 
 namespace {
 
+// Every call a run can make has its window in one block.
+static_assert(kVMMaxCallDepth < kScriptArgumentWindowsPerBlock);
+
 // One run of `code` in a context of its own; null locals: a list from the pool.
 void ExecuteInNewContext(const char* name, CLiveInstance* self, CLiveInstance* other, VMBuffer* code,
                          CTaggedValue* result, VMBuffer* lineTable, const char* source, CVariableList* locals) {
@@ -882,14 +895,14 @@ void ExecuteInNewContext(const char* name, CLiveInstance* self, CLiveInstance* o
     VM_Context* previous = g_current;
     g_current = &context;
     const int32_t poolDepth = g_VMLocalsPool.depth;
-    const int32_t windowDepth = g_ScriptArgumentWindows.depth;
+    const ScriptArgumentRun windows = ScriptArguments_BeginRun(kVMMaxCallDepth);
     context.locals = locals != nullptr ? locals : VM_AcquireLocals();
     // Whoever ran before may have written any slot directly.
     g_ScriptArgumentExtent = kScriptArgumentSlots;
     RunLoop(&context, result);
     // A run stopped inside called scripts leaves their lists behind as well.
     while (g_VMLocalsPool.depth > poolDepth) VM_ReleaseLocals();
-    ScriptArguments_LeaveWindowsTo(windowDepth);
+    ScriptArguments_EndRun(windows);
     GiveBackStackBlock(context.stackBase, context.stackSize);
     // A nested run leaves the context of the run around it current again.
     g_current = previous;

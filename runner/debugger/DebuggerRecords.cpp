@@ -168,7 +168,7 @@ public:
         VisitList(Variable_GlobalList());
         ForEachRoomInstance([this](CLiveInstance* instance) { VisitList(instance->variables); });
         // Every call's argument window in use, the running one's included.
-        for (int32_t depth = 0; depth <= g_ScriptArgumentWindows.depth; ++depth) {
+        for (int32_t depth = 0; depth <= ScriptArguments_Depth(); ++depth) {
             const CTaggedValue* window = ScriptArguments_Window(depth);
             for (int32_t i = 0; i < kScriptArgumentSlots; ++i) Visit(window[i]);
         }

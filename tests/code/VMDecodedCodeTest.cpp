@@ -310,6 +310,37 @@ TEST_P(DecodedFallbackTest, PrintsWhatTheTreeInterpreterPrints) {
 INSTANTIATE_TEST_SUITE_P(Programs, DecodedFallbackTest, ::testing::ValuesIn(kFallbackCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The argument count compared with constants and a branch on it: against a
+// whole constant as integers compare, against others (one within the epsilon
+// of a whole number, ones beyond 32 bits, halves under a wide epsilon) as
+// reals do; in loops too, and against the ends of the 32-bit integers. The
+// same comparisons of a local holding the count give the same, for counts of
+// 1 to 3.
+TEST_F(DecodedCodeTest, TheArgumentCountComparesWithAConstantAsTheRealsDo) {
+    const std::string comparisons =
+        "var s, i; s = \"\"; if (N == 2) s += \"a\"; if (N != 2) s += \"b\"; if (N < 3) s += \"c\";"
+        "if (N <= 1) s += \"d\"; if (N > 1) s += \"e\"; if (N >= 3) s += \"f\"; if (N == 2.00000000001) s += \"g\";"
+        "if (N < 3000000000) s += \"h\"; if (N > -3000000000) s += \"i\"; if (N == 4294967298) s += \"j\";"
+        "math_set_epsilon(0.9); if (N == 1.5) s += \"k\"; if (N == 3) s += \"l\"; if (N < 2.5) s += \"m\";"
+        "if (N >= 1) s += \"n\"; if (N > 2.5) s += \"o\"; math_set_epsilon(0.0000000001);"
+        "if (N > 2147483647) s += \"p\"; if (N <= 2147483647) s += \"q\"; if (N < -2147483648) s += \"r\";"
+        "if (N >= -2147483648) s += \"s\"; if (N != -2147483648) s += \"t\"; if (N != 2147483647) s += \"u\";"
+        "i = 0; while (N != 3 && i < 2) i += 1; s += string(i); i = 0; do i += 1; until (N <= i || i > 5);"
+        "s += string(i); i = 0; while (!(N > 1) && i < 3) i += 1; return s + string(i);";
+    const char* expected[] = {"bcdhikmnqstu213", "aceghiknqstu220", "befhilnqstu030"};
+    for (int count = 1; count <= 3; ++count) {
+        for (const char* read : {"argument_count", "c"}) {
+            std::string program = std::string("var c; c = argument_count;") + comparisons;
+            for (size_t at = program.find('N'); at != std::string::npos; at = program.find('N', at + 1))
+                program.replace(at, 1, read);
+            std::vector<CTaggedValue> arguments(static_cast<size_t>(count), TaggedValue_Real(1));
+            const ScriptRun run = Run(Interpreter::kBytecode, program, arguments);
+            EXPECT_TRUE(run.ran) << read << ": " << run.error;
+            EXPECT_EQ(run.output, std::string(expected[count - 1]) + "\n") << read << ", count " << count;
+        }
+    }
+}
+
 // The fast loop keeps the locals it found by slot, and a call and its return
 // change the block (and the slots it names): a caller of five locals calls a
 // script of one (holding a text where the caller holds a real) and one of six,

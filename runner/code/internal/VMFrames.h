@@ -23,9 +23,8 @@ namespace vm_frame {
 // window stays as it is.
 struct FrameHead {
     int32_t callerPosition;
-    int32_t callerArgumentCount;
+    ScriptArgumentState callerArguments;  // the caller's argument count and extent
     int32_t callerFrame;  // distance from the stack top
-    int32_t callerExtent;  // the caller's argument extent
     // (No self and other: a call leaves them as it found them, its
     // with-statements ending by the return at the latest.)
     VMBuffer* code;
@@ -57,7 +56,7 @@ VM_ITEMWISE inline void CopyManyValues(void* to, const void* from, int32_t count
 // moves as its two halves, which later reads of the payload and the kind
 // take straight from the stores.
 inline void CopyValues(void* to, const void* from, int32_t count) {
-    if (count == 1) {
+    if (count == 1) [[likely]] {
         uint64_t halves[2];
         std::memcpy(halves, from, sizeof halves);
         auto* out = static_cast<uint8_t*>(to);
@@ -115,15 +114,18 @@ inline CTaggedValue ReturnedValue(int32_t type, const uint8_t* at) {
 // released, the slots it used return to 0 and the caller's window, extent and
 // count come back. The slots usually hold numbers: they are only looked over,
 // and the loop that releases (and calls out) runs when one owns something.
-inline void LeaveArguments(int32_t callerExtent, int32_t callerArgumentCount) {
+inline void LeaveArguments(ScriptArgumentState caller) {
     const int32_t used = g_ScriptArgumentExtent;
     CTaggedValue* slots = g_ScriptArguments;
     if (used == 1) [[likely]] {
-        // The commonest call, one argument, without the loops.
-        if (TaggedValue_Owns(slots[0])) [[unlikely]]
-            TaggedValue_ReleaseOwned(&slots[0]);
-        VM_Store(reinterpret_cast<uint8_t*>(slots), uint64_t{0});
-        VM_Store(reinterpret_cast<uint8_t*>(slots) + 8, uint64_t{0});
+        // The commonest call, one argument, without the loops; of a real
+        // (its kind and flags zero) only the number needs clearing.
+        auto* slot = reinterpret_cast<uint8_t*>(slots);
+        if (VM_Load<uint64_t>(slot + 8) != 0) [[unlikely]] {
+            if (TaggedValue_Owns(slots[0])) TaggedValue_ReleaseOwned(&slots[0]);
+            VM_Store(slot + 8, uint64_t{0});
+        }
+        VM_Store(slot, uint64_t{0});
     } else if (used > 0) {
         bool owning = false;
         for (int32_t i = 0; i < used; ++i) owning |= TaggedValue_Owns(slots[i]);
@@ -133,9 +135,8 @@ inline void LeaveArguments(int32_t callerExtent, int32_t callerArgumentCount) {
         }
         ZeroValues(slots, used);
     }
-    ScriptArguments_LeaveWindow();
-    g_ScriptArgumentExtent = callerExtent;
-    g_ScriptArgumentCount = callerArgumentCount;
+    ScriptArguments_LeaveWindow(slots);
+    g_ScriptArgumentState = caller;
 }
 
 // Takes the running script's frame down: its locals and argument slots go,
@@ -147,8 +148,7 @@ inline void LeaveArguments(int32_t callerExtent, int32_t callerArgumentCount) {
     uint8_t* frameAt = VM_StackTop(context) - context->frame;
     // Field by field: a head copied whole goes through a copy on the machine stack.
     VM_ReleaseLocals();
-    LeaveArguments(GetField<int32_t>(frameAt, offsetof(FrameHead, callerExtent)),
-                   GetField<int32_t>(frameAt, offsetof(FrameHead, callerArgumentCount)));
+    LeaveArguments(GetField<ScriptArgumentState>(frameAt, offsetof(FrameHead, callerArguments)));
     context->position = GetField<int32_t>(frameAt, offsetof(FrameHead, callerPosition));
     VMBuffer* code = GetField<VMBuffer*>(frameAt, offsetof(FrameHead, code));
     context->code = code;
@@ -172,16 +172,18 @@ inline void LeaveArguments(int32_t callerExtent, int32_t callerArgumentCount) {
     if (VM_Trace()) g_NormalConsole->Output("script call = %s\n", code->name != nullptr ? code->name : "");
     // The arguments move off the stack into the call's window first: the frame
     // is built over them.
-    const int32_t taken = std::min(argc, kScriptArgumentSlots);
-    for (int32_t i = kScriptArgumentSlots; i < argc; ++i) VM_DropItem(sp + i * kValueBytes, kTypeVariable);
+    int32_t taken = argc;
+    if (argc > kScriptArgumentSlots) [[unlikely]] {
+        for (int32_t i = kScriptArgumentSlots; i < argc; ++i) VM_DropItem(sp + i * kValueBytes, kTypeVariable);
+        taken = kScriptArgumentSlots;
+    }
     CopyValues(ScriptArguments_EnterWindow(), sp, taken);
     uint8_t* frameAt = sp + argc * kValueBytes - kFrameBytes;
-    PutField(frameAt, offsetof(FrameHead, callerExtent), g_ScriptArgumentExtent);
-    g_ScriptArgumentExtent = taken;
+    PutField(frameAt, offsetof(FrameHead, callerArguments), g_ScriptArgumentState);
+    g_ScriptArgumentState = ScriptArgumentState{taken, taken};
     // Field by field: the frame lies unaligned on the stack, over the arguments,
     // and a head built aside and copied whole stalls on its own stores.
     PutField(frameAt, offsetof(FrameHead, callerPosition), context->position);
-    PutField(frameAt, offsetof(FrameHead, callerArgumentCount), g_ScriptArgumentCount);
     PutField(frameAt, offsetof(FrameHead, callerFrame), context->frame);
     PutField(frameAt, offsetof(FrameHead, code), context->code);
     PutField(frameAt, offsetof(FrameHead, unit), context->unit);
@@ -194,7 +196,6 @@ inline void LeaveArguments(int32_t callerExtent, int32_t callerArgumentCount) {
     context->codeSize = code->bytecode->size;
     context->unit = code;
     context->locals = VM_AcquireCallLocals(&context->frameLocals);
-    g_ScriptArgumentCount = taken;
     ++context->depth;
     if (g_ProfilingNow) g_Profiler.Push(kProfileCode, code->index);
     return frameAt;
