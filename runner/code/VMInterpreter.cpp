@@ -136,6 +136,8 @@ inline bool SpillFrameLocals(VM_Context* context) {
 // the callers' locals as well.
 void SpillAllFrameLocals(VM_Context* context) {
     if (!context->pendingLocals) return;
+    // The callers' caches point at the old places of what moves.
+    ++g_VMLocalsStamp;
     SpillFrameLocals(context);
     for (const VMCallerFrame& frame : VM_CallerFrames(context))
         if (frame.frameLocals != nullptr && frame.frameLocals->pending != 0)
@@ -277,7 +279,18 @@ VM_FAST_LOOP_OPTIONS uint8_t* RunFast(VM_Context* context, uint8_t* sp) {
     CVariableEntry* stored = nullptr;
     double result = 0.0;
     CTaggedValue variable{};
-    vm_fast::LocalCache cache(slotCount);
+    // The cache of the running call: this one at depth 0, else its depth's own,
+    // which its calls leave as they found it. Whatever ran since this loop last
+    // ran may have moved the locals of a call that waits: their caches are
+    // filled afresh at their returns.
+    vm_fast::LocalCache base(slotCount);
+    vm_fast::LocalCache* cache = &base;
+    ++g_VMLocalsStamp;
+    if (context->frameLocals != nullptr) {
+        cache = &context->frameLocals->cache;
+        cache->Refill(slotCount, context->frameLocals);
+    }
+    cache->stamp = g_VMLocalsStamp;
 // Jumps to the handler of the instruction (or fused run) `op`, or leaves when
 // the stack pointer is outside the stack (either way, one comparison).
 #define VM_FAST_DISPATCH()                                                                              \
@@ -332,7 +345,7 @@ VM_FAST_LOOP_OPTIONS uint8_t* RunFast(VM_Context* context, uint8_t* sp) {
 // have run other code, after which cached locals are looked up afresh.
 #define VM_FAST_COUNT_BRANCH() \
     do {                       \
-        if (CountBranch()) cache.Reset(slotCount); \
+        if (CountBranch()) cache->Reset(slotCount); \
     } while (false)
 // Takes the current code of the context, and its decoded form when the code
 // changed.
@@ -350,7 +363,7 @@ VM_FAST_LOOP_OPTIONS uint8_t* RunFast(VM_Context* context, uint8_t* sp) {
 // The local of a fused run, when it holds a real.
 #define VM_FAST_REAL_LOCAL(field)                                                \
     do {                                                                     \
-        entry = vm_fast::RealLocal(*op, (field), context, &cache);              \
+        entry = vm_fast::RealLocal(*op, (field), context, cache);              \
         if (entry == nullptr) VM_FAST_PLAIN();                                  \
     } while (false)
 
@@ -364,7 +377,7 @@ pushReal:
     sp = VM_Push(sp, op->constant);
     VM_FAST_NEXT_PUSHED();
 pushLocal:
-    entry = vm_fast::RealLocal(*op, kLocalField, context, &cache);
+    entry = vm_fast::RealLocal(*op, kLocalField, context, cache);
     if (entry == nullptr) goto general;
     sp = VM_PushRealValue(sp, entry->value.real);
     VM_FAST_NEXT_PUSHED();
@@ -372,7 +385,7 @@ pushVariable:
     // Read through the variable routines without the general handler's
     // decoding; a failed read runs again there, which reports it. They look
     // at the locals by name: pending ones go into the list first.
-    if (SpillFrameLocals(context)) cache.Reset(slotCount);
+    if (SpillFrameLocals(context)) cache->Reset(slotCount);
     variable = TaggedValue_Real(0.0);
     if (Interp_GetVariable({context->self, context->other, context->locals}, op->instance, op->local, kNoIndex,
                            &variable) != VarAccess::kDone) {
@@ -390,12 +403,12 @@ pushArgumentCount:
     sp = VM_PushRealValue(sp, g_ScriptArgumentCount);
     VM_FAST_NEXT_PUSHED();
 pushLocalCell:
-    if (!vm_fast::PushLocalCell(*op, sp, context, &cache)) goto general;
+    if (!vm_fast::PushLocalCell(*op, sp, context, cache)) goto general;
     VM_FAST_NEXT_PUSHED();
 popLocal : {
     int32_t size;
     if (!vm_fast::RealOperand(VM_Type2(op->word), sp, &result, &size) ||
-        !vm_fast::StoreRealLocal(*op, kLocalField, result, context, &cache))
+        !vm_fast::StoreRealLocal(*op, kLocalField, result, context, cache))
         goto general;
     sp += size;
     VM_FAST_NEXT_POPPED();
@@ -406,14 +419,14 @@ popVariable : {
     int32_t size;
     if (!vm_fast::RealOperand(VM_Type2(op->word), sp, &result, &size)) goto general;
     variable = TaggedValue_Real(result);
-    if (SpillFrameLocals(context)) cache.Reset(slotCount);
+    if (SpillFrameLocals(context)) cache->Reset(slotCount);
     VariableScope scope{context->self, context->other, context->locals};
     if (Interp_SetVariable(scope, op->instance, op->local, kNoIndex, &variable) != VarAccess::kDone) goto general;
     sp += size;
     VM_FAST_NEXT_POPPED();
 }
 popLocalCell:
-    if (!vm_fast::PopLocalCell(*op, sp, context, &cache)) goto general;
+    if (!vm_fast::PopLocalCell(*op, sp, context, cache)) goto general;
     VM_FAST_NEXT_POPPED();
 conv:
     if (!vm_fast::Conv(op->word, sp)) goto general;
@@ -458,7 +471,7 @@ localConstArithmetic:
     op = op->fusedNextOp;
     VM_FAST_DISPATCH_PUSHED();
 localConstArithmeticStore:
-    stored = vm_fast::RealLocal(*op, kStoreField, context, &cache);
+    stored = vm_fast::RealLocal(*op, kStoreField, context, cache);
     if (stored == nullptr) VM_FAST_PLAIN();
     VM_FAST_REAL_LOCAL(kLocalField);
     if (!vm_fast::ArithmeticWithConstant(*op, entry->value.real, &result)) VM_FAST_PLAIN();
@@ -504,14 +517,14 @@ arithmeticStore:
     if (!vm_fast::Arithmetic(op->word, sp)) goto general;
     // The result is a real value; the store runs alone when its local is not
     // (yet) a real.
-    stored = vm_fast::RealLocal(*op, kStoreField, context, &cache);
+    stored = vm_fast::RealLocal(*op, kStoreField, context, cache);
     if (stored == nullptr) VM_FAST_NEXT_POPPED();
     stored->value.real = VM_Load<double>(sp);
     sp += 16;
     op = op->fusedNextOp;
     VM_FAST_DISPATCH_POPPED();
 localIndex2D:
-    stored = vm_fast::RealLocal(*op, kStoreField, context, &cache);
+    stored = vm_fast::RealLocal(*op, kStoreField, context, cache);
     if (stored == nullptr) VM_FAST_PLAIN();
     VM_FAST_REAL_LOCAL(kLocalField);
     // 32-bit integer arithmetic, which wraps.
@@ -522,7 +535,7 @@ localIndex2D:
     VM_FAST_DISPATCH_PUSHED();
 localUpdate:
     // a = a (+-*) (b op constant); `stored` is b.
-    stored = vm_fast::RealLocal(*op, kStoreField, context, &cache);
+    stored = vm_fast::RealLocal(*op, kStoreField, context, cache);
     if (stored == nullptr) VM_FAST_PLAIN();
     if (!vm_fast::ArithmeticWithConstant(*op, stored->value.real, &result)) VM_FAST_PLAIN();
     VM_FAST_REAL_LOCAL(kLocalField);
@@ -541,7 +554,7 @@ localArithmetic:
 argumentToLocal:
     // A slot holding a real into a local that holds a real or is not yet set.
     if (g_ScriptArguments[op->store].kind != KIND_REAL ||
-        !vm_fast::StoreRealLocal(*op, kExtraField, g_ScriptArguments[op->store].real, context, &cache))
+        !vm_fast::StoreRealLocal(*op, kExtraField, g_ScriptArguments[op->store].real, context, cache))
         VM_FAST_PLAIN();
     op = op->fusedNextOp;
     VM_FAST_DISPATCH_SAME_STACK();
@@ -554,11 +567,11 @@ argumentCountCompareBranch : {
 }
 localCellRead:
     // a[i, j] of a local array holding a real there.
-    stored = vm_fast::RealLocal(*op, kStoreField, context, &cache);
+    stored = vm_fast::RealLocal(*op, kStoreField, context, cache);
     if (stored == nullptr) VM_FAST_PLAIN();
     VM_FAST_REAL_LOCAL(kLocalField);
     {
-        const CVariableEntry* array = vm_fast::ArrayLocal(*op, false, context, &cache);
+        const CVariableEntry* array = vm_fast::ArrayLocal(*op, false, context, cache);
         if (array == nullptr) VM_FAST_PLAIN();
         const CTaggedValue* cell =
             vm_fast::ExistingCell2D(array->value.arr, entry->value.real, stored->value.real);
@@ -571,11 +584,11 @@ localCellWrite:
     // a[i, j] = a real, into a local array of its own; a cell beyond the end
     // grows the array.
     if (VM_Load<uint32_t>(sp + 12) != KIND_REAL) VM_FAST_PLAIN();
-    stored = vm_fast::RealLocal(*op, kStoreField, context, &cache);
+    stored = vm_fast::RealLocal(*op, kStoreField, context, cache);
     if (stored == nullptr) VM_FAST_PLAIN();
     VM_FAST_REAL_LOCAL(kLocalField);
     {
-        CVariableEntry* array = vm_fast::ArrayLocal(*op, true, context, &cache);
+        CVariableEntry* array = vm_fast::ArrayLocal(*op, true, context, cache);
         if (array == nullptr ||
             !vm_fast::WriteReal2D(&array->value, entry->value.real, stored->value.real, VM_Load<double>(sp)))
             VM_FAST_PLAIN();
@@ -586,7 +599,7 @@ localCellWrite:
 localAppendText:
     // s += text, for a local holding a text: appended in place (the local's
     // text is its own), with room to spare for the next append.
-    entry = vm_fast::CachedLocal(*op, kLocalField, context, &cache);
+    entry = vm_fast::CachedLocal(*op, kLocalField, context, cache);
     if (entry == nullptr || entry->value.Kind() != KIND_STRING || entry->value.str == nullptr) VM_FAST_PLAIN();
     {
         const char* piece = VMStrings_Get(op->store);
@@ -600,11 +613,11 @@ localUpdateFromCell:
     VM_FAST_REAL_LOCAL(kLocalField);
     {
         const VMDecodedOp* cellOp = op->testOp;
-        stored = vm_fast::RealLocal(*cellOp, kStoreField, context, &cache);
+        stored = vm_fast::RealLocal(*cellOp, kStoreField, context, cache);
         if (stored == nullptr) VM_FAST_PLAIN();
-        const CVariableEntry* row = vm_fast::RealLocal(*cellOp, kLocalField, context, &cache);
+        const CVariableEntry* row = vm_fast::RealLocal(*cellOp, kLocalField, context, cache);
         if (row == nullptr) VM_FAST_PLAIN();
-        const CVariableEntry* array = vm_fast::ArrayLocal(*cellOp, false, context, &cache);
+        const CVariableEntry* array = vm_fast::ArrayLocal(*cellOp, false, context, cache);
         if (array == nullptr) VM_FAST_PLAIN();
         const CTaggedValue* cell =
             vm_fast::ExistingCell2D(array->value.arr, row->value.real, stored->value.real);
@@ -643,10 +656,15 @@ returnLocal:
     sp = vm_frame::Pop(context, TaggedValue_Real(entry->value.real));
     goto returned;
 returned:
-    // A caller running the same code (a recursion) goes on just after its
-    // call, which lies inside its code.
+    // The caller's cache is as the call left it, unless something moved its
+    // locals meanwhile. A caller running the same code (a recursion) goes on
+    // just after its call, which lies inside its code.
+    cache = context->frameLocals != nullptr ? &context->frameLocals->cache : &base;
     if (context->code != block) goto resumeInCaller;
-    cache.Refill(slotCount, context->frameLocals);
+    if (cache->stamp != g_VMLocalsStamp) [[unlikely]] {
+        cache->Refill(slotCount, context->frameLocals);
+        cache->stamp = g_VMLocalsStamp;
+    }
     op = ops + (context->position >> 2);
     VM_FAST_DISPATCH();
 callScript : {
@@ -667,13 +685,17 @@ callScript : {
         context->instructionPosition = op->position;
         context->operandSize = 4;
         SpillFrameLocals(context);
+        cache->stamp = 0;
         sp = VM_CallScript(context, sp, op->local, op->store);
         goto resume;
     }
     sp = vm_frame::Push(context, sp, callee, op->store);
-    // The callee starts at its first instruction; the stack did not move.
+    // The callee starts at its first instruction, with its own cache; the
+    // stack did not move.
     VM_FAST_TAKE_CODE();
-    cache.Reset(slotCount);
+    cache = &context->frameLocals->cache;
+    cache->Reset(slotCount);
+    cache->stamp = g_VMLocalsStamp;
     op = ops;
     VM_FAST_DISPATCH();
 }
@@ -684,17 +706,25 @@ general:
     context->instructionPosition = pc;
     if (op->word & (uint32_t{kOpcodeHasOperand} << 24)) context->operandSize = op->next - pc - 4;
     context->position = op->next;
+    // (Its pending locals moved, a call made here returns to a cache filled
+    // afresh.)
     SpillFrameLocals(context);
+    cache->stamp = 0;
     sp = ExecuteGeneral(op->word, sp, code + pc + 4, context);
 resume:
     limit = context->stackBase + kVMStackMargin;
     top = VM_StackTop(context);
     g_current = context;
+    cache = context->frameLocals != nullptr ? &context->frameLocals->cache : &base;
+    cache->stamp = 0;
 resumeInCaller:
     // (From a return: the stack did not move, and the context the callee ran
     // in is still the current one.)
     VM_FAST_TAKE_CODE();
-    cache.Refill(slotCount, context->frameLocals);
+    if (cache->stamp != g_VMLocalsStamp) {
+        cache->Refill(slotCount, context->frameLocals);
+        cache->stamp = g_VMLocalsStamp;
+    }
     pc = context->position;
     op = nullptr;
     if (pc < 0 || pc > size || (pc & 3) != 0) goto leave;
@@ -723,6 +753,7 @@ leave:
 }  // namespace
 
 bool g_VMTraceOn = false;
+uint64_t g_VMLocalsStamp = 1;
 
 CVariableEntry vm_fast::LocalCache::s_miss{nullptr, nullptr, TaggedValue_Undefined(), -1};
 

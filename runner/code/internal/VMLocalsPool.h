@@ -10,6 +10,54 @@
 // The locals the fast loop keeps by cache slot: 0 to this count less one.
 inline constexpr int32_t kVMLocalSlots = 31;
 
+struct VMFrameLocals;
+
+// Counts the events after which a suspended call's cache may point at old
+// places of its locals (its pending locals moved into its list while it
+// waited): a cache made before the last one is filled afresh at the return.
+extern uint64_t g_VMLocalsStamp;
+
+namespace vm_fast {
+
+// Local entries found by one stretch of fast instructions, by the slot the
+// decoded form gave each local of its block: entries stay where they are
+// until their list is cleared, which only code outside the fast instructions
+// does. A slot not yet looked up holds the shared miss entry, whose kind no
+// fast path takes: a handler's one test of the kind it expects also catches
+// the miss, and only then looks the local up. Each call depth keeps its own,
+// which a call leaves as it is for the return.
+struct LocalCache {
+    // The slot of a local without one of its own: never filled, so every
+    // lookup of it misses and nothing is kept for it.
+    static constexpr int32_t kNoSlot = kVMLocalSlots;
+    static constexpr int32_t kSlots = kNoSlot + 1;
+    // Neither a local nor writable: only compared with and read.
+    static CVariableEntry s_miss;
+    CVariableEntry* entries[kSlots];
+    // The value of g_VMLocalsStamp when the entries were last known good.
+    uint64_t stamp = 0;
+    // The slots from `slotCount` on are never read, but for the no-slot.
+    explicit LocalCache(int32_t slotCount = kNoSlot) {
+        entries[kNoSlot] = &s_miss;
+        Reset(slotCount);
+    }
+    // Empties the slots a block's code names (it reads no others), the first
+    // (its commonest local, often its only one) without a loop.
+    void Reset(int32_t slotCount) {
+        entries[0] = &s_miss;
+        for (int32_t i = 1; i < slotCount; ++i) entries[i] = &s_miss;
+    }
+    // The same, but the slots of locals the call keeps pending (reals) hold
+    // them at once: a caller's cache after a return.
+    inline void Refill(int32_t slotCount, VMFrameLocals* frame);
+    // Keeps a local's entry in its slot (none for the no-slot).
+    [[gnu::always_inline]] void Keep(uint8_t slot, CVariableEntry* entry) {
+        if (slot < kNoSlot) entries[slot] = entry;
+    }
+};
+
+}  // namespace vm_fast
+
 // The locals a call's fast instructions made that its list does not hold yet:
 // reals, one per cache slot. They go into the list (in the order they were
 // made) before any other code looks there; until then a call that makes and
@@ -34,7 +82,19 @@ struct VMFrameLocals {
         order[count++] = slot;
         return &entry;
     }
+
+    // The cache of the fast instructions at this call's depth.
+    vm_fast::LocalCache cache;
 };
+
+void vm_fast::LocalCache::Refill(int32_t slotCount, VMFrameLocals* frame) {
+    const uint32_t pending = frame != nullptr ? frame->pending : 0u;
+    if (pending == 0) {
+        Reset(slotCount);
+        return;
+    }
+    for (int32_t i = 0; i < slotCount; ++i) entries[i] = (pending >> i & 1u) != 0 ? &frame->entries[i] : &s_miss;
+}
 
 // Moves a frame's pending locals into its list.
 void VM_SpillFrameLocals(VMFrameLocals* frame, CVariableList* list);
