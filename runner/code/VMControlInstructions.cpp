@@ -335,8 +335,12 @@ void InstancesAtCall(const VM_Context* context, int32_t depth, CLiveInstance** s
 std::vector<VMCallerFrame> VM_CallerFrames(const VM_Context* context) {
     std::vector<VMCallerFrame> frames;
     int32_t distance = context->frame;
-    // The running context's callers have the windows below the running one.
+    // The running context's callers have the windows below the running one,
+    // and the calls among them the locals below the running call's in the pool.
     const int32_t window = g_ScriptArgumentWindows.depth;
+    const VMLocalsPool& pool = g_VMLocalsPool;
+    int32_t running = pool.depth - 1;
+    while (running >= 0 && pool.frames[running] != context->frameLocals) --running;
     for (int32_t level = 0; level < context->depth && distance > 0; ++level) {
         const uint8_t* frameAt = VM_StackTop(context) - distance;
         const FrameHead frame = ReadFrameHead(frameAt);
@@ -350,9 +354,14 @@ std::vector<VMCallerFrame> VM_CallerFrames(const VM_Context* context) {
         CLiveInstance* self;
         CLiveInstance* other;
         InstancesAtCall(context, context->depth - level, &self, &other);
+        const int32_t callerDepth = context->depth - 1 - level;
+        const int32_t callerAt = running - 1 - level;
+        VMFrameLocals* callerLocals = callerDepth > 0 && running >= 0 && callerAt >= 0 ? pool.frames[callerAt] : nullptr;
+        CVariableList* locals = callerDepth > 0 ? (callerLocals != nullptr ? &callerLocals->list : nullptr)
+                                                : context->baseLocals;
         frames.push_back({name, lineTable, source, frame.callerPosition - 8, frame.code != nullptr,
-                          frame.code, frame.callerPosition, self, other, frame.locals,
-                          frame.callerArgumentCount, arguments, frame.frameLocals});
+                          frame.code, frame.callerPosition, self, other, locals,
+                          frame.callerArgumentCount, arguments, callerLocals});
         distance = frame.callerFrame;
     }
     return frames;

@@ -152,6 +152,13 @@ CCode* BytecodeOfScript(int32_t index) {
     return code != nullptr && code->HasBytecode() ? code : nullptr;
 }
 
+// A cache made good again for a call's locals as they are now (out of line:
+// the fast loop's own code stays small).
+[[gnu::noinline]] void RefillCache(vm_fast::LocalCache* cache, int32_t slotCount, VMFrameLocals* frame) {
+    cache->Refill(slotCount, frame);
+    cache->stamp = g_VMLocalsStamp;
+}
+
 // Runs one instruction through its general handler.
 uint8_t* ExecuteGeneral(uint32_t word, uint8_t* sp, const uint8_t* operand, VM_Context* context) {
     const uint8_t opcode = VM_Opcode(word);
@@ -285,10 +292,11 @@ VM_FAST_LOOP_OPTIONS uint8_t* RunFast(VM_Context* context, uint8_t* sp) {
     // filled afresh at their returns.
     vm_fast::LocalCache base(slotCount);
     vm_fast::LocalCache* cache = &base;
+    VMFrameLocals* callerLocals = nullptr;  // a return's
     ++g_VMLocalsStamp;
     if (context->frameLocals != nullptr) {
         cache = &context->frameLocals->cache;
-        cache->Refill(slotCount, context->frameLocals);
+        RefillCache(cache, slotCount, context->frameLocals);
     }
     cache->stamp = g_VMLocalsStamp;
 // Jumps to the handler of the instruction (or fused run) `op`, or leaves when
@@ -647,24 +655,22 @@ returnFromScript:
     // From a called script straight to its caller (at depth 0 the general
     // handler ends the run).
     if (context->depth <= 0) goto general;
-    sp = vm_frame::Pop(context, vm_frame::ReturnedValue(VM_Type1(op->word), sp));
+    sp = vm_frame::Pop(context, vm_frame::ReturnedValue(VM_Type1(op->word), sp), &callerLocals);
     goto returned;
 returnLocal:
     // "return n" from a called script, n a local holding a real.
     if (context->depth <= 0) VM_FAST_PLAIN();
     VM_FAST_REAL_LOCAL(kLocalField);
-    sp = vm_frame::Pop(context, TaggedValue_Real(entry->value.real));
+    sp = vm_frame::Pop(context, TaggedValue_Real(entry->value.real), &callerLocals);
     goto returned;
 returned:
     // The caller's cache is as the call left it, unless something moved its
     // locals meanwhile. A caller running the same code (a recursion) goes on
     // just after its call, which lies inside its code.
-    cache = context->frameLocals != nullptr ? &context->frameLocals->cache : &base;
+    cache = callerLocals != nullptr ? &callerLocals->cache : &base;
     if (context->code != block) goto resumeInCaller;
-    if (cache->stamp != g_VMLocalsStamp) [[unlikely]] {
-        cache->Refill(slotCount, context->frameLocals);
-        cache->stamp = g_VMLocalsStamp;
-    }
+    if (cache->stamp != g_VMLocalsStamp) [[unlikely]]
+        RefillCache(cache, slotCount, context->frameLocals);
     op = ops + (context->position >> 2);
     VM_FAST_DISPATCH();
 callScript : {
@@ -721,10 +727,7 @@ resumeInCaller:
     // (From a return: the stack did not move, and the context the callee ran
     // in is still the current one.)
     VM_FAST_TAKE_CODE();
-    if (cache->stamp != g_VMLocalsStamp) {
-        cache->Refill(slotCount, context->frameLocals);
-        cache->stamp = g_VMLocalsStamp;
-    }
+    if (cache->stamp != g_VMLocalsStamp) RefillCache(cache, slotCount, context->frameLocals);
     pc = context->position;
     op = nullptr;
     if (pc < 0 || pc > size || (pc & 3) != 0) goto leave;
@@ -778,11 +781,7 @@ void VM_Init() {
 
 void VM_FreeEnvStack() {
     VMLocalsPool& pool = g_VMLocalsPool;
-    for (int32_t i = 0; i < pool.count; ++i) {
-        delete pool.lists[i];
-        delete pool.frames[i];
-    }
-    MemoryManager_FreeBlock(pool.lists);
+    for (int32_t i = 0; i < pool.count; ++i) delete pool.frames[i];
     MemoryManager_FreeBlock(pool.frames);
     pool = VMLocalsPool{};
     ScriptArguments_FreeWindows();
@@ -813,17 +812,15 @@ T** GrownPointers(T** pointers, int32_t count, int32_t capacity) {
 
 }  // namespace
 
-CVariableList* VM_AcquireNewLocals() {
+VMFrameLocals* VM_AcquireNewFrameLocals() {
     VMLocalsPool& pool = g_VMLocalsPool;
     if (pool.count == pool.capacity) {
         const int32_t capacity = pool.capacity > 0 ? pool.capacity * 2 : 64;
-        pool.lists = GrownPointers(pool.lists, pool.count, capacity);
         pool.frames = GrownPointers(pool.frames, pool.count, capacity);
         pool.capacity = capacity;
     }
-    pool.frames[pool.count] = new VMFrameLocals();
-    pool.lists[pool.count++] = new CVariableList();
-    return pool.lists[pool.depth++];
+    pool.frames[pool.count++] = new VMFrameLocals();
+    return pool.frames[pool.depth++];
 }
 
 VM_Context* VM_CurrentContext() { return g_current; }
@@ -875,6 +872,7 @@ void ExecuteInNewContext(const char* name, CLiveInstance* self, CLiveInstance* o
     const int32_t poolDepth = g_VMLocalsPool.depth;
     const int32_t windowDepth = g_ScriptArgumentWindows.depth;
     context.locals = locals != nullptr ? locals : VM_AcquireLocals();
+    context.baseLocals = context.locals;
     // Whoever ran before may have written any slot directly.
     g_ScriptArgumentExtent = kScriptArgumentSlots;
     RunLoop(&context, result);

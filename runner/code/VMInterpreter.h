@@ -19,7 +19,8 @@ struct VMFrameLocals;
 struct VM_Context {
     uint8_t* stackBase;      // lowest address of the value stack block
     CVariableList* locals;
-    VMFrameLocals* frameLocals;  // the locals of a called script not yet in `locals` (null at depth 0)
+    VMFrameLocals* frameLocals;  // the running call's locals with those not yet in `locals` (null at depth 0)
+    CVariableList* baseLocals;   // the locals at depth 0
     CLiveInstance* self;
     CLiveInstance* other;
     const uint8_t* codeData;
