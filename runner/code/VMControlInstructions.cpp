@@ -346,17 +346,17 @@ std::vector<VMCallerFrame> VM_CallerFrames(const VM_Context* context) {
         const FrameHead frame = ReadFrameHead(frameAt);
         const int32_t callerWindow = window - 1 - level;
         const CTaggedValue* arguments = callerWindow >= 0 ? ScriptArguments_Window(callerWindow) : nullptr;
+        const int32_t callerDepth = context->depth - 1 - level;
+        const int32_t callerAt = running - 1 - level;
+        VMFrameLocals* callerLocals = callerDepth > 0 && running >= 0 && callerAt >= 0 ? pool.frames[callerAt] : nullptr;
         // The call's own word lies just before the position the caller resumes at.
-        const CCode* unit = frame.unit;
+        const CCode* unit = callerLocals != nullptr ? callerLocals->unit : nullptr;
         const char* name = unit != nullptr ? unit->name : context->name;
         const VMBuffer* lineTable = unit != nullptr ? unit->lineTable : context->lineTable;
         const char* source = unit != nullptr ? unit->bytecodeSource : context->source;
         CLiveInstance* self;
         CLiveInstance* other;
         InstancesAtCall(context, context->depth - level, &self, &other);
-        const int32_t callerDepth = context->depth - 1 - level;
-        const int32_t callerAt = running - 1 - level;
-        VMFrameLocals* callerLocals = callerDepth > 0 && running >= 0 && callerAt >= 0 ? pool.frames[callerAt] : nullptr;
         CVariableList* locals = callerDepth > 0 ? (callerLocals != nullptr ? &callerLocals->list : nullptr)
                                                 : context->baseLocals;
         frames.push_back({name, lineTable, source, frame.callerPosition - 8, frame.code != nullptr,

@@ -825,6 +825,10 @@ VMFrameLocals* VM_AcquireNewFrameLocals() {
 
 VM_Context* VM_CurrentContext() { return g_current; }
 
+const CCode* VM_RunningUnit(const VM_Context* context) {
+    return context->frameLocals != nullptr ? context->frameLocals->unit : nullptr;
+}
+
 void VM_SetDebugHooks(const VMDebugHooks* hooks) { g_vmDebugHooks = hooks; }
 const VMDebugHooks* VM_DebugHooks() { return g_vmDebugHooks; }
 

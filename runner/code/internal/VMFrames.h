@@ -29,8 +29,8 @@ struct FrameHead {
     // (No self and other: a call leaves them as it found them, its
     // with-statements ending by the return at the latest.)
     VMBuffer* code;
-    const CCode* unit;  // the caller's called script (null at depth 0)
-    // (No locals: the caller's are those of the depth below in the pool.)
+    // (No locals and no unit: the caller's are those of the depth below in
+    // the pool.)
 };
 
 constexpr int32_t kValueBytes = static_cast<int32_t>(sizeof(CTaggedValue));
@@ -156,7 +156,6 @@ inline void LeaveArguments(int32_t callerExtent, int32_t callerArgumentCount) {
     context->code = code;
     context->codeData = code->data;
     context->codeSize = code->size;
-    context->unit = GetField<const CCode*>(frameAt, offsetof(FrameHead, unit));
     context->frame = GetField<int32_t>(frameAt, offsetof(FrameHead, callerFrame));
     context->depth = depth - 1;
     context->frameLocals = callerLocals;
@@ -187,14 +186,13 @@ inline void LeaveArguments(int32_t callerExtent, int32_t callerArgumentCount) {
     PutField(frameAt, offsetof(FrameHead, callerArgumentCount), g_ScriptArgumentCount);
     PutField(frameAt, offsetof(FrameHead, callerFrame), context->frame);
     PutField(frameAt, offsetof(FrameHead, code), context->code);
-    PutField(frameAt, offsetof(FrameHead, unit), context->unit);
     context->frame = static_cast<int32_t>(VM_StackTop(context) - frameAt);
     context->position = 0;
     context->code = code->bytecode;
     context->codeData = code->bytecode->data;
     context->codeSize = code->bytecode->size;
-    context->unit = code;
     VMFrameLocals* locals = VM_AcquireCallLocals();
+    locals->unit = code;
     context->frameLocals = locals;
     context->locals = &locals->list;
     g_ScriptArgumentCount = taken;

@@ -88,6 +88,8 @@ struct VMFrameLocals {
     // The cache of the fast instructions at this call's depth.
     vm_fast::LocalCache cache;
     CVariableList list;
+    // The called script running at this depth.
+    const CCode* unit = nullptr;
 };
 
 void vm_fast::LocalCache::Refill(int32_t slotCount, VMFrameLocals* frame) {
