@@ -292,7 +292,7 @@ VM_FAST_LOOP_OPTIONS uint8_t* RunFast(VM_Context* context, uint8_t* sp) {
     // filled afresh at their returns.
     vm_fast::LocalCache base(slotCount);
     vm_fast::LocalCache* cache = &base;
-    VMFrameLocals* callerLocals = nullptr;  // a return's
+    VMFrameLocals* nextLocals = nullptr;  // the locals a call or a return makes current
     ++g_VMLocalsStamp;
     if (context->frameLocals != nullptr) {
         cache = &context->frameLocals->cache;
@@ -655,19 +655,19 @@ returnFromScript:
     // From a called script straight to its caller (at depth 0 the general
     // handler ends the run).
     if (context->depth <= 0) goto general;
-    sp = vm_frame::Pop(context, vm_frame::ReturnedValue(VM_Type1(op->word), sp), &callerLocals);
+    sp = vm_frame::Pop(context, vm_frame::ReturnedValue(VM_Type1(op->word), sp), &nextLocals);
     goto returned;
 returnLocal:
     // "return n" from a called script, n a local holding a real.
     if (context->depth <= 0) VM_FAST_PLAIN();
     VM_FAST_REAL_LOCAL(kLocalField);
-    sp = vm_frame::Pop(context, TaggedValue_Real(entry->value.real), &callerLocals);
+    sp = vm_frame::Pop(context, TaggedValue_Real(entry->value.real), &nextLocals);
     goto returned;
 returned:
     // The caller's cache is as the call left it, unless something moved its
     // locals meanwhile. A caller running the same code (a recursion) goes on
     // just after its call, which lies inside its code.
-    cache = callerLocals != nullptr ? &callerLocals->cache : &base;
+    cache = nextLocals != nullptr ? &nextLocals->cache : &base;
     if (context->code != block) goto resumeInCaller;
     if (cache->stamp != g_VMLocalsStamp) [[unlikely]]
         RefillCache(cache, slotCount, context->frameLocals);
@@ -695,11 +695,11 @@ callScript : {
         sp = VM_CallScript(context, sp, op->local, op->store);
         goto resume;
     }
-    sp = vm_frame::Push(context, sp, callee, op->store);
+    sp = vm_frame::Push(context, sp, callee, op->store, &nextLocals);
     // The callee starts at its first instruction, with its own cache; the
     // stack did not move.
     VM_FAST_TAKE_CODE();
-    cache = &context->frameLocals->cache;
+    cache = &nextLocals->cache;
     cache->Reset(slotCount);
     cache->stamp = g_VMLocalsStamp;
     op = ops;

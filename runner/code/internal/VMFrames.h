@@ -169,8 +169,9 @@ inline void LeaveArguments(int32_t callerExtent, int32_t callerArgumentCount) {
 // Builds the frame of a call of `code` with the `argc` values on the stack
 // (room for the largest frame assured, the depth below its limit) and makes
 // the callee current at its first instruction; answers the frame's address,
-// the callee's stack pointer.
-[[gnu::always_inline]] inline uint8_t* Push(VM_Context* context, uint8_t* sp, CCode* code, int32_t argc) {
+// the callee's stack pointer (and, given a place, the callee's locals).
+[[gnu::always_inline]] inline uint8_t* Push(VM_Context* context, uint8_t* sp, CCode* code, int32_t argc,
+                                            VMFrameLocals** calleeLocalsOut = nullptr) {
     if (VM_Trace()) g_NormalConsole->Output("script call = %s\n", code->name != nullptr ? code->name : "");
     // The arguments move off the stack into the call's window first: the frame
     // is built over them.
@@ -193,6 +194,7 @@ inline void LeaveArguments(int32_t callerExtent, int32_t callerArgumentCount) {
     context->codeSize = code->bytecode->size;
     VMFrameLocals* locals = VM_AcquireCallLocals();
     locals->unit = code;
+    if (calleeLocalsOut != nullptr) *calleeLocalsOut = locals;
     context->frameLocals = locals;
     context->locals = &locals->list;
     g_ScriptArgumentCount = taken;
