@@ -747,8 +747,10 @@ leave:
 #undef VM_FAST_NEXT_POPPED
 #undef VM_FAST_DISPATCH
 #undef VM_FAST_LOOP_OPTIONS
-    // Left before running `op`, or before starting at a position outside the code.
-    context->position = op != nullptr ? op->position : pc;
+    // Left before running `op`, or before starting at a position outside the
+    // code (the context's, which `pc` was read from: nothing keeps `pc` live
+    // across the handlers).
+    if (op != nullptr) context->position = op->position;
     SpillFrameLocals(context);
     return sp;
 }
