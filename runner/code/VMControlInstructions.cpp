@@ -98,7 +98,12 @@ uint8_t* EnterScript(VM_Context* context, uint8_t* sp, CCode* code, int32_t argc
         return Failed(context, sp);
     }
     if (sp - context->stackBase < kMaxFrameBytes + kVMStackMargin) sp = VM_EnsureRoom(context, sp, kMaxFrameBytes);
-    return vm_frame::Push(context, sp, code, argc);
+    VMFrameLocals* locals = nullptr;
+    sp = vm_frame::Push(context, sp, code, argc, &locals);
+    // Its cache holds what the depth's last call left: emptied for the fast
+    // loop, which may take the callee (or a call it makes) on.
+    locals->cache.Reset(vm_fast::LocalCache::kNoSlot);
+    return sp;
 }
 
 uint8_t* CallScript(VM_Context* context, uint8_t* sp, int32_t index, int32_t argc) {

@@ -1,5 +1,6 @@
 #include "code/VMInterpreter.h"
 
+#include "code/BuiltinFunctions.h"
 #include "code/Code.h"
 #include "code/internal/CodeTokens.h"
 #include "code/RuntimeError.h"
@@ -136,12 +137,14 @@ inline bool SpillFrameLocals(VM_Context* context) {
 // the callers' locals as well.
 void SpillAllFrameLocals(VM_Context* context) {
     if (!context->pendingLocals) return;
-    // The callers' caches point at the old places of what moves.
-    ++g_VMLocalsStamp;
-    SpillFrameLocals(context);
-    for (const VMCallerFrame& frame : VM_CallerFrames(context))
-        if (frame.frameLocals != nullptr && frame.frameLocals->pending != 0)
+    // The caches of the waiting calls pointed at the old places.
+    if (SpillFrameLocals(context)) context->frameLocals->cache.Reset(vm_fast::LocalCache::kNoSlot);
+    for (const VMCallerFrame& frame : VM_CallerFrames(context)) {
+        if (frame.frameLocals != nullptr && frame.frameLocals->pending != 0) {
             VM_SpillFrameLocals(frame.frameLocals, frame.locals);
+            frame.frameLocals->cache.Reset(vm_fast::LocalCache::kNoSlot);
+        }
+    }
     context->pendingLocals = false;
 }
 
@@ -152,11 +155,17 @@ CCode* BytecodeOfScript(int32_t index) {
     return code != nullptr && code->HasBytecode() ? code : nullptr;
 }
 
-// A cache made good again for a call's locals as they are now (out of line:
-// the fast loop's own code stays small).
+// Whether an instruction may call a script in the running context.
+bool CallsScript(uint32_t word, const uint8_t* operand) {
+    if (VM_Opcode(word) != kOpCall || VM_Type1(word) != kTypeInt) return false;
+    const int32_t id = VM_Load<int32_t>(operand);
+    return id >= kScriptIdBase && id < kExtensionIdBase;  // script_execute among them
+}
+
+// A cache filled for a call's locals as they are now (out of line: the fast
+// loop's own code stays small).
 [[gnu::noinline]] void RefillCache(vm_fast::LocalCache* cache, int32_t slotCount, VMFrameLocals* frame) {
     cache->Refill(slotCount, frame);
-    cache->stamp = g_VMLocalsStamp;
 }
 
 // Runs one instruction through its general handler.
@@ -287,18 +296,15 @@ VM_FAST_LOOP_OPTIONS uint8_t* RunFast(VM_Context* context, uint8_t* sp) {
     double result = 0.0;
     CTaggedValue variable{};
     // The cache of the running call: this one at depth 0, else its depth's own,
-    // which its calls leave as they found it. Whatever ran since this loop last
-    // ran may have moved the locals of a call that waits: their caches are
-    // filled afresh at their returns.
+    // which its calls leave as they found it (a move of a waiting call's
+    // pending locals empties their slots).
     vm_fast::LocalCache base(slotCount);
     vm_fast::LocalCache* cache = &base;
     VMFrameLocals* nextLocals = nullptr;  // the locals a call or a return makes current
-    ++g_VMLocalsStamp;
     if (context->frameLocals != nullptr) {
         cache = &context->frameLocals->cache;
         RefillCache(cache, slotCount, context->frameLocals);
     }
-    cache->stamp = g_VMLocalsStamp;
 // Jumps to the handler of the instruction (or fused run) `op`, or leaves when
 // the stack pointer is outside the stack (either way, one comparison).
 #define VM_FAST_DISPATCH()                                                                              \
@@ -664,13 +670,11 @@ returnLocal:
     sp = vm_frame::Pop(context, TaggedValue_Real(entry->value.real), &nextLocals);
     goto returned;
 returned:
-    // The caller's cache is as the call left it, unless something moved its
-    // locals meanwhile. A caller running the same code (a recursion) goes on
-    // just after its call, which lies inside its code.
+    // The caller's cache is as the call left it. A caller running the same
+    // code (a recursion) goes on just after its call, which lies inside its
+    // code.
     cache = nextLocals != nullptr ? &nextLocals->cache : &base;
     if (context->code != block) goto resumeInCaller;
-    if (cache->stamp != g_VMLocalsStamp) [[unlikely]]
-        RefillCache(cache, slotCount, context->frameLocals);
     op = ops + (context->position >> 2);
     VM_FAST_DISPATCH();
 callScript : {
@@ -690,8 +694,8 @@ callScript : {
     if (callee == nullptr || context->depth >= kVMMaxCallDepth || sp - vm_frame::kMaxFrameBytes < limit) {
         context->instructionPosition = op->position;
         context->operandSize = 4;
-        SpillFrameLocals(context);
-        cache->stamp = 0;
+        // The caller's cache waits for the return: what moved leaves it.
+        if (SpillFrameLocals(context)) cache->Reset(slotCount);
         sp = VM_CallScript(context, sp, op->local, op->store);
         goto resume;
     }
@@ -701,7 +705,6 @@ callScript : {
     VM_FAST_TAKE_CODE();
     cache = &nextLocals->cache;
     cache->Reset(slotCount);
-    cache->stamp = g_VMLocalsStamp;
     op = ops;
     VM_FAST_DISPATCH();
 }
@@ -712,22 +715,28 @@ general:
     context->instructionPosition = pc;
     if (op->word & (uint32_t{kOpcodeHasOperand} << 24)) context->operandSize = op->next - pc - 4;
     context->position = op->next;
-    // (Its pending locals moved, a call made here returns to a cache filled
-    // afresh.)
-    SpillFrameLocals(context);
-    cache->stamp = 0;
+    // A script called here returns to the caller's cache as it is left now:
+    // without the places of what moved.
+    if (SpillFrameLocals(context) && CallsScript(op->word, code + pc + 4)) cache->Reset(slotCount);
     sp = ExecuteGeneral(op->word, sp, code + pc + 4, context);
 resume:
     limit = context->stackBase + kVMStackMargin;
     top = VM_StackTop(context);
     g_current = context;
-    cache = context->frameLocals != nullptr ? &context->frameLocals->cache : &base;
-    cache->stamp = 0;
-resumeInCaller:
-    // (From a return: the stack did not move, and the context the callee ran
-    // in is still the current one.)
     VM_FAST_TAKE_CODE();
-    if (cache->stamp != g_VMLocalsStamp) RefillCache(cache, slotCount, context->frameLocals);
+    // (Without pending locals, as after the general handler's spill, every
+    // slot is emptied.)
+    cache = context->frameLocals != nullptr ? &context->frameLocals->cache : &base;
+    if (context->frameLocals != nullptr && context->frameLocals->pending != 0)
+        RefillCache(cache, slotCount, context->frameLocals);
+    else
+        cache->Reset(slotCount);
+    goto resumeAt;
+resumeInCaller:
+    // (From a return: the stack did not move, the context the callee ran in
+    // is still the current one, and the caller's cache is as it was.)
+    VM_FAST_TAKE_CODE();
+resumeAt:
     pc = context->position;
     op = nullptr;
     if (pc < 0 || pc > size || (pc & 3) != 0) goto leave;
@@ -751,14 +760,14 @@ leave:
     // code (the context's, which `pc` was read from: nothing keeps `pc` live
     // across the handlers).
     if (op != nullptr) context->position = op->position;
-    SpillFrameLocals(context);
+    // (The running call may wait on a call the general loop makes.)
+    if (SpillFrameLocals(context)) cache->Reset(slotCount);
     return sp;
 }
 
 }  // namespace
 
 bool g_VMTraceOn = false;
-uint64_t g_VMLocalsStamp = 1;
 
 CVariableEntry vm_fast::LocalCache::s_miss{nullptr, nullptr, TaggedValue_Undefined(), -1};
 

@@ -367,6 +367,45 @@ TEST_F(DecodedCodeTest, ACallWhoseLocalsMovedWhileItWaitedWritesWhereTheyAreNow)
     EXPECT_EQ(run.output, "oa=4 ob=2 t=1 \n7\n");
 }
 
+// A call the general handler makes (script_execute) first moves the caller's
+// kept-aside locals into its list; the callee's return in the fast loop finds
+// the caller's cache without their old places.
+TEST_F(DecodedCodeTest, ACallerWhoseLocalsMovedAtAGeneralCallWritesWhereTheyAreNow) {
+    AddScript("outer", "var oa, t; oa = argument0; t = script_execute(mid, 2); oa += 1; show_locals(); return oa + t;");
+    AddScript("mid", "var ma; ma = argument0; return ma;");
+    Code_Function_Register("show_locals", &detach::ShowLocals, 0);
+    const ScriptRun run = Run(Interpreter::kBytecode, "return outer(3);");
+    EXPECT_TRUE(run.ran) << run.error;
+    EXPECT_EQ(run.output, "oa=4 t=2 \n6\n");
+}
+
+// A call made under the debugger starts with a cache of its own, not the one
+// the last call at its depth left: once the debugger is gone, its callee's
+// return in the fast loop goes on with the locals the call has.
+namespace deeper {
+bool Before(VM_Context* context, int32_t, uint32_t) {
+    if (context->depth >= 2) VM_SetDebugHooks(nullptr);
+    return false;
+}
+}  // namespace deeper
+
+TEST_F(DecodedCodeTest, ACallMadeUnderTheDebuggerReturnsToACacheOfItsOwn) {
+    AddScript("outer", "var oa, t; oa = argument0; t = mid(2); oa += 1; show_locals(); return oa + t;");
+    AddScript("mid", "var ma; ma = argument0; return ma;");
+    AddScript("first", "var fa; fa = argument0; return fa;");
+    Code_Function_Register("show_locals", &detach::ShowLocals, 0);
+    // The first run leaves the cache of depth 1 pointing at the local it kept
+    // aside there.
+    const ScriptRun first = Run(Interpreter::kBytecode, "return first(1);");
+    EXPECT_EQ(first.output, "1\n");
+    const VMDebugHooks hooks{&deeper::Before, nullptr, nullptr};
+    VM_SetDebugHooks(&hooks);
+    const ScriptRun run = Run(Interpreter::kBytecode, "return outer(5);");
+    VM_SetDebugHooks(nullptr);
+    EXPECT_TRUE(run.ran) << run.error;
+    EXPECT_EQ(run.output, "oa=6 t=2 \n8\n");
+}
+
 struct FallbackErrorCase {
     const char* name;
     const char* text;

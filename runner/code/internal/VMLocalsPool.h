@@ -13,11 +13,6 @@ inline constexpr int32_t kVMLocalSlots = 31;
 
 struct VMFrameLocals;
 
-// Counts the events after which a suspended call's cache may point at old
-// places of its locals (its pending locals moved into its list while it
-// waited): a cache made before the last one is filled afresh at the return.
-extern uint64_t g_VMLocalsStamp;
-
 namespace vm_fast {
 
 // Local entries found by one stretch of fast instructions, by the slot the
@@ -26,7 +21,9 @@ namespace vm_fast {
 // does. A slot not yet looked up holds the shared miss entry, whose kind no
 // fast path takes: a handler's one test of the kind it expects also catches
 // the miss, and only then looks the local up. Each call depth keeps its own,
-// which a call leaves as it is for the return.
+// which a call leaves as it is for the return: whatever moves the pending
+// locals of a call that waits (or is about to) into its list empties that
+// call's cache.
 struct LocalCache {
     // The slot of a local without one of its own: never filled, so every
     // lookup of it misses and nothing is kept for it.
@@ -35,8 +32,6 @@ struct LocalCache {
     // Neither a local nor writable: only compared with and read.
     static CVariableEntry s_miss;
     CVariableEntry* entries[kSlots];
-    // The value of g_VMLocalsStamp when the entries were last known good.
-    uint64_t stamp = 0;
     // The slots from `slotCount` on are never read, but for the no-slot.
     explicit LocalCache(int32_t slotCount = kNoSlot) {
         entries[kNoSlot] = &s_miss;
@@ -101,7 +96,8 @@ void vm_fast::LocalCache::Refill(int32_t slotCount, VMFrameLocals* frame) {
     for (int32_t i = 0; i < slotCount; ++i) entries[i] = (pending >> i & 1u) != 0 ? &frame->entries[i] : &s_miss;
 }
 
-// Moves a frame's pending locals into its list.
+// Moves a frame's pending locals into its list (its cache then points at
+// their old places).
 void VM_SpillFrameLocals(VMFrameLocals* frame, CVariableList* list);
 
 struct VMLocalsPool {
