@@ -296,8 +296,8 @@ VM_FAST_LOOP_OPTIONS uint8_t* RunFast(VM_Context* context, uint8_t* sp) {
     double result = 0.0;
     CTaggedValue variable{};
     // The cache of the running call: this one at depth 0, else its depth's own,
-    // which its calls leave as they found it (a move of a waiting call's
-    // pending locals empties their slots).
+    // which its calls leave as they found it (whatever moves a waiting call's
+    // pending locals into its list empties its cache).
     vm_fast::LocalCache base(slotCount);
     vm_fast::LocalCache* cache = &base;
     VMFrameLocals* nextLocals = nullptr;  // the locals a call or a return makes current
@@ -726,11 +726,16 @@ resume:
     VM_FAST_TAKE_CODE();
     // (Without pending locals, as after the general handler's spill, every
     // slot is emptied.)
-    cache = context->frameLocals != nullptr ? &context->frameLocals->cache : &base;
-    if (context->frameLocals != nullptr && context->frameLocals->pending != 0)
-        RefillCache(cache, slotCount, context->frameLocals);
-    else
-        cache->Reset(slotCount);
+    nextLocals = context->frameLocals;
+    cache = &base;
+    if (nextLocals != nullptr) {
+        cache = &nextLocals->cache;
+        if (nextLocals->pending != 0) [[unlikely]] {
+            RefillCache(cache, slotCount, nextLocals);
+            goto resumeAt;
+        }
+    }
+    cache->Reset(slotCount);
     goto resumeAt;
 resumeInCaller:
     // (From a return: the stack did not move, the context the callee ran in
