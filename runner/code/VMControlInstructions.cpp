@@ -98,7 +98,12 @@ uint8_t* EnterScript(VM_Context* context, uint8_t* sp, CCode* code, int32_t argc
         return Failed(context, sp);
     }
     if (sp - context->stackBase < kMaxFrameBytes + kVMStackMargin) sp = VM_EnsureRoom(context, sp, kMaxFrameBytes);
-    return vm_frame::Push(context, sp, code, argc);
+    VMFrameLocals* locals = nullptr;
+    sp = vm_frame::Push(context, sp, code, argc, &locals);
+    // Its cache holds what the depth's last call left: emptied for the fast
+    // loop, which may take the callee (or a call it makes) on.
+    locals->cache.Reset(vm_fast::LocalCache::kNoSlot);
+    return sp;
 }
 
 uint8_t* CallScript(VM_Context* context, uint8_t* sp, int32_t index, int32_t argc) {
@@ -335,24 +340,33 @@ void InstancesAtCall(const VM_Context* context, int32_t depth, CLiveInstance** s
 std::vector<VMCallerFrame> VM_CallerFrames(const VM_Context* context) {
     std::vector<VMCallerFrame> frames;
     int32_t distance = context->frame;
-    // The running context's callers have the windows below the running one.
+    // The running context's callers have the windows below the running one,
+    // and the calls among them the locals below the running call's in the pool.
     const int32_t window = ScriptArguments_Depth();
+    const VMLocalsPool& pool = g_VMLocalsPool;
+    int32_t running = pool.depth - 1;
+    while (running >= 0 && pool.frames[running] != context->frameLocals) --running;
     for (int32_t level = 0; level < context->depth && distance > 0; ++level) {
         const uint8_t* frameAt = VM_StackTop(context) - distance;
         const FrameHead frame = ReadFrameHead(frameAt);
         const int32_t callerWindow = window - 1 - level;
         const CTaggedValue* arguments = callerWindow >= 0 ? ScriptArguments_Window(callerWindow) : nullptr;
+        const int32_t callerDepth = context->depth - 1 - level;
+        const int32_t callerAt = running - 1 - level;
+        VMFrameLocals* callerLocals = callerDepth > 0 && running >= 0 && callerAt >= 0 ? pool.frames[callerAt] : nullptr;
         // The call's own word lies just before the position the caller resumes at.
-        const CCode* unit = frame.unit;
+        const CCode* unit = callerLocals != nullptr ? callerLocals->unit : nullptr;
         const char* name = unit != nullptr ? unit->name : context->name;
         const VMBuffer* lineTable = unit != nullptr ? unit->lineTable : context->lineTable;
         const char* source = unit != nullptr ? unit->bytecodeSource : context->source;
         CLiveInstance* self;
         CLiveInstance* other;
         InstancesAtCall(context, context->depth - level, &self, &other);
+        CVariableList* locals = callerDepth > 0 ? (callerLocals != nullptr ? &callerLocals->list : nullptr)
+                                                : context->baseLocals;
         frames.push_back({name, lineTable, source, frame.callerPosition - 8, frame.code != nullptr,
-                          frame.code, frame.callerPosition, self, other, frame.locals,
-                          frame.callerArguments.count, arguments, frame.frameLocals});
+                          frame.code, frame.callerPosition, self, other, locals,
+                          frame.callerArguments.count, arguments, callerLocals});
         distance = frame.callerFrame;
     }
     return frames;

@@ -1,5 +1,6 @@
 #include "code/VMInterpreter.h"
 
+#include "code/BuiltinFunctions.h"
 #include "code/Code.h"
 #include "code/internal/CodeTokens.h"
 #include "code/RuntimeError.h"
@@ -136,10 +137,14 @@ inline bool SpillFrameLocals(VM_Context* context) {
 // the callers' locals as well.
 void SpillAllFrameLocals(VM_Context* context) {
     if (!context->pendingLocals) return;
-    SpillFrameLocals(context);
-    for (const VMCallerFrame& frame : VM_CallerFrames(context))
-        if (frame.frameLocals != nullptr && frame.frameLocals->pending != 0)
+    // The caches of the waiting calls pointed at the old places.
+    if (SpillFrameLocals(context)) context->frameLocals->cache.Reset(vm_fast::LocalCache::kNoSlot);
+    for (const VMCallerFrame& frame : VM_CallerFrames(context)) {
+        if (frame.frameLocals != nullptr && frame.frameLocals->pending != 0) {
             VM_SpillFrameLocals(frame.frameLocals, frame.locals);
+            frame.frameLocals->cache.Reset(vm_fast::LocalCache::kNoSlot);
+        }
+    }
     context->pendingLocals = false;
 }
 
@@ -153,6 +158,19 @@ CCode* BytecodeOfScript(int32_t index) {
 // The argument slot that an argument read names.
 inline const CTaggedValue& ArgumentSlot(const VMDecodedOp& op) {
     return *reinterpret_cast<const CTaggedValue*>(reinterpret_cast<const uint8_t*>(g_ScriptArguments) + op.store);
+}
+
+// Whether an instruction may call a script in the running context.
+bool CallsScript(uint32_t word, const uint8_t* operand) {
+    if (VM_Opcode(word) != kOpCall || VM_Type1(word) != kTypeInt) return false;
+    const int32_t id = VM_Load<int32_t>(operand);
+    return id >= kScriptIdBase && id < kExtensionIdBase;  // script_execute among them
+}
+
+// A cache filled for a call's locals as they are now (out of line: the fast
+// loop's own code stays small).
+[[gnu::noinline]] void RefillCache(vm_fast::LocalCache* cache, int32_t slotCount, VMFrameLocals* frame) {
+    cache->Refill(slotCount, frame);
 }
 
 // Runs one instruction through its general handler.
@@ -283,7 +301,16 @@ VM_FAST_LOOP_OPTIONS uint8_t* RunFast(VM_Context* context, uint8_t* sp) {
     CVariableEntry* stored = nullptr;
     double result = 0.0;
     CTaggedValue variable{};
-    vm_fast::LocalCache cache(slotCount);
+    // The cache of the running call: this one at depth 0, else its depth's own,
+    // which its calls leave as they found it (whatever moves a waiting call's
+    // pending locals into its list empties its cache).
+    vm_fast::LocalCache base(slotCount);
+    vm_fast::LocalCache* cache = &base;
+    VMFrameLocals* nextLocals = nullptr;  // the locals a call or a return makes current
+    if (context->frameLocals != nullptr) {
+        cache = &context->frameLocals->cache;
+        RefillCache(cache, slotCount, context->frameLocals);
+    }
 // Jumps to the handler of the instruction (or fused run) `op`, or leaves when
 // the stack pointer is outside the stack (either way, one comparison).
 #define VM_FAST_DISPATCH()                                                                              \
@@ -367,7 +394,7 @@ VM_FAST_LOOP_OPTIONS uint8_t* RunFast(VM_Context* context, uint8_t* sp) {
 // have run other code, after which cached locals are looked up afresh.
 #define VM_FAST_COUNT_BRANCH() \
     do {                       \
-        if (CountBranch()) cache.Reset(slotCount); \
+        if (CountBranch()) cache->Reset(slotCount); \
     } while (false)
 // Takes the decoded form of the context's code when the code changed (its
 // bytes and size are read from the context where needed).
@@ -383,7 +410,7 @@ VM_FAST_LOOP_OPTIONS uint8_t* RunFast(VM_Context* context, uint8_t* sp) {
 // The local of a fused run, when it holds a real.
 #define VM_FAST_REAL_LOCAL(field)                                                \
     do {                                                                     \
-        entry = vm_fast::RealLocal(*op, (field), context, &cache);              \
+        entry = vm_fast::RealLocal(*op, (field), context, cache);              \
         if (entry == nullptr) VM_FAST_PLAIN();                                  \
     } while (false)
 
@@ -397,7 +424,7 @@ pushReal:
     sp = VM_Push(sp, op->constant);
     VM_FAST_NEXT_PUSHED();
 pushLocal:
-    entry = vm_fast::RealLocal(*op, kLocalField, context, &cache);
+    entry = vm_fast::RealLocal(*op, kLocalField, context, cache);
     if (entry == nullptr) goto general;
     sp = VM_PushRealValue(sp, entry->value.real);
     VM_FAST_NEXT_PUSHED();
@@ -405,7 +432,7 @@ pushVariable:
     // Read through the variable routines without the general handler's
     // decoding; a failed read runs again there, which reports it. They look
     // at the locals by name: pending ones go into the list first.
-    if (SpillFrameLocals(context)) cache.Reset(slotCount);
+    if (SpillFrameLocals(context)) cache->Reset(slotCount);
     variable = TaggedValue_Real(0.0);
     if (Interp_GetVariable({context->self, context->other, context->locals}, op->instance, op->local, kNoIndex,
                            &variable) != VarAccess::kDone) {
@@ -423,12 +450,12 @@ pushArgumentCount:
     sp = VM_PushRealValue(sp, g_ScriptArgumentCount);
     VM_FAST_NEXT_PUSHED();
 pushLocalCell:
-    if (!vm_fast::PushLocalCell(*op, sp, context, &cache)) goto general;
+    if (!vm_fast::PushLocalCell(*op, sp, context, cache)) goto general;
     VM_FAST_NEXT_PUSHED();
 popLocal : {
     int32_t size;
     if (!vm_fast::RealOperand(VM_Type2(op->word), sp, &result, &size) ||
-        !vm_fast::StoreRealLocal(*op, kLocalField, result, context, &cache))
+        !vm_fast::StoreRealLocal(*op, kLocalField, result, context, cache))
         goto general;
     sp += size;
     VM_FAST_NEXT_POPPED();
@@ -439,14 +466,14 @@ popVariable : {
     int32_t size;
     if (!vm_fast::RealOperand(VM_Type2(op->word), sp, &result, &size)) goto general;
     variable = TaggedValue_Real(result);
-    if (SpillFrameLocals(context)) cache.Reset(slotCount);
+    if (SpillFrameLocals(context)) cache->Reset(slotCount);
     VariableScope scope{context->self, context->other, context->locals};
     if (Interp_SetVariable(scope, op->instance, op->local, kNoIndex, &variable) != VarAccess::kDone) goto general;
     sp += size;
     VM_FAST_NEXT_POPPED();
 }
 popLocalCell:
-    if (!vm_fast::PopLocalCell(*op, sp, context, &cache)) goto general;
+    if (!vm_fast::PopLocalCell(*op, sp, context, cache)) goto general;
     VM_FAST_NEXT_POPPED();
 conv:
     if (!vm_fast::Conv(op->word, sp)) goto general;
@@ -482,7 +509,7 @@ localConstArithmetic:
     op = op->fusedNextOp;
     VM_FAST_DISPATCH_PUSHED();
 localConstArithmeticStore:
-    stored = vm_fast::RealLocal(*op, kStoreField, context, &cache);
+    stored = vm_fast::RealLocal(*op, kStoreField, context, cache);
     if (stored == nullptr) VM_FAST_PLAIN();
     VM_FAST_REAL_LOCAL(kLocalField);
     if (!vm_fast::ArithmeticWithConstant(*op, entry->value.real, &result)) VM_FAST_PLAIN();
@@ -528,14 +555,14 @@ arithmeticStore:
     if (!vm_fast::Arithmetic(op->word, sp)) goto general;
     // The result is a real value; the store runs alone when its local is not
     // (yet) a real.
-    stored = vm_fast::RealLocal(*op, kStoreField, context, &cache);
+    stored = vm_fast::RealLocal(*op, kStoreField, context, cache);
     if (stored == nullptr) VM_FAST_NEXT_POPPED();
     stored->value.real = VM_Load<double>(sp);
     sp += 16;
     op = op->fusedNextOp;
     VM_FAST_DISPATCH_POPPED();
 localIndex2D:
-    stored = vm_fast::RealLocal(*op, kStoreField, context, &cache);
+    stored = vm_fast::RealLocal(*op, kStoreField, context, cache);
     if (stored == nullptr) VM_FAST_PLAIN();
     VM_FAST_REAL_LOCAL(kLocalField);
     // 32-bit integer arithmetic, which wraps.
@@ -546,7 +573,7 @@ localIndex2D:
     VM_FAST_DISPATCH_PUSHED();
 localUpdate:
     // a = a (+-*) (b op constant); `stored` is b.
-    stored = vm_fast::RealLocal(*op, kStoreField, context, &cache);
+    stored = vm_fast::RealLocal(*op, kStoreField, context, cache);
     if (stored == nullptr) VM_FAST_PLAIN();
     if (!vm_fast::ArithmeticWithConstant(*op, stored->value.real, &result)) VM_FAST_PLAIN();
     VM_FAST_REAL_LOCAL(kLocalField);
@@ -565,7 +592,7 @@ localArithmetic:
 argumentToLocal:
     // A slot holding a real into a local that holds a real or is not yet set.
     if (ArgumentSlot(*op).kind != KIND_REAL ||
-        !vm_fast::StoreRealLocal(*op, kExtraField, ArgumentSlot(*op).real, context, &cache))
+        !vm_fast::StoreRealLocal(*op, kExtraField, ArgumentSlot(*op).real, context, cache))
         VM_FAST_PLAIN();
     op = op->fusedNextOp;
     VM_FAST_DISPATCH_SAME_STACK();
@@ -573,7 +600,7 @@ argumentToLocalCompareBranch:
     // The local just stored is the value tested, from the test's own entry.
     if (ArgumentSlot(*op).kind != KIND_REAL) VM_FAST_PLAIN();
     result = ArgumentSlot(*op).real;
-    if (!vm_fast::StoreRealLocal(*op, kExtraField, result, context, &cache)) VM_FAST_PLAIN();
+    if (!vm_fast::StoreRealLocal(*op, kExtraField, result, context, cache)) VM_FAST_PLAIN();
     op = op->fusedNextOp;
     VM_FAST_ORDER_BRANCH(result, op->constant, 0, VM_FAST_COUNT_BRANCH(), VM_FAST_PLAIN(),
                          VM_FAST_DISPATCH_SAME_STACK);
@@ -587,11 +614,11 @@ argumentCountCompareBranch:
                    op->targetOp, op->fusedNextOp, VM_FAST_DISPATCH_SAME_STACK);
 localCellRead:
     // a[i, j] of a local array holding a real there.
-    stored = vm_fast::RealLocal(*op, kStoreField, context, &cache);
+    stored = vm_fast::RealLocal(*op, kStoreField, context, cache);
     if (stored == nullptr) VM_FAST_PLAIN();
     VM_FAST_REAL_LOCAL(kLocalField);
     {
-        const CVariableEntry* array = vm_fast::ArrayLocal(*op, false, context, &cache);
+        const CVariableEntry* array = vm_fast::ArrayLocal(*op, false, context, cache);
         if (array == nullptr) VM_FAST_PLAIN();
         const CTaggedValue* cell =
             vm_fast::ExistingCell2D(array->value.arr, entry->value.real, stored->value.real);
@@ -604,11 +631,11 @@ localCellWrite:
     // a[i, j] = a real, into a local array of its own; a cell beyond the end
     // grows the array.
     if (VM_Load<uint32_t>(sp + 12) != KIND_REAL) VM_FAST_PLAIN();
-    stored = vm_fast::RealLocal(*op, kStoreField, context, &cache);
+    stored = vm_fast::RealLocal(*op, kStoreField, context, cache);
     if (stored == nullptr) VM_FAST_PLAIN();
     VM_FAST_REAL_LOCAL(kLocalField);
     {
-        CVariableEntry* array = vm_fast::ArrayLocal(*op, true, context, &cache);
+        CVariableEntry* array = vm_fast::ArrayLocal(*op, true, context, cache);
         if (array == nullptr ||
             !vm_fast::WriteReal2D(&array->value, entry->value.real, stored->value.real, VM_Load<double>(sp)))
             VM_FAST_PLAIN();
@@ -619,7 +646,7 @@ localCellWrite:
 localAppendText:
     // s += text, for a local holding a text: appended in place (the local's
     // text is its own), with room to spare for the next append.
-    entry = vm_fast::CachedLocal(*op, kLocalField, context, &cache);
+    entry = vm_fast::CachedLocal(*op, kLocalField, context, cache);
     if (entry == nullptr || entry->value.Kind() != KIND_STRING || entry->value.str == nullptr) VM_FAST_PLAIN();
     {
         const char* piece = VMStrings_Get(op->store);
@@ -633,11 +660,11 @@ localUpdateFromCell:
     VM_FAST_REAL_LOCAL(kLocalField);
     {
         const VMDecodedOp* cellOp = op->testOp;
-        stored = vm_fast::RealLocal(*cellOp, kStoreField, context, &cache);
+        stored = vm_fast::RealLocal(*cellOp, kStoreField, context, cache);
         if (stored == nullptr) VM_FAST_PLAIN();
-        const CVariableEntry* row = vm_fast::RealLocal(*cellOp, kLocalField, context, &cache);
+        const CVariableEntry* row = vm_fast::RealLocal(*cellOp, kLocalField, context, cache);
         if (row == nullptr) VM_FAST_PLAIN();
-        const CVariableEntry* array = vm_fast::ArrayLocal(*cellOp, false, context, &cache);
+        const CVariableEntry* array = vm_fast::ArrayLocal(*cellOp, false, context, cache);
         if (array == nullptr) VM_FAST_PLAIN();
         const CTaggedValue* cell =
             vm_fast::ExistingCell2D(array->value.arr, row->value.real, stored->value.real);
@@ -662,27 +689,27 @@ returnFromScript:
     // From a called script straight to its caller (at depth 0 the general
     // handler ends the run).
     if (context->depth <= 0) goto general;
-    sp = vm_frame::Pop(context, vm_frame::ReturnedValue(VM_Type1(op->word), sp));
+    sp = vm_frame::Pop(context, vm_frame::ReturnedValue(VM_Type1(op->word), sp), &nextLocals);
     goto returned;
 returnLocal:
     // "return n" from a called script, n a local holding a real.
     if (context->depth <= 0) VM_FAST_PLAIN();
     VM_FAST_REAL_LOCAL(kLocalField);
-    sp = vm_frame::Pop(context, TaggedValue_Real(entry->value.real));
+    sp = vm_frame::Pop(context, TaggedValue_Real(entry->value.real), &nextLocals);
     goto returned;
 arithmeticReturn:
     // "return a + b" from a called script, a and b reals.
     if (context->depth <= 0 || VM_Load<uint32_t>(sp + 12) != KIND_REAL || VM_Load<uint32_t>(sp + 28) != KIND_REAL ||
         !vm_fast::ArithmeticOnReals(op->opcode, VM_Load<double>(sp + 16), VM_Load<double>(sp), &result))
         VM_FAST_PLAIN();
-    sp = vm_frame::Pop(context, TaggedValue_Real(result));
+    sp = vm_frame::Pop(context, TaggedValue_Real(result), &nextLocals);
     goto returned;
 returned:
-    // A caller running the same code (a recursion) goes on just after its
-    // call, which lies inside its code. The value returned lies where the
-    // call's arguments were, below the stack's top.
+    // The caller's cache is as the call left it. A caller running the same
+    // code (a recursion) goes on just after its call, which lies inside its
+    // code.
+    cache = nextLocals != nullptr ? &nextLocals->cache : &base;
     if (context->code != block) goto resumeInCaller;
-    cache.Refill(slotCount, context->frameLocals);
     op = ops + (context->position >> 2);
     VM_FAST_DISPATCH_PUSHED();
 localConstArithmeticCall:
@@ -712,18 +739,21 @@ callScriptWithRoom:
         if (op->callee == nullptr) goto callInGeneral;
     }
     if (context->depth >= kVMMaxCallDepth || sp - vm_frame::kMaxFrameBytes < limit) goto callInGeneral;
-    sp = vm_frame::Push(context, sp, op->callee, op->store);
-    // The callee starts at its first instruction. The frame lies over the
-    // arguments, within the room just checked: the stack stays in bounds.
+    sp = vm_frame::Push(context, sp, op->callee, op->store, &nextLocals);
+    // The callee starts at its first instruction, with its own cache. The
+    // frame lies over the arguments, within the room just checked: the stack
+    // stays in bounds.
     VM_FAST_TAKE_CODE();
-    cache.Reset(slotCount);
+    cache = &nextLocals->cache;
+    cache->Reset(slotCount);
     op = ops;
     VM_FAST_DISPATCH_SAME_STACK();
 }
 callInGeneral:
     context->instructionPosition = op->position;
     context->operandSize = 4;
-    SpillFrameLocals(context);
+    // The caller's cache waits for the return: what moved leaves it.
+    if (SpillFrameLocals(context)) cache->Reset(slotCount);
     sp = VM_CallScript(context, sp, op->local, op->store);
     goto resume;
 general:
@@ -733,17 +763,33 @@ general:
     context->instructionPosition = pc;
     if (op->word & (uint32_t{kOpcodeHasOperand} << 24)) context->operandSize = op->next - pc - 4;
     context->position = op->next;
-    SpillFrameLocals(context);
+    // A script called here returns to the caller's cache as it is left now:
+    // without the places of what moved.
+    if (SpillFrameLocals(context) && CallsScript(op->word, context->codeData + pc + 4)) cache->Reset(slotCount);
     sp = ExecuteGeneral(op->word, sp, context->codeData + pc + 4, context);
 resume:
     limit = context->stackBase + kVMStackMargin;
     top = VM_StackTop(context);
     g_current = context;
-resumeInCaller:
-    // (From a return: the stack did not move, and the context the callee ran
-    // in is still the current one.)
     VM_FAST_TAKE_CODE();
-    cache.Refill(slotCount, context->frameLocals);
+    // (Without pending locals, as after the general handler's spill, every
+    // slot is emptied.)
+    nextLocals = context->frameLocals;
+    cache = &base;
+    if (nextLocals != nullptr) {
+        cache = &nextLocals->cache;
+        if (nextLocals->pending != 0) [[unlikely]] {
+            RefillCache(cache, slotCount, nextLocals);
+            goto resumeAt;
+        }
+    }
+    cache->Reset(slotCount);
+    goto resumeAt;
+resumeInCaller:
+    // (From a return: the stack did not move, the context the callee ran in
+    // is still the current one, and the caller's cache is as it was.)
+    VM_FAST_TAKE_CODE();
+resumeAt:
     pc = context->position;
     op = nullptr;
     if (pc < 0 || pc > context->codeSize || (pc & 3) != 0) goto leave;
@@ -764,9 +810,12 @@ leave:
 #undef VM_FAST_NEXT_POPPED
 #undef VM_FAST_DISPATCH
 #undef VM_FAST_LOOP_OPTIONS
-    // Left before running `op`, or before starting at a position outside the code.
-    context->position = op != nullptr ? op->position : pc;
-    SpillFrameLocals(context);
+    // Left before running `op`, or before starting at a position outside the
+    // code (the context's, which `pc` was read from: nothing keeps `pc` live
+    // across the handlers).
+    if (op != nullptr) context->position = op->position;
+    // (The running call may wait on a call the general loop makes.)
+    if (SpillFrameLocals(context)) cache->Reset(slotCount);
     return sp;
 }
 
@@ -797,11 +846,7 @@ void VM_Init() {
 
 void VM_FreeEnvStack() {
     VMLocalsPool& pool = g_VMLocalsPool;
-    for (int32_t i = 0; i < pool.count; ++i) {
-        delete pool.lists[i];
-        delete pool.frames[i];
-    }
-    MemoryManager_FreeBlock(pool.lists);
+    for (int32_t i = 0; i < pool.count; ++i) delete pool.frames[i];
     MemoryManager_FreeBlock(pool.frames);
     pool = VMLocalsPool{};
     ScriptArguments_FreeWindows();
@@ -832,20 +877,22 @@ T** GrownPointers(T** pointers, int32_t count, int32_t capacity) {
 
 }  // namespace
 
-CVariableList* VM_AcquireNewLocals() {
+VMFrameLocals* VM_AcquireNewFrameLocals() {
     VMLocalsPool& pool = g_VMLocalsPool;
     if (pool.count == pool.capacity) {
         const int32_t capacity = pool.capacity > 0 ? pool.capacity * 2 : 64;
-        pool.lists = GrownPointers(pool.lists, pool.count, capacity);
         pool.frames = GrownPointers(pool.frames, pool.count, capacity);
         pool.capacity = capacity;
     }
-    pool.frames[pool.count] = new VMFrameLocals();
-    pool.lists[pool.count++] = new CVariableList();
-    return pool.lists[pool.depth++];
+    pool.frames[pool.count++] = new VMFrameLocals();
+    return pool.frames[pool.depth++];
 }
 
 VM_Context* VM_CurrentContext() { return g_current; }
+
+const CCode* VM_RunningUnit(const VM_Context* context) {
+    return context->frameLocals != nullptr ? context->frameLocals->unit : nullptr;
+}
 
 void VM_SetDebugHooks(const VMDebugHooks* hooks) { g_vmDebugHooks = hooks; }
 const VMDebugHooks* VM_DebugHooks() { return g_vmDebugHooks; }
@@ -897,6 +944,7 @@ void ExecuteInNewContext(const char* name, CLiveInstance* self, CLiveInstance* o
     const int32_t poolDepth = g_VMLocalsPool.depth;
     const ScriptArgumentRun windows = ScriptArguments_BeginRun(kVMMaxCallDepth);
     context.locals = locals != nullptr ? locals : VM_AcquireLocals();
+    context.baseLocals = context.locals;
     // Whoever ran before may have written any slot directly.
     g_ScriptArgumentExtent = kScriptArgumentSlots;
     RunLoop(&context, result);

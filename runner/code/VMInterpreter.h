@@ -19,16 +19,16 @@ struct VMFrameLocals;
 struct VM_Context {
     uint8_t* stackBase;      // lowest address of the value stack block
     CVariableList* locals;
-    VMFrameLocals* frameLocals;  // the locals of a called script not yet in `locals` (null at depth 0)
+    VMFrameLocals* frameLocals;  // the running call's locals with those not yet in `locals` (null at depth 0)
+    CVariableList* baseLocals;   // the locals at depth 0
     CLiveInstance* self;
     CLiveInstance* other;
     const uint8_t* codeData;
     int32_t codeSize;
     int32_t frame;           // distance of the current frame from the stack top; 0 at depth 0
     VMBuffer* code;
-    // The called script running (null at depth 0): its name, line table and
-    // source are those of the running code. At depth 0 these three are.
-    const CCode* unit;
+    // The code at depth 0: its name, line table and source. A called script's
+    // are those of its unit, which its depth's locals keep (VM_RunningUnit).
     const char* name;
     VMBuffer* lineTable;
     const char* source;
@@ -57,15 +57,21 @@ struct VM_Context {
     std::vector<WithState> withStatements;
 };
 
+// The called script running in a context (null at depth 0).
+const CCode* VM_RunningUnit(const VM_Context* context);
+
 // The name, line table and source of the code running in a context.
 inline const char* VM_RunningName(const VM_Context* context) {
-    return context->unit != nullptr ? context->unit->name : context->name;
+    const CCode* unit = VM_RunningUnit(context);
+    return unit != nullptr ? unit->name : context->name;
 }
 inline VMBuffer* VM_RunningLineTable(const VM_Context* context) {
-    return context->unit != nullptr ? context->unit->lineTable : context->lineTable;
+    const CCode* unit = VM_RunningUnit(context);
+    return unit != nullptr ? unit->lineTable : context->lineTable;
 }
 inline const char* VM_RunningSource(const VM_Context* context) {
-    return context->unit != nullptr ? context->unit->bytecodeSource : context->source;
+    const CCode* unit = VM_RunningUnit(context);
+    return unit != nullptr ? unit->bytecodeSource : context->source;
 }
 // The same name as error messages give it.
 inline const char* VM_RunningNameInMessages(const VM_Context* context) {

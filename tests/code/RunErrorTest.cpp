@@ -195,7 +195,7 @@ TEST_F(ErrorReportTest, AnErrorInACalledScriptGivesBackTheListsOfItsLocals) {
         EXPECT_EQ(g_VMLocalsPool.depth, before);
     }
     // The lists are emptied too: the text of the abandoned local is not kept.
-    for (int32_t i = before; i < g_VMLocalsPool.count; ++i) EXPECT_EQ(g_VMLocalsPool.lists[i]->Count(), 0) << i;
+    for (int32_t i = before; i < g_VMLocalsPool.count; ++i) EXPECT_EQ(g_VMLocalsPool.frames[i]->list.Count(), 0) << i;
 }
 
 // A called script's fast instructions keep the locals they make aside from its

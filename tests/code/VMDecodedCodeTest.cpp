@@ -443,6 +443,92 @@ TEST_F(DecodedCodeTest, ComparisonsWithConstantsOrderAsTheGeneralComparison) {
     EXPECT_EQ(run.output, "l=g|l=g|<l!b|!g>|<l!b0|<l!b|!g>|!g>|ehsss\n");
 }
 
+// A debugger that attaches and at once detaches again while a call waits
+// moves that call's kept-aside locals into its list; back in the fast loop the
+// call's cache, which pointed at their old places, finds them anew: what it
+// writes afterwards is what code reading the list sees.
+namespace detach {
+const VMDebugHooks* g_hooks = nullptr;
+bool g_attached = false;
+void Pump() {
+    if (g_attached) return;
+    g_attached = true;
+    VM_SetDebugHooks(g_hooks);
+}
+bool Before(VM_Context*, int32_t, uint32_t) {
+    VM_SetDebugHooks(nullptr);
+    return false;
+}
+// The running call's list, as the debugger shows it.
+void ShowLocals(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t, CTaggedValue*) {
+    g_ScriptOutput += attach::ListText(VM_CurrentContext()->locals) + "\n";
+    TaggedValue_Release(&result);
+}
+}  // namespace detach
+
+TEST_F(DecodedCodeTest, ACallWhoseLocalsMovedWhileItWaitedWritesWhereTheyAreNow) {
+    // "spin" ends without a return: the general loop, under the debugger by
+    // then, returns into "mid", spilling every frame, and the fast loop runs
+    // on from mid's return into "outer".
+    AddScript("outer", "var oa, ob, t; oa = argument0; ob = 0; t = mid(); oa += 1; ob += 2; show_locals();"
+                       "return oa + ob + t;");
+    AddScript("mid", "var ma; ma = 1; spin(); return ma;");
+    AddScript("spin", "var i; for (i = 0; i < 5000; i += 1) {}");
+    Code_Function_Register("show_locals", &detach::ShowLocals, 0);
+    const VMDebugHooks hooks{&detach::Before, nullptr, nullptr};
+    detach::g_hooks = &hooks;
+    detach::g_attached = false;
+    const InterpreterWorld saved = Interp_World();
+    InterpreterWorld pumping = saved;
+    pumping.pumpMessages = &detach::Pump;
+    Interp_InstallWorld(pumping);
+    const ScriptRun run = Run(Interpreter::kBytecode, "return outer(3);");
+    VM_SetDebugHooks(nullptr);
+    Interp_InstallWorld(saved);
+    EXPECT_TRUE(detach::g_attached);
+    EXPECT_TRUE(run.ran) << run.error;
+    EXPECT_EQ(run.output, "oa=4 ob=2 t=1 \n7\n");
+}
+
+// A call the general handler makes (script_execute) first moves the caller's
+// kept-aside locals into its list; the callee's return in the fast loop finds
+// the caller's cache without their old places.
+TEST_F(DecodedCodeTest, ACallerWhoseLocalsMovedAtAGeneralCallWritesWhereTheyAreNow) {
+    AddScript("outer", "var oa, t; oa = argument0; t = script_execute(mid, 2); oa += 1; show_locals(); return oa + t;");
+    AddScript("mid", "var ma; ma = argument0; return ma;");
+    Code_Function_Register("show_locals", &detach::ShowLocals, 0);
+    const ScriptRun run = Run(Interpreter::kBytecode, "return outer(3);");
+    EXPECT_TRUE(run.ran) << run.error;
+    EXPECT_EQ(run.output, "oa=4 t=2 \n6\n");
+}
+
+// A call made under the debugger starts with a cache of its own, not the one
+// the last call at its depth left: once the debugger is gone, its callee's
+// return in the fast loop goes on with the locals the call has.
+namespace deeper {
+bool Before(VM_Context* context, int32_t, uint32_t) {
+    if (context->depth >= 2) VM_SetDebugHooks(nullptr);
+    return false;
+}
+}  // namespace deeper
+
+TEST_F(DecodedCodeTest, ACallMadeUnderTheDebuggerReturnsToACacheOfItsOwn) {
+    AddScript("outer", "var oa, t; oa = argument0; t = mid(2); oa += 1; show_locals(); return oa + t;");
+    AddScript("mid", "var ma; ma = argument0; return ma;");
+    AddScript("first", "var fa; fa = argument0; return fa;");
+    Code_Function_Register("show_locals", &detach::ShowLocals, 0);
+    // The first run leaves the cache of depth 1 pointing at the local it kept
+    // aside there.
+    const ScriptRun first = Run(Interpreter::kBytecode, "return first(1);");
+    EXPECT_EQ(first.output, "1\n");
+    const VMDebugHooks hooks{&deeper::Before, nullptr, nullptr};
+    VM_SetDebugHooks(&hooks);
+    const ScriptRun run = Run(Interpreter::kBytecode, "return outer(5);");
+    VM_SetDebugHooks(nullptr);
+    EXPECT_TRUE(run.ran) << run.error;
+    EXPECT_EQ(run.output, "oa=6 t=2 \n8\n");
+}
+
 struct FallbackErrorCase {
     const char* name;
     const char* text;

@@ -42,47 +42,6 @@ constexpr int32_t kLocalTarget = -7;
     }
 }
 
-// Local entries found by one stretch of fast instructions, by the slot the
-// decoded form gave each local of its block: entries stay where they are
-// until their list is cleared, which only code outside the fast instructions
-// does. A slot not yet looked up holds the shared miss entry, whose kind no
-// fast path takes: a handler's one test of the kind it expects also catches
-// the miss, and only then looks the local up.
-struct LocalCache {
-    // The slot of a local without one of its own: never filled, so every
-    // lookup of it misses and nothing is kept for it.
-    static constexpr int32_t kNoSlot = kVMLocalSlots;
-    static constexpr int32_t kSlots = kNoSlot + 1;
-    // Neither a local nor writable: only compared with and read.
-    static CVariableEntry s_miss;
-    CVariableEntry* entries[kSlots];
-    // The slots from `slotCount` on are never read, but for the no-slot.
-    explicit LocalCache(int32_t slotCount) {
-        entries[kNoSlot] = &s_miss;
-        Reset(slotCount);
-    }
-    // Empties the slots a block's code names (it reads no others), the first
-    // (its commonest local, often its only one) without a loop.
-    void Reset(int32_t slotCount) {
-        entries[0] = &s_miss;
-        for (int32_t i = 1; i < slotCount; ++i) entries[i] = &s_miss;
-    }
-    // The same, but the slots of locals the call keeps pending (reals) hold
-    // them at once: a caller's cache after a return.
-    void Refill(int32_t slotCount, VMFrameLocals* frame) {
-        const uint32_t pending = frame != nullptr ? frame->pending : 0u;
-        if (pending == 0) {
-            Reset(slotCount);
-            return;
-        }
-        for (int32_t i = 0; i < slotCount; ++i) entries[i] = (pending >> i & 1u) != 0 ? &frame->entries[i] : &s_miss;
-    }
-    // Keeps a local's entry in its slot (none for the no-slot).
-    [[gnu::always_inline]] void Keep(uint8_t slot, CVariableEntry* entry) {
-        if (slot < kNoSlot) entries[slot] = entry;
-    }
-};
-
 // The entry of the local `field` of `op` names, looked up and kept: the miss
 // of a slot, out of line (a block misses once per local and run).
 CVariableEntry* FindLocalOf(const VMDecodedOp& op, VMLocalField field, const VM_Context* context, LocalCache* cache);

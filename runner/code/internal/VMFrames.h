@@ -28,9 +28,8 @@ struct FrameHead {
     // (No self and other: a call leaves them as it found them, its
     // with-statements ending by the return at the latest.)
     VMBuffer* code;
-    const CCode* unit;  // the caller's called script (null at depth 0)
-    CVariableList* locals;
-    VMFrameLocals* frameLocals;  // the caller's locals not yet in its list
+    // (No locals and no unit: the caller's are those of the depth below in
+    // the pool.)
 };
 
 constexpr int32_t kValueBytes = static_cast<int32_t>(sizeof(CTaggedValue));
@@ -141,24 +140,27 @@ inline void LeaveArguments(ScriptArgumentState caller) {
 
 // Takes the running script's frame down: its locals and argument slots go,
 // the caller's come back, and `value` lies where the call's arguments were;
-// answers the caller's stack pointer.
-[[gnu::always_inline]] inline uint8_t* Pop(VM_Context* context, const CTaggedValue& value) {
+// answers the caller's stack pointer (and, given a place, the caller's
+// pending locals).
+[[gnu::always_inline]] inline uint8_t* Pop(VM_Context* context, const CTaggedValue& value,
+                                           VMFrameLocals** callerLocalsOut = nullptr) {
     if (g_ProfilingNow) g_Profiler.Pop();
     if (!context->withStatements.empty()) VM_EndWithStatementsFrom(context, context->depth);
     uint8_t* frameAt = VM_StackTop(context) - context->frame;
+    const int32_t depth = context->depth;
+    VMFrameLocals* callerLocals = VM_ReleaseCallLocals(depth);
     // Field by field: a head copied whole goes through a copy on the machine stack.
-    VM_ReleaseLocals();
     LeaveArguments(GetField<ScriptArgumentState>(frameAt, offsetof(FrameHead, callerArguments)));
     context->position = GetField<int32_t>(frameAt, offsetof(FrameHead, callerPosition));
     VMBuffer* code = GetField<VMBuffer*>(frameAt, offsetof(FrameHead, code));
     context->code = code;
     context->codeData = code->data;
     context->codeSize = code->size;
-    context->unit = GetField<const CCode*>(frameAt, offsetof(FrameHead, unit));
-    context->locals = GetField<CVariableList*>(frameAt, offsetof(FrameHead, locals));
-    context->frameLocals = GetField<VMFrameLocals*>(frameAt, offsetof(FrameHead, frameLocals));
     context->frame = GetField<int32_t>(frameAt, offsetof(FrameHead, callerFrame));
-    --context->depth;
+    context->depth = depth - 1;
+    context->frameLocals = callerLocals;
+    context->locals = callerLocals != nullptr ? &callerLocals->list : context->baseLocals;
+    if (callerLocalsOut != nullptr) *callerLocalsOut = callerLocals;
     uint8_t* resultAt = frameAt + kHeadBytes;
     VM_Store(resultAt, value);
     return resultAt;
@@ -167,8 +169,9 @@ inline void LeaveArguments(ScriptArgumentState caller) {
 // Builds the frame of a call of `code` with the `argc` values on the stack
 // (room for the largest frame assured, the depth below its limit) and makes
 // the callee current at its first instruction; answers the frame's address,
-// the callee's stack pointer.
-[[gnu::always_inline]] inline uint8_t* Push(VM_Context* context, uint8_t* sp, CCode* code, int32_t argc) {
+// the callee's stack pointer (and, given a place, the callee's locals).
+[[gnu::always_inline]] inline uint8_t* Push(VM_Context* context, uint8_t* sp, CCode* code, int32_t argc,
+                                            VMFrameLocals** calleeLocalsOut = nullptr) {
     if (VM_Trace()) g_NormalConsole->Output("script call = %s\n", code->name != nullptr ? code->name : "");
     // The arguments move off the stack into the call's window first: the frame
     // is built over them.
@@ -186,16 +189,16 @@ inline void LeaveArguments(ScriptArgumentState caller) {
     PutField(frameAt, offsetof(FrameHead, callerPosition), context->position);
     PutField(frameAt, offsetof(FrameHead, callerFrame), context->frame);
     PutField(frameAt, offsetof(FrameHead, code), context->code);
-    PutField(frameAt, offsetof(FrameHead, unit), context->unit);
-    PutField(frameAt, offsetof(FrameHead, locals), context->locals);
-    PutField(frameAt, offsetof(FrameHead, frameLocals), context->frameLocals);
     context->frame = static_cast<int32_t>(VM_StackTop(context) - frameAt);
     context->position = 0;
     context->code = code->bytecode;
     context->codeData = code->bytecode->data;
     context->codeSize = code->bytecode->size;
-    context->unit = code;
-    context->locals = VM_AcquireCallLocals(&context->frameLocals);
+    VMFrameLocals* locals = VM_AcquireCallLocals();
+    locals->unit = code;
+    if (calleeLocalsOut != nullptr) *calleeLocalsOut = locals;
+    context->frameLocals = locals;
+    context->locals = &locals->list;
     ++context->depth;
     if (g_ProfilingNow) g_Profiler.Push(kProfileCode, code->index);
     return frameAt;

@@ -1,6 +1,7 @@
 // The pool of local-variable lists of the bytecode interpreter: one list per
-// call depth, reused by every call at that depth. Inline: every script call
-// takes one and gives it back.
+// call depth, with the locals kept aside from it and the fast loop's cache,
+// reused by every call at that depth. Inline: every script call takes one and
+// gives it back.
 #pragma once
 
 #include <cstdint>
@@ -10,10 +11,54 @@
 // The locals the fast loop keeps by cache slot: 0 to this count less one.
 inline constexpr int32_t kVMLocalSlots = 31;
 
-// The locals a call's fast instructions made that its list does not hold yet:
-// reals, one per cache slot. They go into the list (in the order they were
-// made) before any other code looks there; until then a call that makes and
-// drops a few locals never touches its list.
+struct VMFrameLocals;
+
+namespace vm_fast {
+
+// Local entries found by one stretch of fast instructions, by the slot the
+// decoded form gave each local of its block: entries stay where they are
+// until their list is cleared, which only code outside the fast instructions
+// does. A slot not yet looked up holds the shared miss entry, whose kind no
+// fast path takes: a handler's one test of the kind it expects also catches
+// the miss, and only then looks the local up. Each call depth keeps its own,
+// which a call leaves as it is for the return: whatever moves the pending
+// locals of a call that waits (or is about to) into its list empties that
+// call's cache.
+struct LocalCache {
+    // The slot of a local without one of its own: never filled, so every
+    // lookup of it misses and nothing is kept for it.
+    static constexpr int32_t kNoSlot = kVMLocalSlots;
+    static constexpr int32_t kSlots = kNoSlot + 1;
+    // Neither a local nor writable: only compared with and read.
+    static CVariableEntry s_miss;
+    CVariableEntry* entries[kSlots];
+    // The slots from `slotCount` on are never read, but for the no-slot.
+    explicit LocalCache(int32_t slotCount = kNoSlot) {
+        entries[kNoSlot] = &s_miss;
+        Reset(slotCount);
+    }
+    // Empties the slots a block's code names (it reads no others), the first
+    // (its commonest local, often its only one) without a loop.
+    void Reset(int32_t slotCount) {
+        entries[0] = &s_miss;
+        for (int32_t i = 1; i < slotCount; ++i) entries[i] = &s_miss;
+    }
+    // The same, but the slots of locals the call keeps pending (reals) hold
+    // them at once: a caller's cache after a return.
+    inline void Refill(int32_t slotCount, VMFrameLocals* frame);
+    // Keeps a local's entry in its slot (none for the no-slot).
+    [[gnu::always_inline]] void Keep(uint8_t slot, CVariableEntry* entry) {
+        if (slot < kNoSlot) entries[slot] = entry;
+    }
+};
+
+}  // namespace vm_fast
+
+// The locals of one call depth: its list, and the locals a call's fast
+// instructions made that the list does not hold yet: reals, one per cache
+// slot. They go into the list (in the order they were made) before any other
+// code looks there; until then a call that makes and drops a few locals never
+// touches its list.
 struct VMFrameLocals {
     uint32_t pending = 0;  // bit `slot` set: entries[slot] is that local
     int32_t count = 0;     // pending locals, in `order`
@@ -34,62 +79,81 @@ struct VMFrameLocals {
         order[count++] = slot;
         return &entry;
     }
+
+    // The cache of the fast instructions at this call's depth.
+    vm_fast::LocalCache cache;
+    CVariableList list;
+    // The called script running at this depth.
+    const CCode* unit = nullptr;
 };
 
-// Moves a frame's pending locals into its list.
+void vm_fast::LocalCache::Refill(int32_t slotCount, VMFrameLocals* frame) {
+    const uint32_t pending = frame != nullptr ? frame->pending : 0u;
+    if (pending == 0) {
+        Reset(slotCount);
+        return;
+    }
+    for (int32_t i = 0; i < slotCount; ++i) entries[i] = (pending >> i & 1u) != 0 ? &frame->entries[i] : &s_miss;
+}
+
+// Moves a frame's pending locals into its list (its cache then points at
+// their old places).
 void VM_SpillFrameLocals(VMFrameLocals* frame, CVariableList* list);
 
 struct VMLocalsPool {
-    CVariableList** lists = nullptr;
-    VMFrameLocals** frames = nullptr;  // each list's pending locals
-    int32_t depth = 0;     // lists in use
-    int32_t count = 0;     // lists made
-    int32_t capacity = 0;  // room in `lists`
+    VMFrameLocals** frames = nullptr;  // one per depth, each with its list
+    int32_t depth = 0;     // depths in use
+    int32_t count = 0;     // depths made
+    int32_t capacity = 0;  // room in `frames`
 };
 
 extern VMLocalsPool g_VMLocalsPool;
 
-// Makes one more list for the pool (its depth has reached the lists made).
-CVariableList* VM_AcquireNewLocals();
-
-// The pending locals of the most recently acquired list, none pending.
-inline VMFrameLocals* VM_TopFrameLocals() {
-    VMFrameLocals* frame = g_VMLocalsPool.frames[g_VMLocalsPool.depth - 1];
-    frame->pending = 0;
-    frame->count = 0;
-    return frame;
-}
+// Makes the locals of one more depth for the pool (its depth has reached the
+// depths made) and takes them: none pending, the list empty.
+VMFrameLocals* VM_AcquireNewFrameLocals();
 
 // An empty list for one more call depth.
 inline CVariableList* VM_AcquireLocals() {
     VMLocalsPool& pool = g_VMLocalsPool;
-    if (pool.depth == pool.count) return VM_AcquireNewLocals();
-    CVariableList* list = pool.lists[pool.depth++];
+    if (pool.depth == pool.count) return &VM_AcquireNewFrameLocals()->list;
+    CVariableList* list = &pool.frames[pool.depth++]->list;
     if (list->Count() > 0) list->Clear();
     return list;
 }
 
-// The same for a script call, with the list's pending locals (none pending).
+// The same for a script call, with the depth's pending locals (none pending).
 // The lists beyond the pool's depth are empty: every release clears its list.
-[[gnu::always_inline]] inline CVariableList* VM_AcquireCallLocals(VMFrameLocals** frame) {
+[[gnu::always_inline]] inline VMFrameLocals* VM_AcquireCallLocals() {
     VMLocalsPool& pool = g_VMLocalsPool;
-    if (pool.depth == pool.count) [[unlikely]] {
-        CVariableList* list = VM_AcquireNewLocals();
-        *frame = VM_TopFrameLocals();
-        return list;
-    }
-    const int32_t at = pool.depth++;
-    VMFrameLocals* pending = pool.frames[at];
-    pending->pending = 0;
-    pending->count = 0;
-    *frame = pending;
-    return pool.lists[at];
+    if (pool.depth == pool.count) [[unlikely]]
+        return VM_AcquireNewFrameLocals();
+    VMFrameLocals* frame = pool.frames[pool.depth++];
+    frame->pending = 0;
+    frame->count = 0;
+    return frame;
 }
 
 // Empties the most recently acquired list and returns it to the pool.
 inline void VM_ReleaseLocals() {
     VMLocalsPool& pool = g_VMLocalsPool;
     if (pool.depth == 0) return;
-    CVariableList* list = pool.lists[--pool.depth];
-    if (list->Count() > 0) list->Clear();
+    CVariableList& list = pool.frames[--pool.depth]->list;
+    if (list.Count() > 0) list.Clear();
+}
+
+// Gives back the locals of the returning call, at call depth `depth`, and
+// answers those of its caller (none when the caller runs at depth 0, whose
+// locals its context keeps): each call takes the pool's next depth, so its
+// caller's lies just below.
+[[gnu::always_inline]] inline VMFrameLocals* VM_ReleaseCallLocals(int32_t depth) {
+    VMLocalsPool& pool = g_VMLocalsPool;
+    VMFrameLocals** frames = pool.frames;
+    const int32_t at = pool.depth - 1;
+    pool.depth = at;
+    VMFrameLocals* caller = depth > 1 ? frames[at - 1] : nullptr;
+    CVariableList& list = frames[at]->list;
+    if (list.Count() > 0) [[unlikely]]
+        list.Clear();
+    return caller;
 }
