@@ -285,8 +285,11 @@ inline CVariableEntry* LocalEntry(uint32_t word, const uint8_t* operand, const V
         if (entry->value.kind != KIND_REAL) return false;
         entry->value.real = value;
     } else if (frame != nullptr) {
+        // (A frame's slot is one of its own: kept without the test.)
         entry = frame->Make(slot, LocalIdOf(op, field), value);
         context->pendingLocals = true;
+        cache->entries[slot] = entry;
+        return true;
     } else {
         entry = context->locals->Add(LocalIdOf(op, field));
         entry->value.real = value;
