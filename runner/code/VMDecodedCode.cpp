@@ -269,6 +269,15 @@ void VMDecodedCode::Bind(void* const* handlers) {
         const VMDecodedOp* test = entryAt(jump->target);
         if (test->fused == kDecodedLocalConstCompareBranch || test->fused == kDecodedConstCompareBranch) op.fusedNextOp = test;
     }
+    // Each order of a fused comparison goes on without a test of its sense.
+    for (VMDecodedOp& op : m_ops) {
+        if (op.plain == kDecodedLeave) continue;
+        if (op.fused != kDecodedLocalConstCompareBranch && op.fused != kDecodedConstCompareBranch &&
+            op.fused != kDecodedLocalStepTest)
+            continue;
+        for (int32_t order = 0; order < 3; ++order)
+            op.orderOps[order] = (op.takenOrders >> order & 1u) != 0 ? op.targetOp : op.fusedNextOp;
+    }
 }
 
 // A run being fused may go on past an entry that leaves (its "next" lies

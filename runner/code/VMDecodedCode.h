@@ -119,6 +119,9 @@ struct VMDecodedOp {
     // `calleeStamp` (null: none with bytecode), found again once the stamp moved.
     mutable CCode* callee;
     mutable uint32_t calleeStamp;
+    // Of a fused comparison and branch: the entry each order (below, equal,
+    // above) goes on at, taken or not (bound from `takenOrders`).
+    const VMDecodedOp* orderOps[3];
 };
 
 // The fields of an entry that name a local (bits: a handler's set of them).

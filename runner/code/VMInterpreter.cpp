@@ -364,31 +364,35 @@ VM_FAST_LOOP_OPTIONS uint8_t* RunFast(VM_Context* context, uint8_t* sp) {
 // A fused comparison of `value` with the entry's constant and the branch on
 // it: each order the entry's bounds find goes to its own conditional jump;
 // the rest take the subtraction, and `onNaN` where it gives no order. Where
-// an order is found, `popped` bytes leave the stack and `count` runs.
+// an order is found, `popped` bytes leave the stack, `count` runs, and the
+// code goes on at that order's entry.
 #define VM_FAST_ORDER_BRANCH(value, constant, popped, count, onNaN, dispatch)                          \
     do {                                                                                             \
         const double compared = (value);                                                             \
         if (compared <= op->orderBelow) {                                                            \
             sp += (popped);                                                                          \
             count;                                                                                   \
-            VM_FAST_BRANCH((op->takenOrders & 1u) != 0, op->targetOp, op->fusedNextOp, dispatch);   \
+            op = op->orderOps[0];                                                                    \
+            dispatch();                                                                              \
         }                                                                                            \
         if (compared >= op->orderAbove) {                                                            \
             sp += (popped);                                                                          \
             count;                                                                                   \
-            VM_FAST_BRANCH((op->takenOrders & 4u) != 0, op->targetOp, op->fusedNextOp, dispatch);   \
+            op = op->orderOps[2];                                                                    \
+            dispatch();                                                                              \
         }                                                                                            \
         if (compared == op->orderEqual) {                                                            \
             sp += (popped);                                                                          \
             count;                                                                                   \
-            VM_FAST_BRANCH((op->takenOrders & 2u) != 0, op->targetOp, op->fusedNextOp, dispatch);   \
+            op = op->orderOps[1];                                                                    \
+            dispatch();                                                                              \
         }                                                                                            \
         int32_t order;                                                                               \
         if (!vm_fast::CompareReals(compared, (constant), &order)) onNaN;                             \
         sp += (popped);                                                                              \
         count;                                                                                       \
-        VM_FAST_BRANCH((op->takenOrders >> (order + 1) & 1) != 0, op->targetOp, op->fusedNextOp,     \
-                       dispatch);                                                                    \
+        op = op->orderOps[order + 1];                                                                \
+        dispatch();                                                                                  \
     } while (false)
 // Branches taken are counted; the window's messages pumped now and then may
 // have run other code, after which cached locals are looked up afresh.
