@@ -223,6 +223,9 @@ VMDecodedCode::VMDecodedCode(const VMBuffer& block)
                 break;
             default: break;
         }
+        // The fused call takes a local plus a constant alone (a difference
+        // is one by now); any other argument is pushed before the call.
+        if (op.fused == kDecodedLocalConstArithmeticCall && op.opcode != kOpAdd) op.fused = kDecodedLocalConstArithmetic;
     }
     for (VMDecodedOp& op : m_ops) {
         const bool comparesConstant =

@@ -58,8 +58,8 @@ enum VMDecodedHandler : uint8_t {
     kDecodedLocalUpdateFromCell,      // push.v local, a cell read of a local array, arithmetic, pop.v.v
                                       // into that local: "s += a[i, j]"
     kDecodedReturnLocal,              // push.v local, ret.v: "return n" from a called script
-    kDecodedLocalConstArithmeticCall,  // push.v local, push constant, arithmetic, call.i of a script
-                                       // of one argument: "f(n - 1)"
+    kDecodedLocalConstArithmeticCall,  // push.v local, push constant, add or subtract, call.i of a
+                                       // script of one argument: "f(n - 1)"
     kDecodedArithmeticReturn,         // arithmetic on two values, ret.v: "return f(n - 1) + f(n - 2)"
     kDecodedArgumentToLocalCompareBranch,  // an argument copied into a local, and that local compared
                                            // with a constant and branched on: "n = argument0; if (n < 2)"

@@ -719,10 +719,10 @@ returned:
 localConstArithmeticCall:
     // The one argument of a call, a local combined with a constant: pushed,
     // and the call made from its own entry. The stack just checked holds it;
-    // one that ran low leaves before the call, as after the push alone.
+    // one that ran low leaves before the call, as after the push alone. The
+    // combination is an addition (the decoded form fuses no other).
     VM_FAST_REAL_LOCAL(kLocalField);
-    if (!vm_fast::ArithmeticWithConstant(*op, entry->value.real, &result)) VM_FAST_PLAIN();
-    sp = VM_PushRealValue(sp, result);
+    sp = VM_PushRealValue(sp, entry->value.real + op->constant);
     op = op->fusedNextOp;
     if (sp < limit) goto leave;
     goto callScriptWithRoom;

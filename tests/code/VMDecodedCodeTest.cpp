@@ -113,6 +113,30 @@ TEST_F(DecodedCodeTest, RunsAroundCallsFormWhereTheyFit) {
     EXPECT_EQ(decoded.Ops()[14].fused, kDecodedArithmeticStore);
 }
 
+// The call's run takes "local + constant" or "local - constant" alone: an
+// argument multiplied, divided or taken modulo a constant is pushed by the
+// local's own run before the call.
+TEST_F(DecodedCodeTest, OnlyASumOrADifferenceFormsARunWithTheCall) {
+    const struct {
+        uint8_t opcode;
+        VMDecodedHandler fused;
+    } cases[] = {{kOpAdd, kDecodedLocalConstArithmeticCall},
+                 {kOpSub, kDecodedLocalConstArithmeticCall},
+                 {kOpMul, kDecodedLocalConstArithmetic},
+                 {kOpDiv, kDecodedLocalConstArithmetic},
+                 {kOpMod, kDecodedLocalConstArithmetic}};
+    for (const auto& c : cases) {
+        std::vector<uint32_t> words = PushLocalWords(100000);
+        for (const uint32_t word : {PushShort(2), VM_Word(c.opcode, kTypeInt, kTypeVariable),
+                                    VM_Word(kOpCall, kTypeInt, 0, 1), static_cast<uint32_t>(kScriptIdBase), kReturnValue})
+            words.push_back(word);
+        VMBuffer code(static_cast<int32_t>(words.size() * 4),
+                      reinterpret_cast<uint8_t*>(const_cast<uint32_t*>(words.data())), false);
+        const VMDecodedCode decoded(code);
+        EXPECT_EQ(decoded.Ops()[0].fused, c.fused) << int{c.opcode};
+    }
+}
+
 // "n = argument0; if (n < 2)" forms one run that goes on at the test's own
 // entry; a test of another local leaves the copy alone.
 TEST_F(DecodedCodeTest, AnArgumentCopiedIntoALocalFormsARunWithTheTestOfThatLocal) {
