@@ -72,12 +72,12 @@ struct VMFrameLocals {
 
     // Makes local `id` pending in `slot` (which holds none), holding `value`.
     [[gnu::always_inline]] CVariableEntry* Make(uint8_t slot, int32_t id, double value) {
-        CVariableEntry& entry = entries[slot];
-        entry.id = id;
-        entry.value = TaggedValue_Real(value);
+        CVariableEntry* entry = entries + slot;
+        entry->id = id;
+        entry->value = TaggedValue_Real(value);
         pending |= 1u << slot;
         order[count++] = slot;
-        return &entry;
+        return entry;
     }
 
     // The cache of the fast instructions at this call's depth.
