@@ -273,8 +273,8 @@ inline CVariableEntry* LocalEntry(uint32_t word, const uint8_t* operand, const V
 [[gnu::always_inline]] inline bool StoreRealLocalMiss(const VMDecodedOp& op, VMLocalField field, double value,
                                                       VM_Context* context, LocalCache* cache) {
     const uint8_t slot = LocalSlotOf(op, field);
-    // A kept entry holds something else.
-    if (cache->entries[slot] != &LocalCache::s_miss) return false;
+    // (A kept entry holding something else is one of the list's, which the
+    // lookup there finds as it is: pending locals hold reals.)
     VMFrameLocals* frame = slot < LocalCache::kNoSlot ? context->frameLocals : nullptr;
     CVariableEntry* entry;
     if (frame != nullptr && (entry = frame->PendingAt(slot)) != nullptr) {
