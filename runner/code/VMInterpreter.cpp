@@ -826,8 +826,6 @@ leave:
 
 }  // namespace
 
-bool g_VMTraceOn = false;
-
 CVariableEntry vm_fast::LocalCache::s_miss{nullptr, nullptr, TaggedValue_Undefined(), -1};
 
 CVariableEntry* vm_fast::FindLocalOf(const VMDecodedOp& op, VMLocalField field, const VM_Context* context,

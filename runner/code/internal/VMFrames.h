@@ -185,7 +185,6 @@ inline uint32_t DecodedEntryOf(int32_t position) {
 // are passed, not read back from the context, which the stores here may alias.
 [[gnu::always_inline]] inline uint8_t* PushResuming(VM_Context* context, uint8_t* sp, CCode* code, int32_t argc,
                                                     int32_t callerPosition, const uint8_t* top, VMFrameLocals** calleeLocalsOut) {
-    if (VM_Trace()) g_NormalConsole->Output("script call = %s\n", code->name != nullptr ? code->name : "");
     // The arguments move off the stack into the call's window first: the frame
     // is built over them.
     int32_t taken = argc;
@@ -215,7 +214,10 @@ inline uint32_t DecodedEntryOf(int32_t position) {
     context->frameLocals = locals;
     context->locals = &locals->list;
     ++context->depth;
-    if (g_ProfilingNow) g_Profiler.Push(kProfileCode, code->index);
+    if (CallsWatched()) [[unlikely]] {
+        if (VM_Trace()) g_NormalConsole->Output("script call = %s\n", code->name != nullptr ? code->name : "");
+        if (g_ProfilingNow) g_Profiler.Push(kProfileCode, code->index);
+    }
     return frameAt;
 }
 
