@@ -116,10 +116,11 @@ inline CTaggedValue ReturnedValue(int32_t type, const uint8_t* at) {
 }
 
 // What the called script left in its window is its own: texts and arrays are
-// released, the slots it used return to 0 and the caller's window, extent and
-// count come back. The slots usually hold numbers: they are only looked over,
-// and the loop that releases (and calls out) runs when one owns something.
-inline void LeaveArguments(ScriptArgumentState caller) {
+// released, the slots it used return to 0 and the caller's window comes back
+// (its extent and count are the caller's to give back). The slots usually hold
+// numbers: they are only looked over, and the loop that releases (and calls
+// out) runs when one owns something.
+inline void ReleaseArguments() {
     const int32_t used = g_ScriptArgumentExtent;
     CTaggedValue* slots = g_ScriptArguments;
     if (used == 1) [[likely]] {
@@ -141,6 +142,11 @@ inline void LeaveArguments(ScriptArgumentState caller) {
         ZeroValues(slots, used);
     }
     ScriptArguments_LeaveWindow(slots);
+}
+
+// The same, and the caller's extent and count come back.
+inline void LeaveArguments(ScriptArgumentState caller) {
+    ReleaseArguments();
     g_ScriptArgumentState = caller;
 }
 
@@ -150,13 +156,20 @@ inline void LeaveArguments(ScriptArgumentState caller) {
 // pending locals).
 [[gnu::always_inline]] inline uint8_t* Pop(VM_Context* context, const CTaggedValue& value,
                                            VMFrameLocals** callerLocalsOut = nullptr) {
+    uint8_t* frameAt = VM_StackTop(context) - context->frame;
+    // The value goes to its place first (past the head, where no one looks
+    // during the return): it need not be kept across what follows.
+    uint8_t* resultAt = frameAt + kHeadBytes;
+    VM_Store(resultAt, value);
     if (g_ProfilingNow) g_Profiler.Pop();
     if (!context->withStatements.empty()) VM_EndWithStatementsFrom(context, context->depth);
-    uint8_t* frameAt = VM_StackTop(context) - context->frame;
     const int32_t depth = context->depth;
     VMFrameLocals* callerLocals = VM_ReleaseCallLocals(depth);
-    // Field by field: a head copied whole goes through a copy on the machine stack.
-    LeaveArguments(GetField<ScriptArgumentState>(frameAt, offsetof(FrameHead, callerArguments)));
+    // Field by field: a head copied whole goes through a copy on the machine
+    // stack. (The caller's count read once the slots are released: nothing
+    // keeps it across their release.)
+    ReleaseArguments();
+    g_ScriptArgumentState = GetField<ScriptArgumentState>(frameAt, offsetof(FrameHead, callerArguments));
     context->position = GetField<int32_t>(frameAt, offsetof(FrameHead, callerPosition));
     VMBuffer* code = GetField<VMBuffer*>(frameAt, offsetof(FrameHead, code));
     context->code = code;
@@ -167,8 +180,6 @@ inline void LeaveArguments(ScriptArgumentState caller) {
     context->frameLocals = callerLocals;
     context->locals = callerLocals != nullptr ? &callerLocals->list : context->baseLocals;
     if (callerLocalsOut != nullptr) *callerLocalsOut = callerLocals;
-    uint8_t* resultAt = frameAt + kHeadBytes;
-    VM_Store(resultAt, value);
     return resultAt;
 }
 
