@@ -156,14 +156,14 @@ inline void LeaveArguments(ScriptArgumentState caller) {
 // pending locals).
 [[gnu::always_inline]] inline uint8_t* Pop(VM_Context* context, const CTaggedValue& value,
                                            VMFrameLocals** callerLocalsOut = nullptr) {
+    const int32_t depth = context->depth;
     uint8_t* frameAt = VM_StackTop(context) - context->frame;
     // The value goes to its place first (past the head, where no one looks
     // during the return): it need not be kept across what follows.
     uint8_t* resultAt = frameAt + kHeadBytes;
     VM_Store(resultAt, value);
     if (g_ProfilingNow) g_Profiler.Pop();
-    if (!context->withStatements.empty()) VM_EndWithStatementsFrom(context, context->depth);
-    const int32_t depth = context->depth;
+    if (!context->withStatements.empty()) VM_EndWithStatementsFrom(context, depth);
     VMFrameLocals* callerLocals = VM_ReleaseCallLocals(depth);
     // Field by field: a head copied whole goes through a copy on the machine
     // stack. (The caller's count read once the slots are released: nothing
