@@ -12,7 +12,7 @@
 #include "core/GameFiles.h"
 #include "core/Timer.h"
 
-bool g_ProfilingNow = false;
+CallWatchers g_CallWatchers{};
 Profiler g_Profiler;
 
 namespace {

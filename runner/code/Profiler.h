@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -63,8 +64,21 @@ struct ProfilerRecord {
     int32_t Id() const { return static_cast<int32_t>(key & 0x0FFFFFFFu); }
 };
 
+// What watches script calls, side by side so that a call asks once: the
+// profiler and the bytecode interpreter's trace.
+struct alignas(2) CallWatchers {
+    bool profiling;
+    bool trace;
+};
+extern CallWatchers g_CallWatchers;
 // True while the current frame is being profiled.
-extern bool g_ProfilingNow;
+inline bool& g_ProfilingNow = g_CallWatchers.profiling;
+// Whether the profiler or the trace watches script calls (one test of both).
+inline bool CallsWatched() {
+    uint16_t both;
+    std::memcpy(&both, &g_CallWatchers, sizeof both);
+    return both != 0;
+}
 
 // Live samples stop growing at this many words until the debugger fetches them.
 inline constexpr size_t kProfilerLiveSampleLimit = size_t{1} << 22;

@@ -714,7 +714,10 @@ returned:
     // code.
     cache = nextLocals != nullptr ? &nextLocals->cache : &base;
     if (context->code != block) goto resumeInCaller;
-    op = ops + (context->position >> 2);
+    // (The head below the returned value says which entry.)
+    op = reinterpret_cast<const VMDecodedOp*>(
+        reinterpret_cast<const uint8_t*>(ops) +
+        vm_frame::GetField<uint32_t>(sp - vm_frame::kHeadBytes, offsetof(vm_frame::FrameHead, callerEntry)));
     VM_FAST_DISPATCH_PUSHED();
 localConstArithmeticCall:
     // The one argument of a call, a local combined with a constant: pushed,
@@ -734,7 +737,6 @@ callScript : {
     // the general routine.
     if (op->extra > top - sp) goto general;
 callScriptWithRoom:
-    context->position = op->next;
     // The unit found under the current stamp is never null: a script without
     // bytecode keeps a stamp that is not current, and is looked up every time.
     if (op->calleeStamp != g_CodeStamp) [[unlikely]] {
@@ -743,7 +745,9 @@ callScriptWithRoom:
         if (op->callee == nullptr) goto callInGeneral;
     }
     if (context->depth >= kVMMaxCallDepth || sp - vm_frame::kMaxFrameBytes < limit) goto callInGeneral;
-    sp = vm_frame::Push(context, sp, op->callee, op->store, &nextLocals);
+    // The caller resumes after the call.
+    sp = vm_frame::PushResuming(
+        context, sp, op->callee, op->store, op->next, top, &nextLocals);
     // The callee starts at its first instruction, with its own cache. The
     // frame lies over the arguments, within the room just checked: the stack
     // stays in bounds.
@@ -754,6 +758,7 @@ callScriptWithRoom:
     VM_FAST_DISPATCH_SAME_STACK();
 }
 callInGeneral:
+    context->position = op->next;
     context->instructionPosition = op->position;
     context->operandSize = 4;
     // The caller's cache waits for the return: what moved leaves it.
@@ -824,8 +829,6 @@ leave:
 }
 
 }  // namespace
-
-bool g_VMTraceOn = false;
 
 CVariableEntry vm_fast::LocalCache::s_miss{nullptr, nullptr, TaggedValue_Undefined(), -1};
 

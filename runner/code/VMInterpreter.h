@@ -9,6 +9,7 @@
 
 #include "code/Code.h"
 #include "code/InterpreterWorld.h"
+#include "code/Profiler.h"
 
 struct CLiveInstance;
 struct CTaggedValue;
@@ -104,7 +105,7 @@ void VM_ExecuteCodeWithLocals(const char* name, CLiveInstance* self, CLiveInstan
 
 // The interpreter trace ("script = ...", "func call = ...") on the normal console.
 void VM_SetTrace(bool on);
-extern bool g_VMTraceOn;
+inline bool& g_VMTraceOn = g_CallWatchers.trace;  // (code/Profiler.h)
 // Inline: every call asks.
 inline bool VM_Trace() { return g_VMTraceOn; }
 

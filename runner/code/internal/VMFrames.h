@@ -11,6 +11,7 @@
 #include "code/Code.h"
 #include "code/Profiler.h"
 #include "code/ScriptArguments.h"
+#include "code/VMDecodedCode.h"
 #include "code/internal/VMInstructions.h"
 #include "code/internal/VMLocalsPool.h"
 #include "core/Console.h"
@@ -25,6 +26,10 @@ struct FrameHead {
     int32_t callerPosition;
     ScriptArgumentState callerArguments;  // the caller's argument count and extent
     int32_t callerFrame;  // distance from the stack top
+    // The caller's position in the decoded form of its code: the distance in
+    // bytes of its entry from the first one (where the fast loop's return goes
+    // on when it runs that code).
+    uint32_t callerEntry;
     // (No self and other: a call leaves them as it found them, its
     // with-statements ending by the return at the latest.)
     VMBuffer* code;
@@ -34,6 +39,7 @@ struct FrameHead {
 
 constexpr int32_t kValueBytes = static_cast<int32_t>(sizeof(CTaggedValue));
 constexpr int32_t kHeadBytes = static_cast<int32_t>(sizeof(FrameHead));
+static_assert(kHeadBytes == 32);  // (the entry fills what was padding)
 constexpr int32_t kFrameBytes = kHeadBytes + kValueBytes;
 // The room a call needs below its arguments (a call without arguments builds
 // its whole frame there).
@@ -110,10 +116,11 @@ inline CTaggedValue ReturnedValue(int32_t type, const uint8_t* at) {
 }
 
 // What the called script left in its window is its own: texts and arrays are
-// released, the slots it used return to 0 and the caller's window, extent and
-// count come back. The slots usually hold numbers: they are only looked over,
-// and the loop that releases (and calls out) runs when one owns something.
-inline void LeaveArguments(ScriptArgumentState caller) {
+// released, the slots it used return to 0 and the caller's window comes back
+// (its extent and count are the caller's to give back). The slots usually hold
+// numbers: they are only looked over, and the loop that releases (and calls
+// out) runs when one owns something.
+inline void ReleaseArguments() {
     const int32_t used = g_ScriptArgumentExtent;
     CTaggedValue* slots = g_ScriptArguments;
     if (used == 1) [[likely]] {
@@ -135,6 +142,11 @@ inline void LeaveArguments(ScriptArgumentState caller) {
         ZeroValues(slots, used);
     }
     ScriptArguments_LeaveWindow(slots);
+}
+
+// The same, and the caller's extent and count come back.
+inline void LeaveArguments(ScriptArgumentState caller) {
+    ReleaseArguments();
     g_ScriptArgumentState = caller;
 }
 
@@ -144,13 +156,20 @@ inline void LeaveArguments(ScriptArgumentState caller) {
 // pending locals).
 [[gnu::always_inline]] inline uint8_t* Pop(VM_Context* context, const CTaggedValue& value,
                                            VMFrameLocals** callerLocalsOut = nullptr) {
-    if (g_ProfilingNow) g_Profiler.Pop();
-    if (!context->withStatements.empty()) VM_EndWithStatementsFrom(context, context->depth);
-    uint8_t* frameAt = VM_StackTop(context) - context->frame;
     const int32_t depth = context->depth;
+    uint8_t* frameAt = VM_StackTop(context) - context->frame;
+    // The value goes to its place first (past the head, where no one looks
+    // during the return): it need not be kept across what follows.
+    uint8_t* resultAt = frameAt + kHeadBytes;
+    VM_Store(resultAt, value);
+    if (g_ProfilingNow) g_Profiler.Pop();
+    if (!context->withStatements.empty()) VM_EndWithStatementsFrom(context, depth);
     VMFrameLocals* callerLocals = VM_ReleaseCallLocals(depth);
-    // Field by field: a head copied whole goes through a copy on the machine stack.
-    LeaveArguments(GetField<ScriptArgumentState>(frameAt, offsetof(FrameHead, callerArguments)));
+    // Field by field: a head copied whole goes through a copy on the machine
+    // stack. (The caller's count read once the slots are released: nothing
+    // keeps it across their release.)
+    ReleaseArguments();
+    g_ScriptArgumentState = GetField<ScriptArgumentState>(frameAt, offsetof(FrameHead, callerArguments));
     context->position = GetField<int32_t>(frameAt, offsetof(FrameHead, callerPosition));
     VMBuffer* code = GetField<VMBuffer*>(frameAt, offsetof(FrameHead, code));
     context->code = code;
@@ -161,18 +180,22 @@ inline void LeaveArguments(ScriptArgumentState caller) {
     context->frameLocals = callerLocals;
     context->locals = callerLocals != nullptr ? &callerLocals->list : context->baseLocals;
     if (callerLocalsOut != nullptr) *callerLocalsOut = callerLocals;
-    uint8_t* resultAt = frameAt + kHeadBytes;
-    VM_Store(resultAt, value);
     return resultAt;
+}
+
+// The distance in bytes of the decoded entry at `position` from the first.
+inline uint32_t DecodedEntryOf(int32_t position) {
+    return static_cast<uint32_t>(position >> 2) * static_cast<uint32_t>(sizeof(VMDecodedOp));
 }
 
 // Builds the frame of a call of `code` with the `argc` values on the stack
 // (room for the largest frame assured, the depth below its limit) and makes
-// the callee current at its first instruction; answers the frame's address,
-// the callee's stack pointer (and, given a place, the callee's locals).
-[[gnu::always_inline]] inline uint8_t* Push(VM_Context* context, uint8_t* sp, CCode* code, int32_t argc,
-                                            VMFrameLocals** calleeLocalsOut = nullptr) {
-    if (VM_Trace()) g_NormalConsole->Output("script call = %s\n", code->name != nullptr ? code->name : "");
+// the callee current at its first instruction, the caller to resume at
+// `callerPosition`; `top` is the stack's top. Answers the frame's address, the callee's stack pointer (and, given a
+// place, the callee's locals). The fast loop gives what it holds; the values
+// are passed, not read back from the context, which the stores here may alias.
+[[gnu::always_inline]] inline uint8_t* PushResuming(VM_Context* context, uint8_t* sp, CCode* code, int32_t argc,
+                                                    int32_t callerPosition, const uint8_t* top, VMFrameLocals** calleeLocalsOut) {
     // The arguments move off the stack into the call's window first: the frame
     // is built over them.
     int32_t taken = argc;
@@ -186,22 +209,33 @@ inline void LeaveArguments(ScriptArgumentState caller) {
     g_ScriptArgumentState = ScriptArgumentState{taken, taken};
     // Field by field: the frame lies unaligned on the stack, over the arguments,
     // and a head built aside and copied whole stalls on its own stores.
-    PutField(frameAt, offsetof(FrameHead, callerPosition), context->position);
+    PutField(frameAt, offsetof(FrameHead, callerPosition), callerPosition);
+    PutField(frameAt, offsetof(FrameHead, callerEntry), DecodedEntryOf(callerPosition));
     PutField(frameAt, offsetof(FrameHead, callerFrame), context->frame);
     PutField(frameAt, offsetof(FrameHead, code), context->code);
-    context->frame = static_cast<int32_t>(VM_StackTop(context) - frameAt);
+    context->frame = static_cast<int32_t>(top - frameAt);
     context->position = 0;
-    context->code = code->bytecode;
-    context->codeData = code->bytecode->data;
-    context->codeSize = code->bytecode->size;
+    VMBuffer* calleeCode = code->bytecode;
+    context->code = calleeCode;
+    context->codeData = calleeCode->data;
+    context->codeSize = calleeCode->size;
     VMFrameLocals* locals = VM_AcquireCallLocals();
     locals->unit = code;
     if (calleeLocalsOut != nullptr) *calleeLocalsOut = locals;
     context->frameLocals = locals;
     context->locals = &locals->list;
     ++context->depth;
-    if (g_ProfilingNow) g_Profiler.Push(kProfileCode, code->index);
+    if (CallsWatched()) [[unlikely]] {
+        if (VM_Trace()) g_NormalConsole->Output("script call = %s\n", code->name != nullptr ? code->name : "");
+        if (g_ProfilingNow) g_Profiler.Push(kProfileCode, code->index);
+    }
     return frameAt;
+}
+
+// The same, the caller to resume at the context's position.
+[[gnu::always_inline]] inline uint8_t* Push(VM_Context* context, uint8_t* sp, CCode* code, int32_t argc,
+                                            VMFrameLocals** calleeLocalsOut = nullptr) {
+    return PushResuming(context, sp, code, argc, context->position, VM_StackTop(context), calleeLocalsOut);
 }
 
 }  // namespace vm_frame
