@@ -19,6 +19,7 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -38,6 +39,11 @@ constexpr double kHeard = 0.01;     // a sound at the game's volumes is well abo
 // a loaded machine moves them with the file; they still differ from the
 // file's time by the frame a key or a sound waits for and by a mixing period.
 constexpr double kMargin = 0.4;
+// A mixer that falls further behind the frames than this (a machine loaded far
+// beyond its cores starves it for seconds) leaves frame times that no window
+// can be placed by: such a run is made again, up to kRuns times.
+constexpr double kMostLag = 0.25;
+constexpr int32_t kRuns = 3;
 
 // Frames counted from each room's first frame.
 constexpr int32_t kQualityKeysAt = 150;  // the quality screen listens by then: fast quality
@@ -51,6 +57,7 @@ ALCdevice* s_device = nullptr;
 LPALCGETINTEGER64VSOFT s_deviceClock = nullptr;
 Route s_route = Route::FrontEnd;
 std::vector<double> s_seconds;  // each frame's end, in seconds of the written sound
+std::vector<double> s_wall;     // and in seconds since the device opened
 int32_t s_startFrom = -1, s_qualityFrom = -1, s_titleFrom = -1, s_levelFrom = -1;
 
 ALCdevice* OpenAndNoteTheTime() {
@@ -90,6 +97,7 @@ int32_t SteeredFrame() {
     const int32_t speed = RunFrame();
     const int32_t frame = static_cast<int32_t>(s_seconds.size());
     s_seconds.push_back(SoundSeconds());
+    s_wall.push_back(std::chrono::duration<double>(Clock::now() - s_deviceOpened).count());
     const int32_t start = Within(room::pantallaInicial, frame, &s_startFrom);
     const int32_t quality = Within(room::calidad, frame, &s_qualityFrom);
     const int32_t title = Within(room::portada, frame, &s_titleFrom);
@@ -114,11 +122,32 @@ int32_t SteeredFrame() {
 
 class GameSoundRun : public RunnerRunTest {
 protected:
-    // One run of the shipped game; answers what the wave writer wrote.
+    // The shipped game run until its mixer kept pace with its frames (at most
+    // kRuns times); answers what the wave writer wrote in that run.
     WaveCapture RunHeard(Route route) {
+        double lag = 0.0;
+        for (int32_t run = 0; run < kRuns; ++run) {
+            WaveCapture heard = RunOnce(route);
+            lag = MixerLag();
+            if (lag <= kMostLag || HasFailure()) return heard;
+        }
+        ADD_FAILURE() << "the sound device fell " << lag << " s behind the frames in each of " << kRuns << " runs";
+        return WaveCapture{};
+    }
+
+    // How far the device's clock fell behind the frames' own time at most.
+    static double MixerLag() {
+        double most = 0.0;
+        for (size_t i = 0; i < s_seconds.size(); ++i) most = std::max(most, s_wall[i] - s_seconds[i]);
+        return most;
+    }
+
+    // One run of the shipped game; answers what the wave writer wrote.
+    WaveCapture RunOnce(Route route) {
         RunnerRunTest::SetUp();
         s_route = route;
         s_seconds.clear();
+        s_wall.clear();
         s_startFrom = s_qualityFrom = s_titleFrom = s_levelFrom = -1;
         SoundHardware_SetDeviceOpener(&OpenAndNoteTheTime, nullptr);
         Runner_SetFrameRoutine(&SteeredFrame);
