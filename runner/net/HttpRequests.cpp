@@ -6,9 +6,8 @@
 #include "core/TaggedValue.h"
 #include "core/WorkerThread.h"
 #include "ds/DsMap.h"
+#include "net/CurlLibrary.h"
 #include "net/HttpHeaders.h"
-
-#include <curl/curl.h>
 
 #include <cstring>
 #include <memory>
@@ -59,10 +58,14 @@ bool StartThread(HTTP_REQ_CONTEXT_WIN32* record) {
     return true;
 }
 
+// The library is loaded and set up at the first request; a request made
+// without it fails in its worker with the loader's reason.
 bool EnsureCurl() {
-    if (!g_CurlReady) HttpTransfer_GlobalInit();
-    g_CurlReady = true;
-    return true;
+    if (!g_CurlReady && CurlLibrary_Get() != nullptr) {
+        HttpTransfer_GlobalInit();
+        g_CurlReady = true;
+    }
+    return g_CurlReady;
 }
 
 void Launch(HTTP_REQ_CONTEXT_WIN32* record, HttpRoutine routine) {
@@ -120,23 +123,32 @@ HTTP_REQ_CONTEXT_FULL::~HTTP_REQ_CONTEXT_FULL() {
 
 bool Http_CrackUrl(const char* url, UrlParts* parts, std::string* error) {
     *parts = UrlParts{};
-    CURLU* handle = curl_url();
+    std::string why;
+    if (CurlLibrary_Get(&why) == nullptr) {
+        if (error != nullptr) {
+            *error = why;
+        } else {
+            g_NormalConsole->Output("InternetCanonicalizeUrl: %s\n", why.c_str());
+        }
+        return false;
+    }
+    CURLU* handle = Curl().url();
     if (handle == nullptr) return false;
-    const CURLUcode parsed = curl_url_set(handle, CURLUPART_URL, url != nullptr ? url : "", CURLU_URLENCODE);
+    const CURLUcode parsed = Curl().url_set(handle, CURLUPART_URL, url != nullptr ? url : "", CURLU_URLENCODE);
     if (parsed != CURLUE_OK) {
         if (error != nullptr) {
-            *error = curl_url_strerror(parsed);
+            *error = Curl().url_strerror(parsed);
         } else {
-            g_NormalConsole->Output("InternetCanonicalizeUrl: %s\n", curl_url_strerror(parsed));
+            g_NormalConsole->Output("InternetCanonicalizeUrl: %s\n", Curl().url_strerror(parsed));
         }
-        curl_url_cleanup(handle);
+        Curl().url_cleanup(handle);
         return false;
     }
     auto take = [&](CURLUPart part, std::string* out, unsigned flags) {
         char* text = nullptr;
-        if (curl_url_get(handle, part, &text, flags) != CURLUE_OK || text == nullptr) return false;
+        if (Curl().url_get(handle, part, &text, flags) != CURLUE_OK || text == nullptr) return false;
         out->assign(text);
-        curl_free(text);
+        Curl().free(text);
         return true;
     };
     std::string query;
@@ -149,7 +161,7 @@ bool Http_CrackUrl(const char* url, UrlParts* parts, std::string* error) {
     parts->hasPassword = take(CURLUPART_PASSWORD, &parts->password, CURLU_URLDECODE);
     if (take(CURLUPART_PORT, &port, CURLU_DEFAULT_PORT)) parts->port = std::atoi(port.c_str());
     parts->schemeKind = parts->scheme == "https" ? kSchemeHttps : kSchemeHttp;
-    curl_url_cleanup(handle);
+    Curl().url_cleanup(handle);
     return true;
 }
 
