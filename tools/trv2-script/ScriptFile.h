@@ -8,7 +8,7 @@ namespace script_command {
 // The whole file; false when it cannot be opened.
 bool ScriptFile_Read(const char* path, std::string* text);
 
-// The file name without its folder and its last extension ("a/b.gml" gives "b").
+// The file name without its folder and its last extension ("a/b.txt" gives "b").
 std::string ScriptFile_BaseName(const char* path);
 
 }  // namespace script_command
