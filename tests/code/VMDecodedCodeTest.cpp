@@ -30,6 +30,19 @@ protected:
         TaggedValue_Release(&result);
         return value;
     }
+
+    // Runs `text` with the window's message pump replaced by `pump` (which
+    // may install debugger hooks mid-run); no hooks are left installed after.
+    ScriptRun RunWithPump(const char* text, void (*pump)()) {
+        const InterpreterWorld saved = Interp_World();
+        InterpreterWorld pumping = saved;
+        pumping.pumpMessages = pump;
+        Interp_InstallWorld(pumping);
+        ScriptRun run = Run(Interpreter::kBytecode, text);
+        VM_SetDebugHooks(nullptr);
+        Interp_InstallWorld(saved);
+        return run;
+    }
 };
 
 constexpr uint32_t PushShort(int16_t value) {
@@ -436,13 +449,7 @@ TEST_F(DecodedCodeTest, ADebuggerAttachingDuringARunSeesTheLocalsOfEveryFrame) {
     const VMDebugHooks hooks{&attach::Before, nullptr, nullptr};
     attach::g_hooks = &hooks;
     attach::g_seen.clear();
-    const InterpreterWorld saved = Interp_World();
-    InterpreterWorld pumping = saved;
-    pumping.pumpMessages = &attach::Pump;
-    Interp_InstallWorld(pumping);
-    const ScriptRun run = Run(Interpreter::kBytecode, "return outer(3);");
-    VM_SetDebugHooks(nullptr);
-    Interp_InstallWorld(saved);
+    const ScriptRun run = RunWithPump("return outer(3);", &attach::Pump);
     EXPECT_TRUE(run.ran) << run.error;
     EXPECT_EQ(run.output, "10\n");
     // Back in "outer" (depth 1) with "main" below it.
@@ -502,13 +509,7 @@ TEST_F(DecodedCodeTest, ACallWhoseLocalsMovedWhileItWaitedWritesWhereTheyAreNow)
     const VMDebugHooks hooks{&detach::Before, nullptr, nullptr};
     detach::g_hooks = &hooks;
     detach::g_attached = false;
-    const InterpreterWorld saved = Interp_World();
-    InterpreterWorld pumping = saved;
-    pumping.pumpMessages = &detach::Pump;
-    Interp_InstallWorld(pumping);
-    const ScriptRun run = Run(Interpreter::kBytecode, "return outer(3);");
-    VM_SetDebugHooks(nullptr);
-    Interp_InstallWorld(saved);
+    const ScriptRun run = RunWithPump("return outer(3);", &detach::Pump);
     EXPECT_TRUE(detach::g_attached);
     EXPECT_TRUE(run.ran) << run.error;
     EXPECT_EQ(run.output, "oa=4 ob=2 t=1 \n7\n");
