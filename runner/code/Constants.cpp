@@ -86,7 +86,17 @@ void Code_Constant_AddReal(const char* name, double value) {
 }
 
 void Code_Constant_AddReals(std::span<const RealConstant> constants) {
-    for (const RealConstant& constant : constants) Code_Constant_AddReal(constant.name, constant.value);
+    // Both arrays grow once for the whole table: growing them a slot at a time
+    // copied the table over again for every constant, a fifth of the start.
+    const int32_t first = g_values.Count();
+    const int32_t count = first + static_cast<int32_t>(constants.size());
+    g_names.SetLength(count);
+    g_values.SetLength(count);
+    for (int32_t index = first; index < count; ++index) {
+        const RealConstant& constant = constants[static_cast<size_t>(index - first)];
+        g_names.Set(index, VM_CopyString(constant.name));
+        g_values.Set(index, TaggedValue_Real(constant.value));
+    }
 }
 
 bool Code_Constant_IsValidName(const char* name) {

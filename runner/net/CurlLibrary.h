@@ -4,27 +4,20 @@
 // request or not.
 #pragma once
 
+#include "core/SharedLibrary.h"
+
 #include <curl/curl.h>
 
 #include <string>
 
+#define TRV2_CURL_FUNCTIONS(X)                                                                            \
+    X(curl_global_init) X(curl_global_cleanup) X(curl_easy_init) X(curl_easy_setopt) X(curl_easy_getinfo) \
+    X(curl_easy_perform) X(curl_easy_cleanup) X(curl_easy_strerror) X(curl_slist_append)                  \
+    X(curl_slist_free_all) X(curl_url) X(curl_url_set) X(curl_url_get) X(curl_url_cleanup)                \
+    X(curl_url_strerror) X(curl_free)
+
 struct CurlLibrary {
-    decltype(&curl_global_init) global_init;
-    decltype(&curl_global_cleanup) global_cleanup;
-    decltype(&curl_easy_init) easy_init;
-    decltype(&curl_easy_setopt) easy_setopt;
-    decltype(&curl_easy_getinfo) easy_getinfo;
-    decltype(&curl_easy_perform) easy_perform;
-    decltype(&curl_easy_cleanup) easy_cleanup;
-    decltype(&curl_easy_strerror) easy_strerror;
-    decltype(&curl_slist_append) slist_append;
-    decltype(&curl_slist_free_all) slist_free_all;
-    decltype(&curl_url) url;
-    decltype(&curl_url_set) url_set;
-    decltype(&curl_url_get) url_get;
-    decltype(&curl_url_cleanup) url_cleanup;
-    decltype(&curl_url_strerror) url_strerror;
-    decltype(&curl_free) free;
+    TRV2_CURL_FUNCTIONS(TRV2_LIBRARY_FUNCTION)
 };
 
 // The library's functions, loaded at the first call (from any thread); null

@@ -132,23 +132,23 @@ bool Http_CrackUrl(const char* url, UrlParts* parts, std::string* error) {
         }
         return false;
     }
-    CURLU* handle = Curl().url();
+    CURLU* handle = Curl().curl_url();
     if (handle == nullptr) return false;
-    const CURLUcode parsed = Curl().url_set(handle, CURLUPART_URL, url != nullptr ? url : "", CURLU_URLENCODE);
+    const CURLUcode parsed = Curl().curl_url_set(handle, CURLUPART_URL, url != nullptr ? url : "", CURLU_URLENCODE);
     if (parsed != CURLUE_OK) {
         if (error != nullptr) {
-            *error = Curl().url_strerror(parsed);
+            *error = Curl().curl_url_strerror(parsed);
         } else {
-            g_NormalConsole->Output("InternetCanonicalizeUrl: %s\n", Curl().url_strerror(parsed));
+            g_NormalConsole->Output("InternetCanonicalizeUrl: %s\n", Curl().curl_url_strerror(parsed));
         }
-        Curl().url_cleanup(handle);
+        Curl().curl_url_cleanup(handle);
         return false;
     }
     auto take = [&](CURLUPart part, std::string* out, unsigned flags) {
         char* text = nullptr;
-        if (Curl().url_get(handle, part, &text, flags) != CURLUE_OK || text == nullptr) return false;
+        if (Curl().curl_url_get(handle, part, &text, flags) != CURLUE_OK || text == nullptr) return false;
         out->assign(text);
-        Curl().free(text);
+        Curl().curl_free(text);
         return true;
     };
     std::string query;
@@ -161,7 +161,7 @@ bool Http_CrackUrl(const char* url, UrlParts* parts, std::string* error) {
     parts->hasPassword = take(CURLUPART_PASSWORD, &parts->password, CURLU_URLDECODE);
     if (take(CURLUPART_PORT, &port, CURLU_DEFAULT_PORT)) parts->port = std::atoi(port.c_str());
     parts->schemeKind = parts->scheme == "https" ? kSchemeHttps : kSchemeHttp;
-    Curl().url_cleanup(handle);
+    Curl().curl_url_cleanup(handle);
     return true;
 }
 

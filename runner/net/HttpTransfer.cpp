@@ -71,10 +71,10 @@ size_t OnBody(char* bytes, size_t size, size_t count, void* context) {
 void OnHeadersRead(Transfer* transfer) {
     HTTP_REQ_CONTEXT_WIN32* record = transfer->record;
     long status = 0;
-    Curl().easy_getinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &status);
+    Curl().curl_easy_getinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &status);
     record->liveHttpStatus.store(static_cast<int32_t>(status), std::memory_order_release);
     curl_off_t length = -1;
-    Curl().easy_getinfo(transfer->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    Curl().curl_easy_getinfo(transfer->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
     const int32_t announced = length >= 0 && length < INT32_MAX ? static_cast<int32_t>(length) : -1;
     record->liveContentLength.store(announced, std::memory_order_release);
     if (announced >= record->dataSize) {
@@ -114,28 +114,28 @@ curl_slist* HeaderList(const char* lines, curl_slist* list) {
     while (start < text.size()) {
         size_t end = text.find("\r\n", start);
         if (end == std::string::npos) end = text.size();
-        if (end > start) list = Curl().slist_append(list, text.substr(start, end - start).c_str());
+        if (end > start) list = Curl().curl_slist_append(list, text.substr(start, end - start).c_str());
         start = end + 2;
     }
     return list;
 }
 
 void SendBody(CURL* easy, const HTTP_REQ_CONTEXT_WIN32* record) {
-    Curl().easy_setopt(easy, CURLOPT_POSTFIELDSIZE, static_cast<long>(record->postLength));
-    Curl().easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, reinterpret_cast<const char*>(record->data));
+    Curl().curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE, static_cast<long>(record->postLength));
+    Curl().curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, reinterpret_cast<const char*>(record->data));
 }
 
 // Method, headers and body of the record's routine; the state it enters.
 curl_slist* PrepareRequest(CURL* easy, HTTP_REQ_CONTEXT_WIN32* record) {
     // Never "Expect: 100-continue": the body goes at once.
-    curl_slist* headers = Curl().slist_append(nullptr, "Expect:");
+    curl_slist* headers = Curl().curl_slist_append(nullptr, "Expect:");
     switch (record->routine) {
         case HttpRoutine::Get:
-            Curl().easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+            Curl().curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
             record->state = kRequestSent;
             break;
         case HttpRoutine::Post:
-            headers = Curl().slist_append(headers, "Content-Type: application/x-www-form-urlencoded");
+            headers = Curl().curl_slist_append(headers, "Content-Type: application/x-www-form-urlencoded");
             SendBody(easy, record);
             record->state = kRequestSent;
             break;
@@ -143,45 +143,45 @@ curl_slist* PrepareRequest(CURL* easy, HTTP_REQ_CONTEXT_WIN32* record) {
             const auto* full = static_cast<const HTTP_REQ_CONTEXT_FULL*>(record);
             headers = HeaderList(full->headers, headers);
             // Only the header lines given are sent: no content type of curl's own.
-            if (!HasHeader(full->headers, "Content-Type")) headers = Curl().slist_append(headers, "Content-Type:");
+            if (!HasHeader(full->headers, "Content-Type")) headers = Curl().curl_slist_append(headers, "Content-Type:");
             const bool isGet = std::strcmp(full->method, "GET") == 0;
             if (isGet && record->postLength == 0) {
-                Curl().easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+                Curl().curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
             } else {
                 if (record->postLength > 0 || std::strcmp(full->method, "POST") == 0) SendBody(easy, record);
-                if (std::strcmp(full->method, "HEAD") == 0) Curl().easy_setopt(easy, CURLOPT_NOBODY, 1L);
-                Curl().easy_setopt(easy, CURLOPT_CUSTOMREQUEST, full->method);
+                if (std::strcmp(full->method, "HEAD") == 0) Curl().curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+                Curl().curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, full->method);
             }
             if (isGet) record->state = kRequestSent;
             if (std::strcmp(full->method, "POST") == 0) record->state = kRequestSentPost;
             break;
         }
     }
-    Curl().easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+    Curl().curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
     return headers;
 }
 
 void SetCommonOptions(Transfer* transfer, const UrlParts& parts, const std::string& url, char* errorBuffer) {
     CURL* easy = transfer->easy;
-    Curl().easy_setopt(easy, CURLOPT_URL, url.c_str());
-    Curl().easy_setopt(easy, CURLOPT_USERAGENT, kHttpUserAgent);
-    Curl().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    Curl().easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    Curl().easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    Curl().easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    Curl().easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
-    Curl().easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
-    Curl().easy_setopt(easy, CURLOPT_BUFFERSIZE, static_cast<long>(kHttpChunkSize));
-    Curl().easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
-    Curl().easy_setopt(easy, CURLOPT_WRITEFUNCTION, &OnBody);
-    Curl().easy_setopt(easy, CURLOPT_WRITEDATA, transfer);
-    Curl().easy_setopt(easy, CURLOPT_HEADERFUNCTION, &OnHeaderLine);
-    Curl().easy_setopt(easy, CURLOPT_HEADERDATA, transfer);
-    Curl().easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-    Curl().easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &OnProgress);
-    Curl().easy_setopt(easy, CURLOPT_XFERINFODATA, transfer);
-    if (parts.hasUser) Curl().easy_setopt(easy, CURLOPT_USERNAME, parts.user.c_str());
-    if (parts.hasPassword) Curl().easy_setopt(easy, CURLOPT_PASSWORD, parts.password.c_str());
+    Curl().curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    Curl().curl_easy_setopt(easy, CURLOPT_USERAGENT, kHttpUserAgent);
+    Curl().curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    Curl().curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    Curl().curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    Curl().curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    Curl().curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
+    Curl().curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+    Curl().curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, static_cast<long>(kHttpChunkSize));
+    Curl().curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
+    Curl().curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &OnBody);
+    Curl().curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer);
+    Curl().curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &OnHeaderLine);
+    Curl().curl_easy_setopt(easy, CURLOPT_HEADERDATA, transfer);
+    Curl().curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    Curl().curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &OnProgress);
+    Curl().curl_easy_setopt(easy, CURLOPT_XFERINFODATA, transfer);
+    if (parts.hasUser) Curl().curl_easy_setopt(easy, CURLOPT_USERNAME, parts.user.c_str());
+    if (parts.hasPassword) Curl().curl_easy_setopt(easy, CURLOPT_PASSWORD, parts.password.c_str());
 }
 
 // The operation a failure is reported under: nothing read yet means the
@@ -212,7 +212,7 @@ int32_t HttpTransfer_Run(HTTP_REQ_CONTEXT_WIN32* record) {
         SetErrorText(record, kOpConnect, "the address names no host");
         return -1;
     }
-    Transfer transfer{record, Curl().easy_init(), {}};
+    Transfer transfer{record, Curl().curl_easy_init(), {}};
     if (transfer.easy == nullptr) {
         SetErrorText(record, kOpOpenRequest, "no transfer handle");
         return -1;
@@ -220,18 +220,18 @@ int32_t HttpTransfer_Run(HTTP_REQ_CONTEXT_WIN32* record) {
     char errorBuffer[CURL_ERROR_SIZE] = {};
     SetCommonOptions(&transfer, parts, url, errorBuffer);
     curl_slist* headers = PrepareRequest(transfer.easy, record);
-    const CURLcode code = Curl().easy_perform(transfer.easy);
+    const CURLcode code = Curl().curl_easy_perform(transfer.easy);
     if (code != CURLE_OK) {
-        const char* message = errorBuffer[0] != '\0' ? errorBuffer : Curl().easy_strerror(code);
+        const char* message = errorBuffer[0] != '\0' ? errorBuffer : Curl().curl_easy_strerror(code);
         if (transfer.overflowed) message = "the response is too large";
         SetErrorText(record, FailedOperation(code, transfer), message);
     }
     record->headerText = transfer.headers.Text();
-    Curl().easy_cleanup(transfer.easy);
-    Curl().slist_free_all(headers);
+    Curl().curl_easy_cleanup(transfer.easy);
+    Curl().curl_slist_free_all(headers);
     return code == CURLE_OK ? 0 : -1;
 }
 
-void HttpTransfer_GlobalInit() { Curl().global_init(CURL_GLOBAL_DEFAULT); }
+void HttpTransfer_GlobalInit() { Curl().curl_global_init(CURL_GLOBAL_DEFAULT); }
 
-void HttpTransfer_GlobalCleanup() { Curl().global_cleanup(); }
+void HttpTransfer_GlobalCleanup() { Curl().curl_global_cleanup(); }
