@@ -108,7 +108,7 @@ void DumpVariableList(const char* title, const CVariableList* list) {
 // Interpreted code adds its local and self variables before the globals.
 void DumpVariables() {
     if (const VM_Context* context = VM_CurrentContext()) {
-        DumpVariableList("Local Variables : \n", context->locals);
+        DumpVariableList("Local Variables : \n", VM_RunningLocals(context));
         if (context->self != nullptr)
             DumpVariableList("Self Variables : \n", Interp_World().instanceVariables(context->self));
     }

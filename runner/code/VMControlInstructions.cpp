@@ -247,7 +247,7 @@ uint8_t* VM_CallScript(VM_Context* context, uint8_t* sp, int32_t index, int32_t 
 
 uint8_t* VM_Return(uint32_t word, uint8_t* sp, VM_Context* context) {
     if (context->depth <= 0) {
-        context->position = context->codeSize;
+        context->position = VM_CodeSize(context);
         context->returned = true;
         return sp;
     }
@@ -260,7 +260,7 @@ uint8_t* VM_ReturnZero(uint8_t*, VM_Context* context) { return vm_frame::Pop(con
 
 uint8_t* VM_Exit(uint8_t* sp, VM_Context* context) {
     if (context->depth <= 0) {
-        context->position = context->codeSize;
+        context->position = VM_CodeSize(context);
         return sp;
     }
     return VM_ReturnZero(sp, context);

@@ -4,6 +4,7 @@
 #include "code/internal/InterpreterVariables.h"
 #include "code/RuntimeError.h"
 #include "code/internal/VMInstructions.h"
+#include "code/internal/VMLocalsPool.h"
 #include "code/VMStrings.h"
 #include "code/VariableList.h"
 #include "code/VariableNames.h"
@@ -293,7 +294,7 @@ uint8_t* TakeAddress(uint32_t word, uint32_t reference, uint8_t* sp, VariableAdd
     return sp;
 }
 
-VariableScope ScopeOf(const VM_Context* context) { return {context->self, context->other, context->locals}; }
+VariableScope ScopeOf(const VM_Context* context) { return {context->self, context->other, VM_Locals(context)}; }
 
 int32_t ReportedInstance(const VM_Context*, int32_t instance) { return instance; }
 
@@ -402,8 +403,8 @@ uint8_t* VM_Pop(uint32_t word, uint8_t* sp, const uint8_t* operand, VM_Context* 
     // A text popped for a plain local moves into it instead of being copied.
     if (value.Kind() == KIND_STRING && address.index == kNoIndex &&
         (address.instance == kTargetLocal ||
-         (address.instance == kTargetLocalOrSelf && context->locals->Contains(address.id)))) {
-        CVariableEntry* entry = context->locals->Find(address.id);
+         (address.instance == kTargetLocalOrSelf && VM_Locals(context)->Contains(address.id)))) {
+        CVariableEntry* entry = VM_Locals(context)->Find(address.id);
         if (entry != nullptr && entry->value.Kind() != KIND_ARRAY) {
             TaggedValue_Release(&entry->value);
             entry->value.str = value.str;

@@ -129,7 +129,7 @@ void RunLoop(VM_Context* context, CTaggedValue* result);
 inline bool SpillFrameLocals(VM_Context* context) {
     VMFrameLocals* frame = context->frameLocals;
     if (frame == nullptr || frame->pending == 0) return false;
-    VM_SpillFrameLocals(frame, context->locals);
+    VM_SpillFrameLocals(frame, VM_Locals(context));
     return true;
 }
 
@@ -418,7 +418,7 @@ VM_FAST_LOOP_OPTIONS uint8_t* RunFast(VM_Context* context, uint8_t* sp) {
         if (entry == nullptr) VM_FAST_PLAIN();                                  \
     } while (false)
 
-    if (pc < 0 || pc > context->codeSize || (pc & 3) != 0) goto leave;
+    if (pc < 0 || pc > VM_CodeSize(context) || (pc & 3) != 0) goto leave;
     op = ops + (pc >> 2);
     VM_FAST_DISPATCH();
 pushInt:
@@ -438,7 +438,7 @@ pushVariable:
     // at the locals by name: pending ones go into the list first.
     if (SpillFrameLocals(context)) cache->Reset(slotCount);
     variable = TaggedValue_Real(0.0);
-    if (Interp_GetVariable({context->self, context->other, context->locals}, op->instance, op->local, kNoIndex,
+    if (Interp_GetVariable({context->self, context->other, VM_Locals(context)}, op->instance, op->local, kNoIndex,
                            &variable) != VarAccess::kDone) {
         TaggedValue_Release(&variable);
         goto general;
@@ -471,7 +471,7 @@ popVariable : {
     if (!vm_fast::RealOperand(VM_Type2(op->word), sp, &result, &size)) goto general;
     variable = TaggedValue_Real(result);
     if (SpillFrameLocals(context)) cache->Reset(slotCount);
-    VariableScope scope{context->self, context->other, context->locals};
+    VariableScope scope{context->self, context->other, VM_Locals(context)};
     if (Interp_SetVariable(scope, op->instance, op->local, kNoIndex, &variable) != VarAccess::kDone) goto general;
     sp += size;
     VM_FAST_NEXT_POPPED();
@@ -774,8 +774,8 @@ general:
     context->position = op->next;
     // A script called here returns to the caller's cache as it is left now:
     // without the places of what moved.
-    if (SpillFrameLocals(context) && CallsScript(op->word, context->codeData + pc + 4)) cache->Reset(slotCount);
-    sp = ExecuteGeneral(op->word, sp, context->codeData + pc + 4, context);
+    if (SpillFrameLocals(context) && CallsScript(op->word, VM_CodeData(context) + pc + 4)) cache->Reset(slotCount);
+    sp = ExecuteGeneral(op->word, sp, VM_CodeData(context) + pc + 4, context);
 resume:
     limit = context->stackBase + kVMStackMargin;
     top = VM_StackTop(context);
@@ -801,7 +801,7 @@ resumeInCaller:
 resumeAt:
     pc = context->position;
     op = nullptr;
-    if (pc < 0 || pc > context->codeSize || (pc & 3) != 0) goto leave;
+    if (pc < 0 || pc > VM_CodeSize(context) || (pc & 3) != 0) goto leave;
     op = ops + (pc >> 2);
     VM_FAST_DISPATCH();
 leave:
@@ -836,7 +836,7 @@ CVariableEntry* vm_fast::FindLocalOf(const VMDecodedOp& op, VMLocalField field, 
                                      LocalCache* cache) {
     const uint8_t slot = LocalSlotOf(op, field);
     CVariableEntry* entry = context->frameLocals != nullptr ? context->frameLocals->PendingAt(slot) : nullptr;
-    if (entry == nullptr) entry = context->locals->Find(LocalIdOf(op, field));
+    if (entry == nullptr) entry = VM_Locals(context)->Find(LocalIdOf(op, field));
     if (entry != nullptr) cache->Keep(slot, entry);
     return entry;
 }
@@ -897,6 +897,8 @@ VMFrameLocals* VM_AcquireNewFrameLocals() {
 
 VM_Context* VM_CurrentContext() { return g_current; }
 
+CVariableList* VM_RunningLocals(const VM_Context* context) { return VM_Locals(context); }
+
 const CCode* VM_RunningUnit(const VM_Context* context) {
     return context->frameLocals != nullptr ? context->frameLocals->unit : nullptr;
 }
@@ -922,7 +924,7 @@ void VM_StopContext(VM_Context* context) {
     if (!context->stop.stopped) {
         context->stop = {true, context->depth, context->frame, context->instructionPosition, context->code};
     }
-    context->position = context->codeSize;
+    context->position = VM_CodeSize(context);
     context->depth = 0;
 }
 
@@ -941,8 +943,6 @@ void ExecuteInNewContext(const char* name, CLiveInstance* self, CLiveInstance* o
     context.self = self;
     context.other = other;
     context.code = code;
-    context.codeData = code->data;
-    context.codeSize = code->size;
     context.name = name;
     context.lineTable = lineTable;
     context.source = source;
@@ -950,8 +950,7 @@ void ExecuteInNewContext(const char* name, CLiveInstance* self, CLiveInstance* o
     g_current = &context;
     const int32_t poolDepth = g_VMLocalsPool.depth;
     const ScriptArgumentRun windows = ScriptArguments_BeginRun(kVMMaxCallDepth);
-    context.locals = locals != nullptr ? locals : VM_AcquireLocals();
-    context.baseLocals = context.locals;
+    context.baseLocals = locals != nullptr ? locals : VM_AcquireLocals();
     // Whoever ran before may have written any slot directly.
     g_ScriptArgumentExtent = kScriptArgumentSlots;
     RunLoop(&context, result);
@@ -981,7 +980,7 @@ void RunLoop(VM_Context* context, CTaggedValue* result) {
     uint8_t* sp = VM_StackTop(context);
     const int32_t savedArgumentCount = g_ScriptArgumentCount;
     for (;;) {
-        while (context->position < context->codeSize) {
+        while (context->position < VM_CodeSize(context)) {
             g_current = context;
             const VMDebugHooks* debug = g_vmDebugHooks;
             if (debug == nullptr)
@@ -989,26 +988,26 @@ void RunLoop(VM_Context* context, CTaggedValue* result) {
             else
                 SpillAllFrameLocals(context);
             if (OutOfBounds(context, sp)) break;
-            if (context->position >= context->codeSize) break;
+            if (context->position >= VM_CodeSize(context)) break;
             if (sp - context->stackBase < kVMStackMargin) sp = GrowStack(context, sp);
             const int32_t at = context->position;
             context->instructionPosition = at;
-            if (at + 4 > context->codeSize) {
-                context->position = context->codeSize;
+            if (at + 4 > VM_CodeSize(context)) {
+                context->position = VM_CodeSize(context);
                 break;
             }
-            uint32_t word = VM_Load<uint32_t>(context->codeData + at);
+            uint32_t word = VM_Load<uint32_t>(VM_CodeData(context) + at);
             const bool stopped = debug != nullptr && debug->beforeInstruction(context, at, word);
             if (stopped) {
                 debug->stop(context);
-                word = VM_Load<uint32_t>(context->codeData + at);
+                word = VM_Load<uint32_t>(VM_CodeData(context) + at);
             }
             context->position = at + 4;
             const uint8_t opcode = VM_Opcode(word);
-            const uint8_t* operand = context->codeData + context->position;
+            const uint8_t* operand = VM_CodeData(context) + context->position;
             if (opcode & kOpcodeHasOperand) {
                 context->operandSize = VM_TypeSize(VM_Type1(word));
-                if (context->position + context->operandSize > context->codeSize) {
+                if (context->position + context->operandSize > VM_CodeSize(context)) {
                     VM_ErrorInContext(context, "Instruction operand beyond the end of the code");
                     break;
                 }

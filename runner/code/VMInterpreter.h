@@ -19,13 +19,12 @@ struct VMFrameLocals;
 
 struct VM_Context {
     uint8_t* stackBase;      // lowest address of the value stack block
-    CVariableList* locals;
-    VMFrameLocals* frameLocals;  // the running call's locals with those not yet in `locals` (null at depth 0)
+    // The running call's locals, its list with those not yet in it (null at
+    // depth 0, where the list is baseLocals).
+    VMFrameLocals* frameLocals;
     CVariableList* baseLocals;   // the locals at depth 0
     CLiveInstance* self;
     CLiveInstance* other;
-    const uint8_t* codeData;
-    int32_t codeSize;
     int32_t frame;           // distance of the current frame from the stack top; 0 at depth 0
     VMBuffer* code;
     // The code at depth 0: its name, line table and source. A called script's
@@ -57,6 +56,15 @@ struct VM_Context {
     };
     std::vector<WithState> withStatements;
 };
+
+// The running code's bytes and their count: read through the code, so that a
+// call and a return change one field.
+inline const uint8_t* VM_CodeData(const VM_Context* context) { return context->code->data; }
+inline int32_t VM_CodeSize(const VM_Context* context) { return context->code->size; }
+
+// The list of the running code's locals (without those a call's fast
+// instructions keep aside until something else looks).
+CVariableList* VM_RunningLocals(const VM_Context* context);
 
 // The called script running in a context (null at depth 0).
 const CCode* VM_RunningUnit(const VM_Context* context);

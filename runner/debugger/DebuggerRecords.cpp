@@ -173,7 +173,7 @@ public:
             for (int32_t i = 0; i < kScriptArgumentSlots; ++i) Visit(window[i]);
         }
         if (const VM_Context* context = VM_CurrentContext()) {
-            VisitList(context->locals);
+            VisitList(VM_RunningLocals(context));
             for (const VMCallerFrame& frame : VM_CallerFrames(context)) VisitList(frame.locals);
         }
         VisitTable(DsList_Table(), [this](CDS_List& list) {
@@ -529,11 +529,11 @@ void Debug_WritePausedState(DebugReply& out, int32_t flags) {
     if (context == nullptr) {
         out.U64(~uint64_t{0});
     } else {
-        out.Pointer(context->codeData);
+        out.Pointer(VM_CodeData(context));
         out.U32(static_cast<uint32_t>(context->position));
         out.U32(context->self != nullptr ? static_cast<uint32_t>(context->self->id) : kDebugMissing);
         out.U32(context->other != nullptr ? static_cast<uint32_t>(context->other->id) : kDebugMissing);
-        Debug_WriteVariableList(out, context->locals, (flags & kStateLocals) != 0);
+        Debug_WriteVariableList(out, VM_RunningLocals(context), (flags & kStateLocals) != 0);
         if ((flags & kStateSelf) != 0 && context->self != nullptr) {
             out.U32(1);
             Debug_WriteInstance(out, context->self);

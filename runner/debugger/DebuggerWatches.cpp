@@ -129,7 +129,7 @@ void Debug_EvaluateWatch(uint8_t* code, int32_t size, CTaggedValue* result) {
     const VM_Context* stopped = VM_CurrentContext();
     CLiveInstance* self = stopped != nullptr ? stopped->self : WatchInstance();
     CLiveInstance* other = stopped != nullptr ? stopped->other : WatchInstance();
-    CVariableList* locals = stopped != nullptr ? stopped->locals : nullptr;
+    CVariableList* locals = stopped != nullptr ? VM_RunningLocals(stopped) : nullptr;
     VMBuffer block(size, code, false);
     VM_ExecuteCodeWithLocals("watch", self, other, &block, result, locals);
     if (Code_ErrorFlag) SetText(result, kUnableToEvaluate);

@@ -364,8 +364,9 @@ TEST_F(RuntimeErrorTest, CaughtErrorsOnlySetTheFlag) {
     VM_Error("%s", "watch failed");
     EXPECT_TRUE(Code_ErrorFlag);
     Code_ErrorFlag = false;
+    VMBuffer code(40, nullptr, false);
     VM_Context context{};
-    context.codeSize = 40;
+    context.code = &code;
     context.position = 12;
     context.depth = 2;
     VM_ErrorInContext(&context, "%s", "watch failed in context");

@@ -434,7 +434,7 @@ std::string ListText(const CVariableList* list) {
 bool Before(VM_Context* context, int32_t, uint32_t) {
     // The first instruction under the debugger: what it can show.
     if (g_seen.empty()) {
-        g_seen = ListText(context->locals) + "|";
+        g_seen = ListText(VM_RunningLocals(context)) + "|";
         for (const VMCallerFrame& frame : VM_CallerFrames(context)) g_seen += ListText(frame.locals) + "|";
     }
     return false;
@@ -492,7 +492,7 @@ bool Before(VM_Context*, int32_t, uint32_t) {
 }
 // The running call's list, as the debugger shows it.
 void ShowLocals(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t, CTaggedValue*) {
-    g_ScriptOutput += attach::ListText(VM_CurrentContext()->locals) + "\n";
+    g_ScriptOutput += attach::ListText(VM_RunningLocals(VM_CurrentContext())) + "\n";
     TaggedValue_Release(&result);
 }
 }  // namespace detach

@@ -76,7 +76,7 @@ inline CVariableEntry* LocalEntry(uint32_t word, const uint8_t* operand, const V
     const uint32_t reference = VM_Load<uint32_t>(operand);
     if ((reference & (kLocalInWordNoIndex | kVarRefInstanceId)) != kLocalInWordNoIndex) return nullptr;
     if (VM_Field16(word) != kLocalTarget) return nullptr;
-    CVariableEntry* entry = context->locals->Find(static_cast<int32_t>(reference & kVarRefIdMask));
+    CVariableEntry* entry = VM_Locals(context)->Find(static_cast<int32_t>(reference & kVarRefIdMask));
     return entry != nullptr && entry->value.kind == KIND_REAL ? entry : nullptr;
 }
 
@@ -279,7 +279,7 @@ inline CVariableEntry* LocalEntry(uint32_t word, const uint8_t* operand, const V
     CVariableEntry* entry;
     if (frame != nullptr && (entry = frame->PendingAt(slot)) != nullptr) {
         entry->value.real = value;  // pending locals hold reals
-    } else if (context->locals->Count() != 0 && (entry = context->locals->Find(LocalIdOf(op, field))) != nullptr) {
+    } else if (VM_Locals(context)->Count() != 0 && (entry = VM_Locals(context)->Find(LocalIdOf(op, field))) != nullptr) {
         // (A call's list is empty until code other than the fast instructions
         // adds to it.)
         if (entry->value.kind != KIND_REAL) return false;
@@ -291,7 +291,7 @@ inline CVariableEntry* LocalEntry(uint32_t word, const uint8_t* operand, const V
         cache->entries[slot] = entry;
         return true;
     } else {
-        entry = context->locals->Add(LocalIdOf(op, field));
+        entry = VM_Locals(context)->Add(LocalIdOf(op, field));
         entry->value.real = value;
     }
     cache->Keep(slot, entry);
@@ -319,7 +319,7 @@ inline CVariableEntry* LocalEntry(uint32_t word, const uint8_t* operand, const V
     const uint32_t reference = VM_Load<uint32_t>(operand);
     if ((reference & (kLocalInWordNoIndex | kVarRefInstanceId)) != kLocalInWordNoIndex) return false;
     if (VM_Field16(word) != kLocalTarget) return false;
-    if (StoreRealInList(context->locals, static_cast<int32_t>(reference & kVarRefIdMask), value) == nullptr)
+    if (StoreRealInList(VM_Locals(context), static_cast<int32_t>(reference & kVarRefIdMask), value) == nullptr)
         return false;
     sp += size;
     return true;

@@ -171,14 +171,10 @@ inline void LeaveArguments(ScriptArgumentState caller) {
     ReleaseArguments();
     g_ScriptArgumentState = GetField<ScriptArgumentState>(frameAt, offsetof(FrameHead, callerArguments));
     context->position = GetField<int32_t>(frameAt, offsetof(FrameHead, callerPosition));
-    VMBuffer* code = GetField<VMBuffer*>(frameAt, offsetof(FrameHead, code));
-    context->code = code;
-    context->codeData = code->data;
-    context->codeSize = code->size;
+    context->code = GetField<VMBuffer*>(frameAt, offsetof(FrameHead, code));
     context->frame = GetField<int32_t>(frameAt, offsetof(FrameHead, callerFrame));
     context->depth = depth - 1;
     context->frameLocals = callerLocals;
-    context->locals = callerLocals != nullptr ? &callerLocals->list : context->baseLocals;
     if (callerLocalsOut != nullptr) *callerLocalsOut = callerLocals;
     return resultAt;
 }
@@ -215,15 +211,11 @@ inline uint32_t DecodedEntryOf(int32_t position) {
     PutField(frameAt, offsetof(FrameHead, code), context->code);
     context->frame = static_cast<int32_t>(top - frameAt);
     context->position = 0;
-    VMBuffer* calleeCode = code->bytecode;
-    context->code = calleeCode;
-    context->codeData = calleeCode->data;
-    context->codeSize = calleeCode->size;
+    context->code = code->bytecode;
     VMFrameLocals* locals = VM_AcquireCallLocals();
     locals->unit = code;
     if (calleeLocalsOut != nullptr) *calleeLocalsOut = locals;
     context->frameLocals = locals;
-    context->locals = &locals->list;
     ++context->depth;
     if (CallsWatched()) [[unlikely]] {
         if (VM_Trace()) g_NormalConsole->Output("script call = %s\n", code->name != nullptr ? code->name : "");

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "code/VMInterpreter.h"
 #include "code/VariableList.h"
 
 // The locals the fast loop keeps by cache slot: 0 to this count less one.
@@ -156,4 +157,9 @@ inline void VM_ReleaseLocals() {
     if (list.Count() > 0) [[unlikely]]
         list.Clear();
     return caller;
+}
+
+// The list of the running code's locals.
+inline CVariableList* VM_Locals(const VM_Context* context) {
+    return context->frameLocals != nullptr ? &context->frameLocals->list : context->baseLocals;
 }
