@@ -4,7 +4,7 @@
 # installed), and prints each time with its ratio to Lua 5.4; then game code's
 # shape (instances_bench: a script called per instance per step, beside
 # instances.lua); then fib(32) as whole processes (start and exit included),
-# processor seconds, the median of RUNS runs each.
+# processor seconds, the median of RUNS runs each, the two taking turns.
 # Both sides time only the work, not the process start: trv2-script --time
 # gives the processor seconds of its compile and run, bench.lua its own
 # os.clock() seconds. Each figure is the best of RUNS runs (5 by default; the
@@ -76,17 +76,21 @@ fi
 echo "(best of $runs runs; tree interpreter: best of $tree_runs; load average $(cut -d' ' -f1-3 /proc/loadavg))"
 
 median() { printf '%s\n' "$@" | sort -g | sed -n "$(( ($# + 1) / 2 ))p"; }
-whole() {  # processor seconds (user and system) of whole runs of a command: the median
-    local times=() TIMEFORMAT='%3U %3S'
-    for ((r = 0; r < runs; r++)); do
-        times+=("$( { time "$@" > /dev/null 2>&1; } 2>&1 | awk '{print $1 + $2}')")
-    done
-    median "${times[@]}"
+seconds() {  # processor seconds (user and system) of one whole run of a command
+    local TIMEFORMAT='%3U %3S'
+    { time "$@" > /dev/null 2>&1; } 2>&1 | awk '{print $1 + $2}'
 }
-ours_whole=$(whole "$script" "$here/whole/fib.txt")
+# The two take turns, run by run, so that a change in the machine's load
+# falls on both alike.
+ours_runs=() lua_runs=()
+for ((r = 0; r < runs; r++)); do
+    ours_runs+=("$(seconds "$script" "$here/whole/fib.txt")")
+    if command -v lua5.4 > /dev/null; then lua_runs+=("$(seconds lua5.4 "$here/whole/fib.lua")"); fi
+done
+ours_whole=$(median "${ours_runs[@]}")
 line="fib(32), whole process: bytecode ${ours_whole}s"
-if command -v lua5.4 > /dev/null; then
-    lua_whole=$(whole lua5.4 "$here/whole/fib.lua")
+if [ "${#lua_runs[@]}" -gt 0 ]; then
+    lua_whole=$(median "${lua_runs[@]}")
     line="$line, lua5.4 ${lua_whole}s, ratio $(printf "%.2f" "$(echo "$ours_whole / $lua_whole" | bc -l)")"
 fi
-echo "$line (median of $runs)"
+echo "$line (median of $runs, taking turns)"
