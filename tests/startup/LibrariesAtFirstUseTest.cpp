@@ -36,8 +36,10 @@ bool Loaded(const std::string& report, const std::string& library) {
 TEST(LibrariesAtFirstUse, AProgramStartsWithoutThem) {
     const std::string report = LoaderReportOf("first_use_none.txt", "return 0;\n");
     ASSERT_TRUE(Loaded(report, "libc.so")) << "the loader's report is read: " << report.substr(0, 2000);
-    // libcrypto and libbz2 come only with libzip, the rest only with libcurl.
-    for (const char* library : {"libcurl", "libzip", "libcrypto", "libbz2", "libssl", "libldap"}) {
+    // libcrypto and libbz2 come only with libzip, libbrotli only with
+    // libfreetype, libssl and libldap only with libcurl.
+    for (const char* library : {"libcurl", "libzip", "libcrypto", "libbz2", "libssl", "libldap", "libfreetype",
+                                "libbrotli", "libjpeg", "libgif", "libnettle"}) {
         EXPECT_FALSE(Loaded(report, library)) << library;
     }
 }
@@ -47,6 +49,12 @@ TEST(LibrariesAtFirstUse, TheZipLibraryComesWithTheFirstUnzip) {
         LoaderReportOf("first_use_zip.txt", "return string(zip_unzip(\"first_use_missing.zip\", \"out\"));\n");
     EXPECT_TRUE(Loaded(report, "libzip.so")) << report.substr(0, 4000);
     EXPECT_FALSE(Loaded(report, "libcurl")) << "only what the program uses is loaded";
+}
+
+TEST(LibrariesAtFirstUse, TheDigestLibraryComesWithTheFirstDigest) {
+    const std::string report = LoaderReportOf("first_use_md5.txt", "return md5_string_utf8(\"abc\");\n");
+    EXPECT_TRUE(Loaded(report, "libnettle.so")) << report.substr(0, 4000);
+    EXPECT_FALSE(Loaded(report, "libzip")) << "only what the program uses is loaded";
 }
 
 }  // namespace
