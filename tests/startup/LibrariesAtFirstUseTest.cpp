@@ -39,7 +39,7 @@ TEST(LibrariesAtFirstUse, AProgramStartsWithoutThem) {
     // libcrypto and libbz2 come only with libzip, libbrotli only with
     // libfreetype, libssl and libldap only with libcurl.
     for (const char* library : {"libcurl", "libzip", "libcrypto", "libbz2", "libssl", "libldap", "libfreetype",
-                                "libbrotli", "libjpeg", "libgif", "libnettle"}) {
+                                "libbrotli", "libjpeg", "libgif", "libnettle", "libjson-c"}) {
         EXPECT_FALSE(Loaded(report, library)) << library;
     }
 }
@@ -51,10 +51,22 @@ TEST(LibrariesAtFirstUse, TheZipLibraryComesWithTheFirstUnzip) {
     EXPECT_FALSE(Loaded(report, "libcurl")) << "only what the program uses is loaded";
 }
 
-TEST(LibrariesAtFirstUse, TheDigestLibraryComesWithTheFirstDigest) {
-    const std::string report = LoaderReportOf("first_use_md5.txt", "return md5_string_utf8(\"abc\");\n");
-    EXPECT_TRUE(Loaded(report, "libnettle.so")) << report.substr(0, 4000);
-    EXPECT_FALSE(Loaded(report, "libzip")) << "only what the program uses is loaded";
+TEST(LibrariesAtFirstUse, TheDigestAndJsonLibrariesComeWithTheirFirstUse) {
+    struct Case {
+        const char* script;
+        const char* program;
+        const char* loaded;
+        const char* notLoaded;
+    };
+    const Case cases[] = {
+        {"first_use_md5.txt", "return md5_string_utf8(\"abc\");\n", "libnettle.so", "libjson-c"},
+        {"first_use_json.txt", "return json_encode(json_decode(\"[1, 2]\"));\n", "libjson-c.so", "libnettle"},
+    };
+    for (const Case& c : cases) {
+        const std::string report = LoaderReportOf(c.script, c.program);
+        EXPECT_TRUE(Loaded(report, c.loaded)) << c.program << report.substr(0, 4000);
+        EXPECT_FALSE(Loaded(report, c.notLoaded)) << c.program << "only what the program uses is loaded";
+    }
 }
 
 }  // namespace
