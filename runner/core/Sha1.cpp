@@ -1,14 +1,26 @@
 #include "core/Sha1.h"
 
+#include "core/Console.h"
 #include "core/HexText.h"
+#include "core/NettleLibrary.h"
+
+#include <string>
 
 void Sha1_Reset(Sha1Context& c) {
-    sha1_init(&c.state);
     for (uint32_t& word : c.hash) word = 0;
     c.lengthLow = 0;
     c.lengthHigh = 0;
     c.computed = false;
     c.corrupted = false;
+    std::string why;
+    const NettleLibrary* nettle = NettleLibrary_Get(&why);
+    if (nettle == nullptr) {
+        g_NormalConsole->Output("Unable to compute a SHA-1 digest: the nettle library cannot be loaded: %s\n",
+                                why.c_str());
+        c.corrupted = true;
+        return;
+    }
+    nettle->nettle_sha1_init(&c.state);
 }
 
 void Sha1_Input(Sha1Context& c, const void* bytes, uint32_t count) {
@@ -20,7 +32,7 @@ void Sha1_Input(Sha1Context& c, const void* bytes, uint32_t count) {
         c.corrupted = true;
         return;
     }
-    sha1_update(&c.state, count, static_cast<const uint8_t*>(bytes));
+    NettleLibrary_Get()->nettle_sha1_update(&c.state, count, static_cast<const uint8_t*>(bytes));
     c.lengthLow = static_cast<uint32_t>(length + added);
     c.lengthHigh = static_cast<uint32_t>((length + added) >> 32);
 }
@@ -29,7 +41,7 @@ bool Sha1_Result(Sha1Context& c) {
     if (c.corrupted) return false;
     if (!c.computed) {
         uint8_t digest[SHA1_DIGEST_SIZE];
-        sha1_digest(&c.state, sizeof digest, digest);
+        NettleLibrary_Get()->nettle_sha1_digest(&c.state, sizeof digest, digest);
         for (int i = 0; i < 5; ++i) {
             c.hash[i] = uint32_t{digest[4 * i]} << 24 | uint32_t{digest[4 * i + 1]} << 16 |
                         uint32_t{digest[4 * i + 2]} << 8 | digest[4 * i + 3];

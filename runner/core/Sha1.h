@@ -1,4 +1,5 @@
-// SHA-1 (FIPS 180-1) with an incremental context, computed by nettle.
+// SHA-1 (FIPS 180-1) with an incremental context, computed by nettle (loaded
+// at the first digest; without it the context is corrupted, after a message).
 #pragma once
 
 #include <cstdint>

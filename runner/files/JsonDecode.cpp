@@ -6,12 +6,21 @@
 #include "ds/DsMap.h"
 #include "ds/DsValues.h"
 
-#include <json-c/json.h>
+#include "core/Console.h"
+#include "files/JsonLibrary.h"
 
 #include <cstring>
 #include <string>
 
 namespace {
+
+// False, after a message, when the library cannot be loaded.
+bool LibraryLoaded() {
+    std::string why;
+    if (JsonLibrary_Get(&why) != nullptr) return true;
+    g_NormalConsole->Output("Unable to decode JSON: the JSON library cannot be loaded: %s\n", why.c_str());
+    return false;
+}
 
 constexpr char kDefaultKey[] = "default";
 
@@ -26,7 +35,7 @@ CTaggedValue MarkedHandle(int32_t handle, uint32_t mark) {
 // The runtime value of one item: nested objects and arrays become new marked
 // containers; null gives the real 0.
 CTaggedValue ItemValue(json_object* item) {
-    switch (json_object_get_type(item)) {
+    switch (JsonC().json_object_get_type(item)) {
         case json_type_object: return MarkedHandle(JsonObject_ToNewMap(item), kDsMarkMap);
         case json_type_array: return MarkedHandle(JsonArray_ToNewList(item, nullptr), kDsMarkList);
         default: {
@@ -38,9 +47,9 @@ CTaggedValue ItemValue(json_object* item) {
 }
 
 json_object* ParseObject(const char* text) {
-    json_object* parsed = json_tokener_parse(text);
-    if (parsed != nullptr && json_object_get_type(parsed) != json_type_object) {
-        json_object_put(parsed);
+    json_object* parsed = JsonC().json_tokener_parse(text);
+    if (parsed != nullptr && JsonC().json_object_get_type(parsed) != json_type_object) {
+        JsonC().json_object_put(parsed);
         return nullptr;
     }
     return parsed;
@@ -48,7 +57,7 @@ json_object* ParseObject(const char* text) {
 
 int32_t NewMapOf(json_object* object) {
     const int32_t map = JsonObject_ToNewMap(object);
-    json_object_put(object);
+    JsonC().json_object_put(object);
     return map;
 }
 
@@ -63,12 +72,12 @@ int32_t DefaultTextMap(const char* text) {
 
 void JsonValue_ToTaggedValue(json_object* scalar, CTaggedValue* out) {
     TaggedValue_Release(out);
-    switch (json_object_get_type(scalar)) {
-        case json_type_string: TaggedValue_SetString(out, json_object_get_string(scalar)); break;
-        case json_type_boolean: TaggedValue_SetReal(out, json_object_get_boolean(scalar) ? 1.0 : 0.0); break;
+    switch (JsonC().json_object_get_type(scalar)) {
+        case json_type_string: TaggedValue_SetString(out, JsonC().json_object_get_string(scalar)); break;
+        case json_type_boolean: TaggedValue_SetReal(out, JsonC().json_object_get_boolean(scalar) ? 1.0 : 0.0); break;
         // Integers keep their whole value (up to 2^53 exactly), not a 32-bit clamp.
         case json_type_int:
-        case json_type_double: TaggedValue_SetReal(out, json_object_get_double(scalar)); break;
+        case json_type_double: TaggedValue_SetReal(out, JsonC().json_object_get_double(scalar)); break;
         default: TaggedValue_SetReal(out, 0.0); break;
     }
 }
@@ -79,8 +88,8 @@ namespace {
 // a search (a parsed object's member names are distinct); a map that already
 // has entries keeps its value for a name it holds.
 void FillMap(json_object* object, CDS_Dictionary* map, bool isNew) {
-    if (json_object_get_type(object) != json_type_object) return;
-    json_object_object_foreach(object, name, member) {
+    if (JsonC().json_object_get_type(object) != json_type_object) return;
+    TRV2_JSON_OBJECT_FOREACH(object, name, member) {
         if (member == nullptr) continue;
         CTaggedValue key = TaggedValue_Undefined();
         TaggedValue_SetString(&key, name);
@@ -107,11 +116,11 @@ int32_t JsonObject_ToNewMap(json_object* object) {
 
 void JsonArray_FillList(json_object* parent, const char* key, CDS_List* list) {
     json_object* array = parent;
-    if (key != nullptr && !json_object_object_get_ex(parent, key, &array)) return;
-    if (json_object_get_type(array) != json_type_array) return;
-    const size_t length = json_object_array_length(array);
+    if (key != nullptr && !JsonC().json_object_object_get_ex(parent, key, &array)) return;
+    if (JsonC().json_object_get_type(array) != json_type_array) return;
+    const size_t length = JsonC().json_object_array_length(array);
     for (size_t index = 0; index < length; ++index) {
-        json_object* item = json_object_array_get_idx(array, index);
+        json_object* item = JsonC().json_object_array_get_idx(array, index);
         CTaggedValue value = item != nullptr ? ItemValue(item) : TaggedValue_Real(0.0);
         list->Add(&value);
         TaggedValue_Release(&value);
@@ -128,11 +137,12 @@ int32_t JsonDecodeToMap(const char* text, int32_t map) {
     if (text == nullptr) return -1;
     CDS_Dictionary* target = map >= 0 ? DsMap_Table().Find(map) : nullptr;
     if (map >= 0 && target == nullptr) return -1;
+    if (!LibraryLoaded()) return -1;
     json_object* object = ParseObject(text);
     if (object == nullptr) return -1;
     if (target == nullptr) return NewMapOf(object);
     JsonObject_FillMap(object, target);
-    json_object_put(object);
+    JsonC().json_object_put(object);
     return -1;
 }
 
@@ -142,7 +152,7 @@ const char* Text_SkipSpace(const char* text, int32_t step, int32_t count) {
 }
 
 int32_t Json_DecodeText(const char* text) {
-    if (text == nullptr) return -1;
+    if (text == nullptr || !LibraryLoaded()) return -1;
     const auto length = static_cast<int32_t>(std::strlen(text));
     const char* end = text + length;
     const char* first = Text_SkipSpace(text, 1, length);

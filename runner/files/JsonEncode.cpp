@@ -7,8 +7,8 @@
 #include "ds/DsMap.h"
 #include "ds/DsValues.h"
 
-#include <json-c/json.h>
-#include <json-c/printbuf.h>
+#include "core/Console.h"
+#include "files/JsonLibrary.h"
 
 #include <cmath>
 #include <cstdio>
@@ -20,19 +20,19 @@ namespace {
 // Reals print with six decimals ("%f"), as the stored texts have them. The
 // text is measured first: a large number has hundreds of digits.
 int PrintRealSixDecimals(json_object* number, printbuf* out, int, int) {
-    const double real = json_object_get_double(number);
-    if (std::isnan(real)) return printbuf_memappend(out, "NaN", 3);
-    if (std::isinf(real)) return real > 0 ? printbuf_memappend(out, "Infinity", 8)
-                                          : printbuf_memappend(out, "-Infinity", 9);
+    const double real = JsonC().json_object_get_double(number);
+    if (std::isnan(real)) return JsonC().printbuf_memappend(out, "NaN", 3);
+    if (std::isinf(real)) return real > 0 ? JsonC().printbuf_memappend(out, "Infinity", 8)
+                                          : JsonC().printbuf_memappend(out, "-Infinity", 9);
     const int length = std::snprintf(nullptr, 0, "%f", real);
     std::string text(static_cast<size_t>(length) + 1, '\0');
     std::snprintf(text.data(), text.size(), "%f", real);
-    return printbuf_memappend(out, text.data(), length);
+    return JsonC().printbuf_memappend(out, text.data(), length);
 }
 
 json_object* NewReal(double real) {
-    json_object* number = json_object_new_double(real);
-    json_object_set_serializer(number, &PrintRealSixDecimals, nullptr, nullptr);
+    json_object* number = JsonC().json_object_new_double(real);
+    JsonC().json_object_set_serializer(number, &PrintRealSixDecimals, nullptr, nullptr);
     return number;
 }
 
@@ -46,20 +46,20 @@ public:
         if (DsValue_NamesList(*value)) return NestedList(DsValue_NestedHandle(*value));
         switch (value->Kind()) {
             case KIND_REAL: return NewReal(value->real);
-            case KIND_STRING: return json_object_new_string(value->str != nullptr ? value->str : "");
+            case KIND_STRING: return JsonC().json_object_new_string(value->str != nullptr ? value->str : "");
             case KIND_ARRAY: return Array(value);
-            case KIND_UNDEFINED: return json_object_new_object();
+            case KIND_UNDEFINED: return JsonC().json_object_new_object();
             default: return nullptr;
         }
     }
 
     json_object* Map(const CDS_Dictionary* map) {
         if (!Enter(map)) return nullptr;
-        json_object* object = json_object_new_object();
+        json_object* object = JsonC().json_object_new_object();
         map->ForEachPair([&](const KeyValuePair& pair) {
             std::string name;
             if (!MemberName(pair.key, &name)) return;
-            json_object_object_add(object, name.c_str(), Value(&pair.value));
+            JsonC().json_object_object_add(object, name.c_str(), Value(&pair.value));
         });
         Leave();
         return object;
@@ -67,21 +67,23 @@ public:
 
     json_object* List(const CDS_List* list) {
         if (!Enter(list)) return nullptr;
-        json_object* array = json_object_new_array();
+        json_object* array = JsonC().json_object_new_array();
         auto* items = const_cast<CDS_List*>(list);
-        for (int32_t index = 0; index < list->Size(); ++index) json_object_array_add(array, Value(items->At(index)));
+        for (int32_t index = 0; index < list->Size(); ++index) {
+            JsonC().json_object_array_add(array, Value(items->At(index)));
+        }
         Leave();
         return array;
     }
 
     json_object* Array(const CTaggedValue* arrayValue) {
-        json_object* array = json_object_new_array();
+        json_object* array = JsonC().json_object_new_array();
         const CSharedArray* cells = arrayValue->Kind() == KIND_ARRAY ? arrayValue->arr : nullptr;
         if (cells == nullptr || !Enter(cells)) return array;
         for (int32_t row = 0; row < cells->rowCount; ++row) {
             const CArrayRow& line = cells->rows[row];
             for (int32_t column = 0; column < line.length; ++column) {
-                json_object_array_add(array, Value(&line.cells[column]));
+                JsonC().json_object_array_add(array, Value(&line.cells[column]));
             }
         }
         Leave();
@@ -132,19 +134,33 @@ private:
 
 }  // namespace
 
-json_object* Json_FromValue(const CTaggedValue* value) { return value != nullptr ? Encoder().Value(value) : nullptr; }
+// Without the library there is no JSON object to make.
+json_object* Json_FromValue(const CTaggedValue* value) {
+    return value != nullptr && JsonLibrary_Get() != nullptr ? Encoder().Value(value) : nullptr;
+}
 
-json_object* Json_FromMap(const CDS_Dictionary* map) { return map != nullptr ? Encoder().Map(map) : nullptr; }
+json_object* Json_FromMap(const CDS_Dictionary* map) {
+    return map != nullptr && JsonLibrary_Get() != nullptr ? Encoder().Map(map) : nullptr;
+}
 
-json_object* Array_ToJsonArray(const CTaggedValue* arrayValue) { return Encoder().Array(arrayValue); }
+json_object* Array_ToJsonArray(const CTaggedValue* arrayValue) {
+    return JsonLibrary_Get() != nullptr ? Encoder().Array(arrayValue) : nullptr;
+}
 
-json_object* DsList_ToJsonArray(const CDS_List* list) { return list != nullptr ? Encoder().List(list) : nullptr; }
+json_object* DsList_ToJsonArray(const CDS_List* list) {
+    return list != nullptr && JsonLibrary_Get() != nullptr ? Encoder().List(list) : nullptr;
+}
 
 char* Json_MapText(const CDS_Dictionary* map) {
+    std::string why;
+    if (map != nullptr && JsonLibrary_Get(&why) == nullptr) {
+        g_NormalConsole->Output("Unable to encode JSON: the JSON library cannot be loaded: %s\n", why.c_str());
+        return nullptr;
+    }
     json_object* object = Json_FromMap(map);
     if (object == nullptr) return nullptr;
-    char* text = VM_CopyString(json_object_to_json_string_ext(object, JSON_C_TO_STRING_SPACED));
-    json_object_put(object);
+    char* text = VM_CopyString(JsonC().json_object_to_json_string_ext(object, JSON_C_TO_STRING_SPACED));
+    JsonC().json_object_put(object);
     return text;
 }
 

@@ -2,11 +2,16 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
-#include <gif_lib.h>
+#include "core/Console.h"
+#include "graphics/GifLibrary.h"
 
 namespace {
+
+// The loaded library, for the decoder's steps after Gif_Decode found it.
+const GifLibrary& Gif() { return *GifLibrary_Get(); }
 
 constexpr int64_t kMaxDecodedEdge = 16384;
 // Images are bounded by what a texture can hold.
@@ -44,10 +49,10 @@ void ReadControlBlock(const GifByteType* block, int* transparent) {
 bool SkipExtension(GifFileType* file, int* transparent) {
     int code = 0;
     GifByteType* block = nullptr;
-    if (DGifGetExtension(file, &code, &block) == GIF_ERROR) return false;
+    if (Gif().DGifGetExtension(file, &code, &block) == GIF_ERROR) return false;
     if (code == GRAPHICS_EXT_FUNC_CODE) ReadControlBlock(block, transparent);
     while (block != nullptr) {
-        if (DGifGetExtensionNext(file, &block) == GIF_ERROR) return false;
+        if (Gif().DGifGetExtensionNext(file, &block) == GIF_ERROR) return false;
     }
     return true;
 }
@@ -57,7 +62,8 @@ bool ReadRaster(GifFileType* file, std::vector<GifPixelType>& raster) {
     const GifImageDesc& desc = file->Image;
     const int w = desc.Width, h = desc.Height;
     raster.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
-    auto readRow = [&](int y) { return DGifGetLine(file, raster.data() + static_cast<size_t>(y) * w, w) == GIF_OK; };
+    const GifLibrary& gif = Gif();
+    auto readRow = [&](int y) { return gif.DGifGetLine(file, raster.data() + static_cast<size_t>(y) * w, w) == GIF_OK; };
     if (!desc.Interlace) {
         for (int y = 0; y < h; ++y) {
             if (!readRow(y)) return false;
@@ -110,9 +116,9 @@ bool SizeAccepted(int64_t width, int64_t height) {
 bool SkipImage(GifFileType* file) {
     int codeSize = 0;
     GifByteType* block = nullptr;
-    if (DGifGetCode(file, &codeSize, &block) == GIF_ERROR) return false;
+    if (Gif().DGifGetCode(file, &codeSize, &block) == GIF_ERROR) return false;
     while (block != nullptr) {
-        if (DGifGetCodeNext(file, &block) == GIF_ERROR) return false;
+        if (Gif().DGifGetCodeNext(file, &block) == GIF_ERROR) return false;
     }
     return true;
 }
@@ -125,14 +131,14 @@ bool ReadFirstImage(GifFileType* file, DecodedImage* out) {
     std::vector<GifPixelType> raster;
     for (;;) {
         GifRecordType type = UNDEFINED_RECORD_TYPE;
-        if (DGifGetRecordType(file, &type) == GIF_ERROR) return false;
+        if (Gif().DGifGetRecordType(file, &type) == GIF_ERROR) return false;
         if (type == TERMINATE_RECORD_TYPE) return painted;
         if (type == EXTENSION_RECORD_TYPE) {
             if (!SkipExtension(file, &transparent)) return false;
             continue;
         }
         if (type != IMAGE_DESC_RECORD_TYPE) return false;
-        if (DGifGetImageDesc(file) == GIF_ERROR) return false;
+        if (Gif().DGifGetImageDesc(file) == GIF_ERROR) return false;
         if (painted) {
             if (!SkipImage(file)) return false;
             continue;
@@ -153,9 +159,14 @@ bool Gif_Is(const uint8_t* data, uint32_t size) {
 bool Gif_Decode(const uint8_t* data, uint32_t size, DecodedImage* out) {
     out->pixels.clear();
     if (data == nullptr || size == 0) return false;
+    std::string why;
+    if (GifLibrary_Get(&why) == nullptr) {
+        g_NormalConsole->Output("Unable to decode a GIF image: the GIF library cannot be loaded: %s\n", why.c_str());
+        return false;
+    }
     GifSource source{data, size, 0};
     int error = 0;
-    GifFileType* file = DGifOpen(&source, &ReadFromMemory, &error);
+    GifFileType* file = Gif().DGifOpen(&source, &ReadFromMemory, &error);
     if (file == nullptr) return false;
     bool read = SizeAccepted(file->SWidth, file->SHeight);
     if (read) {
@@ -164,7 +175,7 @@ bool Gif_Decode(const uint8_t* data, uint32_t size, DecodedImage* out) {
         out->pixels.assign(static_cast<size_t>(out->width) * static_cast<size_t>(out->height) * 4, 0);
         read = ReadFirstImage(file, out);
     }
-    DGifCloseFile(file, &error);
+    Gif().DGifCloseFile(file, &error);
     if (!read) out->pixels.clear();
     return read;
 }

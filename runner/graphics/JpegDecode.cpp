@@ -2,9 +2,11 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <string>
 #include <vector>
 
-#include <jpeglib.h>
+#include "core/Console.h"
+#include "graphics/JpegLibrary.h"
 
 namespace {
 
@@ -62,15 +64,15 @@ void StoreWord(uint8_t* at, uint32_t word) {
 
 // Runs the decode; false on any error or warning. Kept apart from the setjmp
 // frame so that no object with a destructor lives across the jump.
-bool ReadImage(jpeg_decompress_struct& info, std::vector<JSAMPLE>& row, DecodedImage* out) {
+bool ReadImage(const JpegLibrary& jpeg, jpeg_decompress_struct& info, std::vector<JSAMPLE>& row, DecodedImage* out) {
     int header = JPEG_HEADER_TABLES_ONLY;
-    while (header == JPEG_HEADER_TABLES_ONLY) header = jpeg_read_header(&info, FALSE);
+    while (header == JPEG_HEADER_TABLES_ONLY) header = jpeg.jpeg_read_header(&info, FALSE);
     if (header != JPEG_HEADER_OK) return false;
     if (info.image_width == 0 || info.image_height == 0 || info.image_width > kMaxDecodedEdge ||
         info.image_height > kMaxDecodedEdge || uint64_t{info.image_width} * info.image_height > kMaxDecodedPixels) {
         return false;
     }
-    jpeg_start_decompress(&info);
+    jpeg.jpeg_start_decompress(&info);
     const uint32_t width = info.output_width, height = info.output_height;
     const int components = info.output_components;
     const bool adobeInverted = info.saw_Adobe_marker != 0;
@@ -81,15 +83,37 @@ bool ReadImage(jpeg_decompress_struct& info, std::vector<JSAMPLE>& row, DecodedI
     while (info.output_scanline < height) {
         const uint32_t y = info.output_scanline;
         JSAMPROW rows[1] = {row.data()};
-        if (jpeg_read_scanlines(&info, rows, 1) != 1) return false;
+        if (jpeg.jpeg_read_scanlines(&info, rows, 1) != 1) return false;
         uint8_t* target = out->pixels.data() + static_cast<size_t>(y) * width * 4;
         for (uint32_t x = 0; x < width; ++x) {
             const JSAMPLE* samples = row.data() + static_cast<size_t>(x) * components;
             StoreWord(target + x * 4, PixelFromScanline(samples, components, adobeInverted));
         }
     }
-    jpeg_finish_decompress(&info);
+    jpeg.jpeg_finish_decompress(&info);
     return info.err->num_warnings == 0;
+}
+
+// The decode in the library's error frame.
+bool DecodeWith(const JpegLibrary& jpeg, const uint8_t* data, uint32_t size, DecodedImage* out) {
+    jpeg_decompress_struct info{};
+    ReturningErrors errors{};
+    info.err = jpeg.jpeg_std_error(&errors.base);
+    errors.base.error_exit = &ReturnOnError;
+    errors.base.emit_message = &CountOnly;
+    errors.base.output_message = &PrintNothing;
+    std::vector<JSAMPLE> row;
+    bool decoded = false;
+    if (setjmp(errors.back) == 0) {
+        jpeg.jpeg_CreateDecompress(&info, JPEG_LIB_VERSION, sizeof info);
+        // The library's memory source ends a short stream with a warning, which
+        // the decode counts as a failure.
+        jpeg.jpeg_mem_src(&info, data, size);
+        decoded = ReadImage(jpeg, info, row, out);
+    }
+    jpeg.jpeg_destroy_decompress(&info);
+    if (!decoded) out->pixels.clear();
+    return decoded;
 }
 
 }  // namespace
@@ -101,22 +125,11 @@ bool Jpeg_Is(const uint8_t* data, uint32_t size) {
 bool Jpeg_Decode(const uint8_t* data, uint32_t size, DecodedImage* out) {
     out->pixels.clear();
     if (data == nullptr || size == 0) return false;
-    jpeg_decompress_struct info{};
-    ReturningErrors errors{};
-    info.err = jpeg_std_error(&errors.base);
-    errors.base.error_exit = &ReturnOnError;
-    errors.base.emit_message = &CountOnly;
-    errors.base.output_message = &PrintNothing;
-    std::vector<JSAMPLE> row;
-    bool decoded = false;
-    if (setjmp(errors.back) == 0) {
-        jpeg_create_decompress(&info);
-        // The library's memory source ends a short stream with a warning, which
-        // the decode counts as a failure.
-        jpeg_mem_src(&info, data, size);
-        decoded = ReadImage(info, row, out);
+    std::string why;
+    const JpegLibrary* library = JpegLibrary_Get(&why);
+    if (library == nullptr) {
+        g_NormalConsole->Output("Unable to decode a JPEG image: the JPEG library cannot be loaded: %s\n", why.c_str());
+        return false;
     }
-    jpeg_destroy_decompress(&info);
-    if (!decoded) out->pixels.clear();
-    return decoded;
+    return DecodeWith(*library, data, size, out);
 }

@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
-
-#include <ft2build.h>
-#include FT_FREETYPE_H
 
 #include "core/Console.h"
 #include "core/GameFiles.h"
@@ -13,6 +11,7 @@
 #include "graphics/GraphicsDevice.h"
 #include "graphics/Textures.h"
 #include "resources/Font.h"
+#include "resources/FreetypeLibrary.h"
 
 namespace {
 
@@ -31,14 +30,20 @@ int32_t Ceil64(FT_Pos value) { return static_cast<int32_t>((value + 63) >> 6); }
 struct Library {
     FT_Library handle = nullptr;
     Library() {
-        const FT_Error error = FT_Init_FreeType(&handle);
+        std::string why;
+        if (FreetypeLibrary_Get(&why) == nullptr) {
+            g_NormalConsole->Output("Error while initialising FreeType: the library cannot be loaded: %s\n",
+                                    why.c_str());
+            return;
+        }
+        const FT_Error error = FreeType().FT_Init_FreeType(&handle);
         if (error != 0) {
             handle = nullptr;
             g_NormalConsole->Output("Error while initialising FreeType %d\n", error);
         }
     }
     ~Library() {
-        if (handle != nullptr) FT_Done_FreeType(handle);
+        if (handle != nullptr) FreeType().FT_Done_FreeType(handle);
     }
 };
 
@@ -60,27 +65,27 @@ public:
         : m_library(std::move(library)), m_bytes(std::move(bytes)) {}
     ~GlyphCache() override {
         if (m_texture >= 0) Texture_Free(m_texture);
-        if (m_face != nullptr) FT_Done_Face(m_face);
+        if (m_face != nullptr) FreeType().FT_Done_Face(m_face);
     }
     GlyphCache(const GlyphCache&) = delete;
     GlyphCache& operator=(const GlyphCache&) = delete;
 
     // False (after its message) when the face cannot be used.
     bool Open(const char* fileName, int32_t size) {
-        FT_Error error = FT_New_Memory_Face(m_library->handle, m_bytes.data(), static_cast<FT_Long>(m_bytes.size()),
-                                            0, &m_face);
+        FT_Error error = FreeType().FT_New_Memory_Face(m_library->handle, m_bytes.data(),
+                                                       static_cast<FT_Long>(m_bytes.size()), 0, &m_face);
         if (error != 0) {
             m_face = nullptr;
             g_NormalConsole->Output("FreeType :: error = %08x(%d) :: Unable to open font file %s\n", error, error,
                                     fileName);
             return false;
         }
-        error = FT_Set_Char_Size(m_face, 0, static_cast<FT_F26Dot6>(size) * 64, 0, 0);
+        error = FreeType().FT_Set_Char_Size(m_face, 0, static_cast<FT_F26Dot6>(size) * 64, 0, 0);
         if (error != 0) {
             g_NormalConsole->Output("FreeType :: error = %08x(%d) :: Unable to set font pixel size\n", error, error);
             return false;
         }
-        error = FT_Select_Charmap(m_face, FT_ENCODING_UNICODE);
+        error = FreeType().FT_Select_Charmap(m_face, FT_ENCODING_UNICODE);
         if (error != 0) {
             g_NormalConsole->Output("FreeType :: error = %08x(%d) :: Unable to select unicode font character map\n",
                                     error, error);
@@ -136,9 +141,9 @@ private:
     // The glyph's coverage as the alpha of white texels, clipped to its cell.
     void Rasterise(const FontGlyph& glyph, const Cell& cell) {
         std::vector<uint32_t> texels(static_cast<size_t>(m_cellWidth) * m_cellHeight, kClearTexel);
-        const FT_UInt index = FT_Get_Char_Index(m_face, glyph.character);
-        if (FT_Load_Glyph(m_face, index, FT_LOAD_DEFAULT) == 0 &&
-            FT_Render_Glyph(m_face->glyph, FT_RENDER_MODE_NORMAL) == 0) {
+        const FT_UInt index = FreeType().FT_Get_Char_Index(m_face, glyph.character);
+        if (FreeType().FT_Load_Glyph(m_face, index, FT_LOAD_DEFAULT) == 0 &&
+            FreeType().FT_Render_Glyph(m_face->glyph, FT_RENDER_MODE_NORMAL) == 0) {
             const FT_Bitmap& bitmap = m_face->glyph->bitmap;
             const int32_t top = Ceil64(m_face->size->metrics.ascender - m_face->glyph->metrics.horiBearingY);
             for (int32_t row = 0; row < static_cast<int32_t>(bitmap.rows); ++row) {
@@ -190,12 +195,16 @@ std::vector<uint8_t> ReadFontFile(const char* name) {
 void MakeGlyphTable(CFontFW& font, FT_Face face) {
     FontGlyph space;
     space.character = kSpace;
-    if (FT_Load_Char(face, kSpace, FT_LOAD_DEFAULT) == 0) space.advance = static_cast<int16_t>(Ceil64(face->glyph->advance.x));
+    if (FreeType().FT_Load_Char(face, kSpace, FT_LOAD_DEFAULT) == 0) {
+        space.advance = static_cast<int16_t>(Ceil64(face->glyph->advance.x));
+    }
     font.glyphs.push_back(space);
     const FT_Pos ascender = face->size->metrics.ascender;
     FT_UInt index = 0;
-    for (FT_ULong code = FT_Get_First_Char(face, &index); index != 0; code = FT_Get_Next_Char(face, code, &index)) {
-        if (code > 0xFFFF || code == kSpace || FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) != 0) continue;
+    const FreetypeLibrary& ft = FreeType();
+    for (FT_ULong code = ft.FT_Get_First_Char(face, &index); index != 0;
+         code = ft.FT_Get_Next_Char(face, code, &index)) {
+        if (code > 0xFFFF || code == kSpace || ft.FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) != 0) continue;
         const FT_Glyph_Metrics& m = face->glyph->metrics;
         FontGlyph glyph;
         glyph.character = static_cast<uint16_t>(code);

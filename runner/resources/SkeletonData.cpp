@@ -6,7 +6,7 @@
 // fault is the reader's error.
 #include "resources/SkeletonData.h"
 
-#include <json-c/json.h>
+#include "files/JsonLibrary.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,7 +19,7 @@ constexpr float kPi = 3.14159274f;
 struct JsonText {
     json_object* root = nullptr;
     ~JsonText() {
-        if (root != nullptr) json_object_put(root);
+        if (root != nullptr) JsonC().json_object_put(root);
     }
 };
 
@@ -28,7 +28,7 @@ public:
     Reader(const SkeletonAtlas& atlas, std::string& error) : m_atlas(atlas), m_error(error) {}
 
     bool Read(json_object* root, SkeletonData& data) {
-        if (!json_object_is_type(root, json_type_object)) return Fail("the skeleton is not a JSON object");
+        if (!JsonC().json_object_is_type(root, json_type_object)) return Fail("the skeleton is not a JSON object");
         return ReadBones(root, data) && ReadSlots(root, data) && ReadSkins(root, data) && ReadAnimations(root, data);
     }
 
@@ -40,13 +40,13 @@ private:
 
     static json_object* Member(json_object* object, const char* key) {
         json_object* value = nullptr;
-        return json_object_object_get_ex(object, key, &value) ? value : nullptr;
+        return JsonC().json_object_object_get_ex(object, key, &value) ? value : nullptr;
     }
 
     // A number member, `fallback` when absent; false for another type or a non-finite value.
     bool Number(json_object* object, const char* key, float fallback, float& out) {
         json_object* value = Member(object, key);
-        if (value == nullptr || json_object_is_type(value, json_type_null)) {
+        if (value == nullptr || JsonC().json_object_is_type(value, json_type_null)) {
             out = fallback;
             return true;
         }
@@ -54,10 +54,11 @@ private:
     }
 
     bool NumberOf(json_object* value, const char* what, float& out) {
-        if (!json_object_is_type(value, json_type_double) && !json_object_is_type(value, json_type_int)) {
+        const JsonLibrary& json = JsonC();
+        if (!json.json_object_is_type(value, json_type_double) && !json.json_object_is_type(value, json_type_int)) {
             return Fail(std::string("\"") + what + "\" is not a number");
         }
-        const double number = json_object_get_double(value);
+        const double number = JsonC().json_object_get_double(value);
         if (!std::isfinite(number) || std::fabs(number) > 1e30) {
             return Fail(std::string("\"") + what + "\" is out of range");
         }
@@ -68,10 +69,11 @@ private:
     // A text member; absent gives `present` false.
     bool Text(json_object* object, const char* key, std::string& out, bool& present) {
         json_object* value = Member(object, key);
-        present = value != nullptr && !json_object_is_type(value, json_type_null);
+        present = value != nullptr && !JsonC().json_object_is_type(value, json_type_null);
         if (!present) return true;
-        if (!json_object_is_type(value, json_type_string)) return Fail(std::string("\"") + key + "\" is not a text");
-        out.assign(json_object_get_string(value), static_cast<size_t>(json_object_get_string_len(value)));
+        const JsonLibrary& json = JsonC();
+        if (!json.json_object_is_type(value, json_type_string)) return Fail(std::string("\"") + key + "\" is not a text");
+        out.assign(json.json_object_get_string(value), static_cast<size_t>(json.json_object_get_string_len(value)));
         return true;
     }
 
@@ -82,11 +84,13 @@ private:
     }
 
     bool Array(json_object* value, const char* what) {
-        return json_object_is_type(value, json_type_array) || Fail(std::string("\"") + what + "\" is not an array");
+        return JsonC().json_object_is_type(value, json_type_array) ||
+               Fail(std::string("\"") + what + "\" is not an array");
     }
 
     bool Object(json_object* value, const char* what) {
-        return json_object_is_type(value, json_type_object) || Fail(std::string("\"") + what + "\" is not an object");
+        return JsonC().json_object_is_type(value, json_type_object) ||
+               Fail(std::string("\"") + what + "\" is not an object");
     }
 
     // "RRGGBBAA" into four channels of 0 to 1.
@@ -112,10 +116,10 @@ private:
         json_object* array = Member(object, key);
         if (array == nullptr) return Fail(std::string("attachment without \"") + key + "\"");
         if (!Array(array, key)) return false;
-        const size_t count = json_object_array_length(array);
+        const size_t count = JsonC().json_object_array_length(array);
         out.resize(count);
         for (size_t i = 0; i < count; ++i) {
-            if (!NumberOf(json_object_array_get_idx(array, i), key, out[i])) return false;
+            if (!NumberOf(JsonC().json_object_array_get_idx(array, i), key, out[i])) return false;
         }
         return true;
     }
@@ -124,10 +128,10 @@ private:
         json_object* bones = Member(root, "bones");
         if (bones == nullptr) return Fail("the skeleton has no \"bones\"");
         if (!Array(bones, "bones")) return false;
-        const size_t count = json_object_array_length(bones);
+        const size_t count = JsonC().json_object_array_length(bones);
         if (count == 0) return Fail("the skeleton has no bone");
         for (size_t i = 0; i < count; ++i) {
-            json_object* bone = json_object_array_get_idx(bones, i);
+            json_object* bone = JsonC().json_object_array_get_idx(bones, i);
             if (!Object(bone, "bones")) return false;
             SkeletonBoneData read;
             if (!RequiredText(bone, "name", "bone", read.name)) return false;
@@ -155,9 +159,9 @@ private:
         json_object* slots = Member(root, "slots");
         if (slots == nullptr) return true;
         if (!Array(slots, "slots")) return false;
-        const size_t count = json_object_array_length(slots);
+        const size_t count = JsonC().json_object_array_length(slots);
         for (size_t i = 0; i < count; ++i) {
-            json_object* slot = json_object_array_get_idx(slots, i);
+            json_object* slot = JsonC().json_object_array_get_idx(slots, i);
             if (!Object(slot, "slots")) return false;
             SkeletonSlotData read;
             std::string bone, colour;
@@ -301,15 +305,15 @@ private:
         json_object* skins = Member(root, "skins");
         if (skins == nullptr) return true;
         if (!Object(skins, "skins")) return false;
-        json_object_object_foreach(skins, skinName, slots) {
+        TRV2_JSON_OBJECT_FOREACH(skins, skinName, slots) {
             if (!Object(slots, skinName)) return false;
             auto skin = std::make_unique<SkeletonSkin>();
             skin->name = skinName;
-            json_object_object_foreach(slots, slotName, attachments) {
+            TRV2_JSON_OBJECT_FOREACH(slots, slotName, attachments) {
                 const int32_t slot = data.FindSlot(slotName);
                 if (slot < 0) return Fail(std::string("skin slot not found: ") + slotName);
                 if (!Object(attachments, slotName)) return false;
-                json_object_object_foreach(attachments, attachmentName, attachmentObject) {
+                TRV2_JSON_OBJECT_FOREACH(attachments, attachmentName, attachmentObject) {
                     auto attachment = std::make_unique<SkeletonAttachment>();
                     if (!ReadAttachment(attachmentObject, attachmentName, *attachment, data)) return false;
                     skin->Add(slot, std::move(attachment));
@@ -325,9 +329,9 @@ private:
     template <class ReadKey>
     bool ReadKeys(json_object* keys, const char* what, SkeletonTimeline& timeline, ReadKey read) {
         if (!Array(keys, what)) return false;
-        const size_t count = json_object_array_length(keys);
+        const size_t count = JsonC().json_object_array_length(keys);
         for (size_t i = 0; i < count; ++i) {
-            json_object* object = json_object_array_get_idx(keys, i);
+            json_object* object = JsonC().json_object_array_get_idx(keys, i);
             if (!Object(object, what)) return false;
             SkeletonKey key;
             if (!Number(object, "time", 0, key.time)) return false;
@@ -347,11 +351,11 @@ private:
 
     bool ReadBoneTimelines(json_object* bones, const SkeletonData& data, SkeletonAnimation& animation) {
         if (!Object(bones, "bones")) return false;
-        json_object_object_foreach(bones, boneName, timelines) {
+        TRV2_JSON_OBJECT_FOREACH(bones, boneName, timelines) {
             const int32_t bone = data.FindBone(boneName);
             if (bone < 0) return Fail(std::string("animation bone not found: ") + boneName);
             if (!Object(timelines, boneName)) return false;
-            json_object_object_foreach(timelines, kind, keys) {
+            TRV2_JSON_OBJECT_FOREACH(timelines, kind, keys) {
                 SkeletonTimeline timeline;
                 timeline.target = bone;
                 bool read = false;
@@ -378,11 +382,11 @@ private:
 
     bool ReadSlotTimelines(json_object* slots, const SkeletonData& data, SkeletonAnimation& animation) {
         if (!Object(slots, "slots")) return false;
-        json_object_object_foreach(slots, slotName, timelines) {
+        TRV2_JSON_OBJECT_FOREACH(slots, slotName, timelines) {
             const int32_t slot = data.FindSlot(slotName);
             if (slot < 0) return Fail(std::string("animation slot not found: ") + slotName);
             if (!Object(timelines, slotName)) return false;
-            json_object_object_foreach(timelines, kind, keys) {
+            TRV2_JSON_OBJECT_FOREACH(timelines, kind, keys) {
                 SkeletonTimeline timeline;
                 timeline.target = slot;
                 bool read = false;
@@ -412,7 +416,7 @@ private:
         json_object* animations = Member(root, "animations");
         if (animations == nullptr) return true;
         if (!Object(animations, "animations")) return false;
-        json_object_object_foreach(animations, name, object) {
+        TRV2_JSON_OBJECT_FOREACH(animations, name, object) {
             if (!Object(object, name)) return false;
             SkeletonAnimation animation;
             animation.name = name;
@@ -509,15 +513,21 @@ std::unique_ptr<SkeletonData> SkeletonData_Read(const char* text, size_t length,
         error = "the skeleton text is too long";
         return nullptr;
     }
-    json_tokener* tokener = json_tokener_new();
-    JsonText parsed{json_tokener_parse_ex(tokener, text, static_cast<int>(length))};
-    const json_tokener_error state = json_tokener_get_error(tokener);
+    std::string why;
+    if (JsonLibrary_Get(&why) == nullptr) {
+        error = "JSON: the JSON library cannot be loaded: " + why;
+        return nullptr;
+    }
+    json_tokener* tokener = JsonC().json_tokener_new();
+    JsonText parsed{JsonC().json_tokener_parse_ex(tokener, text, static_cast<int>(length))};
+    const json_tokener_error state = JsonC().json_tokener_get_error(tokener);
     const bool complete = parsed.root != nullptr && state == json_tokener_success;
     // Text after the value is a fault too (a second value, stray bytes).
-    const size_t used = static_cast<size_t>(json_tokener_get_parse_end(tokener));
-    json_tokener_free(tokener);
+    const size_t used = static_cast<size_t>(JsonC().json_tokener_get_parse_end(tokener));
+    JsonC().json_tokener_free(tokener);
     if (!complete) {
-        error = std::string("JSON: ") + json_tokener_error_desc(state == json_tokener_success ? json_tokener_continue : state);
+        error = std::string("JSON: ") +
+                JsonC().json_tokener_error_desc(state == json_tokener_success ? json_tokener_continue : state);
         return nullptr;
     }
     for (size_t i = used; i < length; ++i) {

@@ -36,8 +36,10 @@ bool Loaded(const std::string& report, const std::string& library) {
 TEST(LibrariesAtFirstUse, AProgramStartsWithoutThem) {
     const std::string report = LoaderReportOf("first_use_none.txt", "return 0;\n");
     ASSERT_TRUE(Loaded(report, "libc.so")) << "the loader's report is read: " << report.substr(0, 2000);
-    // libcrypto and libbz2 come only with libzip, the rest only with libcurl.
-    for (const char* library : {"libcurl", "libzip", "libcrypto", "libbz2", "libssl", "libldap"}) {
+    // libcrypto and libbz2 come only with libzip, libbrotli only with
+    // libfreetype, libssl and libldap only with libcurl.
+    for (const char* library : {"libcurl", "libzip", "libcrypto", "libbz2", "libssl", "libldap", "libfreetype",
+                                "libbrotli", "libjpeg", "libgif", "libnettle", "libjson-c"}) {
         EXPECT_FALSE(Loaded(report, library)) << library;
     }
 }
@@ -47,6 +49,24 @@ TEST(LibrariesAtFirstUse, TheZipLibraryComesWithTheFirstUnzip) {
         LoaderReportOf("first_use_zip.txt", "return string(zip_unzip(\"first_use_missing.zip\", \"out\"));\n");
     EXPECT_TRUE(Loaded(report, "libzip.so")) << report.substr(0, 4000);
     EXPECT_FALSE(Loaded(report, "libcurl")) << "only what the program uses is loaded";
+}
+
+TEST(LibrariesAtFirstUse, TheDigestAndJsonLibrariesComeWithTheirFirstUse) {
+    struct Case {
+        const char* script;
+        const char* program;
+        const char* loaded;
+        const char* notLoaded;
+    };
+    const Case cases[] = {
+        {"first_use_md5.txt", "return md5_string_utf8(\"abc\");\n", "libnettle.so", "libjson-c"},
+        {"first_use_json.txt", "return json_encode(json_decode(\"[1, 2]\"));\n", "libjson-c.so", "libnettle"},
+    };
+    for (const Case& c : cases) {
+        const std::string report = LoaderReportOf(c.script, c.program);
+        EXPECT_TRUE(Loaded(report, c.loaded)) << c.program << report.substr(0, 4000);
+        EXPECT_FALSE(Loaded(report, c.notLoaded)) << c.program << "only what the program uses is loaded";
+    }
 }
 
 }  // namespace
