@@ -36,8 +36,11 @@ bool Loaded(const std::string& report, const std::string& library) {
 TEST(LibrariesAtFirstUse, AProgramStartsWithoutThem) {
     const std::string report = LoaderReportOf("first_use_none.txt", "return 0;\n");
     ASSERT_TRUE(Loaded(report, "libc.so")) << "the loader's report is read: " << report.substr(0, 2000);
-    // libcrypto and libbz2 come only with libzip, the rest only with libcurl.
-    for (const char* library : {"libcurl", "libzip", "libcrypto", "libbz2", "libssl", "libldap"}) {
+    // libcrypto and libbz2 come only with libzip, libogg only with the Tremor
+    // decoder (libvorbisidec), libasound and libsndio only with OpenAL, the rest
+    // only with libcurl. The sound libraries' loading is seen in the audio tests.
+    for (const char* library : {"libcurl", "libzip", "libcrypto", "libbz2", "libssl", "libldap", "libopenal",
+                                "libalut", "libvorbisidec", "libogg", "libmpg123", "libasound", "libsndio"}) {
         EXPECT_FALSE(Loaded(report, library)) << library;
     }
 }
