@@ -9,8 +9,7 @@
 #include "ds/BufferHandles.h"
 #include "ds/Buffer.h"
 #include "ds/DsResultMaps.h"
-
-#include <AL/al.h>
+#include "audio/OpenAlLibrary.h"
 
 #include <algorithm>
 
@@ -59,10 +58,10 @@ void ReleaseProcessed(AudioVoice* voice, int32_t queueId, bool shutdown) {
     const ALuint source = Audio_VoiceSource(*voice);
     if (source == 0) return;
     ALint processed = 0;
-    alGetSourcei(source, AL_BUFFERS_PROCESSED, &processed);
+    OpenAl().alGetSourcei(source, AL_BUFFERS_PROCESSED, &processed);
     for (ALint i = 0; i < processed; ++i) {
         ALuint name = 0;
-        alSourceUnqueueBuffers(source, 1, &name);
+        OpenAl().alSourceUnqueueBuffers(source, 1, &name);
         int32_t bufferId = -1;
         std::vector<AudioSound*>& list = Audio_BufferSounds();
         for (size_t slot = 0; slot < list.size(); ++slot) {
@@ -102,13 +101,13 @@ bool StartQueueVoice(AudioSound& queue, int32_t queueId) {
     voice->streamed = false;
     voice->stopped = false;
     const ALuint source = Audio_VoiceSource(*voice);
-    alSourcei(source, AL_BUFFER, 0);
-    alSourcef(source, AL_MAX_DISTANCE, kAudioDefaultMaxDistance);
-    alSourcef(source, AL_GAIN, std::max(queue.gain, 0.0f));
-    alSourcef(source, AL_PITCH, queue.pitch);
-    alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
-    alSource3f(source, AL_POSITION, 0.0f, 0.0f, 0.0f);
-    alSource3f(source, AL_VELOCITY, 0.0f, 0.0f, 0.0f);
+    OpenAl().alSourcei(source, AL_BUFFER, 0);
+    OpenAl().alSourcef(source, AL_MAX_DISTANCE, kAudioDefaultMaxDistance);
+    OpenAl().alSourcef(source, AL_GAIN, std::max(queue.gain, 0.0f));
+    OpenAl().alSourcef(source, AL_PITCH, queue.pitch);
+    OpenAl().alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
+    OpenAl().alSource3f(source, AL_POSITION, 0.0f, 0.0f, 0.0f);
+    OpenAl().alSource3f(source, AL_VELOCITY, 0.0f, 0.0f, 0.0f);
     queue.queueVoice = voice;
     return true;
 }
@@ -156,9 +155,9 @@ int32_t Audio_CreateBufferSound(int32_t bufferId, int32_t format, int32_t rate, 
     std::vector<AudioSound*>& list = Audio_BufferSounds();
     const size_t slot = FreeSlot(list, kBufferSoundGrowth);
     auto* sound = new AudioSound();
-    alGenBuffers(1, &sound->alBuffer);
+    OpenAl().alGenBuffers(1, &sound->alBuffer);
     Audio_CheckError("Audio_CreateBufferSound(1)");
-    alBufferData(sound->alBuffer, OpenALFormat(format, channels), buffer->Data() + offset, length, rate);
+    OpenAl().alBufferData(sound->alBuffer, OpenALFormat(format, channels), buffer->Data() + offset, length, rate);
     Audio_CheckError("Audio_CreateBufferSound(2)");
     sound->sourceBuffer = bufferId;
     sound->channels = channelCount;
@@ -206,8 +205,8 @@ int32_t Audio_FreePlayQueue(int32_t id) {
     if (queue == nullptr) return 0;
     if (AudioVoice* voice = queue->queueVoice) {
         if (const ALuint source = Audio_VoiceSource(*voice)) {
-            alSourcePlay(source);
-            alSourceStop(source);
+            OpenAl().alSourcePlay(source);
+            OpenAl().alSourceStop(source);
         }
         ReleaseProcessed(voice, id, true);
         queue->queueVoice = nullptr;
@@ -235,9 +234,9 @@ int32_t Audio_QueueSound(int32_t queueId, int32_t bufferId, int32_t offset, int3
     }
     if (queue->queueVoice == nullptr && !StartQueueVoice(*queue, queueId)) return -1;
     const ALuint source = Audio_VoiceSource(*queue->queueVoice);
-    alSourceQueueBuffers(source, 1, &sound->alBuffer);
+    OpenAl().alSourceQueueBuffers(source, 1, &sound->alBuffer);
     Audio_CheckErrorWith("audio_queue_buffer_sound : OpenAL Error queueing buffer\n");
-    alSourcei(source, AL_LOOPING, AL_FALSE);
+    OpenAl().alSourcei(source, AL_LOOPING, AL_FALSE);
     Audio_CheckErrorWith("audio_queue_buffer_sound : OpenAL Error playing queued sound\n");
     return queue->queueVoice->voiceId;
 }
@@ -251,7 +250,7 @@ int32_t Audio_PlayQueue(int32_t queueId) {
     voice.active = true;
     voice.stopped = false;
     voice.stopCountdown = 0;
-    alSourcePlay(Audio_VoiceSource(voice));
+    OpenAl().alSourcePlay(Audio_VoiceSource(voice));
     return voice.voiceId;
 }
 

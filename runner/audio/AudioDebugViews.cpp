@@ -1,7 +1,5 @@
 #include "audio/AudioDebugViews.h"
 
-#include <AL/al.h>
-
 #include <cinttypes>
 #include <cstdio>
 #include <deque>
@@ -15,6 +13,7 @@
 #include "core/DebugFontImage.h"
 #include "core/Timer.h"
 #include "core/HookCensus.h"
+#include "audio/OpenAlLibrary.h"
 
 namespace {
 
@@ -59,9 +58,9 @@ void DrawQueue(float x, float y, int32_t count, float marker) {
 // The play position inside a buffer in percent of its bytes.
 float PositionInBuffer(ALint sampleOffset, ALuint buffer) {
     ALint size = 0, bits = 16, channels = 1;
-    alGetBufferi(buffer, AL_SIZE, &size);
-    alGetBufferi(buffer, AL_BITS, &bits);
-    alGetBufferi(buffer, AL_CHANNELS, &channels);
+    OpenAl().alGetBufferi(buffer, AL_SIZE, &size);
+    OpenAl().alGetBufferi(buffer, AL_BITS, &bits);
+    OpenAl().alGetBufferi(buffer, AL_CHANNELS, &channels);
     if (size <= 0) return -1.0f;
     return static_cast<float>(static_cast<double>(sampleOffset) * 100.0 * (bits / 8) * channels / size);
 }
@@ -69,11 +68,11 @@ float PositionInBuffer(ALint sampleOffset, ALuint buffer) {
 void DrawSourceRow(ALuint source, float y) {
     ALint buffer = 0, processed = 0, queued = 0, offset = 0;
     ALfloat gain = 0.0f;
-    alGetSourcei(source, AL_BUFFER, &buffer);
-    alGetSourcei(source, AL_BUFFERS_PROCESSED, &processed);
-    alGetSourcei(source, AL_BUFFERS_QUEUED, &queued);
-    alGetSourcef(source, AL_GAIN, &gain);
-    alGetSourcei(source, AL_SAMPLE_OFFSET, &offset);
+    OpenAl().alGetSourcei(source, AL_BUFFER, &buffer);
+    OpenAl().alGetSourcei(source, AL_BUFFERS_PROCESSED, &processed);
+    OpenAl().alGetSourcei(source, AL_BUFFERS_QUEUED, &queued);
+    OpenAl().alGetSourcef(source, AL_GAIN, &gain);
+    OpenAl().alGetSourcei(source, AL_SAMPLE_OFFSET, &offset);
     const float wide = Spacing("MMMMMMMM"), narrow = Spacing("MMM"), middle = Spacing("MMMMM");
     float x = kLeft;
     Text(x, y, "%u", source);
@@ -140,12 +139,12 @@ void Audio_DrawSourceOverlay() {
         const ALuint source = Audio_SourceAt(i);
         if (source == 0) continue;
         ALint state = AL_INITIAL;
-        alGetSourcei(source, AL_SOURCE_STATE, &state);
+        OpenAl().alGetSourcei(source, AL_SOURCE_STATE, &state);
         if (state != AL_PLAYING) continue;
         DrawSourceRow(source, y);
         y += LineHeight();
     }
-    alGetError();
+    OpenAl().alGetError();
 }
 
 void Audio_DrawSyncOverlay() {
@@ -161,9 +160,9 @@ void Audio_DrawSyncOverlay() {
     const int32_t firstChannels = first != nullptr ? first->channels : 1;
     ALint queued = 0, offset = 0, state = AL_INITIAL;
     if (view.source != 0) {
-        alGetSourcei(view.source, AL_BUFFERS_QUEUED, &queued);
-        alGetSourcei(view.source, AL_SAMPLE_OFFSET, &offset);
-        alGetSourcei(view.source, AL_SOURCE_STATE, &state);
+        OpenAl().alGetSourcei(view.source, AL_BUFFERS_QUEUED, &queued);
+        OpenAl().alGetSourcei(view.source, AL_SAMPLE_OFFSET, &offset);
+        OpenAl().alGetSourcei(view.source, AL_SOURCE_STATE, &state);
     }
     DrawQueue(kLeft, y, queued, static_cast<float>(static_cast<double>(offset) * 100.0 * 2 * firstChannels / 65536.0));
     y += LineHeight();
@@ -184,5 +183,5 @@ void Audio_DrawSyncOverlay() {
         y += LineHeight();
     }
     DrawTimeline(group);
-    alGetError();
+    OpenAl().alGetError();
 }

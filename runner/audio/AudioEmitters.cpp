@@ -7,8 +7,7 @@
 #include "audio/AudioSound.h"
 #include "core/Console.h"
 #include "ds/DsResultMaps.h"
-
-#include <AL/al.h>
+#include "audio/OpenAlLibrary.h"
 
 #include <algorithm>
 #include <array>
@@ -79,9 +78,9 @@ void PrepareVoice(AudioVoice& voice, int32_t soundId, int32_t loop, double prior
 }
 
 void SetFalloff(ALuint source, float reference, float maximum, float factor) {
-    alSourcef(source, AL_MAX_DISTANCE, maximum);
-    alSourcef(source, AL_REFERENCE_DISTANCE, reference);
-    alSourcef(source, AL_ROLLOFF_FACTOR, factor);
+    OpenAl().alSourcef(source, AL_MAX_DISTANCE, maximum);
+    OpenAl().alSourcef(source, AL_REFERENCE_DISTANCE, reference);
+    OpenAl().alSourcef(source, AL_ROLLOFF_FACTOR, factor);
 }
 
 // Releases a voice whose sound ended from its emitter.
@@ -110,8 +109,8 @@ void TickEmitter(AudioEmitter& emitter, int32_t index) {
             continue;
         }
         const ALuint source = Audio_VoiceSource(voice);
-        alSource3f(source, AL_POSITION, emitter.position[0], emitter.position[1], emitter.position[2]);
-        alSource3f(source, AL_VELOCITY, emitter.velocity[0], emitter.velocity[1], emitter.velocity[2]);
+        OpenAl().alSource3f(source, AL_POSITION, emitter.position[0], emitter.position[1], emitter.position[2]);
+        OpenAl().alSource3f(source, AL_VELOCITY, emitter.velocity[0], emitter.velocity[1], emitter.velocity[2]);
         Audio_CheckErrorWith("Error updating emitter\n");
     }
 }
@@ -188,7 +187,7 @@ void AudioEmitter_SetPitch(int32_t index, float pitch) {
     for (AudioVoice* voice : emitter->voices) {
         if (voice == nullptr || voice->emitter != index || !Stoppable(*voice)) continue;
         if (const AudioSound* sound = Audio_FindSound(voice->soundId)) {
-            alSourcef(Audio_VoiceSource(*voice), AL_PITCH, sound->pitch * pitch);
+            OpenAl().alSourcef(Audio_VoiceSource(*voice), AL_PITCH, sound->pitch * pitch);
         }
     }
 }
@@ -259,12 +258,12 @@ int32_t Audio_PlaySound(int32_t emitterIndex, int32_t soundId, int32_t loop, dou
     Attach(*emitter, emitterIndex, *voice);
     Audio_CheckErrorWith("Error prior to playing sample %d\n");
     const ALuint source = Audio_VoiceSource(*voice);
-    alSourcei(source, AL_SOURCE_RELATIVE, AL_FALSE);
-    alSourcef(source, AL_GAIN, std::max(sound->gain * emitter->gain, 0.0f));
-    alSourcef(source, AL_PITCH, emitter->pitch * sound->pitch);
+    OpenAl().alSourcei(source, AL_SOURCE_RELATIVE, AL_FALSE);
+    OpenAl().alSourcef(source, AL_GAIN, std::max(sound->gain * emitter->gain, 0.0f));
+    OpenAl().alSourcef(source, AL_PITCH, emitter->pitch * sound->pitch);
     SetFalloff(source, emitter->referenceDistance, emitter->maxDistance, emitter->falloffFactor);
-    alSource3f(source, AL_POSITION, emitter->position[0], emitter->position[1], emitter->position[2]);
-    alSource3f(source, AL_VELOCITY, emitter->velocity[0], emitter->velocity[1], emitter->velocity[2]);
+    OpenAl().alSource3f(source, AL_POSITION, emitter->position[0], emitter->position[1], emitter->position[2]);
+    OpenAl().alSource3f(source, AL_VELOCITY, emitter->velocity[0], emitter->velocity[1], emitter->velocity[2]);
     Audio_StartVoice(*sound, *voice);
     Audio_CheckErrorWith("Error playing sample %d\n");
     return voice->voiceId;
@@ -280,12 +279,12 @@ int32_t Audio_PlaySoundAt(int32_t soundId, float x, float y, float z, float refe
     Audio_CheckErrorWith("Error prior to playing sample\n");
     PrepareVoice(*voice, soundId, loop, priority);
     const ALuint source = Audio_VoiceSource(*voice);
-    alSourcei(source, AL_SOURCE_RELATIVE, AL_FALSE);
-    alSourcef(source, AL_GAIN, std::max(sound->gain, 0.0f));
-    alSourcef(source, AL_PITCH, sound->pitch);
+    OpenAl().alSourcei(source, AL_SOURCE_RELATIVE, AL_FALSE);
+    OpenAl().alSourcef(source, AL_GAIN, std::max(sound->gain, 0.0f));
+    OpenAl().alSourcef(source, AL_PITCH, sound->pitch);
     SetFalloff(source, reference, maximum, factor);
-    alSource3f(source, AL_POSITION, x, y, z);
-    alSource3f(source, AL_VELOCITY, 0.0f, 0.0f, 0.0f);
+    OpenAl().alSource3f(source, AL_POSITION, x, y, z);
+    OpenAl().alSource3f(source, AL_VELOCITY, 0.0f, 0.0f, 0.0f);
     Audio_CheckErrorWith("Error updating sample position\n");
     Audio_StartVoice(*sound, *voice);
     Audio_CheckErrorWith("Error playing sample\n");
@@ -298,7 +297,7 @@ void Audio_SetFalloffModel(int32_t model) {
         g_NormalConsole->Output("Attempting to set audio falloff to unknown model\n");
         return;
     }
-    alDistanceModel(kFalloffModels[static_cast<size_t>(model)]);
+    OpenAl().alDistanceModel(kFalloffModels[static_cast<size_t>(model)]);
 }
 
 void AudioListener_SetPosition(int32_t listener, float x, float y, float z) {
@@ -341,7 +340,7 @@ void Audio_SetMasterGain(int32_t listener, float gain) {
     AudioListener* l = ListenerAt(listener);
     if (l == nullptr) return;
     l->gain = std::max(gain, 0.0f);
-    alListenerf(AL_GAIN, l->gain);
+    OpenAl().alListenerf(AL_GAIN, l->gain);
 }
 
 double Audio_GetMasterGain(int32_t listener) {

@@ -11,9 +11,7 @@
 #include "audio/internal/OggStreaming.h"
 #include "core/Console.h"
 #include "core/HookCensus.h"
-
-#include <AL/al.h>
-#include <AL/alc.h>
+#include "audio/OpenAlLibrary.h"
 
 #include <algorithm>
 
@@ -41,13 +39,13 @@ float GainForOpenAL(float gain) { return std::max(gain, 0.0f); }
 
 // The most sources the current device offers; 0 when it does not say.
 int32_t DeviceSourceLimit() {
-    ALCcontext* context = alcGetCurrentContext();
-    ALCdevice* device = context != nullptr ? alcGetContextsDevice(context) : nullptr;
+    ALCcontext* context = OpenAl().alcGetCurrentContext();
+    ALCdevice* device = context != nullptr ? OpenAl().alcGetContextsDevice(context) : nullptr;
     if (device == nullptr) return 0;
     ALCint mono = 0, stereo = 0;
-    alcGetIntegerv(device, ALC_MONO_SOURCES, 1, &mono);
-    alcGetIntegerv(device, ALC_STEREO_SOURCES, 1, &stereo);
-    alcGetError(device);
+    OpenAl().alcGetIntegerv(device, ALC_MONO_SOURCES, 1, &mono);
+    OpenAl().alcGetIntegerv(device, ALC_STEREO_SOURCES, 1, &stereo);
+    OpenAl().alcGetError(device);
     return std::max(0, mono) + std::max(0, stereo);
 }
 
@@ -63,7 +61,7 @@ void FreeVoice(AudioVoice& voice) {
     voice.active = false;
     voice.stopCountdown = 0;
     voice.stopped = false;
-    if (const ALuint source = Audio_VoiceSource(voice)) alSourcei(source, AL_BUFFER, 0);
+    if (const ALuint source = Audio_VoiceSource(voice)) OpenAl().alSourcei(source, AL_BUFFER, 0);
 }
 
 // A voice counts as playing while active and streamed, or while its source
@@ -98,7 +96,7 @@ void PauseVoice(AudioVoice& voice) {
     if (!voice.active || Audio_FindSound(voice.soundId) == nullptr) return;
     if (voice.streamed) return OggAudio_Pause(voice.sourceIndex);
     if (Audio_VoiceSourceState(voice) != AL_PLAYING) return;
-    alSourcePause(Audio_VoiceSource(voice));
+    OpenAl().alSourcePause(Audio_VoiceSource(voice));
     Audio_CheckErrorFor("Error pausing sound %d error code %d\n", voice.soundId);
 }
 
@@ -106,13 +104,15 @@ void ResumeVoice(AudioVoice& voice) {
     if (!voice.active || Audio_FindSound(voice.soundId) == nullptr) return;
     if (voice.streamed) return OggAudio_Resume(voice.sourceIndex);
     if (Audio_VoiceSourceState(voice) != AL_PAUSED) return;
-    alSourcePlay(Audio_VoiceSource(voice));
+    OpenAl().alSourcePlay(Audio_VoiceSource(voice));
     Audio_CheckErrorFor("Error resuming sound %d error code %d\n", voice.soundId);
 }
 
 void DeleteSources() {
-    for (ALuint source : g_Engine.sources) alSourcei(source, AL_BUFFER, 0);
-    if (!g_Engine.sources.empty()) alDeleteSources(static_cast<ALsizei>(g_Engine.sources.size()), g_Engine.sources.data());
+    for (ALuint source : g_Engine.sources) OpenAl().alSourcei(source, AL_BUFFER, 0);
+    if (!g_Engine.sources.empty()) {
+        OpenAl().alDeleteSources(static_cast<ALsizei>(g_Engine.sources.size()), g_Engine.sources.data());
+    }
     g_Engine.sources.clear();
     g_Engine.sources.shrink_to_fit();
 }
@@ -154,7 +154,7 @@ void TickVoice(AudioVoice& voice) {
     if (const ALuint source = Audio_VoiceSource(voice)) {
         const AudioSound* sound = Audio_FindSound(voice.soundId);
         const float soundGain = sound != nullptr ? sound->gain : 1.0f;
-        alSourcef(source, AL_GAIN, GainForOpenAL(voice.gain * soundGain * AudioEmitter_GainOf(voice.emitter)));
+        OpenAl().alSourcef(source, AL_GAIN, GainForOpenAL(voice.gain * soundGain * AudioEmitter_GainOf(voice.emitter)));
     }
 }
 
@@ -201,10 +201,10 @@ void Audio_Init() {
         AudioListener_Create();
         g_Engine.voiceLimit = kAudioDefaultSourceCount - 1;
         Audio_CreateSources(g_Engine.voiceLimit + 1);
-        alDistanceModel(AL_INVERSE_DISTANCE);
-        alListener3f(AL_POSITION, 0.0f, 0.0f, 0.0f);
+        OpenAl().alDistanceModel(AL_INVERSE_DISTANCE);
+        OpenAl().alListener3f(AL_POSITION, 0.0f, 0.0f, 0.0f);
         const float orientation[6] = {0.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f};
-        alListenerfv(AL_ORIENTATION, orientation);
+        OpenAl().alListenerfv(AL_ORIENTATION, orientation);
     }
     Audio_CheckError("Audio_Init");
 }
@@ -216,8 +216,8 @@ void Audio_CreateSources(int32_t count) {
     // One at a time, so that a device with fewer sources gives what it has.
     for (int32_t i = 0; i < count; ++i) {
         ALuint source = 0;
-        alGenSources(1, &source);
-        const ALenum error = alGetError();
+        OpenAl().alGenSources(1, &source);
+        const ALenum error = OpenAl().alGetError();
         if (error != AL_NO_ERROR) {
             g_NormalConsole->Output("Error creating audio sources %d\n", error);
             break;
@@ -275,12 +275,12 @@ int32_t Audio_PlaySimpleSound(int32_t soundId, double priority, int32_t loop) {
     voice->loop = loop >= 1;
     voice->priority = static_cast<float>(priority);
     const ALuint source = Audio_VoiceSource(*voice);
-    alSourcef(source, AL_MAX_DISTANCE, kAudioDefaultMaxDistance);
-    alSourcef(source, AL_GAIN, GainForOpenAL(sound->gain));
-    alSourcef(source, AL_PITCH, sound->pitch);
-    alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
-    alSource3f(source, AL_POSITION, 0.0f, 0.0f, 0.0f);
-    alSource3f(source, AL_VELOCITY, 0.0f, 0.0f, 0.0f);
+    OpenAl().alSourcef(source, AL_MAX_DISTANCE, kAudioDefaultMaxDistance);
+    OpenAl().alSourcef(source, AL_GAIN, GainForOpenAL(sound->gain));
+    OpenAl().alSourcef(source, AL_PITCH, sound->pitch);
+    OpenAl().alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
+    OpenAl().alSource3f(source, AL_POSITION, 0.0f, 0.0f, 0.0f);
+    OpenAl().alSource3f(source, AL_VELOCITY, 0.0f, 0.0f, 0.0f);
     Audio_StartVoice(*sound, *voice);
     Audio_CheckErrorWith("Error playing simple sound %d\n");
     return voice->voiceId;
@@ -322,19 +322,19 @@ bool Audio_StartVoice(AudioSound& sound, AudioVoice& voice) {
     if (g_Engine.off) return false;
     const ALuint source = Audio_VoiceSource(voice);
     if (sound.isPlayQueue) {
-        alSourcePlay(source);
+        OpenAl().alSourcePlay(source);
     } else if (sound.IsStreamed()) {
         OggAudio_ResolveSoundFile(sound);
         if (!OggAudio_PlaySound(voice.sourceIndex, sound, voice.loop, sound.startOffset)) return false;
     } else if (sound.HasBuffer()) {
-        alSourcei(source, AL_BUFFER, static_cast<ALint>(sound.alBuffer));
+        OpenAl().alSourcei(source, AL_BUFFER, static_cast<ALint>(sound.alBuffer));
         Audio_CheckErrorWith("Error setting sample buffer\n");
-        alSourcei(source, AL_LOOPING, voice.loop ? AL_TRUE : AL_FALSE);
+        OpenAl().alSourcei(source, AL_LOOPING, voice.loop ? AL_TRUE : AL_FALSE);
         if (sound.startOffset > 0.0f) {
-            alSourcef(source, AL_SEC_OFFSET, sound.startOffset);
+            OpenAl().alSourcef(source, AL_SEC_OFFSET, sound.startOffset);
             Audio_CheckError("set track position offset failed");
         }
-        alSourcePlay(source);
+        OpenAl().alSourcePlay(source);
     } else {
         return false;
     }
@@ -355,7 +355,7 @@ void Audio_StopVoice(AudioVoice* voice, bool immediate) {
             OggAudio_Stop(voice->sourceIndex);
             return;
         }
-        alSourceStop(Audio_VoiceSource(*voice));
+        OpenAl().alSourceStop(Audio_VoiceSource(*voice));
         Audio_CheckErrorFor("Error stopping sound %d error code %d\n", voice->soundId);
         FreeVoice(*voice);
         return;
@@ -364,7 +364,7 @@ void Audio_StopVoice(AudioVoice* voice, bool immediate) {
     voice->stopCountdown = 1;
     voice->gain = 0.0f;
     voice->priority = kAudioSoftStopPriority;
-    if (const ALuint source = Audio_VoiceSource(*voice)) alSourcef(source, AL_GAIN, 0.0f);
+    if (const ALuint source = Audio_VoiceSource(*voice)) OpenAl().alSourcef(source, AL_GAIN, 0.0f);
 }
 
 void Audio_StopSound(int32_t id) {
@@ -484,7 +484,7 @@ int32_t Audio_VoiceSourceState(const AudioVoice& voice) {
     const ALuint source = Audio_VoiceSource(voice);
     if (source == 0) return AL_INITIAL;
     ALint state = AL_INITIAL;
-    alGetSourcei(source, AL_SOURCE_STATE, &state);
+    OpenAl().alGetSourcei(source, AL_SOURCE_STATE, &state);
     return state;
 }
 

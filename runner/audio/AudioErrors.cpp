@@ -1,14 +1,12 @@
 #include "audio/internal/AudioErrors.h"
 
 #include "core/Console.h"
-
-#include <AL/al.h>
-#include <AL/alc.h>
+#include "audio/OpenAlLibrary.h"
 
 namespace {
 
 // Without a current context there is nothing to ask (and asking is an error).
-ALenum TakeError() { return alcGetCurrentContext() != nullptr ? alGetError() : AL_NO_ERROR; }
+ALenum TakeError() { return OpenAl().alcGetCurrentContext() != nullptr ? OpenAl().alGetError() : AL_NO_ERROR; }
 
 }  // namespace
 

@@ -6,8 +6,7 @@
 #include "audio/AudioSound.h"
 #include "audio/internal/OggStreaming.h"
 #include "core/Console.h"
-
-#include <AL/al.h>
+#include "audio/OpenAlLibrary.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,7 +21,8 @@ AudioVoice* LiveVoice(int32_t id) {
 
 void SetSourceGain(const AudioVoice& voice, float soundGain) {
     if (const ALuint source = Audio_VoiceSource(voice)) {
-        alSourcef(source, AL_GAIN, std::max(voice.gain * soundGain * AudioEmitter_GainOf(voice.emitter), 0.0f));
+        OpenAl().alSourcef(source, AL_GAIN,
+                           std::max(voice.gain * soundGain * AudioEmitter_GainOf(voice.emitter), 0.0f));
     }
 }
 
@@ -62,13 +62,13 @@ float BufferLength(AudioSound& sound) {
         return sound.length;
     }
     if (sound.alBuffer == kAudioNoBuffer) return sound.length;
-    alGetError();
+    OpenAl().alGetError();
     ALint size = 0, bits = 0, channels = 0, frequency = 0;
-    alGetBufferi(sound.alBuffer, AL_SIZE, &size);
-    alGetBufferi(sound.alBuffer, AL_BITS, &bits);
-    alGetBufferi(sound.alBuffer, AL_CHANNELS, &channels);
-    alGetBufferi(sound.alBuffer, AL_FREQUENCY, &frequency);
-    if (alGetError() != AL_NO_ERROR || channels <= 0 || bits < 8 || frequency <= 0) return -1.0f;
+    OpenAl().alGetBufferi(sound.alBuffer, AL_SIZE, &size);
+    OpenAl().alGetBufferi(sound.alBuffer, AL_BITS, &bits);
+    OpenAl().alGetBufferi(sound.alBuffer, AL_CHANNELS, &channels);
+    OpenAl().alGetBufferi(sound.alBuffer, AL_FREQUENCY, &frequency);
+    if (OpenAl().alGetError() != AL_NO_ERROR || channels <= 0 || bits < 8 || frequency <= 0) return -1.0f;
     const int32_t samples = size / channels / (bits / 8);
     sound.length = static_cast<float>(samples) / static_cast<float>(frequency);
     return sound.length;
@@ -89,7 +89,7 @@ float StreamedTrackPosition(const AudioVoice& voice) {
     AudioSound* sound = Audio_FindSound(voice.soundId);
     if (sound->sampleRate <= 0) OggAudio_SoundInfo(*sound);
     ALint sampleOffset = 0;
-    alGetSourcei(Audio_VoiceSource(voice), AL_SAMPLE_OFFSET, &sampleOffset);
+    OpenAl().alGetSourcei(Audio_VoiceSource(voice), AL_SAMPLE_OFFSET, &sampleOffset);
     int32_t buffersPlayed = 0;
     float startSeconds = 0.0f;
     if (!OggAudio_ChannelPosition(voice.sourceIndex, buffersPlayed, startSeconds) || sound->sampleRate <= 0) {
@@ -139,12 +139,12 @@ void Audio_SetPitch(int32_t id, float pitch) {
         for (AudioVoice* voice : Audio_Voices()) {
             if (voice->soundId != id || !voice->active || voice->IsStopping()) continue;
             if (const ALuint source = Audio_VoiceSource(*voice)) {
-                alSourcef(source, AL_PITCH, pitch * AudioEmitter_PitchOf(voice->emitter));
+                OpenAl().alSourcef(source, AL_PITCH, pitch * AudioEmitter_PitchOf(voice->emitter));
             }
         }
     } else if (AudioVoice* voice = LiveVoice(id)) {
         voice->pitch = pitch;
-        if (const ALuint source = Audio_VoiceSource(*voice)) alSourcef(source, AL_PITCH, pitch);
+        if (const ALuint source = Audio_VoiceSource(*voice)) OpenAl().alSourcef(source, AL_PITCH, pitch);
     }
 }
 
@@ -181,7 +181,7 @@ void Audio_SetTrackPosition(int32_t id, float seconds) {
     if (voice->streamed) return OggAudio_SetPosition(voice->sourceIndex, seconds);
     const int32_t state = Audio_VoiceSourceState(*voice);
     if (state != AL_PLAYING && state != AL_PAUSED) return;
-    alSourcef(Audio_VoiceSource(*voice), AL_SEC_OFFSET, seconds);
+    OpenAl().alSourcef(Audio_VoiceSource(*voice), AL_SEC_OFFSET, seconds);
     Audio_CheckError("Set track position failed");
 }
 
@@ -195,6 +195,6 @@ float Audio_GetTrackPos(int32_t id) {
     if (voice == nullptr || !voice->active || Audio_FindSound(voice->soundId) == nullptr) return 0.0f;
     if (voice->streamed) return StreamedTrackPosition(*voice);
     ALfloat offset = 0.0f;
-    alGetSourcef(Audio_VoiceSource(*voice), AL_SEC_OFFSET, &offset);
+    OpenAl().alGetSourcef(Audio_VoiceSource(*voice), AL_SEC_OFFSET, &offset);
     return offset;
 }

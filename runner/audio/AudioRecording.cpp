@@ -5,9 +5,7 @@
 #include "ds/Buffer.h"
 #include "ds/BufferHandles.h"
 #include "ds/DsResultMaps.h"
-
-#include <AL/al.h>
-#include <AL/alc.h>
+#include "audio/OpenAlLibrary.h"
 
 #include <algorithm>
 #include <memory>
@@ -24,29 +22,30 @@ class OpenALCapture final : public AudioCaptureBackend {
 public:
     std::vector<std::string> DeviceNames() override {
         std::vector<std::string> names;
-        const ALCchar* list = alcGetString(nullptr, ALC_CAPTURE_DEVICE_SPECIFIER);
+        const ALCchar* list = OpenAl().alcGetString(nullptr, ALC_CAPTURE_DEVICE_SPECIFIER);
         for (const ALCchar* name = list; name != nullptr && *name != '\0'; name += names.back().size() + 1) {
             names.emplace_back(name);
         }
         return names;
     }
     void* Open(const std::string& name, int32_t rate, int32_t ringSamples) override {
-        ALCdevice* device = alcCaptureOpenDevice(name.c_str(), static_cast<ALCuint>(rate), AL_FORMAT_MONO16, ringSamples);
+        ALCdevice* device =
+            OpenAl().alcCaptureOpenDevice(name.c_str(), static_cast<ALCuint>(rate), AL_FORMAT_MONO16, ringSamples);
         if (device == nullptr) return nullptr;
-        alcCaptureStart(device);
+        OpenAl().alcCaptureStart(device);
         return device;
     }
     int32_t AvailableSamples(void* device) override {
         ALCint samples = 0;
-        alcGetIntegerv(static_cast<ALCdevice*>(device), ALC_CAPTURE_SAMPLES, 1, &samples);
+        OpenAl().alcGetIntegerv(static_cast<ALCdevice*>(device), ALC_CAPTURE_SAMPLES, 1, &samples);
         return samples;
     }
     void Read(void* device, int16_t* samples, int32_t count) override {
-        alcCaptureSamples(static_cast<ALCdevice*>(device), samples, count);
+        OpenAl().alcCaptureSamples(static_cast<ALCdevice*>(device), samples, count);
     }
     void Close(void* device) override {
-        alcCaptureStop(static_cast<ALCdevice*>(device));
-        alcCaptureCloseDevice(static_cast<ALCdevice*>(device));
+        OpenAl().alcCaptureStop(static_cast<ALCdevice*>(device));
+        OpenAl().alcCaptureCloseDevice(static_cast<ALCdevice*>(device));
     }
 };
 

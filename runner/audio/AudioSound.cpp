@@ -1,8 +1,7 @@
 #include "audio/AudioSound.h"
 
 #include "core/ContainerFormat.h"
-
-#include <AL/al.h>
+#include "audio/OpenAlLibrary.h"
 
 #include <cstring>
 
@@ -85,8 +84,8 @@ const char* Audio_SoundName(int32_t index) {
 
 void AudioSound_DeleteBuffer(AudioSound& sound) {
     if (sound.HasBuffer()) {
-        alDeleteBuffers(1, &sound.alBuffer);
-        alGetError();  // a buffer of a context that is gone is no concern here
+        OpenAl().alDeleteBuffers(1, &sound.alBuffer);
+        OpenAl().alGetError();  // a buffer of a context that is gone is no concern here
         sound.alBuffer = kAudioNoBuffer;
     }
 }

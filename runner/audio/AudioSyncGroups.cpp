@@ -9,9 +9,8 @@
 #include "audio/internal/OggStreaming.h"
 #include "core/Console.h"
 #include "core/Timer.h"
-
-#include <AL/al.h>
-#include <tremor/ivorbisfile.h>
+#include "audio/OpenAlLibrary.h"
+#include "audio/TremorLibrary.h"
 
 #include <algorithm>
 #include <atomic>
@@ -92,11 +91,15 @@ SyncGroup* GroupAt(int32_t index) {
     return g_SyncGroups[static_cast<size_t>(index)].get();
 }
 
+void GroupText(SyncGroup& group, const std::string& line) {
+    std::lock_guard guard(group.lock);
+    if (group.debugText.size() + line.size() < kDebugTextCapacity) group.debugText += line;
+}
+
 void GroupMessage(SyncGroup& group, const char* text, int code) {
     char line[128];
     std::snprintf(line, sizeof line, text, code);
-    std::lock_guard guard(group.lock);
-    if (group.debugText.size() + std::strlen(line) < kDebugTextCapacity) group.debugText += line;
+    GroupText(group, line);
 }
 
 void FlushMessages(SyncGroup& group) {
@@ -109,7 +112,7 @@ void FlushMessages(SyncGroup& group) {
 }
 
 void CloseLayer(SyncGroup& group, Layer& layer) {
-    if (layer.open) ov_clear(&layer.file);
+    if (layer.open) Tremor().ov_clear(&layer.file);
     layer.open = false;
     layer.state = kIdle;
     std::lock_guard guard(group.lock);
@@ -122,7 +125,7 @@ float LayerGain(SyncGroup& group, const Layer& layer) {
 }
 
 void PublishPosition(SyncGroup& group, Layer& layer) {
-    const int64_t position = ov_pcm_tell(&layer.file);
+    const int64_t position = Tremor().ov_pcm_tell(&layer.file);
     std::lock_guard guard(group.lock);
     layer.position = position;
 }
@@ -135,14 +138,14 @@ bool MixBlock(SyncGroup& group, Layer& layer, bool looping) {
     int32_t filled = 0;
     int bitstream = 0;
     while (filled < kBlockBytes) {
-        const long got = ov_read(&layer.file, bytes + filled, kBlockBytes - filled, &bitstream);
+        const long got = Tremor().ov_read(&layer.file, bytes + filled, kBlockBytes - filled, &bitstream);
         if (got < 0) {
             GroupMessage(group, "ov_read error: %d\n", static_cast<int>(got));
             return false;
         }
         if (got == 0) {
             if (!looping) break;
-            const int rewound = ov_raw_seek(&layer.file, 0);
+            const int rewound = Tremor().ov_raw_seek(&layer.file, 0);
             if (rewound != 0) {
                 GroupMessage(group, "ov_raw_seek error %d\n", rewound);
                 break;
@@ -166,19 +169,26 @@ bool MixBlock(SyncGroup& group, Layer& layer, bool looping) {
 }
 
 bool OpenLayer(SyncGroup& group, Layer& layer) {
+    std::string why;
+    if (TremorLibrary_Get(&why) == nullptr) {
+        GroupText(group, why + "\n");
+        return false;
+    }
     if (layer.fromFile) {
         FILE* file = std::fopen(layer.path.c_str(), "rb");
         if (file == nullptr) return false;
-        if (ov_open(file, &layer.file, nullptr, 0) != 0) {
+        if (Tremor().ov_open(file, &layer.file, nullptr, 0) != 0) {
             std::fclose(file);
             return false;
         }
     } else {
         layer.memory = {layer.data, layer.size, 0};
-        if (ov_open_callbacks(&layer.memory, &layer.file, nullptr, 0, OggMemory_Callbacks()) != 0) return false;
+        if (Tremor().ov_open_callbacks(&layer.memory, &layer.file, nullptr, 0, OggMemory_Callbacks()) != 0) {
+            return false;
+        }
     }
     layer.open = true;
-    const vorbis_info* info = ov_info(&layer.file, -1);
+    const vorbis_info* info = Tremor().ov_info(&layer.file, -1);
     if (info == nullptr || info->channels < 1 || info->channels > 2) {
         GroupMessage(group, "Ogg stream with %d channels: only mono and stereo are played\n", info ? info->channels : 0);
         CloseLayer(group, layer);
@@ -186,7 +196,7 @@ bool OpenLayer(SyncGroup& group, Layer& layer) {
     }
     layer.channels = info->channels;
     layer.rate = static_cast<int32_t>(info->rate);
-    layer.totalSamples = ov_pcm_total(&layer.file, -1);
+    layer.totalSamples = Tremor().ov_pcm_total(&layer.file, -1);
     return true;
 }
 
@@ -194,7 +204,7 @@ bool OpenLayer(SyncGroup& group, Layer& layer) {
 void OpenLayers(SyncGroup& group) {
     for (int32_t i = 0; i < group.layersInPlay; ++i) {
         Layer& layer = group.layers[static_cast<size_t>(i)];
-        if (layer.open) ov_clear(&layer.file);
+        if (layer.open) Tremor().ov_clear(&layer.file);
         layer.open = false;
         layer.state = kIdle;
         layer.lastGain = LayerGain(group, layer);
@@ -215,7 +225,7 @@ void UpdateLayers(SyncGroup& group) {
             continue;
         }
         const int64_t target = group.counter % layer.totalSamples;
-        if (ov_pcm_tell(&layer.file) != target) ov_pcm_seek(&layer.file, target);
+        if (Tremor().ov_pcm_tell(&layer.file) != target) Tremor().ov_pcm_seek(&layer.file, target);
         if (!MixBlock(group, layer, group.loop)) layer.state = kDraining;
         if (layer.state == kDraining) CloseLayer(group, layer);
     }
@@ -224,17 +234,17 @@ void UpdateLayers(SyncGroup& group) {
 int64_t FramesPerBlock(const SyncGroup& group) { return kBlockBytes / (group.channels * 2); }
 
 void LoadMix(SyncGroup& group, ALuint buffer) {
-    alBufferData(buffer, group.format, group.mix.data(), kBlockBytes, group.rate);
+    OpenAl().alBufferData(buffer, group.format, group.mix.data(), kBlockBytes, group.rate);
     std::fill(group.mix.begin(), group.mix.end(), int16_t{0});
 }
 
 void StartGroup(SyncGroup& group) {
-    alSourceStop(group.source);
+    OpenAl().alSourceStop(group.source);
     ALint queued = 0;
-    alGetSourcei(group.source, AL_BUFFERS_QUEUED, &queued);
+    OpenAl().alGetSourcei(group.source, AL_BUFFERS_QUEUED, &queued);
     for (ALint i = 0; i < queued; ++i) {
         ALuint buffer = 0;
-        alSourceUnqueueBuffers(group.source, 1, &buffer);
+        OpenAl().alSourceUnqueueBuffers(group.source, 1, &buffer);
     }
     std::fill(group.mix.begin(), group.mix.end(), int16_t{0});
     group.counter = 0;
@@ -257,41 +267,41 @@ void StartGroup(SyncGroup& group) {
     LoadMix(group, group.buffers[1]);
     group.refillCounter = group.counter;
     group.counter += FramesPerBlock(group);
-    alSourceQueueBuffers(group.source, 2, group.buffers);
-    alSourcePlay(group.source);
-    alSourcef(group.source, AL_GAIN, 1.0f);
-    alGetError();
+    OpenAl().alSourceQueueBuffers(group.source, 2, group.buffers);
+    OpenAl().alSourcePlay(group.source);
+    OpenAl().alSourcef(group.source, AL_GAIN, 1.0f);
+    OpenAl().alGetError();
 }
 
 void StopGroup(SyncGroup& group) {
-    alSourceStop(group.source);
+    OpenAl().alSourceStop(group.source);
     ALint queued = 0;
-    alGetSourcei(group.source, AL_BUFFERS_QUEUED, &queued);
+    OpenAl().alGetSourcei(group.source, AL_BUFFERS_QUEUED, &queued);
     for (ALint i = 0; i < queued; ++i) {
         ALuint buffer = 0;
-        alSourceUnqueueBuffers(group.source, 1, &buffer);
+        OpenAl().alSourceUnqueueBuffers(group.source, 1, &buffer);
     }
     group.layersInPlay = 0;
-    alGetError();
+    OpenAl().alGetError();
 }
 
 void RefillGroup(SyncGroup& group, bool ranDry) {
     ALint processed = 0;
-    alGetSourcei(group.source, AL_BUFFERS_PROCESSED, &processed);
+    OpenAl().alGetSourcei(group.source, AL_BUFFERS_PROCESSED, &processed);
     for (ALint i = 0; i < processed; ++i) {
         ALuint buffer = 0;
-        alSourceUnqueueBuffers(group.source, 1, &buffer);
+        OpenAl().alSourceUnqueueBuffers(group.source, 1, &buffer);
         group.refillCounter = group.counter;
         UpdateLayers(group);
         LoadMix(group, buffer);
         group.counter += FramesPerBlock(group);
-        alSourceQueueBuffers(group.source, 1, &buffer);
+        OpenAl().alSourceQueueBuffers(group.source, 1, &buffer);
     }
     if (ranDry) {
-        alSourcePlay(group.source);
+        OpenAl().alSourcePlay(group.source);
         ++group.underruns;
     }
-    alGetError();
+    OpenAl().alGetError();
 }
 
 void SyncThread(SyncGroup* group) {
@@ -308,7 +318,7 @@ void SyncThread(SyncGroup* group) {
         }
         if (quit) break;
         ALint state = AL_INITIAL;
-        alGetSourcei(group->source, AL_SOURCE_STATE, &state);
+        OpenAl().alGetSourcei(group->source, AL_SOURCE_STATE, &state);
         const int64_t workStart = Timer_GetMicroseconds();
         if (start) {
             StartGroup(*group);
@@ -319,9 +329,9 @@ void SyncThread(SyncGroup* group) {
             RefillGroup(*group, state == AL_STOPPED);
             Audio_RecordTimingEntry(group->index, kTimingMixColour, workStart, Timer_GetMicroseconds());
         }
-        alGetSourcei(group->source, AL_SOURCE_STATE, &state);
-        if (pause && state == AL_PLAYING) alSourcePause(group->source);
-        if (resume && state == AL_PAUSED) alSourcePlay(group->source);
+        OpenAl().alGetSourcei(group->source, AL_SOURCE_STATE, &state);
+        if (pause && state == AL_PLAYING) OpenAl().alSourcePause(group->source);
+        if (resume && state == AL_PAUSED) OpenAl().alSourcePlay(group->source);
         const auto spent = std::chrono::steady_clock::now() - passStart;
         if (spent < kServicePeriod) {
             const int64_t sleepStart = Timer_GetMicroseconds();
@@ -329,7 +339,7 @@ void SyncThread(SyncGroup* group) {
             Audio_RecordTimingEntry(group->index, kTimingSleepColour, sleepStart, Timer_GetMicroseconds());
         }
     }
-    alSourceStop(group->source);
+    OpenAl().alSourceStop(group->source);
     for (Layer& layer : group->layers) {
         if (layer.state != kIdle) CloseLayer(*group, layer);
     }
@@ -337,15 +347,15 @@ void SyncThread(SyncGroup* group) {
 
 // The group's source, buffers and worker; false (logged) when it cannot run.
 bool InitialiseGroup(SyncGroup& group) {
-    alGetError();
-    alGenSources(1, &group.source);
-    if (alGetError() != AL_NO_ERROR) {
+    OpenAl().alGetError();
+    OpenAl().alGenSources(1, &group.source);
+    if (OpenAl().alGetError() != AL_NO_ERROR) {
         group.source = 0;  // no device: the group is kept, silent
         return true;
     }
-    alSourcef(group.source, AL_GAIN, 0.0f);
-    alSourcei(group.source, AL_SOURCE_RELATIVE, AL_TRUE);
-    alGenBuffers(2, group.buffers);
+    OpenAl().alSourcef(group.source, AL_GAIN, 0.0f);
+    OpenAl().alSourcei(group.source, AL_SOURCE_RELATIVE, AL_TRUE);
+    OpenAl().alGenBuffers(2, group.buffers);
     try {
         group.thread = std::thread(&SyncThread, &group);
     } catch (const std::system_error& error) {
@@ -365,11 +375,11 @@ void ReleaseGroup(SyncGroup& group) {
     }
     FlushMessages(group);
     if (group.source != 0) {
-        alSourcei(group.source, AL_BUFFER, 0);
-        alDeleteSources(1, &group.source);
+        OpenAl().alSourcei(group.source, AL_BUFFER, 0);
+        OpenAl().alDeleteSources(1, &group.source);
     }
-    if (group.buffers[0] != 0) alDeleteBuffers(2, group.buffers);
-    alGetError();
+    if (group.buffers[0] != 0) OpenAl().alDeleteBuffers(2, group.buffers);
+    OpenAl().alGetError();
 }
 
 }  // namespace
@@ -487,7 +497,7 @@ double Audio_SyncGroupTrackPosition(int32_t group) {
     SyncGroup* record = GroupAt(group);
     if (record == nullptr) return -1.0;
     ALint offset = 0;
-    if (record->source != 0) alGetSourcei(record->source, AL_SAMPLE_OFFSET, &offset);
+    if (record->source != 0) OpenAl().alGetSourcei(record->source, AL_SAMPLE_OFFSET, &offset);
     int32_t soundId = -1;
     {
         std::lock_guard guard(record->lock);

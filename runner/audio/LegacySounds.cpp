@@ -8,9 +8,8 @@
 #include "core/GameFiles.h"
 #include "core/MemoryManager.h"
 #include "core/TaggedValue.h"
-
-#include <AL/al.h>
-#include <AL/alut.h>
+#include "audio/OpenAlLibrary.h"
+#include "audio/AlutLibrary.h"
 
 #include <algorithm>
 #include <cstring>
@@ -30,8 +29,8 @@ struct HardwareSound {
     int32_t stepsLeft = 0;
 
     ~HardwareSound() {
-        alDeleteSources(kSourcesPerSample, sources);
-        alDeleteBuffers(1, &buffer);
+        OpenAl().alDeleteSources(kSourcesPerSample, sources);
+        OpenAl().alDeleteBuffers(1, &buffer);
     }
 };
 
@@ -61,18 +60,19 @@ bool EndsWith(const char* text, const char* tail) {
 
 std::unique_ptr<HardwareSound> LoadSample(const uint8_t* bytes, int32_t size) {
     if (!AudioReady()) return nullptr;
-    alGetError();
-    const ALuint buffer = alutCreateBufferFromFileImage(bytes, size);
-    const ALenum alutError = alutGetError();
+    OpenAl().alGetError();
+    const ALuint buffer = Alut().alutCreateBufferFromFileImage(bytes, size);
+    const ALenum alutError = Alut().alutGetError();
     if (buffer == AL_NONE || alutError != ALUT_ERROR_NO_ERROR) {
-        g_NormalConsole->Output("ALUT error on load %08x(%d) : %s\n", alutError, alutError, alutGetErrorString(alutError));
+        g_NormalConsole->Output("ALUT error on load %08x(%d) : %s\n", alutError, alutError,
+                                Alut().alutGetErrorString(alutError));
         return nullptr;
     }
     auto sample = std::make_unique<HardwareSound>();
     sample->buffer = buffer;
-    alGenSources(kSourcesPerSample, sample->sources);
-    for (ALuint source : sample->sources) alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
-    const ALenum alError = alGetError();
+    OpenAl().alGenSources(kSourcesPerSample, sample->sources);
+    for (ALuint source : sample->sources) OpenAl().alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
+    const ALenum alError = OpenAl().alGetError();
     if (alError != AL_NO_ERROR) {
         g_NormalConsole->Output("AL error on load %08x(%d)\n", alError, alError);
         return nullptr;
@@ -136,13 +136,13 @@ bool IsCurrentMusic(const CSound& sound) {
 bool AnyPlaying(const HardwareSound& sample) {
     return std::any_of(std::begin(sample.sources), std::end(sample.sources), [](ALuint source) {
         ALint state = AL_STOPPED;
-        alGetSourcei(source, AL_SOURCE_STATE, &state);
+        OpenAl().alGetSourcei(source, AL_SOURCE_STATE, &state);
         return state == AL_PLAYING;
     });
 }
 
 void StopSample(HardwareSound& sample) {
-    for (ALuint source : sample.sources) alSourceStop(source);
+    for (ALuint source : sample.sources) OpenAl().alSourceStop(source);
 }
 
 CSound* PlayableSound(int32_t index) { return LegacySound_Get(index); }
@@ -252,9 +252,9 @@ void LegacySound_Play(int32_t index, bool loop) {
         HardwareSound& sample = *slot->sample;
         const ALuint source = sample.sources[sample.nextSource];
         sample.nextSource = (sample.nextSource + 1) % kSourcesPerSample;
-        alSourcef(source, AL_GAIN, static_cast<float>(sample.volume * g_MasterVolume));
-        alSourcei(source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
-        alSourcePlay(source);
+        OpenAl().alSourcef(source, AL_GAIN, static_cast<float>(sample.volume * g_MasterVolume));
+        OpenAl().alSourcei(source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
+        OpenAl().alSourcePlay(source);
     }
     SetSlotVolume(slotIndex, sound->volume, 0);
 }
@@ -309,8 +309,10 @@ void LegacySound_Tick() {
         --sample.stepsLeft;
         for (ALuint source : sample.sources) {
             ALint state = AL_STOPPED;
-            alGetSourcei(source, AL_SOURCE_STATE, &state);
-            if (state == AL_PLAYING) alSourcef(source, AL_GAIN, static_cast<float>(sample.volume * g_MasterVolume));
+            OpenAl().alGetSourcei(source, AL_SOURCE_STATE, &state);
+            if (state == AL_PLAYING) {
+                OpenAl().alSourcef(source, AL_GAIN, static_cast<float>(sample.volume * g_MasterVolume));
+            }
         }
     }
     LegacyMusic_Tick();

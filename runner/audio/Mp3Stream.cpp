@@ -1,8 +1,7 @@
 #include "audio/internal/Mp3Stream.h"
 
-#include <AL/al.h>
-#include <AL/alc.h>
-#include <mpg123.h>
+#include "audio/OpenAlLibrary.h"
+#include "audio/Mpg123Library.h"
 
 #include <chrono>
 #include <cstdio>
@@ -60,56 +59,56 @@ struct Mp3Stream::State {
             worker.join();
         }
         if (source != 0) {
-            alSourceStop(source);
-            alSourcei(source, AL_BUFFER, 0);
-            alDeleteSources(1, &source);
+            OpenAl().alSourceStop(source);
+            OpenAl().alSourcei(source, AL_BUFFER, 0);
+            OpenAl().alDeleteSources(1, &source);
         }
-        if (haveBuffers) alDeleteBuffers(kBufferCount, buffers);
-        alGetError();
+        if (haveBuffers) OpenAl().alDeleteBuffers(kBufferCount, buffers);
+        if (source != 0 || haveBuffers) OpenAl().alGetError();
         if (decoder != nullptr) {
-            mpg123_close(decoder);
-            mpg123_delete(decoder);
+            Mpg123().mpg123_close(decoder);
+            Mpg123().mpg123_delete(decoder);
         }
     }
 
     // Decodes up to one buffer into `buffer`; the bytes loaded (0: nothing left).
     size_t Fill(ALuint buffer) {
         for (int32_t i = 0; i < kBufferCount; ++i) {
-            if (buffers[i] == buffer) firstSample[i] = mpg123_tell(decoder);
+            if (buffers[i] == buffer) firstSample[i] = Mpg123().mpg123_tell(decoder);
         }
         size_t filled = 0;
         bool rewound = false;
         while (filled < decoded.size()) {
             size_t got = 0;
-            const int result = mpg123_read(decoder, decoded.data() + filled, decoded.size() - filled, &got);
+            const int result = Mpg123().mpg123_read(decoder, decoded.data() + filled, decoded.size() - filled, &got);
             filled += got;
             if (result == MPG123_OK || result == MPG123_NEW_FORMAT) {
                 if (got > 0) rewound = false;
                 continue;
             }
             // The end, or a frame that does not decode: the stream ends there.
-            if (!looping || rewound || mpg123_seek(decoder, 0, SEEK_SET) < 0) {
+            if (!looping || rewound || Mpg123().mpg123_seek(decoder, 0, SEEK_SET) < 0) {
                 atEnd = true;
                 break;
             }
             rewound = true;  // a second end without a sample in between ends the loop
         }
         if (filled > 0) {
-            alBufferData(buffer, channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, decoded.data(),
-                         static_cast<ALsizei>(filled), static_cast<ALsizei>(rate));
+            OpenAl().alBufferData(buffer, channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, decoded.data(),
+                                  static_cast<ALsizei>(filled), static_cast<ALsizei>(rate));
         }
         return filled;
     }
 
     void UnqueueAll() {
-        alSourceStop(source);
+        OpenAl().alSourceStop(source);
         ALint queued = 0;
-        alGetSourcei(source, AL_BUFFERS_QUEUED, &queued);
+        OpenAl().alGetSourcei(source, AL_BUFFERS_QUEUED, &queued);
         for (ALint i = 0; i < queued; ++i) {
             ALuint buffer = 0;
-            alSourceUnqueueBuffers(source, 1, &buffer);
+            OpenAl().alSourceUnqueueBuffers(source, 1, &buffer);
         }
-        alGetError();
+        OpenAl().alGetError();
         queue.clear();
         active = false;
         paused = false;
@@ -119,7 +118,7 @@ struct Mp3Stream::State {
     int64_t PlayedSample() const {
         if (queue.empty()) return 0;
         ALint offset = 0;
-        alGetSourcei(source, AL_SAMPLE_OFFSET, &offset);
+        OpenAl().alGetSourcei(source, AL_SAMPLE_OFFSET, &offset);
         int64_t start = 0;
         for (int32_t i = 0; i < kBufferCount; ++i) {
             if (buffers[i] == queue.front()) start = firstSample[i];
@@ -133,12 +132,12 @@ struct Mp3Stream::State {
         if (!active) return;
         const int64_t sample = PlayedSample();
         UnqueueAll();
-        if (mpg123_seek(decoder, static_cast<off_t>(sample), SEEK_SET) >= 0) atEnd = false;
+        if (Mpg123().mpg123_seek(decoder, static_cast<off_t>(sample), SEEK_SET) >= 0) atEnd = false;
     }
 
     void Start() {
         if (atEnd) {
-            mpg123_seek(decoder, 0, SEEK_SET);
+            Mpg123().mpg123_seek(decoder, 0, SEEK_SET);
             atEnd = false;
         }
         int32_t queued = 0;
@@ -147,9 +146,9 @@ struct Mp3Stream::State {
             ++queued;
         }
         if (queued == 0) return;
-        alSourceQueueBuffers(source, queued, buffers);
+        OpenAl().alSourceQueueBuffers(source, queued, buffers);
         queue.assign(buffers, buffers + queued);
-        alSourcePlay(source);
+        OpenAl().alSourcePlay(source);
         active = true;
     }
 
@@ -160,7 +159,7 @@ struct Mp3Stream::State {
                 looping = command == Command::PlayLooping;
                 if (looping) atEnd = false;
                 if (active && paused) {
-                    alSourcePlay(source);
+                    OpenAl().alSourcePlay(source);
                     paused = false;
                 } else if (!active) {
                     Start();
@@ -168,13 +167,13 @@ struct Mp3Stream::State {
                 break;
             case Command::Pause:
                 if (active && !paused) {
-                    alSourcePause(source);
+                    OpenAl().alSourcePause(source);
                     paused = true;
                 }
                 break;
             case Command::Resume:
                 if (active && paused) {
-                    alSourcePlay(source);
+                    OpenAl().alSourcePlay(source);
                     paused = false;
                 } else if (!active) {
                     Start();
@@ -185,7 +184,7 @@ struct Mp3Stream::State {
                 break;
             case Command::SeekToStart:
                 UnqueueAll();
-                mpg123_seek(decoder, 0, SEEK_SET);
+                Mpg123().mpg123_seek(decoder, 0, SEEK_SET);
                 atEnd = false;
                 break;
         }
@@ -194,29 +193,29 @@ struct Mp3Stream::State {
     // Refills the buffers played; false once the stream has played out.
     bool Refill() {
         ALint processed = 0;
-        alGetSourcei(source, AL_BUFFERS_PROCESSED, &processed);
+        OpenAl().alGetSourcei(source, AL_BUFFERS_PROCESSED, &processed);
         for (ALint i = 0; i < processed; ++i) {
             ALuint buffer = 0;
-            alSourceUnqueueBuffers(source, 1, &buffer);
+            OpenAl().alSourceUnqueueBuffers(source, 1, &buffer);
             if (!queue.empty()) queue.erase(queue.begin());
             if (!atEnd && Fill(buffer) > 0) {
-                alSourceQueueBuffers(source, 1, &buffer);
+                OpenAl().alSourceQueueBuffers(source, 1, &buffer);
                 queue.push_back(buffer);
             }
         }
         ALint state = AL_INITIAL;
-        alGetSourcei(source, AL_SOURCE_STATE, &state);
+        OpenAl().alGetSourcei(source, AL_SOURCE_STATE, &state);
         if (state == AL_STOPPED) {
             ALint queued = 0;
-            alGetSourcei(source, AL_BUFFERS_QUEUED, &queued);
+            OpenAl().alGetSourcei(source, AL_BUFFERS_QUEUED, &queued);
             if (queued == 0) {
                 active = false;
-                alGetError();
+                OpenAl().alGetError();
                 return false;
             }
-            alSourcePlay(source);  // it ran dry before this pass refilled it
+            OpenAl().alSourcePlay(source);  // it ran dry before this pass refilled it
         }
-        alGetError();
+        OpenAl().alGetError();
         return true;
     }
 
@@ -267,51 +266,58 @@ bool Refuse(std::string* error, const char* text) {
 // first samples.
 bool OpenDecoder(Mp3Stream::State& state, const std::string& path, std::string* error) {
     constexpr const char* kUndecodable = "The file cannot be played: it is not MPEG audio or it is damaged.";
+    std::string why;
+    if (Mpg123Library_Get(&why) == nullptr) {
+        *error = "The MPEG audio decoder could not be started (" + why + ").";
+        return false;
+    }
     int status = MPG123_OK;
-    state.decoder = mpg123_new(nullptr, &status);
+    state.decoder = Mpg123().mpg123_new(nullptr, &status);
     if (state.decoder == nullptr) return Refuse(error, "The MPEG audio decoder could not be started.");
-    mpg123_param(state.decoder, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
-    mpg123_format_none(state.decoder);
+    Mpg123().mpg123_param(state.decoder, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
+    Mpg123().mpg123_format_none(state.decoder);
     const long* rates = nullptr;
     size_t rateCount = 0;
-    mpg123_rates(&rates, &rateCount);
+    Mpg123().mpg123_rates(&rates, &rateCount);
     for (size_t i = 0; i < rateCount; ++i) {
-        mpg123_format(state.decoder, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
+        Mpg123().mpg123_format(state.decoder, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
     }
-    if (mpg123_open(state.decoder, path.c_str()) != MPG123_OK) return Refuse(error, kUndecodable);
+    if (Mpg123().mpg123_open(state.decoder, path.c_str()) != MPG123_OK) return Refuse(error, kUndecodable);
     int encoding = 0;
-    if (mpg123_getformat(state.decoder, &state.rate, &state.channels, &encoding) != MPG123_OK ||
+    if (Mpg123().mpg123_getformat(state.decoder, &state.rate, &state.channels, &encoding) != MPG123_OK ||
         encoding != MPG123_ENC_SIGNED_16 || state.channels < 1 || state.channels > 2 || state.rate <= 0) {
         return Refuse(error, kUndecodable);
     }
     size_t got = 0;
-    const int first = mpg123_read(state.decoder, state.decoded.data(), state.decoded.size(), &got);
+    const int first = Mpg123().mpg123_read(state.decoder, state.decoded.data(), state.decoded.size(), &got);
     if ((first != MPG123_OK && first != MPG123_DONE && first != MPG123_NEW_FORMAT) || got == 0) {
         return Refuse(error, kUndecodable);
     }
-    if (mpg123_scan(state.decoder) != MPG123_OK || mpg123_seek(state.decoder, 0, SEEK_SET) < 0) {
+    if (Mpg123().mpg123_scan(state.decoder) != MPG123_OK || Mpg123().mpg123_seek(state.decoder, 0, SEEK_SET) < 0) {
         return Refuse(error, kUndecodable);
     }
-    const off_t samples = mpg123_length(state.decoder);
+    const off_t samples = Mpg123().mpg123_length(state.decoder);
     state.lengthSamples = samples > 0 ? static_cast<int64_t>(samples) : 0;
     state.lengthMs = state.lengthSamples * 1000 / state.rate;
     return true;
 }
 
 bool OpenOutput(Mp3Stream::State& state, std::string* error) {
-    if (alcGetCurrentContext() == nullptr) return Refuse(error, "No audio output device is open.");
-    alGetError();
-    alGenSources(1, &state.source);
-    if (alGetError() != AL_NO_ERROR) {
+    if (OpenAlLibrary_Get() == nullptr || OpenAl().alcGetCurrentContext() == nullptr) {
+        return Refuse(error, "No audio output device is open.");
+    }
+    OpenAl().alGetError();
+    OpenAl().alGenSources(1, &state.source);
+    if (OpenAl().alGetError() != AL_NO_ERROR) {
         state.source = 0;
         return Refuse(error, "No audio output channel is free.");
     }
-    alGenBuffers(kBufferCount, state.buffers);
-    if (alGetError() != AL_NO_ERROR) return Refuse(error, "No audio output channel is free.");
+    OpenAl().alGenBuffers(kBufferCount, state.buffers);
+    if (OpenAl().alGetError() != AL_NO_ERROR) return Refuse(error, "No audio output channel is free.");
     state.haveBuffers = true;
-    alSourcei(state.source, AL_SOURCE_RELATIVE, AL_TRUE);
-    alSource3f(state.source, AL_POSITION, 0.0f, 0.0f, 0.0f);
-    alGetError();
+    OpenAl().alSourcei(state.source, AL_SOURCE_RELATIVE, AL_TRUE);
+    OpenAl().alSource3f(state.source, AL_POSITION, 0.0f, 0.0f, 0.0f);
+    OpenAl().alGetError();
     return true;
 }
 
@@ -362,8 +368,8 @@ void Mp3Stream::Stop() { m_state->Post(Command::Stop, Mp3Mode::Stopped); }
 void Mp3Stream::SeekToStart() { m_state->Post(Command::SeekToStart, Mp3Mode::Stopped); }
 
 void Mp3Stream::SetVolume(int32_t perMille) {
-    alSourcef(m_state->source, AL_GAIN, static_cast<float>(perMille) / 1000.0f);
-    alGetError();
+    OpenAl().alSourcef(m_state->source, AL_GAIN, static_cast<float>(perMille) / 1000.0f);
+    OpenAl().alGetError();
 }
 
 Mp3Mode Mp3Stream::Mode() const {

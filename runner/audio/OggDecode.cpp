@@ -4,12 +4,13 @@
 #include "audio/AudioSound.h"
 #include "core/Console.h"
 #include "core/MemoryManager.h"
-
-#include <AL/al.h>
+#include "audio/OpenAlLibrary.h"
+#include "audio/TremorLibrary.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -52,7 +53,7 @@ struct OpenedStream {
     OggVorbis_File file{};
     bool open = false;
     ~OpenedStream() {
-        if (open) ov_clear(&file);
+        if (open) Tremor().ov_clear(&file);
     }
 };
 
@@ -62,7 +63,7 @@ int64_t DecodeInto(OggVorbis_File* file, uint8_t* block, int64_t capacity) {
     int bitstream = 0;
     while (filled < capacity) {
         const int chunk = static_cast<int>(std::min<int64_t>(capacity - filled, 1 << 20));
-        const long got = ov_read(file, reinterpret_cast<char*>(block + filled), chunk, &bitstream);
+        const long got = Tremor().ov_read(file, reinterpret_cast<char*>(block + filled), chunk, &bitstream);
         if (got < 0) g_NormalConsole->Output("ov_read error: %d\n", static_cast<int>(got));
         if (got <= 0) break;
         filled += got;
@@ -78,22 +79,27 @@ uint32_t DecompressOgg(const AudioSound& sound) {
     if (sound.compressedData == nullptr || sound.compressedSize == 0) return 0;
     const char* name = sound.fileName.c_str();
     g_NormalConsole->Output("Decoding ogg %s ...\n", name);
+    std::string why;
+    if (TremorLibrary_Get(&why) == nullptr) {
+        g_NormalConsole->Output("Error opening ogg stream for %s: %s\n", name, why.c_str());
+        return 0;
+    }
     OggMemorySource source{sound.compressedData, sound.compressedSize, 0};
     OpenedStream stream;
-    const int opened = ov_open_callbacks(&source, &stream.file, nullptr, 0, OggMemory_Callbacks());
+    const int opened = Tremor().ov_open_callbacks(&source, &stream.file, nullptr, 0, OggMemory_Callbacks());
     if (opened != 0) {
         g_NormalConsole->Output("Error %d opening ogg stream for %s\n", opened, name);
         return 0;
     }
     stream.open = true;
-    const vorbis_info* info = ov_info(&stream.file, -1);
+    const vorbis_info* info = Tremor().ov_info(&stream.file, -1);
     if (info == nullptr || info->channels < 1 || info->channels > 2) {
         g_NormalConsole->Output("Ogg stream %s has %d channels: only mono and stereo are played\n", name,
                                 info != nullptr ? info->channels : 0);
         return 0;
     }
     const int64_t bytesPerSample = info->channels == 1 ? 2 : 4;
-    const int64_t samples = ov_pcm_total(&stream.file, -1);
+    const int64_t samples = Tremor().ov_pcm_total(&stream.file, -1);
     if (samples <= 0 || samples > kOggDecodedByteCap / bytesPerSample) {
         g_NormalConsole->Output("Ogg stream %s announces %lld samples: refused\n", name,
                                 static_cast<long long>(samples));
@@ -113,9 +119,9 @@ uint32_t DecompressOgg(const AudioSound& sound) {
                                 static_cast<int>(expected));
     }
     ALuint buffer = 0;
-    alGenBuffers(1, &buffer);
-    alBufferData(buffer, info->channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, block,
-                 static_cast<ALsizei>(decoded), static_cast<ALsizei>(info->rate));
+    OpenAl().alGenBuffers(1, &buffer);
+    OpenAl().alBufferData(buffer, info->channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, block,
+                          static_cast<ALsizei>(decoded), static_cast<ALsizei>(info->rate));
     Audio_CheckError("DecompressOgg: alBufferData");
     MemoryManager_FreeBlock(block);
     return buffer;

@@ -5,9 +5,8 @@
 #include "audio/OggDecode.h"
 #include "core/Console.h"
 #include "core/GameFiles.h"
-
-#include <AL/al.h>
-#include <tremor/ivorbisfile.h>
+#include "audio/OpenAlLibrary.h"
+#include "audio/TremorLibrary.h"
 
 #include <chrono>
 #include <cstdarg>
@@ -97,22 +96,22 @@ void Deactivate(Pool& pool, Channel& channel) {
 
 void UnqueueAll(Channel& channel) {
     ALint queued = 0;
-    alGetSourcei(channel.source, AL_BUFFERS_QUEUED, &queued);
+    OpenAl().alGetSourcei(channel.source, AL_BUFFERS_QUEUED, &queued);
     for (ALint i = 0; i < queued; ++i) {
         ALuint buffer = 0;
-        alSourceUnqueueBuffers(channel.source, 1, &buffer);
+        OpenAl().alSourceUnqueueBuffers(channel.source, 1, &buffer);
     }
-    alGetError();
+    OpenAl().alGetError();
 }
 
 void CloseDecoder(Channel& channel) {
-    if (channel.open) ov_clear(&channel.file);
+    if (channel.open) Tremor().ov_clear(&channel.file);
     channel.open = false;
 }
 
 void StopChannel(Pool& pool, Channel& channel) {
     if (channel.state == kIdle) return;
-    alSourceStop(channel.source);
+    OpenAl().alSourceStop(channel.source);
     UnqueueAll(channel);
     CloseDecoder(channel);
     channel.state = kIdle;
@@ -127,8 +126,8 @@ int32_t FillBuffer(Pool& pool, Channel& channel, ALuint buffer, bool looping) {
     int32_t filled = 0;
     int bitstream = 0;
     while (filled < kOggBufferBytes) {
-        const long got = ov_read(&channel.file, reinterpret_cast<char*>(half + filled), kOggBufferBytes - filled,
-                                 &bitstream);
+        const long got = Tremor().ov_read(&channel.file, reinterpret_cast<char*>(half + filled),
+                                          kOggBufferBytes - filled, &bitstream);
         if (got < 0) {
             PoolMessage(pool, "ov_read error: %d\n", static_cast<int>(got));
             filled = 0;
@@ -136,7 +135,7 @@ int32_t FillBuffer(Pool& pool, Channel& channel, ALuint buffer, bool looping) {
         }
         if (got == 0) {
             if (!looping) break;
-            const int rewound = ov_raw_seek(&channel.file, 0);
+            const int rewound = Tremor().ov_raw_seek(&channel.file, 0);
             if (rewound != 0) {
                 PoolMessage(pool, "ov_raw_seek error %d\n", rewound);
                 break;
@@ -146,8 +145,8 @@ int32_t FillBuffer(Pool& pool, Channel& channel, ALuint buffer, bool looping) {
         filled += static_cast<int32_t>(got);
     }
     if (filled > 0) {
-        alBufferData(buffer, channel.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, half, filled,
-                     channel.rate);
+        OpenAl().alBufferData(buffer, channel.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, half, filled,
+                              channel.rate);
     }
     pool.half ^= 1;
     return filled;
@@ -159,19 +158,24 @@ bool QueueFirstBuffers(Pool& pool, Channel& channel) {
     const bool looping = channel.state == kLooping;
     if (FillBuffer(pool, channel, channel.buffers[0], looping) == 0) return false;
     const bool second = FillBuffer(pool, channel, channel.buffers[1], looping) > 0;
-    alSourceQueueBuffers(channel.source, second ? 2 : 1, channel.buffers);
-    alSourcePlay(channel.source);
+    OpenAl().alSourceQueueBuffers(channel.source, second ? 2 : 1, channel.buffers);
+    OpenAl().alSourcePlay(channel.source);
     return true;
 }
 
 bool OpenDecoder(Pool& pool, Channel& channel) {
+    std::string why;
+    if (TremorLibrary_Get(&why) == nullptr) {
+        PoolMessage(pool, "%s\n", why.c_str());
+        return false;
+    }
     if (channel.fromFile) {
         FILE* file = std::fopen(channel.path.c_str(), "rb");
         if (file == nullptr) {
             PoolMessage(pool, "Could not open Ogg file %s\n", channel.path.c_str());
             return false;
         }
-        const int opened = ov_open(file, &channel.file, nullptr, 0);
+        const int opened = Tremor().ov_open(file, &channel.file, nullptr, 0);
         if (opened != 0) {
             std::fclose(file);
             PoolMessage(pool, "ov_open error %d\n", opened);
@@ -179,14 +183,15 @@ bool OpenDecoder(Pool& pool, Channel& channel) {
         }
     } else {
         channel.memory = {channel.data, channel.size, 0};
-        const int opened = ov_open_callbacks(&channel.memory, &channel.file, nullptr, 0, OggMemory_Callbacks());
+        const int opened =
+            Tremor().ov_open_callbacks(&channel.memory, &channel.file, nullptr, 0, OggMemory_Callbacks());
         if (opened != 0) {
             PoolMessage(pool, "ov_open_callbacks error %d\n", opened);
             return false;
         }
     }
     channel.open = true;
-    const vorbis_info* info = ov_info(&channel.file, -1);
+    const vorbis_info* info = Tremor().ov_info(&channel.file, -1);
     if (info == nullptr || info->channels < 1 || info->channels > 2) {
         PoolMessage(pool, "Ogg stream %s: only mono and stereo are played\n", channel.path.c_str());
         CloseDecoder(channel);
@@ -207,14 +212,16 @@ void StartChannel(Pool& pool, Channel& channel, bool loop, int32_t startMs) {
         std::lock_guard guard(pool.lock);
         channel.buffersPlayed = 0;
     }
-    alGetError();
-    alSourcei(channel.source, AL_BUFFER, 0);
-    if (const ALenum error = alGetError(); error != AL_NO_ERROR) PoolMessage(pool, "AL Error %x detaching buffer", error);
-    alSourcei(channel.source, AL_LOOPING, AL_FALSE);
-    if (const ALenum error = alGetError(); error != AL_NO_ERROR) {
+    OpenAl().alGetError();
+    OpenAl().alSourcei(channel.source, AL_BUFFER, 0);
+    if (const ALenum error = OpenAl().alGetError(); error != AL_NO_ERROR) {
+        PoolMessage(pool, "AL Error %x detaching buffer", error);
+    }
+    OpenAl().alSourcei(channel.source, AL_LOOPING, AL_FALSE);
+    if (const ALenum error = OpenAl().alGetError(); error != AL_NO_ERROR) {
         PoolMessage(pool, "AL Error %x set looping to false", error);
     }
-    if (startMs > 0) ov_time_seek(&channel.file, startMs);
+    if (startMs > 0) Tremor().ov_time_seek(&channel.file, startMs);
     if (!QueueFirstBuffers(pool, channel)) {
         StopChannel(pool, channel);
         Deactivate(pool, channel);
@@ -224,31 +231,31 @@ void StartChannel(Pool& pool, Channel& channel, bool loop, int32_t startMs) {
 void SeekChannel(Pool& pool, Channel& channel, int32_t ms) {
     if (channel.state == kIdle) return;
     ALint state = AL_INITIAL;
-    alGetSourcei(channel.source, AL_SOURCE_STATE, &state);
-    alSourceStop(channel.source);
+    OpenAl().alGetSourcei(channel.source, AL_SOURCE_STATE, &state);
+    OpenAl().alSourceStop(channel.source);
     UnqueueAll(channel);
     {
         std::lock_guard guard(pool.lock);
         channel.buffersPlayed = 0;
     }
-    ov_time_seek(&channel.file, ms);
+    Tremor().ov_time_seek(&channel.file, ms);
     if (!QueueFirstBuffers(pool, channel)) {
         StopChannel(pool, channel);
         Deactivate(pool, channel);
         return;
     }
-    alSourcei(channel.source, AL_SAMPLE_OFFSET, 0);
-    if (state == AL_PAUSED) alSourcePause(channel.source);
-    alGetError();
+    OpenAl().alSourcei(channel.source, AL_SAMPLE_OFFSET, 0);
+    if (state == AL_PAUSED) OpenAl().alSourcePause(channel.source);
+    OpenAl().alGetError();
 }
 
 void RefillChannel(Pool& pool, Channel& channel) {
     const bool looping = channel.state == kLooping;
     ALint processed = 0;
-    alGetSourcei(channel.source, AL_BUFFERS_PROCESSED, &processed);
+    OpenAl().alGetSourcei(channel.source, AL_BUFFERS_PROCESSED, &processed);
     for (ALint i = 0; i < processed; ++i) {
         ALuint buffer = 0;
-        alSourceUnqueueBuffers(channel.source, 1, &buffer);
+        OpenAl().alSourceUnqueueBuffers(channel.source, 1, &buffer);
         {
             std::lock_guard guard(pool.lock);
             ++channel.buffersPlayed;
@@ -256,19 +263,19 @@ void RefillChannel(Pool& pool, Channel& channel) {
         if (channel.state == kDraining || FillBuffer(pool, channel, buffer, looping) == 0) {
             channel.state = kDraining;
         } else {
-            alSourceQueueBuffers(channel.source, 1, &buffer);
+            OpenAl().alSourceQueueBuffers(channel.source, 1, &buffer);
         }
     }
     ALint state = AL_INITIAL;
-    alGetSourcei(channel.source, AL_SOURCE_STATE, &state);
+    OpenAl().alGetSourcei(channel.source, AL_SOURCE_STATE, &state);
     if (state != AL_STOPPED) return;
     if (channel.state == kDraining) {
         StopChannel(pool, channel);
         Deactivate(pool, channel);
     } else {
-        alSourcePlay(channel.source);  // it ran dry before this pass refilled it
+        OpenAl().alSourcePlay(channel.source);  // it ran dry before this pass refilled it
     }
-    alGetError();
+    OpenAl().alGetError();
 }
 
 // Takes the pending commands; true when the thread is asked to quit.
@@ -333,9 +340,9 @@ bool InitialisePool(int32_t index) {
         channel.source = Audio_SourceAt(sourceIndex);
         if (channel.source == 0) continue;
         channel.sourceIndex = sourceIndex;
-        alGetError();
-        alGenBuffers(2, channel.buffers);
-        if (const ALenum error = alGetError(); error != AL_NO_ERROR) {
+        OpenAl().alGetError();
+        OpenAl().alGenBuffers(2, channel.buffers);
+        if (const ALenum error = OpenAl().alGetError(); error != AL_NO_ERROR) {
             g_NormalConsole->Output("OpenAL error: %d (%s)\n", error, "SOggChannel alGenBuffers");
         }
     }
@@ -347,7 +354,7 @@ bool InitialisePool(int32_t index) {
     } catch (const std::system_error& error) {
         g_NormalConsole->Output("Error %d creating ogg thread\n", error.code().value());
         for (Channel& channel : pool.channels) {
-            if (channel.source != 0) alDeleteBuffers(2, channel.buffers);
+            if (channel.source != 0) OpenAl().alDeleteBuffers(2, channel.buffers);
         }
         pool.channels.clear();
         return false;
@@ -364,7 +371,7 @@ void FreePool(Pool& pool) {
     }
     pool.thread.join();
     for (Channel& channel : pool.channels) {
-        if (channel.source != 0) alDeleteBuffers(2, channel.buffers);
+        if (channel.source != 0) OpenAl().alDeleteBuffers(2, channel.buffers);
     }
     pool.channels.clear();
     pool.initialised = false;
@@ -387,7 +394,7 @@ struct InfoStream {
     OggVorbis_File file{};
     bool open = false;
     ~InfoStream() {
-        if (open) ov_clear(&file);
+        if (open) Tremor().ov_clear(&file);
     }
 };
 
@@ -462,16 +469,16 @@ void OggAudio_Pause(int32_t sourceIndex) {
     const ALuint source = Audio_SourceAt(sourceIndex);
     if (source == 0) return;
     ALint state = AL_INITIAL;
-    alGetSourcei(source, AL_SOURCE_STATE, &state);
-    if (state == AL_PLAYING) alSourcePause(source);
+    OpenAl().alGetSourcei(source, AL_SOURCE_STATE, &state);
+    if (state == AL_PLAYING) OpenAl().alSourcePause(source);
 }
 
 void OggAudio_Resume(int32_t sourceIndex) {
     const ALuint source = Audio_SourceAt(sourceIndex);
     if (source == 0) return;
     ALint state = AL_INITIAL;
-    alGetSourcei(source, AL_SOURCE_STATE, &state);
-    if (state == AL_PAUSED) alSourcePlay(source);
+    OpenAl().alGetSourcei(source, AL_SOURCE_STATE, &state);
+    if (state == AL_PAUSED) OpenAl().alSourcePlay(source);
 }
 
 bool OggAudio_ChannelActive(int32_t sourceIndex) {
@@ -507,21 +514,21 @@ void OggAudio_SoundInfo(AudioSound& sound) {
     InfoStream stream;
     OggMemorySource memory{sound.compressedData, sound.compressedSize, 0};
     if (sound.streamFromFile) {
-        if (!OggAudio_ResolveSoundFile(sound)) return;
+        if (!OggAudio_ResolveSoundFile(sound) || TremorLibrary_Get() == nullptr) return;
         FILE* file = std::fopen(sound.resolvedPath->c_str(), "rb");
         if (file == nullptr) return;
-        if (ov_open(file, &stream.file, nullptr, 0) != 0) {
+        if (Tremor().ov_open(file, &stream.file, nullptr, 0) != 0) {
             std::fclose(file);
             return;
         }
     } else {
-        if (sound.compressedData == nullptr) return;
-        if (ov_open_callbacks(&memory, &stream.file, nullptr, 0, OggMemory_Callbacks()) != 0) return;
+        if (sound.compressedData == nullptr || TremorLibrary_Get() == nullptr) return;
+        if (Tremor().ov_open_callbacks(&memory, &stream.file, nullptr, 0, OggMemory_Callbacks()) != 0) return;
     }
     stream.open = true;
-    const vorbis_info* info = ov_info(&stream.file, -1);
+    const vorbis_info* info = Tremor().ov_info(&stream.file, -1);
     if (info == nullptr || info->rate <= 0) return;
-    const ogg_int64_t total = ov_pcm_total(&stream.file, -1);
+    const ogg_int64_t total = Tremor().ov_pcm_total(&stream.file, -1);
     sound.totalSamples = total > 0 ? total : 0;
     sound.length = total > 0 ? static_cast<float>(static_cast<double>(total) / static_cast<double>(info->rate)) : 0.0f;
     sound.sampleRate = static_cast<int32_t>(info->rate);

@@ -5,15 +5,15 @@
 #include "audio/internal/MediaCommandDevice.h"
 #include "code/Profiler.h"
 #include "core/Console.h"
-
-#include <AL/al.h>
-#include <AL/alut.h>
+#include "audio/OpenAlLibrary.h"
+#include "audio/AlutLibrary.h"
 
 #include <memory>
+#include <string>
 
 namespace {
 
-ALCdevice* OpenDefaultDevice() { return alcOpenDevice(nullptr); }
+ALCdevice* OpenDefaultDevice() { return OpenAl().alcOpenDevice(nullptr); }
 
 struct DeviceSource {
     ALCdevice* (*open)() = &OpenDefaultDevice;
@@ -25,7 +25,7 @@ std::unique_ptr<SoundHardware> g_Hardware;
 
 // A failed start: the line the library start would have given, and audio off.
 bool StartFailed(ALenum alutError) {
-    g_NormalConsole->Output("ALUT Error : %s\n", alutGetErrorString(alutError));
+    g_NormalConsole->Output("ALUT Error : %s\n", Alut().alutGetErrorString(alutError));
     Audio_SetOff(true);
     return false;
 }
@@ -35,17 +35,27 @@ bool StartFailed(ALenum alutError) {
 bool SoundHardware::Init() {
     if (Audio_IsOff()) return false;
     initialised = true;
-    if (alutInitWithoutContext(nullptr, nullptr) != AL_TRUE) return StartFailed(alutGetError());
+    // The libraries are opened here, at the sound system's start; without
+    // them the start fails as it does without a device.
+    std::string why;
+    if (OpenAlLibrary_Get(&why) == nullptr || AlutLibrary_Get(&why) == nullptr) {
+        g_NormalConsole->Output("ALUT Error : %s\n", why.c_str());
+        Audio_SetOff(true);
+        return false;
+    }
+    if (Alut().alutInitWithoutContext(nullptr, nullptr) != AL_TRUE) return StartFailed(Alut().alutGetError());
     m_alutStarted = true;
     m_device = g_DeviceSource.open();
     if (m_device == nullptr) return StartFailed(ALUT_ERROR_OPEN_DEVICE);
-    m_context = alcCreateContext(m_device, g_DeviceSource.contextAttributes);
+    m_context = OpenAl().alcCreateContext(m_device, g_DeviceSource.contextAttributes);
     if (m_context == nullptr) return StartFailed(ALUT_ERROR_CREATE_CONTEXT);
-    if (alcMakeContextCurrent(m_context) != ALC_TRUE) return StartFailed(ALUT_ERROR_MAKE_CONTEXT_CURRENT);
-    const ALenum alError = alGetError();
+    if (OpenAl().alcMakeContextCurrent(m_context) != ALC_TRUE) return StartFailed(ALUT_ERROR_MAKE_CONTEXT_CURRENT);
+    const ALenum alError = OpenAl().alGetError();
     if (alError != AL_NO_ERROR) g_NormalConsole->Output("AL Error : %08x(%d)\n", alError, alError);
-    const ALenum alutError = alutGetError();
-    if (alutError != ALUT_ERROR_NO_ERROR) g_NormalConsole->Output("ALUT Error : %s\n", alutGetErrorString(alutError));
+    const ALenum alutError = Alut().alutGetError();
+    if (alutError != ALUT_ERROR_NO_ERROR) {
+        g_NormalConsole->Output("ALUT Error : %s\n", Alut().alutGetErrorString(alutError));
+    }
     return true;
 }
 
@@ -54,23 +64,23 @@ void SoundHardware::Quit() {
     Audio_Shutdown();
     MediaDevice_CloseAll();  // the music streams' sources go with the context
     if (m_context != nullptr) {
-        if (alcGetCurrentContext() == m_context) alcMakeContextCurrent(nullptr);
-        alcDestroyContext(m_context);
+        if (OpenAl().alcGetCurrentContext() == m_context) OpenAl().alcMakeContextCurrent(nullptr);
+        OpenAl().alcDestroyContext(m_context);
         m_context = nullptr;
     }
     if (m_device != nullptr) {
-        alcCloseDevice(m_device);
+        OpenAl().alcCloseDevice(m_device);
         m_device = nullptr;
     }
     if (m_alutStarted) {
-        alutExit();
+        Alut().alutExit();
         m_alutStarted = false;
     }
     initialised = false;
 }
 
 void SoundHardware::Tick() {
-    const ALenum error = alGetError();
+    const ALenum error = OpenAl().alGetError();
     if (error != AL_NO_ERROR) g_NormalConsole->Output("OpenAL error: %d (%s)\n", error, "SoundHardware::Tick");
     LegacySound_Tick();
 }
@@ -83,8 +93,9 @@ void SoundHardware_SetDeviceOpener(ALCdevice* (*openDevice)(), const ALCint* con
 }
 
 ALCdevice* SoundHardware_Device() {
-    ALCcontext* context = alcGetCurrentContext();
-    return g_Hardware && g_Hardware->initialised && context != nullptr ? alcGetContextsDevice(context) : nullptr;
+    if (!g_Hardware || !g_Hardware->initialised) return nullptr;
+    ALCcontext* context = OpenAl().alcGetCurrentContext();
+    return context != nullptr ? OpenAl().alcGetContextsDevice(context) : nullptr;
 }
 
 void Sound_Prepare() {

@@ -4,22 +4,21 @@
 #include "audio/AudioGroups.h"
 #include "audio/AudioSound.h"
 #include "audio/OggDecode.h"
-
-#include <AL/al.h>
-#include <AL/alut.h>
+#include "audio/OpenAlLibrary.h"
+#include "audio/AlutLibrary.h"
 
 namespace {
 
 // A buffer from a file image in memory, kept only when neither ALUT nor OpenAL
 // reports an error.
 uint32_t BufferFromImage(const AudioSound& sound) {
-    alGetError();
-    alutGetError();
-    const ALuint buffer = alutCreateBufferFromFileImage(sound.data, static_cast<ALsizei>(sound.dataSize));
-    const ALenum alutError = alutGetError();
-    const ALenum alError = alGetError();
+    OpenAl().alGetError();
+    Alut().alutGetError();
+    const ALuint buffer = Alut().alutCreateBufferFromFileImage(sound.data, static_cast<ALsizei>(sound.dataSize));
+    const ALenum alutError = Alut().alutGetError();
+    const ALenum alError = OpenAl().alGetError();
     if (alutError != ALUT_ERROR_NO_ERROR || alError != AL_NO_ERROR) {
-        if (buffer != AL_NONE && alIsBuffer(buffer)) alDeleteBuffers(1, &buffer);
+        if (buffer != AL_NONE && OpenAl().alIsBuffer(buffer)) OpenAl().alDeleteBuffers(1, &buffer);
         return 0;
     }
     return buffer;

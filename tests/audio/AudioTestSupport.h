@@ -43,6 +43,18 @@ inline size_t Count(const std::string& text, const std::string& part) {
     return count;
 }
 
+// True when the dynamic loader's report (LD_DEBUG=libs) says it started the
+// library ("calling init: /lib/.../libopenal.so.1").
+inline bool LoaderStarted(const std::string& report, const std::string& library) {
+    size_t at = 0;
+    while ((at = report.find("calling init: ", at)) != std::string::npos) {
+        const size_t end = report.find('\n', at);
+        if (report.substr(at, end - at).find("/" + library) != std::string::npos) return true;
+        at = end;
+    }
+    return false;
+}
+
 // A sound entry of the given kind naming data entry `audioIndex`.
 inline packer::SoundRecord Sound(const std::string& name, uint32_t kind = kSoundKindDecodedOnLoad,
                                  int32_t audioIndex = 0, float volume = 1.0f, int32_t group = 0) {

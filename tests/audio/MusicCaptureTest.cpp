@@ -14,6 +14,8 @@
 
 #include <cstring>
 
+#include <unistd.h>
+
 namespace {
 
 constexpr int32_t kCaptureRate = 44100;
@@ -111,6 +113,44 @@ TEST(MusicCapture, TheLegacyGamePlaysItsMp3MusicAndIsSilentAfterTheStop) {
     ASSERT_LT(afterStop, samples.end());
     EXPECT_GT(samples.end() - afterStop, kCaptureRate / 2) << "half a second at least after the stop";
     EXPECT_TRUE(std::all_of(afterStop, samples.end(), [](int32_t m) { return m == 0; }));
+}
+
+// The MPEG audio library comes with the first MP3 the game plays; when it
+// cannot be loaded the music is not opened, the line says why, and the game
+// goes on.
+TEST(MusicCapture, TheMpegAudioLibraryComesWithTheFirstMp3) {
+    TempFolder work("music-library");
+    const std::string game = work.Write("data.win", PackMusicGame());
+    MakeToneMp3(work, "theme.mp3", 1.0, 440.0, 0.5);
+    TempFolder libraries("music-library-other");
+    ASSERT_EQ(symlink(TRV2_OTHER_LIBRARY, libraries.PathOf("libmpg123.so.0").c_str()), 0);
+    struct Row {
+        const char* what;
+        std::string environment;
+        bool loaded;
+        const char* says;
+    };
+    const Row rows[] = {
+        {"installed", "LD_DEBUG=libs", true, nullptr},
+        {"not the library", "LD_LIBRARY_PATH=" + ShellQuoted(libraries.Path()), false,
+         " - The MPEG audio decoder could not be started (the MPEG audio decoder cannot be loaded: "
+         "libmpg123.so.0 has no mpg123_close)."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string command = "cd " + ShellQuoted(work.Path()) + " && " + row.environment +
+                                    " TRV2_FRAME_LIMIT=10 TRV2_VIRTUAL_CLOCK=1 ALSOFT_DRIVERS=null " +
+                                    ShellQuoted(TRV2_MUSIC_GAME_RUNNER) + " -game " + ShellQuoted(game);
+        const SubprocessResult result = RunCommand(command);
+        EXPECT_EQ(result.status, 0) << result.output.substr(0, 4000);
+        if (row.loaded) {
+            EXPECT_TRUE(LoaderStarted(result.output, "libmpg123.so")) << result.output.substr(0, 4000);
+            EXPECT_EQ(result.output.find("error opening mp3"), std::string::npos);
+        } else {
+            EXPECT_NE(result.output.find("error opening mp3 file "), std::string::npos) << result.output;
+            EXPECT_NE(result.output.find(row.says), std::string::npos) << result.output;
+        }
+    }
 }
 
 }  // namespace

@@ -13,3 +13,9 @@ add_executable(music-game-runner ${CMAKE_CURRENT_LIST_DIR}/fixtures/MusicGameMai
 target_link_libraries(music-game-runner PRIVATE fixture_game)
 add_dependencies(${area_target} music-game-runner)
 target_compile_definitions(${area_target} PRIVATE TRV2_MUSIC_GAME_RUNNER="$<TARGET_FILE:music-game-runner>")
+# The tests open loopback devices and read OpenAL's state themselves, and name
+# ALUT's errors, so they link both; the runner opens them when sound starts.
+pkg_check_modules(TRV2_TEST_OPENAL REQUIRED IMPORTED_TARGET openal freealut)
+target_link_libraries(${area_target} PRIVATE PkgConfig::TRV2_TEST_OPENAL)
+# A library that is none of the sound libraries, put in the place of one.
+target_compile_definitions(${area_target} PRIVATE TRV2_OTHER_LIBRARY="$<TARGET_FILE:ZLIB::ZLIB>")

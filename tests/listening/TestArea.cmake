@@ -10,3 +10,7 @@ set(area_environment "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=wave")
 if(TRV2_SANITIZE)
   list(APPEND area_environment "ASAN_OPTIONS=detect_leaks=0")
 endif()
+# The test reads the device's state through OpenAL itself, so links it; the
+# runner opens it when sound starts.
+pkg_check_modules(TRV2_TEST_OPENAL REQUIRED IMPORTED_TARGET openal)
+target_link_libraries(${area_target} PRIVATE PkgConfig::TRV2_TEST_OPENAL)

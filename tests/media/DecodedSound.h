@@ -1,8 +1,9 @@
-// An Ogg Vorbis file read back through the runner's Tremor callbacks: its
-// format and a few measures of its samples.
+// An Ogg Vorbis file read back through the runner's Tremor decoder and its
+// callbacks: its format and a few measures of its samples.
 #pragma once
 
 #include "audio/OggDecode.h"
+#include "audio/TremorLibrary.h"
 #include "media/WholeFile.h"
 
 #include <cmath>
@@ -32,20 +33,22 @@ inline DecodedSound DecodeOggFile(const std::string& path) {
     std::vector<uint8_t> bytes;
     if (!media::WholeFile_Read(path, &bytes) || bytes.empty()) return sound;
     OggMemorySource source{bytes.data(), static_cast<uint32_t>(bytes.size()), 0};
+    const TremorLibrary* tremor = TremorLibrary_Get();
+    if (tremor == nullptr) return sound;
     OggVorbis_File file{};
-    if (ov_open_callbacks(&source, &file, nullptr, 0, OggMemory_Callbacks()) != 0) return sound;
+    if (tremor->ov_open_callbacks(&source, &file, nullptr, 0, OggMemory_Callbacks()) != 0) return sound;
     sound.opened = true;
-    const vorbis_info* info = ov_info(&file, -1);
+    const vorbis_info* info = tremor->ov_info(&file, -1);
     sound.channels = info->channels;
     sound.rate = info->rate;
-    sound.announcedFrames = ov_pcm_total(&file, -1);
+    sound.announcedFrames = tremor->ov_pcm_total(&file, -1);
     char buffer[8192];
     int bitstream = 0;
     long got;
-    while ((got = ov_read(&file, buffer, sizeof buffer, &bitstream)) > 0) {
+    while ((got = tremor->ov_read(&file, buffer, sizeof buffer, &bitstream)) > 0) {
         const auto* values = reinterpret_cast<const int16_t*>(buffer);
         sound.samples.insert(sound.samples.end(), values, values + got / 2);
     }
-    ov_clear(&file);
+    tremor->ov_clear(&file);
     return sound;
 }

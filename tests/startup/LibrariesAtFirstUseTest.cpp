@@ -37,9 +37,13 @@ TEST(LibrariesAtFirstUse, AProgramStartsWithoutThem) {
     const std::string report = LoaderReportOf("first_use_none.txt", "return 0;\n");
     ASSERT_TRUE(Loaded(report, "libc.so")) << "the loader's report is read: " << report.substr(0, 2000);
     // libcrypto and libbz2 come only with libzip, libbrotli only with
-    // libfreetype, libssl and libldap only with libcurl.
-    for (const char* library : {"libcurl", "libzip", "libcrypto", "libbz2", "libssl", "libldap", "libfreetype",
-                                "libbrotli", "libjpeg", "libgif", "libnettle", "libjson-c"}) {
+    // libfreetype, libogg only with the Tremor decoder (libvorbisidec),
+    // libasound and libsndio only with OpenAL, libssl and libldap only with
+    // libcurl. The sound libraries' loading is seen in the audio tests.
+    for (const char* library :
+         {"libcurl", "libzip", "libcrypto", "libbz2", "libssl", "libldap", "libfreetype", "libbrotli", "libjpeg",
+          "libgif", "libnettle", "libjson-c", "libopenal", "libalut", "libvorbisidec", "libogg", "libmpg123",
+          "libasound", "libsndio"}) {
         EXPECT_FALSE(Loaded(report, library)) << library;
     }
 }

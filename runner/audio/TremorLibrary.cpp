@@ -1,0 +1,13 @@
+#include "audio/TremorLibrary.h"
+
+bool TremorLibrary_Load(const char* file, TremorLibrary* out, std::string* why) {
+    SharedLibraryLoader loader(file, why);
+    TRV2_TREMOR_FUNCTIONS(TRV2_LIBRARY_RESOLVE)
+    return loader.Done();
+}
+
+const TremorLibrary* TremorLibrary_Get(std::string* why) {
+    const TremorLibrary* tremor = SharedLibrary_Once<TremorLibrary, &TremorLibrary_Load>(TRV2_TREMOR_LIBRARY, why);
+    if (tremor == nullptr && why != nullptr) *why = "the Ogg Vorbis decoder cannot be loaded: " + *why;
+    return tremor;
+}
