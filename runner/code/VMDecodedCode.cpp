@@ -303,6 +303,7 @@ void VMDecodedCode::DecodeAt(int32_t position) {
     const int32_t operandBytes = (opcode & kOpcodeHasOperand) != 0 ? VM_TypeSize(type1) : 0;
     op.word = word;
     op.next = position + 4 + operandBytes;
+    op.nextEntry = VM_DecodedEntryOf(op.next);
     op.target = -1;
     op.local = -1;
     op.store = -1;

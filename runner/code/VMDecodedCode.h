@@ -119,10 +119,18 @@ struct VMDecodedOp {
     // `calleeStamp` (null: none with bytecode), found again once the stamp moved.
     mutable CCode* callee;
     mutable uint32_t calleeStamp;
+    // The entry at `next` as its distance in bytes from the first (where a
+    // call's return goes on).
+    uint32_t nextEntry;
     // Of a fused comparison and branch: the entry each order (below, equal,
     // above) goes on at, taken or not (bound from `takenOrders`).
     const VMDecodedOp* orderOps[3];
 };
+
+// The distance in bytes of the decoded entry at `position` from the first.
+inline uint32_t VM_DecodedEntryOf(int32_t position) {
+    return static_cast<uint32_t>(position >> 2) * static_cast<uint32_t>(sizeof(VMDecodedOp));
+}
 
 // The fields of an entry that name a local (bits: a handler's set of them).
 enum VMLocalField : uint8_t { kLocalField = 1, kStoreField = 2, kExtraField = 4 };

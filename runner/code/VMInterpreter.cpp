@@ -747,7 +747,7 @@ callScriptWithRoom:
     if (context->depth >= kVMMaxCallDepth || sp - vm_frame::kMaxFrameBytes < limit) goto callInGeneral;
     // The caller resumes after the call.
     sp = vm_frame::PushResuming(
-        context, sp, op->callee, op->store, op->next, top, &nextLocals);
+        context, sp, op->callee, op->store, op->next, op->nextEntry, top, &nextLocals);
     // The callee starts at its first instruction, with its own cache. The
     // frame lies over the arguments, within the room just checked: the stack
     // stays in bounds.

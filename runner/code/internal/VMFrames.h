@@ -179,19 +179,16 @@ inline void LeaveArguments(ScriptArgumentState caller) {
     return resultAt;
 }
 
-// The distance in bytes of the decoded entry at `position` from the first.
-inline uint32_t DecodedEntryOf(int32_t position) {
-    return static_cast<uint32_t>(position >> 2) * static_cast<uint32_t>(sizeof(VMDecodedOp));
-}
-
 // Builds the frame of a call of `code` with the `argc` values on the stack
 // (room for the largest frame assured, the depth below its limit) and makes
 // the callee current at its first instruction, the caller to resume at
-// `callerPosition`; `top` is the stack's top. Answers the frame's address, the callee's stack pointer (and, given a
+// `callerPosition` (its decoded entry `callerEntry`); `top` is the stack's
+// top. Answers the frame's address, the callee's stack pointer (and, given a
 // place, the callee's locals). The fast loop gives what it holds; the values
 // are passed, not read back from the context, which the stores here may alias.
 [[gnu::always_inline]] inline uint8_t* PushResuming(VM_Context* context, uint8_t* sp, CCode* code, int32_t argc,
-                                                    int32_t callerPosition, const uint8_t* top, VMFrameLocals** calleeLocalsOut) {
+                                                    int32_t callerPosition, uint32_t callerEntry, const uint8_t* top,
+                                                    VMFrameLocals** calleeLocalsOut) {
     // The arguments move off the stack into the call's window first: the frame
     // is built over them.
     int32_t taken = argc;
@@ -206,7 +203,7 @@ inline uint32_t DecodedEntryOf(int32_t position) {
     // Field by field: the frame lies unaligned on the stack, over the arguments,
     // and a head built aside and copied whole stalls on its own stores.
     PutField(frameAt, offsetof(FrameHead, callerPosition), callerPosition);
-    PutField(frameAt, offsetof(FrameHead, callerEntry), DecodedEntryOf(callerPosition));
+    PutField(frameAt, offsetof(FrameHead, callerEntry), callerEntry);
     PutField(frameAt, offsetof(FrameHead, callerFrame), context->frame);
     PutField(frameAt, offsetof(FrameHead, code), context->code);
     context->frame = static_cast<int32_t>(top - frameAt);
@@ -227,7 +224,8 @@ inline uint32_t DecodedEntryOf(int32_t position) {
 // The same, the caller to resume at the context's position.
 [[gnu::always_inline]] inline uint8_t* Push(VM_Context* context, uint8_t* sp, CCode* code, int32_t argc,
                                             VMFrameLocals** calleeLocalsOut = nullptr) {
-    return PushResuming(context, sp, code, argc, context->position, VM_StackTop(context), calleeLocalsOut);
+    return PushResuming(context, sp, code, argc, context->position, VM_DecodedEntryOf(context->position),
+                        VM_StackTop(context), calleeLocalsOut);
 }
 
 }  // namespace vm_frame
