@@ -693,20 +693,20 @@ returnFromScript:
     // From a called script straight to its caller (at depth 0 the general
     // handler ends the run).
     if (context->depth <= 0) goto general;
-    sp = vm_frame::Pop(context, vm_frame::ReturnedValue(VM_Type1(op->word), sp), &nextLocals);
+    sp = vm_frame::PopBelow(context, top, vm_frame::ReturnedValue(VM_Type1(op->word), sp), &nextLocals);
     goto returned;
 returnLocal:
     // "return n" from a called script, n a local holding a real.
     if (context->depth <= 0) VM_FAST_PLAIN();
     VM_FAST_REAL_LOCAL(kLocalField);
-    sp = vm_frame::Pop(context, TaggedValue_Real(entry->value.real), &nextLocals);
+    sp = vm_frame::PopBelow(context, top, TaggedValue_Real(entry->value.real), &nextLocals);
     goto returned;
 arithmeticReturn:
     // "return a + b" from a called script, a and b reals.
     if (context->depth <= 0 || VM_Load<uint32_t>(sp + 12) != KIND_REAL || VM_Load<uint32_t>(sp + 28) != KIND_REAL ||
         !vm_fast::ArithmeticOnReals(op->opcode, VM_Load<double>(sp + 16), VM_Load<double>(sp), &result))
         VM_FAST_PLAIN();
-    sp = vm_frame::Pop(context, TaggedValue_Real(result), &nextLocals);
+    sp = vm_frame::PopBelow(context, top, TaggedValue_Real(result), &nextLocals);
     goto returned;
 returned:
     // The caller's cache is as the call left it. A caller running the same

@@ -152,12 +152,12 @@ inline void LeaveArguments(ScriptArgumentState caller) {
 
 // Takes the running script's frame down: its locals and argument slots go,
 // the caller's come back, and `value` lies where the call's arguments were;
-// answers the caller's stack pointer (and, given a place, the caller's
-// pending locals).
-[[gnu::always_inline]] inline uint8_t* Pop(VM_Context* context, const CTaggedValue& value,
-                                           VMFrameLocals** callerLocalsOut = nullptr) {
+// answers the caller's stack pointer (and the caller's pending locals).
+// `top` is the stack's top.
+[[gnu::always_inline]] inline uint8_t* PopBelow(VM_Context* context, const uint8_t* top, const CTaggedValue& value,
+                                                VMFrameLocals** callerLocalsOut) {
     const int32_t depth = context->depth;
-    uint8_t* frameAt = VM_StackTop(context) - context->frame;
+    uint8_t* frameAt = const_cast<uint8_t*>(top) - context->frame;
     // The value goes to its place first (past the head, where no one looks
     // during the return): it need not be kept across what follows.
     uint8_t* resultAt = frameAt + kHeadBytes;
@@ -175,8 +175,14 @@ inline void LeaveArguments(ScriptArgumentState caller) {
     context->frame = GetField<int32_t>(frameAt, offsetof(FrameHead, callerFrame));
     context->depth = depth - 1;
     context->frameLocals = callerLocals;
-    if (callerLocalsOut != nullptr) *callerLocalsOut = callerLocals;
+    *callerLocalsOut = callerLocals;
     return resultAt;
+}
+
+// The same, for the general handlers.
+inline uint8_t* Pop(VM_Context* context, const CTaggedValue& value) {
+    VMFrameLocals* callerLocals;
+    return PopBelow(context, VM_StackTop(context), value, &callerLocals);
 }
 
 // Builds the frame of a call of `code` with the `argc` values on the stack
