@@ -753,7 +753,7 @@ callScriptWithRoom:
     // stays in bounds.
     VM_FAST_TAKE_CODE();
     cache = &nextLocals->cache;
-    cache->Reset(slotCount);
+    cache->ResetFresh(slotCount);
     op = ops;
     VM_FAST_DISPATCH_SAME_STACK();
 }
@@ -831,6 +831,7 @@ leave:
 }  // namespace
 
 CVariableEntry vm_fast::LocalCache::s_miss{nullptr, nullptr, TaggedValue_Undefined(), -1};
+CVariableEntry vm_fast::LocalCache::s_fresh{nullptr, nullptr, TaggedValue_Undefined(), -1};
 
 CVariableEntry* vm_fast::FindLocalOf(const VMDecodedOp& op, VMLocalField field, const VM_Context* context,
                                      LocalCache* cache) {

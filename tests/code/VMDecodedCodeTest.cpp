@@ -398,6 +398,27 @@ TEST_F(DecodedCodeTest, ACallerReadsItsOwnLocalsAfterCallsOfBlocksWithOtherSlots
     }
 }
 
+// A call begins with its locals new to it, which its first store makes at
+// once: whatever way each local is first met (a real stored, a text, an array
+// cell, a store inside a with-statement, a read of one never set, a loop, a
+// recursion) both interpreters see the same.
+TEST_F(DecodedCodeTest, ACalledScriptMeetsEachOfItsLocalsFirstInAnyWay) {
+    AddScript("cells", "var a, i; i = argument0; a[i] = i * 2; a[i + 1] = 3; return a[i] + a[i + 1];");
+    AddScript("texts", "var s; s = \"a\"; s += string(argument0); s += \"!\"; return s;");
+    AddScript("counts", "var i, n; n = 0; for (i = 0; i < argument0; i += 1) n += i; return n;");
+    AddScript("named", "var k; with (self) k = 4; return k + argument0;");
+    AddScript("unset", "var u, v; v = argument0; return u;");
+    AddScript("recur", "var d, e; d = argument0; if (d <= 0) return 0; e = recur(d - 1); return d + e;");
+    const char* program = "show_debug_message(cells(2)); show_debug_message(texts(7)); show_debug_message(counts(5));"
+                          "show_debug_message(named(1)); show_debug_message(recur(6)); show_debug_message(cells(0));"
+                          "return unset(3);";
+    for (Interpreter interpreter : {Interpreter::kBytecode, Interpreter::kTree}) {
+        const ScriptRun run = Run(interpreter, program);
+        EXPECT_TRUE(run.ran) << InterpreterName(interpreter) << ": " << run.error;
+        EXPECT_EQ(run.output, "7\na7!\n10\n5\n21\n3\n0\n") << InterpreterName(interpreter);
+    }
+}
+
 // A called script's fast instructions keep the locals they make aside from its
 // list until other code looks there: a call between, the general handlers
 // (a text stored, a local read by name inside a with-statement) and the

@@ -53,7 +53,7 @@ CVariableEntry* FindLocalOf(const VMDecodedOp& op, VMLocalField field, const VM_
     const uint8_t slot = LocalSlotOf(op, field);
     if (slot >= LocalCache::kSlots) __builtin_unreachable();  // the decoded form gives no other
     CVariableEntry* entry = cache->entries[slot];
-    if (entry != &LocalCache::s_miss) [[likely]]
+    if (entry != &LocalCache::s_miss && entry != &LocalCache::s_fresh) [[likely]]
         return entry;
     return FindLocalOf(op, field, context, cache);
 }
@@ -306,6 +306,12 @@ inline CVariableEntry* LocalEntry(uint32_t word, const uint8_t* operand, const V
     CVariableEntry* cached = cache->entries[slot];
     if (cached->value.kind == KIND_REAL) [[likely]] {
         cached->value.real = value;
+        return true;
+    }
+    if (cached == &LocalCache::s_fresh) [[likely]] {
+        // (A fresh slot is one of a called script's own.)
+        cache->entries[slot] = context->frameLocals->Make(slot, LocalIdOf(op, field), value);
+        context->pendingLocals = true;
         return true;
     }
     return StoreRealLocalMiss(op, field, value, context, cache);

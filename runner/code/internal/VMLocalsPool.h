@@ -32,6 +32,11 @@ struct LocalCache {
     static constexpr int32_t kSlots = kNoSlot + 1;
     // Neither a local nor writable: only compared with and read.
     static CVariableEntry s_miss;
+    // The same, in the slots of a call just begun: nothing but the fast
+    // instructions has run in the call since, so the slot's local is neither
+    // pending nor in the list, and its first store makes it pending at once.
+    // (Whatever else runs resets the cache to the miss entry.)
+    static CVariableEntry s_fresh;
     CVariableEntry* entries[kSlots];
     // The slots from `slotCount` on are never read, but for the no-slot.
     explicit LocalCache(int32_t slotCount = kNoSlot) {
@@ -43,6 +48,11 @@ struct LocalCache {
     void Reset(int32_t slotCount) {
         entries[0] = &s_miss;
         for (int32_t i = 1; i < slotCount; ++i) entries[i] = &s_miss;
+    }
+    // The same at the start of a call (the slots' locals are new to it).
+    void ResetFresh(int32_t slotCount) {
+        entries[0] = &s_fresh;
+        for (int32_t i = 1; i < slotCount; ++i) entries[i] = &s_fresh;
     }
     // The same, but the slots of locals the call keeps pending (reals) hold
     // them at once: a caller's cache after a return.
