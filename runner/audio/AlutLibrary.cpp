@@ -19,9 +19,7 @@ bool AlutLibrary_Load(const char* file, AlutLibrary* out, std::string* why) {
 }
 
 const AlutLibrary* AlutLibrary_Get(std::string* why) {
-    const AlutLibrary* alut = SharedLibrary_Once<AlutLibrary, &AlutLibrary_Load>(TRV2_ALUT_LIBRARY, why);
-    if (alut == nullptr && why != nullptr) *why = "the sound file library cannot be loaded: " + *why;
-    return alut;
+    return SharedLibrary_Once<AlutLibrary, &AlutLibrary_Load>(TRV2_ALUT_LIBRARY, "the sound file library", why);
 }
 
 const AlutLibrary& Alut() {

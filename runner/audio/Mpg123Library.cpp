@@ -7,7 +7,5 @@ bool Mpg123Library_Load(const char* file, Mpg123Library* out, std::string* why) 
 }
 
 const Mpg123Library* Mpg123Library_Get(std::string* why) {
-    const Mpg123Library* mpg123 = SharedLibrary_Once<Mpg123Library, &Mpg123Library_Load>(TRV2_MPG123_LIBRARY, why);
-    if (mpg123 == nullptr && why != nullptr) *why = "the MPEG audio decoder cannot be loaded: " + *why;
-    return mpg123;
+    return SharedLibrary_Once<Mpg123Library, &Mpg123Library_Load>(TRV2_MPG123_LIBRARY, "the MPEG audio decoder", why);
 }

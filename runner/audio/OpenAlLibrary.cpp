@@ -19,9 +19,7 @@ bool OpenAlLibrary_Load(const char* file, OpenAlLibrary* out, std::string* why) 
 }
 
 const OpenAlLibrary* OpenAlLibrary_Get(std::string* why) {
-    const OpenAlLibrary* al = SharedLibrary_Once<OpenAlLibrary, &OpenAlLibrary_Load>(TRV2_OPENAL_LIBRARY, why);
-    if (al == nullptr && why != nullptr) *why = "the sound library cannot be loaded: " + *why;
-    return al;
+    return SharedLibrary_Once<OpenAlLibrary, &OpenAlLibrary_Load>(TRV2_OPENAL_LIBRARY, "the sound library", why);
 }
 
 const OpenAlLibrary& OpenAl() {

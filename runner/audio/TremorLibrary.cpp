@@ -7,7 +7,5 @@ bool TremorLibrary_Load(const char* file, TremorLibrary* out, std::string* why) 
 }
 
 const TremorLibrary* TremorLibrary_Get(std::string* why) {
-    const TremorLibrary* tremor = SharedLibrary_Once<TremorLibrary, &TremorLibrary_Load>(TRV2_TREMOR_LIBRARY, why);
-    if (tremor == nullptr && why != nullptr) *why = "the Ogg Vorbis decoder cannot be loaded: " + *why;
-    return tremor;
+    return SharedLibrary_Once<TremorLibrary, &TremorLibrary_Load>(TRV2_TREMOR_LIBRARY, "the Ogg Vorbis decoder", why);
 }

@@ -13,7 +13,7 @@ void Md5_Init(Md5Context& context) {
     const NettleLibrary* nettle = NettleLibrary_Get(&why);
     context.unavailable = nettle == nullptr;
     if (context.unavailable) {
-        g_NormalConsole->Output("Unable to compute an MD5 digest: the nettle library cannot be loaded: %s\n",
+        g_NormalConsole->Output("Unable to compute an MD5 digest: %s\n",
                                 why.c_str());
         return;
     }

@@ -7,5 +7,5 @@ bool NettleLibrary_Load(const char* file, NettleLibrary* out, std::string* why) 
 }
 
 const NettleLibrary* NettleLibrary_Get(std::string* why) {
-    return SharedLibrary_Once<NettleLibrary, &NettleLibrary_Load>(TRV2_NETTLE_LIBRARY, why);
+    return SharedLibrary_Once<NettleLibrary, &NettleLibrary_Load>(TRV2_NETTLE_LIBRARY, "the nettle library", why);
 }

@@ -15,7 +15,7 @@ void Sha1_Reset(Sha1Context& c) {
     std::string why;
     const NettleLibrary* nettle = NettleLibrary_Get(&why);
     if (nettle == nullptr) {
-        g_NormalConsole->Output("Unable to compute a SHA-1 digest: the nettle library cannot be loaded: %s\n",
+        g_NormalConsole->Output("Unable to compute a SHA-1 digest: %s\n",
                                 why.c_str());
         c.corrupted = true;
         return;

@@ -44,9 +44,10 @@ private:
 
 // The table Load fills from the file, made once by whichever thread asks
 // first; null when the library cannot be loaded, with the reason in `why`
-// when given. Every call passes the same file.
+// when given ("<what> cannot be loaded: <the loader's reason>", `what` saying
+// which library it is to the player). Every call passes the same file.
 template <class Table, bool (*Load)(const char*, Table*, std::string*)>
-const Table* SharedLibrary_Once(const char* file, std::string* why) {
+const Table* SharedLibrary_Once(const char* file, const char* what, std::string* why) {
     struct Loaded {
         Table functions{};
         bool ready = false;
@@ -57,6 +58,6 @@ const Table* SharedLibrary_Once(const char* file, std::string* why) {
         result.ready = Load(file, &result.functions, &result.why);
         return result;
     }();
-    if (!loaded.ready && why != nullptr) *why = loaded.why;
+    if (!loaded.ready && why != nullptr) *why = std::string(what) + " cannot be loaded: " + loaded.why;
     return loaded.ready ? &loaded.functions : nullptr;
 }

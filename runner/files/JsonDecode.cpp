@@ -18,7 +18,7 @@ namespace {
 bool LibraryLoaded() {
     std::string why;
     if (JsonLibrary_Get(&why) != nullptr) return true;
-    g_NormalConsole->Output("Unable to decode JSON: the JSON library cannot be loaded: %s\n", why.c_str());
+    g_NormalConsole->Output("Unable to decode JSON: %s\n", why.c_str());
     return false;
 }
 

@@ -154,7 +154,7 @@ json_object* DsList_ToJsonArray(const CDS_List* list) {
 char* Json_MapText(const CDS_Dictionary* map) {
     std::string why;
     if (map != nullptr && JsonLibrary_Get(&why) == nullptr) {
-        g_NormalConsole->Output("Unable to encode JSON: the JSON library cannot be loaded: %s\n", why.c_str());
+        g_NormalConsole->Output("Unable to encode JSON: %s\n", why.c_str());
         return nullptr;
     }
     json_object* object = Json_FromMap(map);

@@ -7,5 +7,5 @@ bool JsonLibrary_Load(const char* file, JsonLibrary* out, std::string* why) {
 }
 
 const JsonLibrary* JsonLibrary_Get(std::string* why) {
-    return SharedLibrary_Once<JsonLibrary, &JsonLibrary_Load>(TRV2_JSON_LIBRARY, why);
+    return SharedLibrary_Once<JsonLibrary, &JsonLibrary_Load>(TRV2_JSON_LIBRARY, "the JSON library", why);
 }

@@ -89,7 +89,7 @@ int32_t Zip_Extract(const char* archivePath, const char* targetFolder, int64_t m
     std::string why;
     const ZipLibrary* library = ZipLibrary_Get(&why);
     if (library == nullptr) {
-        g_NormalConsole->Output("Unable to open %s for decompression: the zip library cannot be loaded: %s\n",
+        g_NormalConsole->Output("Unable to open %s for decompression: %s\n",
                                 archivePath != nullptr ? archivePath : "", why.c_str());
         return 0;
     }

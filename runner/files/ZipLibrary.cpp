@@ -7,5 +7,5 @@ bool ZipLibrary_Load(const char* file, ZipLibrary* out, std::string* why) {
 }
 
 const ZipLibrary* ZipLibrary_Get(std::string* why) {
-    return SharedLibrary_Once<ZipLibrary, &ZipLibrary_Load>(TRV2_ZIP_LIBRARY, why);
+    return SharedLibrary_Once<ZipLibrary, &ZipLibrary_Load>(TRV2_ZIP_LIBRARY, "the zip library", why);
 }

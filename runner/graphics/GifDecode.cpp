@@ -161,7 +161,7 @@ bool Gif_Decode(const uint8_t* data, uint32_t size, DecodedImage* out) {
     if (data == nullptr || size == 0) return false;
     std::string why;
     if (GifLibrary_Get(&why) == nullptr) {
-        g_NormalConsole->Output("Unable to decode a GIF image: the GIF library cannot be loaded: %s\n", why.c_str());
+        g_NormalConsole->Output("Unable to decode a GIF image: %s\n", why.c_str());
         return false;
     }
     GifSource source{data, size, 0};

@@ -7,5 +7,5 @@ bool GifLibrary_Load(const char* file, GifLibrary* out, std::string* why) {
 }
 
 const GifLibrary* GifLibrary_Get(std::string* why) {
-    return SharedLibrary_Once<GifLibrary, &GifLibrary_Load>(TRV2_GIF_LIBRARY, why);
+    return SharedLibrary_Once<GifLibrary, &GifLibrary_Load>(TRV2_GIF_LIBRARY, "the GIF library", why);
 }

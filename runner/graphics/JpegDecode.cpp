@@ -128,7 +128,7 @@ bool Jpeg_Decode(const uint8_t* data, uint32_t size, DecodedImage* out) {
     std::string why;
     const JpegLibrary* library = JpegLibrary_Get(&why);
     if (library == nullptr) {
-        g_NormalConsole->Output("Unable to decode a JPEG image: the JPEG library cannot be loaded: %s\n", why.c_str());
+        g_NormalConsole->Output("Unable to decode a JPEG image: %s\n", why.c_str());
         return false;
     }
     return DecodeWith(*library, data, size, out);

@@ -7,5 +7,5 @@ bool JpegLibrary_Load(const char* file, JpegLibrary* out, std::string* why) {
 }
 
 const JpegLibrary* JpegLibrary_Get(std::string* why) {
-    return SharedLibrary_Once<JpegLibrary, &JpegLibrary_Load>(TRV2_JPEG_LIBRARY, why);
+    return SharedLibrary_Once<JpegLibrary, &JpegLibrary_Load>(TRV2_JPEG_LIBRARY, "the JPEG library", why);
 }

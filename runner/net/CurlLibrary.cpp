@@ -7,7 +7,5 @@ bool CurlLibrary_Load(const char* file, CurlLibrary* out, std::string* why) {
 }
 
 const CurlLibrary* CurlLibrary_Get(std::string* why) {
-    const CurlLibrary* curl = SharedLibrary_Once<CurlLibrary, &CurlLibrary_Load>(TRV2_CURL_LIBRARY, why);
-    if (curl == nullptr && why != nullptr) *why = "the HTTP library cannot be loaded: " + *why;
-    return curl;
+    return SharedLibrary_Once<CurlLibrary, &CurlLibrary_Load>(TRV2_CURL_LIBRARY, "the HTTP library", why);
 }

@@ -32,7 +32,7 @@ struct Library {
     Library() {
         std::string why;
         if (FreetypeLibrary_Get(&why) == nullptr) {
-            g_NormalConsole->Output("Error while initialising FreeType: the library cannot be loaded: %s\n",
+            g_NormalConsole->Output("Error while initialising FreeType: %s\n",
                                     why.c_str());
             return;
         }

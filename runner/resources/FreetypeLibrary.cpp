@@ -7,5 +7,5 @@ bool FreetypeLibrary_Load(const char* file, FreetypeLibrary* out, std::string* w
 }
 
 const FreetypeLibrary* FreetypeLibrary_Get(std::string* why) {
-    return SharedLibrary_Once<FreetypeLibrary, &FreetypeLibrary_Load>(TRV2_FREETYPE_LIBRARY, why);
+    return SharedLibrary_Once<FreetypeLibrary, &FreetypeLibrary_Load>(TRV2_FREETYPE_LIBRARY, "the FreeType library", why);
 }

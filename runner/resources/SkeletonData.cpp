@@ -515,7 +515,7 @@ std::unique_ptr<SkeletonData> SkeletonData_Read(const char* text, size_t length,
     }
     std::string why;
     if (JsonLibrary_Get(&why) == nullptr) {
-        error = "JSON: the JSON library cannot be loaded: " + why;
+        error = "JSON: " + why;
         return nullptr;
     }
     json_tokener* tokener = JsonC().json_tokener_new();

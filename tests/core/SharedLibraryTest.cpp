@@ -58,14 +58,14 @@ bool LoadMissingZlib(const char* file, MissingZlib* out, std::string* why) { ret
 // that cannot be loaded gives its reason to every caller.
 TEST(SharedLibrary, TheTableIsLoadedOnce) {
     std::string why;
-    const TestZlib* first = SharedLibrary_Once<TestZlib, &LoadTestZlib>("libz.so.1", &why);
+    const TestZlib* first = SharedLibrary_Once<TestZlib, &LoadTestZlib>("libz.so.1", "zlib", &why);
     ASSERT_NE(first, nullptr) << why;
-    const TestZlib* again = SharedLibrary_Once<TestZlib, &LoadTestZlib>("libz.so.1", nullptr);
+    const TestZlib* again = SharedLibrary_Once<TestZlib, &LoadTestZlib>("libz.so.1", "zlib", nullptr);
     EXPECT_EQ(again, first);
     for (int call = 0; call < 2; ++call) {
         std::string reason;
         const MissingZlib* missing =
-            SharedLibrary_Once<MissingZlib, &LoadMissingZlib>("libtrv2-no-such-library.so.9", &reason);
+            SharedLibrary_Once<MissingZlib, &LoadMissingZlib>("libtrv2-no-such-library.so.9", "zlib", &reason);
         EXPECT_EQ(missing, nullptr);
         EXPECT_NE(reason.find("libtrv2-no-such-library.so.9"), std::string::npos) << reason;
     }
