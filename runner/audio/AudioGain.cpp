@@ -185,13 +185,29 @@ void Audio_SetTrackPosition(int32_t id, float seconds) {
     Audio_CheckError("Set track position failed");
 }
 
+namespace {
+
+bool IsPlayQueueId(int32_t id) { return id >= kAudioPlayQueueBase && id < kAudioStreamBase; }
+
+// The voice whose position `id` asks for: a voice by its own id, a play queue
+// by the voice that carries it; none for other sounds.
+const AudioVoice* TrackedVoice(int32_t id) {
+    if (IsPlayQueueId(id)) {
+        const AudioSound* queue = Audio_FindSound(id);
+        return queue != nullptr ? queue->queueVoice : nullptr;
+    }
+    return Audio_FindVoice(id);
+}
+
+}  // namespace
+
 float Audio_GetTrackPos(int32_t id) {
     if (Audio_Refuses()) return 0.0f;
-    if (id >= 0 && id < kAudioFirstVoiceId) {
+    if (id >= 0 && id < kAudioFirstVoiceId && !IsPlayQueueId(id)) {
         const AudioSound* sound = Audio_FindSound(id);
         return sound != nullptr ? sound->startOffset : 0.0f;
     }
-    const AudioVoice* voice = Audio_FindVoice(id);
+    const AudioVoice* voice = TrackedVoice(id);
     if (voice == nullptr || !voice->active || Audio_FindSound(voice->soundId) == nullptr) return 0.0f;
     if (voice->streamed) return StreamedTrackPosition(*voice);
     ALfloat offset = 0.0f;

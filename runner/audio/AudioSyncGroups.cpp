@@ -177,7 +177,7 @@ bool OpenLayer(SyncGroup& group, Layer& layer) {
     if (layer.fromFile) {
         FILE* file = std::fopen(layer.path.c_str(), "rb");
         if (file == nullptr) return false;
-        if (Tremor().ov_open(file, &layer.file, nullptr, 0) != 0) {
+        if (Tremor_OpenFile(file, &layer.file) != 0) {
             std::fclose(file);
             return false;
         }

@@ -175,7 +175,7 @@ bool OpenDecoder(Pool& pool, Channel& channel) {
             PoolMessage(pool, "Could not open Ogg file %s\n", channel.path.c_str());
             return false;
         }
-        const int opened = Tremor().ov_open(file, &channel.file, nullptr, 0);
+        const int opened = Tremor_OpenFile(file, &channel.file);
         if (opened != 0) {
             std::fclose(file);
             PoolMessage(pool, "ov_open error %d\n", opened);
@@ -517,7 +517,7 @@ void OggAudio_SoundInfo(AudioSound& sound) {
         if (!OggAudio_ResolveSoundFile(sound) || TremorLibrary_Get() == nullptr) return;
         FILE* file = std::fopen(sound.resolvedPath->c_str(), "rb");
         if (file == nullptr) return;
-        if (Tremor().ov_open(file, &stream.file, nullptr, 0) != 0) {
+        if (Tremor_OpenFile(file, &stream.file) != 0) {
             std::fclose(file);
             return;
         }

@@ -6,11 +6,12 @@
 
 #include <tremor/ivorbisfile.h>
 
+#include <cstdio>
 #include <string>
 
-#define TRV2_TREMOR_FUNCTIONS(X)                                                                          \
-    X(ov_clear) X(ov_info) X(ov_open) X(ov_open_callbacks) X(ov_pcm_seek) X(ov_pcm_tell) X(ov_pcm_total) \
-    X(ov_raw_seek) X(ov_read) X(ov_time_seek)
+#define TRV2_TREMOR_FUNCTIONS(X)                                                                        \
+    X(ov_clear) X(ov_info) X(ov_open_callbacks) X(ov_pcm_seek) X(ov_pcm_tell) X(ov_pcm_total) X(ov_raw_seek) \
+    X(ov_read) X(ov_time_seek)
 
 struct TremorLibrary {
     TRV2_TREMOR_FUNCTIONS(TRV2_LIBRARY_FUNCTION)
@@ -26,3 +27,8 @@ bool TremorLibrary_Load(const char* file, TremorLibrary* out, std::string* why);
 // The loaded library, for code that runs only once TremorLibrary_Get answered
 // it (a stream it opened).
 inline const TremorLibrary& Tremor() { return *TremorLibrary_Get(); }
+
+// Opens a decoder on an open file, which it then owns (closed by ov_clear); on
+// failure the file stays the caller's. The decoder lives apart from our C
+// library, so the file is read through our own calls.
+int Tremor_OpenFile(FILE* file, OggVorbis_File* decoder);

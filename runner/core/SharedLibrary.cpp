@@ -2,8 +2,17 @@
 
 #include <dlfcn.h>
 
-SharedLibraryLoader::SharedLibraryLoader(const char* file, std::string* why)
-    : file_(file), library_(dlopen(file, RTLD_NOW | RTLD_LOCAL)), why_(why) {
+namespace {
+
+void* Open(const char* file, SharedLibraryScope scope) {
+    if (scope == SharedLibraryScope::Own) return dlmopen(LM_ID_NEWLM, file, RTLD_NOW | RTLD_LOCAL);
+    return dlopen(file, RTLD_NOW | RTLD_LOCAL);
+}
+
+}  // namespace
+
+SharedLibraryLoader::SharedLibraryLoader(const char* file, std::string* why, SharedLibraryScope scope)
+    : file_(file), library_(Open(file, scope)), why_(why) {
     if (library_ != nullptr) return;
     const char* error = dlerror();
     failed_ = error != nullptr ? error : file;

@@ -18,12 +18,20 @@
 #define TRV2_LIBRARY_FUNCTION(name) decltype(&::name) name;
 #define TRV2_LIBRARY_RESOLVE(name) loader.Resolve(#name, &out->name);
 
+// Where a library's own calls between its functions are bound. Shared: by the
+// process's usual lookup, where a library loaded earlier that defines the same
+// names wins. Own: in a namespace of its own (with its own copies of what it
+// needs), so its calls always reach its own functions, whatever else the
+// process has loaded; it must then be handed no C library objects (FILE*) of
+// ours, only plain memory and callbacks.
+enum class SharedLibraryScope { Shared, Own };
+
 // Opens a library (kept open for the rest of the process: what it hands out
 // lives as long as the process) and resolves functions by name; the first
 // failure is kept as the reason.
 class SharedLibraryLoader {
 public:
-    SharedLibraryLoader(const char* file, std::string* why);
+    SharedLibraryLoader(const char* file, std::string* why, SharedLibraryScope scope = SharedLibraryScope::Shared);
 
     template <class Function>
     void Resolve(const char* name, Function* out) {

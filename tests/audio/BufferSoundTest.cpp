@@ -90,6 +90,22 @@ TEST_F(BufferSounds, AQueueOfThreeBuffersReportsEachOne) {
     EXPECT_EQ(Audio_FreePlayQueue(queue), 0);
 }
 
+// A queue's track position is its playing voice's, as the mixer moves it on.
+TEST_F(BufferSounds, AQueuesTrackPositionIsItsPlayingVoices) {
+    const int32_t queue = Audio_CreatePlayQueue(kAudioFormatS16, 44100, 0);
+    Audio_QueueSound(queue, PcmBuffer(88200), 0, 0);  // one second
+    EXPECT_FLOAT_EQ(Audio_GetTrackPos(queue), 0.0f) << "not playing yet";
+    const int32_t voice = Audio_PlaySimpleSound(queue, 1.0, 0);
+    ASSERT_GT(voice, kAudioFirstVoiceId);
+    for (int i = 0; i < 10; ++i) Step();
+    const float played = Audio_GetTrackPos(voice);
+    EXPECT_GT(played, 0.1f) << "ten steps of mixing";
+    EXPECT_LT(played, 1.0f);
+    EXPECT_FLOAT_EQ(Audio_GetTrackPos(queue), played);
+    EXPECT_EQ(Audio_FreePlayQueue(queue), 1);
+    EXPECT_FLOAT_EQ(Audio_GetTrackPos(queue), 0.0f) << "a freed queue has no voice";
+}
+
 TEST_F(BufferSounds, FreeingAQueueReportsTheRestAsShutDown) {
     const int32_t queue = Audio_CreatePlayQueue(kAudioFormatS16, 44100, 0);
     Audio_QueueSound(queue, PcmBuffer(88200), 0, 0);

@@ -19,3 +19,8 @@ pkg_check_modules(TRV2_TEST_OPENAL REQUIRED IMPORTED_TARGET openal freealut)
 target_link_libraries(${area_target} PRIVATE PkgConfig::TRV2_TEST_OPENAL)
 # A library that is none of the sound libraries, put in the place of one.
 target_compile_definitions(${area_target} PRIVATE TRV2_OTHER_LIBRARY="$<TARGET_FILE:ZLIB::ZLIB>")
+# libvorbis in the process before the decoder is opened, as SDL's sound
+# backends bring it into the game: its functions carry the decoder's names, so
+# every Ogg test here shows that decoding does not depend on what the program
+# links, or in what order.
+target_link_options(${area_target} PRIVATE "LINKER:--push-state,--no-as-needed,-lvorbis,--pop-state")
