@@ -53,6 +53,9 @@ PACKAGES=(
   love
   # the install test checks the desktop entry
   desktop-file-utils
+  # a real X display and a person's keys for the start-up game-file chooser's test
+  xvfb
+  xdotool
 )
 
 missing=()

@@ -13,8 +13,10 @@ constexpr int32_t kChooserHeight = 480;
 
 }  // namespace
 
+// With no window yet, the chooser opens one of its own on a real display;
+// elsewhere (headless, or a window already open) the window's chooser answers.
 char* GameFileChooser_Run() {
-    if (!Platform_WindowSystem().ShowsDialogs() || Window_Exists()) return Window_ChooseGameFile();
+    if (Window_Exists() || !Platform_WindowSystem().ShowsWindows()) return Window_ChooseGameFile();
     const WindowOptions kept = Window_Options();
     WindowOptions options;
     options.baseWidth = kChooserWidth;

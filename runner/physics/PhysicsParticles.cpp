@@ -18,6 +18,7 @@ constexpr float kViscousStrength = 1.0f;    // of the relative velocity, taken a
 constexpr float kSpringStrength = 0.25f;    // of a spring's stretch, taken back per step at strength 1
 constexpr float kElasticStrength = 0.25f;   // of the way to the rest shape, taken per step at strength 1
 constexpr int32_t kColourMixShift = 2;      // a mixing pair trades a quarter of each channel's difference
+constexpr float kSolidStrength = 1.0f;      // of the overlap below a diameter, between a solid group and others
 
 uint32_t CellHash(int32_t cx, int32_t cy) {
     return static_cast<uint32_t>(cx) * 73856093u ^ static_cast<uint32_t>(cy) * 19349663u;
@@ -413,7 +414,10 @@ void CParticleSystem::SolvePairs(float dt) {
         if (aFixed && bFixed) continue;
         // The velocity change along the normal from a to b, shared by the movable ones.
         float push = 0;
-        if ((either & kParticlePowder) != 0) {
+        if (KeptApartBySolidGroup(a, b)) {
+            // A solid group lets no other matter into it: pushed out to a whole diameter at once.
+            push = kSolidStrength * (diameter - c.distance) / dt + std::max(0.0f, -b2Dot(b.velocity - a.velocity, c.normal));
+        } else if ((either & kParticlePowder) != 0) {
             push = kPowderStrength * (diameter - c.distance) / dt;
         } else if (c.distance < rest) {
             // Pressed closer than the lattice: pushed apart, and their approach stopped.
@@ -434,6 +438,15 @@ void CParticleSystem::SolvePairs(float dt) {
         a.velocity -= aShare * dv;
         b.velocity += bShare * dv;
     }
+}
+
+bool CParticleSystem::KeptApartBySolidGroup(const PhysicsParticle& a, const PhysicsParticle& b) const {
+    if (a.group == b.group) return false;
+    const auto solid = [this](int32_t group) {
+        return group >= 0 && static_cast<size_t>(group) < m_groups.size() && m_groups[static_cast<size_t>(group)] != nullptr &&
+               (m_groups[static_cast<size_t>(group)]->groupFlags & kParticleGroupSolid) != 0;
+    };
+    return solid(a.group) || solid(b.group);
 }
 
 void CParticleSystem::SolveSprings(float dt) {
@@ -581,11 +594,20 @@ void CParticleSystem::SolveBodies(float dt) {
                 continue;
             }
             b2Body* body = fixture->GetBody();
-            // The particle takes the surface's speed along the normal; the body takes the opposite impulse.
+            // The particle takes the surface's speed along the normal, and friction takes away
+            // its sliding along the surface, at most the fixture's friction times that change
+            // (all of it when that is enough to stop it); the body takes the opposite impulse.
             const b2Vec2 surface = body->GetLinearVelocityFromWorldPoint(exit);
-            const float approach = b2Dot(p.velocity - surface, normal);
+            const b2Vec2 relative = p.velocity - surface;
+            const float approach = b2Dot(relative, normal);
             if (approach < 0) {
-                const b2Vec2 dv = -approach * normal;
+                b2Vec2 dv = -approach * normal;
+                const b2Vec2 sliding = relative - approach * normal;
+                const float slidingSpeed = sliding.Length();
+                if (slidingSpeed > b2_epsilon) {
+                    const float stopped = std::min(slidingSpeed, fixture->GetFriction() * -approach);
+                    dv -= (stopped / slidingSpeed) * sliding;
+                }
                 p.velocity += dv;
                 if (body->GetType() == b2_dynamicBody) body->ApplyLinearImpulse(-mass * dv, exit, true);
             }

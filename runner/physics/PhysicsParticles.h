@@ -4,8 +4,9 @@
 // a hashed grid of cells one particle diameter wide (never all pairs), changes
 // velocities by the flags of each pair (pressure, powder, tension, viscosity,
 // springs, colour mixing), pulls elastic and rigid groups towards their rest
-// shape, and keeps particle centres out of solid fixtures, pushing the bodies
-// back by the same impulse.
+// shape, keeps particles of other groups out of solid groups, and keeps
+// particle centres out of solid fixtures, with the fixture's friction against
+// their sliding, pushing the bodies back by the same impulse.
 #pragma once
 
 #include <box2d/box2d.h>
@@ -27,7 +28,7 @@ inline constexpr uint32_t kParticleTensile = 1u << 7;  // draws its tensile neig
 inline constexpr uint32_t kParticleColourMixing = 1u << 8;  // colour moves towards its mixing neighbours'
 
 // Group flags of game code.
-inline constexpr uint32_t kParticleGroupSolid = 1u << 0;
+inline constexpr uint32_t kParticleGroupSolid = 1u << 0;  // lets no particle of another group into it
 inline constexpr uint32_t kParticleGroupRigid = 1u << 1;  // moves and turns as one body
 
 struct ParticleColour {
@@ -133,6 +134,8 @@ private:
     void Reorder(const std::vector<int32_t>& order);
     void FindContacts();
     void SolvePairs(float dt);
+    // Two particles of different groups, one of them solid: kept a diameter apart.
+    bool KeptApartBySolidGroup(const PhysicsParticle& a, const PhysicsParticle& b) const;
     void SolveSprings(float dt);
     void SolveShapes(float dt);
     void SolveBodies(float dt);

@@ -62,6 +62,7 @@ const DialogPanelCanvas* DialogPanel_Canvas() { return g_Canvas; }
 struct DialogPanel::Layout {
     float left, top, width, height;
     float promptTop;
+    std::vector<std::string> promptLines;
     float fieldTop[2];
     float fieldHeight;
     float buttonTop, buttonHeight;
@@ -125,6 +126,28 @@ void DialogText_AppendUnit(std::string& text, uint16_t unit) {
     text.append(bytes, end);
 }
 
+std::string DialogText_WithLineFeeds(const char* text) {
+    std::string shown;
+    for (const char* at = OrEmpty(text); *at != '\0'; ++at) {
+        if (*at != '\r') {
+            shown.push_back(*at);
+            continue;
+        }
+        shown.push_back('\n');
+        if (at[1] == '\n') ++at;
+    }
+    return shown;
+}
+
+std::vector<std::string> DialogText_Lines(const std::string& text) {
+    std::vector<std::string> lines(1);
+    for (const char c : DialogText_WithLineFeeds(text.c_str())) {
+        if (c == '\n') lines.emplace_back();
+        else lines.back().push_back(c);
+    }
+    return lines;
+}
+
 void DialogText_EraseLast(std::string& text) {
     while (!text.empty()) {
         const auto last = static_cast<unsigned char>(text.back());
@@ -156,18 +179,22 @@ DialogPanel::Layout DialogPanel::Place(const DialogPanelCanvas& canvas) const {
     canvas.clientSize(&clientWidth, &clientHeight);
     const auto line = static_cast<float>(canvas.lineHeight());
     Layout at{};
-    const int32_t promptWidth = std::max(canvas.textWidth(m_prompt.c_str()), canvas.textWidth(m_caption.c_str()));
+    at.promptLines = DialogText_Lines(m_prompt);
+    int32_t promptWidth = canvas.textWidth(m_caption.c_str());
+    for (const std::string& text : at.promptLines) promptWidth = std::max(promptWidth, canvas.textWidth(text.c_str()));
+    const float promptHeight = line * static_cast<float>(at.promptLines.size());
     at.width = static_cast<float>(std::min(std::max(kPanelMinWidth, promptWidth + 2 * kMargin),
                                            std::max(clientWidth - 2 * kMargin, kPanelMinWidth)));
     at.fieldHeight = line + 4.0f;
     at.buttonHeight = line + 6.0f;
     const float fields = static_cast<float>(FieldCount()) * (at.fieldHeight + kMargin);
-    at.height = kMargin + line + kMargin + line + kMargin + fields + at.buttonHeight + kMargin;
+    at.height = kMargin + line + kMargin + promptHeight + kMargin + fields + at.buttonHeight + kMargin;
     at.left = std::max(0.0f, (static_cast<float>(clientWidth) - at.width) / 2.0f);
     at.top = std::max(0.0f, (static_cast<float>(clientHeight) - at.height) / 2.0f);
     at.promptTop = at.top + kMargin + line + kMargin;
     for (int32_t field = 0; field < 2; ++field)
-        at.fieldTop[field] = at.promptTop + line + kMargin + static_cast<float>(field) * (at.fieldHeight + kMargin);
+        at.fieldTop[field] =
+            at.promptTop + promptHeight + kMargin + static_cast<float>(field) * (at.fieldHeight + kMargin);
     at.buttonTop = at.top + at.height - kMargin - at.buttonHeight;
     const float right = at.left + at.width - kMargin;
     at.cancelLeft = right - kButtonWidth;
@@ -200,7 +227,10 @@ void DialogPanel::Draw(const DialogPanelCanvas& canvas) {
     canvas.fillRect(at.left - 1, at.top - 1, at.width + 2, at.height + 2, kFrame);
     canvas.fillRect(at.left, at.top, at.width, at.height, kGround);
     canvas.text(at.left + kMargin, at.top + kMargin, kTextColour, m_caption.c_str());
-    canvas.text(at.left + kMargin, at.promptTop, kTextColour, m_prompt.c_str());
+    const auto line = static_cast<float>(canvas.lineHeight());
+    for (size_t row = 0; row < at.promptLines.size(); ++row)
+        canvas.text(at.left + kMargin, at.promptTop + line * static_cast<float>(row), kTextColour,
+                    at.promptLines[row].c_str());
     for (int32_t field = 0; field < FieldCount(); ++field) {
         const float top = at.fieldTop[field], width = at.width - 2 * kMargin;
         if (field == m_focus) canvas.fillRect(at.left + kMargin - 1, top - 1, width + 2, at.fieldHeight + 2, kFocusFrame);

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct WindowMessage;
 
@@ -34,6 +35,11 @@ struct DialogPanelCanvas {
 // and the last character dropped (its bytes cleared first).
 void DialogText_AppendUnit(std::string& text, uint16_t unit);
 void DialogText_EraseLast(std::string& text);
+// A dialog's text breaks its lines where game code wrote '#', which reaches
+// the dialogs as '\r'; "\r\n" and '\n' break a line too. The text with every
+// break as one '\n' (as the window system's boxes break lines), and its lines.
+std::string DialogText_WithLineFeeds(const char* text);
+std::vector<std::string> DialogText_Lines(const std::string& text);
 
 void DialogPanel_SetCanvas(const DialogPanelCanvas* canvas);
 // The canvas set (null: none).

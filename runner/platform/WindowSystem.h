@@ -96,6 +96,9 @@ public:
     // Whether dialogs can be shown to a person: a window on a real display
     // (not the offscreen or dummy video driver).
     virtual bool ShowsDialogs() const { return false; }
+    // Whether a window opened now would be shown to a person on a real display
+    // (before any window exists: the game-file chooser at start opens its own).
+    virtual bool ShowsWindows() { return false; }
 
     // A render device drawing into the main window at the back-buffer size.
     // Null when none can be made. The caller owns it.

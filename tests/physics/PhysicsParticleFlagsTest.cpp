@@ -214,6 +214,83 @@ TEST_F(PhysicsParticleFlagsTest, ParticlesPushADynamicBodyAndABodyPushesParticle
     }
 }
 
+TEST_F(PhysicsParticleFlagsTest, ASolidGroupLetsNoParticleOfAnotherGroupIntoIt) {
+    struct Case {
+        uint32_t groupFlags;
+        bool keptOut;
+    } cases[] = {{kParticleGroupSolid, true}, {0, false}, {kParticleGroupRigid, false},
+                 {kParticleGroupSolid | kParticleGroupRigid, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "group flags " << c.groupFlags);
+        Call("physics_particle_delete_region_box", {0, 0, 10000, 10000});
+        // A block of fixed particles from x 91 to 109, and drops thrown at it from the left and the right.
+        const int32_t block = BoxGroup(kParticleWall, c.groupFlags, 100, 100);
+        Particle(kWater, 60, 100, 300, 0);
+        Particle(kWater, 140, 101, -300, 0);
+        Frames(60);
+        const ParticleGroup* group = Particles().Group(block);
+        float leftmost = 1e9f, rightmost = -1e9f;
+        for (int32_t i = group->first; i < group->first + group->count; ++i) {
+            leftmost = std::min(leftmost, Pixels(i).x);
+            rightmost = std::max(rightmost, Pixels(i).x);
+        }
+        for (int32_t i = 0; i < Particles().Count(); ++i) {
+            if (Particles().At(i).group == block) continue;
+            const float x = Pixels(i).x;
+            const bool inside = x > leftmost && x < rightmost;
+            if (c.keptOut) {
+                EXPECT_FALSE(inside) << "a drop at " << x << " got into the block (" << leftmost << " to " << rightmost << ")";
+                EXPECT_GT(std::min(std::abs(x - leftmost), std::abs(x - rightmost)), 2.0f * kRadius - 0.5f)
+                    << "kept a diameter away";
+            } else {
+                EXPECT_TRUE(inside || x < 60 || x > 140) << "a drop at " << x << " went through or into the block";
+            }
+        }
+    }
+}
+
+TEST_F(PhysicsParticleFlagsTest, ASurfacesFrictionSlowsTheParticlesSlidingOnItAndDragsItsBody) {
+    Call("physics_world_gravity", {0, 10});
+    AddObject(1);
+    struct Case {
+        double friction;
+        float low, high;  // the drop's speed along the floor after a second, pixels per second
+    } cases[] = {{0, 49.0f, 50.5f}, {0.2, 25.0f, 35.0f}, {1, 0.0f, 0.5f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "friction " << c.friction);
+        Call("physics_particle_delete_region_box", {0, 0, 10000, 10000});
+        const int32_t fixture = BoxFixture(400, 10, 0);  // a static floor, its top at 140
+        Call("physics_fixture_set_friction", {fixture, c.friction});
+        Bound(1, 400, 150, fixture);
+        const int32_t drop = Particle(kWater, 100, 139, 50, 0);
+        Frames(60);
+        EXPECT_GE(Particles().At(drop).velocity.x / kScale, c.low);
+        EXPECT_LE(Particles().At(drop).velocity.x / kScale, c.high);
+        EXPECT_NEAR(Pixels(drop).y, 140, 1.0f) << "it stays on the floor";
+    }
+    // A loose plank in a world without gravity, struck by a liquid coming down and to the right:
+    // the liquid's push is straight down through the plank's top, and only friction drags it right.
+    Call("physics_world_gravity", {0, 0});
+    float dragged[2] = {0, 0};
+    for (const int rough : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << "plank friction " << rough);
+        Call("physics_particle_delete_region_box", {0, 0, 10000, 10000});
+        const int32_t plankFixture = BoxFixture(60, 2, 1);
+        Call("physics_fixture_set_friction", {plankFixture, static_cast<double>(rough)});
+        const double x = 400 + 400 * rough;  // apart from the other plank
+        CLiveInstance* plank = Bound(1, static_cast<float>(x), 338, plankFixture);
+        Call("physics_particle_group_begin", {0, 0, x - 20, 320, 0, 60, 60, 0, 0, 1, 1, 0});
+        Call("physics_particle_group_box", {9, 9, 0});
+        Call("physics_particle_group_end", {0});
+        Frames(30);
+        const b2Vec2 speed = (1.0f / kScale) * plank->physics_body->body->GetLinearVelocity();
+        EXPECT_GT(speed.y, 1.0f) << "pushed down";
+        dragged[rough] = speed.x;
+    }
+    EXPECT_GT(dragged[1], 1.0f) << "dragged the way the liquid slides";
+    EXPECT_GT(dragged[1], 4 * std::abs(dragged[0])) << "without friction only the corners' push moves it sideways";
+}
+
 TEST_F(PhysicsParticleFlagsTest, RemovingParticlesKeepsGroupsAndSpringsInStep) {
     const int32_t first = BoxGroup(kParticleSpring, 0, 100, 100);
     const int32_t second = BoxGroup(kParticleSpring, 0, 300, 100);

@@ -2,8 +2,13 @@
 // a canvas that records what it is given.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
+
+#include "core/TextRoutines.h"
 
 #include "platform/DialogHost.h"
 #include "platform/DialogPanel.h"
@@ -185,6 +190,49 @@ TEST_F(DialogPanelTest, OnlyTheOpenModelessPanelIsDrawnOverTheGame) {
     DialogPanel_Modeless()->OnCharacter(13);
     DialogPanel_DrawModeless();
     EXPECT_TRUE(g_Texts.empty());
+}
+
+// Game code's '#' reaches the dialogs as '\r' (the text rule every dialog
+// built-in applies): each break starts a line of its own, one line height
+// lower, and the fields and buttons keep below the last one.
+TEST_F(DialogPanelTest, EveryLineBreakOfThePromptStartsALineOfItsOwn) {
+    std::string prompt = "first#second#third";
+    String_ConvertHashNewlines(prompt.data());
+    prompt.resize(std::strlen(prompt.c_str()));
+    prompt += "\r\nfourth\nfifth";
+    for (DialogPanelKind kind : {DialogPanelKind::Message, DialogPanelKind::Question, DialogPanelKind::Text,
+                                 DialogPanelKind::Integer, DialogPanelKind::Login}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        g_Texts.clear();
+        DialogPanel panel(kind, "The caption", prompt.c_str(), "");
+        panel.Draw(kRecordingCanvas);
+        const char* lines[] = {"first", "second", "third", "fourth", "fifth"};
+        float firstY = 0.0f, lastY = 0.0f;
+        for (size_t row = 0; row < std::size(lines); ++row) {
+            const auto drawn = std::find_if(g_Texts.begin(), g_Texts.end(),
+                                            [&](const DrawnText& text) { return text.text == lines[row]; });
+            ASSERT_NE(drawn, g_Texts.end()) << lines[row] << " is not a line of its own";
+            if (row == 0) firstY = drawn->y;
+            EXPECT_FLOAT_EQ(drawn->y, firstY + 12.0f * static_cast<float>(row)) << lines[row];
+            lastY = drawn->y;
+        }
+        for (const DrawnText& drawn : g_Texts) {
+            EXPECT_EQ(drawn.text.find_first_of("\r\n#"), std::string::npos) << "no break is drawn as a glyph";
+            const bool promptLine = std::find(std::begin(lines), std::end(lines), drawn.text) != std::end(lines);
+            if (!promptLine && drawn.text != "The caption") EXPECT_GT(drawn.y, lastY) << drawn.text << " below the prompt";
+        }
+    }
+}
+
+// The window system's boxes break lines at '\n' only.
+TEST(DialogText, EveryBreakBecomesOneLineFeed) {
+    const struct {
+        const char* text;
+        const char* shown;
+    } rows[] = {{"a\rb", "a\nb"}, {"a\r\nb", "a\nb"}, {"a\nb", "a\nb"}, {"\r\r", "\n\n"}, {"plain", "plain"},
+                {"", ""}, {nullptr, ""}};
+    for (const auto& row : rows) EXPECT_EQ(DialogText_WithLineFeeds(row.text), row.shown) << (row.text ? row.text : "null");
+    EXPECT_EQ(DialogText_Lines("one\rtwo\r\n"), (std::vector<std::string>{"one", "two", ""}));
 }
 
 }  // namespace

@@ -18,3 +18,15 @@ if(TRV2_SANITIZE)
 endif()
 # Golden pictures drawn on llvmpipe.
 target_compile_definitions(${area_target} PRIVATE TRV2_SDL_GOLDEN_DIR="${area_dir}/golden")
+
+# The game-file chooser at start on a real X display (Xvfb), answered by keys
+# the X server sends (xdotool): a runner with no game of its own.
+add_executable(sdl-empty-game-runner ${area_dir}/chooser/EmptyGameMain.cpp)
+target_link_libraries(sdl-empty-game-runner PRIVATE runner_sdl)
+add_dependencies(${area_target} sdl-empty-game-runner)
+add_test(NAME sdl.GameFileChooserAtStartOnARealDisplay
+         COMMAND bash ${area_dir}/chooser/game-file-chooser.sh $<TARGET_FILE:sdl-empty-game-runner>
+                 ${CMAKE_CURRENT_BINARY_DIR}/sdl_empty_room.win)
+if(TRV2_SANITIZE)
+  set_tests_properties(sdl.GameFileChooserAtStartOnARealDisplay PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+endif()

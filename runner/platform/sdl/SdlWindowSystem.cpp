@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/Console.h"
+#include "platform/DialogPanel.h"
 #include "platform/HeadlessDisplay.h"
 #include "platform/sdl/SdlWindowSystem.h"
 #include "platform/sdl/GLRenderDevice.h"
@@ -308,13 +309,15 @@ public:
     }
 
     void MessageBox(const char* caption, const char* text) override {
+        const std::string shown = DialogText_WithLineFeeds(text);
         if (!m_videoStarted || Headless() ||
-            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption, text, m_window) != 0) {
+            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption, shown.c_str(), m_window) != 0) {
             g_ErrorConsole->Output("%s\n", text);
         }
     }
 
     bool ShowsDialogs() const override { return m_videoStarted && m_window != nullptr && !Headless(); }
+    bool ShowsWindows() override { return StartVideo() && !Headless(); }
 
     int32_t ButtonBox(const char* caption, const char* text, const char* const* buttons, int32_t count,
                       bool error) override {
@@ -331,7 +334,8 @@ public:
         box.flags = error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
         box.window = m_window;
         box.title = caption;
-        box.message = text;
+        const std::string message = DialogText_WithLineFeeds(text);
+        box.message = message.c_str();
         box.numbuttons = shown;
         box.buttons = data;
         int32_t chosen = -1;
