@@ -358,9 +358,9 @@ uint8_t* VM_Push(uint32_t word, uint8_t* sp, const uint8_t* operand, VM_Context*
     VariableAddress address{};
     sp = TakeAddress(word, VM_Load<uint32_t>(operand), sp, &address);
     CTaggedValue value = TaggedValue_Real(0.0);
-    const VarAccess access =
-        address.unaddressable ? FailUnaddressableIndex(context, address)
-                              : Interp_GetVariable(ScopeOf(context), address.instance, address.id, address.index, &value);
+    const VarAccess access = address.unaddressable ? FailUnaddressableIndex(context, address)
+                                                   : Interp_GetVariable(ScopeOf(context), address.instance, address.id,
+                                                                        address.index, &value);
     if (access != VarAccess::kDone) {
         TaggedValue_Release(&value);
         if (access == VarAccess::kNoInstance)

@@ -32,8 +32,9 @@ const DifferenceCase kDifferences[] = {
      Prints("2\n"), Prints("1\n")},
     {"compound_assignment_whose_call_changes_the_target", "x = 1; x += change(); return x;", Prints("2\n"),
      Prints("11\n")},
-    {"null_text_against_an_empty_case", "switch (string_repeat(\"a\", 0)) { case \"\": return \"match\"; } return \"none\";",
-     Prints("match\n"), Prints("none\n")},
+    {"null_text_against_an_empty_case",
+     "switch (string_repeat(\"a\", 0)) { case \"\": return \"match\"; } return \"none\";", Prints("match\n"),
+     Prints("none\n")},
     {"order_of_a_calls_arguments", "return max(traced(3), traced(4));", Prints("4\n3\n4\n"), Prints("3\n4\n4\n")},
     {"arrays_compared", "a[0] = 1; b = a; return a == b;", Fails("illegal array use"), Prints("1\n")},
     {"index_of_32000", "a[0] = 1; i = 32000; a[i] = 5; return a[1, 0];", Prints("5\n"), Fails("Array index >= 32000")},
@@ -41,6 +42,8 @@ const DifferenceCase kDifferences[] = {
      Fails("Negative array index")},
     {"negative_index_written_to_a_global", "global.g[0] = 1; i = -1; global.g[i] = 5; return global.g[0];",
      Fails("Pop :: Execution Error - Variable Index [0,-1] out of range [1,1] - -5.g"), Fails("Negative array index")},
+    // The bytecode combines a pair of indices in 32-bit arithmetic, which wraps
+    // the converted NaN row to row 0 (the notes say so; this row shows it).
     {"infinite_row_of_an_index_pair", "a[0] = 10; a[1] = 11; i = power(10, 400); j = i - i; return a[j, 1];",
      Prints("11\n"), Fails("Negative array index")},
     {"fractional_index_truncated_or_rounded", "a[0] = 10; a[1] = 11; a[2] = 12; i = 1.5; return a[i];",
