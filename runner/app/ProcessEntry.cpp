@@ -105,8 +105,10 @@ void RunPass() {
     if (!Runner_StartUp()) StartUpFailed();
     Window_Focus();
     RunMainLoop();
-    g_Profiler.Finish();
+    // The report is written after the end of the game, so that it holds what
+    // the Room End and Game End events ran.
     EndGame();
+    g_Profiler.Finish();
     Input_Quit();
     Sound_Quit();
     PostQuitToWindow();

@@ -20,6 +20,7 @@
 #include "core/NumberConversion.h"
 #include "core/TaggedValue.h"
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -351,6 +352,17 @@ private:
         return kNormal;
     }
 
+    // One array index, rounded to nearest with ties to even. The test is made
+    // on the rounded real, so an infinity or a value beyond 32 bits is out of
+    // range too; NaN converts to the most negative integer and so is negative.
+    int32_t ArrayIndex(const CodeNode& node, double value, int32_t* cell) {
+        const double rounded = std::nearbyint(value);
+        if (rounded >= kArrayRowStride) return Error(node, "Array index >= 32000");
+        *cell = DoubleToInt32(rounded);
+        if (*cell < 0) return Error(node, "Negative array index");
+        return kNormal;
+    }
+
     // Target, id and flat index of a variable node.
     int32_t Resolve(const CodeNode& node, int32_t* target, int32_t* index) {
         *index = kNoIndex;
@@ -362,17 +374,15 @@ private:
         int32_t status = Expression(node.children[0], &instance.value);
         if (status != kNormal) return status;
         if (!IsReal(instance.value)) return Error(node.children[0], "Wrong type of variable index");
-        *target = DoubleToInt32(instance.value.real);
+        *target = DoubleToInt32Round(instance.value.real);
         int32_t cells[2] = {0, 0};
         for (int32_t i = 1; i < node.childCount && i <= 2; ++i) {
             ScratchValue value;
             status = Expression(node.children[i], &value.value);
             if (status != kNormal) return status;
             if (!IsReal(value.value)) return Error(node.children[i], "Wrong type of array index");
-            const int32_t cell = DoubleToInt32(value.value.real);
-            if (cell < 0) return Error(node.children[i], "Negative array index");
-            if (cell >= kArrayRowStride) return Error(node.children[i], "Array index >= 32000");
-            cells[i - 1] = cell;
+            status = ArrayIndex(node.children[i], value.value.real, &cells[i - 1]);
+            if (status != kNormal) return status;
         }
         if (node.childCount == 2) *index = cells[0];
         if (node.childCount >= 3) *index = cells[0] * kArrayRowStride + cells[1];
@@ -404,7 +414,8 @@ private:
         if (status != kNormal) return status;
         if (ReadRealLocal(target, node.operand, index, out)) return kNormal;
         if (Interp_GetVariable(m_scope, target, node.operand, index, out) == VarAccess::kDone) return kNormal;
-        if (g_UnsetVariablesAreErrors && !ArrayIndexError.failed) {
+        // Under that option every failed read gives 0, a cell outside an array too.
+        if (g_UnsetVariablesAreErrors) {
             TaggedValue_SetReal(out, 0.0);
             return kNormal;
         }

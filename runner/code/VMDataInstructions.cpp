@@ -274,14 +274,20 @@ struct VariableAddress {
     int32_t instance;
     int32_t id;
     int32_t index;
+    // An index was popped but holds the no-index mark: what the conversion of
+    // a NaN, an infinity or a real beyond 32 bits gives. It names no cell and
+    // must not address the whole variable either.
+    bool unaddressable;
 };
 
 // Takes the index and the instance from the stack or the word.
 uint8_t* TakeAddress(uint32_t word, uint32_t reference, uint8_t* sp, VariableAddress* address) {
     address->id = static_cast<int32_t>(reference & kVarRefIdMask);
     address->index = kNoIndex;
+    address->unaddressable = false;
     if (!(reference & kVarRefNoIndex)) {
         address->index = VM_Load<int32_t>(sp);
+        address->unaddressable = address->index == kNoIndex;
         sp += 4;
     }
     if (reference & kVarRefInstanceInWord) {
@@ -302,6 +308,21 @@ void ReportIndexError(VM_Context* context, const char* prefix, const VariableAdd
     VM_ErrorInContext(context, "%s :: Execution Error - Variable Index [%d,%d] out of range [%d,%d] - %d.%s(%d,%d)", prefix,
                       ArrayIndexError.row, ArrayIndexError.column, ArrayIndexError.rowCount, ArrayIndexError.rowLength,
                       ReportedInstance(context, a.instance), Code_Variable_GetName(a.id), a.id, a.index);
+}
+
+// An unaddressable index fails as a cell outside the array does: the error
+// record gets the index's row and column (both negative) and the extent of the
+// variable, which is read whole for it. The outcome is that of that read when
+// it finds no instance, else a failure with the record filled.
+VarAccess FailUnaddressableIndex(const VM_Context* context, const VariableAddress& address) {
+    CTaggedValue whole = TaggedValue_Real(0.0);
+    const VarAccess access = Interp_GetVariable(ScopeOf(context), address.instance, address.id, kNoIndex, &whole);
+    const bool isArray = access == VarAccess::kDone && whole.Kind() == KIND_ARRAY && whole.arr != nullptr;
+    const int32_t rowCount = isArray ? whole.arr->rowCount : 0;
+    TaggedValue_Release(&whole);
+    if (access == VarAccess::kNoInstance || access == VarAccess::kBadTarget) return access;
+    ArrayIndexError = {1, ArrayIndex_Row(address.index), ArrayIndex_Column(address.index), rowCount, -1};
+    return VarAccess::kFailed;
 }
 
 }  // namespace
@@ -337,7 +358,9 @@ uint8_t* VM_Push(uint32_t word, uint8_t* sp, const uint8_t* operand, VM_Context*
     VariableAddress address{};
     sp = TakeAddress(word, VM_Load<uint32_t>(operand), sp, &address);
     CTaggedValue value = TaggedValue_Real(0.0);
-    const VarAccess access = Interp_GetVariable(ScopeOf(context), address.instance, address.id, address.index, &value);
+    const VarAccess access = address.unaddressable ? FailUnaddressableIndex(context, address)
+                                                   : Interp_GetVariable(ScopeOf(context), address.instance, address.id,
+                                                                        address.index, &value);
     if (access != VarAccess::kDone) {
         TaggedValue_Release(&value);
         if (access == VarAccess::kNoInstance)
@@ -401,7 +424,7 @@ uint8_t* VM_Pop(uint32_t word, uint8_t* sp, const uint8_t* operand, VM_Context* 
             return Failed(context, sp);
     }
     // A text popped for a plain local moves into it instead of being copied.
-    if (value.Kind() == KIND_STRING && address.index == kNoIndex &&
+    if (value.Kind() == KIND_STRING && address.index == kNoIndex && !address.unaddressable &&
         (address.instance == kTargetLocal ||
          (address.instance == kTargetLocalOrSelf && VM_Locals(context)->Contains(address.id)))) {
         CVariableEntry* entry = VM_Locals(context)->Find(address.id);
@@ -413,7 +436,9 @@ uint8_t* VM_Pop(uint32_t word, uint8_t* sp, const uint8_t* operand, VM_Context* 
         }
     }
     VariableScope scope = ScopeOf(context);
-    const VarAccess access = Interp_SetVariable(scope, address.instance, address.id, address.index, &value);
+    const VarAccess access = address.unaddressable
+                                 ? FailUnaddressableIndex(context, address)
+                                 : Interp_SetVariable(scope, address.instance, address.id, address.index, &value);
     TaggedValue_Release(&value);
     if (access == VarAccess::kDone) return sp;
     if (access == VarAccess::kBadTarget || access == VarAccess::kNoInstance)

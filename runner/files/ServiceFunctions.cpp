@@ -124,7 +124,12 @@ RUNNER_BUILTIN(F_CloudSynchronise) { TaggedValue_SetReal(&result, AsyncRequests_
 
 RUNNER_BUILTIN(F_UrlOpen) {
     TaggedValue_SetReal(&result, 0.0);
-    if (argc < 1 || args[0].Kind() != KIND_STRING || args[0].str == nullptr) return;
+    // The longer forms take their further arguments without looking at them.
+    if (argc < 1 || args[0].Kind() != KIND_STRING) {
+        Report("Illegal argument type");
+        return;
+    }
+    if (args[0].str == nullptr) return;
     const UrlDecision decision = Url_Decide(args[0].str);
     if (decision.error != nullptr) {
         Report(decision.error);

@@ -54,6 +54,20 @@ const RunErrorCase kRunErrors[] = {
     {"local_negative_index_write", "var a, i; a[0] = 1; i = -1; a[i] = 2;",
      "Pop :: Execution Error - Variable Index [0,-1] out of range [1,1] - -7.a", "Negative array index"},
     {"index_beyond_32000", "i = 32000; a[i] = 1;", nullptr, "Array index >= 32000"},
+    // An index that converts to no integer names no cell, and never the whole
+    // variable: the bytecode reports the row and column of the mark it converts to.
+    {"index_beyond_32_bits_read", "a[0] = 1; i = 5000000000; b = a[i];",
+     "Push :: Execution Error - Variable Index [-67108,-27648] out of range [1,-1] - -6.a", "Array index >= 32000"},
+    {"infinite_index_written", "a[0] = 1; i = power(10, 400); a[i] = 2;",
+     "Pop :: Execution Error - Variable Index [-67108,-27648] out of range [1,-1] - -6.a", "Array index >= 32000"},
+    {"nan_index_read", "a[0] = 1; i = power(10, 400); j = i - i; b = a[j];",
+     "Push :: Execution Error - Variable Index [-67108,-27648] out of range [1,-1]", "Negative array index"},
+    {"text_written_to_a_local_at_an_infinite_index", "var a, i; a[0] = 1; i = -power(10, 400); a[i] = \"t\";",
+     "Pop :: Execution Error - Variable Index [-67108,-27648] out of range [1,-1] - -7.a", "Negative array index"},
+    {"global_index_beyond_32_bits", "global.g[0] = 1; i = -5000000000; global.g[i] = 2;",
+     "Pop :: Execution Error - Variable Index [-67108,-27648] out of range [1,-1] - -5.g", "Negative array index"},
+    {"index_beyond_32_bits_of_a_variable_never_set", "i = 5000000000; b = never[i];",
+     "Push :: Execution Error - Variable Index [-67108,-27648] out of range [0,-1]", "Array index >= 32000"},
     {"repeat_count_string", "repeat (\"s\") {}", "DoConv :: Execution Error", "Repeat count must be a number"},
     // A text repeated by a huge count ends in an error at once instead of
     // building gigabytes (or, for an empty text, looping without end).

@@ -37,6 +37,17 @@ const RuleCase kCases[] = {
     {"a loop stepping by tenths", "var i, n; n = 0; for (i = 0; i < 1; i += 0.1) n += 1; return n;", "10\n",
      "11\n"},
     {"a call's result", "string_upper(\"ab\");", "", "AB\n"},
+    // Array indices and variable targets: truncated, or rounded to even.
+    {"index 0.5 rounds to even", "a[0] = 10; a[1] = 11; i = 0.5; return a[i];", "10\n", "10\n"},
+    {"index 2.5 rounds to even", "a[2] = 12; a[3] = 13; i = 2.5; return a[i];", "12\n", "12\n"},
+    {"index 2.6 rounds up", "a[2] = 12; a[3] = 13; i = 2.6; return a[i];", "12\n", "13\n"},
+    {"index -0.4 rounds to 0", "a[0] = 10; i = -0.4; return a[i];", "10\n", "10\n"},
+    {"second index rounds", "a[1, 2] = 5; a[1, 3] = 6; i = 1.4; j = 2.5; k = 2.6; return a[i, j] * 10 + a[i, k];",
+     "55\n", "56\n"},
+    {"local indices round", "var a, i, j, k; a[1, 2] = 5; a[1, 3] = 6; i = 1.4; j = 2.5; k = 2.6;"
+                            "return a[i, j] * 10 + a[i, k];",
+     "55\n", "56\n"},
+    {"target 100000.5 rounds to even", "x = 7; t = 100000.5; return t.x;", "7\n", "7\n"},
 };
 
 class TreeRulesTest : public ScriptRunTest {

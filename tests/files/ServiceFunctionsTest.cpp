@@ -425,6 +425,13 @@ TEST_F(ServiceFunctionsTest, UrlOpenFormsOpenTheFirstArgumentOrReport) {
     EXPECT_EQ(Call("url_open", {"nowhere.txt"}).Real(), 0.0);
     EXPECT_EQ(normal.text, "") << "nothing is opened";
     EXPECT_NE(TakeErrors().find("Protocol missing from URL."), std::string::npos);
+    // The first argument must be a text; what follows it is never looked at.
+    for (const char* name : {"url_open", "url_open_ext", "url_open_full"}) {
+        normal.text.clear();
+        EXPECT_EQ(Call(name, {42, "_blank", 0}).Real(), 0.0) << name;
+        EXPECT_EQ(normal.text, "") << name << ": nothing is opened";
+        EXPECT_NE(TakeErrors().find("Illegal argument type"), std::string::npos) << name;
+    }
 }
 
 TEST_F(ServiceFunctionsTest, GuiSizeFollowsTheWindowUntilSet) {

@@ -9,7 +9,8 @@
 //   Greeting()         the script's result is kFixtureGreeting
 //   Probe Create       global slot kFixtureCreateCountSlot += 1
 //   Probe Step         global slot kFixtureStepCountSlot += 1
-//   Probe Room End, Probe Game End  nothing more
+//   Probe Room End     nothing more
+//   Probe Game End     calls the built-in abs(-21) through the runner, when registered
 //   room start Create  global slot kFixtureRoomCreatedSlot = 1
 // Each event unit also prints kFixtureTracePrefix and its name on a line of
 // the normal console. The one room, "start", holds one Probe.

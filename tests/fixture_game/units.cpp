@@ -1,9 +1,11 @@
 // The fixture game's compiled units and its descriptor routine.
 #include "FixtureGameUnits.h"
 
+#include "code/BuiltinFunctions.h"
 #include "code/CompiledGameBinding.h"
 #include "core/Console.h"
 #include "core/TaggedValue.h"
+#include "world/CompiledCodeBridge.h"
 
 namespace {
 
@@ -48,7 +50,20 @@ void fwl_Object_Probe_Step_0(CLiveInstance*, CLiveInstance*) {
 
 void fwl_Object_Probe_Other_5(CLiveInstance*, CLiveInstance*) { Trace("Probe Room End"); }
 
-void fwl_Object_Probe_Other_3(CLiveInstance*, CLiveInstance*) { Trace("Probe Game End"); }
+// The end of the game calls the built-in `abs` through the runner, as compiled
+// code calls built-ins, so that the call shows wherever the runner records
+// calls (the profile). Looked up here: a load without the built-ins binds the
+// game's references too.
+void fwl_Object_Probe_Other_3(CLiveInstance* self, CLiveInstance* other) {
+    Trace("Probe Game End");
+    int32_t abs = -1;
+    if (!Code_Function_Lookup("abs", &abs)) return;
+    CTaggedValue argument = TaggedValue_Real(-21);
+    CTaggedValue* arguments[] = {&argument};
+    CTaggedValue result = TaggedValue_Real(0);
+    Builtin_CallByIndex(self, other, &result, 1, abs, arguments);
+    TaggedValue_Release(&result);
+}
 
 void fwl_Room_start_Create(CLiveInstance*, CLiveInstance*) {
     Trace("room start Create");

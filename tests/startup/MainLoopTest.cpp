@@ -10,7 +10,9 @@
 #include "world/TestControls.h"
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -80,6 +82,22 @@ TEST_F(MainLoopTest, TheFrameLimitEndsTheGameThroughTheMainLoop) {
     EXPECT_FALSE(normal.Says("No frame loop yet")) << normal.Text();
     EXPECT_EQ(errors.Text(), "");
     ExpectMemoryBackToStart();
+}
+
+// The profile written at the end also holds what the end of the game ran:
+// the Game End event calls the built-in abs, which nothing else calls.
+TEST_F(MainLoopTest, TheProfileWrittenAtTheEndHoldsTheGameEndEvent) {
+    const std::string path = games.Write("data.win", PackFixtureGame());
+    UseControls(3);
+    const std::string profile = work.PathOf("prof.txt");
+
+    EXPECT_EQ(Run({"-game", path, "-profiledump", profile, "0"}, &FixtureGame_FillCompiledGameInfo), 0);
+
+    ASSERT_EQ(FixtureTrace().back(), "Probe Game End");
+    std::ifstream in(profile);
+    const std::string report{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_NE(report.find("Frame Count:                   3\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("\nabs "), std::string::npos) << report;
 }
 
 // Frames 3 and 4 run while another window is in front: the window hears it go
