@@ -122,6 +122,8 @@ uintptr_t StackLimit() {
 constexpr uintptr_t kMachineStackReserve = 512 * 1024;
 
 void RunLoop(VM_Context* context, CTaggedValue* result);
+// Deletes the contexts that runs reuse (none may be running).
+void FreeContexts();
 
 // The running frame's pending locals into its list: code other than the fast
 // instructions is about to look there. True when it moved any (the fast loop's
@@ -433,7 +435,13 @@ pushLocal:
     sp = VM_PushRealValue(sp, entry->value.real);
     VM_FAST_NEXT_PUSHED();
 pushVariable:
-    // Read through the variable routines without the general handler's
+    // A real in an instance's own variable is read from its entry at once.
+    entry = vm_fast::InstanceVariableEntry(*op, context);
+    if (entry != nullptr && entry->value.kind == KIND_REAL) {
+        sp = VM_PushRealValue(sp, entry->value.real);
+        VM_FAST_NEXT_PUSHED();
+    }
+    // Else through the variable routines without the general handler's
     // decoding; a failed read runs again there, which reports it. They look
     // at the locals by name: pending ones go into the list first.
     if (SpillFrameLocals(context)) cache->Reset(slotCount);
@@ -469,6 +477,13 @@ popVariable : {
     // general handler, which reports it.
     int32_t size;
     if (!vm_fast::RealOperand(VM_Type2(op->word), sp, &result, &size)) goto general;
+    // A real over a real in an instance's own variable: nothing to release.
+    entry = vm_fast::InstanceVariableEntry(*op, context);
+    if (entry != nullptr && entry->value.kind == KIND_REAL) {
+        entry->value = TaggedValue_Real(result);
+        sp += size;
+        VM_FAST_NEXT_POPPED();
+    }
     variable = TaggedValue_Real(result);
     if (SpillFrameLocals(context)) cache->Reset(slotCount);
     VariableScope scope{context->self, context->other, VM_Locals(context)};
@@ -860,6 +875,7 @@ void VM_FreeEnvStack() {
     ScriptArguments_FreeWindows();
     MemoryManager_FreeBlock(g_spareStackBlock);
     g_spareStackBlock = nullptr;
+    FreeContexts();
 }
 
 void VM_SpillFrameLocals(VMFrameLocals* frame, CVariableList* list) {
@@ -934,19 +950,68 @@ namespace {
 // Every call a run can make has its window in one block.
 static_assert(kVMMaxCallDepth < kScriptArgumentWindowsPerBlock);
 
-// One run of `code` in a context of its own; null locals: a list from the pool.
-void ExecuteInNewContext(const char* name, CLiveInstance* self, CLiveInstance* other, VMBuffer* code,
-                         CTaggedValue* result, VMBuffer* lineTable, const char* source, CVariableList* locals) {
-    if (g_VMTraceOn) g_NormalConsole->Output("script = %s\n", name != nullptr ? name : "");
-    VM_Context context{};
+// The contexts of the runs in progress, one per nesting (a run inside a
+// built-in that another run called is one deeper): each run takes the next and
+// gives it back, so event code, run once per instance and step, finds its
+// context made and only sets it up for the run.
+struct ContextPool {
+    VM_Context** contexts = nullptr;
+    int32_t depth = 0;     // contexts in use
+    int32_t count = 0;     // contexts made
+    int32_t capacity = 0;  // room in `contexts`
+};
+ContextPool g_contextPool;
+
+VM_Context& TakeContext() {
+    ContextPool& pool = g_contextPool;
+    if (pool.depth == pool.count) [[unlikely]] {
+        if (pool.count == pool.capacity) {
+            pool.capacity = pool.capacity > 0 ? pool.capacity * 2 : 8;
+            pool.contexts = GrownPointers(pool.contexts, pool.count, pool.capacity);
+        }
+        pool.contexts[pool.count++] = new VM_Context{};
+    }
+    return *pool.contexts[pool.depth++];
+}
+
+// Every field as a new context has it, but the with-statements' room, which
+// the run before left empty.
+void SetUpContext(VM_Context& context, const char* name, CLiveInstance* self, CLiveInstance* other, VMBuffer* code,
+                  VMBuffer* lineTable, const char* source) {
     context.stackBase = FirstStackBlock();
-    context.stackSize = kVMStackStep;
+    context.frameLocals = nullptr;
+    context.baseLocals = nullptr;
     context.self = self;
     context.other = other;
+    context.frame = 0;
     context.code = code;
     context.name = name;
     context.lineTable = lineTable;
     context.source = source;
+    context.stackSize = kVMStackStep;
+    context.operandSize = 0;
+    context.position = 0;
+    context.depth = 0;
+    context.instructionPosition = 0;
+    context.returned = false;
+    context.pendingLocals = false;
+    context.stop = VM_Context::StopPoint{};
+    context.withStatements.clear();
+}
+
+void FreeContexts() {
+    ContextPool& pool = g_contextPool;
+    for (int32_t i = 0; i < pool.count; ++i) delete pool.contexts[i];
+    MemoryManager_FreeBlock(pool.contexts);
+    pool = ContextPool{};
+}
+
+// One run of `code` in a context of its own; null locals: a list from the pool.
+void ExecuteInNewContext(const char* name, CLiveInstance* self, CLiveInstance* other, VMBuffer* code,
+                         CTaggedValue* result, VMBuffer* lineTable, const char* source, CVariableList* locals) {
+    if (g_VMTraceOn) g_NormalConsole->Output("script = %s\n", name != nullptr ? name : "");
+    VM_Context& context = TakeContext();
+    SetUpContext(context, name, self, other, code, lineTable, source);
     VM_Context* previous = g_current;
     g_current = &context;
     const int32_t poolDepth = g_VMLocalsPool.depth;
@@ -959,6 +1024,7 @@ void ExecuteInNewContext(const char* name, CLiveInstance* self, CLiveInstance* o
     while (g_VMLocalsPool.depth > poolDepth) VM_ReleaseLocals();
     ScriptArguments_EndRun(windows);
     GiveBackStackBlock(context.stackBase, context.stackSize);
+    --g_contextPool.depth;
     // A nested run leaves the context of the run around it current again.
     g_current = previous;
 }

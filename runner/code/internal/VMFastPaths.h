@@ -4,7 +4,10 @@
 // which gives the same result.
 #pragma once
 
+#include "code/InterpreterWorld.h"
 #include "code/VMDecodedCode.h"
+#include "code/VariableNames.h"
+#include "code/internal/CodeTokens.h"
 #include "code/internal/VMInstructions.h"
 #include "code/internal/VMLocalsPool.h"
 #include "code/VariableList.h"
@@ -17,6 +20,37 @@
 #include <limits>
 
 namespace vm_fast {
+
+// The instance whose own variable a read or store names: self or other, or
+// self for a name that is neither a local nor declared global; null for
+// anything else (built-in variables, globals, other targets), which the
+// variable routines handle.
+[[gnu::always_inline]] inline CLiveInstance* OwnerOfInstanceVariable(const VMDecodedOp& op, const VM_Context* context) {
+    if (op.local < kFirstUserVariableId) return nullptr;
+    switch (op.instance) {
+        case kTargetSelf: return context->self;
+        case kTargetOther: return context->other;
+        case kTargetUnqualified: return Interp_World().isDeclaredGlobal(op.local) ? nullptr : context->self;
+        default: return nullptr;
+    }
+}
+
+// The entry of the instance's own variable that the instruction names, kept
+// in the instruction for the next run while the list is unchanged; null when
+// the instance has no such variable (yet) or keeps its variables elsewhere.
+[[gnu::always_inline]] inline CVariableEntry* InstanceVariableEntry(const VMDecodedOp& op, const VM_Context* context) {
+    CLiveInstance* owner = OwnerOfInstanceVariable(op, context);
+    if (owner == nullptr) return nullptr;
+    const CVariableList* list = Interp_World().instanceVariables(owner);
+    if (list == nullptr) return nullptr;
+    if (op.variableStamp == list->Stamp()) return op.variableEntry;
+    CVariableEntry* entry = list->Find(op.local);
+    if (entry != nullptr) {
+        op.variableEntry = entry;
+        op.variableStamp = list->Stamp();
+    }
+    return entry;
+}
 
 constexpr uint32_t kLocalInWordNoIndex = kVarRefInstanceInWord | kVarRefNoIndex;
 constexpr int32_t kLocalTarget = -7;
