@@ -92,15 +92,20 @@ TEST_F(InstanceVariableCacheTest, AnInstanceMadeWhereADestroyedOneWasReadsItsOwn
     for (int round = 0; round < 8; ++round) {
         // Made, read, destroyed: the memory manager hands the next instance and
         // its list the same places again and again.
+        // v made first, then second: it takes the entry the other one had.
         auto* instance = new CLiveInstance(0, 0, 100100 + round, kObjectA, true);
-        SetReal(instance, "w", -1);  // the first entry of the list, so v is not where it was
+        if (round % 2 == 0) SetReal(instance, "w", -1);
         SetReal(instance, "v", round);
+        if (round % 2 == 1) SetReal(instance, "w", -1);
         EXPECT_EQ(RunOn(instance, read), std::to_string(round));
         delete instance;
     }
 }
 
 TEST_F(InstanceVariableCacheTest, ReplacedVariablesAreReadAndWrittenWhereTheyAreNow) {
+    // u's id comes before v's, so the copy makes u first and takes the entry
+    // that v's old one went back as.
+    Id("u");
     CLiveInstance* a = Add(100001, kObjectA, 1);
     CLiveInstance* source = Add(100002, kObjectA, 2);
     SetReal(a, "v", 1);
