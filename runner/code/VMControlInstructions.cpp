@@ -244,6 +244,10 @@ uint8_t* VM_CallScript(VM_Context* context, uint8_t* sp, int32_t index, int32_t 
     return CallScript(context, sp, index, argc);
 }
 
+uint8_t* VM_CallBuiltin(VM_Context* context, uint8_t* sp, int32_t id, int32_t argc) {
+    return CallBuiltin(context, sp, id, argc);
+}
+
 uint8_t* VM_Return(uint32_t word, uint8_t* sp, VM_Context* context) {
     if (context->depth <= 0) {
         context->position = VM_CodeSize(context);

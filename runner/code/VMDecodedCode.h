@@ -64,6 +64,7 @@ enum VMDecodedHandler : uint8_t {
     kDecodedArithmeticReturn,         // arithmetic on two values, ret.v: "return f(n - 1) + f(n - 2)"
     kDecodedArgumentToLocalCompareBranch,  // an argument copied into a local, and that local compared
                                            // with a constant and branched on: "n = argument0; if (n < 2)"
+    kDecodedCallBuiltin,              // call.i of a built-in by its row
     kDecodedHandlerCount
 };
 

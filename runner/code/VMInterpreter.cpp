@@ -137,6 +137,14 @@ inline bool SpillFrameLocals(VM_Context* context) {
 
 // Every frame's pending locals into its list, for the debugger, which shows
 // the callers' locals as well.
+void SpillAllFrameLocals(VM_Context* context);
+
+}  // namespace
+
+uint32_t g_VMLocalsSpills = 0;
+
+namespace {
+
 void SpillAllFrameLocals(VM_Context* context) {
     if (!context->pendingLocals) return;
     // The caches of the waiting calls pointed at the old places.
@@ -288,7 +296,8 @@ VM_FAST_LOOP_OPTIONS uint8_t* RunFast(VM_Context* context, uint8_t* sp) {
                                     &&returnLocal,
                                     &&localConstArithmeticCall,
                                     &&arithmeticReturn,
-                                    &&argumentToLocalCompareBranch};
+                                    &&argumentToLocalCompareBranch,
+                                    &&callBuiltin};
     static_assert(sizeof kLabels / sizeof kLabels[0] == kDecodedHandlerCount);
     VMBuffer* block = context->code;
     const VMDecodedCode* decoded = &VM_DecodedCode(block, kLabels);
@@ -780,6 +789,22 @@ callInGeneral:
     if (SpillFrameLocals(context)) cache->Reset(slotCount);
     sp = VM_CallScript(context, sp, op->local, op->store);
     goto resume;
+callBuiltin : {
+    // Without the general handler's spill of the running call's pending
+    // locals: whatever looks at them while the built-in runs (an error report,
+    // the debugger, a built-in) does so through VM_RunningLocals, which moves
+    // them into the list and counts that; a run it stopped has moved its
+    // position.
+    if (int64_t{op->store} * int64_t{sizeof(CTaggedValue)} > top - sp) goto general;
+    context->instructionPosition = op->position;
+    context->operandSize = op->next - op->position - 4;
+    context->position = op->next;
+    const uint32_t spills = g_VMLocalsSpills;
+    sp = VM_CallBuiltin(context, sp, op->local, op->store);
+    if (context->position != op->next || g_VMLocalsSpills != spills || g_current != context) [[unlikely]]
+        goto resume;
+    VM_FAST_NEXT_PUSHED();
+}
 general:
     // The general handler runs in place; it may have called or left a script,
     // run other code or grown the stack, so everything cached is taken afresh.
@@ -914,7 +939,14 @@ VMFrameLocals* VM_AcquireNewFrameLocals() {
 
 VM_Context* VM_CurrentContext() { return g_current; }
 
-CVariableList* VM_RunningLocals(const VM_Context* context) { return VM_Locals(context); }
+CVariableList* VM_RunningLocals(const VM_Context* context) {
+    if (context->pendingLocals) {
+        // Only the context's own bookkeeping changes: where its locals are kept.
+        SpillAllFrameLocals(const_cast<VM_Context*>(context));
+        ++g_VMLocalsSpills;
+    }
+    return VM_Locals(context);
+}
 
 const CCode* VM_RunningUnit(const VM_Context* context) {
     return context->frameLocals != nullptr ? context->frameLocals->unit : nullptr;
