@@ -310,6 +310,7 @@ VM_FAST_LOOP_OPTIONS uint8_t* RunFast(VM_Context* context, uint8_t* sp) {
     const VMDecodedOp* op = nullptr;
     CVariableEntry* entry = nullptr;
     CVariableEntry* stored = nullptr;
+    CLiveInstance* owner = nullptr;  // of a built-in variable read or written
     double result = 0.0;
     CTaggedValue variable{};
     // The cache of the running call: this one at depth 0, else its depth's own,
@@ -445,10 +446,29 @@ pushLocal:
     VM_FAST_NEXT_PUSHED();
 pushVariable:
     // A real in an instance's own variable is read from its entry at once.
-    entry = vm_fast::InstanceVariableEntry(*op, context);
+    entry = vm_fast::InstanceVariableEntry(*op, context, false);
     if (entry != nullptr && entry->value.kind == KIND_REAL) {
         sp = VM_PushRealValue(sp, entry->value.real);
         VM_FAST_NEXT_PUSHED();
+    }
+    // A built-in variable of an instance is read through its row at once: the
+    // getter does not look at the locals (an error it reports moves them, and
+    // the count of such moves says so).
+    if (const CBuiltinVariable* row = vm_fast::BuiltinVariableOn(*op, context, &owner);
+        row != nullptr && row->getter != nullptr) {
+        ArrayIndexError.failed = 0;
+        Variable_InstanceNotFound = 0;
+        variable = TaggedValue_Real(0.0);
+        const uint32_t spills = g_VMLocalsSpills;
+        const bool read = row->getter(owner, kNoIndex, &variable);
+        if (g_VMLocalsSpills != spills) [[unlikely]]
+            cache->Reset(slotCount);
+        if (read) {
+            sp = VM_Push(sp, variable);
+            VM_FAST_NEXT_PUSHED();
+        }
+        TaggedValue_Release(&variable);
+        goto general;
     }
     // Else through the variable routines without the general handler's
     // decoding; a failed read runs again there, which reports it. They look
@@ -487,13 +507,26 @@ popVariable : {
     int32_t size;
     if (!vm_fast::RealOperand(VM_Type2(op->word), sp, &result, &size)) goto general;
     // A real over a real in an instance's own variable: nothing to release.
-    entry = vm_fast::InstanceVariableEntry(*op, context);
+    entry = vm_fast::InstanceVariableEntry(*op, context, true);
     if (entry != nullptr && entry->value.kind == KIND_REAL) {
         entry->value = TaggedValue_Real(result);
         sp += size;
         VM_FAST_NEXT_POPPED();
     }
     variable = TaggedValue_Real(result);
+    // A built-in variable of an instance is written through its row at once
+    // (a failed store runs again in the general handler, as below).
+    if (const CBuiltinVariable* row = vm_fast::BuiltinVariableOn(*op, context, &owner);
+        row != nullptr && row->setter != nullptr) {
+        ArrayIndexError.failed = 0;
+        const uint32_t spills = g_VMLocalsSpills;
+        const bool written = row->setter(owner, kNoIndex, &variable);
+        if (g_VMLocalsSpills != spills) [[unlikely]]
+            cache->Reset(slotCount);
+        if (!written) goto general;
+        sp += size;
+        VM_FAST_NEXT_POPPED();
+    }
     if (SpillFrameLocals(context)) cache->Reset(slotCount);
     VariableScope scope{context->self, context->other, VM_Locals(context)};
     if (Interp_SetVariable(scope, op->instance, op->local, kNoIndex, &variable) != VarAccess::kDone) goto general;

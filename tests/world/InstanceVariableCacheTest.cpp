@@ -157,4 +157,30 @@ TEST_F(InstanceVariableCacheTest, ANameDeclaredGlobalLaterReadsTheGlobal) {
     EXPECT_EQ(Held(a, "g"), "1");
 }
 
+TEST_F(InstanceVariableCacheTest, AGlobalReadSeesEveryStoreAndAValueOfAnotherKind) {
+    CCode* read = Unit("return global.g;");
+    const CTaggedValue one = TaggedValue_Real(1);
+    Variable_SetGlobal(Id("g"), kNoIndex, &one);
+    EXPECT_EQ(RunOn(m_self, read), "1");
+    CCode* store = Unit("global.g += 4; return global.g;");
+    EXPECT_EQ(RunOn(m_self, store), "5");
+    CTaggedValue text = StringValue("five");
+    Variable_SetGlobal(Id("g"), kNoIndex, &text);
+    TaggedValue_Release(&text);
+    EXPECT_EQ(RunOn(m_self, read), "five");
+}
+
+// Built-in variables of self and other are read and written through their rows.
+TEST_F(InstanceVariableCacheTest, BuiltInVariablesOfSelfAndOtherAreTheInstances) {
+    CLiveInstance* a = Add(100001, kObjectA, 1);
+    CLiveInstance* b = Add(100002, kObjectA, 2);
+    a->x = 10;
+    b->x = 20;
+    CCode* step = Unit("x += 1; y = x * 2; with (100002) { x += other.x; } return x + (100002).x;");
+    EXPECT_EQ(RunOn(a, step), "42");  // a.x 11, b.x 20 + 11
+    EXPECT_EQ(a->y, 22.0f);
+    EXPECT_EQ(RunOn(a, step), "55");  // a.x 12, b.x 31 + 12
+    EXPECT_EQ(b->x, 43.0f);
+}
+
 }  // namespace

@@ -4,6 +4,8 @@
 // which gives the same result.
 #pragma once
 
+#include "code/BuiltinVariableTable.h"
+#include "code/CodeHooks.h"
 #include "code/InterpreterWorld.h"
 #include "code/VMDecodedCode.h"
 #include "code/VariableNames.h"
@@ -35,13 +37,39 @@ namespace vm_fast {
     }
 }
 
-// The entry of the instance's own variable that the instruction names, kept
-// in the instruction for the next run while the list is unchanged; null when
-// the instance has no such variable (yet) or keeps its variables elsewhere.
-[[gnu::always_inline]] inline CVariableEntry* InstanceVariableEntry(const VMDecodedOp& op, const VM_Context* context) {
+// The row of the built-in variable that a read or store on an instance names
+// (self's, other's, or an unqualified built-in, which is read and written
+// through self as well), with that instance; null for anything else.
+[[gnu::always_inline]] inline const CBuiltinVariable* BuiltinVariableOn(const VMDecodedOp& op, const VM_Context* context,
+                                                                         CLiveInstance** owner) {
+    if (op.local >= kFirstUserVariableId) return nullptr;
+    switch (op.instance) {
+        case kTargetSelf:
+        case kTargetUnqualified: *owner = context->self; break;
+        case kTargetOther: *owner = context->other; break;
+        default: return nullptr;
+    }
+    return *owner != nullptr ? Variable_BuiltInRow(op.local) : nullptr;
+}
+
+// The list that holds the variable a read or store names: the instance's own
+// variables, or for a global one (read only) the globals; null for anything
+// else, which the variable routines handle.
+[[gnu::always_inline]] inline const CVariableList* ListOfVariable(const VMDecodedOp& op, const VM_Context* context,
+                                                                   bool store) {
+    if (!store && op.instance == kTargetGlobal && op.local >= kFirstUserVariableId)
+        return Code_Hooks().globalVariables();
     CLiveInstance* owner = OwnerOfInstanceVariable(op, context);
-    if (owner == nullptr) return nullptr;
-    const CVariableList* list = Interp_World().instanceVariables(owner);
+    return owner != nullptr ? Interp_World().instanceVariables(owner) : nullptr;
+}
+
+// The entry of the variable that the instruction names (an instance's own, or
+// a global one it reads), kept in the instruction for the next run while the
+// list is unchanged; null when there is no such variable (yet) or the instance
+// keeps its variables elsewhere.
+[[gnu::always_inline]] inline CVariableEntry* InstanceVariableEntry(const VMDecodedOp& op, const VM_Context* context,
+                                                                    bool store) {
+    const CVariableList* list = ListOfVariable(op, context, store);
     if (list == nullptr) return nullptr;
     if (op.variableStamp == list->Stamp()) return op.variableEntry;
     CVariableEntry* entry = list->Find(op.local);
