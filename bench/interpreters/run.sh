@@ -11,14 +11,15 @@
 # ours and the two Luas taking turns run by run, so that a change in the
 # machine's load falls on all alike; the tree interpreter, far slower, runs
 # TREE_RUNS times (1 by default) and gives its best.
-# Usage: bench/interpreters/run.sh [build dir]
+# Usage: [PEERS=.../bench.lua] bench/interpreters/run.sh [build dir]
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
 build="${1:-$here/../../build}"
 script="$build/game/trv2-script"
 instances="$build/bench/instances_bench"
-peers="$here/../../../shared/peers/lua-vm/bench.lua"
+# The Lua programs beside the project's folder (PEERS names them elsewhere).
+peers="${PEERS:-$here/../../../shared/peers/lua-vm/bench.lua}"
 runs=${RUNS:-5}
 tree_runs=${TREE_RUNS:-1}
 
