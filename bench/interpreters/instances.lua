@@ -1,12 +1,16 @@
 -- The work of instances_bench in Lua 5.4: a table per instance, the same
 -- script (chasing a point) called per instance per step, the same built-ins
--- written out. Usage: lua5.4 instances.lua [INSTANCES] [STEPS]; prints the sum
+-- written out. Usage: lua5.4 (or luajit) instances.lua [INSTANCES] [STEPS]; prints the sum
 -- of the instances' x and its own os.clock() seconds of the steps.
 local instanceCount = tonumber(arg[1]) or 1000
 local steps = tonumber(arg[2]) or 200
 
+-- The two-argument arctangent: math.atan2 where it is (LuaJIT, and Lua 5.4
+-- built with its compatibility functions), else 5.4's two-argument math.atan;
+-- LuaJIT's math.atan takes one argument and drops the second.
+local atan2 = math.atan2 or math.atan
 local function point_direction(x1, y1, x2, y2)
-  return math.deg(math.atan(-(y2 - y1), x2 - x1)) % 360
+  return math.deg(atan2(-(y2 - y1), x2 - x1)) % 360
 end
 local function lengthdir_x(length, direction) return length * math.cos(math.rad(direction)) end
 local function lengthdir_y(length, direction) return -length * math.sin(math.rad(direction)) end

@@ -43,19 +43,6 @@ const char* Builtin_BeingCalledName() {
     return row != nullptr ? row->name : kNoBuiltinName;
 }
 
-std::optional<double> Arg_NumberOf(const CTaggedValue& value) {
-    switch (value.Kind()) {
-        case KIND_REAL:
-            return value.real;
-        case KIND_INT64:
-            return static_cast<double>(value.i64);
-        case KIND_INT32:
-            return static_cast<double>(value.i32);
-        default:
-            return std::nullopt;
-    }
-}
-
 int32_t Arg_ReadInt(const CTaggedValue* args, int32_t index) {
     if (const std::optional<int32_t> value = IntegerOf(args[index])) return *value;
     VM_Error("%s argument %d incorrect type expecting a Number", Builtin_BeingCalledName(), ArgumentNumber(index));
@@ -71,14 +58,9 @@ int64_t Arg_ReadIntOrPointer(const CTaggedValue* args, int32_t index) {
     return -1;
 }
 
-double Arg_ReadReal(const CTaggedValue* args, int32_t index) {
-    if (const std::optional<double> value = Arg_NumberOf(args[index])) return *value;
+double Arg_RealTypeError(int32_t index) {
     VM_Error("%s argument %d incorrect type expecting a Number", Builtin_BeingCalledName(), ArgumentNumber(index));
     return 0.0;
-}
-
-double Arg_ReadRealOrZero(int32_t argc, const CTaggedValue* args, int32_t index) {
-    return index < argc ? Arg_ReadReal(args, index) : 0.0;
 }
 
 const char* Arg_ReadString(const CTaggedValue* args, int32_t index) {

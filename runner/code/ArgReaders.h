@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-struct CTaggedValue;
+#include "core/TaggedValue.h"
 
 // The built-in the interpreter's call instruction is calling, by table row: its
 // name appears in the readers' messages. The generic call of compiled code
@@ -28,18 +28,38 @@ int32_t Arg_ReadInt(const CTaggedValue* args, int32_t index);
 // type expecting a Number or Pointer"; -1.
 int64_t Arg_ReadIntOrPointer(const CTaggedValue* args, int32_t index);
 
+// The number a value holds: a real as it is, an int64 or int32 converted to
+// double; none for any other kind. Nothing is raised: for the lenient readers.
+// Inline, with the readers of reals below: built-ins read most of their
+// arguments through them, and a call out of line hands the optional back
+// through memory (a byte stored, then eight bytes loaded from the same place,
+// which stalls the load until the store is done).
+[[gnu::always_inline]] inline std::optional<double> Arg_NumberOf(const CTaggedValue& value) {
+    switch (value.Kind()) {
+        case KIND_REAL: return value.real;
+        case KIND_INT64: return static_cast<double>(value.i64);
+        case KIND_INT32: return static_cast<double>(value.i32);
+        default: return std::nullopt;
+    }
+}
+
+// Out of line: reports argument `index` as not a Number and gives 0.
+double Arg_RealTypeError(int32_t index);
+
 // real: the value; int64 and int32: converted to double. Else "%s argument %d
 // incorrect type expecting a Number"; 0.
-double Arg_ReadReal(const CTaggedValue* args, int32_t index);
+[[gnu::always_inline]] inline double Arg_ReadReal(const CTaggedValue* args, int32_t index) {
+    if (const std::optional<double> value = Arg_NumberOf(args[index])) [[likely]]
+        return *value;
+    return Arg_RealTypeError(index);
+}
 
 // As Arg_ReadReal, and an argument at or beyond the count reads as 0, so a call
 // with too few arguments never reads past the array.
-double Arg_ReadRealOrZero(int32_t argc, const CTaggedValue* args, int32_t index);
+[[gnu::always_inline]] inline double Arg_ReadRealOrZero(int32_t argc, const CTaggedValue* args, int32_t index) {
+    return index < argc ? Arg_ReadReal(args, index) : 0.0;
+}
 
 // string: its text, borrowed (may be null). Else "%s argument %d incorrect type
 // expecting a String"; null.
 const char* Arg_ReadString(const CTaggedValue* args, int32_t index);
-
-// The number a value holds: a real as it is, an int64 or int32 converted to
-// double; none for any other kind. Nothing is raised: for the lenient readers.
-std::optional<double> Arg_NumberOf(const CTaggedValue& value);

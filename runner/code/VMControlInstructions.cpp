@@ -18,6 +18,7 @@
 #include "code/VariableList.h"
 #include "code/internal/WithStatement.h"
 #include "core/Console.h"
+#include "core/MemoryManager.h"
 #include "core/NumberConversion.h"
 
 #include <algorithm>
@@ -55,12 +56,9 @@ uint8_t* CallBuiltin(VM_Context* context, uint8_t* sp, int32_t id, int32_t argc)
     // The arguments are handed over in order in an aligned block: on the
     // machine stack for the usual few, on the heap for more.
     CTaggedValue few[kScriptArgumentSlots];
-    std::vector<CTaggedValue> many;
     CTaggedValue* arguments = few;
-    if (argc > kScriptArgumentSlots) {
-        many.resize(static_cast<size_t>(argc));
-        arguments = many.data();
-    }
+    if (argc > kScriptArgumentSlots) [[unlikely]]
+        arguments = static_cast<CTaggedValue*>(MM_ALLOC(static_cast<uint32_t>(argc) * kValueBytes, false));
     if (argc > 0) std::memcpy(static_cast<void*>(arguments), sp, static_cast<size_t>(argc) * kValueBytes);
     sp += argc * kValueBytes;
     CTaggedValue result = TaggedValue_Real(0.0);
@@ -71,6 +69,7 @@ uint8_t* CallBuiltin(VM_Context* context, uint8_t* sp, int32_t id, int32_t argc)
         row->routine(result, context->self, context->other, argc, arguments);
     }
     for (int32_t i = 0; i < argc; ++i) TaggedValue_Release(&arguments[i]);
+    if (arguments != few) MemoryManager_FreeBlock(arguments);
     return VM_Push(sp, result);
 }
 
@@ -243,6 +242,10 @@ uint8_t* VM_Call(uint32_t word, uint8_t* sp, const uint8_t* operand, VM_Context*
 
 uint8_t* VM_CallScript(VM_Context* context, uint8_t* sp, int32_t index, int32_t argc) {
     return CallScript(context, sp, index, argc);
+}
+
+uint8_t* VM_CallBuiltin(VM_Context* context, uint8_t* sp, int32_t id, int32_t argc) {
+    return CallBuiltin(context, sp, id, argc);
 }
 
 uint8_t* VM_Return(uint32_t word, uint8_t* sp, VM_Context* context) {

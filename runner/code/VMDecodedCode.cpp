@@ -359,6 +359,12 @@ void VMDecodedCode::DecodeAt(int32_t position) {
         case kOpCall: {
             if (type1 != kTypeInt) break;
             const int32_t id = VM_Load<int32_t>(operand);
+            if (id >= 0 && id < kScriptIdBase) {
+                plain = kDecodedCallBuiltin;
+                op.local = id;
+                op.store = static_cast<int32_t>(word & 0xFFFF);
+                break;
+            }
             if (id < kScriptIdBase || id >= kExtensionIdBase || id == kScriptExecuteId) break;
             plain = kDecodedCallScript;
             op.local = id - kScriptIdBase;

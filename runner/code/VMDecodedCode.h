@@ -12,6 +12,7 @@
 
 class CCode;
 class VMBuffer;
+struct CVariableEntry;
 
 // The handlers of the fast loop; kDecodedGeneral runs the instruction through
 // its general handler, kDecodedLeave hands the position back to the caller.
@@ -63,6 +64,7 @@ enum VMDecodedHandler : uint8_t {
     kDecodedArithmeticReturn,         // arithmetic on two values, ret.v: "return f(n - 1) + f(n - 2)"
     kDecodedArgumentToLocalCompareBranch,  // an argument copied into a local, and that local compared
                                            // with a constant and branched on: "n = argument0; if (n < 2)"
+    kDecodedCallBuiltin,              // call.i of a built-in by its row
     kDecodedHandlerCount
 };
 
@@ -119,6 +121,13 @@ struct VMDecodedOp {
     // `calleeStamp` (null: none with bytecode), found again once the stamp moved.
     mutable CCode* callee;
     mutable uint32_t calleeStamp;
+    // Of a read or a store of an instance's own variable (self's or other's):
+    // the entry last found, in the list whose stamp was `variableStamp`
+    // (CVariableList::Stamp; 0, no list's, before the first). The unit's code
+    // keeps it from run to run, so code that runs again on the same instance
+    // (a loop, each step of one instance) finds the entry without a lookup.
+    mutable CVariableEntry* variableEntry;
+    mutable uint64_t variableStamp;
     // The entry at `next` as its distance in bytes from the first (where a
     // call's return goes on).
     uint32_t nextEntry;

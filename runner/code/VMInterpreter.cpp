@@ -122,6 +122,8 @@ uintptr_t StackLimit() {
 constexpr uintptr_t kMachineStackReserve = 512 * 1024;
 
 void RunLoop(VM_Context* context, CTaggedValue* result);
+// Deletes the contexts that runs reuse (none may be running).
+void FreeContexts();
 
 // The running frame's pending locals into its list: code other than the fast
 // instructions is about to look there. True when it moved any (the fast loop's
@@ -135,6 +137,14 @@ inline bool SpillFrameLocals(VM_Context* context) {
 
 // Every frame's pending locals into its list, for the debugger, which shows
 // the callers' locals as well.
+void SpillAllFrameLocals(VM_Context* context);
+
+}  // namespace
+
+uint32_t g_VMLocalsSpills = 0;
+
+namespace {
+
 void SpillAllFrameLocals(VM_Context* context) {
     if (!context->pendingLocals) return;
     // The caches of the waiting calls pointed at the old places.
@@ -286,7 +296,8 @@ VM_FAST_LOOP_OPTIONS uint8_t* RunFast(VM_Context* context, uint8_t* sp) {
                                     &&returnLocal,
                                     &&localConstArithmeticCall,
                                     &&arithmeticReturn,
-                                    &&argumentToLocalCompareBranch};
+                                    &&argumentToLocalCompareBranch,
+                                    &&callBuiltin};
     static_assert(sizeof kLabels / sizeof kLabels[0] == kDecodedHandlerCount);
     VMBuffer* block = context->code;
     const VMDecodedCode* decoded = &VM_DecodedCode(block, kLabels);
@@ -299,6 +310,7 @@ VM_FAST_LOOP_OPTIONS uint8_t* RunFast(VM_Context* context, uint8_t* sp) {
     const VMDecodedOp* op = nullptr;
     CVariableEntry* entry = nullptr;
     CVariableEntry* stored = nullptr;
+    CLiveInstance* owner = nullptr;  // of a built-in variable read or written
     double result = 0.0;
     CTaggedValue variable{};
     // The cache of the running call: this one at depth 0, else its depth's own,
@@ -433,7 +445,32 @@ pushLocal:
     sp = VM_PushRealValue(sp, entry->value.real);
     VM_FAST_NEXT_PUSHED();
 pushVariable:
-    // Read through the variable routines without the general handler's
+    // A real in an instance's own variable is read from its entry at once.
+    entry = vm_fast::InstanceVariableEntry(*op, context, false);
+    if (entry != nullptr && entry->value.kind == KIND_REAL) {
+        sp = VM_PushRealValue(sp, entry->value.real);
+        VM_FAST_NEXT_PUSHED();
+    }
+    // A built-in variable of an instance is read through its row at once: the
+    // getter does not look at the locals (an error it reports moves them, and
+    // the count of such moves says so).
+    if (const CBuiltinVariable* row = vm_fast::BuiltinVariableOn(*op, context, &owner);
+        row != nullptr && row->getter != nullptr) {
+        ArrayIndexError.failed = 0;
+        Variable_InstanceNotFound = 0;
+        variable = TaggedValue_Real(0.0);
+        const uint32_t spills = g_VMLocalsSpills;
+        const bool read = row->getter(owner, kNoIndex, &variable);
+        if (g_VMLocalsSpills != spills) [[unlikely]]
+            cache->Reset(slotCount);
+        if (read) {
+            sp = VM_Push(sp, variable);
+            VM_FAST_NEXT_PUSHED();
+        }
+        TaggedValue_Release(&variable);
+        goto general;
+    }
+    // Else through the variable routines without the general handler's
     // decoding; a failed read runs again there, which reports it. They look
     // at the locals by name: pending ones go into the list first.
     if (SpillFrameLocals(context)) cache->Reset(slotCount);
@@ -469,7 +506,27 @@ popVariable : {
     // general handler, which reports it.
     int32_t size;
     if (!vm_fast::RealOperand(VM_Type2(op->word), sp, &result, &size)) goto general;
+    // A real over a real in an instance's own variable: nothing to release.
+    entry = vm_fast::InstanceVariableEntry(*op, context, true);
+    if (entry != nullptr && entry->value.kind == KIND_REAL) {
+        entry->value = TaggedValue_Real(result);
+        sp += size;
+        VM_FAST_NEXT_POPPED();
+    }
     variable = TaggedValue_Real(result);
+    // A built-in variable of an instance is written through its row at once
+    // (a failed store runs again in the general handler, as below).
+    if (const CBuiltinVariable* row = vm_fast::BuiltinVariableOn(*op, context, &owner);
+        row != nullptr && row->setter != nullptr) {
+        ArrayIndexError.failed = 0;
+        const uint32_t spills = g_VMLocalsSpills;
+        const bool written = row->setter(owner, kNoIndex, &variable);
+        if (g_VMLocalsSpills != spills) [[unlikely]]
+            cache->Reset(slotCount);
+        if (!written) goto general;
+        sp += size;
+        VM_FAST_NEXT_POPPED();
+    }
     if (SpillFrameLocals(context)) cache->Reset(slotCount);
     VariableScope scope{context->self, context->other, VM_Locals(context)};
     if (Interp_SetVariable(scope, op->instance, op->local, kNoIndex, &variable) != VarAccess::kDone) goto general;
@@ -765,6 +822,22 @@ callInGeneral:
     if (SpillFrameLocals(context)) cache->Reset(slotCount);
     sp = VM_CallScript(context, sp, op->local, op->store);
     goto resume;
+callBuiltin : {
+    // Without the general handler's spill of the running call's pending
+    // locals: whatever looks at them while the built-in runs (an error report,
+    // the debugger, a built-in) does so through VM_RunningLocals, which moves
+    // them into the list and counts that; a run it stopped has moved its
+    // position.
+    if (int64_t{op->store} * int64_t{sizeof(CTaggedValue)} > top - sp) goto general;
+    context->instructionPosition = op->position;
+    context->operandSize = op->next - op->position - 4;
+    context->position = op->next;
+    const uint32_t spills = g_VMLocalsSpills;
+    sp = VM_CallBuiltin(context, sp, op->local, op->store);
+    if (context->position != op->next || g_VMLocalsSpills != spills || g_current != context) [[unlikely]]
+        goto resume;
+    VM_FAST_NEXT_PUSHED();
+}
 general:
     // The general handler runs in place; it may have called or left a script,
     // run other code or grown the stack, so everything cached is taken afresh.
@@ -860,6 +933,7 @@ void VM_FreeEnvStack() {
     ScriptArguments_FreeWindows();
     MemoryManager_FreeBlock(g_spareStackBlock);
     g_spareStackBlock = nullptr;
+    FreeContexts();
 }
 
 void VM_SpillFrameLocals(VMFrameLocals* frame, CVariableList* list) {
@@ -898,7 +972,14 @@ VMFrameLocals* VM_AcquireNewFrameLocals() {
 
 VM_Context* VM_CurrentContext() { return g_current; }
 
-CVariableList* VM_RunningLocals(const VM_Context* context) { return VM_Locals(context); }
+CVariableList* VM_RunningLocals(const VM_Context* context) {
+    if (context->pendingLocals) {
+        // Only the context's own bookkeeping changes: where its locals are kept.
+        SpillAllFrameLocals(const_cast<VM_Context*>(context));
+        ++g_VMLocalsSpills;
+    }
+    return VM_Locals(context);
+}
 
 const CCode* VM_RunningUnit(const VM_Context* context) {
     return context->frameLocals != nullptr ? context->frameLocals->unit : nullptr;
@@ -934,19 +1015,68 @@ namespace {
 // Every call a run can make has its window in one block.
 static_assert(kVMMaxCallDepth < kScriptArgumentWindowsPerBlock);
 
-// One run of `code` in a context of its own; null locals: a list from the pool.
-void ExecuteInNewContext(const char* name, CLiveInstance* self, CLiveInstance* other, VMBuffer* code,
-                         CTaggedValue* result, VMBuffer* lineTable, const char* source, CVariableList* locals) {
-    if (g_VMTraceOn) g_NormalConsole->Output("script = %s\n", name != nullptr ? name : "");
-    VM_Context context{};
+// The contexts of the runs in progress, one per nesting (a run inside a
+// built-in that another run called is one deeper): each run takes the next and
+// gives it back, so event code, run once per instance and step, finds its
+// context made and only sets it up for the run.
+struct ContextPool {
+    VM_Context** contexts = nullptr;
+    int32_t depth = 0;     // contexts in use
+    int32_t count = 0;     // contexts made
+    int32_t capacity = 0;  // room in `contexts`
+};
+ContextPool g_contextPool;
+
+VM_Context& TakeContext() {
+    ContextPool& pool = g_contextPool;
+    if (pool.depth == pool.count) [[unlikely]] {
+        if (pool.count == pool.capacity) {
+            pool.capacity = pool.capacity > 0 ? pool.capacity * 2 : 8;
+            pool.contexts = GrownPointers(pool.contexts, pool.count, pool.capacity);
+        }
+        pool.contexts[pool.count++] = new VM_Context{};
+    }
+    return *pool.contexts[pool.depth++];
+}
+
+// Every field as a new context has it, but the with-statements' room, which
+// the run before left empty.
+void SetUpContext(VM_Context& context, const char* name, CLiveInstance* self, CLiveInstance* other, VMBuffer* code,
+                  VMBuffer* lineTable, const char* source) {
     context.stackBase = FirstStackBlock();
-    context.stackSize = kVMStackStep;
+    context.frameLocals = nullptr;
+    context.baseLocals = nullptr;
     context.self = self;
     context.other = other;
+    context.frame = 0;
     context.code = code;
     context.name = name;
     context.lineTable = lineTable;
     context.source = source;
+    context.stackSize = kVMStackStep;
+    context.operandSize = 0;
+    context.position = 0;
+    context.depth = 0;
+    context.instructionPosition = 0;
+    context.returned = false;
+    context.pendingLocals = false;
+    context.stop = VM_Context::StopPoint{};
+    context.withStatements.clear();
+}
+
+void FreeContexts() {
+    ContextPool& pool = g_contextPool;
+    for (int32_t i = 0; i < pool.count; ++i) delete pool.contexts[i];
+    MemoryManager_FreeBlock(pool.contexts);
+    pool = ContextPool{};
+}
+
+// One run of `code` in a context of its own; null locals: a list from the pool.
+void ExecuteInNewContext(const char* name, CLiveInstance* self, CLiveInstance* other, VMBuffer* code,
+                         CTaggedValue* result, VMBuffer* lineTable, const char* source, CVariableList* locals) {
+    if (g_VMTraceOn) g_NormalConsole->Output("script = %s\n", name != nullptr ? name : "");
+    VM_Context& context = TakeContext();
+    SetUpContext(context, name, self, other, code, lineTable, source);
     VM_Context* previous = g_current;
     g_current = &context;
     const int32_t poolDepth = g_VMLocalsPool.depth;
@@ -959,6 +1089,7 @@ void ExecuteInNewContext(const char* name, CLiveInstance* self, CLiveInstance* o
     while (g_VMLocalsPool.depth > poolDepth) VM_ReleaseLocals();
     ScriptArguments_EndRun(windows);
     GiveBackStackBlock(context.stackBase, context.stackSize);
+    --g_contextPool.depth;
     // A nested run leaves the context of the run around it current again.
     g_current = previous;
 }

@@ -62,8 +62,9 @@ struct VM_Context {
 inline const uint8_t* VM_CodeData(const VM_Context* context) { return context->code->data; }
 inline int32_t VM_CodeSize(const VM_Context* context) { return context->code->size; }
 
-// The list of the running code's locals (without those a call's fast
-// instructions keep aside until something else looks).
+// The list of the running code's locals, for code outside the interpreter
+// (error reports, the debugger, built-ins): the locals that the calls' fast
+// instructions keep aside are moved into their lists first.
 CVariableList* VM_RunningLocals(const VM_Context* context);
 
 // The called script running in a context (null at depth 0).
@@ -102,6 +103,10 @@ void VM_FreeEnvStack();
 
 // The running context, or null while no bytecode runs.
 VM_Context* VM_CurrentContext();
+// Counts the times VM_RunningLocals moved the locals that calls keep aside
+// into their lists while a built-in ran (the fast loop calls built-ins without
+// moving them first): the loop then looks its locals up again.
+extern uint32_t g_VMLocalsSpills;
 
 void VM_ExecuteCode(const char* name, CLiveInstance* self, CLiveInstance* other, VMBuffer* code,
                     CTaggedValue* result, VMBuffer* lineTable, const char* source);

@@ -9,6 +9,7 @@
 #include <cstring>
 
 CVariableEntry* g_VariableFreeEntries = nullptr;
+uint64_t g_VariableListStamps = 0;
 int32_t g_VariableFreeEntryCount = 0;
 
 namespace {
@@ -45,6 +46,7 @@ void CVariableList::ClearEntries() {
     m_pFirst = nullptr;
     m_Count = 0;
     FreeIndex();
+    m_Stamp = ++g_VariableListStamps;
 }
 
 void CVariableList::FreeIndex() {
@@ -139,6 +141,8 @@ void CVariableList::TakeContentsOf(CVariableList& other) {
     other.m_Count = 0;
     other.m_Index = nullptr;
     other.m_IndexMask = 0;
+    m_Stamp = ++g_VariableListStamps;
+    other.m_Stamp = ++g_VariableListStamps;
 }
 
 void CVariableList::DumpToConsole(tagIConsole* console) const {

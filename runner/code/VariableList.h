@@ -21,6 +21,9 @@ struct CVariableEntry {
     int32_t id;
 };
 
+// The last stamp given to a list (CVariableList::Stamp): the first is 1.
+extern uint64_t g_VariableListStamps;
+
 // Read by a missing variable when unset variables are errors.
 inline constexpr double kUnsetVariableValue = 12345678.9;
 
@@ -65,6 +68,12 @@ public:
 
     int32_t Count() const { return m_Count; }
     CVariableEntry* First() const { return m_pFirst; }
+    // Names this list as its entries are now: it changes whenever an entry
+    // leaves the list (clearing, replacing the contents), and no two lists, even
+    // one made where another was freed, ever share one. An entry found while
+    // the list had a stamp is still its entry of that id while it has it, so a
+    // cache keeps the entry with the stamp instead of looking the id up again.
+    uint64_t Stamp() const { return m_Stamp; }
 
     // Visits every entry bucket by bucket, each bucket from its head: the order
     // of the saved-game record and of dumps.
@@ -93,6 +102,7 @@ private:
     int32_t m_Count;
     CVariableEntry** m_Index = nullptr;  // open addressing by id, null slots empty
     uint32_t m_IndexMask = 0;            // slot count - 1 while there is a table
+    uint64_t m_Stamp = ++g_VariableListStamps;
 };
 
 // A fresh entry holding the real 0, from the free list or the heap.

@@ -178,12 +178,14 @@ void CDS_Dictionary::Set(const CTaggedValue* key, const CTaggedValue* value, CTa
 }
 
 bool CDS_Dictionary::Replace(const CTaggedValue* key, const CTaggedValue* value) {
-    KeyValuePair* pair = Find(key);
-    if (pair == nullptr) {
-        Insert(key, value);
+    // One hash of the key for the search and, when it is missing, the insertion.
+    const uint32_t hash = DsMap_HashKey(key);
+    HashEntry<KeyValuePair>* entry = FindEntry(hash, key);
+    if (entry == nullptr) {
+        Append(hash, new KeyValuePair(key, value));
         return false;
     }
-    TaggedValue_Copy(&pair->value, value);
+    TaggedValue_Copy(&entry->value->value, value);
     return true;
 }
 

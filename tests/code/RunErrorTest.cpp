@@ -225,6 +225,21 @@ TEST_F(ErrorReportTest, AnErrorInACalledScriptDumpsTheLocalsItsFastInstructionsM
         << errors.text;
 }
 
+// Built-ins are called without moving those locals first: the report of a
+// built-in's error moves them, and the code goes on with them where they are.
+TEST_F(ErrorReportTest, ABuiltinsReportDumpsTheLocalsOfTheCallingScriptThatGoesOnWithThem) {
+    AddScript("counts", "var c, d; c = argument0; d = c * 2; sqrt(0 - d); c += 1; return c + d;");
+    BasicCapturingConsole<std::string> errors(g_ErrorConsole);
+    const ScriptRun run = Run(Interpreter::kBytecode, "return counts(3);", {}, /*showDialogs=*/true);
+    EXPECT_TRUE(run.ran) << run.error;
+    EXPECT_EQ(run.output, "10\n");
+    EXPECT_NE(errors.text.find("Cannot apply sqrt to negative number."), std::string::npos) << errors.text;
+    EXPECT_TRUE(std::regex_search(errors.text, std::regex("Local Variables : \n(.*\n)*c\\(\\d+\\) = 3\n")))
+        << errors.text;
+    EXPECT_TRUE(std::regex_search(errors.text, std::regex("Local Variables : \n(.*\n)*d\\(\\d+\\) = 6\n")))
+        << errors.text;
+}
+
 TEST_F(ErrorReportTest, DumpsLocalAndSelfVariablesWhenDialogsAreOn) {
     BasicCapturingConsole<std::string> errors(g_ErrorConsole);
     const ScriptRun run = Run(Interpreter::kBytecode, "var v; v = 3; w = \"self's\"; v = v - \"s\";",

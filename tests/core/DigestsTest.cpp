@@ -85,6 +85,29 @@ TEST(Crc32, BytesIncludeZerosThatStopTheText) {
     EXPECT_NE(Crc32_Bytes(bytes, 3), Crc32_Bytes("a", 1));
 }
 
+// Eight bytes at a time and the bytes left over one by one give the register
+// that folding every byte alone gives, at every length and alignment.
+TEST(Crc32, EveryLengthAndOffsetMatchesBytewiseFolding) {
+    const char* text = "The quick brown fox jumps over the lazy dog, 0123456789 times";
+    const auto bytewise = [](const char* bytes, int32_t count) {
+        uint32_t crc = 0xFFFFFFFFu;
+        for (int32_t i = 0; i < count; ++i) {
+            crc ^= static_cast<uint8_t>(bytes[i]);
+            for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+        }
+        return crc;
+    };
+    const auto length = static_cast<int32_t>(std::strlen(text));
+    for (int32_t offset = 0; offset < 8; ++offset) {
+        for (int32_t count = 0; offset + count <= length; ++count) {
+            EXPECT_EQ(Crc32_Bytes(text + offset, count), bytewise(text + offset, count)) << offset << " " << count;
+        }
+        EXPECT_EQ(Crc32_String(text + offset), bytewise(text + offset, length - offset));
+    }
+    const double key = 2.0;  // a map key of a number: its eight bytes
+    EXPECT_EQ(Crc32_Bytes(&key, sizeof key), bytewise(reinterpret_cast<const char*>(&key), sizeof key));
+}
+
 TEST(Md5, Rfc1321TestSuite) {
     for (const auto& vector : kRfc1321) EXPECT_EQ(Md5Hex(vector[0]), vector[1]) << '"' << vector[0] << '"';
 }

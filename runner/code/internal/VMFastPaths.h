@@ -4,7 +4,12 @@
 // which gives the same result.
 #pragma once
 
+#include "code/BuiltinVariableTable.h"
+#include "code/CodeHooks.h"
+#include "code/InterpreterWorld.h"
 #include "code/VMDecodedCode.h"
+#include "code/VariableNames.h"
+#include "code/internal/CodeTokens.h"
 #include "code/internal/VMInstructions.h"
 #include "code/internal/VMLocalsPool.h"
 #include "code/VariableList.h"
@@ -17,6 +22,63 @@
 #include <limits>
 
 namespace vm_fast {
+
+// The instance whose own variable a read or store names: self or other, or
+// self for a name that is neither a local nor declared global; null for
+// anything else (built-in variables, globals, other targets), which the
+// variable routines handle.
+[[gnu::always_inline]] inline CLiveInstance* OwnerOfInstanceVariable(const VMDecodedOp& op, const VM_Context* context) {
+    if (op.local < kFirstUserVariableId) return nullptr;
+    switch (op.instance) {
+        case kTargetSelf: return context->self;
+        case kTargetOther: return context->other;
+        case kTargetUnqualified: return Interp_World().isDeclaredGlobal(op.local) ? nullptr : context->self;
+        default: return nullptr;
+    }
+}
+
+// The row of the built-in variable that a read or store on an instance names
+// (self's, other's, or an unqualified built-in, which is read and written
+// through self as well), with that instance; null for anything else.
+[[gnu::always_inline]] inline const CBuiltinVariable* BuiltinVariableOn(const VMDecodedOp& op, const VM_Context* context,
+                                                                         CLiveInstance** owner) {
+    if (op.local >= kFirstUserVariableId) return nullptr;
+    switch (op.instance) {
+        case kTargetSelf:
+        case kTargetUnqualified: *owner = context->self; break;
+        case kTargetOther: *owner = context->other; break;
+        default: return nullptr;
+    }
+    return *owner != nullptr ? Variable_BuiltInRow(op.local) : nullptr;
+}
+
+// The list that holds the variable a read or store names: the instance's own
+// variables, or for a global one (read only) the globals; null for anything
+// else, which the variable routines handle.
+[[gnu::always_inline]] inline const CVariableList* ListOfVariable(const VMDecodedOp& op, const VM_Context* context,
+                                                                   bool store) {
+    if (!store && op.instance == kTargetGlobal && op.local >= kFirstUserVariableId)
+        return Code_Hooks().globalVariables();
+    CLiveInstance* owner = OwnerOfInstanceVariable(op, context);
+    return owner != nullptr ? Interp_World().instanceVariables(owner) : nullptr;
+}
+
+// The entry of the variable that the instruction names (an instance's own, or
+// a global one it reads), kept in the instruction for the next run while the
+// list is unchanged; null when there is no such variable (yet) or the instance
+// keeps its variables elsewhere.
+[[gnu::always_inline]] inline CVariableEntry* InstanceVariableEntry(const VMDecodedOp& op, const VM_Context* context,
+                                                                    bool store) {
+    const CVariableList* list = ListOfVariable(op, context, store);
+    if (list == nullptr) return nullptr;
+    if (op.variableStamp == list->Stamp()) return op.variableEntry;
+    CVariableEntry* entry = list->Find(op.local);
+    if (entry != nullptr) {
+        op.variableEntry = entry;
+        op.variableStamp = list->Stamp();
+    }
+    return entry;
+}
 
 constexpr uint32_t kLocalInWordNoIndex = kVarRefInstanceInWord | kVarRefNoIndex;
 constexpr int32_t kLocalTarget = -7;

@@ -71,6 +71,9 @@ uint8_t* VM_Branch(uint32_t word, uint8_t* sp, VM_Context* context);
 uint8_t* VM_Call(uint32_t word, uint8_t* sp, const uint8_t* operand, VM_Context* context);
 // Calls script `index` with the `argc` values on the stack (call.i of a script id).
 uint8_t* VM_CallScript(VM_Context* context, uint8_t* sp, int32_t index, int32_t argc);
+// Calls built-in `id` (a row of the table) with the `argc` values on the stack
+// (call.i of a built-in), which the stack holds.
+uint8_t* VM_CallBuiltin(VM_Context* context, uint8_t* sp, int32_t id, int32_t argc);
 uint8_t* VM_Return(uint32_t word, uint8_t* sp, VM_Context* context);
 uint8_t* VM_Exit(uint8_t* sp, VM_Context* context);
 uint8_t* VM_Break(uint32_t word, uint8_t* sp, VM_Context* context);
