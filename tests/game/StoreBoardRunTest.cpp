@@ -5,6 +5,7 @@
 // library the game keeps its local table only.
 #include "FrontEndRunSupport.h"
 #include "core/ExecutablePath.h"
+#include "store/DedovClient.h"
 
 #include <filesystem>
 
@@ -38,8 +39,16 @@ class StoreBoardRun : public FrontEndRun {
 protected:
     void SetUp() override {
         FrontEndRun::SetUp();
+        // A failed start of the store is final for the process: runs of other
+        // tests before this one (without the library) must not count.
+        Dedov_ResetForTests();
         Runner_SetFrameRoutine(&BoardReadingFrame);
         std::filesystem::copy_file(DEDOV_LOCAL_LIBRARY, withStore.PathOf("dedov_api.so"));
+    }
+
+    void TearDown() override {
+        Dedov_ResetForTests();
+        FrontEndRun::TearDown();
     }
 
     // A run whose program file lies in `programFolder`, its store state kept
