@@ -2,8 +2,12 @@
 
 #include <json-c/json.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 namespace dedov_local {
 
@@ -18,6 +22,42 @@ State PredefinedState() {
     for (const char* name : kAchievements) state.achievements[name] = false;
     state.boards.push_back(Board{.name = "trvscores", .sort = 2, .display = 1});
     return state;
+}
+
+constexpr const char* kStateFileName = "dedov_local.json";
+
+// An XDG variable counts only when it holds an absolute path.
+std::string AbsoluteVariable(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && value[0] == '/' ? std::string(value) : std::string();
+}
+
+// The name of the program file this library was loaded into.
+std::string ProgramName() {
+    char path[4096];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0) return std::string();
+    const std::string whole(path, static_cast<size_t>(length));
+    const size_t slash = whole.rfind('/');
+    return slash == std::string::npos ? whole : whole.substr(slash + 1);
+}
+
+// The program's folder in the user's data folder ($XDG_DATA_HOME, else
+// ~/.local/share), ending in '/' and made when missing: the save area of a
+// game named as its program, as trv2 is. Empty when there is no such folder.
+std::string ProgramSaveArea() {
+    std::string base = AbsoluteVariable("XDG_DATA_HOME");
+    if (base.empty()) {
+        const std::string home = AbsoluteVariable("HOME");
+        if (home.empty()) return std::string();
+        base = home + "/.local/share";
+    }
+    const std::string name = ProgramName();
+    if (name.empty()) return std::string();
+    const std::string folder = base + "/" + name;
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    return std::filesystem::is_directory(folder, ignored) ? folder + "/" : std::string();
 }
 
 uint64_t ParseId(const char* text) { return std::strtoull(text, nullptr, 10); }
@@ -104,10 +144,11 @@ json_object* BoardObject(const Board& board) {
 
 }  // namespace
 
-std::string StateFilePath(const std::string& folder) {
+std::string StateFilePath(const std::string& fallbackFolder) {
     const char* fromEnvironment = std::getenv("DEDOV_LOCAL_FILE");
     if (fromEnvironment != nullptr && *fromEnvironment != '\0') return fromEnvironment;
-    return folder + "dedov_local.json";
+    const std::string saveArea = ProgramSaveArea();
+    return (saveArea.empty() ? fallbackFolder : saveArea) + kStateFileName;
 }
 
 State LoadState(const std::string& path) {

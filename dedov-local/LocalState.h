@@ -41,8 +41,9 @@ struct State {
     std::vector<uint64_t> subscribed;  // workshop items
 };
 
-// The file's path: $DEDOV_LOCAL_FILE, else "dedov_local.json" in `folder`.
-std::string StateFilePath(const std::string& folder);
+// The file's path: $DEDOV_LOCAL_FILE, else "dedov_local.json" in the save area
+// of the program ($XDG_DATA_HOME/<program file name>/), else in `fallbackFolder`.
+std::string StateFilePath(const std::string& fallbackFolder);
 // The pre-defined state of the game, overlaid with what the file holds.
 State LoadState(const std::string& path);
 bool SaveState(const State& state, const std::string& path);

@@ -31,3 +31,5 @@ const char* GetExecutablePath() {
 }
 
 void ExecutablePath_Free() { g_ExecutablePath.reset(); }
+
+void ExecutablePath_Use(const char* path) { g_ExecutablePath = path != nullptr ? path : ""; }

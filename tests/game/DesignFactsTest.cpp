@@ -7,6 +7,7 @@
 
 #include "code/CompiledGameBinding.h"
 #include "resources/Background.h"
+#include "resources/Font.h"
 #include "resources/Sprite.h"
 #include "world/ObjectType.h"
 #include "world/Room.h"
@@ -130,6 +131,15 @@ TEST_F(DesignFacts, EverySpriteHasItsFixedPlaceSizeFramesOriginAndMask) {
         } else {
             ADD_FAILURE() << "unknown mask kind " << mask;
         }
+    }
+}
+
+TEST_F(DesignFacts, FontsStandAtTheirFixedIndices) {
+    const auto fonts = Of("font");
+    ASSERT_EQ(fonts.size(), 3u) << "the three fonts the front end names";
+    for (const Fact* fact : fonts) {
+        SCOPED_TRACE("design-facts.txt line " + std::to_string(fact->line) + ": " + fact->name);
+        EXPECT_GE(IndexOf(*fact, &Font_IndexOfName), 0);
     }
 }
 

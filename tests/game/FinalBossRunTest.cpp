@@ -77,7 +77,11 @@ protected:
         std::vector<std::string> lines;
         std::istringstream text(normal.Text() + "\n" + errors.Text());
         for (std::string line; std::getline(text, line);) {
-            if (line.find("ERROR") != std::string::npos && line.find("trv2.dat") == std::string::npos) lines.push_back(line);
+            // The store's library lies beside trv2, not beside the test program: its
+            // absence is the store's quiet failure, not an error of the game.
+            const bool storeAbsent = line.find("Failed to load dedov_api.so") != std::string::npos;
+            if (line.find("ERROR") != std::string::npos && line.find("trv2.dat") == std::string::npos && !storeAbsent)
+                lines.push_back(line);
         }
         return lines;
     }

@@ -20,6 +20,9 @@ cmake --install "$build" --prefix "$prefix" > "$root/install.log" || { cat "$roo
 for program in trv2 trv2-script; do
   [ -x "$prefix/bin/$program" ] || fail "bin/$program is not installed as a program"
 done
+# The store's library and the game's application id lie beside the program.
+[ -f "$prefix/bin/dedov_api.so" ] || fail "the store's library is not installed beside trv2"
+[ "$(cat "$prefix/bin/dedov_appid.txt" 2>/dev/null)" = 61729 ] || fail "bin/dedov_appid.txt does not hold the game's id"
 entry=$prefix/share/applications/trv2.desktop
 [ -f "$entry" ] || fail "no desktop entry in share/applications"
 "$validate" "$entry" || fail "desktop-file-validate refuses the entry"
@@ -53,8 +56,11 @@ grep -q "^SavePrePend = $root/data/trv2/\$" "$root/game.log" || fail "the save f
 [ -z "$(ls -A "$root/elsewhere")" ] || fail "the game wrote into its working folder: $(ls -A "$root/elsewhere")"
 [ "$(ls -A "$prefix/bin")" = "$before" ] || fail "the game wrote beside its program"
 grep -q "minFPS, maxFPS, avgFPS" "$root/game.log" || fail "the game did not reach its main loop's end"
+grep -q "^Dedov_Init\$" "$root/game.log" || fail "the installed game did not start the store"
+! grep -q "DedovInit failed" "$root/game.log" || fail "the store did not start: $(grep DedovInit "$root/game.log")"
+[ -f "$root/data/trv2/dedov_local.json" ] || fail "the store's state is not in the save folder"
 
 echo 'return 6 * 7;' > "$root/answer.txt"
 [ "$(env -i "${sanitizer[@]}" PATH="$prefix/bin:/usr/bin:/bin" HOME="$root/home" trv2-script "$root/answer.txt" | tail -n 1)" = 42 ] ||
   fail "the installed trv2-script did not print 42"
-echo "installed and ran: bin/trv2, bin/trv2-script, the desktop entry, three icons"
+echo "installed and ran: bin/trv2 with the store's library, bin/trv2-script, the desktop entry, three icons"

@@ -5,6 +5,7 @@
 
 writes into <out-dir>: manifest.json (every sprite, background, font, sound,
 script, object and room of the index, rooms expanded from their text form),
+dedov_appid.txt (the store application id of the header, as digits),
 the images images/<name>_<frame>.png and the sounds sounds/<name>.ogg, all
 made by the media tool from content/art/<name>.svg, content/sounds/<name>.txt
 and content/music/<name>.txt (or a resource's source=). A resource without a
@@ -29,6 +30,9 @@ HEADER = {
     "last_tile_id": 10000000, "game_id": 29, "guid": "7472763267616d65636f6e74656e7430",
     "game_name": "trv2", "display_name": "trv2", "window_width": 1080, "window_height": 720,
     "window_flags": "0x68", "option_flags": "0x4",
+    # The game's own store application id: with it the runner starts the store
+    # client when its library lies beside the program.
+    "dedov_app_id": 61729,
 }
 OPTIONS = {"form": "new", "flags": "0x00057E15", "window_colour": "0x000000", "constants": []}
 
@@ -283,6 +287,10 @@ def main(argv):
         return 1
     with open(manifest_path, "w", encoding="utf-8") as f:
         json.dump(manifest, f, indent=1)
+    # Installed beside the program, for a program folder the game cannot write
+    # into: the store's library reads the application id from it.
+    with open(os.path.join(out_dir, "dedov_appid.txt"), "w", encoding="ascii") as f:
+        f.write("%d" % HEADER["dedov_app_id"])
     print("content: %d images and sounds, each from its source" % len(builder.media.jobs))
     return 0
 
