@@ -218,8 +218,12 @@ bool StaysInside(const std::string& result, const std::string& root, const char*
     const std::string rootPlace = PlaceThroughLinks(rootWithoutSlash);
     const std::string place = PlaceThroughLinks(FolderOf(result));
     if (!rootPlace.empty() && !place.empty() && FullPath_RemainderOffset(place, rootPlace) != kNotInside) return true;
-    g_NormalConsole->Output("Error! '%s' leads out of the %s through a link (to '%s'): it is not used\n",
-                            result.c_str(), rootName, place.c_str());
+    if (place.empty()) {
+        g_NormalConsole->Output("Error! '%s' lies behind a link that leads nowhere: it is not used\n", result.c_str());
+    } else {
+        g_NormalConsole->Output("Error! '%s' leads out of the %s through a link (to '%s'): it is not used\n",
+                                result.c_str(), rootName, place.c_str());
+    }
     return false;
 }
 

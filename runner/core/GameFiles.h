@@ -63,7 +63,8 @@ bool ReadPathFileExists(const char* name);
 // caller frees it), its size through `size` when given. Null, with the size
 // untouched, when it cannot be opened or read or does not fit 31 bits.
 uint8_t* LoadFile(const char* path, int32_t* size);
-// The path is a regular file that can be opened for reading.
+// The path is a regular file that can be opened for reading (opened as
+// GameFiles_OpenRegularFile opens it, so anything else there says so).
 bool FileCanOpen(const char* path);
 // The regular file at the path opened for binary reading. A link at its last
 // name is not followed, and a pipe or device is never waited on: those, and a

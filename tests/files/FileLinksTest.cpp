@@ -105,6 +105,15 @@ TEST_F(FileLinksTest, AFolderLinkedOutOfTheSaveAreaTakesNoWrites) {
     ExpectOutsideUntouched();
 }
 
+TEST_F(FileLinksTest, AFolderLinkThatLeadsNowhereTakesNothing) {
+    std::filesystem::create_directory_symlink(root.PathOf("outside/not-yet"), Save("dangling"));
+    WriteThroughBuiltins("dangling/new.txt", "written");
+    EXPECT_EQ(Call("directory_create", {"dangling/made"}).Real(), 0.0);
+    EXPECT_FALSE(std::filesystem::exists(root.PathOf("outside/not-yet")));
+    EXPECT_TRUE(Says("Error! '" + Save("dangling/new.txt") + "' lies behind a link that leads nowhere")) << normal.text;
+    ExpectOutsideUntouched();
+}
+
 TEST_F(FileLinksTest, AFolderLinkedOutOfTheGameFolderIsNotRead) {
     std::filesystem::create_directory_symlink(root.PathOf("outside"), Game("linked"));
     EXPECT_EQ(Call("file_exists", {"linked/elsewhere.txt"}).Real(), 0.0);
