@@ -164,7 +164,8 @@ int32_t ProfiledFrame() {
     SoundTick();
     if (!Run_IsPausedForDebugger()) {
         if (!RunStepAndDraw()) return kSpeedWithoutRoom;
-    } else if (FrameLimitReached()) {
+    } else if (FrameLimitReached() || EndSignals_TakeEndRequest()) {
+        // Held by the debugger, the game still ends on a signal: the end of the pass runs Game End.
         Run_SetRunning(false);
         return kSpeedWithoutRoom;
     }
