@@ -1,6 +1,8 @@
 // The PNG, JPEG, GIF and BMP decoders on arbitrary bytes: the first byte picks the
 // decoder, the rest is the file in a block of its exact size; no decoder may
-// read past it, end the program or give pixels of the wrong size.
+// read past it, end the program or give pixels of the wrong size. The
+// decoders' lines about damaged images are dropped: nearly every input is one.
+#include "FuzzConsoles.h"
 #include "FuzzInput.h"
 #include "graphics/GifDecode.h"
 #include "graphics/JpegDecode.h"
@@ -10,6 +12,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    Fuzz_SilenceConsoles();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 24)) return 0;

@@ -4,11 +4,14 @@
 // and checked before any global changes: a short or damaged file keeps every
 // setting as it stands (the defaults at start-up) and says so on the console,
 // so a broken file never leaves a mix of loaded and damaged values. The
-// damaged file is first kept beside as "trv2.dat.damaged", since the next save
-// writes over it.
+// damaged file is first copied beside, since the next save writes over it:
+// as "trv2.dat.damaged", or the first of "trv2.dat.damaged.1", ".2", ... that
+// no earlier copy holds. When no copy can be made (a full disk) the file is
+// held: no save of this run writes over it.
 #include <array>
 
 #include "SaveFileDecode.h"
+#include "SaveFileHold.h"
 #include "core/Console.h"
 #include "layer/GameLayer.h"
 
@@ -18,6 +21,8 @@ namespace {
 
 using Lines = std::array<double, save::kLineCount>;
 constexpr const char* kDamagedSuffix = ".damaged";
+// Copies past this many are not made: the file is held instead.
+constexpr int kMostDamagedCopies = 1000;
 using save::SavedSettings;
 
 bool ReadLines(const Unit& me, const Value& file, Lines* lines) {
@@ -25,6 +30,46 @@ bool ReadLines(const Unit& me, const Value& file, Lines* lines) {
         if (!save::ParseNumber(me.Call(fn::file_text_readln, file).Text(), &line)) return false;
     }
     return true;
+}
+
+bool Taken(const Unit& me, const Value& name) {
+    return me.CallNamed("file_exists", name) == 1 || me.CallNamed("directory_exists", name) == 1;
+}
+
+// The first name for a copy of the damaged file that no earlier copy has;
+// false when every one is taken.
+bool FreeDamagedName(const Unit& me, const Value& path, Value* name) {
+    const Value first = Concat(path, kDamagedSuffix);
+    for (int copy = 0; copy <= kMostDamagedCopies; ++copy) {
+        *name = copy == 0 ? first : Concat(Concat(first, "."), me.Call(fn::string, static_cast<double>(copy)));
+        if (!Taken(me, *name)) return true;
+    }
+    return false;
+}
+
+// The text after the last separator ('\' or '/') of the name.
+const char* BareName(const char* name) {
+    const char* bare = name;
+    for (const char* at = name; *at != '\0'; ++at) {
+        if (*at == '\\' || *at == '/') bare = at + 1;
+    }
+    return bare;
+}
+
+// Copies the damaged file aside; when that fails it is held, so that no save
+// of this run writes the defaults over it.
+void KeepDamagedFile(const Unit& me, const Value& path) {
+    Value copy("");
+    const bool kept = FreeDamagedName(me, path, &copy) && me.CallNamed("file_copy", path, copy) == 0;
+    save::HoldDamagedFile(!kept);
+    if (kept) {
+        g_NormalConsole->Output("trv2.dat is damaged or incomplete: the default settings are kept; the file is kept "
+                                "as %s\n",
+                                BareName(copy.Text()));
+    } else {
+        g_NormalConsole->Output("trv2.dat is damaged or incomplete: the default settings are kept; it cannot be "
+                                "copied aside, so it is left as it is and this run saves nothing over it\n");
+    }
 }
 
 void Apply(const Unit& me, const SavedSettings& saved) {
@@ -50,6 +95,7 @@ void Apply(const Unit& me, const SavedSettings& saved) {
 CTaggedValue* fwl_Script_PlindoEncrypt_load(CLiveInstance* self, CLiveInstance* other, CTaggedValue* result, int argc,
                               CTaggedValue** argv) {
     const Unit me(self, other);
+    save::HoldDamagedFile(false);
     const Value path = Concat(me.Get(var::working_directory), save::kFileName);
     if (me.CallNamed("file_exists", path) != 1) return result;
     const Value file = me.Call(fn::file_text_open_read, path);
@@ -59,10 +105,7 @@ CTaggedValue* fwl_Script_PlindoEncrypt_load(CLiveInstance* self, CLiveInstance* 
     const bool intact = ReadLines(me, file, &lines) && save::Decode(lines, &saved);
     me.Call(fn::file_text_close, file);
     if (!intact) {
-        const bool kept = me.CallNamed("file_copy", path, Concat(path, kDamagedSuffix)) == 0;
-        g_NormalConsole->Output(kept ? "trv2.dat is damaged or incomplete: the default settings are kept; the file "
-                                       "is kept as trv2.dat.damaged\n"
-                                     : "trv2.dat is damaged or incomplete: the default settings are kept\n");
+        KeepDamagedFile(me, path);
         return result;
     }
     Apply(me, saved);

@@ -1,10 +1,12 @@
 // PlindoEncrypt_save(): writes the settings, the keys and the local score
 // table to working_directory + "\trv2.dat", every number scrambled with keys
-// drawn anew for each save. A file that cannot be created is skipped.
+// drawn anew for each save. A file that cannot be created is skipped, and so
+// is a damaged file that the load could not copy aside (SaveFileHold.h).
 #include <cstdio>
 #include <cstdlib>
 
 #include "SaveFileCodes.h"
+#include "SaveFileHold.h"
 #include "layer/GameLayer.h"
 #include "code/RandomFunctions.h"
 #include "code/StringFunctions.h"
@@ -61,6 +63,7 @@ void WriteScoreRow(const Unit& me, const SaveWriter& out, int row, double tableK
 CTaggedValue* fwl_Script_PlindoEncrypt_save(CLiveInstance* self, CLiveInstance* other, CTaggedValue* result, int argc,
                               CTaggedValue** argv) {
     const Unit me(self, other);
+    if (save::DamagedFileHeld()) return result;
     const Value path = Concat(me.Get(var::working_directory), save::kFileName);
     const Value file = me.Call(fn::file_text_open_write, path);
     if (file == -1) return result;

@@ -9,6 +9,7 @@
 #include "platform/PlatformGraphics.h"
 #include "world/BuiltinVariableServices.h"
 #include "app/internal/DialogPanelLink.h"
+#include "app/internal/EndSignals.h"
 #include "app/internal/GameStart.h"
 #include "debugger/DebuggerLink.h"
 #include "app/ProcessEntry.h"
@@ -114,6 +115,8 @@ bool RunStepAndDraw() {
     End_Frame(g_DrawEventEnabled && New_Room < 0);
     if (Runner_NextGameRequested()) New_Room = kNewRoomAbort;
     if (FrameLimitReached()) New_Room = kNewRoomEndGame;
+    // A signal ends the game as game_end does, at the end of a whole frame.
+    if (EndSignals_TakeEndRequest()) RequestGameEnd();
     return ActOnRoomRequest();
 }
 
@@ -161,7 +164,8 @@ int32_t ProfiledFrame() {
     SoundTick();
     if (!Run_IsPausedForDebugger()) {
         if (!RunStepAndDraw()) return kSpeedWithoutRoom;
-    } else if (FrameLimitReached()) {
+    } else if (FrameLimitReached() || EndSignals_TakeEndRequest()) {
+        // Held by the debugger, the game still ends on a signal: the end of the pass runs Game End.
         Run_SetRunning(false);
         return kSpeedWithoutRoom;
     }

@@ -17,6 +17,7 @@
 #include "load/FormLinks.h"
 #include "app/FrameLoop.h"
 #include "world/GameGlobals.h"
+#include "app/internal/EndSignals.h"
 #include "app/internal/GameStart.h"
 #include "app/internal/ProcessPaths.h"
 #include "world/Room.h"
@@ -148,9 +149,11 @@ int Runner_Main(int argc, const char* const* argv, FillCompiledGameInfoFn fill) 
     for (int i = 0; i < argc && argv != nullptr && argv[i] != nullptr; ++i) g_Process.commandLine.emplace_back(argv[i]);
     Runner_SetCompiledGame(fill);
     Runner_MoveAtNamedFiles(".");
+    EndSignals_Install();
     do {
         RunPass();
     } while (g_Process.restart && Run_State().exitStatus == 0);
+    EndSignals_Remove();
     FreeProcessState();
     return Run_State().exitStatus;
 }

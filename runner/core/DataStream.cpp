@@ -233,7 +233,7 @@ void CDataStream::LoadFile(const char* name, int32_t offset) {
     AdoptBlock(nullptr, 0);
     char* path = GameFiles_ResolveRead(name);
     if (path == nullptr) return;
-    FILE* file = std::fopen(path, "rb");
+    FILE* file = GameFiles_OpenRegularFile(path);
     MemoryManager_FreeBlock(path);
     if (file == nullptr) return;
     int64_t fileSize = -1;

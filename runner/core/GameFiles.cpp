@@ -7,12 +7,17 @@
 #include "core/SaveArea.h"
 #include "core/TaggedValue.h"
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <limits>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
+#include <unistd.h>
 
 AllowedName* ReadAllowList = nullptr;
 AllowedName* SaveAllowList = nullptr;
@@ -128,9 +133,104 @@ std::string ReadResultFor(const std::string& full, const std::string& currentFol
     return std::string();
 }
 
-bool IsRegularFile(FILE* file) {
+// What lies at a name, its last component taken as it is (a link is not followed).
+enum class EntryKind { Missing, File, Folder, Link, Pipe, Device, Socket };
+
+EntryKind KindOf(const struct stat& info) {
+    if (S_ISREG(info.st_mode)) return EntryKind::File;
+    if (S_ISDIR(info.st_mode)) return EntryKind::Folder;
+    if (S_ISLNK(info.st_mode)) return EntryKind::Link;
+    if (S_ISFIFO(info.st_mode)) return EntryKind::Pipe;
+    if (S_ISSOCK(info.st_mode)) return EntryKind::Socket;
+    return EntryKind::Device;
+}
+
+EntryKind EntryAt(const char* path) {
     struct stat info;
-    return fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode);
+    return lstat(path, &info) == 0 ? KindOf(info) : EntryKind::Missing;
+}
+
+// Links, pipes, devices and sockets are never a file of the game: a pipe or a
+// device would block or never end, a link could lead anywhere.
+bool IsNeverAFile(EntryKind kind) {
+    return kind == EntryKind::Link || kind == EntryKind::Pipe || kind == EntryKind::Device ||
+           kind == EntryKind::Socket;
+}
+
+void SayNotAFile(const char* path, EntryKind kind) {
+    const char* what = "";
+    switch (kind) {
+        case EntryKind::Link:
+            g_NormalConsole->Output("Error! '%s' is a symbolic link: it is not followed\n", path);
+            return;
+        case EntryKind::Folder: what = "a folder"; break;
+        case EntryKind::Pipe: what = "a named pipe"; break;
+        case EntryKind::Device: what = "a device"; break;
+        case EntryKind::Socket: what = "a socket"; break;
+        case EntryKind::Missing:
+        case EntryKind::File: return;
+    }
+    g_NormalConsole->Output("Error! '%s' is %s, not a file: it is not opened\n", path, what);
+}
+
+// The place the file system takes for `path`: its deepest part that exists
+// with every link resolved, then the rest as written (nothing there yet, so
+// no link either). Empty when that cannot be told: a part that exists but
+// does not resolve (a dangling link, a folder that cannot be searched).
+std::string PlaceThroughLinks(std::string head) {
+    std::string tail;
+    char real[PATH_MAX];
+    for (;;) {
+        if (realpath(head.c_str(), real) != nullptr) {
+            std::string place(real);
+            if (tail.empty()) return place;
+            return place == "/" ? "/" + tail : place + "/" + tail;
+        }
+        struct stat info;
+        if (lstat(head.c_str(), &info) == 0 || head == "/") return std::string();
+        const size_t slash = head.rfind('/');
+        if (slash == std::string::npos) return std::string();
+        tail = tail.empty() ? head.substr(slash + 1) : head.substr(slash + 1) + "/" + tail;
+        head = slash == 0 ? std::string("/") : head.substr(0, slash);
+    }
+}
+
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return std::string();
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+// A result inside `root` (the save area or the game folder, ending in '/')
+// is used only when its folder is still inside the root once the links on the
+// way are followed, and its last name is no link, pipe, device or socket (the
+// root itself may be a link: the player may keep the save area elsewhere).
+// Says why when it is refused.
+bool StaysInside(const std::string& result, const std::string& root, const char* rootName) {
+    if (FullPath_RemainderOffset(result, root) == kNotInside) return true;
+    const std::string rootWithoutSlash = root.size() > 1 ? root.substr(0, root.size() - 1) : root;
+    if (result == rootWithoutSlash) return true;
+    const EntryKind kind = EntryAt(result.c_str());
+    if (IsNeverAFile(kind)) {
+        SayNotAFile(result.c_str(), kind);
+        return false;
+    }
+    const std::string rootPlace = PlaceThroughLinks(rootWithoutSlash);
+    const std::string place = PlaceThroughLinks(FolderOf(result));
+    if (!rootPlace.empty() && !place.empty() && FullPath_RemainderOffset(place, rootPlace) != kNotInside) return true;
+    if (place.empty()) {
+        g_NormalConsole->Output("Error! '%s' lies behind a link that leads nowhere: it is not used\n", result.c_str());
+    } else {
+        g_NormalConsole->Output("Error! '%s' leads out of the %s through a link (to '%s'): it is not used\n",
+                                result.c_str(), rootName, place.c_str());
+    }
+    return false;
+}
+
+// Opens for reading without following a link at the last name and without
+// waiting on a pipe or a device; -1 when nothing could be opened.
+int OpenWithoutFollowing(const char* path) {
+    return open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
 }
 
 // A file that an earlier version saved in the place that depended on the start
@@ -174,6 +274,7 @@ bool ResolveSavePath(char* out, size_t capacity, const char* name) {
         g_NormalConsole->Output("Error! not allowing save with filename '%s'\n", full.c_str());
         return Refuse(out, capacity);
     }
+    if (SavePrePend() != nullptr && !StaysInside(result, SavePrePend(), "save area")) return Refuse(out, capacity);
     if (!formerPlace.empty()) MoveFromFormerPlace(formerPlace, result);
     return Deliver(out, capacity, result);
 }
@@ -183,7 +284,9 @@ std::string GameFiles_GameFolder() { return GameFolderOr(FullPath_CurrentFolder(
 bool ResolveReadPath(char* out, size_t capacity, const char* name) {
     if (name == nullptr || name[0] == '\0') return Refuse(out, capacity);
     const std::string current = FullPath_CurrentFolder();
-    return Deliver(out, capacity, ReadResultFor(FullPath_Of(name, current), current));
+    const std::string result = ReadResultFor(FullPath_Of(name, current), current);
+    if (!result.empty() && !StaysInside(result, GameFolderOr(current), "game folder")) return Refuse(out, capacity);
+    return Deliver(out, capacity, result);
 }
 
 bool AllowList_Contains(const AllowedName* list, const char* fullName) {
@@ -218,11 +321,11 @@ void AllowList_Free(AllowedName** head) {
 
 uint8_t* LoadFile(const char* path, int32_t* size) {
     if (path == nullptr || path[0] == '\0') return nullptr;
-    FILE* file = std::fopen(path, "rb");
+    FILE* file = GameFiles_OpenRegularFile(path);
     if (file == nullptr) return nullptr;
     uint8_t* block = nullptr;
     int64_t length = -1;
-    if (IsRegularFile(file) && std::fseek(file, 0, SEEK_END) == 0) length = std::ftell(file);
+    if (std::fseek(file, 0, SEEK_END) == 0) length = std::ftell(file);
     // Files a 31-bit size cannot describe are refused rather than cut.
     if (length >= 0 && length <= std::numeric_limits<int32_t>::max() && std::fseek(file, 0, SEEK_SET) == 0) {
         block = static_cast<uint8_t*>(MM_ALLOC(static_cast<uint32_t>(length > 0 ? length : 1), false));
@@ -238,12 +341,32 @@ uint8_t* LoadFile(const char* path, int32_t* size) {
 }
 
 bool FileCanOpen(const char* path) {
-    if (path == nullptr || path[0] == '\0') return false;
-    FILE* file = std::fopen(path, "rb");
+    FILE* file = GameFiles_OpenRegularFile(path);
     if (file == nullptr) return false;
-    const bool regular = IsRegularFile(file);
     std::fclose(file);
-    return regular;
+    return true;
+}
+
+FILE* GameFiles_OpenRegularFile(const char* path) {
+    if (path == nullptr || path[0] == '\0') return nullptr;
+    const int descriptor = OpenWithoutFollowing(path);
+    if (descriptor < 0) {
+        // O_NOFOLLOW refuses a link at the last name with ELOOP.
+        if (errno == ELOOP) SayNotAFile(path, EntryKind::Link);
+        return nullptr;
+    }
+    struct stat info;
+    const EntryKind kind = fstat(descriptor, &info) == 0 ? KindOf(info) : EntryKind::Missing;
+    FILE* file = nullptr;
+    if (kind == EntryKind::File) {
+        // Reads of a regular file wait as reads do; only the open must not.
+        fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+        file = fdopen(descriptor, "rb");
+    } else {
+        SayNotAFile(path, kind);
+    }
+    if (file == nullptr) close(descriptor);
+    return file;
 }
 
 bool SavePathWriteFile(const char* name, const void* data, int64_t count) {

@@ -4,10 +4,15 @@
 // else is refused unless the player picked it in a file dialog or another
 // feature opened its folder up. Names are made full lexically (FullPath.h), so
 // '\' counts as a separator and ".." never leaves the folder a result names.
+// A result is then checked against the file system: its folder must still lie
+// in the save area (or the game folder) once the links on the way are
+// followed, and its last name must be no link, pipe, device or socket; else
+// it is refused with a console line naming the place and the reason.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 // The folders of the game file, handed over by the loader once the game file is
@@ -58,8 +63,14 @@ bool ReadPathFileExists(const char* name);
 // caller frees it), its size through `size` when given. Null, with the size
 // untouched, when it cannot be opened or read or does not fit 31 bits.
 uint8_t* LoadFile(const char* path, int32_t* size);
-// The path is a regular file that can be opened for reading.
+// The path is a regular file that can be opened for reading (opened as
+// GameFiles_OpenRegularFile opens it, so anything else there says so).
 bool FileCanOpen(const char* path);
+// The regular file at the path opened for binary reading. A link at its last
+// name is not followed, and a pipe or device is never waited on: those, and a
+// folder, give null with a console line naming the path and what lies there;
+// a missing file gives null in silence.
+FILE* GameFiles_OpenRegularFile(const char* path);
 
 // A managed copy of the name to read `name` from (read rules), or null when it
 // is refused or no such file can be opened.

@@ -52,8 +52,8 @@ RUNNER_BUILTIN(F_FileOpenRead) {
     char path[kResolvedFilePathCapacity];
     const bool resolved = SavePathFileExists(name) ? ResolveSavePath(path, sizeof path, name)
                                                    : ResolveReadPath(path, sizeof path, name);
-    if (!resolved || !FileExistsA(path)) return;
-    g_LegacyFile = std::fopen(path, "r");
+    if (!resolved) return;
+    g_LegacyFile = GameFiles_OpenRegularFile(path);
     if (g_LegacyFile != nullptr) g_TextFileState[0] = kTextReading;
 }
 

@@ -68,6 +68,17 @@ RUNNER_BUILTIN(F_FileRename) {
     TaggedValue_SetReal(&result, std::rename(oldPath, newPath) == 0 ? 1.0 : 0.0);
 }
 
+// The place a message names: the resolved path when the name was resolved
+// (the resolver has already said why a name was refused), else the name as given.
+const char* PathTried(const char* resolved, const char* given) { return resolved[0] != '\0' ? resolved : given; }
+
+// A folder in place of the destination is left alone, with a line saying so.
+bool IsNoFolder(const char* path) {
+    if (!DirectoryExistsUTF8(path)) return true;
+    g_NormalConsole->Output("Error! '%s' is a folder, not a file: it is not opened\n", path);
+    return false;
+}
+
 bool CopyStream(FILE* source, FILE* destination) {
     char chunk[kCopyChunk];
     size_t read;
@@ -85,21 +96,22 @@ RUNNER_BUILTIN(F_FileCopy) {
     if (from == nullptr || to == nullptr) return;
     char sourcePath[kResolvedFilePathCapacity];
     ResolveFound(from, sourcePath, sizeof sourcePath);
-    FILE* source = sourcePath[0] != '\0' && FileExistsA(sourcePath) ? std::fopen(sourcePath, "rb") : nullptr;
+    // Only a regular file is copied: a link is not followed, a pipe never waited on.
+    FILE* source = GameFiles_OpenRegularFile(sourcePath);
     int32_t loadedSize = 0;
     uint8_t* loaded = source == nullptr ? ReadPathLoadFile(from, &loadedSize) : nullptr;
     if (source == nullptr && loaded == nullptr) {
-        g_NormalConsole->Output("Unable to open source file %s\n", from);
+        g_NormalConsole->Output("Unable to open source file %s\n", PathTried(sourcePath, from));
         return;
     }
     char destinationPath[kResolvedFilePathCapacity];
     FILE* destination = nullptr;
-    if (ResolveSavePath(destinationPath, sizeof destinationPath, to)) {
+    if (ResolveSavePath(destinationPath, sizeof destinationPath, to) && IsNoFolder(destinationPath)) {
         CreateDirectoryForFile(destinationPath);
         destination = std::fopen(destinationPath, "wb");
     }
     if (destination == nullptr) {
-        g_NormalConsole->Output("Unable to open destination file %s\n", to);
+        g_NormalConsole->Output("Unable to open destination file %s\n", PathTried(destinationPath, to));
     } else {
         const bool copied = loaded != nullptr
                                 ? std::fwrite(loaded, 1, static_cast<size_t>(loadedSize), destination) ==
@@ -109,7 +121,7 @@ RUNNER_BUILTIN(F_FileCopy) {
         if (copied && closed) {
             TaggedValue_SetReal(&result, 0.0);
         } else {
-            g_NormalConsole->Output("Unable to write destination file %s\n", to);
+            g_NormalConsole->Output("Unable to write destination file %s\n", destinationPath);
         }
     }
     if (source != nullptr) std::fclose(source);

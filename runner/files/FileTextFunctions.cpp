@@ -140,7 +140,7 @@ RUNNER_BUILTIN(F_FileTextOpenAppend) {
         file = BufferedFile_Open(path, "a+");
     }
     if (file == nullptr) {
-        g_NormalConsole->Output("ERROR!!! :: Failed to open file: %s\n", name);
+        g_NormalConsole->Output("ERROR!!! :: Failed to open file: %s\n", path[0] != '\0' ? path : name);
         return;
     }
     Occupy(id, path, file, kTextWriting);

@@ -55,6 +55,36 @@ char QuoteFor(const char* value) {
     return std::strchr(value, '"') != nullptr && std::strchr(value, '\'') == nullptr ? '\'' : '"';
 }
 
+// The file's text as the start-up log shows it: each line cut after its
+// first kEchoedLineCharacters characters (a note says how many were left
+// out), so that a huge line never floods the log.
+std::string EchoedText(const char* text, size_t size) {
+    std::string echoed;
+    size_t lineStart = 0;
+    while (lineStart < size) {
+        size_t lineEnd = lineStart;
+        while (lineEnd < size && text[lineEnd] != '\n' && text[lineEnd] != '\r') ++lineEnd;
+        size_t cut = lineStart;
+        size_t characters = 0;
+        // Characters, not bytes: a UTF-8 letter is never split.
+        while (cut < lineEnd && (characters < kEchoedLineCharacters || (text[cut] & 0xC0) == 0x80)) {
+            if ((text[cut] & 0xC0) != 0x80) ++characters;
+            ++cut;
+        }
+        echoed.append(text + lineStart, cut - lineStart);
+        if (cut < lineEnd) {
+            size_t left = 0;
+            for (size_t at = cut; at < lineEnd; ++at) left += (text[at] & 0xC0) != 0x80 ? 1 : 0;
+            echoed += "... (" + std::to_string(left) + " more characters)";
+        }
+        size_t next = lineEnd;
+        while (next < size && (text[next] == '\n' || text[next] == '\r')) ++next;
+        echoed.append(text + lineEnd, next - lineEnd);
+        lineStart = next;
+    }
+    return echoed;
+}
+
 }  // namespace
 
 int32_t IniFile_LeadingInteger(const char* text) {
@@ -84,7 +114,8 @@ IniFile::IniFile(const char* path, bool echo) {
             m_text = CopyBytes(reinterpret_cast<const char*>(data), static_cast<size_t>(size));
             m_textSize = size;
             MemoryManager_FreeBlock(data);
-            g_NormalConsole->Output("%s file contents: %s\n", m_name, m_text);
+            g_NormalConsole->Output("%s file contents: %s\n", m_name,
+                                    EchoedText(m_text, static_cast<size_t>(size)).c_str());
         }
     }
     Load();

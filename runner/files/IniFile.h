@@ -5,7 +5,11 @@
 // Writing gives a normalised text: every value quoted, CR LF line ends.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+
+// The echo shows at most this many characters of each line of the file.
+inline constexpr size_t kEchoedLineCharacters = 200;
 
 struct IniKey {
     IniKey* next;
@@ -23,7 +27,8 @@ class IniFile {
 public:
     IniFile();
     // Keeps the path; with `echo` the file is loaded at once and its text shown
-    // on the normal console. Then parses (a missing file leaves it empty).
+    // on the normal console, each line cut after kEchoedLineCharacters
+    // characters. Then parses (a missing file leaves it empty).
     IniFile(const char* path, bool echo);
     ~IniFile();
     IniFile(const IniFile&) = delete;

@@ -91,7 +91,7 @@ bool InputRecording_Open(InputRecordingMode mode, const char* name) {
                               ? ResolveSavePath(path, sizeof path, name)
                               : ResolveReadPath(path, sizeof path, name);
     if (!resolved) return false;
-    g_File = std::fopen(path, mode == InputRecordingMode::Record ? "w+b" : "rb");
+    g_File = mode == InputRecordingMode::Record ? std::fopen(path, "w+b") : GameFiles_OpenRegularFile(path);
     if (g_File == nullptr) return false;
     std::setvbuf(g_File, nullptr, _IONBF, 0);
     g_Mode = mode;

@@ -173,7 +173,7 @@ int32_t DedovCloud_FileWriteFile(const char* cloudName, const char* localFile) {
         g_NormalConsole->Output("Failed to find local file %s\n", localFile);
         return 0;
     }
-    FILE* file = std::fopen(path, "rb");
+    FILE* file = GameFiles_OpenRegularFile(path);
     if (file == nullptr) {
         g_NormalConsole->Output("ERROR!!! :: Failed to open file: %s\n", path);
         return 0;

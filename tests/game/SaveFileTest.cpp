@@ -1,11 +1,18 @@
 // The game's save file "trv2.dat": 160 scrambled lines written from the
 // globals and read back into them; a short or damaged file changes nothing
-// and says so on the console, keeping the damaged file beside.
+// and says so on the console, keeping the damaged file beside (or, when it
+// cannot be copied aside, in place: nothing is saved over it). A link, a pipe
+// or a folder in place of the file is neither read nor written.
 #include "GameUnitFixture.h"
+#include "support/MountedTmpfs.h"
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -47,11 +54,16 @@ protected:
         for (std::string line; std::getline(in, line);) lines.push_back(line);
         return lines;
     }
-    std::vector<std::string> DamagedCopyLines() const {
-        std::ifstream in(FilePath() + ".damaged", std::ios::binary);
+    std::vector<std::string> DamagedCopyLines() const { return LinesOf(FilePath() + ".damaged"); }
+    static std::vector<std::string> LinesOf(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
         std::vector<std::string> lines;
         for (std::string line; std::getline(in, line);) lines.push_back(line);
         return lines;
+    }
+    static std::string BytesOf(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     void WriteLines(const std::vector<std::string>& lines) const {
         std::ofstream out(FilePath(), std::ios::binary | std::ios::trunc);
@@ -210,8 +222,8 @@ TEST_F(SaveFileTest, ADamagedOrShortFileKeepsTheDefaultsAndSaysSo) {
 }
 
 // The save after a damaged file writes a good one; the damaged copy stays for
-// the player, and a later damaged file takes its place.
-TEST_F(SaveFileTest, TheDamagedCopyOutlivesTheNextSave) {
+// the player, and a later damaged file gets a copy of its own beside it.
+TEST_F(SaveFileTest, TheDamagedCopyOutlivesTheNextSaveAndALaterOneTakesTheNextName) {
     SetSettings(1, 0.35, 0.9, 65);
     SetTable({{"ALICE", 125000}});
     Save();
@@ -222,10 +234,82 @@ TEST_F(SaveFileTest, TheDamagedCopyOutlivesTheNextSave) {
     Save();
     EXPECT_EQ(FileLines().size(), 160u);
     EXPECT_EQ(DamagedCopyLines(), lines);
-    lines.resize(10);
+    const std::vector<std::string> first = lines;
+    for (const char* copy : {".damaged.1", ".damaged.2"}) {
+        lines.resize(lines.size() / 2);
+        WriteLines(lines);
+        normal.text.clear();
+        Load();
+        EXPECT_EQ(LinesOf(FilePath() + copy), lines) << copy;
+        EXPECT_NE(normal.text.find(std::string("kept as trv2.dat") + copy + "\n"), std::string::npos) << normal.text;
+        Save();
+    }
+    EXPECT_EQ(DamagedCopyLines(), first) << "the first copy is never written over";
+}
+
+TEST_F(SaveFileTest, ADamagedFileThatCannotBeCopiedAsideOnAFullDiskStaysByteForByte) {
+    SetSettings(1, 0.35, 0.9, 65);
+    SetTable({{"ALICE", 125000}});
+    MountedTmpfs disk(saves.Path(), 256 * 1024);
+    if (!disk.Mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
+    Save();
+    std::vector<std::string> lines = FileLines();
+    ASSERT_EQ(lines.size(), 160u);
+    lines.resize(100);
     WriteLines(lines);
+    const std::string damaged = BytesOf(FilePath());
+    ASSERT_TRUE(disk.Fill());
+    normal.text.clear();
     Load();
-    EXPECT_EQ(DamagedCopyLines(), lines);
+    EXPECT_NE(normal.text.find("it cannot be copied aside, so it is left as it is"), std::string::npos) << normal.text;
+    Save();  // the title menu's save of the same start
+    EXPECT_EQ(BytesOf(FilePath()), damaged) << "neither the copy nor the save wrote over it";
+
+    // The next start, with room again, keeps it aside and saves as usual.
+    disk.Empty();
+    normal.text.clear();
+    Load();
+    EXPECT_NE(normal.text.find("kept as trv2.dat.damaged"), std::string::npos) << normal.text;
+    Save();
+    EXPECT_EQ(FileLines().size(), 160u);
+}
+
+TEST_F(SaveFileTest, ALinkAPipeOrAFolderInPlaceOfTheFileIsLeftAloneAndNamed) {
+    TempFolder outside{"outside"};
+    const std::string outsideFile = outside.Write("elsewhere.txt", std::string("the player's other file\n"));
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> make;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"a link", [&](const std::string& at) { ASSERT_EQ(symlink(outsideFile.c_str(), at.c_str()), 0); },
+         "' is a symbolic link: it is not followed"},
+        {"a named pipe", [](const std::string& at) { ASSERT_EQ(mkfifo(at.c_str(), 0600), 0); },
+         "' is a named pipe, not a file: it is not opened"},
+        {"a folder", [](const std::string& at) { std::filesystem::create_directory(at); },
+         "' is a folder, not a file: it is not opened"},
+    };
+    for (const Case& entry : cases) {
+        SCOPED_TRACE(entry.what);
+        std::filesystem::remove_all(FilePath());
+        entry.make(FilePath());
+        const auto kind = std::filesystem::symlink_status(FilePath()).type();
+        SetSettings(0, 0.8, 0.5, 20);
+        SetTable({{"mr.nobody", 0}});
+        const std::string defaults = Snapshot();
+        normal.text.clear();
+        // A start that waited on the pipe would end the test process here.
+        alarm(20);
+        Load();
+        Save();
+        alarm(0);
+        EXPECT_EQ(Snapshot(), defaults);
+        EXPECT_NE(normal.text.find("'" + FilePath() + entry.says), std::string::npos) << normal.text;
+        EXPECT_EQ(std::filesystem::symlink_status(FilePath()).type(), kind) << "left in place";
+        EXPECT_EQ(BytesOf(outsideFile), "the player's other file\n");
+        EXPECT_FALSE(std::filesystem::exists(FilePath() + ".damaged"));
+    }
 }
 
 }  // namespace

@@ -83,4 +83,21 @@ TEST_F(SaveFileTest, OptionsBesideTheGameAreReadAndShown) {
     ExpectMemoryBackToStart();
 }
 
+TEST_F(SaveFileTest, EachOptionsLineIsShownUpToItsFirst200Characters) {
+    const std::string game = games.Write("data.win", PackFixtureGame());
+    const std::string huge(50000, 'x');
+    const std::string lettered = std::string(194, 'a') + "\xc3\xb1\xc3\xb1tail";
+    games.Write("options.ini", "[DEFAULT]\r\nNote=" + huge + "\r\nName=" + lettered + "\nDebug=1\r\n");
+    Runner_SetFrameRoutine(&ReadSaveFile);
+    ASSERT_EQ(Run({"-game", game}, &FixtureGame_FillCompiledGameInfo), 0);
+    const std::string shownNote = "Note=" + std::string(195, 'x') + "... (49805 more characters)\r\n";
+    // Characters, not bytes: the 200th is the two-byte letter, whole.
+    const std::string shownName = "Name=" + std::string(194, 'a') + "\xc3\xb1... (5 more characters)\n";
+    EXPECT_TRUE(Says(games.PathOf("options.ini") + " file contents: [DEFAULT]\r\n" + shownNote + shownName +
+                     "Debug=1\r\n\n"))
+        << normal.Text().substr(0, 2000);
+    EXPECT_LT(normal.Text().size(), size_t{20000}) << "the long line is not copied into the log";
+    ExpectMemoryBackToStart();
+}
+
 }  // namespace
