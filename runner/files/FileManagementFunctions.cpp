@@ -4,6 +4,7 @@
 #include "code/BuiltinFunctions.h"
 #include "code/StringResult.h"
 #include "core/Console.h"
+#include "core/FileReplacement.h"
 #include "core/Folders.h"
 #include "core/GameFiles.h"
 #include "core/MemoryManager.h"
@@ -68,13 +69,30 @@ RUNNER_BUILTIN(F_FileRename) {
     TaggedValue_SetReal(&result, std::rename(oldPath, newPath) == 0 ? 1.0 : 0.0);
 }
 
-bool CopyStream(FILE* source, FILE* destination) {
+bool CopyStream(FILE* source, FileReplacement& destination) {
     char chunk[kCopyChunk];
     size_t read;
     while ((read = std::fread(chunk, 1, sizeof chunk, source)) > 0) {
-        if (std::fwrite(chunk, 1, read, destination) != read) return false;
+        if (!destination.Write(chunk, read)) return false;
     }
     return std::ferror(source) == 0;
+}
+
+// Fills the destination from the loaded block or the open source and puts it
+// in place; a failure leaves any earlier file of that name as it was.
+bool CopyInto(FileReplacement& destination, FILE* source, const uint8_t* loaded, int32_t loadedSize) {
+    const bool copied = loaded != nullptr ? destination.Write(loaded, static_cast<size_t>(loadedSize))
+                                          : CopyStream(source, destination);
+    if (!copied) {
+        destination.Abandon();
+        return false;
+    }
+    return destination.Commit();
+}
+
+void TellDestinationFailure(const char* format, const char* to, const FileReplacement& destination) {
+    g_NormalConsole->Output(format, to);
+    if (destination.Failed()) g_NormalConsole->Output("ERROR!!! :: Failed to write file: %s\n", destination.Failure().c_str());
 }
 
 RUNNER_BUILTIN(F_FileCopy) {
@@ -93,23 +111,17 @@ RUNNER_BUILTIN(F_FileCopy) {
         return;
     }
     char destinationPath[kResolvedFilePathCapacity];
-    FILE* destination = nullptr;
-    if (ResolveSavePath(destinationPath, sizeof destinationPath, to)) {
-        CreateDirectoryForFile(destinationPath);
-        destination = std::fopen(destinationPath, "wb");
-    }
-    if (destination == nullptr) {
+    if (!ResolveSavePath(destinationPath, sizeof destinationPath, to)) {
         g_NormalConsole->Output("Unable to open destination file %s\n", to);
     } else {
-        const bool copied = loaded != nullptr
-                                ? std::fwrite(loaded, 1, static_cast<size_t>(loadedSize), destination) ==
-                                      static_cast<size_t>(loadedSize)
-                                : CopyStream(source, destination);
-        const bool closed = std::fclose(destination) == 0;
-        if (copied && closed) {
+        CreateDirectoryForFile(destinationPath);
+        FileReplacement destination(destinationPath);
+        if (destination.Failed()) {
+            TellDestinationFailure("Unable to open destination file %s\n", to, destination);
+        } else if (CopyInto(destination, source, loaded, loadedSize)) {
             TaggedValue_SetReal(&result, 0.0);
         } else {
-            g_NormalConsole->Output("Unable to write destination file %s\n", to);
+            TellDestinationFailure("Unable to write destination file %s\n", to, destination);
         }
     }
     if (source != nullptr) std::fclose(source);
