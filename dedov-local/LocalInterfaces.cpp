@@ -1,6 +1,7 @@
 #include "LocalInterfaces.h"
 
 #include "LocalDelivery.h"
+#include "core/FileReplacement.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -8,7 +9,6 @@
 #include <cstring>
 #include <memory>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <sstream>
 
@@ -260,9 +260,7 @@ public:
         result.appId = g_Session.appId;
         for (const auto& [name, text] : S().cloud) {
             if (ShareHandle(name) != content) continue;
-            std::ofstream out(location, std::ios::binary);
-            out.write(text.data(), static_cast<std::streamsize>(text.size()));
-            if (out.good()) result.result = kDedovResultOk;
+            if (FileReplacement_WriteWhole(location, text.data(), text.size()).empty()) result.result = kDedovResultOk;
             result.sizeInBytes = static_cast<int32_t>(text.size());
             std::snprintf(result.fileName, sizeof result.fileName, "%s", name.c_str());
         }
@@ -538,7 +536,9 @@ Switches ReadSwitches() {
 }
 
 void Save() {
-    if (!g_Session.path.empty()) SaveState(g_Session.state, g_Session.path);
+    if (g_Session.path.empty()) return;
+    const std::string failure = SaveState(g_Session.state, g_Session.path);
+    if (!failure.empty()) std::fprintf(stderr, "dedov-local: cannot save the state: %s\n", failure.c_str());
 }
 
 IDedovClient* ClientInterface() {

@@ -1,5 +1,7 @@
 #include "LocalState.h"
 
+#include "core/FileReplacement.h"
+
 #include <json-c/json.h>
 
 #include <unistd.h>
@@ -161,7 +163,7 @@ State LoadState(const std::string& path) {
     return state;
 }
 
-bool SaveState(const State& state, const std::string& path) {
+std::string SaveState(const State& state, const std::string& path) {
     json_object* root = json_object_new_object();
     json_object* user = json_object_new_object();
     json_object_object_add(user, "id", json_object_new_uint64(state.userId));
@@ -192,9 +194,12 @@ bool SaveState(const State& state, const std::string& path) {
     json_object* subscribed = json_object_new_array();
     for (uint64_t item : state.subscribed) json_object_array_add(subscribed, json_object_new_uint64(item));
     json_object_object_add(root, "subscribed", subscribed);
-    const bool written = json_object_to_file_ext(path.c_str(), root, JSON_C_TO_STRING_PRETTY) == 0;
+    size_t length = 0;
+    const char* text = json_object_to_json_string_length(root, JSON_C_TO_STRING_PRETTY, &length);
+    // Replaced whole: a full disk keeps the last good state, not half of it.
+    std::string failure = FileReplacement_WriteWhole(path.c_str(), text, length);
     json_object_put(root);
-    return written;
+    return failure;
 }
 
 void SortBoard(Board& board) {

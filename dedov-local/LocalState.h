@@ -46,7 +46,9 @@ struct State {
 std::string StateFilePath(const std::string& fallbackFolder);
 // The pre-defined state of the game, overlaid with what the file holds.
 State LoadState(const std::string& path);
-bool SaveState(const State& state, const std::string& path);
+// Replaces the file with the state; empty when written, else the file and the
+// reason (the old file is then kept as it was).
+std::string SaveState(const State& state, const std::string& path);
 // Sorts the board's entries, best first.
 void SortBoard(Board& board);
 

@@ -9,6 +9,7 @@
 #include "code/BuiltinFunctions.h"
 #include "code/Code.h"
 #include "core/Console.h"
+#include "core/FileReplacement.h"
 #include "core/GameFiles.h"
 #include "core/Timer.h"
 
@@ -269,10 +270,13 @@ std::string Profiler::SectionName(uint32_t key) {
 }
 
 void Profiler::WriteReport() {
-    std::FILE* file = m_dumpPath.empty() ? nullptr : std::fopen(m_dumpPath.c_str(), "wb");
+    // The dump replaces the last one whole, or leaves it as it was.
+    FileReplacement replacement(m_dumpPath.c_str());
+    std::FILE* file = FileReplacement_OpenStream(replacement);
     g_NormalConsole->Output("Dumping profile data to %s\n", m_dumpPath.c_str());
     if (file == nullptr) {
         g_NormalConsole->Output("...FAILED to open file\n");
+        if (replacement.Failed()) g_NormalConsole->Output("ERROR!!! :: Failed to write file: %s\n", replacement.Failure().c_str());
         return;
     }
     MakeCodeNames();
@@ -309,7 +313,8 @@ void Profiler::WriteReport() {
         WriteLine(file, "%-50s %-12.3f %-12.3f %.3f", SectionName(entry.key).c_str(), static_cast<double>(perFrame),
                   static_cast<double>(perCall), static_cast<double>(callsPerFrame));
     }
-    std::fclose(file);
+    if (std::fclose(file) == 0) replacement.Commit();
+    if (replacement.Failed()) g_NormalConsole->Output("ERROR!!! :: Failed to write file: %s\n", replacement.Failure().c_str());
 }
 
 void Profiler::Finish() {

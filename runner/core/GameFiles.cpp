@@ -1,6 +1,7 @@
 #include "core/GameFiles.h"
 
 #include "core/Console.h"
+#include "core/FileReplacement.h"
 #include "core/Folders.h"
 #include "core/FullPath.h"
 #include "core/MemoryManager.h"
@@ -373,12 +374,10 @@ bool SavePathWriteFile(const char* name, const void* data, int64_t count) {
     char path[kResolvedPathCapacity];
     if (count < 0 || (data == nullptr && count > 0) || !ResolveSavePath(path, sizeof path, name)) return false;
     CreateDirectoryForFile(path);
-    FILE* file = std::fopen(path, "wb");
-    if (file == nullptr) return false;
-    const bool written = count == 0 || std::fwrite(data, 1, static_cast<size_t>(count), file) == static_cast<size_t>(count);
-    // A failed close can lose buffered bytes: it counts as a failed write.
-    const bool closed = std::fclose(file) == 0;
-    return written && closed;
+    const std::string failure = FileReplacement_WriteWhole(path, data, static_cast<size_t>(count));
+    if (failure.empty()) return true;
+    g_NormalConsole->Output("ERROR!!! :: Failed to write file: %s\n", failure.c_str());
+    return false;
 }
 
 uint8_t* SavePathLoadFile(const char* name, int32_t* size) {

@@ -49,8 +49,10 @@ bool AllowList_ContainsPrefix(const AllowedName* list, const char* fullName);
 void AllowList_Add(AllowedName** head, const char* text, bool prefix);
 void AllowList_Free(AllowedName** head);
 
-// Resolve for saving, create the missing folders, write all bytes (truncating).
-// False when the name is refused or the file cannot be written completely.
+// Resolve for saving, create the missing folders, replace the file's contents
+// with all bytes (FileReplacement.h: the old file stays whole on any failure).
+// False when the name is refused or the new file cannot be put in place; the
+// latter is told on the console with the file and the reason.
 bool SavePathWriteFile(const char* name, const void* data, int64_t count);
 // Resolve (save or read rules), then LoadFile.
 uint8_t* SavePathLoadFile(const char* name, int32_t* size);

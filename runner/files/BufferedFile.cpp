@@ -1,5 +1,6 @@
 #include "files/BufferedFile.h"
 
+#include "core/FileReplacement.h"
 #include "core/Folders.h"
 #include "core/GameFiles.h"
 #include "core/MemoryManager.h"
@@ -210,18 +211,7 @@ bool WriteRawFile(const char* name, const void* data, int64_t count) {
         return false;
     }
     CreateDirectoryForFile(path);
-    FILE* file = std::fopen(path, "wb");
-    if (file == nullptr) {
-        std::fprintf(stderr, "_WriteFile: %s\n", std::strerror(errno));
-        return false;
-    }
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    int64_t done = 0;
-    while (done < count) {
-        const size_t wrote = std::fwrite(bytes + done, 1, static_cast<size_t>(count - done), file);
-        if (wrote == 0) break;
-        done += static_cast<int64_t>(wrote);
-    }
-    const bool closed = std::fclose(file) == 0;
-    return done == count && closed;
+    const std::string failure = FileReplacement_WriteWhole(path, data, static_cast<size_t>(count));
+    if (!failure.empty()) std::fprintf(stderr, "_WriteFile: %s\n", failure.c_str());
+    return failure.empty();
 }

@@ -47,6 +47,7 @@ void BufferedFile_WriteText(BufferedFile* file, const char* text);
 // The byte at `offset` from the position, or -1 past the end.
 int32_t BufferedFile_PeekByte(const BufferedFile* file, int32_t offset);
 
-// Writes the bytes to the save-resolved name (folders created); false, with
-// the system's reason on standard error, when the file cannot be written.
+// Replaces the save-resolved name's contents with the bytes (folders created;
+// the old file stays whole on any failure); false, with the file and the
+// system's reason on standard error, when the new file cannot be put in place.
 bool WriteRawFile(const char* name, const void* data, int64_t count);

@@ -24,12 +24,11 @@ int32_t OpenBinaryId(int32_t argc, CTaggedValue* args, const char* message = "Fi
     return id;
 }
 
-// Closes the slot's file (written when its mode writes); a failed write-back is
-// told on the console.
+// Closes the slot's file (written when its mode writes); a failed write-back
+// keeps the old file and is told on the console, with the reason, by the
+// save-path writer.
 void CloseBinaryFile(BinaryFileSlot& slot) {
-    if (!BufferedFile_Close(slot.file)) {
-        g_NormalConsole->Output("ERROR!!! :: Failed to write file: %s\n", slot.fileName != nullptr ? slot.fileName : "");
-    }
+    BufferedFile_Close(slot.file);
     slot.file = nullptr;
 }
 

@@ -3,6 +3,8 @@
 // the save rules, reads from the save area first, then the game folder.
 #include "code/BuiltinFunctions.h"
 #include "code/StringResult.h"
+#include "core/Console.h"
+#include "core/FileReplacement.h"
 #include "core/Folders.h"
 #include "core/GameFiles.h"
 #include "files/internal/FileBuiltinArgs.h"
@@ -17,8 +19,26 @@ namespace {
 
 constexpr size_t kLegacyLineLimit = 1023;
 
+// A file opened for writing (not appending) is written as a replacement
+// (g_LegacyReplacement): the stream fills a temporary file that is put in place
+// when the game closes it, so a failed write keeps the file that was there.
+void FinishReplacement(bool flushed) {
+    if (g_LegacyReplacement == nullptr) return;
+    if (flushed) {
+        g_LegacyReplacement->Commit();
+    } else {
+        g_LegacyReplacement->Abandon();
+    }
+    if (g_LegacyReplacement->Failed()) {
+        g_NormalConsole->Output("ERROR!!! :: Failed to write file: %s\n", g_LegacyReplacement->Failure().c_str());
+    }
+    delete g_LegacyReplacement;
+    g_LegacyReplacement = nullptr;
+}
+
 void CloseLegacyFile() {
-    if (g_LegacyFile != nullptr) std::fclose(g_LegacyFile);
+    const bool flushed = g_LegacyFile == nullptr || std::fclose(g_LegacyFile) == 0;
+    FinishReplacement(flushed);
     g_LegacyFile = nullptr;
     g_TextFileState[0] = kTextClosed;
 }
@@ -29,9 +49,9 @@ bool LegacyState(int32_t state, const char* message) {
     return false;
 }
 
-// Opens the save-resolved name with `mode`; the state is set only when the
-// stream opened.
-void OpenForWriting(int32_t argc, CTaggedValue* args, const char* mode, const char* message) {
+// Opens the save-resolved name to replace its contents (`replace`) or to append
+// to it; the state is set only when the stream opened.
+void OpenForWriting(int32_t argc, CTaggedValue* args, bool replace, const char* message) {
     const char* name = argc >= 1 ? FileArgs_Text(args[0]) : nullptr;
     if (name == nullptr) {
         Code_Error_Report(message, false);
@@ -41,7 +61,13 @@ void OpenForWriting(int32_t argc, CTaggedValue* args, const char* mode, const ch
     char path[kResolvedFilePathCapacity];
     if (!ResolveSavePath(path, sizeof path, name)) return;
     CreateDirectoryForFile(path);
-    g_LegacyFile = std::fopen(path, mode);
+    if (replace) {
+        g_LegacyReplacement = new FileReplacement(path);
+        g_LegacyFile = g_LegacyReplacement->Failed() ? nullptr : FileReplacement_OpenStream(*g_LegacyReplacement);
+        if (g_LegacyFile == nullptr) FinishReplacement(false);
+    } else {
+        g_LegacyFile = std::fopen(path, "a+");
+    }
     if (g_LegacyFile != nullptr) g_TextFileState[0] = kTextWriting;
 }
 
@@ -57,9 +83,9 @@ RUNNER_BUILTIN(F_FileOpenRead) {
     if (g_LegacyFile != nullptr) g_TextFileState[0] = kTextReading;
 }
 
-RUNNER_BUILTIN(F_FileOpenWrite) { OpenForWriting(argc, args, "w+", "Error opening file for writing."); }
+RUNNER_BUILTIN(F_FileOpenWrite) { OpenForWriting(argc, args, true, "Error opening file for writing."); }
 
-RUNNER_BUILTIN(F_FileOpenAppend) { OpenForWriting(argc, args, "a+", "Error opening file for appending."); }
+RUNNER_BUILTIN(F_FileOpenAppend) { OpenForWriting(argc, args, false, "Error opening file for appending."); }
 
 RUNNER_BUILTIN(F_FileClose) { CloseLegacyFile(); }
 

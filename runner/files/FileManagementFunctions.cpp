@@ -4,6 +4,7 @@
 #include "code/BuiltinFunctions.h"
 #include "code/StringResult.h"
 #include "core/Console.h"
+#include "core/FileReplacement.h"
 #include "core/Folders.h"
 #include "core/GameFiles.h"
 #include "core/MemoryManager.h"
@@ -79,13 +80,30 @@ bool IsNoFolder(const char* path) {
     return false;
 }
 
-bool CopyStream(FILE* source, FILE* destination) {
+bool CopyStream(FILE* source, FileReplacement& destination) {
     char chunk[kCopyChunk];
     size_t read;
     while ((read = std::fread(chunk, 1, sizeof chunk, source)) > 0) {
-        if (std::fwrite(chunk, 1, read, destination) != read) return false;
+        if (!destination.Write(chunk, read)) return false;
     }
     return std::ferror(source) == 0;
+}
+
+// Fills the destination from the loaded block or the open source and puts it
+// in place; a failure leaves any earlier file of that name as it was.
+bool CopyInto(FileReplacement& destination, FILE* source, const uint8_t* loaded, int32_t loadedSize) {
+    const bool copied = loaded != nullptr ? destination.Write(loaded, static_cast<size_t>(loadedSize))
+                                          : CopyStream(source, destination);
+    if (!copied) {
+        destination.Abandon();
+        return false;
+    }
+    return destination.Commit();
+}
+
+void TellDestinationFailure(const char* format, const char* to, const FileReplacement& destination) {
+    g_NormalConsole->Output(format, to);
+    if (destination.Failed()) g_NormalConsole->Output("ERROR!!! :: Failed to write file: %s\n", destination.Failure().c_str());
 }
 
 RUNNER_BUILTIN(F_FileCopy) {
@@ -105,23 +123,18 @@ RUNNER_BUILTIN(F_FileCopy) {
         return;
     }
     char destinationPath[kResolvedFilePathCapacity];
-    FILE* destination = nullptr;
-    if (ResolveSavePath(destinationPath, sizeof destinationPath, to) && IsNoFolder(destinationPath)) {
-        CreateDirectoryForFile(destinationPath);
-        destination = std::fopen(destinationPath, "wb");
-    }
-    if (destination == nullptr) {
+    destinationPath[0] = '\0';
+    if (!ResolveSavePath(destinationPath, sizeof destinationPath, to) || !IsNoFolder(destinationPath)) {
         g_NormalConsole->Output("Unable to open destination file %s\n", PathTried(destinationPath, to));
     } else {
-        const bool copied = loaded != nullptr
-                                ? std::fwrite(loaded, 1, static_cast<size_t>(loadedSize), destination) ==
-                                      static_cast<size_t>(loadedSize)
-                                : CopyStream(source, destination);
-        const bool closed = std::fclose(destination) == 0;
-        if (copied && closed) {
+        CreateDirectoryForFile(destinationPath);
+        FileReplacement destination(destinationPath);
+        if (destination.Failed()) {
+            TellDestinationFailure("Unable to open destination file %s\n", destinationPath, destination);
+        } else if (CopyInto(destination, source, loaded, loadedSize)) {
             TaggedValue_SetReal(&result, 0.0);
         } else {
-            g_NormalConsole->Output("Unable to write destination file %s\n", destinationPath);
+            TellDestinationFailure("Unable to write destination file %s\n", destinationPath, destination);
         }
     }
     if (source != nullptr) std::fclose(source);

@@ -1,6 +1,7 @@
 #include "files/internal/FileSlots.h"
 
 #include "code/RuntimeError.h"
+#include "core/FileReplacement.h"
 #include "core/MemoryManager.h"
 #include "files/BufferedFile.h"
 
@@ -9,6 +10,7 @@ bool g_BinaryFileInUse[kFileSlotCount];
 TextFileSlot g_TextFiles[kFileSlotCount];
 int32_t g_TextFileState[kFileSlotCount];
 FILE* g_LegacyFile = nullptr;
+FileReplacement* g_LegacyReplacement = nullptr;
 
 namespace {
 
@@ -49,6 +51,9 @@ void FileSlots_InitText() {
     }
     if (g_LegacyFile != nullptr) std::fclose(g_LegacyFile);
     g_LegacyFile = nullptr;
+    // Never closed by the game: its temporary file goes, the old file stays.
+    delete g_LegacyReplacement;
+    g_LegacyReplacement = nullptr;
 }
 
 int32_t FileSlots_FreeBinaryId() {

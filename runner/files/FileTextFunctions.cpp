@@ -45,9 +45,9 @@ void Occupy(int32_t id, const char* name, BufferedFile* file, int32_t state) {
 
 void CloseTextSlot(int32_t id) {
     TextFileSlot& slot = g_TextFiles[id];
-    if (!BufferedFile_Close(slot.file)) {
-        g_NormalConsole->Output("ERROR!!! :: Failed to write file: %s\n", slot.fileName != nullptr ? slot.fileName : "");
-    }
+    // A failed write-back keeps the old file and is told on the console, with
+    // the reason, by the save-path writer.
+    BufferedFile_Close(slot.file);
     slot.file = nullptr;
     MemoryManager_FreeBlock(slot.fileName);
     slot.fileName = nullptr;

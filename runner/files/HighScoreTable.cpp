@@ -122,8 +122,9 @@ void HighScore_LoadFile() {
 void HighScore_SaveFile() {
     if (!g_table.changed || !SaveArea_Available()) return;
     const std::vector<uint8_t> bytes = HighScore_Encode();
-    SavePathWriteFile(kHighScoreFileName, bytes.data(), static_cast<int64_t>(bytes.size()));
-    g_table.changed = false;
+    // A failed write keeps the old file, and the table stays changed so that the
+    // next save tries again.
+    g_table.changed = !SavePathWriteFile(kHighScoreFileName, bytes.data(), static_cast<int64_t>(bytes.size()));
 }
 
 void HighScore_Show() {}

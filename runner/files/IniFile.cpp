@@ -342,10 +342,9 @@ char* IniFile::WriteText() {
         }
     }
     if (m_dirty && m_name != nullptr) {
-        if (!SavePathWriteFile(m_name, text.data(), static_cast<int64_t>(text.size()))) {
-            g_NormalConsole->Output("INI file %s could not be written\n", m_name);
-        }
-        m_dirty = false;
+        // A failed write keeps the old file and the changes, for the next flush.
+        m_dirty = !SavePathWriteFile(m_name, text.data(), static_cast<int64_t>(text.size()));
+        if (m_dirty) g_NormalConsole->Output("INI file %s could not be written\n", m_name);
     }
     return CopyBytes(text.data(), text.size());
 }

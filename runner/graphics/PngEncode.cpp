@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/Console.h"
+#include "core/FileReplacement.h"
 #include "core/Folders.h"
 #include "core/GameFiles.h"
 
@@ -82,29 +83,10 @@ bool Png_Encode(const uint8_t* pixels, int32_t width, int32_t height, std::vecto
     return Encode(pixels, width, height, out) == Stage::None;
 }
 
-namespace {
-
-enum class FileResult : uint8_t { Replaced, NotOpened, NotWritten };
-
-FileResult ReplaceFile(const char* path, const std::vector<uint8_t>& bytes) {
-    const std::string temporary = std::string(path) + ".part";
-    FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (file == nullptr) return FileResult::NotOpened;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed || std::rename(temporary.c_str(), path) != 0) {
-        std::remove(temporary.c_str());
-        return FileResult::NotWritten;
-    }
-    return FileResult::Replaced;
-}
-
-}  // namespace
-
 bool Png_WriteFile(const char* path, const uint8_t* pixels, int32_t width, int32_t height) {
     std::vector<uint8_t> bytes;
     return path != nullptr && Png_Encode(pixels, width, height, &bytes) &&
-           ReplaceFile(path, bytes) == FileResult::Replaced;
+           FileReplacement_WriteWhole(path, bytes.data(), bytes.size()).empty();
 }
 
 bool write_png_file(const char* name, const uint8_t* pixels, int32_t width, int32_t height) {
@@ -118,7 +100,7 @@ bool write_png_file(const char* name, const uint8_t* pixels, int32_t width, int3
         g_NormalConsole->Output("%s", StageMessage(failed));
         return false;
     }
-    const FileResult result = ReplaceFile(path, bytes);
-    if (result == FileResult::NotWritten) g_NormalConsole->Output("%s", StageMessage(Stage::Bytes));
-    return result == FileResult::Replaced;
+    const std::string failure = FileReplacement_WriteWhole(path, bytes.data(), bytes.size());
+    if (!failure.empty()) g_NormalConsole->Output("ERROR!!! :: Failed to write file: %s\n", failure.c_str());
+    return failure.empty();
 }

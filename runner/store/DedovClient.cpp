@@ -1,6 +1,7 @@
 #include "store/DedovClient.h"
 
 #include "core/Console.h"
+#include "core/FileReplacement.h"
 #include "store/internal/DedovModules.h"
 #include "core/HookCensus.h"
 
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace {
@@ -72,13 +74,12 @@ void WriteApplicationIdFile(int32_t appId) {
     char path[1024];
     std::snprintf(path, sizeof path, "%s/dedov_appid.txt", FolderWithoutSeparator().c_str());
     g_NormalConsole->Output("dedovfile:%s\n", path);
-    FILE* file = std::fopen(path, "wb");
-    if (file == nullptr) {
-        g_NormalConsole->Output("Failed to open %s\n", path);
-        return;
-    }
-    std::fprintf(file, "%d", appId);
-    std::fclose(file);
+    char text[16];
+    const int length = std::snprintf(text, sizeof text, "%d", appId);
+    const std::string failure = FileReplacement_WriteWhole(path, text, static_cast<size_t>(length));
+    if (failure.empty()) return;
+    g_NormalConsole->Output("Failed to open %s\n", path);
+    g_NormalConsole->Output("ERROR!!! :: Failed to write file: %s\n", failure.c_str());
 }
 
 bool StartClient() {

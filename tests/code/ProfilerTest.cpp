@@ -11,6 +11,7 @@
 
 #include "code/BuiltinFunctions.h"
 #include "support/CapturingConsole.h"
+#include "support/FullDisk.h"
 #include "support/TempFolder.h"
 
 #ifndef TRV2_PROFILER_GOLDEN
@@ -167,7 +168,29 @@ TEST_F(ProfilerTest, AnUnopenableReportFileIsSaidOnTheConsole) {
     ScriptedFrame();
     CapturingConsole normal(g_NormalConsole);
     profiler.Finish();
-    EXPECT_EQ(normal.text, "Dumping profile data to " + path + "\n...FAILED to open file\n");
+    EXPECT_EQ(normal.text, "Dumping profile data to " + path + "\n...FAILED to open file\n" +
+                               "ERROR!!! :: Failed to write file: " + path +
+                               ": cannot create the temporary file: No such file or directory\n");
+}
+
+TEST_F(ProfilerTest, AReportThatCannotBeWrittenWholeKeepsTheLastOne) {
+    const std::string path = folder.Path() + "/prof.txt";
+    profiler.Start(path.c_str(), 0);
+    ScriptedFrame();
+    profiler.Finish();
+    const std::string last = ReadFile(path);
+    ASSERT_NE(last.find("Frame Count:                   1\n"), std::string::npos);
+    ScriptedFrame();
+    CapturingConsole normal(g_NormalConsole);
+    {
+        InjectedFullDisk full;
+        profiler.Finish();
+    }
+    EXPECT_EQ(ReadFile(path), last) << "the last report is kept byte for byte";
+    EXPECT_EQ(FullDisk_Leftovers(folder.Path()), std::vector<std::string>{});
+    EXPECT_NE(normal.text.find("ERROR!!! :: Failed to write file: " + path + ": writing failed: No space left on device\n"),
+              std::string::npos)
+        << normal.text;
 }
 
 TEST_F(ProfilerTest, APopWithNoOpenSectionChangesNothing) {

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 struct BufferedFile;
+class FileReplacement;
 
 inline constexpr int32_t kFileSlotCount = 32;
 
@@ -30,6 +31,9 @@ extern TextFileSlot g_TextFiles[kFileSlotCount];
 extern int32_t g_TextFileState[kFileSlotCount];
 // Text slot 0: the legacy built-ins' stream.
 extern FILE* g_LegacyFile;
+// The replacement behind g_LegacyFile while it is open for writing (not
+// appending); null otherwise.
+extern FileReplacement* g_LegacyReplacement;
 
 // Empty the tables (registration of the file built-ins). Files still held are
 // released without being written.
