@@ -492,10 +492,7 @@ void DrawRoom() {
     Graphics_SetViewport(0, 0, backWidth, backHeight);
     View_SetProjection(0, 0, static_cast<float>(backWidth), static_cast<float>(backHeight), 0);
     g_AppSurface.portScaleX = g_AppSurface.portScaleY = 1.0f;
-    // The window around the application surface is cleared once a frame: by
-    // Pre-Draw when it draws, else before Post-Draw.
-    const bool clearFirst = inUse && Run_Room != nullptr && Run_Room->clearDisplay != 0;
-    const bool clearOwed = !Room_PerformDrawEventClearing(kDrawPre, clearFirst) && clearFirst;
+    Room_PerformDrawEvent(kDrawPre);
     if (inUse) Surface_SetTarget(0, appSurface);
     const int32_t targetWidth = inUse ? g_AppSurface.width : backWidth;
     const int32_t targetHeight = inUse ? g_AppSurface.height : backHeight;
@@ -519,7 +516,6 @@ void DrawRoom() {
     Graphics_SetViewport(0, 0, backWidth, backHeight);
     View_SetProjection(0, 0, static_cast<float>(backWidth), static_cast<float>(backHeight), 0);
     g_AppSurface.portScaleX = g_AppSurface.portScaleY = 1.0f;
-    if (clearOwed) ClearWithWindowColour();
     Room_PerformDrawEvent(kDrawPost);
     g_AppSurface.portScaleX = portScaleX;
     g_AppSurface.portScaleY = portScaleY;

@@ -1,7 +1,6 @@
 // The room's picture on llvmpipe: where a view with its own surface draws, the
-// window's clear around the application surface, the order of instances,
-// particle systems and tiles at one depth, and the frame a plain instance
-// shows, each read back from the pixels.
+// order of instances, particle systems and tiles at one depth, and the frame a
+// plain instance shows, each read back from the pixels.
 #include "SdlTestSupport.h"
 
 #include <memory>
@@ -30,12 +29,10 @@ constexpr uint32_t kBlack = 0xFF000000u;
 constexpr uint32_t kRed = 0xFFFF0000u;  // 0xAARRGGBB
 constexpr uint32_t kGreen = 0xFF00FF00u;
 constexpr uint32_t kBlue = 0xFF0000FFu;
-constexpr uint32_t kYellow = 0xFFFFFF00u;
 
 // Game colours hold red in the low byte.
 constexpr uint32_t kGameRed = 0x0000FF;
 constexpr uint32_t kGameGreen = 0x00FF00;
-constexpr uint32_t kGameYellow = 0x00FFFF;
 
 class RoomDrawGoldenImageTest : public SdlWindowTest {
 protected:
@@ -49,7 +46,6 @@ protected:
         Background_ResetList();
         if (particles) ParticleModule_Shutdown();
         AppSurface_Reset();
-        Window_SetColour(windowColour);
         Surface_FreeAll();
         Texture_FreeAll();
         Surfaces_Reset();
@@ -66,7 +62,6 @@ protected:
         AppSurface_Reset();
         AppSurface_SetEnabled(false);
         Graphics_SetInterpolation(false);
-        windowColour = Window_GetColour();
         side = {width, height};
         room.width = width;
         room.height = height;
@@ -182,7 +177,6 @@ protected:
     CRoomData room;
     std::vector<std::unique_ptr<CTextureRegion>> entries;
     std::vector<std::unique_ptr<CLiveInstance>> owned;
-    uint32_t windowColour = 0;
     bool particles = false;
 };
 
@@ -210,29 +204,6 @@ TEST_F(RoomDrawGoldenImageTest, AViewWithASurfaceDrawsIntoThatSurfaceOnly) {
     EXPECT_EQ(WindowPixel(10, 10), kBlack) << "the port is not drawn into";
     EXPECT_EQ(WindowPixel(40, 40), kBlack);
     EXPECT_EQ(Surface_StackDepth(), 0) << "the view's target is reset";
-}
-
-// A 32 x 32 application surface in a 64 x 32 window with the aspect kept shows
-// in the middle; the bars beside it hold the window colour where the room
-// clears the display, and what they held before where it does not.
-TEST_F(RoomDrawGoldenImageTest, TheBarsBesideAKeptAspectTakeTheWindowColourWhenTheRoomClearsTheDisplay) {
-    const struct {
-        uint8_t clearDisplay;
-        uint32_t bar;
-    } rows[] = {{1, kYellow}, {0, kBlue}};
-    Begin(64, 32, kDisplayFlagKeepAspect);
-    Window_SetColour(kGameYellow);
-    room.colour = kGameRed;
-    AppSurface_SetEnabled(true);
-    AppSurface_SetSize(32, 32);
-    for (const auto& row : rows) {
-        room.clearDisplay = row.clearDisplay;
-        FillWindow(kBlue);
-        DrawRoom();
-        EXPECT_EQ(WindowPixel(32, 16), kRed) << "the room in the middle";
-        EXPECT_EQ(WindowPixel(4, 16), row.bar) << "left bar, clear display " << int{row.clearDisplay};
-        EXPECT_EQ(WindowPixel(60, 16), row.bar) << "right bar, clear display " << int{row.clearDisplay};
-    }
 }
 
 // At depth 0: a red instance across the row, a green particle over its middle

@@ -28,6 +28,7 @@ class SurfaceSizeTest : public SdlWindowTest {
 protected:
     void SetUp() override {
         SdlWindowTest::SetUp();
+        Surfaces_Reset();  // no application surface made yet, whatever ran before
         Open(32, 32);
         ASSERT_TRUE(Start_Frame());
         Draw_Init();
