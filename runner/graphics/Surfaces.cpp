@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "code/RuntimeError.h"
+#include "core/Console.h"
 #include "core/HookCensus.h"
 #include "core/MemoryManager.h"
 #include "graphics/GraphicsDevice.h"
@@ -35,6 +36,10 @@ struct SurfaceState {
     int32_t slots[kSlots] = {-1, -1, -1, -1};
     std::vector<Level> stack;
     int32_t applicationSurface = kNoApplicationSurface;
+    // What the application surface's id answers for its size, also while no
+    // surface holds the id (before it is made, after a reset, during a resize).
+    int32_t applicationWidth = -1;
+    int32_t applicationHeight = -1;
 };
 
 SurfaceState g_Surfaces;
@@ -56,6 +61,11 @@ void ReleaseTexture(CSurface& surface) {
     surface.texture = -1;
 }
 
+void SetApplicationSize(int32_t width, int32_t height) {
+    g_Surfaces.applicationWidth = width;
+    g_Surfaces.applicationHeight = height;
+}
+
 }  // namespace
 
 const CSurface* Surface_Find(int32_t id) { return Find(id); }
@@ -70,15 +80,22 @@ int32_t Surface_Create(int32_t width, int32_t height, int32_t id) {
     }
     CSurface* surface = Find(id);
     if (surface == nullptr) return -1;
+    const bool application = id == g_Surfaces.applicationSurface;
+    const int32_t largest = Texture_MaxTargetEdge();
+    if (Graphics_Device() != nullptr && (width > largest || height > largest)) {
+        g_NormalConsole->Output("Error creating surface: width or height exceeds maximum texture size of %d\n", largest);
+    }
     const int32_t texture = width > 0 && height > 0 ? Texture_Create(width, height, true) : -1;
     if (texture < 0 || Texture_GetHandle(texture) == nullptr) {
         if (texture >= 0) Texture_Free(texture);
         g_Surfaces.surfaces.erase(id);
+        if (application) SetApplicationSize(1, 1);
         return -1;
     }
     surface->texture = texture;
     surface->width = width;
     surface->height = height;
+    if (application) SetApplicationSize(width, height);
     return id;
 }
 
@@ -98,15 +115,18 @@ bool Surface_Resize(int32_t id, int32_t width, int32_t height) {
     if (surface == nullptr) return false;
     ReleaseTexture(*surface);
     surface->width = surface->height = 0;
+    if (id == g_Surfaces.applicationSurface) SetApplicationSize(1, 1);
     return Surface_Create(width, height, id) >= 0;
 }
 
 int32_t SurfaceMap_GetWidth(int32_t id) {
+    if (id == g_Surfaces.applicationSurface) return g_Surfaces.applicationWidth;
     const CSurface* surface = Find(id);
     return surface != nullptr ? surface->width : -1;
 }
 
 int32_t SurfaceMap_GetHeight(int32_t id) {
+    if (id == g_Surfaces.applicationSurface) return g_Surfaces.applicationHeight;
     const CSurface* surface = Find(id);
     return surface != nullptr ? surface->height : -1;
 }
@@ -242,7 +262,11 @@ void Surface_FreeAll() {
 
 int32_t Surface_ApplicationSurface() { return g_Surfaces.applicationSurface; }
 
-void Surface_SetApplicationSurface(int32_t id) { g_Surfaces.applicationSurface = id; }
+// A surface made for the application takes over its size variables.
+void Surface_SetApplicationSurface(int32_t id) {
+    g_Surfaces.applicationSurface = id;
+    if (const CSurface* surface = Find(id)) SetApplicationSize(surface->width, surface->height);
+}
 
 void Surfaces_Reset() {
     g_Surfaces.surfaces.clear();
@@ -251,6 +275,7 @@ void Surfaces_Reset() {
     for (int32_t& slot : g_Surfaces.slots) slot = -1;
     g_Surfaces.nextId = 0;
     g_Surfaces.applicationSurface = kNoApplicationSurface;
+    SetApplicationSize(-1, -1);
 }
 
 void Surface_DrawPartExt(int32_t id, float left, float top, float width, float height, float x, float y, float xscale,

@@ -24,13 +24,17 @@ struct CSurface {
 const CSurface* Surface_Find(int32_t id);
 // Surface_Exists, Surface_GetWidth, Surface_GetHeight and Surface_ReadPixels
 // (ds/SurfaceReadback.h) answer through these, installed by the graphics wiring.
+// The application surface's id answers the size it was last made with (-1
+// before it was ever made, 1 while a resize or a failed one left it without
+// texture), also while no surface holds the id.
 bool SurfaceMap_Exists(int32_t id);
 int32_t SurfaceMap_GetWidth(int32_t id);
 int32_t SurfaceMap_GetHeight(int32_t id);
 // A new block of width x height pixels B, G, R, A read from the surface's top-left corner, or null.
 uint8_t* SurfaceMap_ReadPixels(int32_t id, int32_t width, int32_t height);
 // id < 0: a new surface with the next id; id >= 0: a new texture for that
-// surface. The id, or -1 (a failed re-creation destroys the surface).
+// surface. The id, or -1 (a failed re-creation destroys the surface). A size
+// beyond what the device's textures hold is refused with a message.
 int32_t Surface_Create(int32_t width, int32_t height, int32_t id);
 void Surface_Free(int32_t id, bool force);
 bool Surface_Resize(int32_t id, int32_t width, int32_t height);

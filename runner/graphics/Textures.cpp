@@ -38,11 +38,16 @@ struct PendingPage {
 };
 std::vector<PendingPage> g_Pending;
 
+// A render target keeps its exact size, or is not made: a target cut to a
+// smaller texture would lose whatever is drawn beyond the cut.
 DeviceTexture* CreateDeviceTexture(int32_t width, int32_t height, bool renderTarget) {
     IRenderDevice* device = Graphics_Device();
     if (device == nullptr) return nullptr;
-    const int32_t deviceWidth = renderTarget ? std::clamp(width, 1, kTextureMaxSize) : Texture_PowerOfTwoEdge(width);
-    const int32_t deviceHeight = renderTarget ? std::clamp(height, 1, kTextureMaxSize) : Texture_PowerOfTwoEdge(height);
+    if (renderTarget && (width < 1 || height < 1 || width > Texture_MaxTargetEdge() || height > Texture_MaxTargetEdge())) {
+        return nullptr;
+    }
+    const int32_t deviceWidth = renderTarget ? width : Texture_PowerOfTwoEdge(width);
+    const int32_t deviceHeight = renderTarget ? height : Texture_PowerOfTwoEdge(height);
     const DeviceTextureHandle handle = device->CreateTexture(deviceWidth, deviceHeight, renderTarget);
     if (handle == kNoDeviceTexture) return nullptr;
     auto* record = new DeviceTexture{handle, deviceWidth, deviceHeight, renderTarget};
@@ -149,6 +154,12 @@ int32_t Texture_PowerOfTwoEdge(int32_t edge) {
     return result;
 }
 
+int32_t Texture_MaxTargetEdge() {
+    IRenderDevice* device = Graphics_Device();
+    if (device == nullptr) return 0;
+    return std::clamp(device->Caps().maxTextureSize, 0, static_cast<int32_t>(UINT16_MAX));
+}
+
 int32_t Texture_AllocSlot() {
     for (size_t i = 0; i < g_Table.size(); ++i) {
         if (!g_Table[i].inUse) return static_cast<int32_t>(i);
@@ -162,9 +173,11 @@ int32_t Texture_Create(int32_t width, int32_t height, bool renderTarget) {
     CTexture& row = g_Table[id];
     row = CTexture{};
     row.inUse = true;
-    // An image larger than the largest texture is cut to it.
-    row.width = static_cast<uint16_t>(std::clamp(width, 0, kTextureMaxSize));
-    row.height = static_cast<uint16_t>(std::clamp(height, 0, kTextureMaxSize));
+    // An image larger than the largest texture is cut to it; a render target
+    // keeps its size (or gets no texture).
+    const int32_t largest = renderTarget ? UINT16_MAX : kTextureMaxSize;
+    row.width = static_cast<uint16_t>(std::clamp(width, 0, largest));
+    row.height = static_cast<uint16_t>(std::clamp(height, 0, largest));
     row.device = CreateDeviceTexture(width, height, renderTarget);
     if (row.device != nullptr) {
         row.reciprocalWidth = 1.0f / static_cast<float>(row.device->deviceWidth);

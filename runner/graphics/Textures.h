@@ -33,6 +33,10 @@ struct CTexture {
 // The smallest power of two not below `edge`, at most 4096 (1 for edges below 1).
 int32_t Texture_PowerOfTwoEdge(int32_t edge);
 
+// The longest edge a render target can have on the device (0 without one):
+// a target keeps its exact size, so a larger one is not made.
+int32_t Texture_MaxTargetEdge();
+
 int32_t Texture_AllocSlot();
 // A texture of the given size (power-of-two device edges unless a render target).
 // The row is in use even when the device could not make the texture.

@@ -147,6 +147,7 @@ struct DeviceCaps {
     uint32_t pixelShaderVersion = 0;
     std::string vendor;    // who made the driver
     std::string renderer;  // what draws
+    int32_t maxTextureSize = 8192;  // the longest edge of a texture the device can hold
 };
 inline constexpr uint32_t kRasterCapsFogVertex = 0x80;
 inline constexpr uint32_t kRasterCapsFogTable = 0x100;

@@ -32,9 +32,11 @@ double ParticleLink_RoomHeight() { return Run_Room != nullptr ? Run_Room->height
 double ParticleLink_RoomSpeed() { return Run_Room != nullptr ? Run_Room->speed : 30.0; }
 double ParticleLink_FramesPerSecond() { return g_FrameStatistics.fps; }
 
-void ParticleLink_DrawSystemsDownTo(float* nextDepth, float itemDepth) {
-    const float limit = std::max(itemDepth, kLastSystemDepth);
-    while (*nextDepth > limit) {
+void ParticleLink_DrawSystemsDownTo(float* nextDepth, float itemDepth, bool andAt) {
+    const auto comesFirst = [itemDepth, andAt](float depth) {
+        return depth > kLastSystemDepth && (depth > itemDepth || (andAt && depth == itemDepth));
+    };
+    while (comesFirst(*nextDepth)) {
         Graphics_SetDepth(std::min(*nextDepth, kLargestContentDepth));
         ParticleSystem_DrawAtDepth(*nextDepth);
         *nextDepth = ParticleSystem_NextDepthBelow(*nextDepth);

@@ -15,10 +15,15 @@ double ParticleLink_RoomHeight();
 double ParticleLink_RoomSpeed();
 double ParticleLink_FramesPerSecond();
 
-// The link of room drawing: systems drawn among instances and tiles.
-void ParticleLink_DrawSystemsDownTo(float* nextDepth, float itemDepth);
+// The link of room drawing: systems drawn among instances and tiles, from
+// *nextDepth down to those above itemDepth (andAt: also those at it).
+void ParticleLink_DrawSystemsDownTo(float* nextDepth, float itemDepth, bool andAt);
 // Asked before every instance and tile: whether a system comes first is
-// answered here, without a call.
+// answered here, without a call. At equal depths systems come after an
+// instance and before a tile.
 inline void ParticleLink_DrawDownTo(float* nextDepth, float itemDepth) {
-    if (*nextDepth > itemDepth) ParticleLink_DrawSystemsDownTo(nextDepth, itemDepth);
+    if (*nextDepth > itemDepth) ParticleLink_DrawSystemsDownTo(nextDepth, itemDepth, false);
+}
+inline void ParticleLink_DrawDownToAndAt(float* nextDepth, float itemDepth) {
+    if (*nextDepth >= itemDepth) ParticleLink_DrawSystemsDownTo(nextDepth, itemDepth, true);
 }

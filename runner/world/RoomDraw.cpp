@@ -87,11 +87,11 @@ private:
     bool m_hasHandler = false;
 };
 
-void DrawInstance(CLiveInstance* instance, DrawHandlerQuery& query) {
+void DrawInstance(CLiveInstance* instance, DrawHandlerQuery& query, FrameRounding rounding) {
     if (query.HasDrawHandler(instance->object)) {
         Event_RunOnInstance(instance, instance, ev_draw, kDrawNormal);
     } else {
-        Instance_DrawDefault(instance);
+        Instance_DrawDefault(instance, rounding);
     }
 }
 
@@ -148,13 +148,17 @@ private:
     size_t m_remaining;
 };
 
-// Instances and tiles from the greatest depth to the smallest; at equal depths
-// the instance comes first.
+// Instances, particle systems and tiles from the greatest depth to the
+// smallest; at equal depths the instance comes first, then the systems, then
+// the tile. A plain instance's frame is its image index rounded down where
+// tiles or systems are merged in, truncated where instances are drawn alone.
 void DrawDepthOrdered(const int32_t bounds[4]) {
     CLiveInstance* instance = Run_Room->active.last;
     BackwardReadAhead walk(Run_Room->active);
     int32_t tile = 0;
     float systemDepth = ParticleSystem_HighestDepth();
+    const bool merged = Run_Room->tileCount > 0 || systemDepth > kNoParticleDepth;
+    const FrameRounding rounding = merged ? FrameRounding::Floor : FrameRounding::Truncate;
     DrawHandlerQuery drawHandlers;
     for (;;) {
         while (instance != nullptr && !IsDrawn(instance)) instance = walk.Back(instance);
@@ -162,7 +166,7 @@ void DrawDepthOrdered(const int32_t bounds[4]) {
         const bool haveTile = tile < Run_Room->tileCount;
         if (instance == nullptr && !haveTile) break;
         if (haveTile && (instance == nullptr || Run_Room->tiles[tile].depth > instance->depth)) {
-            ParticleLink_DrawDownTo(&systemDepth, Run_Room->tiles[tile].depth);
+            ParticleLink_DrawDownToAndAt(&systemDepth, Run_Room->tiles[tile].depth);
             Graphics_SetDepth(std::min(Run_Room->tiles[tile].depth, kLargestContentDepth));
             DrawTile(Run_Room->tiles[tile], bounds);
             ++tile;
@@ -171,7 +175,7 @@ void DrawDepthOrdered(const int32_t bounds[4]) {
         CLiveInstance* next = walk.Back(instance);
         ParticleLink_DrawDownTo(&systemDepth, instance->depth);
         Graphics_SetDepth(std::min(instance->depth, kLargestContentDepth));
-        DrawInstance(instance, drawHandlers);
+        DrawInstance(instance, drawHandlers, rounding);
         instance = next;
     }
     ParticleLink_DrawDownTo(&systemDepth, kNoParticleDepth);
@@ -224,12 +228,24 @@ void DrawViews(int32_t targetWidth, int32_t targetHeight) {
         g_GraphicsVariables.viewCurrent = i;
         const CRoomView& view = Run_Room->views[i];
         if (view.visible == 0) continue;
-        Graphics_SetViewport(static_cast<int32_t>(view.xport * g_AppSurface.portScaleX),
-                             static_cast<int32_t>(view.yport * g_AppSurface.portScaleY),
-                             static_cast<int32_t>(view.wport * g_AppSurface.portScaleX),
-                             static_cast<int32_t>(view.hport * g_AppSurface.portScaleY));
+        const bool ownSurface = view.surface_id != -1 && Surface_Exists(view.surface_id);
+        bool pushed = false;
+        if (ownSurface) {
+            GraphicsFlush();
+            const int32_t levels = Surface_StackDepth();
+            pushed = Surface_SetTarget(0, view.surface_id) && Surface_StackDepth() > levels;
+            Graphics_SetViewport(0, 0, Surface_GetWidth(view.surface_id), Surface_GetHeight(view.surface_id));
+        } else {
+            Graphics_SetViewport(static_cast<int32_t>(view.xport * g_AppSurface.portScaleX),
+                                 static_cast<int32_t>(view.yport * g_AppSurface.portScaleY),
+                                 static_cast<int32_t>(view.wport * g_AppSurface.portScaleX),
+                                 static_cast<int32_t>(view.hport * g_AppSurface.portScaleY));
+        }
         View_SetProjection(view.xview, view.yview, view.wview, view.hview, view.angle);
         DrawTheRoom();
+        // Only a set that pushed a level is undone: a view drawing into the
+        // surface that is the target already leaves that target set.
+        if (pushed) Surface_ResetTarget();
     }
     GraphicsFlush();
 }
@@ -405,13 +421,15 @@ void Views_Prepare(CRoomData* room) {
     }
 }
 
-void Instance_DrawDefault(CLiveInstance* instance) {
+void Instance_DrawDefault(CLiveInstance* instance, FrameRounding rounding) {
     CSprite* sprite = Sprite_Get(instance->sprite_index);
     if (sprite == nullptr) return;
     const SkeletonDrawSource skeleton = Instance_SkeletonDrawSource(instance);
     if (instance->image_xscale == 1.0f && instance->image_yscale == 1.0f && instance->image_angle == 0.0f &&
         instance->image_blend == 0xFFFFFF && instance->image_alpha == 1.0f) {
-        SpriteDrawSimple(sprite, static_cast<int32_t>(instance->image_index), instance->x, instance->y, skeleton);
+        const auto frame = static_cast<int32_t>(rounding == FrameRounding::Floor ? std::floor(instance->image_index)
+                                                                                  : instance->image_index);
+        SpriteDrawSimple(sprite, frame, instance->x, instance->y, skeleton);
     } else {
         SpriteDraw(sprite, static_cast<int32_t>(instance->image_index), instance->x, instance->y,
                    instance->image_xscale, instance->image_yscale, instance->image_angle, instance->image_blend,

@@ -1,6 +1,8 @@
 // The picture of one frame: Pre-Draw, the views following their instances,
 // the room drawn once per visible view with that view's port and projection
-// (Draw Begin, instances from the greatest depth to the smallest, Draw End),
+// (Draw Begin, backgrounds, instances, particle systems and tiles from the
+// greatest depth to the smallest, foregrounds, Draw End), each view into its
+// own surface when it names one, else into its port,
 // Post-Draw, and the GUI pass (Draw GUI Begin, Draw GUI, Draw GUI End).
 #pragma once
 
@@ -25,8 +27,11 @@ struct AppSurfacePlace {
 AppSurfacePlace AppSurface_PlaceInWindow(int32_t windowWidth, int32_t windowHeight);
 // The views of `room` follow their instances, bounded by the room.
 void Views_Prepare(CRoomData* room);
-// An instance without a Draw handler: its sprite at its place.
-void Instance_DrawDefault(CLiveInstance* instance);
+// An instance without a Draw handler: its sprite at its place. Its frame, when
+// drawn unscaled, is its image index truncated or rounded down (a scaled draw
+// always truncates).
+enum class FrameRounding { Truncate, Floor };
+void Instance_DrawDefault(CLiveInstance* instance, FrameRounding rounding = FrameRounding::Truncate);
 
 // Fits the screen to the current room (room start, a restored saved game):
 // the union of the visible views' ports, or the room's size without views,

@@ -147,14 +147,8 @@ RUNNER_BUILTIN(F_SurfaceResize) {
 
 RUNNER_BUILTIN(F_SurfaceFree) { Surface_Free(DrawArg_RoundedDouble(args, 0), false); }
 RUNNER_BUILTIN(F_SurfaceExists) { DrawResult_Real(result, Surface_Find(DrawArg_RoundedDouble(args, 0)) ? 1 : 0); }
-RUNNER_BUILTIN(F_SurfaceGetWidth) {
-    const CSurface* surface = Surface_Find(DrawArg_RoundedDouble(args, 0));
-    DrawResult_Real(result, surface != nullptr ? surface->width : -1);
-}
-RUNNER_BUILTIN(F_SurfaceGetHeight) {
-    const CSurface* surface = Surface_Find(DrawArg_RoundedDouble(args, 0));
-    DrawResult_Real(result, surface != nullptr ? surface->height : -1);
-}
+RUNNER_BUILTIN(F_SurfaceGetWidth) { DrawResult_Real(result, SurfaceMap_GetWidth(DrawArg_RoundedDouble(args, 0))); }
+RUNNER_BUILTIN(F_SurfaceGetHeight) { DrawResult_Real(result, SurfaceMap_GetHeight(DrawArg_RoundedDouble(args, 0))); }
 RUNNER_BUILTIN(F_SurfaceGetTexture) {
     const CSurface* surface = Surface_Find(DrawArg_RoundedDouble(args, 0));
     DrawResult_Handle(result, surface != nullptr ? Texture_ToHandle(surface->texture) : -1.0);

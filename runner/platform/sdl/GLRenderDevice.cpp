@@ -173,6 +173,9 @@ public:
     DeviceCaps Caps() const override {
         DeviceCaps caps;
         caps.maxSimultaneousTargets = MaxTargets();
+        GLint largest = 0;
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+        caps.maxTextureSize = largest;
         caps.rasterCaps = kRasterCapsFogTable | kRasterCapsFogVertex;
         caps.vertexShaderVersion = 0xFFFE0300;
         caps.pixelShaderVersion = 0xFFFF0300;
