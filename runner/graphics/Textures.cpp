@@ -30,11 +30,14 @@ uint32_t g_SwapCount = 0;
 // What a draw samples instead of the target it draws into.
 DeviceTexture* g_TargetCopy = nullptr;
 
-// Decoded page images whose device texture is made at the first use of their
-// id, so that start-up pays only for the pages its first frames draw from.
+// Page images whose pixels are decoded, uploaded and dropped at the first use
+// of their id, so that start-up decodes only the pages its first frame draws
+// from and memory holds only the device's copy of the pages in use. The
+// image's bytes (the game container's) stay in place until then.
 struct PendingPage {
     int32_t id = -1;
-    DecodedImage image;
+    const uint8_t* data = nullptr;
+    uint32_t size = 0;
 };
 std::vector<PendingPage> g_Pending;
 
@@ -100,33 +103,43 @@ bool Upload(const DeviceTexture* record, int32_t width, int32_t height, const ui
     return device->UpdateTexture(record->handle, 0, 0, w, h, pixels, width * 4);
 }
 
-// The device sizes and texel steps of a page come from its image alone, so the
-// row is complete before its device texture exists.
-int32_t PendingFromDecodedImage(DecodedImage image) {
+// The device sizes and texel steps of a page come from its image's header, so
+// the row is complete before its pixels are decoded.
+int32_t PendingPageRow(const uint8_t* data, uint32_t size, int32_t width, int32_t height) {
     const int32_t id = Texture_AllocSlot();
     CTexture& row = g_Table[id];
     row = CTexture{};
     row.inUse = true;
     row.pending = true;
-    row.width = static_cast<uint16_t>(std::clamp(image.width, 0, kTextureMaxSize));
-    row.height = static_cast<uint16_t>(std::clamp(image.height, 0, kTextureMaxSize));
-    row.reciprocalWidth = 1.0f / static_cast<float>(Texture_PowerOfTwoEdge(image.width));
-    row.reciprocalHeight = 1.0f / static_cast<float>(Texture_PowerOfTwoEdge(image.height));
-    g_Pending.push_back(PendingPage{id, std::move(image)});
+    row.width = static_cast<uint16_t>(std::clamp(width, 0, kTextureMaxSize));
+    row.height = static_cast<uint16_t>(std::clamp(height, 0, kTextureMaxSize));
+    row.reciprocalWidth = 1.0f / static_cast<float>(Texture_PowerOfTwoEdge(width));
+    row.reciprocalHeight = 1.0f / static_cast<float>(Texture_PowerOfTwoEdge(height));
+    g_Pending.push_back(PendingPage{id, data, size});
     return id;
 }
 
+bool DecodePage(const uint8_t* data, uint32_t size, DecodedImage* image) {
+    bool decoded = false;
+    if (PageDecodeAhead_Take(data, size, image, &decoded)) return decoded;
+    return RawPage_Is(data, size) ? RawPage_Decode(data, size, image) : Png_Decode(data, size, image);
+}
+
 // The device texture of a pending page, made and filled as an eager page's
-// would have been at load (a device that cannot make it leaves the row
-// without one, with unit texel steps).
+// would have been at load; its decoded pixels go once the device holds them.
+// A device that cannot make it, or a page whose compressed data turn out
+// damaged, leaves the row without a texture, with unit texel steps.
 void MakePendingTexture(int32_t id, CTexture& row) {
     row.pending = false;
     const auto page = FindPending(id);
     if (page == g_Pending.end()) return;
-    const DecodedImage image = std::move(page->image);
+    const PendingPage bytes = *page;
     g_Pending.erase(page);
-    TextureCoverage_Note(id, image.width, image.height, image.pixels.data());
-    row.device = CreateDeviceTexture(image.width, image.height, false);
+    DecodedImage image;
+    if (DecodePage(bytes.data, bytes.size, &image)) {
+        TextureCoverage_Note(id, image.width, image.height, image.pixels.data());
+        row.device = CreateDeviceTexture(image.width, image.height, false);
+    }
     if (row.device == nullptr) {
         row.reciprocalWidth = row.reciprocalHeight = 1.0f;
         return;
@@ -194,15 +207,11 @@ int32_t Texture_CreateFromAlphaMap(int32_t width, int32_t height, const uint8_t*
 }
 
 int32_t Texture_CreateFromImageData(const uint8_t* data, uint32_t size) {
-    DecodedImage image;
-    bool decoded = false;
-    if (!PageDecodeAhead_Take(data, size, &image, &decoded)) {
-        decoded = RawPage_Is(data, size) ? RawPage_Decode(data, size, &image) : Png_Decode(data, size, &image);
-    }
-    if (!decoded) return -1;
+    int32_t width = 0, height = 0;
+    if (!PageImage_ReadSize(data, size, &width, &height)) return -1;
     // Without a device the page has no texture, now or later.
-    if (Graphics_Device() == nullptr) return Texture_Create(image.width, image.height, false);
-    return PendingFromDecodedImage(std::move(image));
+    if (Graphics_Device() == nullptr) return Texture_Create(width, height, false);
+    return PendingPageRow(data, size, width, height);
 }
 
 bool Texture_Exists(int32_t id) { return Row(id) != nullptr; }

@@ -44,10 +44,12 @@ int32_t Texture_CreateFromPixels(int32_t width, int32_t height, const uint8_t* p
 // -1, and no row kept, when there is no map or no texture could be filled.
 int32_t Texture_CreateFromAlphaMap(int32_t width, int32_t height, const uint8_t* map);
 // A page image: a PNG file or a raw page ("RAW ", width, height, kind, texels),
-// reading at most `size` bytes. -1 when the image cannot be decoded. The image
-// is decoded now; its device texture is made and filled at the first use of
-// the id (Texture_Get, Texture_GetHandle or the texture coordinates), with the
-// same size and texel steps as if it had been made here.
+// reading at most `size` bytes. -1 when the image is not whole (its header and
+// structure are checked now). Nothing is decoded here: the bytes must stay in
+// place until the first use of the id (Texture_Get, Texture_GetHandle or the
+// texture coordinates), which decodes the image, makes and fills its device
+// texture with the same size and texel steps it would have had if made here,
+// and drops the decoded pixels again.
 int32_t Texture_CreateFromImageData(const uint8_t* data, uint32_t size);
 bool Texture_Exists(int32_t id);
 // The lookups below are uses: a pending page gets its device texture.
