@@ -125,32 +125,61 @@ bool DecodePage(const uint8_t* data, uint32_t size, DecodedImage* image) {
     return RawPage_Is(data, size) ? RawPage_Decode(data, size, image) : Png_Decode(data, size, image);
 }
 
-// The device texture of a pending page, made and filled as an eager page's
-// would have been at load; its decoded pixels go once the device holds them.
-// A device that cannot make it, or a page whose compressed data turn out
-// damaged, leaves the row without a texture, with unit texel steps.
-void MakePendingTexture(int32_t id, CTexture& row) {
-    row.pending = false;
+// The row whose device texture a record is.
+CTexture* RowOfRecord(const DeviceTexture* record) {
+    for (CTexture& row : g_Table) {
+        if (row.inUse && row.device == record) return &row;
+    }
+    return nullptr;
+}
+
+// The texels of a page's device texture, decoded from its image and uploaded
+// as an eager page's would have been at load; the decoded pixels go once the
+// device holds them. Compressed data that turn out damaged leave the row
+// without a texture, with unit texel steps, as a page that could not be made:
+// false then (the record is gone).
+bool ProvideTexels(DeviceTexture* record) {
+    record->awaitingTexels = false;
+    CTexture* row = RowOfRecord(record);
+    const int32_t id = row != nullptr ? static_cast<int32_t>(row - g_Table.data()) : -1;
     const auto page = FindPending(id);
-    if (page == g_Pending.end()) return;
+    if (page == g_Pending.end()) return true;
     const PendingPage bytes = *page;
     g_Pending.erase(page);
     DecodedImage image;
-    if (DecodePage(bytes.data, bytes.size, &image)) {
-        TextureCoverage_Note(id, image.width, image.height, image.pixels.data());
-        row.device = CreateDeviceTexture(image.width, image.height, false);
+    if (!DecodePage(bytes.data, bytes.size, &image)) {
+        ReleaseDeviceTexture(record);
+        row->device = nullptr;
+        row->reciprocalWidth = row->reciprocalHeight = 1.0f;
+        return false;
     }
+    TextureCoverage_Note(id, image.width, image.height, image.pixels.data());
+    Upload(record, image.width, image.height, image.pixels.data());
+    return true;
+}
+
+// The device texture of a pending page, made at its size from its header; its
+// texels follow now or, for the quad drawers, at the first draw that can show
+// them. A device that cannot make it leaves the row without one, with unit
+// texel steps.
+void MakePendingTexture(CTexture& row, bool texelsNow) {
+    row.pending = false;
+    row.device = CreateDeviceTexture(row.width, row.height, false);
     if (row.device == nullptr) {
         row.reciprocalWidth = row.reciprocalHeight = 1.0f;
         return;
     }
-    Upload(row.device, image.width, image.height, image.pixels.data());
+    row.device->awaitingTexels = true;
+    if (texelsNow) ProvideTexels(row.device);
 }
 
-// A row as used for drawing or reading: a pending page gets its texture now.
-CTexture* UsedRow(int32_t id) {
+// A row as used for drawing or reading: a pending page gets its texture now,
+// with its texels unless they may wait for a draw that shows them.
+CTexture* UsedRow(int32_t id, bool texelsNow = true) {
     CTexture* row = Row(id);
-    if (row != nullptr && row->pending) MakePendingTexture(id, *row);
+    if (row == nullptr) return nullptr;
+    if (row->pending) MakePendingTexture(*row, texelsNow);
+    if (texelsNow && row->device != nullptr && row->device->awaitingTexels) ProvideTexels(row->device);
     return row;
 }
 
@@ -218,6 +247,8 @@ bool Texture_Exists(int32_t id) { return Row(id) != nullptr; }
 
 const CTexture* Texture_Get(int32_t id) { return UsedRow(id); }
 
+const CTexture* Texture_GetForDrawing(int32_t id) { return UsedRow(id, false); }
+
 DeviceTexture* Texture_GetHandle(int32_t id) {
     const CTexture* row = UsedRow(id);
     return row != nullptr ? row->device : nullptr;
@@ -233,6 +264,11 @@ float Texture_GetUVHeight(int32_t id) {
     return row != nullptr ? row->height * row->reciprocalHeight : 1.0f;
 }
 
+bool Texture_ProvideTexels(const DeviceTexture* texture) {
+    // Records are the table's own; the batch holds them as read-only.
+    return texture == nullptr || !texture->awaitingTexels || ProvideTexels(const_cast<DeviceTexture*>(texture));
+}
+
 bool Texture_IsPending(int32_t id) {
     const CTexture* row = Row(id);
     return row != nullptr && row->pending;
@@ -241,7 +277,7 @@ bool Texture_IsPending(int32_t id) {
 void Texture_Free(int32_t id) {
     CTexture* row = Row(id);
     if (row == nullptr) return;
-    if (row->pending) DropPending(id);
+    DropPending(id);
     TextureCoverage_Forget(id);
     ReleaseDeviceTexture(row->device);
     *row = CTexture{};
@@ -277,9 +313,10 @@ int32_t Texture_FromHandle(double handle) {
     return Texture_Exists(id) ? id : -1;
 }
 
-void Texture_BindStage(uint32_t stage, const DeviceTexture* texture) {
+void Texture_BindStage(uint32_t stage, const DeviceTexture* texture, bool texelsNeeded) {
     IRenderDevice* device = Graphics_Device();
     if (stage >= kSamplerStages || device == nullptr) return;
+    if (texelsNeeded && !Texture_ProvideTexels(texture)) texture = nullptr;
     // Sent every time: other layers may have bound the stage since.
     const DeviceTexture* sampled = SampledTexture(device, texture);
     device->SetTexture(stage, sampled != nullptr ? sampled->handle : kNoDeviceTexture);

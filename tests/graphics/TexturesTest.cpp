@@ -159,7 +159,8 @@ TEST_F(TexturesTest, APageWhoseDataTurnOutDamagedGetsNoTextureAtItsFirstUse) {
     ASSERT_TRUE(Texture_Exists(id)) << "the structure is whole: the row is made";
     EXPECT_EQ(Texture_GetHandle(id), nullptr);
     EXPECT_FLOAT_EQ(Texture_GetUVWidth(id), 16.0f) << "unit texel steps, as a row without a texture has";
-    EXPECT_TRUE(device.CallsOf(DeviceCallKind::CreateTexture).empty());
+    EXPECT_EQ(device.CallsOf(DeviceCallKind::ReleaseTexture).size(), device.CallsOf(DeviceCallKind::CreateTexture).size())
+        << "no device texture is kept for it";
 }
 
 struct HeaderCase {
