@@ -16,14 +16,21 @@
 # Peak RSS is the kernel's high-water mark of the process (VmHWM, as
 # /usr/bin/time reports it). A peer that is missing is reported, not faked.
 # Usage: bench/start_and_memory.sh [build dir]
-#   RUNS (10), BUNNIES ("20000 40000"), LEVELS ("0 1 2 3 4"), PARTS ("start levels bunnies")
+#   RUNS (10), BUNNIES ("20000 40000"), FRAMES (bunnymark frames timed, 300), LEVELS ("0 1 2 3 4"),
+#   PARTS ("start levels bunnies")
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 runs=${RUNS:-10}
 bunnies=${BUNNIES:-"20000 40000"}
 levels=${LEVELS:-"0 1 2 3 4"}
 parts=${PARTS:-"start levels bunnies"}
-peer="$(cd "$(dirname "$0")/../.." && pwd)/shared/peers/love-bunnymark"
+frames=${FRAMES:-300}
+# The peers' folder beside the checkout (or beside the folder of worktrees).
+peer=""
+for up in ../.. ../../..; do
+  candidate="$(cd "$(dirname "$0")/$up" && pwd)/shared/peers/love-bunnymark"
+  if [ -d "$candidate" ]; then peer=$candidate; break; fi
+done
 export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null
 first_frame="$build/bench/first_frame/trv2_first_frame"
 runner_bench="$build/bench/runner_bench"
@@ -122,16 +129,17 @@ fi
 if [[ " $parts " == *" bunnies "* ]]; then
   for n in $bunnies; do
     out="$work/ours.txt"
-    /usr/bin/time -f '%M' -o "$work/rss" "$runner_bench" --benchmark_filter="^BM_InstanceBunnymark/$n/" > "$out" 2>/dev/null || true
+    BUNNYMARK_FRAMES=$frames /usr/bin/time -f '%M' -o "$work/rss" "$runner_bench" \
+      --benchmark_filter="^BM_InstanceBunnymark/$n/" > "$out" 2>/dev/null || true
     om=$(tail -1 "$work/rss")
     oms=$(awk -v b="BM_InstanceBunnymark/$n/" 'index($1, b) == 1 { print $2 }' "$out")
-    if [ "$have_love" = yes ]; then
-      /usr/bin/time -f '%M' -o "$work/rss" love "$peer" "$n" 300 > "$out" 2>/dev/null || true
+    if [ "$have_love" = yes ] && [ -n "$peer" ]; then
+      /usr/bin/time -f '%M' -o "$work/rss" love "$peer" "$n" "$frames" > "$out" 2>/dev/null || true
       lm=$(tail -1 "$work/rss")
       lms=$(sed -n 's/.*mean_frame_ms=\([0-9.]*\).*/\1/p' "$out")
       echo "bunnymark N=$n: peak RSS runner $((om / 1024)) MB, love $((lm / 1024)) MB (runner/love $(ratio "$om" "$lm"); goal 1.5); frame runner $oms ms, love $lms ms"
     else
-      echo "bunnymark N=$n: peak RSS runner $((om / 1024)) MB, frame $oms ms; love: not installed"
+      echo "bunnymark N=$n: peak RSS runner $((om / 1024)) MB, frame $oms ms; love or its bunnymark not found"
     fi
   done
 fi
