@@ -420,9 +420,12 @@ inline void Fill_Remove() {
     s_fill = nullptr;
 }
 
-// Where the sprites' and backgrounds' images lie on their pages.
+// Where the sprites' and backgrounds' images lie on their pages. Only while
+// the fill is counted: asking for a page's device texture makes it, and a run
+// that made every page would measure memory the game does not use.
 inline FillCountingDevice::Regions s_regions;
 inline void NoteRegions() {
+    if (s_fill == nullptr) return;
     s_regions.clear();
     const auto note = [](const CTextureRegion* entry, const char* name) {
         const DeviceTexture* texture = Texture_GetHandle(entry->page);
@@ -442,7 +445,7 @@ inline void NoteRegions() {
         const CBackdrop* background = Background_Get(b);
         if (background != nullptr && background->pageEntry != nullptr) note(background->pageEntry, Background_GetName(b));
     }
-    if (s_fill != nullptr) s_fill->SetRegions(&s_regions);
+    s_fill->SetRegions(&s_regions);
 }
 
 }  // namespace game_frames

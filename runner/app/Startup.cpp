@@ -22,7 +22,6 @@
 #include "files/TempDirectory.h"
 #include "graphics/Colour.h"
 #include "graphics/Display.h"
-#include "graphics/PageDecodeAhead.h"
 #include "graphics/Primitives.h"
 #include "graphics/Transforms.h"
 #include "input/InputLifecycle.h"
@@ -202,12 +201,8 @@ bool Runner_StartUp() {
     g_NormalConsole->Output("Get Resolution\n");
     // A damaged container is refused here, before anything of it is read.
     if (!Form_PreScan(Runner_Container(), Runner_ContainerSize())) return false;
-    // The pages decode while the window and the device are made; whatever start-up
-    // did not take is dropped before it returns.
-    struct PagesDecodedAhead {
-        ~PagesDecodedAhead() { PageDecodeAhead_Forget(); }
-    } const forgetUntaken;
-    Form_DecodeTexturePagesAhead(g_FormLoader.container);
+    // Texture pages are decoded at their first use, not here: the first frame
+    // needs few of them (Texture_CreateFromImageData).
     g_NormalConsole->Output("Create Window\n");
     ConfigureWindow();
     if (!Window_Create(g_GameHeader.windowWidth, g_GameHeader.windowHeight)) return false;

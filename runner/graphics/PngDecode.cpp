@@ -140,3 +140,63 @@ bool RawPage_Decode(const uint8_t* data, uint32_t size, DecodedImage* out) {
     }
     return true;
 }
+
+namespace {
+
+constexpr uint32_t kPngSignatureBytes = 8;
+constexpr uint32_t kPngChunkFrameBytes = 12;  // length, type, CRC
+constexpr uint32_t kPngHeaderDataBytes = 13;
+
+uint32_t BigEndianWord(const uint8_t* at) {
+    return uint32_t{at[0]} << 24 | uint32_t{at[1]} << 16 | uint32_t{at[2]} << 8 | at[3];
+}
+
+bool EdgesDecodable(uint32_t width, uint32_t height) {
+    return width > 0 && height > 0 && width <= kMaxDecodedEdge && height <= kMaxDecodedEdge;
+}
+
+bool RawPageSize(const uint8_t* data, uint32_t size, uint32_t* width, uint32_t* height) {
+    if (size < kRawHeaderBytes) return false;
+    *width = static_cast<uint32_t>(LoadLittleEndian(data + 4, 4));
+    *height = static_cast<uint32_t>(LoadLittleEndian(data + 8, 4));
+    const uint32_t kind = static_cast<uint32_t>(LoadLittleEndian(data + 12, 4));
+    if (!EdgesDecodable(*width, *height) || kind > 1) return false;
+    const uint64_t texelBytes = kind == 0 ? 4 : 2;
+    return uint64_t{*width} * *height * texelBytes <= size - kRawHeaderBytes;
+}
+
+// The header chunk first, then chunks up to IEND, each wholly inside the data.
+bool PngSize(const uint8_t* data, uint32_t size, uint32_t* width, uint32_t* height) {
+    if (size < kPngSignatureBytes || png_sig_cmp(data, 0, kPngSignatureBytes) != 0) return false;
+    uint64_t at = kPngSignatureBytes;
+    bool first = true;
+    while (at + kPngChunkFrameBytes <= size) {
+        const uint32_t length = BigEndianWord(data + at);
+        const uint8_t* type = data + at + 4;
+        const uint64_t end = at + kPngChunkFrameBytes + length;
+        if (end > size) return false;
+        if (first) {
+            if (std::memcmp(type, "IHDR", 4) != 0 || length != kPngHeaderDataBytes) return false;
+            *width = BigEndianWord(type + 4);
+            *height = BigEndianWord(type + 8);
+            if (!EdgesDecodable(*width, *height)) return false;
+            first = false;
+        } else if (std::memcmp(type, "IEND", 4) == 0) {
+            return true;
+        }
+        at = end;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool PageImage_ReadSize(const uint8_t* data, uint32_t size, int32_t* width, int32_t* height) {
+    if (data == nullptr) return false;
+    uint32_t w = 0, h = 0;
+    const bool whole = RawPage_Is(data, size) ? RawPageSize(data, size, &w, &h) : PngSize(data, size, &w, &h);
+    if (!whole) return false;
+    *width = static_cast<int32_t>(w);
+    *height = static_cast<int32_t>(h);
+    return true;
+}

@@ -21,3 +21,9 @@ bool Png_Decode(const uint8_t* data, uint32_t size, DecodedImage* out);
 // False when the header or the texels do not fit in `size` bytes or the kind is unknown.
 bool RawPage_Decode(const uint8_t* data, uint32_t size, DecodedImage* out);
 bool RawPage_Is(const uint8_t* data, uint32_t size);
+// The size of a page image (PNG or raw page) of at most `size` bytes, read from
+// its header without decoding it. True only when the image's structure is whole
+// within `size` (the raw page's texels fit; every PNG chunk up to IEND fits) and
+// its edges are within the decoders' bounds: what a decode can still refuse is
+// damaged compressed data.
+bool PageImage_ReadSize(const uint8_t* data, uint32_t size, int32_t* width, int32_t* height);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "graphics/DrawState.h"
+#include "graphics/GraphicsDevice.h"
 #include "graphics/TextureCoverage.h"
 #include "graphics/Textures.h"
 #include "graphics/Transforms.h"
@@ -55,7 +56,7 @@ void WriteQuad(Vertex24* v, const float xs[4], const float ys[4], float uL, floa
 }
 
 const CTexture* PageOf(const CTextureRegion* entry) {
-    return entry != nullptr ? Texture_Get(entry->page) : nullptr;
+    return entry != nullptr ? Texture_GetForDrawing(entry->page) : nullptr;
 }
 
 // What the device may rely on when drawing the quad: it is a quad (WriteQuad's
@@ -152,7 +153,7 @@ bool Texture_DrawQuad(const DeviceTexture* texture, const float xs[4], const flo
 }
 
 bool Texture_Draw(int32_t id, float x, float y) {
-    const CTexture* row = Texture_Get(id);
+    const CTexture* row = Texture_GetForDrawing(id);
     if (row == nullptr) return false;
     uint32_t colours[4];
     Colour_CornerWords((Draw_State().alphaByte << 24 | 0xFFFFFFu), Draw_State().cornerIds, colours);
@@ -163,8 +164,8 @@ bool Texture_Draw(int32_t id, float x, float y) {
 
 bool Texture_DrawExt(int32_t id, float xOrigin, float yOrigin, float x, float y, float xScale, float yScale, float angle,
                      uint32_t colour, double alpha) {
-    if (Texture_Get(id) == nullptr) return false;
-    CTexture* row = const_cast<CTexture*>(Texture_Get(id));
+    if (Texture_GetForDrawing(id) == nullptr) return false;
+    CTexture* row = const_cast<CTexture*>(Texture_GetForDrawing(id));
     if (row->width == 0 || row->height == 0) {
         row->width = row->height = 8;
         row->reciprocalWidth = row->reciprocalHeight = 0.125f;
@@ -183,7 +184,7 @@ bool Texture_DrawExt(int32_t id, float xOrigin, float yOrigin, float x, float y,
 
 bool Texture_DrawPartExt(int32_t id, float left, float top, float width, float height, float x, float y, float xScale,
                          float yScale, float angle, uint32_t colour, double alpha) {
-    const CTexture* row = Texture_Get(id);
+    const CTexture* row = Texture_GetForDrawing(id);
     if (row == nullptr) return false;
     const float W = width * xScale;
     const float H = height * yScale;
@@ -198,7 +199,7 @@ bool Texture_DrawPartExt(int32_t id, float left, float top, float width, float h
 
 bool Texture_DrawGeneral(int32_t id, float left, float top, float width, float height, float x, float y, float xScale,
                          float yScale, float angle, const uint32_t colours[4], double alpha) {
-    const CTexture* row = Texture_Get(id);
+    const CTexture* row = Texture_GetForDrawing(id);
     if (row == nullptr) return false;
     const auto w = static_cast<int16_t>(row->width), h = static_cast<int16_t>(row->height);
     const CTextureRegion whole{0, 0, w, h, 0, 0, w, h, w, h, static_cast<int16_t>(id)};
@@ -208,7 +209,7 @@ bool Texture_DrawGeneral(int32_t id, float left, float top, float width, float h
 bool Texture_DrawTiled(int32_t id, float xOrigin, float yOrigin, float x, float y, float xScale, float yScale,
                        bool hTiled, bool vTiled, float portLeft, float portTop, float portWidth, float portHeight,
                        uint32_t colour, double alpha) {
-    const CTexture* row = Texture_Get(id);
+    const CTexture* row = Texture_GetForDrawing(id);
     if (row == nullptr) return false;
     const float tileW = std::trunc(row->width * xScale);
     const float tileH = std::trunc(row->height * yScale);
@@ -251,6 +252,24 @@ bool PowerOfTwo(float scale) {
     return std::frexp(scale, &exponent) == 0.5f;
 }
 
+// A page whose texels are not on the device yet gets them before its coverage
+// is read, when the image's rectangle (l, t)-(r, b) can show on the target;
+// off the target it keeps waiting and is drawn whole. False when the page's
+// image turned out damaged: nothing of it is drawn.
+bool TexelsWhereTheyShow(const CTexture& page, float l, float t, float r, float b) {
+    if (page.device == nullptr || !page.device->awaitingTexels) return true;
+    IRenderDevice* device = Graphics_Device();
+    Vertex24 corners[6];
+    const float xs[4] = {l, r, r, l}, ys[4] = {t, t, b, b};
+    const uint32_t colours[4] = {};
+    WriteQuad(corners, xs, ys, 0, 0, 0, 0, colours);
+    if (device != nullptr &&
+        !device->MayReachTarget(PrimitiveKind::TriangleList, kVertexFormatColourTexture, corners, 6)) {
+        return true;
+    }
+    return Texture_ProvideTexels(page.device);
+}
+
 // The parts of a tile (width x height pixels, the image at its scales) to
 // draw: the bands of the image that hold texels not transparent, when the
 // states leave the target as it was under a transparent texel and the bands
@@ -266,7 +285,8 @@ int32_t CoveredParts(const CTextureRegion& entry, const CTexture& page, float xS
         !PowerOfTwo(xScale) || !PowerOfTwo(yScale)) {
         return 1;
     }
-    if (!Graphics_TransparentTexelsDrawNothing()) return 1;
+    // Nothing is known of a page's texels before they are decoded.
+    if (!Graphics_TransparentTexelsDrawNothing() || (page.device != nullptr && page.device->awaitingTexels)) return 1;
     CoveredBand bands[kMostCoveredBands];
     const int32_t count =
         TextureCoverage_Bands(entry.page, entry.sourceX, entry.sourceY, entry.sourceWidth, entry.sourceHeight, bands);
@@ -300,6 +320,11 @@ int32_t EmitCoveredParts(const CTextureRegion& entry, const CTexture& page, floa
         float left, top, right, bottom;
         float uL, vT, uR, vB;
     };
+    const float imageLeft = x + left, imageTop = y + top;
+    if (!TexelsWhereTheyShow(page, imageLeft, imageTop, imageLeft + entry.targetWidth * xScale,
+                             imageTop + entry.targetHeight * yScale)) {
+        return 0;
+    }
     Part parts[kMostCoveredBands];
     const int32_t count = CoveredParts(entry, page, xScale, yScale, area, parts);
     if (count == 1) return -1;
@@ -442,6 +467,8 @@ bool TextureRegion_DrawTiled(const CTextureRegion* entry, float xOrigin, float y
         float uL, vT, uR, vB;
     };
     Part parts[kMostCoveredBands] = {{0, 0, tileW, tileH, uL, vT, uR, vB}};
+    // The tiles cover the view: their texels show.
+    if (!Texture_ProvideTexels(page->device)) return true;
     const int32_t partCount = CoveredParts(*entry, *page, xScale, yScale, tileW * tileH, parts);
     if (partCount == 0) return true;
     // Quads are reserved in pieces of at most the reservation budget.

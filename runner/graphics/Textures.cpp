@@ -30,11 +30,14 @@ uint32_t g_SwapCount = 0;
 // What a draw samples instead of the target it draws into.
 DeviceTexture* g_TargetCopy = nullptr;
 
-// Decoded page images whose device texture is made at the first use of their
-// id, so that start-up pays only for the pages its first frames draw from.
+// Page images whose pixels are decoded, uploaded and dropped at the first use
+// of their id, so that start-up decodes only the pages its first frame draws
+// from and memory holds only the device's copy of the pages in use. The
+// image's bytes (the game container's) stay in place until then.
 struct PendingPage {
     int32_t id = -1;
-    DecodedImage image;
+    const uint8_t* data = nullptr;
+    uint32_t size = 0;
 };
 std::vector<PendingPage> g_Pending;
 
@@ -105,44 +108,83 @@ bool Upload(const DeviceTexture* record, int32_t width, int32_t height, const ui
     return device->UpdateTexture(record->handle, 0, 0, w, h, pixels, width * 4);
 }
 
-// The device sizes and texel steps of a page come from its image alone, so the
-// row is complete before its device texture exists.
-int32_t PendingFromDecodedImage(DecodedImage image) {
+// The device sizes and texel steps of a page come from its image's header, so
+// the row is complete before its pixels are decoded.
+int32_t PendingPageRow(const uint8_t* data, uint32_t size, int32_t width, int32_t height) {
     const int32_t id = Texture_AllocSlot();
     CTexture& row = g_Table[id];
     row = CTexture{};
     row.inUse = true;
     row.pending = true;
-    row.width = static_cast<uint16_t>(std::clamp(image.width, 0, kTextureMaxSize));
-    row.height = static_cast<uint16_t>(std::clamp(image.height, 0, kTextureMaxSize));
-    row.reciprocalWidth = 1.0f / static_cast<float>(Texture_PowerOfTwoEdge(image.width));
-    row.reciprocalHeight = 1.0f / static_cast<float>(Texture_PowerOfTwoEdge(image.height));
-    g_Pending.push_back(PendingPage{id, std::move(image)});
+    row.width = static_cast<uint16_t>(std::clamp(width, 0, kTextureMaxSize));
+    row.height = static_cast<uint16_t>(std::clamp(height, 0, kTextureMaxSize));
+    row.reciprocalWidth = 1.0f / static_cast<float>(Texture_PowerOfTwoEdge(width));
+    row.reciprocalHeight = 1.0f / static_cast<float>(Texture_PowerOfTwoEdge(height));
+    g_Pending.push_back(PendingPage{id, data, size});
     return id;
 }
 
-// The device texture of a pending page, made and filled as an eager page's
-// would have been at load (a device that cannot make it leaves the row
-// without one, with unit texel steps).
-void MakePendingTexture(int32_t id, CTexture& row) {
-    row.pending = false;
+bool DecodePage(const uint8_t* data, uint32_t size, DecodedImage* image) {
+    bool decoded = false;
+    if (PageDecodeAhead_Take(data, size, image, &decoded)) return decoded;
+    return RawPage_Is(data, size) ? RawPage_Decode(data, size, image) : Png_Decode(data, size, image);
+}
+
+// The row whose device texture a record is.
+CTexture* RowOfRecord(const DeviceTexture* record) {
+    for (CTexture& row : g_Table) {
+        if (row.inUse && row.device == record) return &row;
+    }
+    return nullptr;
+}
+
+// The texels of a page's device texture, decoded from its image and uploaded
+// as an eager page's would have been at load; the decoded pixels go once the
+// device holds them. Compressed data that turn out damaged leave the row
+// without a texture, with unit texel steps, as a page that could not be made:
+// false then (the record is gone).
+bool ProvideTexels(DeviceTexture* record) {
+    record->awaitingTexels = false;
+    CTexture* row = RowOfRecord(record);
+    const int32_t id = row != nullptr ? static_cast<int32_t>(row - g_Table.data()) : -1;
     const auto page = FindPending(id);
-    if (page == g_Pending.end()) return;
-    const DecodedImage image = std::move(page->image);
+    if (page == g_Pending.end()) return true;
+    const PendingPage bytes = *page;
     g_Pending.erase(page);
+    DecodedImage image;
+    if (!DecodePage(bytes.data, bytes.size, &image)) {
+        ReleaseDeviceTexture(record);
+        row->device = nullptr;
+        row->reciprocalWidth = row->reciprocalHeight = 1.0f;
+        return false;
+    }
     TextureCoverage_Note(id, image.width, image.height, image.pixels.data());
-    row.device = CreateDeviceTexture(image.width, image.height, false);
+    Upload(record, image.width, image.height, image.pixels.data());
+    return true;
+}
+
+// The device texture of a pending page, made at its size from its header; its
+// texels follow now or, for the quad drawers, at the first draw that can show
+// them. A device that cannot make it leaves the row without one, with unit
+// texel steps.
+void MakePendingTexture(CTexture& row, bool texelsNow) {
+    row.pending = false;
+    row.device = CreateDeviceTexture(row.width, row.height, false);
     if (row.device == nullptr) {
         row.reciprocalWidth = row.reciprocalHeight = 1.0f;
         return;
     }
-    Upload(row.device, image.width, image.height, image.pixels.data());
+    row.device->awaitingTexels = true;
+    if (texelsNow) ProvideTexels(row.device);
 }
 
-// A row as used for drawing or reading: a pending page gets its texture now.
-CTexture* UsedRow(int32_t id) {
+// A row as used for drawing or reading: a pending page gets its texture now,
+// with its texels unless they may wait for a draw that shows them.
+CTexture* UsedRow(int32_t id, bool texelsNow = true) {
     CTexture* row = Row(id);
-    if (row != nullptr && row->pending) MakePendingTexture(id, *row);
+    if (row == nullptr) return nullptr;
+    if (row->pending) MakePendingTexture(*row, texelsNow);
+    if (texelsNow && row->device != nullptr && row->device->awaitingTexels) ProvideTexels(row->device);
     return row;
 }
 
@@ -207,20 +249,18 @@ int32_t Texture_CreateFromAlphaMap(int32_t width, int32_t height, const uint8_t*
 }
 
 int32_t Texture_CreateFromImageData(const uint8_t* data, uint32_t size) {
-    DecodedImage image;
-    bool decoded = false;
-    if (!PageDecodeAhead_Take(data, size, &image, &decoded)) {
-        decoded = RawPage_Is(data, size) ? RawPage_Decode(data, size, &image) : Png_Decode(data, size, &image);
-    }
-    if (!decoded) return -1;
+    int32_t width = 0, height = 0;
+    if (!PageImage_ReadSize(data, size, &width, &height)) return -1;
     // Without a device the page has no texture, now or later.
-    if (Graphics_Device() == nullptr) return Texture_Create(image.width, image.height, false);
-    return PendingFromDecodedImage(std::move(image));
+    if (Graphics_Device() == nullptr) return Texture_Create(width, height, false);
+    return PendingPageRow(data, size, width, height);
 }
 
 bool Texture_Exists(int32_t id) { return Row(id) != nullptr; }
 
 const CTexture* Texture_Get(int32_t id) { return UsedRow(id); }
+
+const CTexture* Texture_GetForDrawing(int32_t id) { return UsedRow(id, false); }
 
 DeviceTexture* Texture_GetHandle(int32_t id) {
     const CTexture* row = UsedRow(id);
@@ -237,6 +277,11 @@ float Texture_GetUVHeight(int32_t id) {
     return row != nullptr ? row->height * row->reciprocalHeight : 1.0f;
 }
 
+bool Texture_ProvideTexels(const DeviceTexture* texture) {
+    // Records are the table's own; the batch holds them as read-only.
+    return texture == nullptr || !texture->awaitingTexels || ProvideTexels(const_cast<DeviceTexture*>(texture));
+}
+
 bool Texture_IsPending(int32_t id) {
     const CTexture* row = Row(id);
     return row != nullptr && row->pending;
@@ -245,7 +290,7 @@ bool Texture_IsPending(int32_t id) {
 void Texture_Free(int32_t id) {
     CTexture* row = Row(id);
     if (row == nullptr) return;
-    if (row->pending) DropPending(id);
+    DropPending(id);
     TextureCoverage_Forget(id);
     ReleaseDeviceTexture(row->device);
     *row = CTexture{};
@@ -281,9 +326,10 @@ int32_t Texture_FromHandle(double handle) {
     return Texture_Exists(id) ? id : -1;
 }
 
-void Texture_BindStage(uint32_t stage, const DeviceTexture* texture) {
+void Texture_BindStage(uint32_t stage, const DeviceTexture* texture, bool texelsNeeded) {
     IRenderDevice* device = Graphics_Device();
     if (stage >= kSamplerStages || device == nullptr) return;
+    if (texelsNeeded && !Texture_ProvideTexels(texture)) texture = nullptr;
     // Sent every time: other layers may have bound the stage since.
     const DeviceTexture* sampled = SampledTexture(device, texture);
     device->SetTexture(stage, sampled != nullptr ? sampled->handle : kNoDeviceTexture);

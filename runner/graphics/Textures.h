@@ -18,6 +18,9 @@ struct DeviceTexture {
     int32_t deviceWidth = 0;
     int32_t deviceHeight = 0;
     bool renderTarget = false;
+    // A page's texture made for a draw whose texels are not on the device yet:
+    // they go there at the first draw that can reach its target (or any other use).
+    bool awaitingTexels = false;
 };
 
 struct CTexture {
@@ -48,17 +51,29 @@ int32_t Texture_CreateFromPixels(int32_t width, int32_t height, const uint8_t* p
 // -1, and no row kept, when there is no map or no texture could be filled.
 int32_t Texture_CreateFromAlphaMap(int32_t width, int32_t height, const uint8_t* map);
 // A page image: a PNG file or a raw page ("RAW ", width, height, kind, texels),
-// reading at most `size` bytes. -1 when the image cannot be decoded. The image
-// is decoded now; its device texture is made and filled at the first use of
-// the id (Texture_Get, Texture_GetHandle or the texture coordinates), with the
-// same size and texel steps as if it had been made here.
+// reading at most `size` bytes. -1 when the image is not whole (its header and
+// structure are checked now). Nothing is decoded here: the bytes must stay in
+// place until the first use of the id (Texture_Get, Texture_GetHandle or the
+// texture coordinates), which decodes the image, makes and fills its device
+// texture with the same size and texel steps it would have had if made here,
+// and drops the decoded pixels again.
 int32_t Texture_CreateFromImageData(const uint8_t* data, uint32_t size);
 bool Texture_Exists(int32_t id);
 // The lookups below are uses: a pending page gets its device texture.
 const CTexture* Texture_Get(int32_t id);  // null for a bad id
+// For the quad drawers, whose textures reach the device only through the
+// vertex batch: a pending page gets its device texture, its texels wait for
+// the first batch drawn with it that can reach the target. A room draws every
+// instance, on or off the view, so the pages of what is never seen stay
+// undecoded and cost the device no memory.
+const CTexture* Texture_GetForDrawing(int32_t id);
 DeviceTexture* Texture_GetHandle(int32_t id);
 float Texture_GetUVWidth(int32_t id);
 float Texture_GetUVHeight(int32_t id);
+// Gives a page's device texture that awaits its texels its texels now; false
+// when its image turned out damaged (the record is then freed: nothing of it
+// may be drawn). True for every other texture and for null.
+bool Texture_ProvideTexels(const DeviceTexture* texture);
 // A page made from an image whose device texture is not made yet.
 bool Texture_IsPending(int32_t id);
 void Texture_Free(int32_t id);
@@ -70,8 +85,10 @@ double Texture_ToHandle(int32_t id);
 // The id a handle names, or -1 when it names no texture in use.
 int32_t Texture_FromHandle(double handle);
 
-// Binds a texture (null: none) to a sampler stage; counts changes of the bound texture.
-void Texture_BindStage(uint32_t stage, const DeviceTexture* texture);
+// Binds a texture (null: none) to a sampler stage; counts changes of the bound
+// texture. A page awaiting its texels gets them first unless the caller knows
+// that the draw it binds for can reach no pixel of the target.
+void Texture_BindStage(uint32_t stage, const DeviceTexture* texture, bool texelsNeeded = true);
 uint32_t Texture_SwapCount();
 // Forgets what was bound (a new device, tests).
 void Texture_ResetBindings();

@@ -107,8 +107,15 @@ void VertexBatch_DrawOpen() {
     g_Batch.used = 0;
     IRenderDevice* device = Graphics_Device();
     if (device == nullptr || Primitive_Count(kind, count) < 1) return;
+    // A page whose texels are not on the device yet gets them only when the
+    // batch can show them; a page whose image turned out damaged draws nothing.
+    const bool awaitingTexels = g_Batch.texture != nullptr && g_Batch.texture->awaitingTexels;
+    if (awaitingTexels && device->MayReachTarget(kind, g_Batch.formatCode, g_Batch.bytes.data(), count) &&
+        !Texture_ProvideTexels(g_Batch.texture)) {
+        return;
+    }
     // A current shader reads the texture at its base-texture stage (-1: none).
-    Texture_BindStage(static_cast<uint32_t>(Shader_BaseTextureStage()), g_Batch.texture);
+    Texture_BindStage(static_cast<uint32_t>(Shader_BaseTextureStage()), g_Batch.texture, false);
     VertexFormat_PrepareForDraw(g_Batch.formatCode);
     device->SetDrawFacts(g_Batch.facts);
     device->DrawPrimitive(kind, g_Batch.formatCode, g_Batch.bytes.data(), count);

@@ -235,6 +235,14 @@ public:
     virtual void SetDrawFacts(uint32_t facts) = 0;
     // Draws `count` vertices of the format from memory.
     virtual void DrawPrimitive(PrimitiveKind kind, uint32_t formatCode, const void* vertices, uint32_t count) = 0;
+    // Whether a DrawPrimitive of these vertices with the current transforms
+    // could reach a pixel of the target. False only when the device knows that
+    // every primitive lies wholly outside the viewport; a device that cannot
+    // tell (a game shader places the vertices, say) answers true.
+    virtual bool MayReachTarget(PrimitiveKind, uint32_t /*formatCode*/, const void* /*vertices*/,
+                                uint32_t /*count*/) const {
+        return true;
+    }
 
     // Declares the layout a custom format code stands for; a code keeps the
     // layout it was first declared with.

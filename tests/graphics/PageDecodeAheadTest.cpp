@@ -56,15 +56,18 @@ TEST_F(PageDecodeAheadTest, PagesDecodedAheadMatchPagesDecodedAtUpload) {
     for (const PageCase& c : cases) {
         SCOPED_TRACE(c.name);
         const int32_t atUpload = Texture_CreateFromImageData(c.bytes.data(), c.size);
+        const std::vector<uint8_t> uploaded = PixelsOf(atUpload);  // its first use decodes it
         PageDecodeAhead_Start(c.bytes.data(), c.size);
         EXPECT_EQ(PageDecodeAhead_Pending(), 1u);
         const int32_t ahead = Texture_CreateFromImageData(c.bytes.data(), c.size);
-        EXPECT_EQ(PageDecodeAhead_Pending(), 0u) << "the upload took the decoded page";
         EXPECT_EQ(ahead >= 0, atUpload >= 0);
-        EXPECT_EQ(PixelsOf(ahead), PixelsOf(atUpload));
+        EXPECT_EQ(PixelsOf(ahead), uploaded);
+        // A page refused at load is never used, so nothing takes its decoding.
+        EXPECT_EQ(PageDecodeAhead_Pending(), ahead >= 0 ? 0u : 1u) << "the first use took the decoded page";
         if (atUpload >= 0) {
-            EXPECT_FALSE(PixelsOf(ahead).empty());
+            EXPECT_FALSE(uploaded.empty());
         }
+        PageDecodeAhead_Forget();
     }
 }
 

@@ -135,14 +135,22 @@ TEST_F(TextureRegionDrawTest, TinyOrNegativeTileScalesDrawNothing) {
 
 // A 256 x 256 page image whose texels are opaque in rows 0-23 and 200-255
 // (from column 64 on) and transparent between.
-int32_t BandedPage() {
-    std::vector<uint8_t> rgba(256 * 256 * 4, 0);
-    for (int32_t y = 0; y < 256; ++y) {
-        for (int32_t x = 0; x < 256; ++x) {
-            if (y < 24 || (y >= 200 && x >= 64)) rgba[(y * 256 + x) * 4 + 3] = 0xFF;
+// The image's bytes stay in place: a page is decoded at its first use.
+const std::vector<uint8_t>& BandedPageImage() {
+    static const std::vector<uint8_t> image = [] {
+        std::vector<uint8_t> rgba(256 * 256 * 4, 0);
+        for (int32_t y = 0; y < 256; ++y) {
+            for (int32_t x = 0; x < 256; ++x) {
+                if (y < 24 || (y >= 200 && x >= 64)) rgba[(y * 256 + x) * 4 + 3] = 0xFF;
+            }
         }
-    }
-    const std::vector<uint8_t> page = RawPage(256, 256, 0, rgba);
+        return RawPage(256, 256, 0, rgba);
+    }();
+    return image;
+}
+
+int32_t BandedPage() {
+    const std::vector<uint8_t>& page = BandedPageImage();
     return Texture_CreateFromImageData(page.data(), static_cast<uint32_t>(page.size()));
 }
 

@@ -1,5 +1,7 @@
 // The texture table: device sizes, texture coordinates, page images and handles.
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "graphics/DrawingTestSupport.h"
 #include "graphics/PageImageSupport.h"
@@ -133,6 +135,78 @@ TEST_F(TexturesTest, APageImageGetsItsDeviceTextureAtItsFirstUse) {
     EXPECT_EQ(madePixels, referencePixels);
     Texture_GetHandle(lazy);
     EXPECT_EQ(device.CallsOf(DeviceCallKind::CreateTexture).size(), 1u) << "made once";
+}
+
+TEST_F(TexturesTest, APageIsDecodedFromItsBytesAtItsFirstUseNotAtLoad) {
+    auto raw = RawPage(2, 1, 0, {10, 20, 30, 40, 50, 60, 70, 80});
+    const int32_t id = Texture_CreateFromImageData(raw.data(), static_cast<uint32_t>(raw.size()));
+    ASSERT_TRUE(Texture_IsPending(id));
+    raw[16] = 99;  // the first texel's red, changed after the load
+    std::vector<uint8_t> out(2 * 4);
+    ASSERT_TRUE(device.ReadPixels(Texture_GetHandle(id)->handle, 0, 0, 2, 1, out.data()));
+    EXPECT_EQ(out[2], 99) << "the texels were read at the first use";
+    EXPECT_EQ(out[4], 70);
+}
+
+TEST_F(TexturesTest, APageWhoseDataTurnOutDamagedGetsNoTextureAtItsFirstUse) {
+    auto png = EncodePng(16, 16, Pattern(16, 16));
+    // Damage the compressed bytes of the image data chunk but keep every chunk whole.
+    const uint8_t idat[] = {'I', 'D', 'A', 'T'};
+    const auto chunk = std::search(png.begin(), png.end(), std::begin(idat), std::end(idat));
+    ASSERT_NE(chunk, png.end());
+    std::fill(chunk + 4, chunk + 12, uint8_t{0xFF});
+    const int32_t id = Texture_CreateFromImageData(png.data(), static_cast<uint32_t>(png.size()));
+    ASSERT_TRUE(Texture_Exists(id)) << "the structure is whole: the row is made";
+    EXPECT_EQ(Texture_GetHandle(id), nullptr);
+    EXPECT_FLOAT_EQ(Texture_GetUVWidth(id), 16.0f) << "unit texel steps, as a row without a texture has";
+    EXPECT_EQ(device.CallsOf(DeviceCallKind::ReleaseTexture).size(), device.CallsOf(DeviceCallKind::CreateTexture).size())
+        << "no device texture is kept for it";
+}
+
+struct HeaderCase {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    uint32_t size;
+    bool whole;
+    int32_t width, height;
+};
+
+TEST_F(TexturesTest, APageImagesSizeComesFromItsHeaderWhenItIsWhole) {
+    const auto png = EncodePng(37, 19, Pattern(37, 19));
+    const auto size = static_cast<uint32_t>(png.size());
+    auto notHeaderFirst = png;
+    std::memcpy(notHeaderFirst.data() + 12, "IHDX", 4);
+    auto tooWide = png;
+    tooWide[16] = 0;
+    tooWide[17] = 0;
+    tooWide[18] = 0x40;
+    tooWide[19] = 0x01;  // 16385 texels
+    const HeaderCase cases[] = {
+        {"PNG", png, size, true, 37, 19},
+        {"PNG cut before its end chunk", png, size - 4, false, 0, 0},
+        {"PNG cut in its header", png, 20, false, 0, 0},
+        {"first chunk not the header", notHeaderFirst, size, false, 0, 0},
+        {"edge above 16384", tooWide, size, false, 0, 0},
+        {"raw page", RawPage(3, 2, 0, std::vector<uint8_t>(24, 1)), 40, true, 3, 2},
+        {"raw page of 16-bit texels", RawPage(2, 2, 1, std::vector<uint8_t>(8, 1)), 24, true, 2, 2},
+        {"raw page cut short", RawPage(3, 2, 0, std::vector<uint8_t>(24, 1)), 39, false, 0, 0},
+        {"raw page of an unknown kind", RawPage(1, 1, 2, std::vector<uint8_t>(4, 1)), 20, false, 0, 0},
+        {"raw page of no texels", RawPage(0, 4, 0, {}), 16, false, 0, 0},
+    };
+    for (const HeaderCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        int32_t width = 0, height = 0;
+        EXPECT_EQ(PageImage_ReadSize(c.bytes.data(), c.size, &width, &height), c.whole);
+        if (!c.whole) continue;
+        EXPECT_EQ(width, c.width);
+        EXPECT_EQ(height, c.height);
+        DecodedImage decoded;
+        const bool raw = RawPage_Is(c.bytes.data(), c.size);
+        ASSERT_TRUE(raw ? RawPage_Decode(c.bytes.data(), c.size, &decoded) : Png_Decode(c.bytes.data(), c.size, &decoded));
+        EXPECT_EQ(decoded.width, width) << "the decoder agrees";
+        EXPECT_EQ(decoded.height, height);
+    }
+    EXPECT_FALSE(PageImage_ReadSize(nullptr, 100, nullptr, nullptr));
 }
 
 TEST_F(TexturesTest, APageFreedBeforeItsFirstUseNeverReachesTheDevice) {

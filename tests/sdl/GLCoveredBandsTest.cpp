@@ -48,7 +48,8 @@ public:
                 texel[3] = alpha;
             }
         }
-        const std::vector<uint8_t> bytes = RawPage(kPage, kPage, 0, rgba);
+        // The page's bytes stay in place until its first use decodes them.
+        bytes = RawPage(kPage, kPage, 0, rgba);
         page = Texture_CreateFromImageData(bytes.data(), static_cast<uint32_t>(bytes.size()));
         ASSERT_GE(page, 0);
         entry = CTextureRegion{2, 2, 200, 160, 0, 0, 200, 160, 200, 160, static_cast<int16_t>(page)};
@@ -84,6 +85,7 @@ public:
     }
 
     IRenderDevice* device = nullptr;
+    std::vector<uint8_t> bytes;
     int32_t page = -1;
     CTextureRegion entry{};
 };

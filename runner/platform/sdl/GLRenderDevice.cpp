@@ -1,5 +1,7 @@
 #include "platform/sdl/GLRenderDevice.h"
 
+#include "platform/ClipVolume.h"
+
 #include <SDL.h>
 #include <epoxy/gl.h>
 
@@ -370,6 +372,13 @@ public:
             return;
         }
         DrawFixed(kind, formatCode, m_vertexBuffer, vertices, count, facts);
+    }
+
+    bool MayReachTarget(PrimitiveKind kind, uint32_t formatCode, const void* vertices, uint32_t count) const override {
+        // A game shader places the vertices as it likes.
+        if (m_shaders.ProgramOf(m_shader) != 0 || VertexFormat_IsCustom(formatCode)) return true;
+        const uint32_t stride = VertexFormat_FixedByteSize(formatCode);
+        return stride == 0 || ClipVolume_MayReach({m_world, m_view, m_projection}, kind, stride, vertices, count);
     }
 
     // One of the three fixed layouts from a buffer, after uploading `vertices`
