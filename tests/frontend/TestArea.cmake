@@ -19,3 +19,6 @@ endif()
 # made, so the test that reads the window's own pixels at two window sizes needs
 # a process of its own: it runs alone, not in the shuffled single-process run.
 set(area_all_in_one_filter "-WindowPicture.*")
+# Every level place is drawn twice (with and without interpolation) in both
+# qualities: the single-process run is split so that its longest part stays short.
+set(area_all_in_one_shards 4)
