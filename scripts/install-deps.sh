@@ -24,6 +24,9 @@ PACKAGES=(
   libegl-dev
   libgl1-mesa-dri
   libegl-mesa0
+  # an X server of the tests' own (full screen where no window manager grants it) and its client library
+  xvfb
+  libx11-dev
   # audio: OpenAL Soft, ALUT, Tremor, Ogg; libvorbisenc makes the test fixtures
   libopenal-dev
   libalut-dev

@@ -78,9 +78,25 @@ void WindowedPictureSize(int32_t width, int32_t height, int32_t* pictureWidth, i
 // Tells the window layer which picture its client area shows (mouse positions
 // are given in that picture's pixels).
 void RecordShownPicture() {
-    const bool scaled = !g_WindowDisplay.fullscreen && KeepsFullScreenPicture();
+    const bool inAWindow = !g_WindowDisplay.fullscreen || g_Display.fullscreenRefused;
+    const bool scaled = inAWindow && KeepsFullScreenPicture();
     g_WindowDisplay.pictureWidth = scaled ? g_Display.backBufferWidth : 0;
     g_WindowDisplay.pictureHeight = scaled ? g_Display.backBufferHeight : 0;
+}
+
+// After full screen was asked for: the window's size as it really is. Where
+// the request was not granted (a desktop without a window manager keeps the
+// window as it was), the picture is made as for that window, not for the
+// screen it did not get.
+void FollowTheWindowGranted(int32_t* width, int32_t* height) {
+    int32_t clientWidth = 0;
+    int32_t clientHeight = 0;
+    const bool measured = System().ClientSize(&clientWidth, &clientHeight) && clientWidth > 0 && clientHeight > 0;
+    g_Display.fullscreenRefused = measured && (clientWidth != *width || clientHeight != *height);
+    if (!g_Display.fullscreenRefused) return;
+    g_WindowDisplay.clientWidth = clientWidth;
+    g_WindowDisplay.clientHeight = clientHeight;
+    WindowedPictureSize(clientWidth, clientHeight, width, height);
 }
 
 void MeasureClientSize() {
@@ -297,6 +313,7 @@ bool ResetDisplayDevice() {
     int32_t height = wanted ? g_WindowDisplay.wantedHeight : g_Display.backBufferHeight;
     if (!g_WindowDisplay.fullscreen) {
         g_SharedSection.fullscreen = 0;
+        g_Display.fullscreenRefused = false;
         System().SetFullscreen(false);
         if (!wanted) {
             width = g_WindowDisplay.baseWidth;
@@ -308,6 +325,7 @@ bool ResetDisplayDevice() {
         g_SharedSection.fullscreen = 1;
         System().SetFullscreen(true);
         FullscreenSize(&width, &height);
+        FollowTheWindowGranted(&width, &height);
         g_Display.backBufferWidth = width;
         g_Display.backBufferHeight = height;
     }

@@ -21,6 +21,9 @@ struct DisplayState {
     int32_t screenHeight = 0;
     int32_t openScenes = 0;
     bool windowNotShown = true;
+    // Full screen was asked for, but the window kept its size (no window
+    // manager granted it): the picture is drawn as for a window of that size.
+    bool fullscreenRefused = false;
     bool manualClears = false;
     bool manualClearsBatching = false;
     DeviceTextureHandle whiteTexture = kNoDeviceTexture;

@@ -3,8 +3,9 @@
 // the window's own framebuffer, in windows smaller than the display (the
 // game's picture is composed for the display and shown scaled to the window),
 // against golden images; and Alt+Enter, sent as SDL key events, taking the game
-// to full screen at the display's size and back. TRV2_WRITE_GOLDEN=1 writes
-// the images anew.
+// to full screen at the display's size and back, and where the window cannot
+// become full screen, leaving the picture as the window shows it.
+// TRV2_WRITE_GOLDEN=1 writes the images anew.
 #include "game/FrontEndRunSupport.h"
 #include "graphics/Display.h"
 #include "graphics/GraphicsDevice.h"
@@ -12,11 +13,15 @@
 #include "platform/PlatformWindow.h"
 #include "platform/WindowSystem.h"
 #include "platform/sdl/GLRenderDevice.h"
+#include "platform/sdl/SdlWindowSize.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
 
 #include <cstdlib>
+
+// Last: Xlib defines names (None, Bool, Status) the headers above may use.
+#include "XvfbServer.h"
 
 namespace {
 
@@ -41,7 +46,7 @@ void TakeWindowPicture() {
     if (window == nullptr) return;
     int width = 0;
     int height = 0;
-    SDL_GL_GetDrawableSize(window, &width, &height);
+    SdlWindow_RealSize(window, &width, &height);
     if (width <= 0 || height <= 0) return;
     GLint reading = 0;
     glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &reading);
@@ -294,6 +299,74 @@ TEST_F(FrontEndRun, InAWindowByTheCommandLineTheGameDrawsAtTheWindowsSize) {
     EXPECT_FALSE(s_looks[0].fullscreen);
     EXPECT_EQ(s_looks[0].backWidth, 1080);
     EXPECT_EQ(s_looks[0].backHeight, 720);
+}
+
+}  // namespace
+
+namespace {
+
+// Where the window cannot become full screen (an X desktop without a window
+// manager to grant it, here an Xvfb of the test's own), Alt+Enter leaves the
+// window at 1080 x 720. The game then draws for the window it has: what the
+// window shows a second after the switch is what it shows at that frame in a
+// run without the switch.
+constexpr int32_t kRefusedSwitchFrame = 160;  // the level has faded in
+constexpr int32_t kRefusedLookFrame = 220;
+bool s_switchRefused = false;
+Picture s_shown;
+bool s_fullAtLook = false;
+
+int32_t RefusedSwitchFrame() {
+    const int32_t speed = SteeredFrame();
+    if (s_switchRefused && s_frame == kRefusedSwitchFrame) PressAltEnter();
+    if (s_frame == kRefusedLookFrame) {
+        s_fullAtLook = Window_GetFullscreen();
+        XWindowPixels(static_cast<SDL_Window*>(Platform_WindowSystem().NativeHandle()), &s_shown.width,
+                      &s_shown.height, &s_shown.rgba);
+    }
+    return speed;
+}
+
+TEST_F(WindowPicture, WhereFullScreenIsRefusedTheWindowShowsThePictureItShowedBefore) {
+    const XvfbServer server(1920, 1080);
+    ASSERT_TRUE(server.Running()) << "Xvfb (Debian package xvfb) cannot be started";
+    const ScopedEnv display{"DISPLAY", server.Display()};
+    const ScopedEnv driver{"SDL_VIDEODRIVER", "x11"};
+    Runner_SetFrameRoutine(&RefusedSwitchFrame);
+    TestControls controls = TestControls_Get();
+    controls.frameLimit = kRefusedLookFrame + 1;
+    TestControls_Set(controls);
+    Picture shown[2];
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "Alt+Enter pressed" : "no switch");
+        s_switchRefused = refused;
+        s_shown = Picture{};
+        const RunResult result = RunFrom(fwl::room::jungle, 0, PlaybackScript());
+        if (SkippedForMissingBuiltins()) GTEST_SKIP() << "built-ins the game calls are not registered";
+        ASSERT_GT(s_shown.width, 0) << "the window's pixels were not read; " << Describe(result);
+        EXPECT_EQ(s_fullAtLook, refused) << "the game asked for full screen";
+        EXPECT_EQ(s_shown.width, 1080) << "the window kept its size";
+        EXPECT_EQ(s_shown.height, 720);
+        shown[refused ? 1 : 0] = s_shown;
+    }
+    ASSERT_EQ(shown[0].rgba.size(), shown[1].rgba.size());
+    size_t off = 0;
+    for (size_t i = 0; i < shown[0].rgba.size(); i += 4) {
+        int most = 0;
+        for (size_t c = 0; c < 3; ++c) most = std::max(most, std::abs(int(shown[0].rgba[i + c]) - int(shown[1].rgba[i + c])));
+        if (most > kChannelTolerance) ++off;
+    }
+    const size_t pixels = shown[0].rgba.size() / 4;
+    EXPECT_LE(off, pixels / 200) << off << " of " << pixels << " pixels the window shows differ after the switch";
+    if (off > pixels / 200) {
+        for (int k = 0; k < 2; ++k) {
+            const std::string path = (std::filesystem::temp_directory_path() /
+                                      (std::string("refused-full-screen-") + (k == 0 ? "before" : "after") + ".png"))
+                                         .string();
+            Png_WriteFile(path.c_str(), shown[k].rgba.data(), shown[k].width, shown[k].height);
+        }
+        ADD_FAILURE() << "the pictures are refused-full-screen-{before,after}.png in the temporary folder";
+    }
 }
 
 }  // namespace

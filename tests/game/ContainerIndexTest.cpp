@@ -109,7 +109,20 @@ TEST_F(GameContainer, BackgroundsAndFontsAreTheIndexedOnes) {
         EXPECT_EQ(Background_IndexOfName(entry.name.c_str()), entry.index);
         const CBackdrop* background = Background_Get(entry.index);
         ASSERT_NE(background, nullptr);
-        EXPECT_EQ(std::make_pair(background->width, background->height), entry.Pair("size"));
+        const auto [width, height] = entry.Pair("size");
+        const auto [cellWidth, cellHeight] = entry.Pair("tiles");
+        if (cellWidth == 0) {
+            EXPECT_EQ(std::make_pair(background->width, background->height), std::make_pair(width, height));
+            continue;
+        }
+        // A tile set's cells each keep a gutter of their own edge pixels on the
+        // page, so that no cell's filtered edge takes in its neighbour's.
+        const int columns = width / cellWidth, rows = height / cellHeight;
+        ASSERT_EQ(background->width % columns, 0) << background->width;
+        const int gutter = (background->width / columns - cellWidth) / 2;
+        EXPECT_GE(gutter, 2);
+        EXPECT_EQ(background->width, columns * (cellWidth + 2 * gutter));
+        EXPECT_EQ(background->height, rows * (cellHeight + 2 * gutter));
     }
     const auto& fonts = index.Of("font");
     ASSERT_EQ(fonts.size(), 3u);

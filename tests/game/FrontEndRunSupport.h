@@ -77,6 +77,10 @@ inline void ReadTableAtStart() {
     }
 }
 inline Picture s_picture;
+// Called when the picture has been taken, to note what else the test needs of that frame.
+inline void (*s_onPicture)() = nullptr;
+// Called before every frame of the run.
+inline void (*s_beforeFrame)() = nullptr;
 
 inline void TakePicture() {
     const int32_t surface = Surface_ApplicationSurface();
@@ -96,13 +100,17 @@ inline void TakePicture() {
 // the generator from the clock, and its drawing is random.
 inline int32_t SteeredFrame() {
     Random_SetSeed(static_cast<uint32_t>(31 + s_frame));
+    if (s_beforeFrame != nullptr) s_beforeFrame();
     const int32_t speed = RunFrame();
     if (++s_frame == 1) {
         ReadTableAtStart();
         New_Room = s_startRoom;
         g_Score = s_startScore;
     }
-    if (s_frame == s_pictureFrame) TakePicture();
+    if (s_frame == s_pictureFrame) {
+        TakePicture();
+        if (s_onPicture != nullptr) s_onPicture();
+    }
     const int32_t room = Room_CurrentIndex();
     if (s_roomsSeen.empty() || s_roomsSeen.back() != room) s_roomsSeen.push_back(room);
     return speed;

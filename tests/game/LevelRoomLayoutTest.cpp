@@ -2,12 +2,14 @@
 // controller first and the player-1 craft second, how many instances of each
 // object every room places, the fixed places of the scenery, supply drones,
 // escort trains and bosses, the two-player enemies and their creation code
-// ids, and the cave's tile layer.
+// ids, the cave's tile layer, the sea's front layer along the whole level and
+// the final stage's cogwheels laid from their own cells.
 #include "GameResourceIds.h"
 #include "GameUnitsOnly.h"
 #include "support/ContainerLoadFixture.h"
 
 #include "code/Code.h"
+#include "resources/Background.h"
 #include "code/CompiledGameBinding.h"
 #include "world/ObjectType.h"
 #include "world/Room.h"
@@ -262,6 +264,72 @@ TEST_F(LevelRoomLayout, TheCaveFloorAndCeilingRunOneRepeatOfTheLevelOnOneLayer) 
         if (ObjectName(instance) != "Walker") continue;
         EXPECT_GT(instance->y - 38, ceilingEdge + kStartShift) << "below the ceiling at x " << instance->x;
         EXPECT_LE(instance->y + 65, floorEdge + kStartShift) << "above the floor at x " << instance->x;
+    }
+}
+
+// The foam and piles in front of the sea (depth 105) are never re-based: they
+// run from the level's start past the boss's view, with no column missing.
+TEST_F(LevelRoomLayout, TheSeasFrontLayerRunsTheWholeLevel) {
+    constexpr int kBossX = 63168;
+    const CRoomData* sea = Room_Get(fwl::room::mar);
+    ASSERT_NE(sea, nullptr);
+    std::map<int, int> foamAt;  // x -> tiles of the foam row
+    int piles = 0, lastPile = 0;
+    for (int32_t i = 0; i < sea->tileDefinitions.Count(); ++i) {
+        const RoomTileDef* tile = sea->tileDefinitions.At(i);
+        if (tile->depth != 105) continue;
+        if (tile->y == 664) ++foamAt[tile->x];
+        if (tile->y == 600) ++piles, lastPile = std::max(lastPile, tile->x);
+    }
+    for (int x = -64; x < kBossX + 1080; x += 64) ASSERT_EQ(foamAt[x], 1) << "foam at x " << x;
+    EXPECT_GE(lastPile, kBossX - 1000) << "the piles stand along the whole level too";
+    EXPECT_GT(piles, 60);
+}
+
+// A cogwheel is drawn over several cells of its tile set: each of its tiles
+// takes its own cell, the right half beside the left, never one cell twice.
+TEST_F(LevelRoomLayout, TheFinalStagesCogwheelsAreLaidFromTheirOwnCells) {
+    struct Cog {
+        int background;
+        int firstColumn, row;  // the left cell of a half, as drawn
+    };
+    // fondo27: the upper half at columns 5-6 of row 0, the lower at columns 0-1
+    // of row 1; fondo28: the four quarters along row 1.
+    const Cog halves[] = {{fwl::background::fondo27, 5, 0}, {fwl::background::fondo27, 0, 1},
+                          {fwl::background::fondo28, 0, 1}, {fwl::background::fondo28, 2, 1}};
+    const CRoomData* stage = Room_Get(fwl::room::final);
+    ASSERT_NE(stage, nullptr);
+    // A tile set's cells lie on the page each in its gutter: its cell pitch is
+    // its width over its eight columns.
+    const auto cellOf = [](const RoomTileDef* tile, int* column, int* row) {
+        const int pitch = Background_Get(tile->background)->width / 8;
+        *column = tile->left / pitch;
+        *row = tile->top / pitch;
+    };
+    for (const Cog& cog : halves) {
+        SCOPED_TRACE(std::to_string(cog.background) + " " + std::to_string(cog.firstColumn) + "," +
+                     std::to_string(cog.row));
+        int found = 0;
+        for (int32_t i = 0; i < stage->tileDefinitions.Count(); ++i) {
+            const RoomTileDef* left = stage->tileDefinitions.At(i);
+            int column = 0, row = 0;
+            cellOf(left, &column, &row);
+            if (left->background != cog.background || column != cog.firstColumn || row != cog.row) continue;
+            ++found;
+            const RoomTileDef* right = nullptr;
+            for (int32_t j = 0; j < stage->tileDefinitions.Count(); ++j) {
+                const RoomTileDef* t = stage->tileDefinitions.At(j);
+                if (t->background == left->background && t->x == left->x + 64 && t->y == left->y &&
+                    t->depth == left->depth) {
+                    right = t;
+                }
+            }
+            ASSERT_NE(right, nullptr) << "the right half beside the left at x " << left->x;
+            cellOf(right, &column, &row);
+            EXPECT_EQ(column, cog.firstColumn + 1) << "the right half's own cell at x " << right->x;
+            EXPECT_EQ(row, cog.row);
+        }
+        EXPECT_GT(found, 10) << "the stage shows this half many times";
     }
 }
 

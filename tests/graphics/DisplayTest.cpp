@@ -198,6 +198,35 @@ TEST_F(DisplayTest, FullScreenTakesTheDisplaySizeAndWindowedRestoresTheOldSize) 
     EXPECT_EQ(Display_State().backBufferHeight, 200);
 }
 
+// Where full screen is not granted (no window manager), the window keeps its
+// size: the picture is made for that window, the game's full-screen picture
+// shown scaled in it with the mouse mapped through it, as in a window.
+TEST_F(DisplayTest, WhereFullScreenIsNotGrantedThePictureFollowsTheWindowItKept) {
+    system.grantsFullscreen = false;
+    ASSERT_TRUE(Open(320, 200));
+    Window_SetFullscreen(true);
+    ASSERT_TRUE(Graphics_RestoreDevice());
+    EXPECT_TRUE(Window_GetFullscreen()) << "the game asked for it";
+    EXPECT_EQ(system.width, 320) << "the window kept its size";
+    EXPECT_EQ(Display_State().backBufferWidth, 320) << "a picture for the window, not the screen";
+    EXPECT_EQ(Display_State().backBufferHeight, 200);
+    int32_t width = 0, height = 0;
+    Display_GetScreenSize(&width, &height);
+    EXPECT_EQ(width, 320);
+    Window_SetFullscreen(false);
+    ASSERT_TRUE(Graphics_RestoreDevice());
+    EXPECT_EQ(Display_State().backBufferWidth, 320);
+
+    Display_SetKeepsFullScreenPicture(true);
+    ASSERT_TRUE(Graphics_RestoreDevice());
+    Window_SetFullscreen(true);
+    ASSERT_TRUE(Graphics_RestoreDevice());
+    EXPECT_EQ(Display_State().backBufferWidth, 1920) << "the kept picture, shown scaled in the window";
+    Window_SetPendingMouse(160, 100);
+    EXPECT_EQ(Window_MouseX(), 960) << "the window's middle is the picture's";
+    EXPECT_EQ(Window_MouseY(), 540);
+}
+
 // A game made for the full screen keeps its full-screen picture in a window:
 // the back buffer has the display's size whatever the client's, and mouse
 // positions come in the picture's pixels.

@@ -30,6 +30,11 @@ public:
     int32_t x = 0, y = 0, width = 0, height = 0;
     bool shown = false;
     bool fullscreen = false;
+    // Whether full screen is granted, as a window manager grants it: the
+    // window takes the screen's size, and its own again when it goes back.
+    // Without one the window keeps its size.
+    bool grantsFullscreen = true;
+    int32_t windowedWidth = 0, windowedHeight = 0;
     std::string title;
     int32_t cursorSlot = -2;
     std::set<int32_t> heldKeys;
@@ -88,7 +93,18 @@ public:
         width = w;
         height = h;
     }
-    void SetFullscreen(bool on) override { fullscreen = on; }
+    void SetFullscreen(bool on) override {
+        if (grantsFullscreen && on && !fullscreen) {
+            windowedWidth = width;
+            windowedHeight = height;
+            width = screenWidth;
+            height = screenHeight;
+        } else if (grantsFullscreen && !on && fullscreen) {
+            width = windowedWidth;
+            height = windowedHeight;
+        }
+        fullscreen = on;
+    }
     void SetCaption(const char* utf8) override { title = utf8; }
     void SetSizeLimits(int32_t minWidth, int32_t minHeight, int32_t maxWidth, int32_t maxHeight) override {
         limits[0] = minWidth;

@@ -163,7 +163,10 @@ class Builder:
     def background(self, r):
         width, height = r.numbers("size", 2)
         frame = self.media.image(r, width, height, 1)[0]
-        self.images.append(self.placed(r, {"background": r.index, "file": self.relative(frame)}))
+        image = {"background": r.index, "file": self.relative(frame)}
+        if r.text("tiles") is not None:
+            image["cells"] = list(r.numbers("tiles", 2))  # a tile set: its cells get gutters of their own
+        self.images.append(self.placed(r, image))
         return {"name": r.name, "transparent": False, "smooth": False, "preload": True, "region": -1}
 
     def font(self, r):
@@ -230,9 +233,11 @@ class Builder:
         for name, x, y, f, where in room.tile_runs:
             left, top, w, h = [int(v) for v in f.get("cell", "0,0,16,16").split(",")]
             dx, dy = [int(v) for v in f.get("step", "%d,0" % w).split(",")]
+            cells = int(f.get("cells", "1"))  # a picture of several cells side by side, laid in turn
             for k in range(int(f.get("count", "1"))):
                 entry["tiles"].append({"x": x + k * dx, "y": y + k * dy, "background": backgrounds_index[name],
-                                       "source": [left, top, w, h], "depth": int(f.get("depth", "1000000"))})
+                                       "source": [left + (k % cells) * w, top, w, h],
+                                       "depth": int(f.get("depth", "1000000"))})
         return entry
 
     def manifest(self, units_path):

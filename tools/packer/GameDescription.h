@@ -148,6 +148,10 @@ struct BackgroundRecord {
     bool smooth = false;
     bool preload = false;
     int32_t region = -1;
+    // A tile set's cell size (0: not a tile set). Its cells are laid out on the
+    // page each in a gutter of its own, and the rooms' tiles cut from them.
+    int32_t cellWidth = 0;
+    int32_t cellHeight = 0;
 };
 
 // A skeleton sprite's data: its JSON and atlas texts (stored scrambled) and

@@ -10,7 +10,42 @@
 namespace packer {
 
 namespace {
-constexpr uint32_t kPadding = 2;  // keeps filtered sampling from reaching a neighbour
+
+constexpr uint32_t kFramed = 2 * kImageGutter;  // what the gutters add to a width or height
+
+// Copies `image` into `target` with its top left at (x, y), and around it a
+// gutter of kImageGutter pixels, each a copy of the nearest edge pixel.
+void CopyInGutter(const RgbaImage& image, uint32_t srcX, uint32_t srcY, uint32_t width, uint32_t height,
+                  RgbaImage* target, uint32_t x, uint32_t y) {
+    for (uint32_t row = 0; row < height + kFramed; ++row) {
+        const uint32_t from = srcY + std::clamp<uint32_t>(row, kImageGutter, height + kImageGutter - 1) - kImageGutter;
+        uint8_t* out = &target->pixels[((size_t{y} + row) * target->width + x) * 4];
+        const uint8_t* in = &image.pixels[(size_t{from} * image.width + srcX) * 4];
+        for (uint32_t g = 0; g < kImageGutter; ++g) std::memcpy(out + size_t{g} * 4, in, 4);
+        std::memcpy(out + size_t{kImageGutter} * 4, in, size_t{width} * 4);
+        for (uint32_t g = 0; g < kImageGutter; ++g) {
+            std::memcpy(out + (size_t{kImageGutter} + width + g) * 4, in + (size_t{width} - 1) * 4, 4);
+        }
+    }
+}
+
+}  // namespace
+
+bool TileSet_LayOut(const RgbaImage& drawn, uint32_t cellWidth, uint32_t cellHeight, RgbaImage* laidOut) {
+    if (cellWidth == 0 || cellHeight == 0 || drawn.width % cellWidth != 0 || drawn.height % cellHeight != 0) {
+        return false;
+    }
+    const uint32_t columns = drawn.width / cellWidth, rows = drawn.height / cellHeight;
+    laidOut->width = columns * (cellWidth + kFramed);
+    laidOut->height = rows * (cellHeight + kFramed);
+    laidOut->pixels.assign(size_t{laidOut->width} * laidOut->height * 4, 0);
+    for (uint32_t row = 0; row < rows; ++row) {
+        for (uint32_t column = 0; column < columns; ++column) {
+            CopyInGutter(drawn, column * cellWidth, row * cellHeight, cellWidth, cellHeight, laidOut,
+                         column * (cellWidth + kFramed), row * (cellHeight + kFramed));
+        }
+    }
+    return true;
 }
 
 bool Png_ReadFile(const std::string& path, RgbaImage* image, std::string* error) {
@@ -44,8 +79,8 @@ void ImagePagePacker::OpenNewPage(bool startPage, uint32_t width) {
 }
 
 int32_t ImagePagePacker::Add(RgbaImage image, bool startPage) {
-    if (image.width == 0 || image.height == 0 || image.width + kPadding > kPageSize ||
-        image.height + kPadding > kPageSize)
+    if (image.width == 0 || image.height == 0 || image.width + kFramed > kPageSize ||
+        image.height + kFramed > kPageSize)
         return -1;
     m_game->textureRegions.push_back(CTextureRegion{});  // filled in when placed
     const int32_t region = static_cast<int32_t>(m_game->textureRegions.size() - 1);
@@ -57,7 +92,7 @@ int32_t ImagePagePacker::Add(RgbaImage image, bool startPage) {
 uint32_t ImagePagePacker::StartPageWidth() const {
     uint32_t width = 1;
     for (const Pending& pending : m_pending) {
-        while (pending.startPage && width < pending.image.width + kPadding) width *= 2;
+        while (pending.startPage && width < pending.image.width + kFramed) width *= 2;
     }
     return std::min(width, kPageSize);
 }
@@ -67,7 +102,7 @@ uint32_t ImagePagePacker::StartPageWidth() const {
 // what it takes), else a new shelf, else a new page.
 void ImagePagePacker::Place(const Pending& pending, uint32_t startPageWidth) {
     const RgbaImage& image = pending.image;
-    const uint32_t w = image.width + kPadding, h = image.height + kPadding;
+    const uint32_t w = image.width + kFramed, h = image.height + kFramed;
     OpenPage* page = nullptr;
     Shelf* shelf = nullptr;
     for (OpenPage& candidate : m_pages) {
@@ -94,13 +129,11 @@ void ImagePagePacker::Place(const Pending& pending, uint32_t startPageWidth) {
         page->bottom = h;
         shelf = &page->shelves.back();
     }
-    for (uint32_t row = 0; row < image.height; ++row) {
-        std::memcpy(&page->image.pixels[((size_t{shelf->top} + row) * page->image.width + shelf->used) * 4],
-                    &image.pixels[size_t{row} * image.width * 4], size_t{image.width} * 4);
-    }
+    CopyInGutter(image, 0, 0, image.width, image.height, &page->image, shelf->used, shelf->top);
+    // The region is the image's own rectangle, inside its gutter.
     CTextureRegion& region = *m_game->textureRegions[static_cast<size_t>(pending.region)];
-    region.sourceX = static_cast<int16_t>(shelf->used);
-    region.sourceY = static_cast<int16_t>(shelf->top);
+    region.sourceX = static_cast<int16_t>(shelf->used + kImageGutter);
+    region.sourceY = static_cast<int16_t>(shelf->top + kImageGutter);
     region.sourceWidth = region.targetWidth = region.boundingWidth = static_cast<int16_t>(image.width);
     region.sourceHeight = region.targetHeight = region.boundingHeight = static_cast<int16_t>(image.height);
     region.page = static_cast<int16_t>(page->pageIndex);

@@ -3,7 +3,10 @@
 // first on shelves, so that few pages hold them all. Images the start screen
 // draws go first, onto a page of their own no larger than they need, so that
 // its first frame makes one small page texture (a page's texture is made when
-// it is first drawn from).
+// it is first drawn from). Every image keeps a gutter of its own edge pixels
+// around it, and a tile set one around each of its cells, so that filtered
+// sampling at an edge, even when the image is drawn scaled or at a fraction of
+// a pixel, never takes in a neighbour's pixels or an empty page.
 #pragma once
 
 #include "packer/GameDescription.h"
@@ -22,6 +25,20 @@ struct RgbaImage {
 
 // False (with the reason) when the file is not a PNG image libpng can read.
 bool Png_ReadFile(const std::string& path, RgbaImage* image, std::string* error);
+
+// The width of the gutter on each side of an image or a tile set's cell.
+constexpr uint32_t kImageGutter = 2;
+
+// A tile set laid out for its page: each cellWidth x cellHeight cell, in rows
+// and columns as drawn, inside a gutter of its own edge pixels. False when the
+// image is not whole cells.
+bool TileSet_LayOut(const RgbaImage& drawn, uint32_t cellWidth, uint32_t cellHeight, RgbaImage* laidOut);
+// Where the cell of the drawn set that begins at `drawnStart` (a multiple of
+// the cell size) begins in the laid-out set, along one axis.
+constexpr int32_t TileSet_CellStart(int32_t drawnStart, int32_t cellSize) {
+    return drawnStart / cellSize * (cellSize + 2 * static_cast<int32_t>(kImageGutter)) +
+           static_cast<int32_t>(kImageGutter);
+}
 
 class ImagePagePacker {
 public:

@@ -67,6 +67,19 @@ bool Json_ReadFloat(json_object* value, float* out) {
     return true;
 }
 
+bool Json_ReadI32Array(JsonFields& fields, const char* key, std::initializer_list<int32_t*> outs) {
+    json_object* array = fields.Child(key);
+    if (array == nullptr) return true;
+    bool fits = json_object_is_type(array, json_type_array) && json_object_array_length(array) == outs.size();
+    size_t i = 0;
+    for (int32_t* out : outs) {
+        if (!fits) break;
+        fits = Json_ReadI32(json_object_array_get_idx(array, i++), out);
+    }
+    if (fits) return true;
+    return fields.Fail(fields.PathOf(key), "expected an array of " + std::to_string(outs.size()) + " integers");
+}
+
 std::string Json_IndexPath(const std::string& path, size_t index) {
     return path + "[" + std::to_string(index) + "]";
 }

@@ -58,6 +58,9 @@ bool Json_ReadSigned(json_object* value, int64_t min, int64_t max, int64_t* out)
 bool Json_ReadI32(json_object* value, int32_t* out);
 // A JSON number within the 32-bit float range.
 bool Json_ReadFloat(json_object* value, float* out);
+// fields[key] as [a, b, ...] of exactly as many integers as `outs`; true
+// (nothing read) when the key is absent.
+bool Json_ReadI32Array(JsonFields& fields, const char* key, std::initializer_list<int32_t*> outs);
 // "path[index]", the path of an array element in messages.
 std::string Json_IndexPath(const std::string& path, size_t index);
 

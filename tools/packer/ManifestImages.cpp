@@ -81,6 +81,23 @@ bool ReadSpriteImages(JsonFields& entry, const std::string& baseDir, Manifest* m
     return true;
 }
 
+// "cells": [width, height] makes the background a tile set, laid out cell by cell.
+bool ReadTileSetCells(JsonFields& entry, RgbaImage* image, BackgroundRecord* background) {
+    if (entry.Child("cells") == nullptr) return true;
+    int32_t width = 0, height = 0;
+    if (!Json_ReadI32Array(entry, "cells", {&width, &height})) return false;
+    RgbaImage laidOut;
+    if (width <= 0 || height <= 0 || !TileSet_LayOut(*image, uint32_t(width), uint32_t(height), &laidOut)) {
+        return entry.Fail(entry.PathOf("cells"), "expected the cell size of the tile set, which the image's " +
+                                                     std::to_string(image->width) + " x " +
+                                                     std::to_string(image->height) + " divides into whole cells");
+    }
+    *image = std::move(laidOut);
+    background->cellWidth = width;
+    background->cellHeight = height;
+    return true;
+}
+
 bool ReadBackgroundImage(JsonFields& entry, const std::string& baseDir, Manifest* manifest, ImagePagePacker& pages) {
     int32_t index = -1;
     bool startPage = false;
@@ -90,6 +107,7 @@ bool ReadBackgroundImage(JsonFields& entry, const std::string& baseDir, Manifest
         return entry.Fail(entry.PathOf("background"), "expected the index of a background of the manifest");
     RgbaImage image;
     if (!ReadImageFile(entry, entry.PathOf("file"), baseDir, entry.Child("file"), manifest, &image)) return false;
+    if (!ReadTileSetCells(entry, &image, &*backgrounds[size_t(index)])) return false;
     const int32_t region = pages.Add(std::move(image), startPage);
     if (region < 0) return entry.Fail(entry.PathOf("file"), "the image does not fit a texture page");
     backgrounds[size_t(index)]->region = region;
@@ -108,7 +126,7 @@ bool Manifest_ReadImages(JsonFields& root, const std::string& baseDir, Manifest*
         const bool ok = entry.Child("sprite") != nullptr
                             ? entry.Check({"sprite", "files", "masks", "start_page"}) &&
                                   ReadSpriteImages(entry, baseDir, manifest, pages)
-                            : entry.Check({"background", "file", "start_page"}) &&
+                            : entry.Check({"background", "file", "start_page", "cells"}) &&
                                   ReadBackgroundImage(entry, baseDir, manifest, pages);
         if (!ok) return false;
     }

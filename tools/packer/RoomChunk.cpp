@@ -2,6 +2,7 @@
 
 #include "packer/ChunkLists.h"
 #include "packer/GameDescription.h"
+#include "packer/ImagePages.h"
 #include "packer/JsonFields.h"
 #include "packer/UnitList.h"
 
@@ -113,20 +114,6 @@ void WriteRoomChunk(ChunkOut& out, const std::vector<std::optional<RoomRecord>>&
 
 namespace {
 
-// [a, b, ...] of exactly as many integers as `outs`.
-bool ReadI32Array(JsonFields& fields, const char* key, std::initializer_list<int32_t*> outs) {
-    json_object* array = fields.Child(key);
-    if (array == nullptr) return true;
-    bool fits = json_object_is_type(array, json_type_array) && json_object_array_length(array) == outs.size();
-    size_t i = 0;
-    for (int32_t* out : outs) {
-        if (!fits) break;
-        fits = Json_ReadI32(json_object_array_get_idx(array, i++), out);
-    }
-    if (fits) return true;
-    return fields.Fail(fields.PathOf(key), "expected an array of " + std::to_string(outs.size()) + " integers");
-}
-
 bool ReadFloatPair(JsonFields& fields, const char* key, float* first, float* second) {
     json_object* array = fields.Child(key);
     if (array == nullptr) return true;
@@ -198,10 +185,10 @@ bool ReadViews(JsonFields& fields, RoomRecord* room) {
         RoomViewRecord& v = room->views[i];
         if (!entry.Check({"visible", "view", "port", "border", "speed", "object"}) ||
             !entry.Bool("visible", &v.visible) ||
-            !ReadI32Array(entry, "view", {&v.xview, &v.yview, &v.wview, &v.hview}) ||
-            !ReadI32Array(entry, "port", {&v.xport, &v.yport, &v.wport, &v.hport}) ||
-            !ReadI32Array(entry, "border", {&v.hborder, &v.vborder}) ||
-            !ReadI32Array(entry, "speed", {&v.hspeed, &v.vspeed}) || !entry.I32("object", &v.object)) {
+            !Json_ReadI32Array(entry, "view", {&v.xview, &v.yview, &v.wview, &v.hview}) ||
+            !Json_ReadI32Array(entry, "port", {&v.xport, &v.yport, &v.wport, &v.hport}) ||
+            !Json_ReadI32Array(entry, "border", {&v.hborder, &v.vborder}) ||
+            !Json_ReadI32Array(entry, "speed", {&v.hspeed, &v.vspeed}) || !entry.I32("object", &v.object)) {
             return false;
         }
     }
@@ -250,7 +237,26 @@ bool ReadInstances(JsonFields& fields, const UnitList& units, const GameDescript
     return true;
 }
 
-bool ReadTiles(JsonFields& fields, IdCounters* ids, RoomRecord* room) {
+// A tile cut from a tile set takes one whole cell of it, as drawn; on the page
+// the cell lies where the set's layout put it (each cell in its own gutter).
+bool PlaceOnCell(JsonFields& entry, const GameDescription& game, RoomTileRecord* tile) {
+    const auto& backgrounds = game.backgrounds;
+    if (tile->background < 0 || tile->background >= static_cast<int32_t>(backgrounds.size()) ||
+        !backgrounds[size_t(tile->background)] || backgrounds[size_t(tile->background)]->cellWidth == 0) {
+        return true;
+    }
+    const BackgroundRecord& set = *backgrounds[size_t(tile->background)];
+    if (tile->width != set.cellWidth || tile->height != set.cellHeight || tile->left < 0 || tile->top < 0 ||
+        tile->left % set.cellWidth != 0 || tile->top % set.cellHeight != 0) {
+        return entry.Fail(entry.PathOf("source"), "expected one " + std::to_string(set.cellWidth) + " x " +
+                                                      std::to_string(set.cellHeight) + " cell of the tile set");
+    }
+    tile->left = TileSet_CellStart(tile->left, set.cellWidth);
+    tile->top = TileSet_CellStart(tile->top, set.cellHeight);
+    return true;
+}
+
+bool ReadTiles(JsonFields& fields, const GameDescription& game, IdCounters* ids, RoomRecord* room) {
     json_object* array;
     if (!fields.Array("tiles", &array)) return false;
     if (array == nullptr) return true;
@@ -261,10 +267,10 @@ bool ReadTiles(JsonFields& fields, IdCounters* ids, RoomRecord* room) {
         if (!entry.Check({"x", "y", "background", "source", "depth", "id", "xscale", "yscale", "colour"}) ||
             !entry.I32("x", &tile.x) || !entry.I32("y", &tile.y) ||
             !entry.I32("background", &tile.background) ||
-            !ReadI32Array(entry, "source", {&tile.left, &tile.top, &tile.width, &tile.height}) ||
+            !Json_ReadI32Array(entry, "source", {&tile.left, &tile.top, &tile.width, &tile.height}) ||
             !entry.I32("depth", &tile.depth) || !entry.I32("id", &tile.id) ||
             !entry.Float("xscale", &tile.xscale) || !entry.Float("yscale", &tile.yscale) ||
-            !entry.U32("colour", &tile.colour)) {
+            !entry.U32("colour", &tile.colour) || !PlaceOnCell(entry, game, &tile)) {
             return false;
         }
         if (entry.Child("id") == nullptr) tile.id = ids->lastTileId + 1;
@@ -303,7 +309,7 @@ bool ReadRoom(JsonFields& fields, const UnitList& units, const GameDescription& 
            fields.Bool("clear_before_views", &room->clearBeforeViews) &&
            fields.Bool("clear_display", &room->clearDisplay) && ReadRoomPhysics(fields, room) &&
            ReadBackgrounds(fields, room) && ReadViews(fields, room) &&
-           ReadInstances(fields, units, game, ids, room) && ReadTiles(fields, ids, room);
+           ReadInstances(fields, units, game, ids, room) && ReadTiles(fields, game, ids, room);
 }
 
 }  // namespace

@@ -34,7 +34,8 @@ void WriteRoomChunk(ChunkOut& out, const std::vector<std::optional<RoomRecord>>&
 //                           "colour": "0xFFFFFFFF" } ] }, null, ... ]
 // Creation code names a unit of the unit list that is not a script; absent or
 // null: none. An instance's object is an index or the name of an object of the
-// manifest. Ids left out continue from the highest id given so far (instance
+// manifest. A tile of a tile set (a background with "cells") is one whole cell,
+// given where it lies in the set as drawn. Ids left out continue from the highest id given so far (instance
 // ids from 100001, tile ids from 10000001). A room of null is an empty slot.
 bool Manifest_ReadRooms(JsonFields& root, const UnitList& units, GameDescription* game);
 

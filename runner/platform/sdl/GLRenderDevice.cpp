@@ -18,6 +18,7 @@
 #include "platform/sdl/GLPrograms.h"
 #include "platform/sdl/GLShaderPrograms.h"
 #include "platform/sdl/GLVertexLayouts.h"
+#include "platform/sdl/SdlWindowSize.h"
 
 namespace {
 
@@ -217,9 +218,11 @@ public:
         }
         MakeDeferredCopy();
         const GLTexture& back = m_textures[0];
+        // The picture fills the window the game really has (where it could not
+        // go full screen, SDL answers the size asked for).
         int drawableWidth = 0;
         int drawableHeight = 0;
-        SDL_GL_GetDrawableSize(m_window, &drawableWidth, &drawableHeight);
+        SdlWindow_RealSize(m_window, &drawableWidth, &drawableHeight);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, back.framebuffer);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glDisable(GL_SCISSOR_TEST);

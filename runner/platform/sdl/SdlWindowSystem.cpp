@@ -16,6 +16,7 @@
 #include "platform/sdl/GLRenderDevice.h"
 #include "platform/sdl/SdlEvents.h"
 #include "platform/sdl/SdlWindowIcon.h"
+#include "platform/sdl/SdlWindowSize.h"
 
 namespace {
 
@@ -147,11 +148,8 @@ public:
         *caption = top > left ? top - left : 0;
     }
 
-    bool ClientSize(int32_t* width, int32_t* height) override {
-        if (m_window == nullptr) return false;
-        SDL_GetWindowSize(m_window, width, height);
-        return true;
-    }
+    // The size the window really has, not the one last asked of it.
+    bool ClientSize(int32_t* width, int32_t* height) override { return SdlWindow_RealSize(m_window, width, height); }
 
     bool ClientPosition(int32_t* x, int32_t* y) override {
         if (m_window == nullptr) return false;
