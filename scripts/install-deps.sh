@@ -56,8 +56,7 @@ PACKAGES=(
   love
   # the install test checks the desktop entry
   desktop-file-utils
-  # a real X display and a person's keys for the start-up game-file chooser's test
-  xvfb
+  # a person's keys on that display, for the start-up game-file chooser's test
   xdotool
 )
 
