@@ -138,6 +138,11 @@ CDS_Dictionary::~CDS_Dictionary() {
 }
 
 HashEntry<KeyValuePair>* CDS_Dictionary::FindEntry(uint32_t hash, const CTaggedValue* key) const {
+    if (m_index.Built()) {
+        return m_index.Find(hash, [key](const HashEntry<KeyValuePair>* entry) {
+            return TaggedValue_Equals(&entry->value->key, key);
+        });
+    }
     const HashBucket<KeyValuePair>& bucket = m_hash->Bucket(hash & m_hash->Mask());
     for (HashEntry<KeyValuePair>* entry = bucket.first; entry != nullptr; entry = entry->next) {
         if (entry->key == AsHashKey(hash) && TaggedValue_Equals(&entry->value->key, key)) return entry;
@@ -150,7 +155,12 @@ KeyValuePair* CDS_Dictionary::Find(const CTaggedValue* key) const {
     return entry != nullptr ? entry->value : nullptr;
 }
 
-void CDS_Dictionary::Append(uint32_t hash, KeyValuePair* pair) { m_hash->Insert(AsHashKey(hash), pair); }
+void CDS_Dictionary::Append(uint32_t hash, KeyValuePair* pair) { IndexAppended(m_hash->Insert(AsHashKey(hash), pair)); }
+
+void CDS_Dictionary::IndexAppended(HashEntry<KeyValuePair>* entry) {
+    const int32_t count = m_hash->Count();
+    if (m_index.Built() ? !m_index.Add(entry, count) : count >= kIndexedFrom) m_index.Build(*m_hash);
+}
 
 void CDS_Dictionary::AppendAbsent(const CTaggedValue* key, const CTaggedValue* value) {
     Append(DsMap_HashKey(key), new KeyValuePair(key, value));
@@ -178,12 +188,13 @@ void CDS_Dictionary::Set(const CTaggedValue* key, const CTaggedValue* value, CTa
 }
 
 bool CDS_Dictionary::Replace(const CTaggedValue* key, const CTaggedValue* value) {
-    KeyValuePair* pair = Find(key);
-    if (pair == nullptr) {
-        Insert(key, value);
+    const uint32_t hash = DsMap_HashKey(key);
+    HashEntry<KeyValuePair>* entry = FindEntry(hash, key);
+    if (entry == nullptr) {
+        Append(hash, new KeyValuePair(key, value));
         return false;
     }
-    TaggedValue_Copy(&pair->value, value);
+    TaggedValue_Copy(&entry->value->value, value);
     return true;
 }
 
@@ -192,6 +203,7 @@ bool CDS_Dictionary::Delete(const CTaggedValue* key) {
     HashEntry<KeyValuePair>* entry = FindEntry(hash, key);
     if (entry == nullptr) return false;
     // Exactly the found entry goes: keys that collide on the hash keep their places.
+    if (m_index.Built()) m_index.Remove(entry);
     m_hash->DeleteEntry(entry, ContainerDisposal::DeleteObject);
     return true;
 }
@@ -249,7 +261,10 @@ void CDS_Dictionary::DestroyNestedContainers() const {
     });
 }
 
-void CDS_Dictionary::RemoveAllEntries() { m_hash->Clear(ContainerDisposal::DeleteObject); }
+void CDS_Dictionary::RemoveAllEntries() {
+    m_index.Free();
+    m_hash->Clear(ContainerDisposal::DeleteObject);
+}
 
 void CDS_Dictionary::Clear() {
     if (m_clearing) return;

@@ -5,6 +5,7 @@
 #include "core/Hash.h"
 #include "core/TaggedValue.h"
 #include "ds/DsHandles.h"
+#include "ds/DsMapIndex.h"
 
 #include <cstdint>
 
@@ -25,6 +26,9 @@ struct KeyValuePair {
 class CDS_Dictionary {
 public:
     static constexpr uint32_t kDefaultBucketCount = 4096;
+    // From this many entries on, keys are found through the lookup index
+    // instead of a walk of their bucket.
+    static constexpr int32_t kIndexedFrom = 32;
 
     // n buckets with mask n - 1; the bucket count never changes.
     explicit CDS_Dictionary(uint32_t bucketCount = kDefaultBucketCount);
@@ -94,10 +98,12 @@ public:
 private:
     HashEntry<KeyValuePair>* FindEntry(uint32_t hash, const CTaggedValue* key) const;
     void Append(uint32_t hash, KeyValuePair* pair);
+    void IndexAppended(HashEntry<KeyValuePair>* entry);
     void RemoveAllEntries();
     void DestroyNestedContainers() const;
 
     Hash<KeyValuePair>* m_hash;
+    DsMapIndex m_index;  // built once the map holds kIndexedFrom entries
     bool m_clearing = false;
 };
 

@@ -1,0 +1,348 @@
+// What game code sees of a map that holds many keys: the walk order (bucket by
+// bucket, each bucket in the order its entries came), which entry a key finds
+// when several hold it, the text form and the secure file. A model written
+// from those rules alone (buckets of hash & mask, entries appended at the
+// tail, the first matching entry found and deleted) is driven side by side
+// with the map through long runs of adds, sets, replaces, deletes and text
+// reads, in maps of 1, 16 and 4096 buckets.
+#include "DsMapTestSupport.h"
+#include "core/Base64.h"
+#include "core/MemoryManager.h"
+#include "ds/DsMap.h"
+#include "ds/DsResultMaps.h"
+#include "files/JsonFunctions.h"
+
+#include "gtest/gtest.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+// One entry of the model: its own copy of the key, and the value as a number.
+struct ModelEntry {
+    uint32_t hash;
+    CTaggedValue key;
+    double value;
+};
+
+class MapModel {
+public:
+    explicit MapModel(uint32_t bucketCount) : m_buckets(bucketCount) {}
+    ~MapModel() {
+        for (auto& bucket : m_buckets) {
+            for (ModelEntry& entry : bucket) TaggedValue_Release(&entry.key);
+        }
+    }
+    MapModel(const MapModel&) = delete;
+    MapModel& operator=(const MapModel&) = delete;
+
+    ModelEntry* Find(const CTaggedValue& key) {
+        const uint32_t hash = DsMap_HashKey(&key);
+        for (ModelEntry& entry : BucketOf(hash)) {
+            if (entry.hash == hash && TaggedValue_Equals(&entry.key, &key)) return &entry;
+        }
+        return nullptr;
+    }
+    void Append(const CTaggedValue& key, double value) {
+        ModelEntry entry{DsMap_HashKey(&key), TaggedValue_Undefined(), value};
+        TaggedValue_Copy(&entry.key, &key);
+        BucketOf(entry.hash).push_back(entry);
+    }
+    bool Insert(const CTaggedValue& key, double value) {
+        if (Find(key) != nullptr) return false;
+        Append(key, value);
+        return true;
+    }
+    void Set(const CTaggedValue& key, double value) {
+        if (ModelEntry* entry = Find(key)) {
+            TaggedValue_Copy(&entry->key, &key);
+            entry->value = value;
+        } else {
+            Append(key, value);
+        }
+    }
+    bool Replace(const CTaggedValue& key, double value) {
+        if (ModelEntry* entry = Find(key)) {
+            entry->value = value;
+            return true;
+        }
+        Append(key, value);
+        return false;
+    }
+    bool Delete(const CTaggedValue& key) {
+        ModelEntry* entry = Find(key);
+        if (entry == nullptr) return false;
+        auto& bucket = BucketOf(entry->hash);
+        TaggedValue_Release(&entry->key);
+        bucket.erase(bucket.begin() + (entry - bucket.data()));
+        return true;
+    }
+    // Every entry once more, in walk order (what reading a text that holds
+    // the map's text twice appends).
+    void AppendWalkAgain() {
+        std::vector<std::pair<CTaggedValue, double>> walk;
+        for (auto& bucket : m_buckets) {
+            for (ModelEntry& entry : bucket) walk.emplace_back(entry.key, entry.value);
+        }
+        for (auto& [key, value] : walk) Append(key, value);
+    }
+    // The walk as text: one line per entry.
+    std::string Walk() const {
+        std::string text;
+        for (const auto& bucket : m_buckets) {
+            for (const ModelEntry& entry : bucket) text += Describe(entry.key, entry.value);
+        }
+        return text;
+    }
+    size_t Size() const {
+        size_t size = 0;
+        for (const auto& bucket : m_buckets) size += bucket.size();
+        return size;
+    }
+
+    static std::string Describe(const CTaggedValue& key, double value) {
+        std::string text;
+        if (key.kind == KIND_STRING) {
+            text = std::string("t:") + (key.str != nullptr ? key.str : "");
+        } else {
+            uint64_t bits;
+            std::memcpy(&bits, &key.i64, sizeof bits);
+            text = "r:" + std::to_string(key.kind) + ":" + std::to_string(bits);
+        }
+        return text + "=" + std::to_string(value) + "\n";
+    }
+
+private:
+    std::vector<ModelEntry>& BucketOf(uint32_t hash) { return m_buckets[hash & (m_buckets.size() - 1)]; }
+
+    std::vector<std::vector<ModelEntry>> m_buckets;
+};
+
+std::string WalkOf(const CDS_Dictionary& map) {
+    std::string text;
+    map.ForEachPair([&](const KeyValuePair& pair) { text += MapModel::Describe(pair.key, pair.value.real); });
+    return text;
+}
+
+// Keys of both kinds, with the reals whose matching is special: 0 and -0 are
+// two keys, a NaN key never matches, not even itself.
+class KeyUniverse {
+public:
+    explicit KeyUniverse(int32_t perKind) {
+        for (int32_t i = 0; i < perKind; ++i) {
+            CTaggedValue text = TaggedValue_Undefined();
+            TaggedValue_SetString(&text, ("k" + std::to_string(i)).c_str());
+            keys.push_back(text);
+            keys.push_back(TaggedValue_Real(i * 0.5 + 1.0));
+        }
+        keys.push_back(TaggedValue_Real(0.0));
+        keys.push_back(TaggedValue_Real(-0.0));
+        keys.push_back(TaggedValue_Real(std::numeric_limits<double>::quiet_NaN()));
+    }
+    ~KeyUniverse() {
+        for (CTaggedValue& key : keys) TaggedValue_Release(&key);
+    }
+    KeyUniverse(const KeyUniverse&) = delete;
+    KeyUniverse& operator=(const KeyUniverse&) = delete;
+
+    std::vector<CTaggedValue> keys;
+};
+
+class DsMapIndexTest : public dstest::DsFixture {};
+
+// The map and the model take the same operations; every so often and at the
+// end their walks, sizes and the entry each key finds must agree.
+void RunSideBySide(uint32_t bucketCount, int32_t keysPerKind, int32_t steps, uint32_t seed) {
+    const KeyUniverse universe(keysPerKind);
+    CDS_Dictionary map(bucketCount);
+    MapModel model(bucketCount);
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<size_t> pickKey(0, universe.keys.size() - 1);
+    std::uniform_int_distribution<int> pickOperation(0, 99);
+    bool readTwice = false;
+    for (int32_t step = 1; step <= steps; ++step) {
+        const CTaggedValue& key = universe.keys[pickKey(random)];
+        const double number = step;
+        const CTaggedValue value = TaggedValue_Real(number);
+        const int operation = pickOperation(random);
+        // Grow first, so that the map spends most of the run well past the size
+        // from which it looks keys up through its index.
+        const bool growing = step < steps / 3;
+        if (operation < (growing ? 70 : 30)) {
+            ASSERT_EQ(map.Insert(&key, &value), model.Insert(key, number)) << "buckets " << bucketCount << ", step " << step;
+        } else if (operation < (growing ? 80 : 45)) {
+            map.Set(&key, &value);
+            model.Set(key, number);
+        } else if (operation < (growing ? 90 : 60)) {
+            ASSERT_EQ(map.Replace(&key, &value), model.Replace(key, number)) << "buckets " << bucketCount << ", step " << step;
+        } else if (operation < 98) {
+            ASSERT_EQ(map.Delete(&key), model.Delete(key)) << "buckets " << bucketCount << ", step " << step;
+        } else if (!readTwice && step > steps / 2) {
+            // Reading a text that spells every pair twice: each key held by two
+            // entries, the older one first in its bucket.
+            readTwice = true;
+            char* text = nullptr;
+            map.WriteText(&text);
+            const std::string twice = std::string(text) + "," + text;
+            MemoryManager_FreeBlock(text);
+            map.ReadText(twice.c_str());
+            model.AppendWalkAgain();
+        } else {
+            KeyValuePair* found = map.Find(&key);
+            ModelEntry* expected = model.Find(key);
+            ASSERT_EQ(found != nullptr, expected != nullptr) << "buckets " << bucketCount << ", step " << step;
+            if (found != nullptr) ASSERT_EQ(found->value.real, expected->value) << "buckets " << bucketCount << ", step " << step;
+        }
+        if (step % 2000 == 0 || step == steps) {
+            ASSERT_EQ(static_cast<size_t>(map.Size()), model.Size()) << "buckets " << bucketCount << ", step " << step;
+            ASSERT_EQ(WalkOf(map), model.Walk()) << "buckets " << bucketCount << ", step " << step;
+        }
+    }
+    ASSERT_TRUE(readTwice);
+    for (const CTaggedValue& key : universe.keys) {
+        KeyValuePair* found = map.Find(&key);
+        ModelEntry* expected = model.Find(key);
+        ASSERT_EQ(found != nullptr, expected != nullptr);
+        if (found != nullptr) EXPECT_EQ(found->value.real, expected->value);
+    }
+    // Deleting every key until none is left removes the entries of each key
+    // oldest first and leaves the others in their places; only the NaN keys,
+    // which nothing finds, stay.
+    for (const CTaggedValue& key : universe.keys) {
+        while (model.Delete(key)) ASSERT_TRUE(map.Delete(&key));
+        ASSERT_FALSE(map.Delete(&key));
+        if (key.kind == KIND_STRING && key.str[1] == '1') ASSERT_EQ(WalkOf(map), model.Walk());
+    }
+    EXPECT_EQ(static_cast<size_t>(map.Size()), model.Size());
+    EXPECT_EQ(WalkOf(map), model.Walk());
+    map.ForEachPair([](const KeyValuePair& pair) { EXPECT_TRUE(std::isnan(pair.key.real)); });
+}
+
+TEST_F(DsMapIndexTest, ManyKeysWalkFindAndDeleteAsTheBucketsSay) {
+    RunSideBySide(CDS_Dictionary::kDefaultBucketCount, 3000, 40000, 1);
+    RunSideBySide(16, 1500, 30000, 2);
+    RunSideBySide(1, 400, 8000, 3);
+}
+
+TEST_F(DsMapIndexTest, NanKeysAddAnEntryEveryTimeAndAreNeverFound) {
+    CDS_Dictionary map;
+    const CTaggedValue nan = TaggedValue_Real(std::numeric_limits<double>::quiet_NaN());
+    for (int32_t i = 0; i < 3 * CDS_Dictionary::kIndexedFrom; ++i) EXPECT_TRUE(map.Insert(&nan, &nan));
+    EXPECT_EQ(map.Size(), 3 * CDS_Dictionary::kIndexedFrom);
+    EXPECT_EQ(map.Find(&nan), nullptr);
+    EXPECT_FALSE(map.Delete(&nan));
+    const CTaggedValue zero = TaggedValue_Real(0.0), minusZero = TaggedValue_Real(-0.0);
+    EXPECT_TRUE(map.Insert(&zero, &zero));
+    EXPECT_TRUE(map.Insert(&minusZero, &minusZero));
+    EXPECT_FALSE(map.Insert(&zero, &minusZero));
+    EXPECT_TRUE(std::signbit(map.Find(&minusZero)->key.real));
+    EXPECT_FALSE(std::signbit(map.Find(&zero)->key.real));
+}
+
+// A map of many keys written, read back into a map of the same bucket count
+// and written again gives the same text; copying keeps it too.
+TEST_F(DsMapIndexTest, TextFormOfManyKeysRoundTripsAndCopies) {
+    CDS_Dictionary map;
+    MapModel model(CDS_Dictionary::kDefaultBucketCount);
+    for (int32_t i = 0; i < 20000; ++i) {
+        dstest::Value key(("entry" + std::to_string(i)).c_str());
+        dstest::Value value(static_cast<double>(i));
+        map.Insert(&key.v, &value.v);
+        model.Insert(key.v, i);
+        if (i % 3 == 0) {
+            dstest::Value old(("entry" + std::to_string(i / 2)).c_str());
+            EXPECT_EQ(map.Delete(&old.v), model.Delete(old.v));
+        }
+    }
+    ASSERT_EQ(WalkOf(map), model.Walk());
+    char* text = nullptr;
+    map.WriteText(&text);
+    CDS_Dictionary read;
+    read.ReadText(text);
+    char* again = nullptr;
+    read.WriteText(&again);
+    EXPECT_STREQ(text, again);
+    CDS_Dictionary copy;
+    copy.Assign(&map);
+    char* copied = nullptr;
+    copy.WriteText(&copied);
+    EXPECT_STREQ(text, copied);
+    dstest::Value probe("entry19999");
+    ASSERT_NE(read.Find(&probe.v), nullptr);
+    EXPECT_EQ(read.Find(&probe.v)->value.real, 19999.0);
+    MemoryManager_FreeBlock(text);
+    MemoryManager_FreeBlock(again);
+    MemoryManager_FreeBlock(copied);
+}
+
+std::string g_SavedFile;
+
+bool KeepFile(const char*, const void* data, int32_t size) {
+    g_SavedFile.assign(static_cast<const char*>(data), static_cast<size_t>(size));
+    return true;
+}
+
+uint8_t* GiveFile(const char*, int32_t* size) {
+    *size = static_cast<int32_t>(g_SavedFile.size());
+    auto* block = static_cast<uint8_t*>(MM_ALLOC(static_cast<uint32_t>(g_SavedFile.size() + 1), true));
+    std::memcpy(block, g_SavedFile.data(), g_SavedFile.size());
+    return block;
+}
+
+const DsSecureMapServices kJsonInMemory = {Json_SecureMapEncode, Json_SecureMapDecode, KeepFile, GiveFile};
+
+// The secure file of a map of many keys: the tag, then the base64 of its JSON,
+// whose members come in the walk order; loading it gives the same walk.
+TEST_F(DsMapIndexTest, SecureFileOfManyKeysFollowsTheWalk) {
+    DsSecureMap_SetServices(&kJsonInMemory);
+    const int32_t handle = NewMap();
+    CDS_Dictionary& map = *DsMap_Get(handle);
+    MapModel model(CDS_Dictionary::kDefaultBucketCount);
+    for (int32_t i = 0; i < 6000; ++i) {
+        dstest::Value key(("s" + std::to_string(i * 7 % 6000)).c_str());
+        dstest::Value value(static_cast<double>(i));
+        map.Insert(&key.v, &value.v);
+        model.Insert(key.v, i);
+        if (i % 4 == 1) {
+            dstest::Value old(("s" + std::to_string(i * 3 % 6000)).c_str());
+            EXPECT_EQ(map.Delete(&old.v), model.Delete(old.v));
+        }
+    }
+    dstest::Call(F_DsMapSecureSave, Args(handle, "many.dat"));
+    char* tag = DsMap_SecureTag();
+    ASSERT_GT(g_SavedFile.size(), size_t{kDsSecureTagLength});
+    EXPECT_EQ(g_SavedFile.substr(0, kDsSecureTagLength), tag);
+    MemoryManager_FreeBlock(tag);
+    char* json = Json_SecureMapEncode(&map);
+    const int64_t jsonLength = static_cast<int64_t>(std::strlen(json));
+    std::string base64(static_cast<size_t>(Base64_EncodedSize(jsonLength)), '\0');
+    Base64_Encode(json, static_cast<int32_t>(jsonLength), base64.data());
+    EXPECT_EQ(g_SavedFile.substr(kDsSecureTagLength), base64.c_str());
+    // The members' order in the JSON text is the model's walk.
+    std::string order, expected;
+    for (const char* at = std::strstr(json, "\"s"); at != nullptr; at = std::strstr(at + 1, "\"s")) {
+        order += std::string(at + 1, std::strchr(at + 1, '"')) + "\n";
+    }
+    map.ForEachPair([&](const KeyValuePair& pair) { expected += std::string(pair.key.str) + "\n"; });
+    EXPECT_EQ(WalkOf(map), model.Walk());
+    EXPECT_EQ(order, expected);
+    MemoryManager_FreeBlock(json);
+
+    dstest::Value loaded = dstest::Call(F_DsMapSecureLoad, Args("many.dat"));
+    ASSERT_EQ(loaded.v.kind, KIND_REAL);
+    const CDS_Dictionary* back = DsMap_Get(static_cast<int32_t>(loaded.v.real));
+    ASSERT_NE(back, nullptr);
+    std::string backOrder;
+    back->ForEachPair([&](const KeyValuePair& pair) { backOrder += std::string(pair.key.str) + "\n"; });
+    EXPECT_EQ(backOrder, expected);
+    DsSecureMap_SetServices(nullptr);
+    std::string().swap(g_SavedFile);
+}
+
+}  // namespace
