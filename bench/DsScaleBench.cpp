@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -107,6 +108,30 @@ void BM_DsMapDeletePerKey(benchmark::State& state) {
     PerKey(state);
 }
 BENCHMARK(BM_DsMapDeletePerKey)->Apply(ScaleArguments)->Unit(benchmark::kMicrosecond);
+
+// The peer: std::unordered_map with the same keys (reals, or texts), filled and
+// then searched in the same order.
+void BM_StdMapAddFindPerKey(benchmark::State& state) {
+    const int64_t count = state.range(0);
+    const bool texts = state.range(1) != 0;
+    std::vector<std::string> names;
+    if (texts) {
+        for (int64_t i = 0; i < count; ++i) names.push_back("key" + std::to_string(i));
+    }
+    for (auto _ : state) {
+        if (texts) {
+            std::unordered_map<std::string, double> map;
+            for (int64_t i = 0; i < count; ++i) map.emplace(names[static_cast<size_t>(i)], static_cast<double>(i));
+            for (const std::string& name : names) benchmark::DoNotOptimize(map.find(name));
+        } else {
+            std::unordered_map<double, double> map;
+            for (int64_t i = 0; i < count; ++i) map.emplace(static_cast<double>(i), static_cast<double>(i));
+            for (int64_t i = 0; i < count; ++i) benchmark::DoNotOptimize(map.find(static_cast<double>(i)));
+        }
+    }
+    PerKey(state);
+}
+BENCHMARK(BM_StdMapAddFindPerKey)->Apply(ScaleArguments)->Unit(benchmark::kMicrosecond);
 
 // ds_map_write, then ds_map_read of that text into another map.
 void BM_DsMapTextPerKey(benchmark::State& state) {

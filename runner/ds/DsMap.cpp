@@ -159,7 +159,11 @@ void CDS_Dictionary::Append(uint32_t hash, KeyValuePair* pair) { IndexAppended(m
 
 void CDS_Dictionary::IndexAppended(HashEntry<KeyValuePair>* entry) {
     const int32_t count = m_hash->Count();
-    if (m_index.Built() ? !m_index.Add(entry, count) : count >= kIndexedFrom) m_index.Build(*m_hash);
+    if (m_index.Built()) {
+        m_index.Add(entry, count);
+    } else if (count >= kIndexedFrom) {
+        m_index.Build(*m_hash);
+    }
 }
 
 void CDS_Dictionary::AppendAbsent(const CTaggedValue* key, const CTaggedValue* value) {

@@ -36,8 +36,7 @@ void DsMapIndex::Free() {
     shift_ = 64;
 }
 
-void DsMapIndex::Place(Entry* entry) {
-    const auto hash = static_cast<uint32_t>(entry->key);
+void DsMapIndex::Place(Entry* entry, uint32_t hash) {
     uint32_t slot = HomeOf(hash);
     while (slots_[slot].entry != nullptr) slot = (slot + 1) & mask_;
     slots_[slot] = {entry, hash};
@@ -46,14 +45,33 @@ void DsMapIndex::Place(Entry* entry) {
 void DsMapIndex::Build(const Hash<KeyValuePair>& entries) {
     Allocate(SlotCountFor(entries.Count()));
     for (uint32_t bucket = 0; bucket <= entries.Mask(); ++bucket) {
-        for (Entry* entry = entries.Bucket(bucket).first; entry != nullptr; entry = entry->next) Place(entry);
+        for (Entry* entry = entries.Bucket(bucket).first; entry != nullptr; entry = entry->next) {
+            Place(entry, static_cast<uint32_t>(entry->key));
+        }
     }
 }
 
-bool DsMapIndex::Add(Entry* entry, int32_t entryCount) {
-    if (static_cast<uint64_t>(entryCount) * 2 > uint64_t{mask_} + 1) return false;
-    Place(entry);
-    return true;
+void DsMapIndex::Add(Entry* entry, int32_t entryCount) {
+    if (static_cast<uint64_t>(entryCount) * 2 > uint64_t{mask_} + 1) Double();
+    Place(entry, static_cast<uint32_t>(entry->key));
+}
+
+// The old table is read in slot order, starting after an empty slot, so every
+// run of slots is read from its start: entries of one key are placed again in
+// the order they had. A slot's new home is one of the two slots its old home
+// splits into, so the writes, too, move through the table in order.
+void DsMapIndex::Double() {
+    Slot* old = slots_;
+    const uint32_t oldMask = mask_;
+    slots_ = nullptr;
+    Allocate((oldMask + 1) * 2);
+    uint32_t start = 0;
+    while (old[start].entry != nullptr) ++start;
+    for (uint32_t step = 1; step <= oldMask + 1; ++step) {
+        const Slot& at = old[(start + step) & oldMask];
+        if (at.entry != nullptr) Place(at.entry, at.hash);
+    }
+    MemoryManager_FreeBlock(old);
 }
 
 // Backward-shift deletion: later slots of the run move up into the hole when

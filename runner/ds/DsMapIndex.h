@@ -38,9 +38,9 @@ public:
         }
     }
     // The entry was just appended at the tail of its bucket, and the map holds
-    // `entryCount` entries with it. False, with nothing done, when the table
-    // would be more than half full: the owner builds a larger one.
-    bool Add(Entry* entry, int32_t entryCount);
+    // `entryCount` entries with it; a table that would be more than half full
+    // doubles first.
+    void Add(Entry* entry, int32_t entryCount);
     // The entry is leaving the map.
     void Remove(const Entry* entry);
 
@@ -54,7 +54,8 @@ private:
     // hashes differ only in their high bits do not pile up.
     uint32_t HomeOf(uint32_t hash) const { return static_cast<uint32_t>((hash * 0x9E3779B97F4A7C15ull) >> shift_); }
     void Allocate(uint32_t slotCount);
-    void Place(Entry* entry);
+    void Place(Entry* entry, uint32_t hash);
+    void Double();
 
     Slot* slots_ = nullptr;
     uint32_t mask_ = 0;
