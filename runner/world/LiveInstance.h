@@ -214,8 +214,15 @@ struct InstanceChain {
     // answers whether the order is known now.
     bool RecordOrderByRuns();
 
+    // An instance with the depth it is ordered by, as re-sorting handles them.
+    struct Placed {
+        float depth;
+        CLiveInstance* instance;
+    };
+
 private:
-    void Relink(std::vector<CLiveInstance*>& order);
+    // Links the instances in the given order, which is by depth.
+    void Relink(const std::vector<Placed>& order);
     void Changed() { ++version; }
 public:
     // The record's first 128 bytes; PrefetchWhole also the rest.
