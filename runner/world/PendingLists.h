@@ -71,6 +71,8 @@ private:
 inline constexpr uint8_t kListedObjectChange = 1u << 0;
 inline constexpr uint8_t kListedDepthChange = 1u << 1;
 inline constexpr uint8_t kListedActivation = 1u << 2;
+// Listed as changed since the collision walks' copy of its box was made.
+inline constexpr uint8_t kListedBoxChange = 1u << 3;
 
 extern PendingList ObjectChangeList;
 extern PendingList DepthChangeList;
