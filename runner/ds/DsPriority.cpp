@@ -105,8 +105,7 @@ void CDS_Priority::Remove(int32_t index) {
     TaggedValue_Release(&m_priorities[index]);
     const int32_t last = m_count - 1;
     if (index != last) {
-        m_order.Removed(last, m_priorities[last]);
-        m_order.Added(index, m_priorities[last]);
+        m_order.Moved(last, index, m_priorities[last]);
         m_values[index] = m_values[last];
         m_priorities[index] = m_priorities[last];
         m_values[last] = TaggedValue_Undefined();

@@ -61,6 +61,15 @@ void DsPriorityOrder::Removed(int32_t place, const CTaggedValue& priority) {
     m_places.erase(at);
 }
 
+void DsPriorityOrder::Moved(int32_t from, int32_t to, const CTaggedValue& priority) {
+    float key;
+    if (!KeyOf(priority, &key)) return;
+    const auto at = m_places.find(key);
+    if (at == m_places.end()) return;
+    at->second.erase(from);
+    at->second.insert(to);
+}
+
 int32_t DsPriorityOrder::Choose(int32_t winningOrder, double precision) const {
     if (m_unordered != 0 || m_places.empty()) return kAskTheScan;
     // Two distinct priorities within the precision compare equal: no order.

@@ -27,6 +27,8 @@ public:
     void Added(int32_t place, const CTaggedValue& priority);
     // The pair at `place`, of this priority, is leaving it.
     void Removed(int32_t place, const CTaggedValue& priority);
+    // The pair of this priority moved from one place to another.
+    void Moved(int32_t from, int32_t to, const CTaggedValue& priority);
     // The place of the pair the scan would choose in the given direction
     // (-1 smallest, 1 largest) under the given precision, or kAskTheScan.
     int32_t Choose(int32_t winningOrder, double precision) const;
