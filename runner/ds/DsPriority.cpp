@@ -4,6 +4,8 @@
 #include "ds/DsSlots.h"
 #include "ds/DsValues.h"
 
+#include <algorithm>
+
 
 namespace {
 
@@ -25,8 +27,11 @@ CDS_Priority::~CDS_Priority() = default;
 void CDS_Priority::Add(const CTaggedValue* value, const CTaggedValue* priority) {
     // Both arrays always have room for slot count: their capacities only ever
     // differ after an Assign or a text read, which give them equal ones anyway.
+    // Growing by 16 slots at a time copied the arrays once every 16 adds, a
+    // cost quadratic in the count; growing by the count (at least 16) copies
+    // each slot a bounded number of times.
     if (m_count >= m_values.Capacity() || m_count >= m_priorities.Capacity()) {
-        const int64_t grown = static_cast<int64_t>(m_count) + kSlotGrowth;
+        const int64_t grown = static_cast<int64_t>(m_count) + std::max<int64_t>(kSlotGrowth, m_count);
         GrowToAtLeast(m_values, grown);
         GrowToAtLeast(m_priorities, grown);
     }

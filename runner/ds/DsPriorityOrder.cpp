@@ -3,6 +3,7 @@
 #include "core/TaggedValue.h"
 #include "ds/DsValues.h"
 
+#include <bit>
 #include <cmath>
 #include <iterator>
 
@@ -17,11 +18,18 @@ bool DsPriorityOrder::KeyOf(const CTaggedValue& priority, float* key) {
 // The comparison's difference: taken in single precision, then its size.
 float DsPriorityOrder::Gap(float lower, float upper) { return std::fabs(lower - upper); }
 
-void DsPriorityOrder::RemoveGap(float lower, float upper) { m_gaps.erase(m_gaps.find(Gap(lower, upper))); }
+void DsPriorityOrder::CountGapsFor(double precision) const {
+    if (std::bit_cast<uint64_t>(precision) == std::bit_cast<uint64_t>(m_gapPrecision)) return;
+    m_gapPrecision = precision;
+    m_closeGaps = 0;
+    for (auto at = m_places.begin(); at != m_places.end() && std::next(at) != m_places.end(); ++at) {
+        m_closeGaps += Close(at->first, std::next(at)->first) ? 1 : 0;
+    }
+}
 
 void DsPriorityOrder::Clear() {
     m_places.clear();
-    m_gaps.clear();
+    m_closeGaps = 0;
     m_unordered = 0;
 }
 
@@ -73,7 +81,8 @@ void DsPriorityOrder::Moved(int32_t from, int32_t to, const CTaggedValue& priori
 int32_t DsPriorityOrder::Choose(int32_t winningOrder, double precision) const {
     if (m_unordered != 0 || m_places.empty()) return kAskTheScan;
     // Two distinct priorities within the precision compare equal: no order.
-    if (!m_gaps.empty() && precision > *m_gaps.begin()) return kAskTheScan;
+    CountGapsFor(precision);
+    if (m_closeGaps != 0) return kAskTheScan;
     if (winningOrder < 0) return *m_places.begin()->second.begin();
     const std::set<int32_t>& largest = m_places.rbegin()->second;
     // Equal priorities compare equal under a positive precision (the first

@@ -37,12 +37,18 @@ private:
     // Plain reals finite in single precision; 0 and -0 one key.
     static bool KeyOf(const CTaggedValue& priority, float* key);
     static float Gap(float lower, float upper);
-    void AddGap(float lower, float upper) { m_gaps.insert(Gap(lower, upper)); }
-    void RemoveGap(float lower, float upper);
+    bool Close(float lower, float upper) const { return m_gapPrecision > Gap(lower, upper); }
+    void AddGap(float lower, float upper) { m_closeGaps += Close(lower, upper) ? 1 : 0; }
+    void RemoveGap(float lower, float upper) { m_closeGaps -= Close(lower, upper) ? 1 : 0; }
+    // Counts the close gaps again when the precision is another than they were counted for.
+    void CountGapsFor(double precision) const;
 
     std::map<float, std::set<int32_t>> m_places;
-    // The gaps between neighbouring distinct keys, as the comparison takes them.
-    std::multiset<float> m_gaps;
+    // How many neighbouring distinct keys lie within m_gapPrecision of each
+    // other, as the comparison takes their difference. The precision changes
+    // seldom; a change is met by counting again.
+    mutable double m_gapPrecision = 0.0;
+    mutable int64_t m_closeGaps = 0;
     // Pairs whose priority the index cannot order.
     int32_t m_unordered = 0;
 };
