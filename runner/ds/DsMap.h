@@ -1,5 +1,7 @@
 // The map: key/value pairs of values in a fixed-size hash keyed by the CRC of
-// the key, the container behind ds_map_* and every asynchronous result.
+// the key, the container behind ds_map_* and every asynchronous result. The
+// fixed buckets give the walk order; a map of many entries finds its keys
+// through a lookup index beside them (DsMapIndex.h).
 #pragma once
 
 #include "core/Hash.h"
