@@ -1,6 +1,7 @@
 // The cost per key of the map and per pair of the priority queue from 10^3 to
 // 10^6 items: add, find, replace and delete of real and text keys in a map of
-// the default 4096 buckets, its text form both ways, its secure save and load,
+// the default 4096 buckets, a walk with find_next, its text form both ways, its
+// secure save and load,
 // and a priority queue filled and then emptied smallest first. Each figure is
 // per item, so a flat row means a cost that does not grow with the size.
 #include "core/MemoryManager.h"
@@ -108,6 +109,21 @@ void BM_DsMapDeletePerKey(benchmark::State& state) {
     PerKey(state);
 }
 BENCHMARK(BM_DsMapDeletePerKey)->Apply(ScaleArguments)->Unit(benchmark::kMicrosecond);
+
+// A walk of the whole map with find_first and find_next, as game code iterates
+// a map: each step finds the current key and takes the entry after it.
+void BM_DsMapWalkPerKey(benchmark::State& state) {
+    const Keys keys(state.range(0), state.range(1) != 0);
+    CDS_Dictionary map;
+    Fill(map, keys);
+    for (auto _ : state) {
+        int64_t steps = 0;
+        for (const KeyValuePair* pair = map.FirstKey(); pair != nullptr; pair = map.FindNextKey(&pair->key)) ++steps;
+        benchmark::DoNotOptimize(steps);
+    }
+    PerKey(state);
+}
+BENCHMARK(BM_DsMapWalkPerKey)->Apply(ScaleArguments)->Unit(benchmark::kMicrosecond);
 
 // The peer: std::unordered_map with the same keys (reals, or texts), filled and
 // then searched in the same order.

@@ -99,6 +99,12 @@ public:
 
 private:
     HashEntry<KeyValuePair>* FindEntry(uint32_t hash, const CTaggedValue* key) const;
+    // The first entry in walk order whose key equals `key` exactly, or null.
+    HashEntry<KeyValuePair>* FindExactEntry(const CTaggedValue* key) const;
+    HashEntry<KeyValuePair>* FindExactByWalk(const CTaggedValue* key) const;
+    HashEntry<KeyValuePair>* EntryAfter(const HashEntry<KeyValuePair>* entry) const;
+    HashEntry<KeyValuePair>* EntryBefore(const HashEntry<KeyValuePair>* entry) const;
+    void CountKey(const CTaggedValue& key, int32_t change);
     void Append(uint32_t hash, KeyValuePair* pair);
     void IndexAppended(HashEntry<KeyValuePair>* entry);
     void RemoveAllEntries();
@@ -106,6 +112,9 @@ private:
 
     Hash<KeyValuePair>* m_hash;
     DsMapIndex m_index;  // built once the map holds kIndexedFrom entries
+    // Text keys whose kind word carries marks: hashed by their payload, the
+    // index cannot find them by their text, so the walks look for them.
+    int32_t m_markedTextKeys = 0;
     bool m_clearing = false;
 };
 

@@ -100,6 +100,51 @@ public:
         }
         return text;
     }
+    // The walk's neighbour (+1 after, -1 before) of the first entry whose key
+    // equals `key` exactly (the given kind word against the stored kind; reals
+    // by value, 64-bit integers by bits, texts by bytes); the text of it, or
+    // "none".
+    std::string Neighbour(const CTaggedValue& key, int direction) const {
+        std::vector<const ModelEntry*> walk;
+        for (const auto& bucket : m_buckets) {
+            for (const ModelEntry& entry : bucket) walk.push_back(&entry);
+        }
+        for (size_t i = 0; i < walk.size(); ++i) {
+            if (!Exactly(walk[i]->key, key)) continue;
+            const int64_t at = static_cast<int64_t>(i) + direction;
+            if (at < 0 || at >= static_cast<int64_t>(walk.size())) return "none";
+            return Describe(walk[static_cast<size_t>(at)]->key, walk[static_cast<size_t>(at)]->value);
+        }
+        return "none";
+    }
+    // The walk as find_first and find_next give it: a key whose kind word
+    // carries marks matches nothing, so the walk ends after it.
+    std::string WalkByFindNext() const {
+        std::string text;
+        for (const auto& bucket : m_buckets) {
+            for (const ModelEntry& entry : bucket) {
+                text += Describe(entry.key, entry.value);
+                if (entry.key.kind != static_cast<uint32_t>(entry.key.Kind())) return text;
+            }
+        }
+        return text;
+    }
+    std::string Last() const {
+        for (auto bucket = m_buckets.rbegin(); bucket != m_buckets.rend(); ++bucket) {
+            if (!bucket->empty()) return Describe(bucket->back().key, bucket->back().value);
+        }
+        return "none";
+    }
+    static bool Exactly(const CTaggedValue& stored, const CTaggedValue& key) {
+        if (key.kind != static_cast<uint32_t>(stored.Kind())) return false;
+        switch (stored.Kind()) {
+            case KIND_REAL: return stored.real == key.real;
+            case KIND_INT64: return stored.i64 == key.i64;
+            case KIND_STRING:
+                return std::strcmp(stored.str != nullptr ? stored.str : "", key.str != nullptr ? key.str : "") == 0;
+            default: return false;
+        }
+    }
     size_t Size() const {
         size_t size = 0;
         for (const auto& bucket : m_buckets) size += bucket.size();
@@ -108,8 +153,8 @@ public:
 
     static std::string Describe(const CTaggedValue& key, double value) {
         std::string text;
-        if (key.kind == KIND_STRING) {
-            text = std::string("t:") + (key.str != nullptr ? key.str : "");
+        if (key.Kind() == KIND_STRING) {
+            text = "t:" + std::to_string(key.kind) + ":" + (key.str != nullptr ? key.str : "");
         } else {
             uint64_t bits;
             std::memcpy(&bits, &key.i64, sizeof bits);
@@ -123,6 +168,10 @@ private:
 
     std::vector<std::vector<ModelEntry>> m_buckets;
 };
+
+std::string DescribePair(const KeyValuePair* pair) {
+    return pair != nullptr ? MapModel::Describe(pair->key, pair->value.real) : "none";
+}
 
 std::string WalkOf(const CDS_Dictionary& map) {
     std::string text;
@@ -198,6 +247,10 @@ void RunSideBySide(uint32_t bucketCount, int32_t keysPerKind, int32_t steps, uin
             ModelEntry* expected = model.Find(key);
             ASSERT_EQ(found != nullptr, expected != nullptr) << "buckets " << bucketCount << ", step " << step;
             if (found != nullptr) ASSERT_EQ(found->value.real, expected->value) << "buckets " << bucketCount << ", step " << step;
+            // The walk's neighbours of the key, as find_next and find_previous give them.
+            ASSERT_EQ(DescribePair(map.FindNextKey(&key)), model.Neighbour(key, 1)) << "step " << step;
+            ASSERT_EQ(DescribePair(map.FindPreviousKey(&key)), model.Neighbour(key, -1)) << "step " << step;
+            ASSERT_EQ(DescribePair(map.LastKey()), model.Last()) << "step " << step;
         }
         if (step % 2000 == 0 || step == steps) {
             ASSERT_EQ(static_cast<size_t>(map.Size()), model.Size()) << "buckets " << bucketCount << ", step " << step;
@@ -228,6 +281,71 @@ TEST_F(DsMapIndexTest, ManyKeysWalkFindAndDeleteAsTheBucketsSay) {
     RunSideBySide(CDS_Dictionary::kDefaultBucketCount, 3000, 40000, 1);
     RunSideBySide(16, 1500, 30000, 2);
     RunSideBySide(1, 400, 8000, 3);
+}
+
+// A walk with find_first / find_next over a map of many keys visits the
+// entries in walk order (stopping after a key that carries marks, which matches
+// nothing); probes that carry marks, 0 and -0, 64-bit integers and a text key
+// without text are matched by the exact test as a walk from the start would.
+TEST_F(DsMapIndexTest, FindNextWalksEveryEntryAndMatchesKeysExactly) {
+    CDS_Dictionary map(64);
+    MapModel model(64);
+    std::vector<dstest::Value> keys;
+    for (int32_t i = 0; i < 3000; ++i) keys.emplace_back(("w" + std::to_string(i)).c_str());
+    keys.push_back(dstest::Value::Marked(7.0, 0x80000000u));  // a marked real key
+    // -0 only: with 0 beside it, find_next of the later of the two would lead
+    // back to the entry after the earlier one, and the walk would never end.
+    keys.push_back(dstest::Value(-0.0));
+    keys.push_back(dstest::Value::Int64(42));
+    CTaggedValue markedText = TaggedValue_Undefined();
+    TaggedValue_SetString(&markedText, "marked");
+    markedText.kind |= 0x40000000u;
+    keys.push_back(dstest::Value::Raw(markedText));
+    CTaggedValue noText{};
+    noText.kind = KIND_STRING;
+    noText.str = nullptr;
+    keys.push_back(dstest::Value::Raw(noText));
+    double number = 0;
+    for (const dstest::Value& key : keys) {
+        const CTaggedValue value = TaggedValue_Real(++number);
+        map.Insert(&key.v, &value);
+        model.Insert(key.v, number);
+    }
+    ASSERT_EQ(WalkOf(map), model.Walk());
+    auto walkByFindNext = [&map] {
+        std::string walked;
+        for (const KeyValuePair* pair = map.FirstKey(); pair != nullptr; pair = map.FindNextKey(&pair->key)) {
+            walked += DescribePair(pair);
+        }
+        return walked;
+    };
+    EXPECT_EQ(walkByFindNext(), model.WalkByFindNext());
+    std::vector<dstest::Value> probes;
+    probes.push_back(dstest::Value(7.0));  // the plain real finds the marked key
+    probes.push_back(dstest::Value::Marked(7.0, 0x80000000u));  // a marked probe finds nothing
+    probes.push_back(dstest::Value(0.0));
+    probes.push_back(dstest::Value(-0.0));  // -0 equals 0 by value: the first of the two
+    probes.push_back(dstest::Value::Int64(42));
+    probes.push_back(dstest::Value("marked"));
+    probes.push_back(dstest::Value(""));
+    probes.push_back(dstest::Value("w2999"));
+    probes.push_back(dstest::Value("absent"));
+    for (const dstest::Value& probe : probes) {
+        EXPECT_EQ(DescribePair(map.FindNextKey(&probe.v)), model.Neighbour(probe.v, 1));
+        EXPECT_EQ(DescribePair(map.FindPreviousKey(&probe.v)), model.Neighbour(probe.v, -1));
+    }
+    EXPECT_EQ(DescribePair(map.LastKey()), model.Last());
+    // Without the marked keys every entry is walked, and the texts are found
+    // through the index.
+    for (const size_t marked : {keys.size() - 2, size_t{3000}}) {
+        ASSERT_TRUE(map.Delete(&keys[marked].v));
+        ASSERT_TRUE(model.Delete(keys[marked].v));
+    }
+    EXPECT_EQ(walkByFindNext(), model.Walk());
+    for (const dstest::Value& probe : probes) {
+        EXPECT_EQ(DescribePair(map.FindNextKey(&probe.v)), model.Neighbour(probe.v, 1));
+        EXPECT_EQ(DescribePair(map.FindPreviousKey(&probe.v)), model.Neighbour(probe.v, -1));
+    }
 }
 
 TEST_F(DsMapIndexTest, NanKeysAddAnEntryEveryTimeAndAreNeverFound) {
