@@ -1,7 +1,8 @@
 // The map of ds_map_* against std::unordered_map: insert, find and delete of
-// 10^5 real and text keys. The map's bucket array never grows, so with 4096
-// buckets 10^5 keys make chains of about 25 entries; the 2^17-bucket runs
-// show the same map with short chains.
+// 10^5 real and text keys. The map's bucket array never grows (its order is
+// the walk order); keys are found through the lookup index beside it, so the
+// 4096-bucket and 2^17-bucket runs should cost about the same. DsScaleBench.cpp
+// has the cost per key from 10^3 to 10^6 keys.
 #include "core/TaggedValue.h"
 #include "ds/DsMap.h"
 

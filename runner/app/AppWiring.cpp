@@ -151,7 +151,7 @@ PhysicsInstanceServices PhysicsInstanceRoutines() {
         i->x = x;
         i->y = y;
         i->SetImageAngle(angle);
-        i->bbox_dirty = 1;
+        i->MarkBoxDirty();
     };
     s.objectIndex = [](const CLiveInstance* i) { return i->object_index; };
     s.objectName = [](int32_t object) { return Object_GetName(object); };

@@ -4,6 +4,7 @@
 #include "core/MemoryManager.h"
 #include "ds/DsValues.h"
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -138,6 +139,11 @@ CDS_Dictionary::~CDS_Dictionary() {
 }
 
 HashEntry<KeyValuePair>* CDS_Dictionary::FindEntry(uint32_t hash, const CTaggedValue* key) const {
+    if (m_index.Built()) {
+        return m_index.Find(hash, [key](const HashEntry<KeyValuePair>* entry) {
+            return TaggedValue_Equals(&entry->value->key, key);
+        });
+    }
     const HashBucket<KeyValuePair>& bucket = m_hash->Bucket(hash & m_hash->Mask());
     for (HashEntry<KeyValuePair>* entry = bucket.first; entry != nullptr; entry = entry->next) {
         if (entry->key == AsHashKey(hash) && TaggedValue_Equals(&entry->value->key, key)) return entry;
@@ -150,7 +156,23 @@ KeyValuePair* CDS_Dictionary::Find(const CTaggedValue* key) const {
     return entry != nullptr ? entry->value : nullptr;
 }
 
-void CDS_Dictionary::Append(uint32_t hash, KeyValuePair* pair) { m_hash->Insert(AsHashKey(hash), pair); }
+void CDS_Dictionary::Append(uint32_t hash, KeyValuePair* pair) {
+    CountKey(pair->key, 1);
+    IndexAppended(m_hash->Insert(AsHashKey(hash), pair));
+}
+
+void CDS_Dictionary::CountKey(const CTaggedValue& key, int32_t change) {
+    if (key.Kind() == KIND_STRING && key.kind != KIND_STRING) m_markedTextKeys += change;
+}
+
+void CDS_Dictionary::IndexAppended(HashEntry<KeyValuePair>* entry) {
+    const int32_t count = m_hash->Count();
+    if (m_index.Built()) {
+        m_index.Add(entry, count);
+    } else if (count >= kIndexedFrom) {
+        m_index.Build(*m_hash);
+    }
+}
 
 void CDS_Dictionary::AppendAbsent(const CTaggedValue* key, const CTaggedValue* value) {
     Append(DsMap_HashKey(key), new KeyValuePair(key, value));
@@ -173,7 +195,9 @@ void CDS_Dictionary::Set(const CTaggedValue* key, const CTaggedValue* value, CTa
     }
     KeyValuePair* pair = entry->value;
     if (out != nullptr) TaggedValue_Copy(out, &pair->value);
+    CountKey(pair->key, -1);
     TaggedValue_Copy(&pair->key, key);
+    CountKey(pair->key, 1);
     TaggedValue_Copy(&pair->value, value);
 }
 
@@ -194,6 +218,8 @@ bool CDS_Dictionary::Delete(const CTaggedValue* key) {
     HashEntry<KeyValuePair>* entry = FindEntry(hash, key);
     if (entry == nullptr) return false;
     // Exactly the found entry goes: keys that collide on the hash keep their places.
+    if (m_index.Built()) m_index.Remove(entry);
+    CountKey(entry->value->key, -1);
     m_hash->DeleteEntry(entry, ContainerDisposal::DeleteObject);
     return true;
 }
@@ -215,28 +241,74 @@ KeyValuePair* CDS_Dictionary::FirstKey() const {
     return HashIterator_First(&it);
 }
 
+// The last entry of the highest bucket that holds one.
 KeyValuePair* CDS_Dictionary::LastKey() const {
-    KeyValuePair* last = nullptr;
-    ForEachPair([&](KeyValuePair& pair) { last = &pair; });
-    return last;
+    for (int64_t bucket = m_hash->Mask(); bucket >= 0; --bucket) {
+        const HashEntry<KeyValuePair>* last = m_hash->Bucket(static_cast<uint32_t>(bucket)).last;
+        if (last != nullptr) return last->value;
+    }
+    return nullptr;
+}
+
+HashEntry<KeyValuePair>* CDS_Dictionary::FindExactByWalk(const CTaggedValue* key) const {
+    for (uint32_t bucket = 0; bucket <= m_hash->Mask(); ++bucket) {
+        for (HashEntry<KeyValuePair>* entry = m_hash->Bucket(bucket).first; entry != nullptr; entry = entry->next) {
+            if (KeyEqualsExactly(entry->value->key, *key)) return entry;
+        }
+    }
+    return nullptr;
+}
+
+// A key matches exactly only entries whose key has its payload bits (reals
+// equal by value: the same bits, or 0 and -0) and so one of at most two
+// hashes; the index gives the first entry of each in its bucket's order, and
+// the earlier of the two in walk order is the walk's first match.
+HashEntry<KeyValuePair>* CDS_Dictionary::FindExactEntry(const CTaggedValue* key) const {
+    const bool indexable = key->kind == KIND_REAL || key->kind == KIND_INT64 ||
+                           (key->kind == KIND_STRING && m_markedTextKeys == 0);
+    if (!m_index.Built() || !indexable) return FindExactByWalk(key);
+    auto exactly = [key](const HashEntry<KeyValuePair>* entry) { return KeyEqualsExactly(entry->value->key, *key); };
+    HashEntry<KeyValuePair>* found = m_index.Find(DsMap_HashKey(key), exactly);
+    if (key->kind != KIND_REAL || key->real != 0.0) return found;
+    const CTaggedValue otherZero = TaggedValue_Real(std::signbit(key->real) ? 0.0 : -0.0);
+    HashEntry<KeyValuePair>* other = m_index.Find(DsMap_HashKey(&otherZero), exactly);
+    if (found == nullptr || other == nullptr) return found != nullptr ? found : other;
+    const uint32_t foundBucket = static_cast<uint32_t>(found->key) & m_hash->Mask();
+    const uint32_t otherBucket = static_cast<uint32_t>(other->key) & m_hash->Mask();
+    if (foundBucket != otherBucket) return foundBucket < otherBucket ? found : other;
+    for (HashEntry<KeyValuePair>* entry = m_hash->Bucket(foundBucket).first; entry != nullptr; entry = entry->next) {
+        if (entry == found || entry == other) return entry;
+    }
+    return found;
+}
+
+HashEntry<KeyValuePair>* CDS_Dictionary::EntryAfter(const HashEntry<KeyValuePair>* entry) const {
+    if (entry->next != nullptr) return entry->next;
+    for (uint32_t bucket = (static_cast<uint32_t>(entry->key) & m_hash->Mask()) + 1; bucket <= m_hash->Mask(); ++bucket) {
+        if (HashEntry<KeyValuePair>* first = m_hash->Bucket(bucket).first) return first;
+    }
+    return nullptr;
+}
+
+HashEntry<KeyValuePair>* CDS_Dictionary::EntryBefore(const HashEntry<KeyValuePair>* entry) const {
+    if (entry->prev != nullptr) return entry->prev;
+    for (int64_t bucket = static_cast<int64_t>(static_cast<uint32_t>(entry->key) & m_hash->Mask()) - 1; bucket >= 0;
+         --bucket) {
+        if (HashEntry<KeyValuePair>* last = m_hash->Bucket(static_cast<uint32_t>(bucket)).last) return last;
+    }
+    return nullptr;
 }
 
 KeyValuePair* CDS_Dictionary::FindNextKey(const CTaggedValue* key) const {
-    HashIterator<KeyValuePair> it(m_hash);
-    for (KeyValuePair* pair = HashIterator_First(&it); pair != nullptr; pair = HashIterator_Next(&it)) {
-        if (KeyEqualsExactly(pair->key, *key)) return HashIterator_Next(&it);
-    }
-    return nullptr;
+    const HashEntry<KeyValuePair>* match = FindExactEntry(key);
+    const HashEntry<KeyValuePair>* next = match != nullptr ? EntryAfter(match) : nullptr;
+    return next != nullptr ? next->value : nullptr;
 }
 
 KeyValuePair* CDS_Dictionary::FindPreviousKey(const CTaggedValue* key) const {
-    KeyValuePair* previous = nullptr;
-    HashIterator<KeyValuePair> it(m_hash);
-    for (KeyValuePair* pair = HashIterator_First(&it); pair != nullptr; pair = HashIterator_Next(&it)) {
-        if (KeyEqualsExactly(pair->key, *key)) return previous;
-        previous = pair;
-    }
-    return nullptr;
+    const HashEntry<KeyValuePair>* match = FindExactEntry(key);
+    const HashEntry<KeyValuePair>* previous = match != nullptr ? EntryBefore(match) : nullptr;
+    return previous != nullptr ? previous->value : nullptr;
 }
 
 // Nested destruction never reaches this map's own entries: a path that leads
@@ -251,7 +323,11 @@ void CDS_Dictionary::DestroyNestedContainers() const {
     });
 }
 
-void CDS_Dictionary::RemoveAllEntries() { m_hash->Clear(ContainerDisposal::DeleteObject); }
+void CDS_Dictionary::RemoveAllEntries() {
+    m_index.Free();
+    m_markedTextKeys = 0;
+    m_hash->Clear(ContainerDisposal::DeleteObject);
+}
 
 void CDS_Dictionary::Clear() {
     if (m_clearing) return;

@@ -1,10 +1,13 @@
 // The map: key/value pairs of values in a fixed-size hash keyed by the CRC of
-// the key, the container behind ds_map_* and every asynchronous result.
+// the key, the container behind ds_map_* and every asynchronous result. The
+// fixed buckets give the walk order; a map of many entries finds its keys
+// through a lookup index beside them (DsMapIndex.h).
 #pragma once
 
 #include "core/Hash.h"
 #include "core/TaggedValue.h"
 #include "ds/DsHandles.h"
+#include "ds/DsMapIndex.h"
 
 #include <cstdint>
 
@@ -25,6 +28,9 @@ struct KeyValuePair {
 class CDS_Dictionary {
 public:
     static constexpr uint32_t kDefaultBucketCount = 4096;
+    // From this many entries on, keys are found through the lookup index
+    // instead of a walk of their bucket.
+    static constexpr int32_t kIndexedFrom = 32;
 
     // n buckets with mask n - 1; the bucket count never changes.
     explicit CDS_Dictionary(uint32_t bucketCount = kDefaultBucketCount);
@@ -93,11 +99,22 @@ public:
 
 private:
     HashEntry<KeyValuePair>* FindEntry(uint32_t hash, const CTaggedValue* key) const;
+    // The first entry in walk order whose key equals `key` exactly, or null.
+    HashEntry<KeyValuePair>* FindExactEntry(const CTaggedValue* key) const;
+    HashEntry<KeyValuePair>* FindExactByWalk(const CTaggedValue* key) const;
+    HashEntry<KeyValuePair>* EntryAfter(const HashEntry<KeyValuePair>* entry) const;
+    HashEntry<KeyValuePair>* EntryBefore(const HashEntry<KeyValuePair>* entry) const;
+    void CountKey(const CTaggedValue& key, int32_t change);
     void Append(uint32_t hash, KeyValuePair* pair);
+    void IndexAppended(HashEntry<KeyValuePair>* entry);
     void RemoveAllEntries();
     void DestroyNestedContainers() const;
 
     Hash<KeyValuePair>* m_hash;
+    DsMapIndex m_index;  // built once the map holds kIndexedFrom entries
+    // Text keys whose kind word carries marks: hashed by their payload, the
+    // index cannot find them by their text, so the walks look for them.
+    int32_t m_markedTextKeys = 0;
     bool m_clearing = false;
 };
 

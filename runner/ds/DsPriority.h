@@ -1,11 +1,13 @@
 // The priority queue of the ds_priority_* built-ins: values with priorities in
-// two parallel, unsorted arrays. The smallest or largest priority is found by a
-// linear scan (ties go to the lowest index), and a removed pair's place is
-// taken by the last pair.
+// two parallel, unsorted arrays. The smallest or largest priority is the one a
+// linear scan finds (ties go to the lowest index); an order index beside the
+// arrays gives it without the scan whenever it can (DsPriorityOrder.h). A
+// removed pair's place is taken by the last pair.
 #pragma once
 
 #include "core/TaggedValue.h"
 #include "ds/DsHandles.h"
+#include "ds/DsPriorityOrder.h"
 #include "ds/DsSlots.h"
 
 #include <cstdint>
@@ -58,10 +60,12 @@ private:
     int32_t IndexOfValue(const CTaggedValue* value) const;
     void Remove(int32_t index);
     void TakeOutChosen(int32_t index, CTaggedValue* out);
+    void RebuildOrder();
 
     int32_t m_count = 0;
     DsSlotBlock m_values;
     DsSlotBlock m_priorities;
+    DsPriorityOrder m_order;  // the places of the pairs by priority
 };
 
 DsHandleTable<CDS_Priority>& DsPriority_Table();

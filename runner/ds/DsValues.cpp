@@ -196,6 +196,8 @@ bool DsValue_NamesList(const CTaggedValue& value) {
 
 int32_t DsValue_NestedHandle(const CTaggedValue& value) { return DoubleToInt32(value.real); }
 
+float DsValue_SingleOf(double real) { return ToSingle(real); }
+
 int32_t DsValue_Compare(const CTaggedValue* a, const CTaggedValue* b) {
     if (a->kind == KIND_REAL && b->kind == KIND_REAL) return CompareReals(a->real, b->real);
     if (a->kind != KIND_STRING || b->kind != KIND_STRING) return a->kind == KIND_REAL ? -1 : 1;

@@ -28,6 +28,9 @@ int32_t DsValue_NestedHandle(const CTaggedValue& value);
 // absent text is greater); otherwise a plain real is smaller than anything and
 // every other value greater than anything, itself included.
 int32_t DsValue_Compare(const CTaggedValue* a, const CTaggedValue* b);
+// A real as the comparison rounds it to single precision (past the float range,
+// an infinity).
+float DsValue_SingleOf(double real);
 
 // Appends the value record: the whole kind word, then the double (kind word 0),
 // the text length and bytes (1) or the rows of the array (2); any other kind

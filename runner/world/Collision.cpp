@@ -71,15 +71,14 @@ void RotatedBox(CLiveInstance* instance, const CSprite& sprite) {
 
 // The box rejection shared by the rectangle, ellipse and line tests.
 bool OutsideBox(const CLiveInstance* instance, float x1, float y1, float x2, float y2) {
-    const float xl = std::min(x1, x2), xr = std::max(x1, x2), yt = std::min(y1, y2), yb = std::max(y1, y2);
-    return xl >= static_cast<float>(instance->bbox_right + 1) || static_cast<float>(instance->bbox_left) > xr ||
-           yt >= static_cast<float>(instance->bbox_bottom + 1) || static_cast<float>(instance->bbox_top) > yb ||
+    return EdgesMissShape(instance->bbox_left, instance->bbox_top, instance->bbox_right, instance->bbox_bottom, x1, y1,
+                          x2, y2) ||
            instance->marked != 0;
 }
 
 bool BoxesOverlap(const CLiveInstance* a, const CLiveInstance* b) {
-    return b->bbox_left < a->bbox_right + 1 && b->bbox_right + 1 > a->bbox_left && b->bbox_top < a->bbox_bottom + 1 &&
-           b->bbox_bottom + 1 > a->bbox_top;
+    return !EdgesApart(a->bbox_left, a->bbox_top, a->bbox_right, a->bbox_bottom, b->bbox_left, b->bbox_top,
+                       b->bbox_right, b->bbox_bottom);
 }
 
 SpriteBox RoundedRectangle(float x1, float y1, float x2, float y2) {
@@ -102,6 +101,22 @@ CInstanceSkeleton* CollisionSkeleton(const CLiveInstance* instance, const CSprit
 }
 
 }  // namespace
+
+bool EdgesMissPoint(int32_t left, int32_t top, int32_t right, int32_t bottom, float px, float py) {
+    return px >= static_cast<float>(right + 1) || px < static_cast<float>(left) ||
+           py >= static_cast<float>(bottom + 1) || py < static_cast<float>(top);
+}
+
+bool EdgesMissShape(int32_t left, int32_t top, int32_t right, int32_t bottom, float x1, float y1, float x2, float y2) {
+    const float xl = std::min(x1, x2), xr = std::max(x1, x2), yt = std::min(y1, y2), yb = std::max(y1, y2);
+    return xl >= static_cast<float>(right + 1) || static_cast<float>(left) > xr ||
+           yt >= static_cast<float>(bottom + 1) || static_cast<float>(top) > yb;
+}
+
+bool EdgesApart(int32_t aLeft, int32_t aTop, int32_t aRight, int32_t aBottom, int32_t bLeft, int32_t bTop,
+                int32_t bRight, int32_t bBottom) {
+    return !(bLeft < aRight + 1 && bRight + 1 > aLeft && bTop < aBottom + 1 && bBottom + 1 > aTop);
+}
 
 CSprite* Instance_CollisionSprite(const CLiveInstance* instance) {
     CSprite* sprite = Sprite_Get(instance->mask_index >= 0 ? instance->mask_index : instance->sprite_index);
@@ -130,6 +145,7 @@ void Compute_BoundingBox(CLiveInstance* instance) {
         instance->bbox_precise = sprite->precise ? 1 : 0;
     }
     instance->bbox_dirty = 0;
+    if (g_CollisionBoxesKept) CollisionBoxes_Note(instance);
 }
 
 void Instance_UpdateBoundingBox(CLiveInstance* instance) {
@@ -138,8 +154,7 @@ void Instance_UpdateBoundingBox(CLiveInstance* instance) {
 
 bool Instance_ContainsPoint(CLiveInstance* instance, float px, float py, bool precise) {
     Instance_UpdateBoundingBox(instance);
-    if (px >= static_cast<float>(instance->bbox_right + 1) || px < static_cast<float>(instance->bbox_left) ||
-        py >= static_cast<float>(instance->bbox_bottom + 1) || py < static_cast<float>(instance->bbox_top) ||
+    if (EdgesMissPoint(instance->bbox_left, instance->bbox_top, instance->bbox_right, instance->bbox_bottom, px, py) ||
         instance->marked != 0) {
         return false;
     }

@@ -17,6 +17,14 @@ void Compute_BoundingBox(CLiveInstance* instance);
 // Recomputes the box only when it is dirty.
 void Instance_UpdateBoundingBox(CLiveInstance* instance);
 
+// The box rejections of the tests, on a box's four inclusive edges: the
+// point outside it; the rectangle, ellipse or line (by its bounding rectangle)
+// clear of it; two boxes apart.
+bool EdgesMissPoint(int32_t left, int32_t top, int32_t right, int32_t bottom, float px, float py);
+bool EdgesMissShape(int32_t left, int32_t top, int32_t right, int32_t bottom, float x1, float y1, float x2, float y2);
+bool EdgesApart(int32_t aLeft, int32_t aTop, int32_t aRight, int32_t aBottom, int32_t bLeft, int32_t bTop,
+                int32_t bRight, int32_t bBottom);
+
 bool Instance_ContainsPoint(CLiveInstance* instance, float px, float py, bool precise);
 bool Instance_CollideRectangle(CLiveInstance* instance, float x1, float y1, float x2, float y2, bool precise);
 bool Instance_CollideEllipse(CLiveInstance* instance, float x1, float y1, float x2, float y2, bool precise);

@@ -1,27 +1,40 @@
 // The collision, position, place, nearest and distance queries.
 #include "world/Collision.h"
 
+#include "world/CollisionBoxes.h"
 #include "world/InstanceLifecycle.h"
 #include "world/ObjectType.h"
 #include "world/Room.h"
 
 #include <cfloat>
 #include <cmath>
+#include <type_traits>
 
 namespace {
 
 constexpr float kFarAway = 1000000.0f;
 
+// No candidate is rejected by its box alone.
+struct RejectsNone {
+    bool operator()(const ChainBox&) const { return false; }
+};
+
 // Calls `visit` on every candidate in walk order until it answers true; the
-// candidate it stopped at, or null.
-template <class Visit>
-CLiveInstance* FirstCandidate(int32_t value, Visit visit) {
+// candidate it stopped at, or null. Over all instances, a candidate whose box
+// `rejects` (visit would answer false from the box alone) is passed over
+// without reading its record.
+template <class Visit, class Rejects = RejectsNone>
+CLiveInstance* FirstCandidate(int32_t value, Visit visit, Rejects rejects = {}) {
     if (value == kInstanceAll) {
         if (Run_Room == nullptr) return nullptr;
-        for (CLiveInstance* instance = Run_Room->active.first; instance != nullptr; instance = instance->chain_next) {
-            if (visit(instance)) return instance;
+        if constexpr (std::is_same_v<Rejects, RejectsNone>) {
+            for (CLiveInstance* instance = Run_Room->active.first; instance != nullptr; instance = instance->chain_next) {
+                if (visit(instance)) return instance;
+            }
+            return nullptr;
+        } else {
+            return CollisionBoxes_FirstInChain(Run_Room->active, rejects, visit);
         }
-        return nullptr;
     }
     if (value >= kFirstInstanceId) {
         CLiveInstance* instance = Instance_FindById(value);
@@ -56,15 +69,35 @@ auto AtPlace(CLiveInstance* instance, float x, float y, Test test) {
     return result;
 }
 
+// A shape's box rejection, as the shape tests make it first.
+auto ShapeRejects(CollisionShape shape, float x1, float y1, float x2, float y2) {
+    return [=](const ChainBox& box) {
+        return shape == CollisionShape::Point
+                   ? EdgesMissPoint(box.left, box.top, box.right, box.bottom, x1, y1)
+                   : EdgesMissShape(box.left, box.top, box.right, box.bottom, x1, y1, x2, y2);
+    };
+}
+
+// The pair test's box rejection against `instance`, once its own box is up to
+// date (before that, the pair test is what brings it up to date).
+auto PairRejects(const CLiveInstance* instance) {
+    return [instance](const ChainBox& box) {
+        return instance->bbox_dirty == 0 &&
+               EdgesApart(box.left, box.top, box.right, box.bottom, instance->bbox_left, instance->bbox_top,
+                          instance->bbox_right, instance->bbox_bottom);
+    };
+}
+
 // Whether some instance of the active chain meets `instance`; only solid ones
 // count when `solidOnly`.
 bool MeetsAny(CLiveInstance* instance, bool solidOnly) {
     if (Run_Room == nullptr) return false;
-    for (CLiveInstance* other = Run_Room->active.first; other != nullptr; other = other->chain_next) {
-        if (solidOnly && other->solid == 0) continue;
-        if (Collision_Instance(other, instance, true)) return true;
-    }
-    return false;
+    const CLiveInstance* met = CollisionBoxes_FirstInChain(
+        Run_Room->active, PairRejects(instance), [&](CLiveInstance* other) {
+            if (solidOnly && other->solid == 0) return false;
+            return Collision_Instance(other, instance, true);
+        });
+    return met != nullptr;
 }
 
 template <class Better>
@@ -92,16 +125,22 @@ CLiveInstance* BestByDistance(float x, float y, int32_t value, float start, Bett
 CLiveInstance* FindCollision(CollisionShape shape, CLiveInstance* self, float x1, float y1, float x2, float y2,
                              int32_t value, bool precise, bool notMe) {
     if (notMe && self != nullptr && value == self->id) return nullptr;
-    return FirstCandidate(value, [&](CLiveInstance* instance) {
-        if (!Instance_IsAlive(instance) || (notMe && instance == self)) return false;
-        return ShapeTouches(shape, instance, x1, y1, x2, y2, precise);
-    });
+    return FirstCandidate(
+        value,
+        [&](CLiveInstance* instance) {
+            if (!Instance_IsAlive(instance) || (notMe && instance == self)) return false;
+            return ShapeTouches(shape, instance, x1, y1, x2, y2, precise);
+        },
+        ShapeRejects(shape, x1, y1, x2, y2));
 }
 
 CLiveInstance* FindInstanceAtPosition(float x, float y, int32_t value) {
-    return FirstCandidate(value, [&](CLiveInstance* instance) {
-        return Instance_IsAlive(instance) && Instance_ContainsPoint(instance, x, y, true);
-    });
+    return FirstCandidate(
+        value,
+        [&](CLiveInstance* instance) {
+            return Instance_IsAlive(instance) && Instance_ContainsPoint(instance, x, y, true);
+        },
+        ShapeRejects(CollisionShape::Point, x, y, x, y));
 }
 
 bool PositionEmpty(float x, float y) { return FindInstanceAtPosition(x, y, kInstanceAll) == nullptr; }
@@ -116,9 +155,12 @@ bool PlaceFree(CLiveInstance* instance, float x, float y) {
 
 CLiveInstance* FindInstanceAtPlace(CLiveInstance* instance, float x, float y, int32_t value) {
     return AtPlace(instance, std::floor(x), std::floor(y), [&] {
-        return FirstCandidate(value, [&](CLiveInstance* candidate) {
-            return Instance_IsAlive(candidate) && Collision_Instance(candidate, instance, true);
-        });
+        return FirstCandidate(
+            value,
+            [&](CLiveInstance* candidate) {
+                return Instance_IsAlive(candidate) && Collision_Instance(candidate, instance, true);
+            },
+            PairRejects(instance));
     });
 }
 

@@ -1,7 +1,9 @@
 #include "world/LiveInstance.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
+#include <utility>
 
 namespace {
 
@@ -60,10 +62,60 @@ void LeaveRun(InstanceChain& chain, CLiveInstance* instance) {
     }
 }
 
-struct DepthAndInstance {
-    float depth;
-    CLiveInstance* instance;
-};
+// What taking the new depths reads and writes of a record: the chain kind and
+// the depths, which lie in the second and third cache lines (the links, in the
+// first, are written when the chain is linked again).
+void AskForOrderFields(const CLiveInstance* instance) {
+    __builtin_prefetch(&instance->chain_kind, 1);
+    __builtin_prefetch(&instance->sort_depth, 1);
+}
+
+using DepthAndInstance = InstanceChain::Placed;
+
+// Below this many moved instances a comparison sort is quicker than the
+// passes of a radix sort.
+constexpr size_t kRadixSortMinimum = 2048;
+constexpr int kRadixBits = 11;
+constexpr int kRadixPasses = 3;  // 33 bits cover the 32 of a key
+constexpr uint32_t kRadixBuckets = 1u << kRadixBits;
+
+// A key whose unsigned order is SortDepthLess's: negative depths below
+// positive ones, 0 and -0 one key, every NaN the largest.
+uint32_t SortKey(float depth) {
+    if (depth != depth) return 0xFFFFFFFFu;
+    if (depth == 0.0f) depth = 0.0f;
+    uint32_t bits;
+    std::memcpy(&bits, &depth, sizeof bits);
+    return (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u;
+}
+
+uint32_t DigitOf(uint32_t key, int pass) { return (key >> (pass * kRadixBits)) & (kRadixBuckets - 1); }
+
+// A stable sort by depth, in time linear in the count: three passes of 11 bits
+// from the lowest digit up; a pass whose digit is the same for every entry is
+// skipped (depths of one range share their high digits).
+void SortByDepth(std::vector<DepthAndInstance>& entries) {
+    const SortDepthLess less;
+    if (entries.size() < kRadixSortMinimum) {
+        std::stable_sort(entries.begin(), entries.end(),
+                         [&less](const DepthAndInstance& a, const DepthAndInstance& b) { return less(a.depth, b.depth); });
+        return;
+    }
+    std::vector<uint32_t> counts(kRadixPasses * kRadixBuckets, 0);
+    for (const DepthAndInstance& entry : entries) {
+        const uint32_t key = SortKey(entry.depth);
+        for (int pass = 0; pass < kRadixPasses; ++pass) ++counts[pass * kRadixBuckets + DigitOf(key, pass)];
+    }
+    std::vector<DepthAndInstance> sorted(entries.size());
+    for (int pass = 0; pass < kRadixPasses; ++pass) {
+        uint32_t* count = &counts[pass * kRadixBuckets];
+        if (count[DigitOf(SortKey(entries.front().depth), pass)] == entries.size()) continue;
+        uint32_t start = 0;
+        for (uint32_t digit = 0; digit < kRadixBuckets; ++digit) start += std::exchange(count[digit], start);
+        for (const DepthAndInstance& entry : entries) sorted[count[DigitOf(SortKey(entry.depth), pass)]++] = entry;
+        entries.swap(sorted);
+    }
+}
 
 // A link change makes the read-ahead order stale, unless the instance goes
 // at the end of a chain whose order is known: then it only grows.
@@ -141,51 +193,56 @@ void InstanceChain::Resort(const std::vector<CLiveInstance*>& moving) {
     // The staying instances are in order already; the moving ones are sorted
     // stably (their list order breaks ties) and merged in after equal depths.
     // Sorting and merging work on copies of the depths, so they read no records.
+    std::vector<DepthAndInstance> moved;
+    moved.reserve(moving.size());
     for (size_t index = 0; index < moving.size(); ++index) {
-        if (index + kChainReadAhead < moving.size()) __builtin_prefetch(moving[index + kChainReadAhead]);
+        if (index + kChainReadAhead < moving.size()) AskForOrderFields(moving[index + kChainReadAhead]);
         CLiveInstance* instance = moving[index];
         instance->chain_kind = kChainNone;
         instance->sort_depth = instance->depth;
+        moved.push_back({instance->sort_depth, instance});
     }
+    // When every instance moves, none stays: the chain need not be walked.
     std::vector<DepthAndInstance> staying;
-    staying.reserve(static_cast<size_t>(count));
-    ForEach([&staying](CLiveInstance* instance) {
-        if (instance->chain_kind == kChainOrdered) staying.push_back({instance->sort_depth, instance});
-    });
-    std::vector<DepthAndInstance> moved;
-    moved.reserve(moving.size());
-    for (CLiveInstance* instance : moving) moved.push_back({instance->sort_depth, instance});
+    if (moving.size() != static_cast<size_t>(count)) {
+        staying.reserve(static_cast<size_t>(count));
+        ForEach([&staying](CLiveInstance* instance) {
+            if (instance->chain_kind == kChainOrdered) staying.push_back({instance->sort_depth, instance});
+        });
+    }
     const SortDepthLess less;
     auto byDepth = [&less](const DepthAndInstance& a, const DepthAndInstance& b) { return less(a.depth, b.depth); };
-    std::stable_sort(moved.begin(), moved.end(), byDepth);
+    SortByDepth(moved);
     std::vector<DepthAndInstance> merged;
     merged.reserve(staying.size() + moved.size());
     std::merge(staying.begin(), staying.end(), moved.begin(), moved.end(), std::back_inserter(merged), byDepth);
-    std::vector<CLiveInstance*> order;
-    order.reserve(merged.size());
-    for (const DepthAndInstance& entry : merged) order.push_back(entry.instance);
-    Relink(order);
+    Relink(merged);
 }
 
-void InstanceChain::Relink(std::vector<CLiveInstance*>& order) {
+// The depths come with the order, so the records are only written.
+void InstanceChain::Relink(const std::vector<Placed>& order) {
     first = nullptr;
     last = nullptr;
     runs.clear();
+    std::vector<CLiveInstance*> walkOrder;
+    walkOrder.reserve(order.size());
     for (size_t index = 0; index < order.size(); ++index) {
-        if (index + kChainReadAhead < order.size()) __builtin_prefetch(order[index + kChainReadAhead]);
-        CLiveInstance* instance = order[index];
+        if (index + kChainReadAhead < order.size()) Prefetch(order[index + kChainReadAhead].instance);
+        CLiveInstance* instance = order[index].instance;
+        const float depth = order[index].depth;
         instance->chain_kind = kChainOrdered;
         LinkAtEnd(*this, instance);
+        walkOrder.push_back(instance);
         auto run = runs.empty() ? runs.end() : std::prev(runs.end());
-        if (run != runs.end() && !SortDepthLess{}(run->first, instance->sort_depth)) {
+        if (run != runs.end() && !SortDepthLess{}(run->first, depth)) {
             run->second.last = instance;
         } else {
-            runs.emplace_hint(runs.end(), instance->sort_depth, DepthRun{instance, instance});
+            runs.emplace_hint(runs.end(), depth, DepthRun{instance, instance});
         }
     }
     count = static_cast<int32_t>(order.size());
     Changed();
-    readAhead.swap(order);
+    readAhead.swap(walkOrder);
     readAheadVersion = version;
 }
 

@@ -107,7 +107,7 @@ void Instance_ChangeObject(CLiveInstance* instance, int32_t objectIndex) {
     if (instance->object != nullptr) TakeObjectFields(instance, instance->object);
     DepthChangeList.Add(instance);
     instance->RebuildPhysicsBody(Run_Room);
-    instance->bbox_dirty = 1;
+    instance->MarkBoxDirty();
 }
 
 // Only an instance of the active chain belongs in object lists: one that waits

@@ -75,7 +75,7 @@ void CLiveInstance::ComputeHVSpeed() {
     const float sine = static_cast<float>(std::sin(r));
     hspeed = Snap(static_cast<float>(static_cast<double>(cosine) * speed));
     vspeed = Snap(static_cast<float>(-static_cast<double>(speed) * sine));
-    bbox_dirty = 1;
+    MarkBoxDirty();
 }
 
 void CLiveInstance::ComputeDirectionSpeed() {
@@ -89,7 +89,7 @@ void CLiveInstance::ComputeDirectionSpeed() {
     const double h = hspeed;
     const double v = vspeed;
     speed = Snap(static_cast<float>(std::sqrt(static_cast<double>(static_cast<float>(v * v + h * h)))));
-    bbox_dirty = 1;
+    MarkBoxDirty();
 }
 
 void CLiveInstance::AddMotion(float dir, float amount) {

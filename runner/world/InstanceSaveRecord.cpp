@@ -198,7 +198,7 @@ void InstanceRecord_Apply(InstanceRecord& record, CLiveInstance* instance, bool 
     }
     // An instance loaded into a live chain with its mark is swept like any other.
     if (instance->marked != 0 && Run_Room != nullptr) Run_Room->active.mayHoldMarked = true;
-    instance->bbox_dirty = 1;
+    instance->MarkBoxDirty();
 }
 
 bool Instance_LoadFromBuffer(CLiveInstance* instance, IBuffer* buffer, bool addToObjectLists) {

@@ -4,6 +4,7 @@
 #include "core/MemoryManager.h"
 #include "core/NumberConversion.h"
 #include "core/OutOfMemory.h"
+#include "world/CollisionBoxes.h"
 #include "resources/SpriteQueries.h"
 #include "world/ObjectType.h"
 #include "world/PendingLists.h"
@@ -56,12 +57,13 @@ CLiveInstance::CLiveInstance(float startX, float startY, int32_t instanceId, int
     y = ystart = yprevious = startY;
     SetObjectIndex(objectIndex, addToObjectLists);
     if (g_InstanceSlotCount >= 1) slots = AllocateSlots(g_InstanceSlotCount);
-    bbox_dirty = 1;
+    MarkBoxDirty();
 }
 
 // The caller has already taken the instance out of its chain and the id map.
 CLiveInstance::~CLiveInstance() {
     Instance_FreeSkeleton(this);
+    CollisionBoxes_Forget(this);
     PendingLists_ForgetInstance(this);
     LeaveObjectLists(this);
     object = nullptr;
@@ -105,6 +107,7 @@ void CLiveInstance::CopyFrom(const CLiveInstance* source, bool addToObjectLists)
     bbox_top = source->bbox_top;
     bbox_right = source->bbox_right;
     bbox_bottom = source->bbox_bottom;
+    if (g_CollisionBoxesKept) CollisionBoxes_Note(this);
     visible = source->visible;
     solid = source->solid;
     persistent = source->persistent;
@@ -157,7 +160,7 @@ void CLiveInstance::SetObjectIndex(int32_t objectIndex, bool addToObjectLists) {
     visible = (object->flags & kObjectFlagVisible) != 0;
     persistent = (object->flags & kObjectFlagPersistent) != 0;
     SetSpriteIndex(object->sprite_index);
-    bbox_dirty = 1;
+    MarkBoxDirty();
 }
 
 void CLiveInstance::SetSpriteIndex(int32_t sprite) {
@@ -165,7 +168,7 @@ void CLiveInstance::SetSpriteIndex(int32_t sprite) {
     sprite_index = sprite;
     const int32_t frames = Sprite_GetFrameCount(sprite);
     if (DoubleToInt32(image_index) >= frames) image_index = 0;
-    bbox_dirty = 1;
+    MarkBoxDirty();
 }
 
 int32_t CLiveInstance::GetImageNumber() const {
@@ -179,32 +182,32 @@ int32_t CLiveInstance::GetImageNumber() const {
 void CLiveInstance::SetMaskIndex(int32_t mask) {
     if (mask == mask_index) return;
     mask_index = mask;
-    bbox_dirty = 1;
+    MarkBoxDirty();
 }
 
 void CLiveInstance::SetImageXScale(float scale) {
     if (scale == image_xscale) return;
     image_xscale = scale;
-    bbox_dirty = 1;
+    MarkBoxDirty();
 }
 
 void CLiveInstance::SetImageYScale(float scale) {
     if (scale == image_yscale) return;
     image_yscale = scale;
-    bbox_dirty = 1;
+    MarkBoxDirty();
 }
 
 void CLiveInstance::SetImageAngle(float angle) {
     if (angle == image_angle) return;
     image_angle = angle;
-    bbox_dirty = 1;
+    MarkBoxDirty();
 }
 
 void CLiveInstance::SetPosition(float newX, float newY) {
     if (newX == x && newY == y) return;
     x = newX;
     y = newY;
-    bbox_dirty = 1;
+    MarkBoxDirty();
 }
 
 int32_t CLiveInstance::GetAlarm(int32_t index) const {

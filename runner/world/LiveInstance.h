@@ -147,6 +147,12 @@ struct CLiveInstance {
     CCode* creation_code = nullptr;
     CObjectType* pending_object = nullptr;
     ObjectListMemberships object_lists;
+    // The instance's place in its chain's copy of the boxes (CollisionBoxes.h),
+    // valid while that copy is.
+    uint32_t box_slot = 0;
+
+    // The box must be computed again; a collision walk's copy of it is out of date.
+    inline void MarkBoxDirty();
 };
 
 inline constexpr uint8_t kChainNone = 0;
@@ -160,6 +166,15 @@ struct SortDepthLess {
         if (b != b) return true;
         return a < b;
     }
+};
+
+// One instance's box as a collision walk over its chain reads it, so that the
+// walk rejects by box without reading the records (CollisionBoxes.h).
+struct ChainBox {
+    int32_t left, top, right, bottom;
+    CLiveInstance* instance;
+    // The box equals the record's, and the record's is up to date.
+    uint32_t known;
 };
 
 // A room's chain of instances. The active chain is kept in ascending order of
@@ -188,6 +203,11 @@ struct InstanceChain {
     // over linked records otherwise waits for each one's memory in turn).
     std::vector<CLiveInstance*> readAhead;
     uint64_t readAheadVersion = 0;
+    // The members' boxes in chain order, valid while the chain and the copies'
+    // generation are those they were made for (CollisionBoxes.cpp).
+    std::vector<ChainBox> boxes;
+    uint64_t boxesVersion = ~uint64_t{0};
+    uint64_t boxesGeneration = 0;
 
     // Calls visit(instance) from the first instance to the last (or the other
     // way), the link taken before each call as in a plain walk. A walk over a
@@ -214,8 +234,15 @@ struct InstanceChain {
     // answers whether the order is known now.
     bool RecordOrderByRuns();
 
+    // An instance with the depth it is ordered by, as re-sorting handles them.
+    struct Placed {
+        float depth;
+        CLiveInstance* instance;
+    };
+
 private:
-    void Relink(std::vector<CLiveInstance*>& order);
+    // Links the instances in the given order, which is by depth.
+    void Relink(const std::vector<Placed>& order);
     void Changed() { ++version; }
 public:
     // The record's first 128 bytes; PrefetchWhole also the rest.
@@ -278,6 +305,15 @@ void InstanceChain::ForEachFromLast(Visit visit) {
         std::reverse(readAhead.begin(), readAhead.end());
         readAheadVersion = version;
     }
+}
+
+// Set while some chain keeps a copy of its boxes: only then are changes noted.
+extern bool g_CollisionBoxesKept;
+void CollisionBoxes_Note(CLiveInstance* instance);
+
+void CLiveInstance::MarkBoxDirty() {
+    bbox_dirty = 1;
+    if (g_CollisionBoxesKept) CollisionBoxes_Note(this);
 }
 
 // Where instances made with new, the nodes of the object lists and the

@@ -27,6 +27,18 @@ public:
     bool Add(CLiveInstance* instance);
     // Empties the list and clears its mark on every member.
     void Reset();
+    // Empties the list as Reset does, handing each member to `visit` (in list
+    // order) once its mark is cleared. The records are asked for a few members
+    // ahead, so a long list does not wait for each one's memory in turn.
+    template <class Visit>
+    void Drain(Visit visit) {
+        for (size_t index = 0; index < m_items.size(); ++index) {
+            if (index + kDrainReadAhead < m_items.size()) AskFor(m_items[index + kDrainReadAhead]);
+            Unmark(m_items[index]);
+            visit(m_items[index]);
+        }
+        m_items.clear();
+    }
     // Takes one instance out (an instance deleted while listed).
     void Forget(CLiveInstance* instance);
 
@@ -46,8 +58,10 @@ public:
 
 private:
     static constexpr size_t kInitialCapacity = 32;
+    static constexpr size_t kDrainReadAhead = 12;
 
     void Unmark(CLiveInstance* instance);
+    static void AskFor(const CLiveInstance* instance);
 
     std::vector<CLiveInstance*> m_items;
     uint8_t m_mark;
@@ -57,6 +71,8 @@ private:
 inline constexpr uint8_t kListedObjectChange = 1u << 0;
 inline constexpr uint8_t kListedDepthChange = 1u << 1;
 inline constexpr uint8_t kListedActivation = 1u << 2;
+// Listed as changed since the collision walks' copy of its box was made.
+inline constexpr uint8_t kListedBoxChange = 1u << 3;
 
 extern PendingList ObjectChangeList;
 extern PendingList DepthChangeList;

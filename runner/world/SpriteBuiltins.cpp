@@ -24,7 +24,7 @@ bool IsBitmap(const CSprite& sprite) { return sprite.kind == kSpriteKindBitmap; 
 
 void InvalidateChain(const InstanceChain& chain, int32_t index) {
     for (CLiveInstance* instance = chain.first; instance != nullptr; instance = instance->chain_next) {
-        if (instance->sprite_index == index) instance->bbox_dirty = 1;
+        if (instance->sprite_index == index) instance->MarkBoxDirty();
     }
 }
 

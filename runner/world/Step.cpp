@@ -141,16 +141,16 @@ void ApplyObjectChanges() {
 // waiting in the deactivated chain (its activation pending) is not linked there,
 // and one deactivated during this stage leaves the chain anyway.
 void ApplyDepthChanges() {
-    if (Run_Room != nullptr) {
-        std::vector<CLiveInstance*> moving;
-        moving.reserve(static_cast<size_t>(DepthChangeList.Count()));
-        for (int32_t index = 0; index < DepthChangeList.Count(); ++index) {
-            CLiveInstance* instance = DepthChangeList.Get(index);
-            if (instance->deactivated == 0 && instance->chain_kind == kChainOrdered) moving.push_back(instance);
-        }
-        Run_Room->active.Resort(moving);
+    if (Run_Room == nullptr) {
+        DepthChangeList.Reset();
+        return;
     }
-    DepthChangeList.Reset();
+    std::vector<CLiveInstance*> moving;
+    moving.reserve(static_cast<size_t>(DepthChangeList.Count()));
+    DepthChangeList.Drain([&moving](CLiveInstance* instance) {
+        if (instance->deactivated == 0 && instance->chain_kind == kChainOrdered) moving.push_back(instance);
+    });
+    Run_Room->active.Resort(moving);
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 #include "core/MemoryManager.h"
 
 #include <algorithm>
+#include <limits>
 #include <list>
 #include <memory>
+#include <set>
 #include <tuple>
 
 namespace {
@@ -108,6 +110,71 @@ TEST_F(InstanceChainTest, ResortPutsChangedInstancesAfterEqualDepthsInTheOrderOf
         chain.Insert(late);
         EXPECT_TRUE(late->chain_next == nullptr || late->chain_next->sort_depth > 2.0f);
         EXPECT_TRUE(late->chain_prev == nullptr || late->chain_prev->sort_depth <= 2.0f);
+    }
+}
+
+// The same rule for chains of many instances, where the moved ones are sorted
+// by their depth's digits: depths of every sign and size, 0 and -0 (one
+// depth), infinities and NaN (after every number), and many ties; all moving,
+// all but a few, and half of them.
+TEST_F(InstanceChainTest, ResortOfManyInstancesKeepsTheOneByOneOrder) {
+    constexpr int32_t kInstances = 20000;
+    const float kDepths[] = {0.0f,   -0.0f, 1.0f,   -1.0f, 1e-30f,  -1e-30f,  3.5f,   -1000.25f,
+                             1e30f,  -1e30f, 1008.0f, 17.0f, 16777216.0f, -16777217.0f,
+                             std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                             std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::quiet_NaN()};
+    constexpr size_t kDepthCount = sizeof kDepths / sizeof kDepths[0];
+    const SortDepthLess less;
+    for (const int32_t stayEvery : {0, 997, 2}) {
+        SCOPED_TRACE(stayEvery);
+        owned.clear();
+        InstanceChain chain;
+        for (int32_t i = 0; i < kInstances; ++i) {
+            chain.Insert(Make(i + 1, (i % 3 == 0) ? kDepths[(i * 7) % kDepthCount] : static_cast<float>(i % 101)));
+        }
+        std::vector<CLiveInstance*> moving;
+        for (int32_t k = 0; k < kInstances; ++k) {
+            CLiveInstance* instance = owned[static_cast<size_t>((k * 7919) % kInstances)].get();
+            if (stayEvery != 0 && k % stayEvery == 0) continue;
+            instance->depth = (k % 4 == 0) ? kDepths[(k / 4 * 5) % kDepthCount] : static_cast<float>((k * 31) % 1009) - 500.0f;
+            moving.push_back(instance);
+        }
+        const std::set<const CLiveInstance*> moved(moving.begin(), moving.end());
+        struct Key {
+            float depth;
+            int32_t group;
+            size_t position;
+            int32_t id;
+        };
+        std::vector<Key> keys;
+        size_t position = 0;
+        for (CLiveInstance* each = chain.first; each != nullptr; each = each->chain_next) {
+            if (moved.count(each) == 0) {
+                keys.push_back({each->sort_depth, 0, position++, each->id});
+            }
+        }
+        for (size_t k = 0; k < moving.size(); ++k) keys.push_back({moving[k]->depth, 1, k, moving[k]->id});
+        std::sort(keys.begin(), keys.end(), [&less](const Key& a, const Key& b) {
+            if (less(a.depth, b.depth)) return true;
+            if (less(b.depth, a.depth)) return false;
+            return std::tie(a.group, a.position) < std::tie(b.group, b.position);
+        });
+        std::vector<int32_t> expected;
+        for (const Key& key : keys) expected.push_back(key.id);
+
+        chain.Resort(moving);
+        ASSERT_EQ(IdsForward(chain), expected);
+        ASSERT_EQ(IdsBackward(chain), expected);
+        EXPECT_EQ(chain.count, kInstances);
+        // Every depth run starts and ends where the chain says.
+        for (CLiveInstance* each = chain.first; each != nullptr; each = each->chain_next) {
+            if (each->chain_next != nullptr) ASSERT_FALSE(less(each->chain_next->sort_depth, each->sort_depth));
+        }
+        CLiveInstance* late = Make(kInstances + 1, -0.0f);
+        chain.Insert(late);
+        ASSERT_NE(late->chain_prev, nullptr);
+        EXPECT_EQ(late->chain_prev->sort_depth, 0.0f);
+        EXPECT_TRUE(late->chain_next == nullptr || late->chain_next->sort_depth > 0.0f);
     }
 }
 

@@ -1,0 +1,466 @@
+// What game code sees of a map that holds many keys: the walk order (bucket by
+// bucket, each bucket in the order its entries came), which entry a key finds
+// when several hold it, the text form and the secure file. A model written
+// from those rules alone (buckets of hash & mask, entries appended at the
+// tail, the first matching entry found and deleted) is driven side by side
+// with the map through long runs of adds, sets, replaces, deletes and text
+// reads, in maps of 1, 16 and 4096 buckets.
+#include "DsMapTestSupport.h"
+#include "core/Base64.h"
+#include "core/MemoryManager.h"
+#include "ds/DsMap.h"
+#include "ds/DsResultMaps.h"
+#include "files/JsonFunctions.h"
+
+#include "gtest/gtest.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+// One entry of the model: its own copy of the key, and the value as a number.
+struct ModelEntry {
+    uint32_t hash;
+    CTaggedValue key;
+    double value;
+};
+
+class MapModel {
+public:
+    explicit MapModel(uint32_t bucketCount) : m_buckets(bucketCount) {}
+    ~MapModel() {
+        for (auto& bucket : m_buckets) {
+            for (ModelEntry& entry : bucket) TaggedValue_Release(&entry.key);
+        }
+    }
+    MapModel(const MapModel&) = delete;
+    MapModel& operator=(const MapModel&) = delete;
+
+    ModelEntry* Find(const CTaggedValue& key) {
+        const uint32_t hash = DsMap_HashKey(&key);
+        for (ModelEntry& entry : BucketOf(hash)) {
+            if (entry.hash == hash && TaggedValue_Equals(&entry.key, &key)) return &entry;
+        }
+        return nullptr;
+    }
+    void Append(const CTaggedValue& key, double value) {
+        ModelEntry entry{DsMap_HashKey(&key), TaggedValue_Undefined(), value};
+        TaggedValue_Copy(&entry.key, &key);
+        BucketOf(entry.hash).push_back(entry);
+    }
+    bool Insert(const CTaggedValue& key, double value) {
+        if (Find(key) != nullptr) return false;
+        Append(key, value);
+        return true;
+    }
+    void Set(const CTaggedValue& key, double value) {
+        if (ModelEntry* entry = Find(key)) {
+            TaggedValue_Copy(&entry->key, &key);
+            entry->value = value;
+        } else {
+            Append(key, value);
+        }
+    }
+    bool Replace(const CTaggedValue& key, double value) {
+        if (ModelEntry* entry = Find(key)) {
+            entry->value = value;
+            return true;
+        }
+        Append(key, value);
+        return false;
+    }
+    bool Delete(const CTaggedValue& key) {
+        ModelEntry* entry = Find(key);
+        if (entry == nullptr) return false;
+        auto& bucket = BucketOf(entry->hash);
+        TaggedValue_Release(&entry->key);
+        bucket.erase(bucket.begin() + (entry - bucket.data()));
+        return true;
+    }
+    // Every entry once more, in walk order (what reading a text that holds
+    // the map's text twice appends).
+    void AppendWalkAgain() {
+        std::vector<std::pair<CTaggedValue, double>> walk;
+        for (auto& bucket : m_buckets) {
+            for (ModelEntry& entry : bucket) walk.emplace_back(entry.key, entry.value);
+        }
+        for (auto& [key, value] : walk) Append(key, value);
+    }
+    // The walk as text: one line per entry.
+    std::string Walk() const {
+        std::string text;
+        for (const auto& bucket : m_buckets) {
+            for (const ModelEntry& entry : bucket) text += Describe(entry.key, entry.value);
+        }
+        return text;
+    }
+    // The walk's neighbour (+1 after, -1 before) of the first entry whose key
+    // equals `key` exactly (the given kind word against the stored kind; reals
+    // by value, 64-bit integers by bits, texts by bytes); the text of it, or
+    // "none".
+    std::string Neighbour(const CTaggedValue& key, int direction) const {
+        std::vector<const ModelEntry*> walk;
+        for (const auto& bucket : m_buckets) {
+            for (const ModelEntry& entry : bucket) walk.push_back(&entry);
+        }
+        for (size_t i = 0; i < walk.size(); ++i) {
+            if (!Exactly(walk[i]->key, key)) continue;
+            const int64_t at = static_cast<int64_t>(i) + direction;
+            if (at < 0 || at >= static_cast<int64_t>(walk.size())) return "none";
+            return Describe(walk[static_cast<size_t>(at)]->key, walk[static_cast<size_t>(at)]->value);
+        }
+        return "none";
+    }
+    // The walk as find_first and find_next give it: a key whose kind word
+    // carries marks matches nothing, so the walk ends after it.
+    std::string WalkByFindNext() const {
+        std::string text;
+        for (const auto& bucket : m_buckets) {
+            for (const ModelEntry& entry : bucket) {
+                text += Describe(entry.key, entry.value);
+                if (entry.key.kind != static_cast<uint32_t>(entry.key.Kind())) return text;
+            }
+        }
+        return text;
+    }
+    std::string Last() const {
+        for (auto bucket = m_buckets.rbegin(); bucket != m_buckets.rend(); ++bucket) {
+            if (!bucket->empty()) return Describe(bucket->back().key, bucket->back().value);
+        }
+        return "none";
+    }
+    static bool Exactly(const CTaggedValue& stored, const CTaggedValue& key) {
+        if (key.kind != static_cast<uint32_t>(stored.Kind())) return false;
+        switch (stored.Kind()) {
+            case KIND_REAL: return stored.real == key.real;
+            case KIND_INT64: return stored.i64 == key.i64;
+            case KIND_STRING:
+                return std::strcmp(stored.str != nullptr ? stored.str : "", key.str != nullptr ? key.str : "") == 0;
+            default: return false;
+        }
+    }
+    size_t Size() const {
+        size_t size = 0;
+        for (const auto& bucket : m_buckets) size += bucket.size();
+        return size;
+    }
+
+    static std::string Describe(const CTaggedValue& key, double value) {
+        std::string text;
+        if (key.Kind() == KIND_STRING) {
+            text = "t:" + std::to_string(key.kind) + ":" + (key.str != nullptr ? key.str : "");
+        } else {
+            uint64_t bits;
+            std::memcpy(&bits, &key.i64, sizeof bits);
+            text = "r:" + std::to_string(key.kind) + ":" + std::to_string(bits);
+        }
+        return text + "=" + std::to_string(value) + "\n";
+    }
+
+private:
+    std::vector<ModelEntry>& BucketOf(uint32_t hash) { return m_buckets[hash & (m_buckets.size() - 1)]; }
+
+    std::vector<std::vector<ModelEntry>> m_buckets;
+};
+
+std::string DescribePair(const KeyValuePair* pair) {
+    return pair != nullptr ? MapModel::Describe(pair->key, pair->value.real) : "none";
+}
+
+std::string WalkOf(const CDS_Dictionary& map) {
+    std::string text;
+    map.ForEachPair([&](const KeyValuePair& pair) { text += MapModel::Describe(pair.key, pair.value.real); });
+    return text;
+}
+
+// Keys of both kinds, with the reals whose matching is special: 0 and -0 are
+// two keys, a NaN key never matches, not even itself.
+class KeyUniverse {
+public:
+    explicit KeyUniverse(int32_t perKind) {
+        for (int32_t i = 0; i < perKind; ++i) {
+            CTaggedValue text = TaggedValue_Undefined();
+            TaggedValue_SetString(&text, ("k" + std::to_string(i)).c_str());
+            keys.push_back(text);
+            keys.push_back(TaggedValue_Real(i * 0.5 + 1.0));
+        }
+        keys.push_back(TaggedValue_Real(0.0));
+        keys.push_back(TaggedValue_Real(-0.0));
+        keys.push_back(TaggedValue_Real(std::numeric_limits<double>::quiet_NaN()));
+    }
+    ~KeyUniverse() {
+        for (CTaggedValue& key : keys) TaggedValue_Release(&key);
+    }
+    KeyUniverse(const KeyUniverse&) = delete;
+    KeyUniverse& operator=(const KeyUniverse&) = delete;
+
+    std::vector<CTaggedValue> keys;
+};
+
+class DsMapIndexTest : public dstest::DsFixture {};
+
+// The map and the model take the same operations; every so often and at the
+// end their walks, sizes and the entry each key finds must agree.
+void RunSideBySide(uint32_t bucketCount, int32_t keysPerKind, int32_t steps, uint32_t seed) {
+    const KeyUniverse universe(keysPerKind);
+    CDS_Dictionary map(bucketCount);
+    MapModel model(bucketCount);
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<size_t> pickKey(0, universe.keys.size() - 1);
+    std::uniform_int_distribution<int> pickOperation(0, 99);
+    bool readTwice = false;
+    for (int32_t step = 1; step <= steps; ++step) {
+        const CTaggedValue& key = universe.keys[pickKey(random)];
+        const double number = step;
+        const CTaggedValue value = TaggedValue_Real(number);
+        const int operation = pickOperation(random);
+        // Grow first, so that the map spends most of the run well past the size
+        // from which it looks keys up through its index.
+        const bool growing = step < steps / 3;
+        if (operation < (growing ? 70 : 30)) {
+            ASSERT_EQ(map.Insert(&key, &value), model.Insert(key, number)) << "buckets " << bucketCount << ", step " << step;
+        } else if (operation < (growing ? 80 : 45)) {
+            map.Set(&key, &value);
+            model.Set(key, number);
+        } else if (operation < (growing ? 90 : 60)) {
+            ASSERT_EQ(map.Replace(&key, &value), model.Replace(key, number)) << "buckets " << bucketCount << ", step " << step;
+        } else if (operation < 98) {
+            ASSERT_EQ(map.Delete(&key), model.Delete(key)) << "buckets " << bucketCount << ", step " << step;
+        } else if (!readTwice && step > steps / 2) {
+            // Reading a text that spells every pair twice: each key held by two
+            // entries, the older one first in its bucket.
+            readTwice = true;
+            char* text = nullptr;
+            map.WriteText(&text);
+            const std::string twice = std::string(text) + "," + text;
+            MemoryManager_FreeBlock(text);
+            map.ReadText(twice.c_str());
+            model.AppendWalkAgain();
+        } else {
+            KeyValuePair* found = map.Find(&key);
+            ModelEntry* expected = model.Find(key);
+            ASSERT_EQ(found != nullptr, expected != nullptr) << "buckets " << bucketCount << ", step " << step;
+            if (found != nullptr) ASSERT_EQ(found->value.real, expected->value) << "buckets " << bucketCount << ", step " << step;
+            // The walk's neighbours of the key, as find_next and find_previous give them.
+            ASSERT_EQ(DescribePair(map.FindNextKey(&key)), model.Neighbour(key, 1)) << "step " << step;
+            ASSERT_EQ(DescribePair(map.FindPreviousKey(&key)), model.Neighbour(key, -1)) << "step " << step;
+            ASSERT_EQ(DescribePair(map.LastKey()), model.Last()) << "step " << step;
+        }
+        if (step % 2000 == 0 || step == steps) {
+            ASSERT_EQ(static_cast<size_t>(map.Size()), model.Size()) << "buckets " << bucketCount << ", step " << step;
+            ASSERT_EQ(WalkOf(map), model.Walk()) << "buckets " << bucketCount << ", step " << step;
+        }
+    }
+    ASSERT_TRUE(readTwice);
+    for (const CTaggedValue& key : universe.keys) {
+        KeyValuePair* found = map.Find(&key);
+        ModelEntry* expected = model.Find(key);
+        ASSERT_EQ(found != nullptr, expected != nullptr);
+        if (found != nullptr) EXPECT_EQ(found->value.real, expected->value);
+    }
+    // Deleting every key until none is left removes the entries of each key
+    // oldest first and leaves the others in their places; only the NaN keys,
+    // which nothing finds, stay.
+    for (const CTaggedValue& key : universe.keys) {
+        while (model.Delete(key)) ASSERT_TRUE(map.Delete(&key));
+        ASSERT_FALSE(map.Delete(&key));
+        if (key.kind == KIND_STRING && key.str[1] == '1') ASSERT_EQ(WalkOf(map), model.Walk());
+    }
+    EXPECT_EQ(static_cast<size_t>(map.Size()), model.Size());
+    EXPECT_EQ(WalkOf(map), model.Walk());
+    map.ForEachPair([](const KeyValuePair& pair) { EXPECT_TRUE(std::isnan(pair.key.real)); });
+}
+
+TEST_F(DsMapIndexTest, ManyKeysWalkFindAndDeleteAsTheBucketsSay) {
+    RunSideBySide(CDS_Dictionary::kDefaultBucketCount, 3000, 40000, 1);
+    RunSideBySide(16, 1500, 30000, 2);
+    RunSideBySide(1, 400, 8000, 3);
+}
+
+// A walk with find_first / find_next over a map of many keys visits the
+// entries in walk order (stopping after a key that carries marks, which matches
+// nothing); probes that carry marks, 0 and -0, 64-bit integers and a text key
+// without text are matched by the exact test as a walk from the start would.
+TEST_F(DsMapIndexTest, FindNextWalksEveryEntryAndMatchesKeysExactly) {
+    CDS_Dictionary map(64);
+    MapModel model(64);
+    std::vector<dstest::Value> keys;
+    for (int32_t i = 0; i < 3000; ++i) keys.emplace_back(("w" + std::to_string(i)).c_str());
+    keys.push_back(dstest::Value::Marked(7.0, 0x80000000u));  // a marked real key
+    // -0 only: with 0 beside it, find_next of the later of the two would lead
+    // back to the entry after the earlier one, and the walk would never end.
+    keys.push_back(dstest::Value(-0.0));
+    keys.push_back(dstest::Value::Int64(42));
+    CTaggedValue markedText = TaggedValue_Undefined();
+    TaggedValue_SetString(&markedText, "marked");
+    markedText.kind |= 0x40000000u;
+    keys.push_back(dstest::Value::Raw(markedText));
+    CTaggedValue noText{};
+    noText.kind = KIND_STRING;
+    noText.str = nullptr;
+    keys.push_back(dstest::Value::Raw(noText));
+    double number = 0;
+    for (const dstest::Value& key : keys) {
+        const CTaggedValue value = TaggedValue_Real(++number);
+        map.Insert(&key.v, &value);
+        model.Insert(key.v, number);
+    }
+    ASSERT_EQ(WalkOf(map), model.Walk());
+    auto walkByFindNext = [&map] {
+        std::string walked;
+        for (const KeyValuePair* pair = map.FirstKey(); pair != nullptr; pair = map.FindNextKey(&pair->key)) {
+            walked += DescribePair(pair);
+        }
+        return walked;
+    };
+    EXPECT_EQ(walkByFindNext(), model.WalkByFindNext());
+    std::vector<dstest::Value> probes;
+    probes.push_back(dstest::Value(7.0));  // the plain real finds the marked key
+    probes.push_back(dstest::Value::Marked(7.0, 0x80000000u));  // a marked probe finds nothing
+    probes.push_back(dstest::Value(0.0));
+    probes.push_back(dstest::Value(-0.0));  // -0 equals 0 by value: the first of the two
+    probes.push_back(dstest::Value::Int64(42));
+    probes.push_back(dstest::Value("marked"));
+    probes.push_back(dstest::Value(""));
+    probes.push_back(dstest::Value("w2999"));
+    probes.push_back(dstest::Value("absent"));
+    for (const dstest::Value& probe : probes) {
+        EXPECT_EQ(DescribePair(map.FindNextKey(&probe.v)), model.Neighbour(probe.v, 1));
+        EXPECT_EQ(DescribePair(map.FindPreviousKey(&probe.v)), model.Neighbour(probe.v, -1));
+    }
+    EXPECT_EQ(DescribePair(map.LastKey()), model.Last());
+    // Without the marked keys every entry is walked, and the texts are found
+    // through the index.
+    for (const size_t marked : {keys.size() - 2, size_t{3000}}) {
+        ASSERT_TRUE(map.Delete(&keys[marked].v));
+        ASSERT_TRUE(model.Delete(keys[marked].v));
+    }
+    EXPECT_EQ(walkByFindNext(), model.Walk());
+    for (const dstest::Value& probe : probes) {
+        EXPECT_EQ(DescribePair(map.FindNextKey(&probe.v)), model.Neighbour(probe.v, 1));
+        EXPECT_EQ(DescribePair(map.FindPreviousKey(&probe.v)), model.Neighbour(probe.v, -1));
+    }
+}
+
+TEST_F(DsMapIndexTest, NanKeysAddAnEntryEveryTimeAndAreNeverFound) {
+    CDS_Dictionary map;
+    const CTaggedValue nan = TaggedValue_Real(std::numeric_limits<double>::quiet_NaN());
+    for (int32_t i = 0; i < 3 * CDS_Dictionary::kIndexedFrom; ++i) EXPECT_TRUE(map.Insert(&nan, &nan));
+    EXPECT_EQ(map.Size(), 3 * CDS_Dictionary::kIndexedFrom);
+    EXPECT_EQ(map.Find(&nan), nullptr);
+    EXPECT_FALSE(map.Delete(&nan));
+    const CTaggedValue zero = TaggedValue_Real(0.0), minusZero = TaggedValue_Real(-0.0);
+    EXPECT_TRUE(map.Insert(&zero, &zero));
+    EXPECT_TRUE(map.Insert(&minusZero, &minusZero));
+    EXPECT_FALSE(map.Insert(&zero, &minusZero));
+    EXPECT_TRUE(std::signbit(map.Find(&minusZero)->key.real));
+    EXPECT_FALSE(std::signbit(map.Find(&zero)->key.real));
+}
+
+// A map of many keys written, read back into a map of the same bucket count
+// and written again gives the same text; copying keeps it too.
+TEST_F(DsMapIndexTest, TextFormOfManyKeysRoundTripsAndCopies) {
+    CDS_Dictionary map;
+    MapModel model(CDS_Dictionary::kDefaultBucketCount);
+    for (int32_t i = 0; i < 20000; ++i) {
+        dstest::Value key(("entry" + std::to_string(i)).c_str());
+        dstest::Value value(static_cast<double>(i));
+        map.Insert(&key.v, &value.v);
+        model.Insert(key.v, i);
+        if (i % 3 == 0) {
+            dstest::Value old(("entry" + std::to_string(i / 2)).c_str());
+            EXPECT_EQ(map.Delete(&old.v), model.Delete(old.v));
+        }
+    }
+    ASSERT_EQ(WalkOf(map), model.Walk());
+    char* text = nullptr;
+    map.WriteText(&text);
+    CDS_Dictionary read;
+    read.ReadText(text);
+    char* again = nullptr;
+    read.WriteText(&again);
+    EXPECT_STREQ(text, again);
+    CDS_Dictionary copy;
+    copy.Assign(&map);
+    char* copied = nullptr;
+    copy.WriteText(&copied);
+    EXPECT_STREQ(text, copied);
+    dstest::Value probe("entry19999");
+    ASSERT_NE(read.Find(&probe.v), nullptr);
+    EXPECT_EQ(read.Find(&probe.v)->value.real, 19999.0);
+    MemoryManager_FreeBlock(text);
+    MemoryManager_FreeBlock(again);
+    MemoryManager_FreeBlock(copied);
+}
+
+std::string g_SavedFile;
+
+bool KeepFile(const char*, const void* data, int32_t size) {
+    g_SavedFile.assign(static_cast<const char*>(data), static_cast<size_t>(size));
+    return true;
+}
+
+uint8_t* GiveFile(const char*, int32_t* size) {
+    *size = static_cast<int32_t>(g_SavedFile.size());
+    auto* block = static_cast<uint8_t*>(MM_ALLOC(static_cast<uint32_t>(g_SavedFile.size() + 1), true));
+    std::memcpy(block, g_SavedFile.data(), g_SavedFile.size());
+    return block;
+}
+
+const DsSecureMapServices kJsonInMemory = {Json_SecureMapEncode, Json_SecureMapDecode, KeepFile, GiveFile};
+
+// The secure file of a map of many keys: the tag, then the base64 of its JSON,
+// whose members come in the walk order; loading it gives the same walk.
+TEST_F(DsMapIndexTest, SecureFileOfManyKeysFollowsTheWalk) {
+    DsSecureMap_SetServices(&kJsonInMemory);
+    const int32_t handle = NewMap();
+    CDS_Dictionary& map = *DsMap_Get(handle);
+    MapModel model(CDS_Dictionary::kDefaultBucketCount);
+    for (int32_t i = 0; i < 6000; ++i) {
+        dstest::Value key(("s" + std::to_string(i * 7 % 6000)).c_str());
+        dstest::Value value(static_cast<double>(i));
+        map.Insert(&key.v, &value.v);
+        model.Insert(key.v, i);
+        if (i % 4 == 1) {
+            dstest::Value old(("s" + std::to_string(i * 3 % 6000)).c_str());
+            EXPECT_EQ(map.Delete(&old.v), model.Delete(old.v));
+        }
+    }
+    dstest::Call(F_DsMapSecureSave, Args(handle, "many.dat"));
+    char* tag = DsMap_SecureTag();
+    ASSERT_GT(g_SavedFile.size(), size_t{kDsSecureTagLength});
+    EXPECT_EQ(g_SavedFile.substr(0, kDsSecureTagLength), tag);
+    MemoryManager_FreeBlock(tag);
+    char* json = Json_SecureMapEncode(&map);
+    const int64_t jsonLength = static_cast<int64_t>(std::strlen(json));
+    std::string base64(static_cast<size_t>(Base64_EncodedSize(jsonLength)), '\0');
+    Base64_Encode(json, static_cast<int32_t>(jsonLength), base64.data());
+    EXPECT_EQ(g_SavedFile.substr(kDsSecureTagLength), base64.c_str());
+    // The members' order in the JSON text is the model's walk.
+    std::string order, expected;
+    for (const char* at = std::strstr(json, "\"s"); at != nullptr; at = std::strstr(at + 1, "\"s")) {
+        order += std::string(at + 1, std::strchr(at + 1, '"')) + "\n";
+    }
+    map.ForEachPair([&](const KeyValuePair& pair) { expected += std::string(pair.key.str) + "\n"; });
+    EXPECT_EQ(WalkOf(map), model.Walk());
+    EXPECT_EQ(order, expected);
+    MemoryManager_FreeBlock(json);
+
+    dstest::Value loaded = dstest::Call(F_DsMapSecureLoad, Args("many.dat"));
+    ASSERT_EQ(loaded.v.kind, KIND_REAL);
+    const CDS_Dictionary* back = DsMap_Get(static_cast<int32_t>(loaded.v.real));
+    ASSERT_NE(back, nullptr);
+    std::string backOrder;
+    back->ForEachPair([&](const KeyValuePair& pair) { backOrder += std::string(pair.key.str) + "\n"; });
+    EXPECT_EQ(backOrder, expected);
+    DsSecureMap_SetServices(nullptr);
+    std::string().swap(g_SavedFile);
+}
+
+}  // namespace
