@@ -264,7 +264,17 @@ const char* Compute(uint8_t opcode, const Operand& a, const Operand& b, Result* 
         }
     }
     if (cls == Cls::kLong) return IntegerOperation<int64_t>(opcode, AsLong(a), AsLong(b), &r->l);
-    // Two 32-bit integers (or booleans) wrap in 32 bits.
+    // Two 32-bit integers (or booleans): the sum and the product are index
+    // arithmetic (the code generator forms nothing else with them), which keeps
+    // the no-index mark; the rest wrap in 32 bits.
+    if (opcode == kOpAdd) {
+        r->i = ArrayIndex_Sum(a.i, b.i);
+        return nullptr;
+    }
+    if (opcode == kOpMul) {
+        r->i = ArrayIndex_Product(a.i, b.i);
+        return nullptr;
+    }
     return IntegerOperation<int32_t>(opcode, a.i, b.i, &r->i);
 }
 

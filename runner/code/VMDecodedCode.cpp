@@ -460,14 +460,15 @@ void VMDecodedCode::FuseAt(int32_t position) {
     if (IsRealToInt(second)) {
         op.fused = kDecodedLocalToInt;
         op.fusedNext = second.next;
-        // The flat index of a cell of two dimensions: local * stride + local.
+        // The flat index of a cell of two dimensions: local * stride + local,
+        // by the arrays' own stride (the one the code generator uses).
         const VMDecodedOp& third = at(second.next);
         const VMDecodedOp& fourth = at(third.next);
         const VMDecodedOp& fifth = at(fourth.next);
         const VMDecodedOp& sixth = at(fifth.next);
         const VMDecodedOp& seventh = at(sixth.next);
-        if (third.plain == kDecodedPushInt && IsIntArithmetic(fourth, kOpMul) && fifth.plain == kDecodedPushLocal &&
-            IsRealToInt(sixth) && IsIntArithmetic(seventh, kOpAdd)) {
+        if (third.plain == kDecodedPushInt && third.constant == kArrayRowStride && IsIntArithmetic(fourth, kOpMul) &&
+            fifth.plain == kDecodedPushLocal && IsRealToInt(sixth) && IsIntArithmetic(seventh, kOpAdd)) {
             op.fused = kDecodedLocalIndex2D;
             op.constant = third.constant;
             op.store = fifth.local;
@@ -564,8 +565,8 @@ void VMDecodedCode::FuseLocalCellAt(int32_t position) {
     VMDecodedOp& op = m_ops[static_cast<size_t>(position / 4)];
     if (op.fused != kDecodedPushInt || VM_Type1(op.word) != kTypeError || op.constant != kLocalTarget) return;
     const VMDecodedOp& index = At(op.next);
-    // The arrays' own stride: then the row and column are the index's two halves.
-    if (index.fused != kDecodedLocalIndex2D || index.constant != kArrayRowStride) return;
+    // (By the arrays' own stride: then the row and column are the index's two halves.)
+    if (index.fused != kDecodedLocalIndex2D) return;
     const VMDecodedOp& access = At(index.fusedNext);
     uint8_t fused;
     if (access.plain == kDecodedPushLocalCell && VM_Type1(access.word) == kTypeVariable)

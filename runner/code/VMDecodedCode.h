@@ -45,7 +45,7 @@ enum VMDecodedHandler : uint8_t {
     kDecodedConstArithmeticTwice,     // ... and another constant applied to the result: "(v + 1) * 2"
     kDecodedArithmeticStore,          // arithmetic, pop.v.v into a local
     kDecodedConstCompareBranch,       // push constant, compare with the value below it, bt/bf
-    kDecodedLocalIndex2D,             // local, conv.v.i, push.i stride, mul.i.i, local, conv.v.i, add.i.i
+    kDecodedLocalIndex2D,             // local, conv.v.i, push.i 32000, mul.i.i, local, conv.v.i, add.i.i
     kDecodedLocalUpdate,              // a local combined with (another local and a constant), stored back
     kDecodedLocalStepTest,            // a local combined with a constant and stored, the jump back to
                                       // the loop's test, and the test (compare with a constant, branch)

@@ -584,17 +584,17 @@ localToInt:
     VM_FAST_DISPATCH_PUSHED();
 constArithmetic:
     if (op->branchIfTrue != 0) {
-        // 32-bit integers (index arithmetic), which wrap.
-        const auto a = VM_Load<uint32_t>(sp);
-        const auto b = static_cast<uint32_t>(static_cast<int32_t>(op->constant));
-        uint32_t r;
+        // 32-bit integers: index arithmetic, as vm_fast::IntArithmetic does it.
+        const auto a = VM_Load<int32_t>(sp);
+        const auto b = static_cast<int32_t>(op->constant);
+        int32_t r;
         switch (op->opcode) {
-            case kOpAdd: r = a + b; break;
-            case kOpSub: r = a - b; break;
-            case kOpMul: r = a * b; break;
+            case kOpAdd: r = ArrayIndex_Sum(a, b); break;
+            case kOpSub: r = static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); break;
+            case kOpMul: r = ArrayIndex_Product(a, b); break;
             default: VM_FAST_PLAIN();
         }
-        VM_Store(sp, static_cast<int32_t>(r));
+        VM_Store(sp, r);
     } else {
         if (VM_Load<uint32_t>(sp + 12) != KIND_REAL) VM_FAST_PLAIN();
         if (!vm_fast::ArithmeticWithConstant(*op, VM_Load<double>(sp), &result)) VM_FAST_PLAIN();
@@ -626,10 +626,9 @@ localIndex2D:
     stored = vm_fast::RealLocal(*op, kStoreField, context, cache);
     if (stored == nullptr) VM_FAST_PLAIN();
     VM_FAST_REAL_LOCAL(kLocalField);
-    // 32-bit integer arithmetic, which wraps.
-    sp = VM_Push(sp, static_cast<int32_t>(static_cast<uint32_t>(DoubleToInt32(entry->value.real)) *
-                                              static_cast<uint32_t>(static_cast<int32_t>(op->constant)) +
-                                          static_cast<uint32_t>(DoubleToInt32(stored->value.real))));
+    // The index arithmetic of the instructions it stands for (by the arrays'
+    // own stride, the only one the decoded form fuses).
+    sp = VM_Push(sp, vm_fast::FlatIndex2D(entry->value.real, stored->value.real));
     op = op->fusedNextOp;
     VM_FAST_DISPATCH_PUSHED();
 localUpdate:

@@ -158,3 +158,21 @@ void TaggedValue_SetReal(CTaggedValue* value, double real);
 // Splits a flat cell index by truncating division (-1 is row 0, column -1).
 inline constexpr int32_t ArrayIndex_Row(int32_t flatIndex) { return flatIndex / kArrayRowStride; }
 inline constexpr int32_t ArrayIndex_Column(int32_t flatIndex) { return flatIndex % kArrayRowStride; }
+
+// The sum and product that form a flat index from a row and a column in 32-bit
+// integers (row * 32000 + column). An operand holding kNoIndex (what a row or
+// column that is NaN, infinite or beyond 32 bits converts to) or a result
+// beyond 32 bits gives kNoIndex instead of a wrapped number, so such a pair
+// names no cell rather than another one (a NaN row would wrap to row 0).
+inline constexpr int32_t ArrayIndex_Sum(int32_t a, int32_t b) {
+    const int64_t sum = int64_t{a} + b;
+    return a == kNoIndex || b == kNoIndex || sum != static_cast<int32_t>(sum) ? kNoIndex : static_cast<int32_t>(sum);
+}
+inline constexpr int32_t ArrayIndex_Product(int32_t a, int32_t b) {
+    const int64_t product = int64_t{a} * b;
+    return a == kNoIndex || b == kNoIndex || product != static_cast<int32_t>(product) ? kNoIndex
+                                                                                        : static_cast<int32_t>(product);
+}
+inline constexpr int32_t ArrayIndex_OfPair(int32_t row, int32_t column) {
+    return ArrayIndex_Sum(ArrayIndex_Product(row, kArrayRowStride), column);
+}

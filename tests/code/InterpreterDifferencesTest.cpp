@@ -38,14 +38,19 @@ const DifferenceCase kDifferences[] = {
     {"order_of_a_calls_arguments", "return max(traced(3), traced(4));", Prints("4\n3\n4\n"), Prints("3\n4\n4\n")},
     {"arrays_compared", "a[0] = 1; b = a; return a == b;", Fails("illegal array use"), Prints("1\n")},
     {"index_of_32000", "a[0] = 1; i = 32000; a[i] = 5; return a[1, 0];", Prints("5\n"), Fails("Array index >= 32000")},
+    {"column_of_a_pair_reaching_into_the_row_beside",
+     "a[0, 31999] = 4; a[1, 0] = 6; i = -1; j = 32000; return string(a[1, i]) + string(a[0, j]);", Prints("46\n"),
+     Fails("Negative array index")},
     {"negative_index_written_to_an_instance_variable", "a[0] = 1; i = -1; a[i] = 5; return a[0];", Prints("1\n"),
      Fails("Negative array index")},
     {"negative_index_written_to_a_global", "global.g[0] = 1; i = -1; global.g[i] = 5; return global.g[0];",
      Fails("Pop :: Execution Error - Variable Index [0,-1] out of range [1,1] - -5.g"), Fails("Negative array index")},
-    // The bytecode combines a pair of indices in 32-bit arithmetic, which wraps
-    // the converted NaN row to row 0 (the notes say so; this row shows it).
-    {"infinite_row_of_an_index_pair", "a[0] = 10; a[1] = 11; i = power(10, 400); j = i - i; return a[j, 1];",
-     Prints("11\n"), Fails("Negative array index")},
+    // A pair with a NaN row names no cell in either (the bytecode's 32-bit index
+    // arithmetic keeps the no-index mark the row converts to, where wrapping
+    // gave row 0): only the error texts differ.
+    {"nan_row_of_an_index_pair", "a[0] = 10; a[1] = 11; i = power(10, 400); j = i - i; return a[j, 1];",
+     Fails("Push :: Execution Error - Variable Index [-67108,-27648] out of range [1,-1] - -6.a"),
+     Fails("Negative array index")},
     {"fractional_index_truncated_or_rounded", "a[0] = 10; a[1] = 11; a[2] = 12; i = 1.5; return a[i];",
      Prints("11\n"), Prints("12\n")},
     {"index_just_below_zero", "a[0] = 10; i = -0.7; return a[i];", Prints("10\n"), Fails("Negative array index")},

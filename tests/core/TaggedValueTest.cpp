@@ -119,6 +119,38 @@ TEST_F(TaggedValueTest, FlatIndexSplitsByTruncatingDivision) {
     }
 }
 
+// A row and a column form a flat index exactly, negative columns and columns
+// of 32000 and more reaching into the rows beside; a row or column holding the
+// no-index mark, or an index beyond 32 bits, gives the mark instead of a
+// wrapped index of another cell.
+TEST_F(TaggedValueTest, APairFormsItsFlatIndexOrTheNoIndexMark) {
+    struct Case {
+        int32_t row, column, index;
+    } cases[] = {{0, 0, 0},
+                 {1, 5, 32005},
+                 {1, -1, 31999},
+                 {0, 32000, 32000},
+                 {-1, 0, -32000},
+                 {67108, 27647, INT32_MAX},
+                 {-67108, -27647, -INT32_MAX},
+                 {67108, 27648, kNoIndex},
+                 {67109, -32000, kNoIndex},  // the row alone passes 32 bits
+                 {134218, 1, kNoIndex},      // would wrap to 8705
+                 {-67109, 0, kNoIndex},
+                 {kNoIndex, 1, kNoIndex},    // would wrap to 1
+                 {kNoIndex, 0, kNoIndex},
+                 {1, kNoIndex, kNoIndex},
+                 {-1, kNoIndex, kNoIndex},   // would wrap to 2147451648
+                 {0, kNoIndex, kNoIndex}};
+    for (const Case& c : cases) EXPECT_EQ(ArrayIndex_OfPair(c.row, c.column), c.index) << c.row << ", " << c.column;
+    // The mark survives a product by 0 or 1 and a sum with 0.
+    EXPECT_EQ(ArrayIndex_Product(kNoIndex, 0), kNoIndex);
+    EXPECT_EQ(ArrayIndex_Product(1, kNoIndex), kNoIndex);
+    EXPECT_EQ(ArrayIndex_Sum(0, kNoIndex), kNoIndex);
+    EXPECT_EQ(ArrayIndex_Sum(INT32_MAX, 1), kNoIndex);
+    EXPECT_EQ(ArrayIndex_Sum(-5, 3), -2);
+}
+
 TEST_F(TaggedValueTest, WritingCell32005IntoUndefinedMakesTwoRows) {
     ScopedValue target;
     target.v = TaggedValue_Undefined();

@@ -168,11 +168,20 @@ inline CVariableEntry* LocalEntry(uint32_t word, const uint8_t* operand, const V
     return !owned || entry->value.arr->owner == &entry->value ? entry : nullptr;
 }
 
-// The flat index of a cell of two dimensions (by the arrays' own stride) in
-// 32-bit integer arithmetic, which wraps, as the index instructions compute it.
+// The flat index of a whole row and column (by the arrays' own stride) as the
+// index instructions form it (ArrayIndex_OfPair), on one test where both lie
+// in [0, 65536): such an index never passes 32 bits.
+static_assert(int64_t{65535} * kArrayRowStride + 65535 <= INT32_MAX);
+[[gnu::always_inline]] inline int32_t FlatIndexOfWholes(int32_t row, int32_t column) {
+    if ((static_cast<uint32_t>(row) | static_cast<uint32_t>(column)) < 65536u) [[likely]]
+        return row * kArrayRowStride + column;
+    return ArrayIndex_OfPair(row, column);
+}
+
+// The same of a row and a column given as reals: the no-index mark when either
+// converts to no 32-bit integer or the index does not fit 32 bits.
 [[gnu::always_inline]] inline int32_t FlatIndex2D(double row, double column) {
-    return static_cast<int32_t>(static_cast<uint32_t>(DoubleToInt32(row)) * static_cast<uint32_t>(kArrayRowStride) +
-                                static_cast<uint32_t>(DoubleToInt32(column)));
+    return FlatIndexOfWholes(DoubleToInt32(row), DoubleToInt32(column));
 }
 
 // The existing cell at a flat index, or null.
@@ -214,8 +223,8 @@ inline CVariableEntry* LocalEntry(uint32_t word, const uint8_t* operand, const V
 }
 
 // The existing cell at row `row`, column `column` given as reals, or null;
-// outside the common case through the flat index, which wraps as the index
-// instructions compute it.
+// outside the common case through the flat index as the index instructions
+// compute it (a pair that names no cell gives the mark, which finds none).
 [[gnu::always_inline]] inline CTaggedValue* ExistingCell2D(CSharedArray* array, double row, double column) {
     int32_t wholeRow, wholeColumn;
     if (WholeRowAndColumn(array, row, column, &wholeRow, &wholeColumn)) [[likely]] {
@@ -430,20 +439,21 @@ constexpr uint64_t RemainderMagic(uint32_t divisor) { return UINT64_C(0xFFFFFFFF
 
 constexpr bool IsInt32Type(uint8_t type) { return type == kTypeInt || type == kTypeError; }
 
-// Addition, subtraction and multiplication of two 32-bit integers, which wrap
-// in 32 bits (index arithmetic of arrays).
+// Addition, subtraction and multiplication of two 32-bit integers: the sum
+// and the product as the index arithmetic of arrays forms them (keeping the
+// no-index mark), the difference wrapping in 32 bits.
 [[gnu::always_inline]] inline bool IntArithmetic(uint8_t opcode, uint8_t*& sp) {
-    const uint32_t b = VM_Load<uint32_t>(sp);
-    const uint32_t a = VM_Load<uint32_t>(sp + 4);
-    uint32_t r;
+    const int32_t b = VM_Load<int32_t>(sp);
+    const int32_t a = VM_Load<int32_t>(sp + 4);
+    int32_t r;
     switch (opcode) {
-        case kOpAdd: r = a + b; break;
-        case kOpSub: r = a - b; break;
-        case kOpMul: r = a * b; break;
+        case kOpAdd: r = ArrayIndex_Sum(a, b); break;
+        case kOpSub: r = static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); break;
+        case kOpMul: r = ArrayIndex_Product(a, b); break;
         default: return false;
     }
     sp += 4;
-    VM_Store(sp, static_cast<int32_t>(r));
+    VM_Store(sp, r);
     return true;
 }
 
