@@ -11,3 +11,9 @@ target_compile_definitions(${area_target} PRIVATE TRV2_EXTTEST_LIBRARY="$<TARGET
 # trv2-script, run as a subprocess beside a run of the game on the same program.
 add_dependencies(${area_target} trv2-script)
 target_compile_definitions(${area_target} PRIVATE TRV2_SCRIPT_EXECUTABLE="$<TARGET_FILE:trv2-script>")
+# The programs run as subprocesses (trv2 on SDL's drivers, which keep blocks of
+# their own to the end) are checked for leaks by the runner's memory manager,
+# not by the sanitizer's leak check, which would count the drivers' blocks.
+if(TRV2_SANITIZE)
+  set(area_environment "ASAN_OPTIONS=detect_leaks=0")
+endif()
