@@ -244,4 +244,37 @@ TEST_F(RoomDrawGoldenImageTest, APlainInstanceShowsItsImageIndexRoundedDownWhere
     }
 }
 
+// A 96 x 54 application surface in a 108 x 72 window, one view, the room a
+// new colour each frame: after each frame's room the application surface
+// reads back that frame's colour, not one of an earlier frame.
+TEST_F(RoomDrawGoldenImageTest, TheApplicationSurfaceReadsBackEachFramesRoom) {
+    Begin(108, 72, kDisplayFlagKeepAspect);
+    AppSurface_SetEnabled(true);
+    AppSurface_SetSize(96, 54);
+    room.width = 96;
+    room.height = 54;
+    room.viewsEnabled = 1;
+    room.views[0] = CRoomView{};
+    room.views[0].visible = 1;
+    room.views[0].wview = 96;
+    room.views[0].hview = 54;
+    room.views[0].wport = 96;
+    room.views[0].hport = 54;
+    room.showColour = 1;
+    const struct {
+        uint32_t game, shown;
+    } frames[] = {{kGameRed, kRed}, {kGameGreen, kGreen}, {0xFF0000, kBlue}, {kGameRed, kRed}, {kGameGreen, kGreen}};
+    int32_t frame = 0;
+    for (const auto& row : frames) {
+        if (frame > 0) ASSERT_TRUE(Start_Frame());
+        room.colour = row.game;
+        DrawRoom();
+        const int32_t surface = Surface_ApplicationSurface();
+        ASSERT_TRUE(Surface_Exists(surface));
+        EXPECT_EQ(SurfacePixel(surface, 48, 27), row.shown) << "frame " << frame;
+        ASSERT_TRUE(End_Frame(true));
+        ++frame;
+    }
+}
+
 }  // namespace
