@@ -492,7 +492,12 @@ void DrawRoom() {
     Graphics_SetViewport(0, 0, backWidth, backHeight);
     View_SetProjection(0, 0, static_cast<float>(backWidth), static_cast<float>(backHeight), 0);
     g_AppSurface.portScaleX = g_AppSurface.portScaleY = 1.0f;
-    Room_PerformDrawEvent(kDrawPre);
+    // The window shows the application surface over what the window held
+    // before: where the surface does not cover it (the bars beside a surface
+    // of another shape) the window colour shows, cleared before the first
+    // Pre-Draw handler draws, else just before Post-Draw.
+    const bool clearFirst = inUse && Run_Room != nullptr && Run_Room->clearDisplay != 0;
+    const bool clearOwed = !Room_PerformDrawEventClearing(kDrawPre, clearFirst) && clearFirst;
     if (inUse) Surface_SetTarget(0, appSurface);
     const int32_t targetWidth = inUse ? g_AppSurface.width : backWidth;
     const int32_t targetHeight = inUse ? g_AppSurface.height : backHeight;
@@ -516,6 +521,7 @@ void DrawRoom() {
     Graphics_SetViewport(0, 0, backWidth, backHeight);
     View_SetProjection(0, 0, static_cast<float>(backWidth), static_cast<float>(backHeight), 0);
     g_AppSurface.portScaleX = g_AppSurface.portScaleY = 1.0f;
+    if (clearOwed) ClearWithWindowColour();
     Room_PerformDrawEvent(kDrawPost);
     g_AppSurface.portScaleX = portScaleX;
     g_AppSurface.portScaleY = portScaleY;

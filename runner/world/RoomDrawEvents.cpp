@@ -1,6 +1,9 @@
 #include "world/RoomDrawEvents.h"
 
+#include "graphics/Colour.h"
 #include "graphics/GraphicsDevice.h"
+#include "graphics/Primitives.h"
+#include "platform/PlatformWindow.h"
 #include "world/BuiltinVariableServices.h"
 #include "world/EventDispatch.h"
 #include "world/EventFind.h"
@@ -68,14 +71,17 @@ void DrawViews() {
 
 }  // namespace
 
+bool Room_PerformDrawEvent(int32_t sub) { return Room_PerformDrawEventClearing(sub, false); }
+
 // A sub-event no object handles costs no walk of the instances.
-bool Room_PerformDrawEvent(int32_t sub) {
+bool Room_PerformDrawEventClearing(int32_t sub, bool clearFirst) {
     bool ran = false;
     if (!Object_AnyHasOwnEvent(ev_draw, sub)) return false;
     ForEachDeepestFirst([&](CLiveInstance* instance) {
         if (!IsDrawn(instance)) return;
         const FoundEventHandler found = DrawHandlerOf(instance, sub);
         if (found.handler == nullptr) return;
+        if (clearFirst && !ran) Draw_Clear(Colour_ToARGB(Window_GetColour(), 0xFF));
         Event_RunFoundOnInstance(instance, instance, found, ev_draw, sub);
         ran = true;
     });

@@ -17,3 +17,6 @@ void Room_RaiseDrawEvents();
 // neither marked nor deactivated and whose object has or inherits the handler,
 // from the greatest depth to the smallest. True when any handler ran.
 bool Room_PerformDrawEvent(int32_t sub);
+// The same; with `clearFirst` the current target is cleared to the window
+// colour once, just before the first handler runs (not at all when none runs).
+bool Room_PerformDrawEventClearing(int32_t sub, bool clearFirst);

@@ -7,11 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "code/Code.h"
+#include "code/CompiledGame.h"
+#include "code/CompiledGameBinding.h"
 #include "core/MemoryManager.h"
 #include "graphics/DrawState.h"
 #include "graphics/ParticleSystems.h"
 #include "graphics/PixelReadback.h"
 #include "graphics/Primitives.h"
+#include "platform/PlatformWindow.h"
 #include "graphics/RenderStateCache.h"
 #include "graphics/Surfaces.h"
 #include "graphics/TextureRegionDraw.h"
@@ -19,7 +23,9 @@
 #include "graphics/Transforms.h"
 #include "resources/Background.h"
 #include "resources/Sprite.h"
+#include "world/EventCode.h"
 #include "world/LiveInstance.h"
+#include "world/ObjectType.h"
 #include "world/Room.h"
 #include "world/RoomDraw.h"
 
@@ -33,6 +39,18 @@ constexpr uint32_t kBlue = 0xFF0000FFu;
 // Game colours hold red in the low byte.
 constexpr uint32_t kGameRed = 0x0000FF;
 constexpr uint32_t kGameGreen = 0x00FF00;
+
+// A Pre-Draw handler: a green band over the window's top four rows.
+void UnitGreenTopRows(CLiveInstance*, CLiveInstance*) {
+    Draw_RectangleColour(0, 0, 108, 4, kGameGreen, kGameGreen, kGameGreen, kGameGreen, false);
+}
+
+const ScriptTableEntry kPreDrawUnits[] = {{"fwl_Object_test_GreenTopRows", {.event = &UnitGreenTopRows}}};
+
+void FillPreDrawGame(CompiledGameInfo* out) {
+    out->unitCount = 1;
+    out->unitTable = kPreDrawUnits;
+}
 
 class RoomDrawGoldenImageTest : public SdlWindowTest {
 protected:
@@ -242,6 +260,115 @@ TEST_F(RoomDrawGoldenImageTest, APlainInstanceShowsItsImageIndexRoundedDownWhere
         while (room.tileCount > 0) room.DeleteTileAt(0);
         if (particles) ParticleSystem_DestroyAll();
     }
+}
+
+// A 96 x 54 application surface in a 108 x 72 window, one view, the room a
+// new colour each frame: after each frame's room the application surface
+// reads back that frame's colour, not one of an earlier frame.
+TEST_F(RoomDrawGoldenImageTest, TheApplicationSurfaceReadsBackEachFramesRoom) {
+    Begin(108, 72, kDisplayFlagKeepAspect);
+    AppSurface_SetEnabled(true);
+    AppSurface_SetSize(96, 54);
+    room.width = 96;
+    room.height = 54;
+    room.viewsEnabled = 1;
+    room.views[0] = CRoomView{};
+    room.views[0].visible = 1;
+    room.views[0].wview = 96;
+    room.views[0].hview = 54;
+    room.views[0].wport = 96;
+    room.views[0].hport = 54;
+    room.showColour = 1;
+    const struct {
+        uint32_t game, shown;
+    } frames[] = {{kGameRed, kRed}, {kGameGreen, kGreen}, {0xFF0000, kBlue}, {kGameRed, kRed}, {kGameGreen, kGreen}};
+    int32_t frame = 0;
+    for (const auto& row : frames) {
+        if (frame > 0) ASSERT_TRUE(Start_Frame());
+        room.colour = row.game;
+        DrawRoom();
+        const int32_t surface = Surface_ApplicationSurface();
+        ASSERT_TRUE(Surface_Exists(surface));
+        EXPECT_EQ(SurfacePixel(surface, 48, 27), row.shown) << "frame " << frame;
+        ASSERT_TRUE(End_Frame(true));
+        ++frame;
+    }
+}
+
+// A red 96 x 54 application surface kept in shape in a 108 x 72 window that
+// held magenta: it fills the middle, 60.75 rows high; the bars above and below
+// it show the window colour (blue) where the room asks for the display to be
+// cleared, and keep what the window held where it does not.
+TEST_F(RoomDrawGoldenImageTest, TheBarsBesideAnApplicationSurfaceKeptInShapeShowTheWindowColour) {
+    constexpr uint32_t kMagenta = 0xFFFF00FFu;
+    const struct {
+        uint8_t clearDisplay;
+        uint32_t bars;
+    } rows[] = {{1, kBlue}, {0, kMagenta}};
+    Begin(108, 72, kDisplayFlagKeepAspect);
+    AppSurface_SetEnabled(true);
+    AppSurface_SetSize(96, 54);
+    struct WindowColourKept {
+        uint32_t before = Window_GetColour();
+        ~WindowColourKept() { Window_SetColour(before); }
+    } kept;
+    Window_SetColour(0xFF0000);  // blue, red in the low byte
+    room.width = 96;
+    room.height = 54;
+    room.colour = kGameRed;
+    for (const auto& row : rows) {
+        FillWindow(kMagenta);
+        room.clearDisplay = row.clearDisplay;
+        DrawRoom();
+        EXPECT_EQ(WindowPixel(54, 36), kRed) << "clear display " << int{row.clearDisplay};
+        for (const int32_t y : {0, 4, 67, 71}) {
+            EXPECT_EQ(WindowPixel(54, y), row.bars) << "clear display " << int{row.clearDisplay} << ", row " << y;
+        }
+        ASSERT_TRUE(End_Frame(true));
+        ASSERT_TRUE(Start_Frame());
+    }
+}
+
+// As above with the room clearing the display, and an instance whose Pre-Draw
+// handler paints the window's top rows green: the clear comes just before
+// that handler, so the bottom bar shows the window colour and the top one the
+// handler's green (no second clear before Post-Draw wipes it).
+TEST_F(RoomDrawGoldenImageTest, APreDrawHandlerDrawsOverTheWindowColourClearedJustBeforeIt) {
+    constexpr uint32_t kMagenta = 0xFFFF00FFu;
+    Begin(108, 72, kDisplayFlagKeepAspect);
+    AppSurface_SetEnabled(true);
+    AppSurface_SetSize(96, 54);
+    struct GameKept {
+        uint32_t colour = Window_GetColour();
+        ~GameKept() {
+            Window_SetColour(colour);
+            Object_FreeAll();
+            CompiledGame_Free();
+        }
+    } kept;
+    Window_SetColour(0xFF0000);
+    Object_InitMap();
+    ASSERT_TRUE(CompiledGame_Load(&FillPreDrawGame));
+    auto* object = new CObjectType(0);
+    ASSERT_TRUE(Object_Insert(object));
+    auto* event = new CEvent();
+    event->code = new CCode(0, 0);
+    ASSERT_TRUE(event->code->HasCompiledFunction());
+    object->SetEvent(ev_draw, kDrawPre, event);
+    owned.push_back(std::make_unique<CLiveInstance>(0.0f, 0.0f, 100000, 0, false));
+    CLiveInstance* painter = owned.back().get();
+    painter->visible = 1;
+    room.active.Insert(painter);
+    InstanceMap_Insert(painter->id, painter);
+    room.width = 96;
+    room.height = 54;
+    room.colour = kGameRed;
+    room.clearDisplay = 1;
+    FillWindow(kMagenta);
+    DrawRoom();
+    EXPECT_EQ(WindowPixel(54, 1), kGreen) << "what Pre-Draw drew stays";
+    EXPECT_EQ(WindowPixel(54, 70), kBlue) << "cleared before Pre-Draw";
+    EXPECT_EQ(WindowPixel(54, 36), kRed);
 }
 
 }  // namespace

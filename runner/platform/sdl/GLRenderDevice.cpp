@@ -601,6 +601,7 @@ public:
         }
         MakeCurrent();
         if (m_copyDeferred && source == kNoDeviceTexture) MakeDeferredCopy();
+        if (MayHoldQueuedDrawing(source)) glFinish();
         BindForReading(*texture);
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
         glReadPixels(x, y, width, height, GL_BGRA, GL_UNSIGNED_BYTE, out);
@@ -711,6 +712,17 @@ private:
             if (m_slotTargets[slot] != kNoDeviceTexture && m_slotTargets[slot] == m_deferredCopySource) return true;
         }
         return false;
+    }
+
+    // A render target that is no longer the one drawn into may still have
+    // drawing queued in the driver. A threaded rasteriser (Mesa's llvmpipe)
+    // lets a read of such a target go ahead before that drawing is done: it
+    // waits for the framebuffer bound for drawing only. Without a wait for
+    // all queued work, a surface read after the frame drew into it gave an
+    // earlier frame's picture.
+    bool MayHoldQueuedDrawing(DeviceTextureHandle handle) const {
+        const GLTexture* texture = Find(handle);
+        return texture != nullptr && texture->framebuffer != 0 && handle != m_target;
     }
 
     bool SlotsBound() const {
