@@ -83,7 +83,7 @@ TEST_F(FileReplacementTest, AFailureAtAnyStepKeepsTheOldFileAndRemovesTheTempora
 TEST_F(FileReplacementTest, ARealFullDiskKeepsTheOldFileAndSaysWhy) {
     const std::string disk = folder.PathOf("disk");
     std::filesystem::create_directory(disk);
-    SmallDisk small(disk, 64 * 1024);
+    MountedTmpfs small(disk, 64 * 1024);
     if (!small.Mounted()) GTEST_SKIP() << "no tmpfs here (" << small.Refusal() << "); the injected steps cover it";
     const std::string file = disk + "/save.dat";
     ASSERT_EQ(FileReplacement_WriteWhole(file.c_str(), "good", 4), "");
@@ -93,7 +93,7 @@ TEST_F(FileReplacementTest, ARealFullDiskKeepsTheOldFileAndSaysWhy) {
     EXPECT_EQ(failure, file + ": writing failed: " + std::strerror(ENOSPC));
     EXPECT_EQ(FullDisk_ReadFile(file), "good");
     EXPECT_EQ(FullDisk_Leftovers(disk), std::vector<std::string>{});
-    small.Free();
+    small.Empty();
     EXPECT_EQ(FileReplacement_WriteWhole(file.c_str(), big.data(), big.size()), "");
     EXPECT_EQ(FullDisk_ReadFile(file), big);
 }

@@ -4,6 +4,7 @@
 // Each is refused with a console line naming the place, nothing outside is
 // read or written, and nothing waits on a pipe.
 #include "FilesTestSupport.h"
+#include "support/NotAFilePlaces.h"
 
 #include <functional>
 #include <sys/stat.h>
@@ -37,26 +38,8 @@ protected:
     }
 };
 
-struct NotAFile {
-    const char* what;
-    std::function<void(const std::string& place, const std::string& outsideFile)> make;
-    const char* says;
-};
-
-const NotAFile kNotAFile[] = {
-    {"a link to a file outside",
-     [](const std::string& place, const std::string& outsideFile) {
-         ASSERT_EQ(symlink(outsideFile.c_str(), place.c_str()), 0);
-     },
-     "' is a symbolic link: it is not followed"},
-    {"a named pipe", [](const std::string& place, const std::string&) { ASSERT_EQ(mkfifo(place.c_str(), 0600), 0); },
-     "' is a named pipe, not a file: it is not opened"},
-    {"a folder", [](const std::string& place, const std::string&) { std::filesystem::create_directory(place); },
-     "' is a folder, not a file: it is not opened"},
-};
-
 TEST_F(FileLinksTest, InTheSaveAreaNeitherReadNorWrittenAndNamed) {
-    for (const NotAFile& entry : kNotAFile) {
+    for (const NotAFilePlace& entry : kNotAFilePlaces) {
         SCOPED_TRACE(entry.what);
         std::filesystem::remove_all(Save("trv2.dat"));
         entry.make(Save("trv2.dat"), Outside("elsewhere.txt"));
@@ -76,7 +59,7 @@ TEST_F(FileLinksTest, InTheSaveAreaNeitherReadNorWrittenAndNamed) {
 }
 
 TEST_F(FileLinksTest, InTheGameFolderNeverRead) {
-    for (const NotAFile& entry : kNotAFile) {
+    for (const NotAFilePlace& entry : kNotAFilePlaces) {
         SCOPED_TRACE(entry.what);
         std::filesystem::remove_all(Game("level.txt"));
         entry.make(Game("level.txt"), Outside("elsewhere.txt"));

@@ -268,6 +268,20 @@ protected:
     std::vector<std::string> extraArguments;
 
     bool SkippedForMissingBuiltins() const { return Says("Compiled code calls the unknown function"); }
+
+    // The error lines of the run, but for the start screen's note that no save file exists yet.
+    std::vector<std::string> ErrorLines() const {
+        std::vector<std::string> lines;
+        std::istringstream text(normal.Text() + "\n" + errors.Text());
+        for (std::string line; std::getline(text, line);) {
+            // The store's library lies beside trv2, not beside the test program: its
+            // absence is the store's quiet failure, not an error of the game.
+            const bool storeAbsent = line.find("Failed to load dedov_api.so") != std::string::npos;
+            if (line.find("ERROR") != std::string::npos && line.find("trv2.dat") == std::string::npos && !storeAbsent)
+                lines.push_back(line);
+        }
+        return lines;
+    }
 };
 
 // The rooms in the order the run first entered them, from the room it was sent to.

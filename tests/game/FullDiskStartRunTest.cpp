@@ -135,11 +135,11 @@ protected:
 TEST_F(FullDiskStartRun, AStartOnAFullTmpfsKeepsTheSaveFileAndItsScores) {
     if (UnitIsStillEmpty("fwl_Object_MainMenu_Create_0")) GTEST_SKIP() << "the title menu is not written yet";
     // Room for the playback file (a few megabytes) and the save file.
-    SmallDisk disk(SaveFolder(), 32 * 1024 * 1024);
+    MountedTmpfs disk(SaveFolder(), 32 * 1024 * 1024);
     if (!disk.Mounted()) GTEST_SKIP() << "no tmpfs here (" << disk.Refusal() << "); the injected case covers it";
     ExpectTheFullDiskStartKeepsTheSaveFile([&] {
         disk.Fill();
-        return std::function<void()>([&] { disk.Free(); });
+        return std::function<void()>([&] { disk.Empty(); });
     });
 }
 

@@ -5,6 +5,7 @@
 // And a damaged save file on a full disk: the start cannot copy it aside, so
 // the title menu's save leaves it byte for byte as it was.
 #include "StartupTestSupport.h"
+#include "support/NotAFilePlaces.h"
 #include "support/MountedTmpfs.h"
 #include "support/PlaybackScript.h"
 
@@ -18,25 +19,8 @@ namespace {
 // Frames enough for the start screen, whose Create event loads the save file.
 constexpr int kFrames = 60;
 
-struct SavePlace {
-    const char* what;
-    std::function<void(const std::string& place, const std::string& outsideFile)> make;
-    const char* says;
-};
-
 TEST(SaveFilePlacesProcess, TheGameStartsPastALinkAPipeOrAFolderInPlaceOfItsSaveFile) {
-    const SavePlace places[] = {
-        {"a link to a file outside",
-         [](const std::string& place, const std::string& outsideFile) {
-             ASSERT_EQ(symlink(outsideFile.c_str(), place.c_str()), 0);
-         },
-         "' is a symbolic link: it is not followed"},
-        {"a named pipe", [](const std::string& place, const std::string&) { ASSERT_EQ(mkfifo(place.c_str(), 0600), 0); },
-         "' is a named pipe, not a file: it is not opened"},
-        {"a folder", [](const std::string& place, const std::string&) { std::filesystem::create_directory(place); },
-         "' is a folder, not a file: it is not opened"},
-    };
-    for (const SavePlace& entry : places) {
+    for (const NotAFilePlace& entry : kNotAFilePlaces) {
         SCOPED_TRACE(entry.what);
         TempFolder home;
         TempFolder outside;

@@ -50,7 +50,7 @@ TEST_F(StoreReplacementWrites, TheApplicationIdFileKeepsItsLastContentsOnAFullDi
 }
 
 TEST_F(StoreReplacementWrites, TheStandInStateFileKeepsTheLastStoredStatsOnAFullDisk) {
-    SmallDisk disk(Disk());
+    MountedTmpfs disk(Disk());
     // The library's writer is its own copy, out of reach of the runner's seam.
     if (!disk.Mounted()) GTEST_SKIP() << "no tmpfs here (" << disk.Refusal() << ")";
     const std::string state = Disk() + "/state.json";
@@ -73,7 +73,7 @@ TEST_F(StoreReplacementWrites, TheStandInStateFileKeepsTheLastStoredStatsOnAFull
     EXPECT_NE(said.find("dedov-local: cannot save the state: " + state + ": writing failed: " + std::strerror(ENOSPC)),
               std::string::npos)
         << said;
-    disk.Free();
+    disk.Empty();
     storeStat(5);
     EXPECT_NE(FullDisk_ReadFile(state), good) << "with room the new state is stored";
 }

@@ -6,10 +6,9 @@
 #pragma once
 
 #include "core/FileReplacement.h"
+#include "support/MountedTmpfs.h"
 
 #include "gtest/gtest.h"
-
-#include <sys/mount.h>
 
 #include <cerrno>
 #include <cstring>
@@ -22,49 +21,6 @@
 #include <string>
 #include <system_error>
 #include <vector>
-
-// A tmpfs of `bytes` mounted over `folder` (which must exist) for the object's
-// life; what the folder held before is hidden meanwhile and back afterwards.
-class SmallDisk {
-public:
-    explicit SmallDisk(std::string folder, size_t bytes = 512 * 1024) : m_folder(std::move(folder)) {
-        const std::string options = "size=" + std::to_string(bytes) + ",mode=0755";
-        m_mounted = mount("tmpfs", m_folder.c_str(), "tmpfs", 0, options.c_str()) == 0;
-        if (!m_mounted) m_refusal = std::strerror(errno);
-    }
-    ~SmallDisk() {
-        if (m_mounted) umount2(m_folder.c_str(), MNT_DETACH);
-    }
-    SmallDisk(const SmallDisk&) = delete;
-    SmallDisk& operator=(const SmallDisk&) = delete;
-
-    bool Mounted() const { return m_mounted; }
-    const std::string& Refusal() const { return m_refusal; }
-
-    // Takes every free byte with a filler file, so that the next write of any
-    // size fails with ENOSPC.
-    void Fill() {
-        std::ofstream filler(FillerPath(), std::ios::binary);
-        const std::vector<char> chunk(4096, 'F');
-        while (filler.write(chunk.data(), static_cast<std::streamsize>(chunk.size()))) {}
-        filler.clear();
-        filler.close();
-        // The stream's last partial chunk may leave room: take it byte by byte.
-        std::ofstream tail(FillerPath(), std::ios::binary | std::ios::app);
-        while (tail.put('F') && tail.flush()) {}
-    }
-    void Free() {
-        std::error_code ignored;
-        std::filesystem::remove(FillerPath(), ignored);
-    }
-
-private:
-    std::string FillerPath() const { return m_folder + "/.filler"; }
-
-    std::string m_folder;
-    bool m_mounted = false;
-    std::string m_refusal;
-};
 
 // Every replacement write fails with ENOSPC at its write step while the
 // object lives, as a full disk makes it.
@@ -138,7 +94,7 @@ inline void FullDisk_ExpectOldFileKept(const FullDiskCase& c, const std::string&
 // replaces the file.
 inline void FullDisk_Run(const FullDiskCase& c, const std::string& folder) {
     {
-        SmallDisk disk(folder);
+        MountedTmpfs disk(folder);
         if (!disk.Mounted()) {
             std::cout << "[ note ] " << c.what << ": no tmpfs (" << disk.Refusal() << "), the injected error only\n";
         } else {
@@ -149,7 +105,7 @@ inline void FullDisk_Run(const FullDiskCase& c, const std::string& folder) {
             disk.Fill();
             c.writeNew();
             FullDisk_ExpectOldFileKept(c, folder, *old, FullDiskWay::RealDisk);
-            disk.Free();
+            disk.Empty();
             c.writeNew();
             EXPECT_NE(FullDisk_ReadFile(c.file), old) << c.what << ": with room again the new contents are in place";
             c.takeMessages();

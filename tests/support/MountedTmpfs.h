@@ -1,11 +1,13 @@
-// A small tmpfs mounted on a folder for the life of the object, to make a
-// full disk for real. Mounting needs root; where it is not allowed Mounted()
-// is false and the test skips. Fill() takes every free byte with a filler
-// file, Empty() gives them back.
+// A small tmpfs mounted on a folder (which must exist) for the life of the
+// object, to make a full disk for real; what the folder held before is hidden
+// meanwhile and back afterwards. Mounting needs root; where it is not allowed
+// Mounted() is false, Refusal() says why, and the test skips or takes another
+// way. Fill() takes every free byte with a filler file, Empty() gives them back.
 #pragma once
 
 #include <cerrno>
 #include <cstddef>
+#include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <sys/mount.h>
@@ -14,9 +16,10 @@
 
 class MountedTmpfs {
 public:
-    MountedTmpfs(const std::string& folder, size_t bytes) : m_folder(folder) {
-        const std::string options = "size=" + std::to_string(bytes);
+    explicit MountedTmpfs(const std::string& folder, size_t bytes = 512 * 1024) : m_folder(folder) {
+        const std::string options = "size=" + std::to_string(bytes) + ",mode=0755";
         m_mounted = mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) == 0;
+        if (!m_mounted) m_refusal = std::strerror(errno);
     }
     ~MountedTmpfs() {
         if (m_mounted) umount2(m_folder.c_str(), MNT_DETACH);
@@ -25,6 +28,7 @@ public:
     MountedTmpfs& operator=(const MountedTmpfs&) = delete;
 
     bool Mounted() const { return m_mounted; }
+    const std::string& Refusal() const { return m_refusal; }
 
     // True when the disk is full: the filler's last write failed for want of room.
     bool Fill() const {
@@ -52,4 +56,5 @@ private:
 
     std::string m_folder;
     bool m_mounted = false;
+    std::string m_refusal;
 };
