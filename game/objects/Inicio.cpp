@@ -9,8 +9,6 @@ using namespace fwl;
 namespace {
 
 constexpr int kStartScreenSteps = 150;
-constexpr double kDesignWidth = 1080;
-constexpr double kDesignHeight = 720;
 
 struct KeyDefault {
     int global;
@@ -103,6 +101,26 @@ void FreeSurface(const Unit& me) {
     if (me.Call(fn::surface_exists, me[slot::surf]) > 0.5) me.Call(fn::surface_free, me[slot::surf]);
 }
 
+// The scan-line copy holds the whole application surface, whatever size the
+// quality and the display gave it: drawn back at the picture's scale it then
+// covers the whole room. A copy of the design size (1080 x 720) covers only
+// part of a surface wider or taller than that (a display over 2160 x 1440 at
+// half size), and the rest of the window shows without the scan lines. The
+// copy is made at the first Draw End: before the first frame the application
+// surface has no size yet.
+void MakeCopySurface(const Unit& me) {
+    const Value application = me.Get(var::application_surface);
+    me[slot::surf] = me.Call(fn::surface_create, me.Call(fn::surface_get_width, application),
+                             me.Call(fn::surface_get_height, application));
+}
+
+bool CopySurfaceFits(const Unit& me) {
+    if (!(me.Call(fn::surface_exists, me[slot::surf]) > 0.5)) return false;
+    const Value application = me.Get(var::application_surface);
+    return me.Call(fn::surface_get_width, me[slot::surf]) == me.Call(fn::surface_get_width, application) &&
+           me.Call(fn::surface_get_height, me[slot::surf]) == me.Call(fn::surface_get_height, application);
+}
+
 }  // namespace
 
 void fwl_Object_Inicio_Create_0(CLiveInstance* self, CLiveInstance* other) {
@@ -117,7 +135,7 @@ void fwl_Object_Inicio_Create_0(CLiveInstance* self, CLiveInstance* other) {
     me.Set(var::alarm, kStartScreenSteps, 0);
     me[slot::conta] = 0;
     me[slot::move] = 0;
-    me[slot::surf] = me.Call(fn::surface_create, kDesignWidth, kDesignHeight);
+    me[slot::surf] = -1;
     me.Call(fn::audio_play_sound, sound::buzz, 1, false);
     me.Script(script::PlindoEncrypt_load);
 }
@@ -146,8 +164,9 @@ void fwl_Object_Inicio_Draw_73(CLiveInstance* self, CLiveInstance* other) {
     me[slot::move] += 0.04;
     const Value time = me.Call(fn::shader_get_uniform, shader::scanlines, "time");
     const Value time2 = me.Call(fn::shader_get_uniform, shader::scanlines, "time2");
-    if (!(me.Call(fn::surface_exists, me[slot::surf]) > 0.5)) {
-        me[slot::surf] = me.Call(fn::surface_create, kDesignWidth, kDesignHeight);
+    if (!CopySurfaceFits(me)) {
+        FreeSurface(me);
+        MakeCopySurface(me);
     }
     me.Call(fn::surface_copy, me[slot::surf], 0, 0, me.Get(var::application_surface));
     me.Call(fn::shader_set, shader::scanlines);

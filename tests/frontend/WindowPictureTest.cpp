@@ -19,6 +19,7 @@
 #include <epoxy/gl.h>
 
 #include <cstdlib>
+#include <tuple>
 
 // Last: Xlib defines names (None, Bool, Status) the headers above may use.
 #include "XvfbServer.h"
@@ -206,6 +207,91 @@ TEST_F(WindowPicture, EveryScreenIsSeenWholeInAWindowSmallerThanTheDisplay) {
             ASSERT_EQ(s_window.width, window.width);
             ASSERT_EQ(s_window.height, window.height);
             ExpectGoldenWindow(name);
+        }
+    }
+}
+
+// The start screen's gradient runs from top to bottom, one colour across each
+// row but for the logos in the middle, and its scan lines darken every other
+// row of the picture. Measured in a strip at each side edge, over the top and
+// the bottom tenth of the window: the mean luminance, and the scan lines'
+// strength (each row's distance from the mean of its neighbours, over that
+// mean luminance).
+struct EdgeStrip {
+    double luminance = 0;
+    double scanLines = 0;
+};
+
+EdgeStrip MeasureStrip(const Picture& picture, int32_t x0, int32_t x1, int32_t y0, int32_t y1) {
+    std::vector<double> rows;
+    for (int32_t y = y0; y < y1; ++y) {
+        double sum = 0;
+        for (int32_t x = x0; x < x1; ++x) {
+            const uint8_t* p = &picture.rgba[(static_cast<size_t>(y) * picture.width + x) * 4];
+            sum += 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2];
+        }
+        rows.push_back(sum / (x1 - x0));
+    }
+    EdgeStrip strip;
+    for (double row : rows) strip.luminance += row / static_cast<double>(rows.size());
+    for (size_t y = 1; y + 1 < rows.size(); ++y) strip.scanLines += std::abs(rows[y] - (rows[y - 1] + rows[y + 1]) / 2);
+    strip.scanLines /= static_cast<double>(rows.size() - 2) * std::max(strip.luminance, 1.0);
+    return strip;
+}
+
+// The scan-line pass covers the whole window: the strips at the right edge
+// show the lines as strongly as those at the left, and the same luminance.
+// Answers whether they do.
+bool ExpectScanLinesAcrossTheWindow(const Picture& picture) {
+    const int32_t w = picture.width, h = picture.height;
+    const int32_t left0 = w / 50, left1 = w / 10, right0 = w - w / 10, right1 = w - w / 50;
+    bool even = true;
+    for (const auto& [y0, y1, rows] : {std::tuple{0, h / 10, "top"}, std::tuple{h - h / 10, h, "bottom"}}) {
+        const EdgeStrip left = MeasureStrip(picture, left0, left1, y0, y1);
+        const EdgeStrip right = MeasureStrip(picture, right0, right1, y0, y1);
+        SCOPED_TRACE(std::string(rows) + " tenth");
+        const bool linesLeft = left.scanLines > 0.02;
+        const bool linesRight = right.scanLines > left.scanLines / 2;
+        const bool sameLight = std::abs(right.luminance - left.luminance) < 1.0;
+        EXPECT_TRUE(linesLeft) << "no scan lines at the left edge: " << left.scanLines;
+        EXPECT_TRUE(linesRight) << "the scan lines end before the right edge: " << right.scanLines << " against "
+                                << left.scanLines << " at the left";
+        EXPECT_TRUE(sameLight) << "the right edge's luminance " << right.luminance << ", the left's " << left.luminance;
+        even = even && linesLeft && linesRight && sameLight;
+    }
+    return even;
+}
+
+// Displays the start screen's half-size picture fits within the design size
+// (1920 x 1080: 960 x 540), and two it exceeds (1280 x 720 and 1920 x 1080).
+struct StartScreenDisplay {
+    const char* display;
+    int32_t width;  // the client size asked for, 0: the header's 1080 x 720
+    int32_t height;
+};
+constexpr StartScreenDisplay kStartScreenDisplays[] = {
+    {"1920x1080", 0, 0},
+    {"2560x1440", 1920, 1080},
+    {"3840x2160", 1920, 1080},
+};
+
+TEST_F(WindowPicture, TheStartScreensScanLinesCoverTheWholeWindowOnEveryDisplay) {
+    for (const StartScreenDisplay& display : kStartScreenDisplays) {
+        SCOPED_TRACE(display.display);
+        const ScopedEnv size{kHeadlessDisplaySizeVariable, std::string(display.display)};
+        s_window = Picture{};
+        s_windowFrame = 140;
+        s_askWidth = display.width;
+        s_askHeight = display.height;
+        const RunResult result = RunFrom(kNewRoomNone, 0, PlaybackScript());
+        if (SkippedForMissingBuiltins()) GTEST_SKIP() << "built-ins the game calls are not registered";
+        ASSERT_GT(s_window.width, 0) << "no picture was taken; " << Describe(result);
+        if (!ExpectScanLinesAcrossTheWindow(s_window)) {
+            const std::string path =
+                (std::filesystem::temp_directory_path() / ("start-screen-on-" + std::string(display.display) + ".png"))
+                    .string();
+            Png_WriteFile(path.c_str(), s_window.rgba.data(), s_window.width, s_window.height);
+            ADD_FAILURE() << "the picture taken is " << path;
         }
     }
 }
