@@ -22,3 +22,6 @@ set(area_all_in_one_filter "-WindowPicture.*")
 # Every level place is drawn twice (with and without interpolation) in both
 # qualities: the single-process run is split so that its longest part stays short.
 set(area_all_in_one_shards 4)
+# The store's board on the OpenGL device loads the stand-in store library.
+add_dependencies(${area_target} dedov_api)
+target_compile_definitions(${area_target} PRIVATE DEDOV_LOCAL_LIBRARY="$<TARGET_FILE:dedov_api>")

@@ -234,6 +234,11 @@ protected:
         s_pictureFrame = -1;
         if (SkippedForMissingBuiltins()) GTEST_SKIP() << "built-ins the game calls are not registered";
         ASSERT_GT(s_picture.width, 0) << "no picture was taken; " << errors.Text();
+        ExpectGoldenImage(name);
+    }
+
+    // The picture the run took against the golden image `name`, as above.
+    void ExpectGoldenImage(const std::string& name) {
         const std::string path = std::string(kGoldenFolder) + "/" + name;
         const char* write = std::getenv("TRV2_WRITE_GOLDEN");
         if (write != nullptr && std::string(write) == "1") {
