@@ -12,6 +12,7 @@
 #include "app/ProcessEntry.h"
 #include "world/GuiLayer.h"
 #include "world/Room.h"
+#include "world/RoomDraw.h"
 
 namespace {
 
@@ -21,14 +22,28 @@ bool PumpGameMessages() {
     return !Run_IsRunning();
 }
 
-// Until the room drawing hands over its surface and scale, the room is drawn
-// over the whole client area.
+// Mouse positions arrive in the drawing area's pixels (the window's picture).
+// The views were drawn onto the application surface, which the drawing area
+// shows scaled (letter-boxed when its shape is kept), with their ports scaled
+// onto that surface: a position maps through the surface's size and the ports'
+// scale the last frame drew with. Before the first frame the room counts as
+// drawn over the whole drawing area.
 void FillViewMappingContext(ViewMappingContext* context) {
     int32_t width = 0;
     int32_t height = 0;
     Display_GetScreenSize(&width, &height);
     context->drawingWidth = context->surfaceWidth = context->clientWidth = width;
     context->drawingHeight = context->surfaceHeight = context->clientHeight = height;
+    const RoomDrawScale drawn = RoomDraw_LastScale();
+    if (drawn.surfaceWidth > 0 && drawn.surfaceHeight > 0) {
+        context->surfaceWidth = drawn.surfaceWidth;
+        context->surfaceHeight = drawn.surfaceHeight;
+        context->scaleX = drawn.portScaleX;
+        context->scaleY = drawn.portScaleY;
+    }
+    const AppSurfacePlace place = AppSurface_PlaceInWindow(width, height);
+    context->surfaceX = static_cast<int32_t>(place.x);
+    context->surfaceY = static_cast<int32_t>(place.y);
     context->guiWidth = Service_State().gui.width;
     context->guiHeight = Service_State().gui.height;
     if (Run_Room == nullptr) return;

@@ -51,6 +51,8 @@ struct AppSurfaceState {
     int32_t height = -1;
     float portScaleX = 1.0f;
     float portScaleY = 1.0f;
+    // What the last frame's views were drawn onto, for mouse positions.
+    RoomDrawScale lastDrawn;
 };
 
 AppSurfaceState g_AppSurface;
@@ -476,6 +478,8 @@ AppSurfacePlace AppSurface_PlaceInWindow(int32_t windowWidth, int32_t windowHeig
 
 void AppSurface_SetEnabled(bool on) { g_AppSurface.enabled = on; }
 
+RoomDrawScale RoomDraw_LastScale() { return g_AppSurface.lastDrawn; }
+
 void AppSurface_SetSize(int32_t width, int32_t height) {
     g_AppSurface.width = width;
     g_AppSurface.height = height;
@@ -504,6 +508,8 @@ void DrawRoom() {
     if (Run_Room != nullptr) {
         Views_Prepare(Run_Room);
         ComputePortScale(targetWidth, targetHeight);
+        g_AppSurface.lastDrawn =
+            RoomDrawScale{targetWidth, targetHeight, g_AppSurface.portScaleX, g_AppSurface.portScaleY};
         Run_Room->SortTiles();
         DrawViews(targetWidth, targetHeight);
     }

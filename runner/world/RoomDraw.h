@@ -25,6 +25,15 @@ struct AppSurfacePlace {
     float x, y, width, height;
 };
 AppSurfacePlace AppSurface_PlaceInWindow(int32_t windowWidth, int32_t windowHeight);
+// What the last frame's room drawing drew its views onto: the application
+// surface's size (the back buffer's when the surface is not in use; 0 before
+// the first frame) and the scale from the ports onto it. Window positions map
+// into the room through them.
+struct RoomDrawScale {
+    int32_t surfaceWidth = 0, surfaceHeight = 0;
+    float portScaleX = 1.0f, portScaleY = 1.0f;
+};
+RoomDrawScale RoomDraw_LastScale();
 // The views of `room` follow their instances, bounded by the room.
 void Views_Prepare(CRoomData* room);
 // An instance without a Draw handler: its sprite at its place. Its frame, when
