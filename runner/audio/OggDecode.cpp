@@ -71,8 +71,11 @@ int64_t DecodeInto(OggVorbis_File* file, uint8_t* block, int64_t capacity, const
 
 ov_callbacks OggMemory_Callbacks() { return {&ReadMemory, &SeekMemory, &CloseMemory, &TellMemory}; }
 
-OggWholeStream::~OggWholeStream() {
+OggWholeStream::~OggWholeStream() { Close(); }
+
+void OggWholeStream::Close() {
     if (open) Tremor().ov_clear(&file);
+    open = false;
 }
 
 bool OggDecode_Open(const AudioSound& sound, OggWholeStream& stream) {
@@ -113,6 +116,12 @@ bool OggDecode_Open(const AudioSound& sound, OggWholeStream& stream) {
 OggDecodeOutcome OggDecode_Whole(OggWholeStream& stream, const std::atomic<bool>* cancel) {
     OggDecodeOutcome outcome;
     outcome.expectedBytes = stream.expectedBytes;
+    if (!stream.open) {
+        stream.source.position = 0;
+        outcome.openError = Tremor().ov_open_callbacks(&stream.source, &stream.file, nullptr, 0, OggMemory_Callbacks());
+        if (outcome.openError != 0) return outcome;
+        stream.open = true;
+    }
     auto* block = static_cast<uint8_t*>(
         MemoryManager_Allocate(static_cast<uint32_t>(stream.expectedBytes), __FILE__, __LINE__, false));
     if (block == nullptr) {
@@ -130,12 +139,15 @@ OggDecodeOutcome OggDecode_Whole(OggWholeStream& stream, const std::atomic<bool>
         outcome.buffer = buffer;
     }
     MemoryManager_FreeBlock(block);
-    Tremor().ov_clear(&stream.file);
-    stream.open = false;
+    stream.Close();
     return outcome;
 }
 
 void OggDecode_Report(const OggDecodeOutcome& outcome, const char* name) {
+    if (outcome.openError != 0) {
+        g_NormalConsole->Output("Error %d opening ogg stream for %s\n", static_cast<int>(outcome.openError), name);
+        return;
+    }
     if (outcome.allocationFailed) {
         g_NormalConsole->Output("ERROR: failed to allocate buffer of %d bytes for sound %s\n",
                                 static_cast<int>(outcome.expectedBytes), name);

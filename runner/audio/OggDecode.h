@@ -38,6 +38,9 @@ struct OggWholeStream {
 
     OggWholeStream() = default;
     ~OggWholeStream();
+    // Lets the decoder go (its unpacked header is the bulk of its memory); the
+    // whole decode opens the stream again.
+    void Close();
     OggWholeStream(const OggWholeStream&) = delete;
     OggWholeStream& operator=(const OggWholeStream&) = delete;
 };
@@ -48,6 +51,7 @@ struct OggDecodeOutcome {
     uint32_t buffer = 0;
     int64_t expectedBytes = 0;
     int64_t decodedBytes = 0;
+    int32_t openError = 0;  // opening the stream again failed with this code
     int32_t readError = 0;  // the decoder's negative answer, 0 for none
     bool allocationFailed = false;
     int32_t openAlError = 0;  // AL_NO_ERROR (0) for none

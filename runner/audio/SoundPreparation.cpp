@@ -34,6 +34,7 @@ enum class DecodeWhen : uint8_t { Now, AheadOfUse };
 void DecodeAheadOfUse(AudioSound& sound) {
     auto stream = std::make_unique<OggWholeStream>();
     if (OggDecode_Open(sound, *stream)) {
+        stream->Close();  // the worker opens it again: one decoder held at a time, not one per sound
         SoundDecodeAhead_Add(sound, std::move(stream));
     } else {
         sound.alBuffer = 0;
