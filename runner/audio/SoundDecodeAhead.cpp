@@ -96,6 +96,12 @@ void JoinWorker() {
     if (g_Ahead.worker.joinable()) g_Ahead.worker.join();
 }
 
+// Drops every job and the list's own block.
+void DropJobs() {
+    std::vector<std::unique_ptr<DecodeJob>>().swap(g_Ahead.jobs);
+    g_Ahead.next = 0;
+}
+
 }  // namespace
 
 void SoundDecodeAhead_Add(AudioSound& sound, std::unique_ptr<OggWholeStream> stream) {
@@ -158,8 +164,7 @@ void SoundDecodeAhead_TakeFinished() {
     for (DecodeJob* job : done) Give(*job->sound, job->outcome);
     if (workerEnded && AllTaken()) {
         JoinWorker();
-        g_Ahead.jobs.clear();
-        g_Ahead.next = 0;
+        DropJobs();
     }
 }
 
@@ -177,8 +182,7 @@ void SoundDecodeAhead_Stop() {
             job->sound->decodePending = false;  // never decoded: no buffer
         }
     }
-    g_Ahead.jobs.clear();
-    g_Ahead.next = 0;
+    DropJobs();
     g_Ahead.workerRunning = false;
     g_Ahead.cancel.store(false);
 }
