@@ -62,9 +62,10 @@ struct OggDecodeOutcome {
 // its header. False, with the refusal logged, when it cannot be decoded.
 bool OggDecode_Open(const AudioSound& sound, OggWholeStream& stream);
 
-// Decodes an opened stream into a new OpenAL buffer, from any thread (the
-// OpenAL context is the process's); writes nothing to the console. Ends
-// without a buffer, between two pieces of the stream, once `cancel` is set.
+// Decodes a stream OggDecode_Open accepted (opening it again when it was
+// closed since) into a new OpenAL buffer, from any thread (the OpenAL context
+// is the process's); writes nothing to the console. Ends without a buffer,
+// between two pieces of the stream, once `cancel` is set.
 OggDecodeOutcome OggDecode_Whole(OggWholeStream& stream, const std::atomic<bool>* cancel = nullptr);
 
 // Logs what went wrong in `outcome`, as the one-step decode does.

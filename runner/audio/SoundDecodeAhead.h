@@ -15,8 +15,8 @@
 struct AudioSound;
 struct OggWholeStream;
 
-// Hands one opened stream of `sound` to the worker and marks the sound's
-// buffer as pending.
+// Hands the stream of `sound` (checked by OggDecode_Open) to the worker and
+// marks the sound's buffer as pending.
 void SoundDecodeAhead_Add(AudioSound& sound, std::unique_ptr<OggWholeStream> stream);
 
 // Starts the worker on the streams handed to it.
