@@ -1,6 +1,7 @@
 // Finding the game of a pass: the container built into the executable, else
 // the game file; beside it "options.ini" and the debug-information file.
 #include "app/Startup.h"
+#include "app/internal/EmbeddedContainerMapping.h"
 #include "app/internal/GameFileChooser.h"
 
 #include "code/CompiledGameBinding.h"
@@ -34,6 +35,7 @@ FillCompiledGameInfoFn g_Fill = nullptr;
 std::unique_ptr<IniFile> g_OptionsIni;
 uint8_t* g_Container = nullptr;
 uint32_t g_ContainerSize = 0;
+bool g_ContainerMapped = false;  // mapped from the executable, not a memory-manager block
 
 constexpr uint32_t kFormWordReversed = ChunkTag("MROF");  // "FORM" byte-reversed
 constexpr char kDebugInfoExtension[] = ".qldebug";
@@ -138,6 +140,9 @@ void TakeEmbeddedContainer(const CompiledGameInfo& info) {
         return;
     }
     g_ContainerSize = info.containerSize;
+    g_Container = EmbeddedContainer_Map(info.container, g_ContainerSize);
+    g_ContainerMapped = g_Container != nullptr;
+    if (g_ContainerMapped) return;
     g_Container = ContainerBlock(g_ContainerSize);
     std::memcpy(g_Container, info.container, g_ContainerSize);
 }
@@ -294,7 +299,12 @@ uint8_t* Runner_Container() { return g_Container; }
 uint32_t Runner_ContainerSize() { return g_ContainerSize; }
 
 void Runner_FreeContainer() {
-    MemoryManager_FreeBlock(g_Container);
+    if (g_ContainerMapped) {
+        EmbeddedContainer_Unmap(g_Container, g_ContainerSize);
+    } else {
+        MemoryManager_FreeBlock(g_Container);
+    }
+    g_ContainerMapped = false;
     g_Container = nullptr;
     g_ContainerSize = 0;
 }

@@ -7,6 +7,7 @@
 #include "audio/internal/AudioListener.h"
 #include "audio/internal/AudioRecording.h"
 #include "audio/AudioSound.h"
+#include "audio/SoundDecodeAhead.h"
 #include "audio/internal/AudioSyncGroups.h"
 #include "audio/internal/OggStreaming.h"
 #include "core/Console.h"
@@ -231,6 +232,7 @@ void Audio_CreateSources(int32_t count) {
 }
 
 void Audio_Shutdown() {
+    SoundDecodeAhead_Stop();
     if (!g_Engine.sources.empty()) {
         Audio_StopAll(true);
         OggAudio_Reset();
@@ -327,7 +329,7 @@ bool Audio_StartVoice(AudioSound& sound, AudioVoice& voice) {
         OggAudio_ResolveSoundFile(sound);
         if (!OggAudio_PlaySound(voice.sourceIndex, sound, voice.loop, sound.startOffset)) return false;
     } else if (sound.HasBuffer()) {
-        OpenAl().alSourcei(source, AL_BUFFER, static_cast<ALint>(sound.alBuffer));
+        OpenAl().alSourcei(source, AL_BUFFER, static_cast<ALint>(sound.Buffer()));
         Audio_CheckErrorWith("Error setting sample buffer\n");
         OpenAl().alSourcei(source, AL_LOOPING, voice.loop ? AL_TRUE : AL_FALSE);
         if (sound.startOffset > 0.0f) {
@@ -449,6 +451,7 @@ int32_t Audio_SourceCount() { return g_Engine.sourceCount; }
 
 void Audio_Tick() {
     if (!g_Engine.engineSwitch) return;
+    SoundDecodeAhead_TakeFinished();
     AudioGroup_Tick();
     AudioListener_Update();
     Audio_CheckError("Audio_Tick Start");

@@ -61,13 +61,14 @@ float BufferLength(AudioSound& sound) {
         OggAudio_SoundInfo(sound);
         return sound.length;
     }
-    if (sound.alBuffer == kAudioNoBuffer) return sound.length;
+    const uint32_t buffer = sound.Buffer();
+    if (buffer == kAudioNoBuffer) return sound.length;
     OpenAl().alGetError();
     ALint size = 0, bits = 0, channels = 0, frequency = 0;
-    OpenAl().alGetBufferi(sound.alBuffer, AL_SIZE, &size);
-    OpenAl().alGetBufferi(sound.alBuffer, AL_BITS, &bits);
-    OpenAl().alGetBufferi(sound.alBuffer, AL_CHANNELS, &channels);
-    OpenAl().alGetBufferi(sound.alBuffer, AL_FREQUENCY, &frequency);
+    OpenAl().alGetBufferi(buffer, AL_SIZE, &size);
+    OpenAl().alGetBufferi(buffer, AL_BITS, &bits);
+    OpenAl().alGetBufferi(buffer, AL_CHANNELS, &channels);
+    OpenAl().alGetBufferi(buffer, AL_FREQUENCY, &frequency);
     if (OpenAl().alGetError() != AL_NO_ERROR || channels <= 0 || bits < 8 || frequency <= 0) return -1.0f;
     const int32_t samples = size / channels / (bits / 8);
     sound.length = static_cast<float>(samples) / static_cast<float>(frequency);

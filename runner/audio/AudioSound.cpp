@@ -1,4 +1,5 @@
 #include "audio/AudioSound.h"
+#include "audio/SoundDecodeAhead.h"
 
 #include "core/ContainerFormat.h"
 #include "audio/OpenAlLibrary.h"
@@ -91,6 +92,7 @@ void AudioSound_DeleteBuffer(AudioSound& sound) {
 }
 
 void Audio_ResetContainerSounds(uint32_t count) {
+    SoundDecodeAhead_Stop();  // its records go
     FreeList(g_Lists.container);
     g_Lists.names.clear();
     g_Lists.container.assign(count, nullptr);
@@ -108,6 +110,7 @@ void Audio_SetContainerSound(uint32_t index, AudioSound* sound, const char* name
 }
 
 void Audio_FreeSoundLists() {
+    SoundDecodeAhead_Stop();  // its records go
     FreeList(g_Lists.container);
     FreeList(g_Lists.bufferSounds);
     FreeList(g_Lists.playQueues);

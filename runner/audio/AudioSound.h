@@ -5,6 +5,8 @@
 // audio-group file) and never copy the compressed data.
 #pragma once
 
+#include "audio/SoundDecodeAhead.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -31,7 +33,9 @@ struct AudioSound {
     uint32_t dataSize = 0;
     int32_t sourceBuffer = -1;
     int32_t audioIndex = 0;
-    uint32_t alBuffer = 0;
+    // Made ahead of the first use for a sound decoded at start-up: reading it
+    // through Buffer() takes it from the decoder first.
+    mutable uint32_t alBuffer = 0;
     float gainStep = 0.0f;
     int32_t gainStepsLeft = 0;
     bool streamFromFile = false;
@@ -51,8 +55,19 @@ struct AudioSound {
     AudioVoice* queueVoice = nullptr;
     bool isPlayQueue = false;
 
+    // Set while the buffer is still being decoded ahead of its first use.
+    mutable bool decodePending = false;
+
     bool IsStreamed() const { return streamFromFile || streamFromMemory; }
-    bool HasBuffer() const { return alBuffer != 0 && alBuffer != kAudioNoBuffer; }
+    // The OpenAL buffer, waiting for a decode made ahead of its first use.
+    uint32_t Buffer() const {
+        if (decodePending) SoundDecodeAhead_Take(*this);
+        return alBuffer;
+    }
+    bool HasBuffer() const {
+        const uint32_t buffer = Buffer();
+        return buffer != 0 && buffer != kAudioNoBuffer;
+    }
 };
 
 // The stream flags of a SOND kind.

@@ -4,8 +4,11 @@
 #include "audio/AudioGroups.h"
 #include "audio/AudioSound.h"
 #include "audio/OggDecode.h"
+#include "audio/SoundDecodeAhead.h"
 #include "audio/OpenAlLibrary.h"
 #include "audio/AlutLibrary.h"
+
+#include <memory>
 
 namespace {
 
@@ -24,18 +27,21 @@ uint32_t BufferFromImage(const AudioSound& sound) {
     return buffer;
 }
 
-}  // namespace
+// At start-up a sound decoded once is opened (its refusal logged) and decoded
+// ahead of its first use; an audio group's loader decodes its sounds at once.
+enum class DecodeWhen : uint8_t { Now, AheadOfUse };
 
-bool Audio_PrepareSounds() {
-    if (Audio_Refuses()) return true;
-    AudioGroup_BuildSoundLists();
-    for (AudioSound* sound : Audio_ContainerSounds()) {
-        if (sound != nullptr) Audio_PrepareSound(*sound, 0);
+void DecodeAheadOfUse(AudioSound& sound) {
+    auto stream = std::make_unique<OggWholeStream>();
+    if (OggDecode_Open(sound, *stream)) {
+        stream->Close();  // the worker opens it again: one decoder held at a time, not one per sound
+        SoundDecodeAhead_Add(sound, std::move(stream));
+    } else {
+        sound.alBuffer = 0;
     }
-    return true;
 }
 
-void Audio_PrepareSound(AudioSound& sound, int32_t group) {
+void PrepareSound(AudioSound& sound, int32_t group, DecodeWhen when) {
     if (Audio_IsOff() || sound.data == nullptr) return;
     if (AudioGroup_Count() == 0) {
         sound.group = 0;
@@ -49,7 +55,11 @@ void Audio_PrepareSound(AudioSound& sound, int32_t group) {
     if (sound.decodeOnLoad) {
         sound.compressedData = sound.data;
         sound.compressedSize = sound.dataSize;
-        sound.alBuffer = DecompressOgg(sound);
+        if (when == DecodeWhen::Now) {
+            sound.alBuffer = DecompressOgg(sound);
+        } else {
+            DecodeAheadOfUse(sound);
+        }
     } else if (sound.streamFromMemory) {
         sound.compressedData = sound.data;
         sound.compressedSize = sound.dataSize;
@@ -57,3 +67,17 @@ void Audio_PrepareSound(AudioSound& sound, int32_t group) {
         sound.alBuffer = BufferFromImage(sound);
     }
 }
+
+}  // namespace
+
+bool Audio_PrepareSounds() {
+    if (Audio_Refuses()) return true;
+    AudioGroup_BuildSoundLists();
+    for (AudioSound* sound : Audio_ContainerSounds()) {
+        if (sound != nullptr) PrepareSound(*sound, 0, DecodeWhen::AheadOfUse);
+    }
+    SoundDecodeAhead_Start();
+    return true;
+}
+
+void Audio_PrepareSound(AudioSound& sound, int32_t group) { PrepareSound(sound, group, DecodeWhen::Now); }

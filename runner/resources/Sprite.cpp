@@ -9,6 +9,7 @@
 #include "resources/SkeletonSprite.h"
 #include "resources/VectorSprite.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -43,6 +44,19 @@ uint64_t StoredMaskBytes(int32_t width, int32_t height) {
     return uint64_t{SpriteMaskRowBytes(static_cast<uint32_t>(width))} * static_cast<uint32_t>(height);
 }
 
+// The eight pixels (0 or 1, leftmost first) of each stored mask byte, highest
+// bit leftmost: every mask of the container is unpacked at load, a byte at a
+// time through this table.
+using MaskPixels = std::array<uint8_t, 8>;
+constexpr std::array<MaskPixels, 256> MakeMaskByteTable() {
+    std::array<MaskPixels, 256> table{};
+    for (int32_t bits = 0; bits < 256; ++bits) {
+        for (int32_t bit = 0; bit < 8; ++bit) table[bits][bit] = static_cast<uint8_t>((bits >> (7 - bit)) & 1);
+    }
+    return table;
+}
+constexpr std::array<MaskPixels, 256> kMaskByteTable = MakeMaskByteTable();
+
 void UnpackMask(const uint8_t* stored, int32_t width, int32_t height, SpriteMask& mask) {
     const uint32_t rowBytes = SpriteMaskRowBytes(static_cast<uint32_t>(width));
     mask.bytes.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
@@ -50,11 +64,8 @@ void UnpackMask(const uint8_t* stored, int32_t width, int32_t height, SpriteMask
         const uint8_t* row = stored + static_cast<size_t>(y) * rowBytes;
         uint8_t* out = mask.bytes.data() + static_cast<size_t>(y) * width;
         int32_t x = 0;
-        // Whole stored bytes first (eight pixels each, highest bit leftmost).
-        for (; x + 8 <= width; x += 8) {
-            const uint8_t bits = row[x / 8];
-            for (int32_t bit = 0; bit < 8; ++bit) out[x + bit] = (bits >> (7 - bit)) & 1;
-        }
+        // Whole stored bytes first (eight pixels each).
+        for (; x + 8 <= width; x += 8) std::memcpy(out + x, kMaskByteTable[row[x / 8]].data(), 8);
         for (; x < width; ++x) out[x] = (row[x / 8] >> (7 - x % 8)) & 1;
     }
 }

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -70,12 +71,25 @@ std::string FolderWithoutSeparator() {
     return folder;
 }
 
+// True when the file already holds exactly these bytes. The id file is then
+// left as it is: replacing it waits for the disk twice (the new file and its
+// folder), at every start, for the same digits.
+bool FileHolds(const char* path, const char* text, size_t length) {
+    std::FILE* file = std::fopen(path, "rb");
+    if (file == nullptr) return false;
+    char existing[16];
+    const size_t read = std::fread(existing, 1, sizeof existing, file);
+    std::fclose(file);
+    return read == length && std::memcmp(existing, text, length) == 0;
+}
+
 void WriteApplicationIdFile(int32_t appId) {
     char path[1024];
     std::snprintf(path, sizeof path, "%s/dedov_appid.txt", FolderWithoutSeparator().c_str());
     g_NormalConsole->Output("dedovfile:%s\n", path);
     char text[16];
     const int length = std::snprintf(text, sizeof text, "%d", appId);
+    if (FileHolds(path, text, static_cast<size_t>(length))) return;
     const std::string failure = FileReplacement_WriteWhole(path, text, static_cast<size_t>(length));
     if (failure.empty()) return;
     g_NormalConsole->Output("Failed to open %s\n", path);

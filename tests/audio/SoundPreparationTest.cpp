@@ -4,6 +4,10 @@
 
 #include "audio/internal/AudioGain.h"
 #include "audio/OggDecode.h"
+#include "audio/SoundDecodeAhead.h"
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -45,10 +49,10 @@ TEST_F(SoundPreparation, MonoAndStereoOggBecomeOneBufferEach) {
 
 TEST_F(SoundPreparation, ADamagedStreamKeepsWhatWasDecoded) {
     Start(PackSounds({Sound("damaged")}, {ReadSoundFixture("damaged.ogg")}));
-    EXPECT_EQ(Count(normal.text, "Ogg unexpected decompressed size: "), 1u) << normal.text;
     const AudioSound* sound = Audio_FindSound(0);
     ASSERT_NE(sound, nullptr);
     ASSERT_TRUE(sound->HasBuffer());
+    EXPECT_EQ(Count(normal.text, "Ogg unexpected decompressed size: "), 1u) << normal.text;
     const float length = Audio_SoundLength(0);
     EXPECT_GT(length, 0.25f) << "the part before the damage is kept";
     EXPECT_LT(length, 2.0f);
@@ -119,6 +123,85 @@ TEST_F(SoundPreparation, StreamedKindsKeepTheirBytesAndDecodeNothing) {
     EXPECT_EQ(Audio_GetType(1), 1);
     EXPECT_EQ(Audio_GetType(0), 0);
     EXPECT_EQ(Count(normal.text, "Decoding ogg"), 0u);
+}
+
+// The start-up sounds are decoded by a worker ahead of their first use; the
+// worker is held here so that a sound can be asked for before it is reached.
+class DecodeAhead : public SoundPreparation {
+protected:
+    void TearDown() override {
+        SoundDecodeAhead_HoldWorker(false);
+        SoundPreparation::TearDown();
+    }
+    // Runs sound ticks until the worker has handed over every sound (at most
+    // a few seconds on a loaded machine).
+    void StepUntilDecoded(int32_t count) {
+        for (int tries = 0; tries < 2000; ++tries) {
+            bool pending = false;
+            for (int32_t id = 0; id < count; ++id) pending = pending || Audio_FindSound(id)->decodePending;
+            if (!pending) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            Step();
+        }
+        ADD_FAILURE() << "the worker never finished";
+    }
+};
+
+TEST_F(DecodeAhead, ASoundAskedForFirstIsDecodedThenAndPlaysFromItsStart) {
+    SoundDecodeAhead_HoldWorker(true);
+    Start(PackSounds({Sound("first", 103, 0), Sound("mono", 103, 1), Sound("damaged", 103, 2)},
+                     {ReadSoundFixture("stereo.ogg"), ReadSoundFixture("mono.ogg"), ReadSoundFixture("damaged.ogg")}));
+    EXPECT_EQ(Count(normal.text, "Decoding ogg "), 3u) << "every stream is opened at preparation";
+    for (int32_t id = 0; id < 3; ++id) EXPECT_TRUE(Audio_FindSound(id)->decodePending) << id;
+    EXPECT_EQ(Count(normal.text, "Ogg unexpected decompressed size"), 0u) << "nothing decoded yet";
+
+    EXPECT_NEAR(Audio_SoundLength(1), 0.5f, 0.001) << "its length, from the buffer decoded for the question";
+    EXPECT_TRUE(Audio_FindSound(0)->decodePending) << "the others still wait for the worker";
+    const int32_t voice = Audio_PlaySimpleSound(2, 1.0, 0);
+    EXPECT_EQ(Count(normal.text, "Ogg unexpected decompressed size: "), 1u)
+        << "a decoding fault is told before the sound is heard";
+    ASSERT_GE(voice, kAudioFirstVoiceId);
+    EXPECT_TRUE(Audio_IsPlaying(voice));
+    EXPECT_FLOAT_EQ(Audio_GetTrackPos(voice), 0.0f) << "from its start";
+    EXPECT_FALSE(Silent(Render()));
+    EXPECT_GT(Audio_SoundLength(2), 0.25f) << "the part before the damage";
+
+    SoundDecodeAhead_HoldWorker(false);
+    StepUntilDecoded(3);
+    const AudioSound* first = Audio_FindSound(0);
+    EXPECT_TRUE(first->HasBuffer());
+    EXPECT_EQ(BufferValue(0, AL_CHANNELS), 2);
+    EXPECT_NEAR(Audio_SoundLength(0), 0.5f, 0.001);
+    EXPECT_EQ(Count(normal.text, "Ogg unexpected decompressed size: "), 1u) << "each fault told once";
+}
+
+TEST_F(DecodeAhead, TheWorkersFaultsAreToldByTheTickThatTakesItsWork) {
+    SoundDecodeAhead_HoldWorker(true);
+    Start(PackSounds({Sound("damaged", 103, 0), Sound("mono", 103, 1)}, {ReadSoundFixture("damaged.ogg"), ReadSoundFixture("mono.ogg")}));
+    Step();
+    EXPECT_TRUE(Audio_FindSound(0)->decodePending) << "a held worker decodes nothing, and a tick does not either";
+    EXPECT_EQ(Count(normal.text, "Ogg unexpected decompressed size"), 0u);
+    SoundDecodeAhead_HoldWorker(false);
+    StepUntilDecoded(2);
+    EXPECT_EQ(Count(normal.text, "Ogg unexpected decompressed size: "), 1u) << normal.text;
+    EXPECT_TRUE(Audio_FindSound(0)->HasBuffer());
+    EXPECT_TRUE(Audio_FindSound(1)->HasBuffer());
+}
+
+TEST_F(DecodeAhead, StoppingTheSoundsLeavesWhatTheWorkerHasNotReached) {
+    SoundDecodeAhead_HoldWorker(true);
+    Start(PackSounds({Sound("minute", 103, 0), Sound("damaged", 103, 1)}, {ReadSoundFixture("minute.ogg"), ReadSoundFixture("damaged.ogg")}));
+    ResetAudio();  // shut-down with both still waiting: nothing is decoded on the way out
+    EXPECT_EQ(Count(normal.text, "Ogg unexpected decompressed size"), 0u) << normal.text;
+    SoundDecodeAhead_HoldWorker(false);
+    // And one the worker is decoding is cut short by the shut-down.
+    SetUp();
+    Start(PackSounds({Sound("minute")}, {ReadSoundFixture("minute.ogg")}));
+    ResetAudio();
+    SetUp();
+    Start(PackSounds({Sound("again")}, {ReadSoundFixture("stereo.ogg")}));
+    EXPECT_TRUE(Audio_FindSound(0)->HasBuffer()) << "the next start decodes its own sounds";
+    EXPECT_NEAR(Audio_SoundLength(0), 0.5f, 0.001);
 }
 
 }  // namespace

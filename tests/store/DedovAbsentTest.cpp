@@ -3,6 +3,8 @@
 #include "StoreTestSupport.h"
 
 #include <cstring>
+#include <fstream>
+#include <sys/stat.h>
 
 namespace {
 
@@ -48,6 +50,32 @@ TEST_F(DedovAbsent, ALibraryLackingTwoEntryPointsNamesBothAndIsUnloaded) {
     EXPECT_EQ(still, nullptr) << "the library stayed loaded";
     if (still != nullptr) dlclose(still);
 }
+
+// Starts with the id file holding `before`: whether the start put a new file in
+// its place (a replacement is a new file), and the digits it holds after.
+class DedovAppIdFile : public StoreTest {
+protected:
+    bool StartReplaces(const std::string& before) {
+        {
+            std::ofstream file(AppIdFile(), std::ios::binary | std::ios::trunc);
+            file << before;
+        }
+        struct stat old {};
+        EXPECT_EQ(stat(AppIdFile().c_str(), &old), 0);
+        Start();
+        EXPECT_EQ(ReadFile(AppIdFile()), "480");
+        EXPECT_NE(normal->text.find("dedovfile:" + folder.Path() + "/dedov_appid.txt\n"), std::string::npos);
+        struct stat now {};
+        EXPECT_EQ(stat(AppIdFile().c_str(), &now), 0);
+        return now.st_ino != old.st_ino;
+    }
+};
+
+TEST_F(DedovAppIdFile, AFileHoldingTheIdIsLeftAsItIs) { EXPECT_FALSE(StartReplaces("480")); }
+
+TEST_F(DedovAppIdFile, AFileHoldingMoreDigitsIsRewritten) { EXPECT_TRUE(StartReplaces("4800")); }
+
+TEST_F(DedovAppIdFile, AFileHoldingFewerDigitsIsRewritten) { EXPECT_TRUE(StartReplaces("48")); }
 
 TEST_F(DedovAbsent, AnUnwritableApplicationIdFileIsLoggedAndTheStartGoesOn) {
     s_folder = folder.Path() + "/no-such-folder/";
