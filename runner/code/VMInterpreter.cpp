@@ -767,52 +767,60 @@ arithmeticReturn:
 returned:
     // The caller's cache is as the call left it. A caller running the same
     // code (a recursion) goes on just after its call, which lies inside its
-    // code.
+    // code; one running other code at the position its entry gives.
     cache = nextLocals != nullptr ? &nextLocals->cache : &base;
-    if (context->code != block) goto resumeInCaller;
+    if (context->code != block) [[unlikely]] {
+        context->position = vm_frame::ResumedPosition(sp);
+        goto resumeInCaller;
+    }
     // (The head below the returned value says which entry.)
     op = reinterpret_cast<const VMDecodedOp*>(
         reinterpret_cast<const uint8_t*>(ops) +
         vm_frame::GetField<uint32_t>(sp - vm_frame::kHeadBytes, offsetof(vm_frame::FrameHead, callerEntry)));
     VM_FAST_DISPATCH_PUSHED();
+// A call of a script by its id, `argc` values on the stack. A script of
+// bytecode gets its frame here; the rest (no such script, no bytecode, the
+// depth limit, too little room for the frame) go through the general routine,
+// but a stack that ran low under a push just made leaves first, as after the
+// push alone. The unit found under the current stamp is never null: a script
+// without bytecode keeps a stamp that is not current, and is looked up every
+// time.
+#define VM_FAST_CALL_SCRIPT(argc)                                                                          \
+    do {                                                                                                   \
+        if (sp - vm_frame::kMaxFrameBytes < limit) [[unlikely]] {                                          \
+            if (sp < limit) goto leave;                                                                    \
+            goto callInGeneral;                                                                            \
+        }                                                                                                  \
+        if (op->calleeStamp != g_CodeStamp) [[unlikely]] {                                                 \
+            op->callee = BytecodeOfScript(op->local);                                                      \
+            op->calleeStamp = op->callee != nullptr ? g_CodeStamp : g_CodeStamp - 1;                       \
+            if (op->callee == nullptr) goto callInGeneral;                                                 \
+        }                                                                                                  \
+        if (context->depth >= kVMMaxCallDepth) goto callInGeneral;                                         \
+        /* The caller resumes after the call. */                                                           \
+        sp = vm_frame::PushResuming(context, sp, op->callee, (argc), op->nextEntry, top, &nextLocals);     \
+        /* The callee starts at its first instruction, with its own cache. The frame lies over the      */ \
+        /* arguments, within the room just checked: the stack stays in bounds.                          */ \
+        VM_FAST_TAKE_CODE();                                                                               \
+        cache = &nextLocals->cache;                                                                        \
+        cache->ResetFresh(slotCount);                                                                      \
+        op = ops;                                                                                          \
+        VM_FAST_DISPATCH_SAME_STACK();                                                                     \
+    } while (false)
 localConstArithmeticCall:
     // The one argument of a call, a local combined with a constant: pushed,
-    // and the call made from its own entry. The stack just checked holds it;
-    // one that ran low leaves before the call, as after the push alone. The
-    // combination is an addition (the decoded form fuses no other).
+    // and the call made from its own entry. The combination is an addition
+    // (the decoded form fuses no other).
     VM_FAST_REAL_LOCAL(kLocalField);
     sp = VM_PushRealValue(sp, entry->value.real + op->constant);
     op = op->fusedNextOp;
-    if (sp < limit) goto leave;
-    goto callScriptWithRoom;
-callScript : {
-    // A script called by its id, without the general handler's checks of the
-    // word (a call with more arguments than values takes it, and is reported).
-    // A script of bytecode gets its frame here; the rest (no such script, no
-    // bytecode, the depth limit, too little room for the frame) go through
-    // the general routine.
+    VM_FAST_CALL_SCRIPT(1);
+callScript:
+    // Without the general handler's checks of the word (a call with more
+    // arguments than values takes it, and is reported).
     if (op->extra > top - sp) goto general;
-callScriptWithRoom:
-    // The unit found under the current stamp is never null: a script without
-    // bytecode keeps a stamp that is not current, and is looked up every time.
-    if (op->calleeStamp != g_CodeStamp) [[unlikely]] {
-        op->callee = BytecodeOfScript(op->local);
-        op->calleeStamp = op->callee != nullptr ? g_CodeStamp : g_CodeStamp - 1;
-        if (op->callee == nullptr) goto callInGeneral;
-    }
-    if (context->depth >= kVMMaxCallDepth || sp - vm_frame::kMaxFrameBytes < limit) goto callInGeneral;
-    // The caller resumes after the call.
-    sp = vm_frame::PushResuming(
-        context, sp, op->callee, op->store, op->next, op->nextEntry, top, &nextLocals);
-    // The callee starts at its first instruction, with its own cache. The
-    // frame lies over the arguments, within the room just checked: the stack
-    // stays in bounds.
-    VM_FAST_TAKE_CODE();
-    cache = &nextLocals->cache;
-    cache->ResetFresh(slotCount);
-    op = ops;
-    VM_FAST_DISPATCH_SAME_STACK();
-}
+    VM_FAST_CALL_SCRIPT(op->store);
+#undef VM_FAST_CALL_SCRIPT
 callInGeneral:
     context->position = op->next;
     context->instructionPosition = op->position;

@@ -153,20 +153,13 @@ inline void VM_ReleaseLocals() {
     if (list.Count() > 0) list.Clear();
 }
 
-// Gives back the locals of the returning call, at call depth `depth`, and
-// answers those of its caller (none when the caller runs at depth 0, whose
-// locals its context keeps): each call takes the pool's next depth, so its
-// caller's lies just below.
-[[gnu::always_inline]] inline VMFrameLocals* VM_ReleaseCallLocals(int32_t depth) {
-    VMLocalsPool& pool = g_VMLocalsPool;
-    VMFrameLocals** frames = pool.frames;
-    const int32_t at = pool.depth - 1;
-    pool.depth = at;
-    VMFrameLocals* caller = depth > 1 ? frames[at - 1] : nullptr;
-    CVariableList& list = frames[at]->list;
+// Gives back the locals of the returning call, the pool's last depth taken
+// (its caller's are those the call's frame kept).
+[[gnu::always_inline]] inline void VM_ReleaseCallLocals(VMFrameLocals* returning) {
+    --g_VMLocalsPool.depth;
+    CVariableList& list = returning->list;
     if (list.Count() > 0) [[unlikely]]
         list.Clear();
-    return caller;
 }
 
 // The list of the running code's locals.
