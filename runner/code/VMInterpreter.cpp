@@ -679,11 +679,9 @@ localCellRead:
     VM_FAST_REAL_LOCAL(kLocalField);
     {
         const CVariableEntry* array = vm_fast::ArrayLocal(*op, false, context, cache);
-        if (array == nullptr) VM_FAST_PLAIN();
-        const CTaggedValue* cell =
-            vm_fast::ExistingCell2D(array->value.arr, entry->value.real, stored->value.real);
-        if (cell == nullptr || cell->Kind() != KIND_REAL) VM_FAST_PLAIN();
-        sp = VM_PushRealValue(sp, cell->real);
+        if (array == nullptr || !vm_fast::ReadRealCell2D(array->value.arr, entry->value.real, stored->value.real, &result))
+            VM_FAST_PLAIN();
+        sp = VM_PushRealValue(sp, result);
     }
     op = op->fusedNextOp;
     VM_FAST_DISPATCH_PUSHED();
@@ -725,12 +723,10 @@ localUpdateFromCell:
         const CVariableEntry* row = vm_fast::RealLocal(*cellOp, kLocalField, context, cache);
         if (row == nullptr) VM_FAST_PLAIN();
         const CVariableEntry* array = vm_fast::ArrayLocal(*cellOp, false, context, cache);
-        if (array == nullptr) VM_FAST_PLAIN();
-        const CTaggedValue* cell =
-            vm_fast::ExistingCell2D(array->value.arr, row->value.real, stored->value.real);
-        if (cell == nullptr || cell->Kind() != KIND_REAL) VM_FAST_PLAIN();
+        if (array == nullptr || !vm_fast::ReadRealCell2D(array->value.arr, row->value.real, stored->value.real, &result))
+            VM_FAST_PLAIN();
         // Addition, subtraction or multiplication: always done.
-        vm_fast::ArithmeticOnReals(op->outerOpcode, entry->value.real, cell->real, &entry->value.real);
+        vm_fast::ArithmeticOnReals(op->outerOpcode, entry->value.real, result, &entry->value.real);
     }
     op = op->fusedNextOp;
     VM_FAST_DISPATCH_SAME_STACK();

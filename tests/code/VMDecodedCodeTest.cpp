@@ -331,6 +331,31 @@ const FallbackCase kFallbackCases[] = {
      "n = \"x\"; n = argument1; if (n < 2) return \"zero\"; return \"?\";",
      "smalltwobigsmall\nzero\n"},
     {"two_constants_in_an_index", "var a, i; i = 2; a[(i * 3 + 1) * 2] = 5; return a[14];", "5\n"},
+    // Cells of a local array written and read by locals where the fused runs
+    // take only existing cells and appends into a row's block: a row filled
+    // past several blocks, rows beyond the last, gaps in a row.
+    {"cell_writes_past_blocks_rows_and_gaps",
+     "var a, i, j, s; i = 2; for (j = 0; j < 100; j += 1) a[i, j] = j * 3; s = 0; for (j = 0; j < 100; j += 1)"
+     "s += a[i, j]; i = 0; for (j = 0; j < 12; j += 3) a[i, j] = j + 1; i = 4; j = 2; a[i, j] = 9;"
+     "show_debug_message(s); s = 0; for (i = 0; i < 5; i += 1) for (j = 0; j < array_length_2d(a, i); j += 1)"
+     "s = (s * 3 + a[i, j]) mod 1000003; return string(s) + \" \" + string(array_height_2d(a));",
+     "14850\n457032 5\n"},
+    {"cell_reads_at_fractions", "var a, i, j, s; a[1, 1] = 5; i = 1; j = 0.5; s = 0; s += a[i, j]; s += a[i, j + 0.6];"
+                                "return s;",
+     "5\n"},
+    // A local times a constant: zeros keep their sign, infinities and NaN
+    // come out as the general arithmetic gives them.
+    {"local_times_constants",
+     "var a, b, c; a = 0; a *= -1; b = a * 5; c = a * -3; show_debug_message(string(arctan2(b, -1)) + \" \""
+     "+ string(arctan2(c, -1))); a = 0.5; b = a * 3 * 1000; c = power(10, 300); c = c * 10000000000;"
+     "show_debug_message(c > power(10, 308)); c = -c; c = c * 0; show_debug_message(string(c)); return b;",
+     "-3.14 3.14\n1\nNaN\n1500\n"},
+    // Calls of one argument nested deeper than the stack's first block holds
+    // frames: the calls that find too little room grow it and go on.
+    {"calls_deeper_than_the_first_stack_block",
+     "var n; n = 3000; if (argument_count == 1) { n = argument0; if (n <= 0) return 0; return main(n - 1) + 1; }"
+     "show_debug_message(main(n)); n = main(2) * 10 + main(0); return n;",
+     "3000\n20\n"},
 };
 
 class DecodedFallbackTest : public ScriptRunTest, public ::testing::WithParamInterface<FallbackCase> {};
@@ -603,6 +628,8 @@ const FallbackErrorCase kFallbackErrors[] = {
     {"text_argument_into_a_local_then_tested",
      "var n; if (argument_count == 1) { n = argument0; if (n < 2) return 1; return 0; } return main(\"t\");",
      "Invalid comparison type"},
+    {"negative_column_written_from_locals", "var a, i, j; i = 0; j = -1; a[0, 0] = 1; a[i, j] = 2; return a[0, 0];",
+     "Variable Index [0,-1] out of range"},
     {"local_update_of_a_text_by_a_cell", "var a, i, j, s; a[0, 0] = 1; i = 0; j = 0; s = \"x\"; s += a[i, j]; return s;",
      "DoAdd"},
 };
