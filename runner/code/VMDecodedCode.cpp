@@ -83,6 +83,7 @@ uint8_t LocalFieldsOf(uint8_t handler) {
         case kDecodedLocalArithmetic:
         case kDecodedLocalAppendText:
         case kDecodedLocalUpdateFromCell:
+        case kDecodedLocalUpdateFromCellStep:
         case kDecodedReturnLocal:
         case kDecodedLocalConstArithmeticCall: return kLocalField;
         case kDecodedArithmeticStore: return kStoreField;
@@ -94,7 +95,8 @@ uint8_t LocalFieldsOf(uint8_t handler) {
         case kDecodedArgumentToLocal:
         case kDecodedArgumentToLocalCompareBranch: return kExtraField;
         case kDecodedLocalCellRead:
-        case kDecodedLocalCellWrite: return kLocalField | kStoreField | kExtraField;
+        case kDecodedLocalCellWrite:
+        case kDecodedLocalCellWriteStep: return kLocalField | kStoreField | kExtraField;
         default: return 0;
     }
 }
@@ -199,6 +201,7 @@ VMDecodedCode::VMDecodedCode(const VMBuffer& block)
     for (int32_t position = 0; position + 4 <= size; position += 4) FuseLoopStepAt(position);
     for (int32_t position = 0; position + 4 <= size; position += 4) FuseLocalCellAt(position);
     for (int32_t position = 0; position + 4 <= size; position += 4) FuseUpdateFromCellAt(position);
+    for (int32_t position = 0; position + 4 <= size; position += 4) FuseCellStepAt(position);
     for (int32_t position = 0; position + 4 <= size; position += 4) FuseConstArithmeticPairAt(position);
     for (int32_t position = 0; position + 4 <= size; position += 4) FuseCallsAt(position);
     AssignLocalSlots();
@@ -261,7 +264,8 @@ void VMDecodedCode::Bind(void* const* handlers) {
             op.testOp = entryAt(At(op.fusedNext).target);
             op.fusedNextOp = entryAt(op.testOp->fusedNext);
         }
-        if (op.fused == kDecodedLocalUpdateFromCell) op.testOp = entryAt(op.next);
+        if (op.fused == kDecodedLocalUpdateFromCell || op.fused == kDecodedLocalUpdateFromCellStep)
+            op.testOp = entryAt(op.next);
     }
     // A fused run followed by a jump back to a loop's test goes on at the test
     // itself; the test still counts the branch, so the loop pumps messages.
@@ -676,6 +680,24 @@ void VMDecodedCode::FuseUpdateFromCellAt(int32_t position) {
     op.fused = kDecodedLocalUpdateFromCell;
     op.outerOpcode = combine;
     op.fusedNext = outer.fusedNext;
+}
+
+// A cell write or an update from a cell whose column local is the one the
+// loop's step just after it combines and tests: the step goes on with that
+// local's entry, already found and a real (the cell's array is another local).
+void VMDecodedCode::FuseCellStepAt(int32_t position) {
+    VMDecodedOp& op = m_ops[static_cast<size_t>(position / 4)];
+    int32_t column;
+    if (op.fused == kDecodedLocalCellWrite) {
+        column = op.store;
+    } else if (op.fused == kDecodedLocalUpdateFromCell) {
+        column = At(op.next).store;
+    } else {
+        return;
+    }
+    const VMDecodedOp& step = At(op.fusedNext);
+    if (step.fused != kDecodedLocalStepTest || step.local != column) return;
+    op.fused = op.fused == kDecodedLocalCellWrite ? kDecodedLocalCellWriteStep : kDecodedLocalUpdateFromCellStep;
 }
 
 const VMDecodedCode& VM_DecodedCode(VMBuffer* block, void* const* handlers) {

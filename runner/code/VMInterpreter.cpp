@@ -293,6 +293,8 @@ VM_FAST_LOOP_OPTIONS uint8_t* RunFast(VM_Context* context, uint8_t* sp) {
                                     &&localCellWrite,
                                     &&localAppendText,
                                     &&localUpdateFromCell,
+                                    &&localCellWriteStep,
+                                    &&localUpdateFromCellStep,
                                     &&returnLocal,
                                     &&localConstArithmeticCall,
                                     &&arithmeticReturn,
@@ -685,22 +687,32 @@ localCellRead:
     }
     op = op->fusedNextOp;
     VM_FAST_DISPATCH_PUSHED();
+// a[i, j] = a real, into a local array of its own, where the cell exists or
+// is appended to its row's block; the rest runs through the instructions.
+#define VM_FAST_LOCAL_CELL_WRITE()                                                                         \
+    do {                                                                                                   \
+        if (VM_Load<uint32_t>(sp + 12) != KIND_REAL) VM_FAST_PLAIN();                                      \
+        stored = vm_fast::RealLocal(*op, kStoreField, context, cache);                                     \
+        if (stored == nullptr) VM_FAST_PLAIN();                                                            \
+        VM_FAST_REAL_LOCAL(kLocalField);                                                                   \
+        CVariableEntry* array = vm_fast::ArrayLocal(*op, true, context, cache);                            \
+        if (array == nullptr ||                                                                            \
+            !vm_fast::WriteReal2D(&array->value, entry->value.real, stored->value.real, VM_Load<double>(sp))) \
+            VM_FAST_PLAIN();                                                                               \
+        sp += 16;                                                                                          \
+        op = op->fusedNextOp;                                                                              \
+    } while (false)
 localCellWrite:
-    // a[i, j] = a real, into a local array of its own; a cell beyond the end
-    // grows the array.
-    if (VM_Load<uint32_t>(sp + 12) != KIND_REAL) VM_FAST_PLAIN();
-    stored = vm_fast::RealLocal(*op, kStoreField, context, cache);
-    if (stored == nullptr) VM_FAST_PLAIN();
-    VM_FAST_REAL_LOCAL(kLocalField);
-    {
-        CVariableEntry* array = vm_fast::ArrayLocal(*op, true, context, cache);
-        if (array == nullptr ||
-            !vm_fast::WriteReal2D(&array->value, entry->value.real, stored->value.real, VM_Load<double>(sp)))
-            VM_FAST_PLAIN();
-    }
-    sp += 16;
-    op = op->fusedNextOp;
+    VM_FAST_LOCAL_CELL_WRITE();
     VM_FAST_DISPATCH_POPPED();
+localCellWriteStep:
+    // ... and the loop's step of the column local `stored`, which goes on
+    // with its entry.
+    VM_FAST_LOCAL_CELL_WRITE();
+    if (sp > top) goto leave;
+    entry = stored;
+    goto localStepTestOfEntry;
+#undef VM_FAST_LOCAL_CELL_WRITE
 localAppendText:
     // s += text, for a local holding a text: appended in place (the local's
     // text is its own), with room to spare for the next append.
@@ -712,28 +724,37 @@ localAppendText:
     }
     op = op->fusedNextOp;
     VM_FAST_DISPATCH_SAME_STACK();
+// s = s (+-*) a[i, j], the cell a real of a local array; the cell read's
+// own entry holds i, j and the array (the column's entry left in `stored`).
+#define VM_FAST_LOCAL_UPDATE_FROM_CELL()                                                                   \
+    do {                                                                                                   \
+        VM_FAST_REAL_LOCAL(kLocalField);                                                                   \
+        const VMDecodedOp* cellOp = op->testOp;                                                            \
+        stored = vm_fast::RealLocal(*cellOp, kStoreField, context, cache);                                 \
+        if (stored == nullptr) VM_FAST_PLAIN();                                                            \
+        const CVariableEntry* row = vm_fast::RealLocal(*cellOp, kLocalField, context, cache);              \
+        if (row == nullptr) VM_FAST_PLAIN();                                                               \
+        const CVariableEntry* array = vm_fast::ArrayLocal(*cellOp, false, context, cache);                 \
+        if (array == nullptr || !vm_fast::ReadRealCell2D(array->value.arr, row->value.real, stored->value.real, &result)) \
+            VM_FAST_PLAIN();                                                                               \
+        /* Addition, subtraction or multiplication: always done. */                                        \
+        vm_fast::ArithmeticOnReals(op->outerOpcode, entry->value.real, result, &entry->value.real);         \
+        op = op->fusedNextOp;                                                                              \
+    } while (false)
 localUpdateFromCell:
-    // s = s (+-*) a[i, j], the cell a real of a local array; the cell read's
-    // own entry holds i, j and the array.
-    VM_FAST_REAL_LOCAL(kLocalField);
-    {
-        const VMDecodedOp* cellOp = op->testOp;
-        stored = vm_fast::RealLocal(*cellOp, kStoreField, context, cache);
-        if (stored == nullptr) VM_FAST_PLAIN();
-        const CVariableEntry* row = vm_fast::RealLocal(*cellOp, kLocalField, context, cache);
-        if (row == nullptr) VM_FAST_PLAIN();
-        const CVariableEntry* array = vm_fast::ArrayLocal(*cellOp, false, context, cache);
-        if (array == nullptr || !vm_fast::ReadRealCell2D(array->value.arr, row->value.real, stored->value.real, &result))
-            VM_FAST_PLAIN();
-        // Addition, subtraction or multiplication: always done.
-        vm_fast::ArithmeticOnReals(op->outerOpcode, entry->value.real, result, &entry->value.real);
-    }
-    op = op->fusedNextOp;
+    VM_FAST_LOCAL_UPDATE_FROM_CELL();
     VM_FAST_DISPATCH_SAME_STACK();
+localUpdateFromCellStep:
+    // ... and the loop's step of the column local, as after a cell write.
+    VM_FAST_LOCAL_UPDATE_FROM_CELL();
+    entry = stored;
+    goto localStepTestOfEntry;
+#undef VM_FAST_LOCAL_UPDATE_FROM_CELL
 localStepTest:
     // i = i (op) constant, then the jump back and the loop's test of i. A test
     // that cannot run fast runs from its own entry.
     VM_FAST_REAL_LOCAL(kLocalField);
+localStepTestOfEntry:
     if (!vm_fast::ArithmeticWithConstant(*op, entry->value.real, &result)) VM_FAST_PLAIN();
     entry->value.real = result;
     VM_FAST_COUNT_BRANCH();

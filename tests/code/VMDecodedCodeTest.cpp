@@ -240,6 +240,12 @@ struct FallbackCase {
 
 // Each program has a fused run meet a value it does not take (a text, a local
 // not yet set); the instructions then run one by one.
+const char kCellLoopsSteppingTheirColumn[] =
+    "var a, i, j, s; i = 1; for (j = 9; j >= 0; j -= 1) a[i, j] = j * j; for (j = 1; j < 64; j *= 2) a[i - 1, j] = j;"
+    "s = 0; for (j = 0; j < 10; j += 1) s += a[i, j]; i = 0; for (j = 1; j < 64; j *= 2) s += a[i, j]; i = 1;"
+    "for (j = 0; j < 10; j += 2) { a[i, j] = -1; s -= a[i, j]; }"
+    "for (j = 0; j < 10; j += 1) { if (j == 3) continue; s *= a[i, j] + 2; s = s mod 1000; } return s;";
+
 const FallbackCase kFallbackCases[] = {
     {"store_over_a_text", "var s, n; s = \"t\"; n = 2; s = n + 1; return s;", "3\n"},
     {"sum_into_a_text", "var s, n; s = \"t\"; n = 2; s = n * n + n; return s;", "6\n"},
@@ -350,6 +356,10 @@ const FallbackCase kFallbackCases[] = {
      "+ string(arctan2(c, -1))); a = 0.5; b = a * 3 * 1000; c = power(10, 300); c = c * 10000000000;"
      "show_debug_message(c > power(10, 308)); c = -c; c = c * 0; show_debug_message(string(c)); return b;",
      "-3.14 3.14\n1\nNaN\n1500\n"},
+    // Loops whose step is the column of the cell written or read just
+    // before it: counting down from a cell not yet there, steps that
+    // multiply (gaps), a continue that skips to the step.
+    {"cell_loops_stepping_their_column", kCellLoopsSteppingTheirColumn, "169\n"},
     // Calls of one argument nested deeper than the stack's first block holds
     // frames: the calls that find too little room grow it and go on.
     {"calls_deeper_than_the_first_stack_block",
@@ -357,6 +367,23 @@ const FallbackCase kFallbackCases[] = {
      "show_debug_message(main(n)); n = main(2) * 10 + main(0); return n;",
      "3000\n20\n"},
 };
+
+// The loops of that program decode into the runs that go on with their step:
+// its rows run through them.
+TEST_F(DecodedCodeTest, CellWritesAndUpdatesGoOnWithTheStepOfTheirColumn) {
+    const ScriptRun run = Run(Interpreter::kBytecode, kCellLoopsSteppingTheirColumn);
+    ASSERT_TRUE(run.ran) << run.error;
+    const VMDecodedCode decoded(*Script_GetByIndex(0)->GetCode()->bytecode);
+    int32_t writes = 0, updates = 0;
+    for (int32_t i = 0; i * 4 < Script_GetByIndex(0)->GetCode()->bytecode->size; ++i) {
+        writes += decoded.Ops()[i].fused == kDecodedLocalCellWriteStep;
+        updates += decoded.Ops()[i].fused == kDecodedLocalUpdateFromCellStep;
+    }
+    // "a[i, j] = j * j" (the other writes are followed by no step, or name
+    // no local row), and "s += a[i, j]" twice and "s -= a[i, j]".
+    EXPECT_EQ(writes, 1);
+    EXPECT_EQ(updates, 3);
+}
 
 class DecodedFallbackTest : public ScriptRunTest, public ::testing::WithParamInterface<FallbackCase> {};
 
