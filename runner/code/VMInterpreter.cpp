@@ -130,7 +130,7 @@ void FreeContexts();
 // cache then points at their old places).
 inline bool SpillFrameLocals(VM_Context* context) {
     VMFrameLocals* frame = context->frameLocals;
-    if (frame == nullptr || frame->pending == 0) return false;
+    if (frame == nullptr || frame->count == 0) return false;
     VM_SpillFrameLocals(frame, VM_Locals(context));
     return true;
 }
@@ -150,7 +150,7 @@ void SpillAllFrameLocals(VM_Context* context) {
     // The caches of the waiting calls pointed at the old places.
     if (SpillFrameLocals(context)) context->frameLocals->cache.Reset(vm_fast::LocalCache::kNoSlot);
     for (const VMCallerFrame& frame : VM_CallerFrames(context)) {
-        if (frame.frameLocals != nullptr && frame.frameLocals->pending != 0) {
+        if (frame.frameLocals != nullptr && frame.frameLocals->count != 0) {
             VM_SpillFrameLocals(frame.frameLocals, frame.locals);
             frame.frameLocals->cache.Reset(vm_fast::LocalCache::kNoSlot);
         }
@@ -884,7 +884,7 @@ resume:
     cache = &base;
     if (nextLocals != nullptr) {
         cache = &nextLocals->cache;
-        if (nextLocals->pending != 0) [[unlikely]] {
+        if (nextLocals->count != 0) [[unlikely]] {
             RefillCache(cache, slotCount, nextLocals);
             goto resumeAt;
         }
@@ -965,7 +965,6 @@ void VM_SpillFrameLocals(VMFrameLocals* frame, CVariableList* list) {
         const CVariableEntry& pending = frame->entries[frame->order[i]];
         list->Add(pending.id)->value = pending.value;  // a real: copied as it is
     }
-    frame->pending = 0;
     frame->count = 0;
 }
 
