@@ -89,7 +89,8 @@ uint8_t LocalFieldsOf(uint8_t handler) {
         case kDecodedArithmeticStore: return kStoreField;
         case kDecodedLocalConstArithmeticStore:
         case kDecodedLocalIndex2D:
-        case kDecodedLocalUpdate: return kLocalField | kStoreField;
+        case kDecodedLocalUpdate:
+        case kDecodedLocalConstArithmeticLocal: return kLocalField | kStoreField;
         case kDecodedPushLocalCell:
         case kDecodedPopLocalCell:
         case kDecodedArgumentToLocal:
@@ -204,6 +205,7 @@ VMDecodedCode::VMDecodedCode(const VMBuffer& block)
     for (int32_t position = 0; position + 4 <= size; position += 4) FuseCellStepAt(position);
     for (int32_t position = 0; position + 4 <= size; position += 4) FuseConstArithmeticPairAt(position);
     for (int32_t position = 0; position + 4 <= size; position += 4) FuseCallsAt(position);
+    for (int32_t position = 0; position + 4 <= size; position += 4) FuseLocalConstLocalAt(position);
     AssignLocalSlots();
     // A constant subtracted from a real is its negation added (the same
     // result for every value, signed zeros included; a NaN constant stays, as
@@ -214,6 +216,7 @@ VMDecodedCode::VMDecodedCode(const VMBuffer& block)
                 if (op.branchIfTrue != 0) continue;  // 32-bit integers
                 [[fallthrough]];
             case kDecodedLocalConstArithmetic:
+            case kDecodedLocalConstArithmeticLocal:
             case kDecodedLocalConstArithmeticStore:
             case kDecodedLocalConstArithmeticCall:
             case kDecodedConstArithmeticTwice:
@@ -666,6 +669,20 @@ void VMDecodedCode::FuseCallsAt(int32_t position) {
     op.fused = kDecodedArithmeticReturn;
     op.opcode = VM_Opcode(op.word);
     op.fusedNext = ret.next;
+}
+
+// push.v local, push constant, arithmetic, push.v another local (or the
+// same), arithmetic on the two: "i * 1000 + j". The second local goes to
+// `store`, its arithmetic to `outerOpcode`.
+void VMDecodedCode::FuseLocalConstLocalAt(int32_t position) {
+    VMDecodedOp& op = m_ops[static_cast<size_t>(position / 4)];
+    if (op.fused != kDecodedLocalConstArithmetic) return;
+    const VMDecodedOp& second = At(op.fusedNext);
+    if (second.fused != kDecodedLocalArithmetic) return;
+    op.fused = kDecodedLocalConstArithmeticLocal;
+    op.store = second.local;
+    op.outerOpcode = second.opcode;
+    op.fusedNext = second.fusedNext;
 }
 
 // push.v s, a cell read of a local array, add/sub/mul, pop.v.v s: "s += a[i, j]".

@@ -61,6 +61,8 @@ enum VMDecodedHandler : uint8_t {
     kDecodedLocalCellWriteStep,       // a cell write whose column is the local a loop's step and test
                                       // go on with: "a[i, j] = v" in "for (j ...; j += 1)"
     kDecodedLocalUpdateFromCellStep,  // the same for "s += a[i, j]"
+    kDecodedLocalConstArithmeticLocal,  // a local combined with a constant, then with another local:
+                                        // "i * 1000 + j"
     kDecodedReturnLocal,              // push.v local, ret.v: "return n" from a called script
     kDecodedLocalConstArithmeticCall,  // push.v local, push constant, add or subtract, call.i of a
                                        // script of one argument: "f(n - 1)"
@@ -182,6 +184,7 @@ private:
     void FuseLocalCellAt(int32_t position);
     void FuseUpdateFromCellAt(int32_t position);
     void FuseCellStepAt(int32_t position);
+    void FuseLocalConstLocalAt(int32_t position);
     void FuseConstArithmeticPairAt(int32_t position);
     void FuseCallsAt(int32_t position);
     void AssignLocalSlots();

@@ -295,6 +295,7 @@ VM_FAST_LOOP_OPTIONS uint8_t* RunFast(VM_Context* context, uint8_t* sp) {
                                     &&localUpdateFromCell,
                                     &&localCellWriteStep,
                                     &&localUpdateFromCellStep,
+                                    &&localConstArithmeticLocal,
                                     &&returnLocal,
                                     &&localConstArithmeticCall,
                                     &&arithmeticReturn,
@@ -579,6 +580,18 @@ localConstArithmeticStore:
     stored->value.real = result;
     op = op->fusedNextOp;
     VM_FAST_DISPATCH_SAME_STACK();
+localConstArithmeticLocal:
+    // (local op constant) op another local, all reals; a second step that
+    // cannot run fast leaves everything to the first instruction alone.
+    stored = vm_fast::RealLocal(*op, kStoreField, context, cache);
+    if (stored == nullptr) VM_FAST_PLAIN();
+    VM_FAST_REAL_LOCAL(kLocalField);
+    if (!vm_fast::ArithmeticWithConstant(*op, entry->value.real, &result) ||
+        !vm_fast::ArithmeticOnReals(op->outerOpcode, result, stored->value.real, &result))
+        VM_FAST_PLAIN();
+    sp = VM_PushRealValue(sp, result);
+    op = op->fusedNextOp;
+    VM_FAST_DISPATCH_PUSHED();
 localToInt:
     VM_FAST_REAL_LOCAL(kLocalField);
     sp = VM_Push(sp, DoubleToInt32(entry->value.real));

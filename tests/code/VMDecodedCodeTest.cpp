@@ -360,6 +360,14 @@ const FallbackCase kFallbackCases[] = {
     // before it: counting down from a cell not yet there, steps that
     // multiply (gaps), a continue that skips to the step.
     {"cell_loops_stepping_their_column", kCellLoopsSteppingTheirColumn, "169\n"},
+    // A local combined with a constant and then with another local (or
+    // itself): each arithmetic in either place, signed zeros kept.
+    {"local_and_constant_then_another_local",
+     "var i, j, k; i = 7; j = 3; show_debug_message(i * 1000 + j); show_debug_message(i - 1 - j);"
+     "show_debug_message(i mod 4 * j); show_debug_message(i / 2 / j); show_debug_message(i * 2 + i); k = 0; k *= -1;"
+     "show_debug_message(string(arctan2(k * 1 + k, -1))); j = 0.25; return i - 0.5 + j;",
+     "7003\n3\n9\n1.17\n21\n-3.14\n6.75\n"},
+    {"local_and_constant_then_a_text", "var i, s; i = \"a\"; s = \"b\"; return i + \"c\" + s;", "acb\n"},
     // Calls of one argument nested deeper than the stack's first block holds
     // frames: the calls that find too little room grow it and go on.
     {"calls_deeper_than_the_first_stack_block",
@@ -657,6 +665,8 @@ const FallbackErrorCase kFallbackErrors[] = {
      "Invalid comparison type"},
     {"negative_column_written_from_locals", "var a, i, j; i = 0; j = -1; a[0, 0] = 1; a[i, j] = 2; return a[0, 0];",
      "Variable Index [0,-1] out of range"},
+    {"second_local_of_a_run_divides_by_zero", "var i, j; i = 7; j = 0; return i * 2 / j;", "DoDiv :: Divide by zero"},
+    {"second_local_of_a_run_a_text", "var i, s; i = 1; s = \"a\"; return i * 2 + s;", "DoAdd"},
     {"local_update_of_a_text_by_a_cell", "var a, i, j, s; a[0, 0] = 1; i = 0; j = 0; s = \"x\"; s += a[i, j]; return s;",
      "DoAdd"},
 };
