@@ -586,7 +586,7 @@ localConstArithmeticLocal:
     stored = vm_fast::RealLocal(*op, kStoreField, context, cache);
     if (stored == nullptr) VM_FAST_PLAIN();
     VM_FAST_REAL_LOCAL(kLocalField);
-    if (!vm_fast::ArithmeticWithConstant(*op, entry->value.real, &result) ||
+    if (!vm_fast::ArithmeticWithConstant<true>(*op, entry->value.real, &result) ||
         !vm_fast::ArithmeticOnReals(op->outerOpcode, result, stored->value.real, &result))
         VM_FAST_PLAIN();
     sp = VM_PushRealValue(sp, result);

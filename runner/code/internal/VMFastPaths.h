@@ -481,15 +481,16 @@ constexpr bool IsInt32Type(uint8_t type) { return type == kTypeInt || type == kT
 
 // `a` combined with the constant of a fused run: a remainder by a whole
 // constant takes the division-free path for whole numbers.
+// Runs that build an index (`indexFirst`: "i * 1000 + j") test for a
+// multiplication before the remainder, the others after it ("i mod 7").
+template <bool indexFirst = false>
 [[gnu::always_inline]] inline bool ArithmeticWithConstant(const VMDecodedOp& op, double a, double* out) {
     // Addition (counters) first, without the test for a remainder.
     if (op.opcode == kOpAdd) [[likely]] {
         *out = a + op.constant;
         return true;
     }
-    // Multiplication next, without the test for a remainder either (index
-    // arithmetic: "i * 1000").
-    if (op.opcode == kOpMul) {
+    if (indexFirst && op.opcode == kOpMul) {
         *out = a * op.constant;
         return true;
     }

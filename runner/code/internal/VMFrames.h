@@ -205,7 +205,7 @@ inline uint8_t* Pop(VM_Context* context, const CTaggedValue& value) {
 
 // Builds the frame of a call of `code` with the `argc` values on the stack
 // (room for the largest frame assured, the depth below its limit) and makes
-// the callee current at its first instruction, the caller to resume at its
+// the callee current (its position is the caller's to set), the caller to resume at its
 // decoded entry `callerEntry`; `top` is the stack's top. Answers the frame's
 // address, the callee's stack pointer (and, given a place, the callee's
 // locals). The fast loop gives what it holds; the values are passed, not read
@@ -232,7 +232,6 @@ inline uint8_t* Pop(VM_Context* context, const CTaggedValue& value) {
     PutField(frameAt, offsetof(FrameHead, code), context->code);
     PutField(frameAt, offsetof(FrameHead, callerLocals), context->frameLocals);
     context->frame = static_cast<int32_t>(top - frameAt);
-    context->position = 0;
     context->code = code->bytecode;
     VMFrameLocals* locals = VM_AcquireCallLocals();
     locals->unit = code;
@@ -246,11 +245,15 @@ inline uint8_t* Pop(VM_Context* context, const CTaggedValue& value) {
     return frameAt;
 }
 
-// The same, the caller to resume at the context's position.
+// The same, the caller to resume at the context's position and the callee
+// to start at its first instruction. (The fast loop keeps its position in
+// the decoded entry it runs, and sets the context's where it leaves.)
 [[gnu::always_inline]] inline uint8_t* Push(VM_Context* context, uint8_t* sp, CCode* code, int32_t argc,
                                             VMFrameLocals** calleeLocalsOut = nullptr) {
-    return PushResuming(context, sp, code, argc, VM_DecodedEntryOf(context->position), VM_StackTop(context),
-                        calleeLocalsOut);
+    uint8_t* frameAt = PushResuming(context, sp, code, argc, VM_DecodedEntryOf(context->position),
+                                    VM_StackTop(context), calleeLocalsOut);
+    context->position = 0;
+    return frameAt;
 }
 
 }  // namespace vm_frame
