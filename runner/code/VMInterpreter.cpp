@@ -803,11 +803,13 @@ returned:
         context->position = vm_frame::ResumedPosition(sp);
         goto resumeInCaller;
     }
-    // (The head below the returned value says which entry.)
+    // (The head below the returned value says which entry.) The value lies
+    // where the call's frame did, which was built within the room checked
+    // (or assured) at the call: the stack stays in bounds.
     op = reinterpret_cast<const VMDecodedOp*>(
         reinterpret_cast<const uint8_t*>(ops) +
         vm_frame::GetField<uint32_t>(sp - vm_frame::kHeadBytes, offsetof(vm_frame::FrameHead, callerEntry)));
-    VM_FAST_DISPATCH_PUSHED();
+    VM_FAST_DISPATCH_SAME_STACK();
 // A call of a script by its id, `argc` values on the stack. A script of
 // bytecode gets its frame here; the rest (no such script, no bytecode, the
 // depth limit, too little room for the frame) go through the general routine,
