@@ -194,7 +194,7 @@ uint8_t* VM_ReleaseStopped(VM_Context* context, uint8_t* sp) {
         // The caller waits at its call (a word and its operand) with the
         // arguments taken: its items end where the frame does.
         code = frame.code;
-        position = frame.callerPosition - 8;
+        position = CallerPositionOf(frame) - 8;
         above = frameAt + kFrameBytes;
         distance = frame.callerFrame;
         innermost = false;
@@ -367,8 +367,8 @@ std::vector<VMCallerFrame> VM_CallerFrames(const VM_Context* context) {
         InstancesAtCall(context, context->depth - level, &self, &other);
         CVariableList* locals = callerDepth > 0 ? (callerLocals != nullptr ? &callerLocals->list : nullptr)
                                                 : context->baseLocals;
-        frames.push_back({name, lineTable, source, frame.callerPosition - 8, frame.code != nullptr,
-                          frame.code, frame.callerPosition, self, other, locals,
+        frames.push_back({name, lineTable, source, CallerPositionOf(frame) - 8, frame.code != nullptr,
+                          frame.code, CallerPositionOf(frame), self, other, locals,
                           frame.callerArguments.count, arguments, callerLocals});
         distance = frame.callerFrame;
     }

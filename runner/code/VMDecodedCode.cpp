@@ -83,18 +83,21 @@ uint8_t LocalFieldsOf(uint8_t handler) {
         case kDecodedLocalArithmetic:
         case kDecodedLocalAppendText:
         case kDecodedLocalUpdateFromCell:
+        case kDecodedLocalUpdateFromCellStep:
         case kDecodedReturnLocal:
         case kDecodedLocalConstArithmeticCall: return kLocalField;
         case kDecodedArithmeticStore: return kStoreField;
         case kDecodedLocalConstArithmeticStore:
         case kDecodedLocalIndex2D:
-        case kDecodedLocalUpdate: return kLocalField | kStoreField;
+        case kDecodedLocalUpdate:
+        case kDecodedLocalConstArithmeticLocal: return kLocalField | kStoreField;
         case kDecodedPushLocalCell:
         case kDecodedPopLocalCell:
         case kDecodedArgumentToLocal:
         case kDecodedArgumentToLocalCompareBranch: return kExtraField;
         case kDecodedLocalCellRead:
-        case kDecodedLocalCellWrite: return kLocalField | kStoreField | kExtraField;
+        case kDecodedLocalCellWrite:
+        case kDecodedLocalCellWriteStep: return kLocalField | kStoreField | kExtraField;
         default: return 0;
     }
 }
@@ -199,8 +202,10 @@ VMDecodedCode::VMDecodedCode(const VMBuffer& block)
     for (int32_t position = 0; position + 4 <= size; position += 4) FuseLoopStepAt(position);
     for (int32_t position = 0; position + 4 <= size; position += 4) FuseLocalCellAt(position);
     for (int32_t position = 0; position + 4 <= size; position += 4) FuseUpdateFromCellAt(position);
+    for (int32_t position = 0; position + 4 <= size; position += 4) FuseCellStepAt(position);
     for (int32_t position = 0; position + 4 <= size; position += 4) FuseConstArithmeticPairAt(position);
     for (int32_t position = 0; position + 4 <= size; position += 4) FuseCallsAt(position);
+    for (int32_t position = 0; position + 4 <= size; position += 4) FuseLocalConstLocalAt(position);
     AssignLocalSlots();
     // A constant subtracted from a real is its negation added (the same
     // result for every value, signed zeros included; a NaN constant stays, as
@@ -211,6 +216,7 @@ VMDecodedCode::VMDecodedCode(const VMBuffer& block)
                 if (op.branchIfTrue != 0) continue;  // 32-bit integers
                 [[fallthrough]];
             case kDecodedLocalConstArithmetic:
+            case kDecodedLocalConstArithmeticLocal:
             case kDecodedLocalConstArithmeticStore:
             case kDecodedLocalConstArithmeticCall:
             case kDecodedConstArithmeticTwice:
@@ -261,7 +267,8 @@ void VMDecodedCode::Bind(void* const* handlers) {
             op.testOp = entryAt(At(op.fusedNext).target);
             op.fusedNextOp = entryAt(op.testOp->fusedNext);
         }
-        if (op.fused == kDecodedLocalUpdateFromCell) op.testOp = entryAt(op.next);
+        if (op.fused == kDecodedLocalUpdateFromCell || op.fused == kDecodedLocalUpdateFromCellStep)
+            op.testOp = entryAt(op.next);
     }
     // A fused run followed by a jump back to a loop's test goes on at the test
     // itself; the test still counts the branch, so the loop pumps messages.
@@ -664,6 +671,20 @@ void VMDecodedCode::FuseCallsAt(int32_t position) {
     op.fusedNext = ret.next;
 }
 
+// push.v local, push constant, arithmetic, push.v another local (or the
+// same), arithmetic on the two: "i * 1000 + j". The second local goes to
+// `store`, its arithmetic to `outerOpcode`.
+void VMDecodedCode::FuseLocalConstLocalAt(int32_t position) {
+    VMDecodedOp& op = m_ops[static_cast<size_t>(position / 4)];
+    if (op.fused != kDecodedLocalConstArithmetic) return;
+    const VMDecodedOp& second = At(op.fusedNext);
+    if (second.fused != kDecodedLocalArithmetic) return;
+    op.fused = kDecodedLocalConstArithmeticLocal;
+    op.store = second.local;
+    op.outerOpcode = second.opcode;
+    op.fusedNext = second.fusedNext;
+}
+
 // push.v s, a cell read of a local array, add/sub/mul, pop.v.v s: "s += a[i, j]".
 void VMDecodedCode::FuseUpdateFromCellAt(int32_t position) {
     VMDecodedOp& op = m_ops[static_cast<size_t>(position / 4)];
@@ -676,6 +697,24 @@ void VMDecodedCode::FuseUpdateFromCellAt(int32_t position) {
     op.fused = kDecodedLocalUpdateFromCell;
     op.outerOpcode = combine;
     op.fusedNext = outer.fusedNext;
+}
+
+// A cell write or an update from a cell whose column local is the one the
+// loop's step just after it combines and tests: the step goes on with that
+// local's entry, already found and a real (the cell's array is another local).
+void VMDecodedCode::FuseCellStepAt(int32_t position) {
+    VMDecodedOp& op = m_ops[static_cast<size_t>(position / 4)];
+    int32_t column;
+    if (op.fused == kDecodedLocalCellWrite) {
+        column = op.store;
+    } else if (op.fused == kDecodedLocalUpdateFromCell) {
+        column = At(op.next).store;
+    } else {
+        return;
+    }
+    const VMDecodedOp& step = At(op.fusedNext);
+    if (step.fused != kDecodedLocalStepTest || step.local != column) return;
+    op.fused = op.fused == kDecodedLocalCellWrite ? kDecodedLocalCellWriteStep : kDecodedLocalUpdateFromCellStep;
 }
 
 const VMDecodedCode& VM_DecodedCode(VMBuffer* block, void* const* handlers) {

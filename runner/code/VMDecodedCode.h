@@ -58,6 +58,11 @@ enum VMDecodedHandler : uint8_t {
     kDecodedLocalAppendText,          // push.v local, push.s text, add.s.v, pop.v.v into that local
     kDecodedLocalUpdateFromCell,      // push.v local, a cell read of a local array, arithmetic, pop.v.v
                                       // into that local: "s += a[i, j]"
+    kDecodedLocalCellWriteStep,       // a cell write whose column is the local a loop's step and test
+                                      // go on with: "a[i, j] = v" in "for (j ...; j += 1)"
+    kDecodedLocalUpdateFromCellStep,  // the same for "s += a[i, j]"
+    kDecodedLocalConstArithmeticLocal,  // a local combined with a constant, then with another local:
+                                        // "i * 1000 + j"
     kDecodedReturnLocal,              // push.v local, ret.v: "return n" from a called script
     kDecodedLocalConstArithmeticCall,  // push.v local, push constant, add or subtract, call.i of a
                                        // script of one argument: "f(n - 1)"
@@ -178,6 +183,8 @@ private:
     void FuseLoopStepAt(int32_t position);
     void FuseLocalCellAt(int32_t position);
     void FuseUpdateFromCellAt(int32_t position);
+    void FuseCellStepAt(int32_t position);
+    void FuseLocalConstLocalAt(int32_t position);
     void FuseConstArithmeticPairAt(int32_t position);
     void FuseCallsAt(int32_t position);
     void AssignLocalSlots();

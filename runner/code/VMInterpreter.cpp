@@ -130,7 +130,7 @@ void FreeContexts();
 // cache then points at their old places).
 inline bool SpillFrameLocals(VM_Context* context) {
     VMFrameLocals* frame = context->frameLocals;
-    if (frame == nullptr || frame->pending == 0) return false;
+    if (frame == nullptr || frame->count == 0) return false;
     VM_SpillFrameLocals(frame, VM_Locals(context));
     return true;
 }
@@ -150,7 +150,7 @@ void SpillAllFrameLocals(VM_Context* context) {
     // The caches of the waiting calls pointed at the old places.
     if (SpillFrameLocals(context)) context->frameLocals->cache.Reset(vm_fast::LocalCache::kNoSlot);
     for (const VMCallerFrame& frame : VM_CallerFrames(context)) {
-        if (frame.frameLocals != nullptr && frame.frameLocals->pending != 0) {
+        if (frame.frameLocals != nullptr && frame.frameLocals->count != 0) {
             VM_SpillFrameLocals(frame.frameLocals, frame.locals);
             frame.frameLocals->cache.Reset(vm_fast::LocalCache::kNoSlot);
         }
@@ -293,6 +293,9 @@ VM_FAST_LOOP_OPTIONS uint8_t* RunFast(VM_Context* context, uint8_t* sp) {
                                     &&localCellWrite,
                                     &&localAppendText,
                                     &&localUpdateFromCell,
+                                    &&localCellWriteStep,
+                                    &&localUpdateFromCellStep,
+                                    &&localConstArithmeticLocal,
                                     &&returnLocal,
                                     &&localConstArithmeticCall,
                                     &&arithmeticReturn,
@@ -577,6 +580,18 @@ localConstArithmeticStore:
     stored->value.real = result;
     op = op->fusedNextOp;
     VM_FAST_DISPATCH_SAME_STACK();
+localConstArithmeticLocal:
+    // (local op constant) op another local, all reals; a second step that
+    // cannot run fast leaves everything to the first instruction alone.
+    stored = vm_fast::RealLocal(*op, kStoreField, context, cache);
+    if (stored == nullptr) VM_FAST_PLAIN();
+    VM_FAST_REAL_LOCAL(kLocalField);
+    if (!vm_fast::ArithmeticWithConstant<true>(*op, entry->value.real, &result) ||
+        !vm_fast::ArithmeticOnReals(op->outerOpcode, result, stored->value.real, &result))
+        VM_FAST_PLAIN();
+    sp = VM_PushRealValue(sp, result);
+    op = op->fusedNextOp;
+    VM_FAST_DISPATCH_PUSHED();
 localToInt:
     VM_FAST_REAL_LOCAL(kLocalField);
     sp = VM_Push(sp, DoubleToInt32(entry->value.real));
@@ -679,30 +694,38 @@ localCellRead:
     VM_FAST_REAL_LOCAL(kLocalField);
     {
         const CVariableEntry* array = vm_fast::ArrayLocal(*op, false, context, cache);
-        if (array == nullptr) VM_FAST_PLAIN();
-        const CTaggedValue* cell =
-            vm_fast::ExistingCell2D(array->value.arr, entry->value.real, stored->value.real);
-        if (cell == nullptr || cell->Kind() != KIND_REAL) VM_FAST_PLAIN();
-        sp = VM_PushRealValue(sp, cell->real);
+        if (array == nullptr || !vm_fast::ReadRealCell2D(array->value.arr, entry->value.real, stored->value.real, &result))
+            VM_FAST_PLAIN();
+        sp = VM_PushRealValue(sp, result);
     }
     op = op->fusedNextOp;
     VM_FAST_DISPATCH_PUSHED();
+// a[i, j] = a real, into a local array of its own, where the cell exists or
+// is appended to its row's block; the rest runs through the instructions.
+#define VM_FAST_LOCAL_CELL_WRITE()                                                                         \
+    do {                                                                                                   \
+        if (VM_Load<uint32_t>(sp + 12) != KIND_REAL) VM_FAST_PLAIN();                                      \
+        stored = vm_fast::RealLocal(*op, kStoreField, context, cache);                                     \
+        if (stored == nullptr) VM_FAST_PLAIN();                                                            \
+        VM_FAST_REAL_LOCAL(kLocalField);                                                                   \
+        CVariableEntry* array = vm_fast::ArrayLocal(*op, true, context, cache);                            \
+        if (array == nullptr ||                                                                            \
+            !vm_fast::WriteReal2D(&array->value, entry->value.real, stored->value.real, VM_Load<double>(sp))) \
+            VM_FAST_PLAIN();                                                                               \
+        sp += 16;                                                                                          \
+        op = op->fusedNextOp;                                                                              \
+    } while (false)
 localCellWrite:
-    // a[i, j] = a real, into a local array of its own; a cell beyond the end
-    // grows the array.
-    if (VM_Load<uint32_t>(sp + 12) != KIND_REAL) VM_FAST_PLAIN();
-    stored = vm_fast::RealLocal(*op, kStoreField, context, cache);
-    if (stored == nullptr) VM_FAST_PLAIN();
-    VM_FAST_REAL_LOCAL(kLocalField);
-    {
-        CVariableEntry* array = vm_fast::ArrayLocal(*op, true, context, cache);
-        if (array == nullptr ||
-            !vm_fast::WriteReal2D(&array->value, entry->value.real, stored->value.real, VM_Load<double>(sp)))
-            VM_FAST_PLAIN();
-    }
-    sp += 16;
-    op = op->fusedNextOp;
+    VM_FAST_LOCAL_CELL_WRITE();
     VM_FAST_DISPATCH_POPPED();
+localCellWriteStep:
+    // ... and the loop's step of the column local `stored`, which goes on
+    // with its entry.
+    VM_FAST_LOCAL_CELL_WRITE();
+    if (sp > top) goto leave;
+    entry = stored;
+    goto localStepTestOfEntry;
+#undef VM_FAST_LOCAL_CELL_WRITE
 localAppendText:
     // s += text, for a local holding a text: appended in place (the local's
     // text is its own), with room to spare for the next append.
@@ -714,30 +737,37 @@ localAppendText:
     }
     op = op->fusedNextOp;
     VM_FAST_DISPATCH_SAME_STACK();
+// s = s (+-*) a[i, j], the cell a real of a local array; the cell read's
+// own entry holds i, j and the array (the column's entry left in `stored`).
+#define VM_FAST_LOCAL_UPDATE_FROM_CELL()                                                                   \
+    do {                                                                                                   \
+        VM_FAST_REAL_LOCAL(kLocalField);                                                                   \
+        const VMDecodedOp* cellOp = op->testOp;                                                            \
+        stored = vm_fast::RealLocal(*cellOp, kStoreField, context, cache);                                 \
+        if (stored == nullptr) VM_FAST_PLAIN();                                                            \
+        const CVariableEntry* row = vm_fast::RealLocal(*cellOp, kLocalField, context, cache);              \
+        if (row == nullptr) VM_FAST_PLAIN();                                                               \
+        const CVariableEntry* array = vm_fast::ArrayLocal(*cellOp, false, context, cache);                 \
+        if (array == nullptr || !vm_fast::ReadRealCell2D(array->value.arr, row->value.real, stored->value.real, &result)) \
+            VM_FAST_PLAIN();                                                                               \
+        /* Addition, subtraction or multiplication: always done. */                                        \
+        vm_fast::ArithmeticOnReals(op->outerOpcode, entry->value.real, result, &entry->value.real);         \
+        op = op->fusedNextOp;                                                                              \
+    } while (false)
 localUpdateFromCell:
-    // s = s (+-*) a[i, j], the cell a real of a local array; the cell read's
-    // own entry holds i, j and the array.
-    VM_FAST_REAL_LOCAL(kLocalField);
-    {
-        const VMDecodedOp* cellOp = op->testOp;
-        stored = vm_fast::RealLocal(*cellOp, kStoreField, context, cache);
-        if (stored == nullptr) VM_FAST_PLAIN();
-        const CVariableEntry* row = vm_fast::RealLocal(*cellOp, kLocalField, context, cache);
-        if (row == nullptr) VM_FAST_PLAIN();
-        const CVariableEntry* array = vm_fast::ArrayLocal(*cellOp, false, context, cache);
-        if (array == nullptr) VM_FAST_PLAIN();
-        const CTaggedValue* cell =
-            vm_fast::ExistingCell2D(array->value.arr, row->value.real, stored->value.real);
-        if (cell == nullptr || cell->Kind() != KIND_REAL) VM_FAST_PLAIN();
-        // Addition, subtraction or multiplication: always done.
-        vm_fast::ArithmeticOnReals(op->outerOpcode, entry->value.real, cell->real, &entry->value.real);
-    }
-    op = op->fusedNextOp;
+    VM_FAST_LOCAL_UPDATE_FROM_CELL();
     VM_FAST_DISPATCH_SAME_STACK();
+localUpdateFromCellStep:
+    // ... and the loop's step of the column local, as after a cell write.
+    VM_FAST_LOCAL_UPDATE_FROM_CELL();
+    entry = stored;
+    goto localStepTestOfEntry;
+#undef VM_FAST_LOCAL_UPDATE_FROM_CELL
 localStepTest:
     // i = i (op) constant, then the jump back and the loop's test of i. A test
     // that cannot run fast runs from its own entry.
     VM_FAST_REAL_LOCAL(kLocalField);
+localStepTestOfEntry:
     if (!vm_fast::ArithmeticWithConstant(*op, entry->value.real, &result)) VM_FAST_PLAIN();
     entry->value.real = result;
     VM_FAST_COUNT_BRANCH();
@@ -767,52 +797,62 @@ arithmeticReturn:
 returned:
     // The caller's cache is as the call left it. A caller running the same
     // code (a recursion) goes on just after its call, which lies inside its
-    // code.
+    // code; one running other code at the position its entry gives.
     cache = nextLocals != nullptr ? &nextLocals->cache : &base;
-    if (context->code != block) goto resumeInCaller;
-    // (The head below the returned value says which entry.)
+    if (context->code != block) [[unlikely]] {
+        context->position = vm_frame::ResumedPosition(sp);
+        goto resumeInCaller;
+    }
+    // (The head below the returned value says which entry.) The value lies
+    // where the call's frame did, which was built within the room checked
+    // (or assured) at the call: the stack stays in bounds.
     op = reinterpret_cast<const VMDecodedOp*>(
         reinterpret_cast<const uint8_t*>(ops) +
         vm_frame::GetField<uint32_t>(sp - vm_frame::kHeadBytes, offsetof(vm_frame::FrameHead, callerEntry)));
-    VM_FAST_DISPATCH_PUSHED();
+    VM_FAST_DISPATCH_SAME_STACK();
+// A call of a script by its id, `argc` values on the stack. A script of
+// bytecode gets its frame here; the rest (no such script, no bytecode, the
+// depth limit, too little room for the frame) go through the general routine,
+// but a stack that ran low under a push just made leaves first, as after the
+// push alone. The unit found under the current stamp is never null: a script
+// without bytecode keeps a stamp that is not current, and is looked up every
+// time.
+#define VM_FAST_CALL_SCRIPT(argc)                                                                          \
+    do {                                                                                                   \
+        if (sp - vm_frame::kMaxFrameBytes < limit) [[unlikely]] {                                          \
+            if (sp < limit) goto leave;                                                                    \
+            goto callInGeneral;                                                                            \
+        }                                                                                                  \
+        if (op->calleeStamp != g_CodeStamp) [[unlikely]] {                                                 \
+            op->callee = BytecodeOfScript(op->local);                                                      \
+            op->calleeStamp = op->callee != nullptr ? g_CodeStamp : g_CodeStamp - 1;                       \
+            if (op->callee == nullptr) goto callInGeneral;                                                 \
+        }                                                                                                  \
+        if (context->depth >= kVMMaxCallDepth) goto callInGeneral;                                         \
+        /* The caller resumes after the call. */                                                           \
+        sp = vm_frame::PushResuming(context, sp, op->callee, (argc), op->nextEntry, top, &nextLocals);     \
+        /* The callee starts at its first instruction, with its own cache. The frame lies over the      */ \
+        /* arguments, within the room just checked: the stack stays in bounds.                          */ \
+        VM_FAST_TAKE_CODE();                                                                               \
+        cache = &nextLocals->cache;                                                                        \
+        cache->ResetFresh(slotCount);                                                                      \
+        op = ops;                                                                                          \
+        VM_FAST_DISPATCH_SAME_STACK();                                                                     \
+    } while (false)
 localConstArithmeticCall:
     // The one argument of a call, a local combined with a constant: pushed,
-    // and the call made from its own entry. The stack just checked holds it;
-    // one that ran low leaves before the call, as after the push alone. The
-    // combination is an addition (the decoded form fuses no other).
+    // and the call made from its own entry. The combination is an addition
+    // (the decoded form fuses no other).
     VM_FAST_REAL_LOCAL(kLocalField);
     sp = VM_PushRealValue(sp, entry->value.real + op->constant);
     op = op->fusedNextOp;
-    if (sp < limit) goto leave;
-    goto callScriptWithRoom;
-callScript : {
-    // A script called by its id, without the general handler's checks of the
-    // word (a call with more arguments than values takes it, and is reported).
-    // A script of bytecode gets its frame here; the rest (no such script, no
-    // bytecode, the depth limit, too little room for the frame) go through
-    // the general routine.
+    VM_FAST_CALL_SCRIPT(1);
+callScript:
+    // Without the general handler's checks of the word (a call with more
+    // arguments than values takes it, and is reported).
     if (op->extra > top - sp) goto general;
-callScriptWithRoom:
-    // The unit found under the current stamp is never null: a script without
-    // bytecode keeps a stamp that is not current, and is looked up every time.
-    if (op->calleeStamp != g_CodeStamp) [[unlikely]] {
-        op->callee = BytecodeOfScript(op->local);
-        op->calleeStamp = op->callee != nullptr ? g_CodeStamp : g_CodeStamp - 1;
-        if (op->callee == nullptr) goto callInGeneral;
-    }
-    if (context->depth >= kVMMaxCallDepth || sp - vm_frame::kMaxFrameBytes < limit) goto callInGeneral;
-    // The caller resumes after the call.
-    sp = vm_frame::PushResuming(
-        context, sp, op->callee, op->store, op->next, op->nextEntry, top, &nextLocals);
-    // The callee starts at its first instruction, with its own cache. The
-    // frame lies over the arguments, within the room just checked: the stack
-    // stays in bounds.
-    VM_FAST_TAKE_CODE();
-    cache = &nextLocals->cache;
-    cache->ResetFresh(slotCount);
-    op = ops;
-    VM_FAST_DISPATCH_SAME_STACK();
-}
+    VM_FAST_CALL_SCRIPT(op->store);
+#undef VM_FAST_CALL_SCRIPT
 callInGeneral:
     context->position = op->next;
     context->instructionPosition = op->position;
@@ -859,7 +899,7 @@ resume:
     cache = &base;
     if (nextLocals != nullptr) {
         cache = &nextLocals->cache;
-        if (nextLocals->pending != 0) [[unlikely]] {
+        if (nextLocals->count != 0) [[unlikely]] {
             RefillCache(cache, slotCount, nextLocals);
             goto resumeAt;
         }
@@ -940,7 +980,6 @@ void VM_SpillFrameLocals(VMFrameLocals* frame, CVariableList* list) {
         const CVariableEntry& pending = frame->entries[frame->order[i]];
         list->Add(pending.id)->value = pending.value;  // a real: copied as it is
     }
-    frame->pending = 0;
     frame->count = 0;
 }
 

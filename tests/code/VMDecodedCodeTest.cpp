@@ -240,6 +240,12 @@ struct FallbackCase {
 
 // Each program has a fused run meet a value it does not take (a text, a local
 // not yet set); the instructions then run one by one.
+const char kCellLoopsSteppingTheirColumn[] =
+    "var a, i, j, s; i = 1; for (j = 9; j >= 0; j -= 1) a[i, j] = j * j; for (j = 1; j < 64; j *= 2) a[i - 1, j] = j;"
+    "s = 0; for (j = 0; j < 10; j += 1) s += a[i, j]; i = 0; for (j = 1; j < 64; j *= 2) s += a[i, j]; i = 1;"
+    "for (j = 0; j < 10; j += 2) { a[i, j] = -1; s -= a[i, j]; }"
+    "for (j = 0; j < 10; j += 1) { if (j == 3) continue; s *= a[i, j] + 2; s = s mod 1000; } return s;";
+
 const FallbackCase kFallbackCases[] = {
     {"store_over_a_text", "var s, n; s = \"t\"; n = 2; s = n + 1; return s;", "3\n"},
     {"sum_into_a_text", "var s, n; s = \"t\"; n = 2; s = n * n + n; return s;", "6\n"},
@@ -331,7 +337,61 @@ const FallbackCase kFallbackCases[] = {
      "n = \"x\"; n = argument1; if (n < 2) return \"zero\"; return \"?\";",
      "smalltwobigsmall\nzero\n"},
     {"two_constants_in_an_index", "var a, i; i = 2; a[(i * 3 + 1) * 2] = 5; return a[14];", "5\n"},
+    // Cells of a local array written and read by locals where the fused runs
+    // take only existing cells and appends into a row's block: a row filled
+    // past several blocks, rows beyond the last, gaps in a row.
+    {"cell_writes_past_blocks_rows_and_gaps",
+     "var a, i, j, s; i = 2; for (j = 0; j < 100; j += 1) a[i, j] = j * 3; s = 0; for (j = 0; j < 100; j += 1)"
+     "s += a[i, j]; i = 0; for (j = 0; j < 12; j += 3) a[i, j] = j + 1; i = 4; j = 2; a[i, j] = 9;"
+     "show_debug_message(s); s = 0; for (i = 0; i < 5; i += 1) for (j = 0; j < array_length_2d(a, i); j += 1)"
+     "s = (s * 3 + a[i, j]) mod 1000003; return string(s) + \" \" + string(array_height_2d(a));",
+     "14850\n457032 5\n"},
+    {"cell_reads_at_fractions", "var a, i, j, s; a[1, 1] = 5; i = 1; j = 0.5; s = 0; s += a[i, j]; s += a[i, j + 0.6];"
+                                "return s;",
+     "5\n"},
+    // A local times a constant: zeros keep their sign, infinities and NaN
+    // come out as the general arithmetic gives them.
+    {"local_times_constants",
+     "var a, b, c; a = 0; a *= -1; b = a * 5; c = a * -3; show_debug_message(string(arctan2(b, -1)) + \" \""
+     "+ string(arctan2(c, -1))); a = 0.5; b = a * 3 * 1000; c = power(10, 300); c = c * 10000000000;"
+     "show_debug_message(c > power(10, 308)); c = -c; c = c * 0; show_debug_message(string(c)); return b;",
+     "-3.14 3.14\n1\nNaN\n1500\n"},
+    // Loops whose step is the column of the cell written or read just
+    // before it: counting down from a cell not yet there, steps that
+    // multiply (gaps), a continue that skips to the step.
+    {"cell_loops_stepping_their_column", kCellLoopsSteppingTheirColumn, "169\n"},
+    // A local combined with a constant and then with another local (or
+    // itself): each arithmetic in either place, signed zeros kept.
+    {"local_and_constant_then_another_local",
+     "var i, j, k; i = 7; j = 3; show_debug_message(i * 1000 + j); show_debug_message(i - 1 - j);"
+     "show_debug_message(i mod 4 * j); show_debug_message(i / 2 / j); show_debug_message(i * 2 + i); k = 0; k *= -1;"
+     "show_debug_message(string(arctan2(k * 1 + k, -1))); j = 0.25; return i - 0.5 + j;",
+     "7003\n3\n9\n1.17\n21\n-3.14\n6.75\n"},
+    {"local_and_constant_then_a_text", "var i, s; i = \"a\"; s = \"b\"; return i + \"c\" + s;", "acb\n"},
+    // Calls of one argument nested deeper than the stack's first block holds
+    // frames: the calls that find too little room grow it and go on.
+    {"calls_deeper_than_the_first_stack_block",
+     "var n; n = 3000; if (argument_count == 1) { n = argument0; if (n <= 0) return 0; return main(n - 1) + 1; }"
+     "show_debug_message(main(n)); n = main(2) * 10 + main(0); return n;",
+     "3000\n20\n"},
 };
+
+// The loops of that program decode into the runs that go on with their step:
+// its rows run through them.
+TEST_F(DecodedCodeTest, CellWritesAndUpdatesGoOnWithTheStepOfTheirColumn) {
+    const ScriptRun run = Run(Interpreter::kBytecode, kCellLoopsSteppingTheirColumn);
+    ASSERT_TRUE(run.ran) << run.error;
+    const VMDecodedCode decoded(*Script_GetByIndex(0)->GetCode()->bytecode);
+    int32_t writes = 0, updates = 0;
+    for (int32_t i = 0; i * 4 < Script_GetByIndex(0)->GetCode()->bytecode->size; ++i) {
+        writes += decoded.Ops()[i].fused == kDecodedLocalCellWriteStep;
+        updates += decoded.Ops()[i].fused == kDecodedLocalUpdateFromCellStep;
+    }
+    // "a[i, j] = j * j" (the other writes are followed by no step, or name
+    // no local row), and "s += a[i, j]" twice and "s -= a[i, j]".
+    EXPECT_EQ(writes, 1);
+    EXPECT_EQ(updates, 3);
+}
 
 class DecodedFallbackTest : public ScriptRunTest, public ::testing::WithParamInterface<FallbackCase> {};
 
@@ -603,6 +663,10 @@ const FallbackErrorCase kFallbackErrors[] = {
     {"text_argument_into_a_local_then_tested",
      "var n; if (argument_count == 1) { n = argument0; if (n < 2) return 1; return 0; } return main(\"t\");",
      "Invalid comparison type"},
+    {"negative_column_written_from_locals", "var a, i, j; i = 0; j = -1; a[0, 0] = 1; a[i, j] = 2; return a[0, 0];",
+     "Variable Index [0,-1] out of range"},
+    {"second_local_of_a_run_divides_by_zero", "var i, j; i = 7; j = 0; return i * 2 / j;", "DoDiv :: Divide by zero"},
+    {"second_local_of_a_run_a_text", "var i, s; i = 1; s = \"a\"; return i * 2 + s;", "DoAdd"},
     {"local_update_of_a_text_by_a_cell", "var a, i, j, s; a[0, 0] = 1; i = 0; j = 0; s = \"x\"; s += a[i, j]; return s;",
      "DoAdd"},
 };

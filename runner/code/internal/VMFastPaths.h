@@ -222,40 +222,40 @@ static_assert(int64_t{65535} * kArrayRowStride + 65535 <= INT32_MAX);
            static_cast<uint32_t>(*wholeColumn) < static_cast<uint32_t>(kArrayRowStride);
 }
 
-// The existing cell at row `row`, column `column` given as reals, or null;
-// outside the common case through the flat index as the index instructions
-// compute it (a pair that names no cell gives the mark, which finds none).
-[[gnu::always_inline]] inline CTaggedValue* ExistingCell2D(CSharedArray* array, double row, double column) {
+// The real in the existing cell at row `row`, column `column` given as reals,
+// when both truncate to places inside the array's rows and a row's reach and
+// the cell holds a real; false otherwise (the fused run's instructions alone
+// read it, through the flat index as the index instructions compute it).
+[[gnu::always_inline]] inline bool ReadRealCell2D(const CSharedArray* array, double row, double column, double* out) {
     int32_t wholeRow, wholeColumn;
-    if (WholeRowAndColumn(array, row, column, &wholeRow, &wholeColumn)) [[likely]] {
-        CArrayRow& target = array->rows[wholeRow];
-        return wholeColumn < target.length ? &target.cells[wholeColumn] : nullptr;
-    }
-    return ExistingCell(array, FlatIndex2D(row, column));
+    if (!WholeRowAndColumn(array, row, column, &wholeRow, &wholeColumn)) [[unlikely]]
+        return false;
+    const CArrayRow& target = array->rows[wholeRow];
+    if (wholeColumn >= target.length) [[unlikely]]
+        return false;
+    const CTaggedValue& cell = target.cells[wholeColumn];
+    if (cell.Kind() != KIND_REAL) [[unlikely]]
+        return false;
+    *out = cell.real;
+    return true;
 }
 
 // Writes a real into the cell at row `row`, column `column` (reals) of the
-// array a value owns: an existing cell, one appended to its row, or one the
-// array grows to; false for a negative row or column (the general handler
-// reports it).
+// array a value owns, where both truncate to places inside the array's rows
+// and a row's reach: an existing cell, or one appended to its row while its
+// block has room. False otherwise, having changed nothing: the fused run's
+// instructions alone grow the array (or report a negative row or column).
 [[gnu::always_inline]] inline bool WriteReal2D(CTaggedValue* arrayValue, double row, double column, double value) {
     CSharedArray* array = arrayValue->arr;
     int32_t wholeRow, wholeColumn;
-    if (WholeRowAndColumn(array, row, column, &wholeRow, &wholeColumn)) [[likely]] {
-        CArrayRow& target = array->rows[wholeRow];
-        if (wholeColumn < target.length) [[likely]] {
-            StoreRealInCell(&target.cells[wholeColumn], value);
-            return true;
-        }
-        if (AppendRealToRow(target, wholeColumn, value)) return true;
+    if (!WholeRowAndColumn(array, row, column, &wholeRow, &wholeColumn)) [[unlikely]]
+        return false;
+    CArrayRow& target = array->rows[wholeRow];
+    if (wholeColumn < target.length) [[likely]] {
+        StoreRealInCell(&target.cells[wholeColumn], value);
+        return true;
     }
-    const int32_t flatIndex = FlatIndex2D(row, column);
-    if (ArrayIndex_Row(flatIndex) < 0 || ArrayIndex_Column(flatIndex) < 0) return false;
-    CTaggedValue* cell = ExistingCell(array, flatIndex);
-    if (cell == nullptr) cell = SharedArray_CellForWrite(arrayValue, flatIndex);
-    if (cell == nullptr) return false;
-    StoreRealInCell(cell, value);
-    return true;
+    return AppendRealToRow(target, wholeColumn, value);
 }
 
 // Reads a real cell of the local array `op` names (index and instance on the stack).
@@ -481,10 +481,17 @@ constexpr bool IsInt32Type(uint8_t type) { return type == kTypeInt || type == kT
 
 // `a` combined with the constant of a fused run: a remainder by a whole
 // constant takes the division-free path for whole numbers.
+// Runs that build an index (`indexFirst`: "i * 1000 + j") test for a
+// multiplication before the remainder, the others after it ("i mod 7").
+template <bool indexFirst = false>
 [[gnu::always_inline]] inline bool ArithmeticWithConstant(const VMDecodedOp& op, double a, double* out) {
     // Addition (counters) first, without the test for a remainder.
     if (op.opcode == kOpAdd) [[likely]] {
         *out = a + op.constant;
+        return true;
+    }
+    if (indexFirst && op.opcode == kOpMul) {
+        *out = a * op.constant;
         return true;
     }
     if (op.opcode != kOpMod || op.divisor == 0 || std::fabs(a) >= 2147483648.0)

@@ -23,19 +23,27 @@ namespace vm_frame {
 // result. The arguments move into the call's argument window; the caller's
 // window stays as it is.
 struct FrameHead {
-    int32_t callerPosition;
     ScriptArgumentState callerArguments;  // the caller's argument count and extent
     int32_t callerFrame;  // distance from the stack top
     // The caller's position in the decoded form of its code: the distance in
     // bytes of its entry from the first one (where the fast loop's return goes
-    // on when it runs that code).
+    // on when it runs that code). The position it resumes at follows from it
+    // (CallerPositionOf): one field fewer to write and read per call.
     uint32_t callerEntry;
     // (No self and other: a call leaves them as it found them, its
     // with-statements ending by the return at the latest.)
     VMBuffer* code;
-    // (No locals and no unit: the caller's are those of the depth below in
-    // the pool.)
+    // The caller's locals (null at depth 0, whose locals its context keeps):
+    // the return takes them back without looking in the pool.
+    VMFrameLocals* callerLocals;
 };
+
+// The position the caller resumes at, which its decoded entry gives (every
+// position an entry stands for is a multiple of the word).
+inline int32_t CallerPositionOf(uint32_t callerEntry) {
+    return static_cast<int32_t>(callerEntry / static_cast<uint32_t>(sizeof(VMDecodedOp))) * 4;
+}
+inline int32_t CallerPositionOf(const FrameHead& head) { return CallerPositionOf(head.callerEntry); }
 
 constexpr int32_t kValueBytes = static_cast<int32_t>(sizeof(CTaggedValue));
 constexpr int32_t kHeadBytes = static_cast<int32_t>(sizeof(FrameHead));
@@ -152,8 +160,10 @@ inline void LeaveArguments(ScriptArgumentState caller) {
 
 // Takes the running script's frame down: its locals and argument slots go,
 // the caller's come back, and `value` lies where the call's arguments were;
-// answers the caller's stack pointer (and the caller's pending locals).
-// `top` is the stack's top.
+// answers the caller's stack pointer (and the caller's pending locals). The
+// context's position is left as the running call had it: the fast loop goes
+// on at the caller's decoded entry (the head below the value gives it), and
+// Pop sets the position for everyone else. `top` is the stack's top.
 [[gnu::always_inline]] inline uint8_t* PopBelow(VM_Context* context, const uint8_t* top, const CTaggedValue& value,
                                                 VMFrameLocals** callerLocalsOut) {
     const int32_t depth = context->depth;
@@ -164,13 +174,13 @@ inline void LeaveArguments(ScriptArgumentState caller) {
     VM_Store(resultAt, value);
     if (g_ProfilingNow) g_Profiler.Pop();
     if (!context->withStatements.empty()) VM_EndWithStatementsFrom(context, depth);
-    VMFrameLocals* callerLocals = VM_ReleaseCallLocals(depth);
+    VM_ReleaseCallLocals(context->frameLocals);
     // Field by field: a head copied whole goes through a copy on the machine
     // stack. (The caller's count read once the slots are released: nothing
     // keeps it across their release.)
     ReleaseArguments();
     g_ScriptArgumentState = GetField<ScriptArgumentState>(frameAt, offsetof(FrameHead, callerArguments));
-    context->position = GetField<int32_t>(frameAt, offsetof(FrameHead, callerPosition));
+    VMFrameLocals* callerLocals = GetField<VMFrameLocals*>(frameAt, offsetof(FrameHead, callerLocals));
     context->code = GetField<VMBuffer*>(frameAt, offsetof(FrameHead, code));
     context->frame = GetField<int32_t>(frameAt, offsetof(FrameHead, callerFrame));
     context->depth = depth - 1;
@@ -179,21 +189,30 @@ inline void LeaveArguments(ScriptArgumentState caller) {
     return resultAt;
 }
 
-// The same, for the general handlers.
+// The position the caller of a frame taken down by PopBelow resumes at (the
+// head lies just below the returned value).
+inline int32_t ResumedPosition(const uint8_t* resultAt) {
+    return CallerPositionOf(GetField<uint32_t>(resultAt - kHeadBytes, offsetof(FrameHead, callerEntry)));
+}
+
+// The same, for the general handlers, with the caller's position.
 inline uint8_t* Pop(VM_Context* context, const CTaggedValue& value) {
     VMFrameLocals* callerLocals;
-    return PopBelow(context, VM_StackTop(context), value, &callerLocals);
+    uint8_t* resultAt = PopBelow(context, VM_StackTop(context), value, &callerLocals);
+    context->position = ResumedPosition(resultAt);
+    return resultAt;
 }
 
 // Builds the frame of a call of `code` with the `argc` values on the stack
 // (room for the largest frame assured, the depth below its limit) and makes
-// the callee current at its first instruction, the caller to resume at
-// `callerPosition` (its decoded entry `callerEntry`); `top` is the stack's
-// top. Answers the frame's address, the callee's stack pointer (and, given a
-// place, the callee's locals). The fast loop gives what it holds; the values
-// are passed, not read back from the context, which the stores here may alias.
+// the callee current (its position is the caller's to set), the caller to resume at its
+// decoded entry `callerEntry`; `top` is the stack's top. Answers the frame's
+// address, the callee's stack pointer (and, given a place, the callee's
+// locals). The fast loop gives what it holds; the values are passed, not read
+// back from the context, which the stores here may alias. Inline with a known
+// `argc` (a call of one argument), the argument's move is one copy.
 [[gnu::always_inline]] inline uint8_t* PushResuming(VM_Context* context, uint8_t* sp, CCode* code, int32_t argc,
-                                                    int32_t callerPosition, uint32_t callerEntry, const uint8_t* top,
+                                                    uint32_t callerEntry, const uint8_t* top,
                                                     VMFrameLocals** calleeLocalsOut) {
     // The arguments move off the stack into the call's window first: the frame
     // is built over them.
@@ -208,12 +227,11 @@ inline uint8_t* Pop(VM_Context* context, const CTaggedValue& value) {
     g_ScriptArgumentState = ScriptArgumentState{taken, taken};
     // Field by field: the frame lies unaligned on the stack, over the arguments,
     // and a head built aside and copied whole stalls on its own stores.
-    PutField(frameAt, offsetof(FrameHead, callerPosition), callerPosition);
     PutField(frameAt, offsetof(FrameHead, callerEntry), callerEntry);
     PutField(frameAt, offsetof(FrameHead, callerFrame), context->frame);
     PutField(frameAt, offsetof(FrameHead, code), context->code);
+    PutField(frameAt, offsetof(FrameHead, callerLocals), context->frameLocals);
     context->frame = static_cast<int32_t>(top - frameAt);
-    context->position = 0;
     context->code = code->bytecode;
     VMFrameLocals* locals = VM_AcquireCallLocals();
     locals->unit = code;
@@ -227,11 +245,15 @@ inline uint8_t* Pop(VM_Context* context, const CTaggedValue& value) {
     return frameAt;
 }
 
-// The same, the caller to resume at the context's position.
+// The same, the caller to resume at the context's position and the callee
+// to start at its first instruction. (The fast loop keeps its position in
+// the decoded entry it runs, and sets the context's where it leaves.)
 [[gnu::always_inline]] inline uint8_t* Push(VM_Context* context, uint8_t* sp, CCode* code, int32_t argc,
                                             VMFrameLocals** calleeLocalsOut = nullptr) {
-    return PushResuming(context, sp, code, argc, context->position, VM_DecodedEntryOf(context->position),
-                        VM_StackTop(context), calleeLocalsOut);
+    uint8_t* frameAt = PushResuming(context, sp, code, argc, VM_DecodedEntryOf(context->position),
+                                    VM_StackTop(context), calleeLocalsOut);
+    context->position = 0;
+    return frameAt;
 }
 
 }  // namespace vm_frame

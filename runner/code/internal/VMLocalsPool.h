@@ -71,14 +71,18 @@ struct LocalCache {
 // code looks there; until then a call that makes and drops a few locals never
 // touches its list.
 struct VMFrameLocals {
-    uint32_t pending = 0;  // bit `slot` set: entries[slot] is that local
-    int32_t count = 0;     // pending locals, in `order`
+    // Pending locals: entries[order[0 .. count - 1]], in the order they were
+    // made (the slots alone say which: a call makes one or two, and only a
+    // lookup that missed its cache looks among them).
+    int32_t count = 0;
     uint8_t order[kVMLocalSlots];
     CVariableEntry entries[kVMLocalSlots];
 
     // The pending local of `slot`, or null (also for the no-slot).
     CVariableEntry* PendingAt(uint8_t slot) {
-        return slot < kVMLocalSlots && (pending >> slot & 1u) != 0 ? &entries[slot] : nullptr;
+        for (int32_t i = 0; i < count; ++i)
+            if (order[i] == slot) return &entries[slot];
+        return nullptr;
     }
 
     // Makes local `id` pending in `slot` (which holds none), holding `value`.
@@ -86,7 +90,6 @@ struct VMFrameLocals {
         CVariableEntry* entry = entries + slot;
         entry->id = id;
         entry->value = TaggedValue_Real(value);
-        pending |= 1u << slot;
         order[count++] = slot;
         return entry;
     }
@@ -99,12 +102,12 @@ struct VMFrameLocals {
 };
 
 void vm_fast::LocalCache::Refill(int32_t slotCount, VMFrameLocals* frame) {
-    const uint32_t pending = frame != nullptr ? frame->pending : 0u;
-    if (pending == 0) {
-        Reset(slotCount);
-        return;
+    Reset(slotCount);
+    if (frame == nullptr) return;
+    for (int32_t i = 0; i < frame->count; ++i) {
+        const uint8_t slot = frame->order[i];
+        if (slot < slotCount) entries[slot] = &frame->entries[slot];
     }
-    for (int32_t i = 0; i < slotCount; ++i) entries[i] = (pending >> i & 1u) != 0 ? &frame->entries[i] : &s_miss;
 }
 
 // Moves a frame's pending locals into its list (its cache then points at
@@ -140,7 +143,6 @@ inline CVariableList* VM_AcquireLocals() {
     if (pool.depth == pool.count) [[unlikely]]
         return VM_AcquireNewFrameLocals();
     VMFrameLocals* frame = pool.frames[pool.depth++];
-    frame->pending = 0;
     frame->count = 0;
     return frame;
 }
@@ -153,20 +155,13 @@ inline void VM_ReleaseLocals() {
     if (list.Count() > 0) list.Clear();
 }
 
-// Gives back the locals of the returning call, at call depth `depth`, and
-// answers those of its caller (none when the caller runs at depth 0, whose
-// locals its context keeps): each call takes the pool's next depth, so its
-// caller's lies just below.
-[[gnu::always_inline]] inline VMFrameLocals* VM_ReleaseCallLocals(int32_t depth) {
-    VMLocalsPool& pool = g_VMLocalsPool;
-    VMFrameLocals** frames = pool.frames;
-    const int32_t at = pool.depth - 1;
-    pool.depth = at;
-    VMFrameLocals* caller = depth > 1 ? frames[at - 1] : nullptr;
-    CVariableList& list = frames[at]->list;
+// Gives back the locals of the returning call, the pool's last depth taken
+// (its caller's are those the call's frame kept).
+[[gnu::always_inline]] inline void VM_ReleaseCallLocals(VMFrameLocals* returning) {
+    --g_VMLocalsPool.depth;
+    CVariableList& list = returning->list;
     if (list.Count() > 0) [[unlikely]]
         list.Clear();
-    return caller;
 }
 
 // The list of the running code's locals.
