@@ -33,13 +33,22 @@ DeviceTexture* g_TargetCopy = nullptr;
 // Page images whose pixels are decoded, uploaded and dropped at the first use
 // of their id, so that start-up decodes only the pages its first frame draws
 // from and memory holds only the device's copy of the pages in use. The
-// image's bytes (the game container's) stay in place until then.
-struct PendingPage {
+// image's bytes (the game container's) stay in place as long as the row: a
+// page whose device texture a room change released is decoded from them again
+// at its next use.
+struct PageImage {
     int32_t id = -1;
     const uint8_t* data = nullptr;
     uint32_t size = 0;
 };
-std::vector<PendingPage> g_Pending;
+std::vector<PageImage> g_Pages;
+
+// Use periods: a room change starts a new one; a page row remembers the period
+// of its last use. The first frame presented after a room change has drawn
+// what the new room shows at once; pages not used since the change then give
+// their device texture back.
+uint32_t g_UsePeriod = 0;
+bool g_ReleaseDue = false;
 
 // A render target keeps its exact size, or is not made: a target cut to a
 // smaller texture would lose whatever is drawn beyond the cut.
@@ -89,13 +98,13 @@ CTexture* Row(int32_t id) {
     return &g_Table[id];
 }
 
-std::vector<PendingPage>::iterator FindPending(int32_t id) {
-    return std::find_if(g_Pending.begin(), g_Pending.end(), [id](const PendingPage& page) { return page.id == id; });
+std::vector<PageImage>::iterator FindPage(int32_t id) {
+    return std::find_if(g_Pages.begin(), g_Pages.end(), [id](const PageImage& page) { return page.id == id; });
 }
 
-void DropPending(int32_t id) {
-    const auto page = FindPending(id);
-    if (page != g_Pending.end()) g_Pending.erase(page);
+void DropPage(int32_t id) {
+    const auto page = FindPage(id);
+    if (page != g_Pages.end()) g_Pages.erase(page);
 }
 
 // Fills the top-left width x height texels of a device texture; false when
@@ -120,7 +129,8 @@ int32_t PendingPageRow(const uint8_t* data, uint32_t size, int32_t width, int32_
     row.height = static_cast<uint16_t>(std::clamp(height, 0, kTextureMaxSize));
     row.reciprocalWidth = 1.0f / static_cast<float>(Texture_PowerOfTwoEdge(width));
     row.reciprocalHeight = 1.0f / static_cast<float>(Texture_PowerOfTwoEdge(height));
-    g_Pending.push_back(PendingPage{id, data, size});
+    row.usePeriod = g_UsePeriod;
+    g_Pages.push_back(PageImage{id, data, size});
     return id;
 }
 
@@ -147,12 +157,13 @@ bool ProvideTexels(DeviceTexture* record) {
     record->awaitingTexels = false;
     CTexture* row = RowOfRecord(record);
     const int32_t id = row != nullptr ? static_cast<int32_t>(row - g_Table.data()) : -1;
-    const auto page = FindPending(id);
-    if (page == g_Pending.end()) return true;
-    const PendingPage bytes = *page;
-    g_Pending.erase(page);
+    const auto page = FindPage(id);
+    if (page == g_Pages.end()) return true;
+    const PageImage bytes = *page;
     DecodedImage image;
     if (!DecodePage(bytes.data, bytes.size, &image)) {
+        // Never tried again, nor released and made anew.
+        DropPage(id);
         ReleaseDeviceTexture(record);
         row->device = nullptr;
         row->reciprocalWidth = row->reciprocalHeight = 1.0f;
@@ -183,6 +194,7 @@ void MakePendingTexture(CTexture& row, bool texelsNow) {
 CTexture* UsedRow(int32_t id, bool texelsNow = true) {
     CTexture* row = Row(id);
     if (row == nullptr) return nullptr;
+    row->usePeriod = g_UsePeriod;
     if (row->pending) MakePendingTexture(*row, texelsNow);
     if (texelsNow && row->device != nullptr && row->device->awaitingTexels) ProvideTexels(row->device);
     return row;
@@ -290,7 +302,7 @@ bool Texture_IsPending(int32_t id) {
 void Texture_Free(int32_t id) {
     CTexture* row = Row(id);
     if (row == nullptr) return;
-    DropPending(id);
+    DropPage(id);
     TextureCoverage_Forget(id);
     ReleaseDeviceTexture(row->device);
     *row = CTexture{};
@@ -302,10 +314,37 @@ void Texture_FreeAll() {
     g_Table.shrink_to_fit();
     ReleaseDeviceTexture(g_TargetCopy);
     g_TargetCopy = nullptr;
-    g_Pending.clear();
-    g_Pending.shrink_to_fit();
+    g_Pages.clear();
+    g_Pages.shrink_to_fit();
+    g_ReleaseDue = false;
     Texture_ResetBindings();
     TextureHandles_Reset();
+}
+
+void Texture_NoteRoomChange() {
+    ++g_UsePeriod;
+    g_ReleaseDue = true;
+}
+
+void Texture_FramePresented() {
+    if (!g_ReleaseDue) return;
+    g_ReleaseDue = false;
+    Texture_ReleaseUnusedPages();
+}
+
+// Only pages made from an image: their texels can be made again, where a
+// surface's or a texture filled by game code cannot.
+int32_t Texture_ReleaseUnusedPages() {
+    int32_t released = 0;
+    for (const PageImage& page : g_Pages) {
+        CTexture& row = g_Table[static_cast<size_t>(page.id)];
+        if (row.pending || row.device == nullptr || row.usePeriod == g_UsePeriod) continue;
+        ReleaseDeviceTexture(row.device);
+        row.device = nullptr;
+        row.pending = true;
+        ++released;
+    }
+    return released;
 }
 
 // The textures and the loader's stand-in ids go together at shutdown.
