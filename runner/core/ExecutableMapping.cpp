@@ -6,8 +6,12 @@
 #include <string>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
+
+// The mappings made and not yet unmapped.
+std::vector<ExecutableMapping> g_Live;
 
 // Where bytes of a loaded object lie in its file.
 struct FilePlace {
@@ -62,11 +66,28 @@ ExecutableMapping ExecutableMapping_Map(const uint8_t* bytes, uint32_t size) {
     mapping.data = data;
     mapping.base = base;
     mapping.length = length;
+    g_Live.push_back(mapping);
     return mapping;
 }
 
 void ExecutableMapping_Unmap(ExecutableMapping* mapping) {
     if (mapping == nullptr || mapping->base == nullptr) return;
+    std::erase_if(g_Live, [mapping](const ExecutableMapping& live) { return live.base == mapping->base; });
     munmap(mapping->base, mapping->length);
     *mapping = ExecutableMapping{};
+}
+
+void ExecutableMapping_LetGo(const uint8_t* bytes, size_t size) {
+    if (bytes == nullptr || size == 0) return;
+    const auto first = reinterpret_cast<uintptr_t>(bytes);
+    const uintptr_t end = first + size;
+    for (const ExecutableMapping& live : g_Live) {
+        const auto start = reinterpret_cast<uintptr_t>(live.base);
+        if (first < start || end > start + live.length) continue;
+        const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+        const uintptr_t from = (first + page - 1) / page * page;
+        const uintptr_t to = end / page * page;
+        if (from < to) madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+        return;
+    }
 }

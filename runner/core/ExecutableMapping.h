@@ -19,3 +19,9 @@ struct ExecutableMapping {
 // do not or the file cannot be mapped (the caller copies them then).
 ExecutableMapping ExecutableMapping_Map(const uint8_t* bytes, uint32_t size);
 void ExecutableMapping_Unmap(ExecutableMapping* mapping);
+// Bytes read and not needed for a while (a texture page's image once its
+// texels are on the device): when they lie in a mapping made here, the whole
+// pages among them leave memory and are read from the file again at their
+// next use. The caller vouches that nothing was written to them (a write would
+// be lost); bytes anywhere else are left alone.
+void ExecutableMapping_LetGo(const uint8_t* bytes, size_t size);

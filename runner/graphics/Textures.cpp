@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/ExecutableMapping.h"
 #include "graphics/GraphicsDevice.h"
 #include "graphics/PageDecodeAhead.h"
 #include "graphics/PngDecode.h"
@@ -39,7 +40,8 @@ DeviceTexture* g_TargetCopy = nullptr;
 struct PageImage {
     int32_t id = -1;
     const uint8_t* data = nullptr;
-    uint32_t size = 0;
+    uint32_t size = 0;    // at most this many bytes (what a decode is given)
+    uint32_t extent = 0;  // the bytes the image takes
 };
 std::vector<PageImage> g_Pages;
 
@@ -119,7 +121,7 @@ bool Upload(const DeviceTexture* record, int32_t width, int32_t height, const ui
 
 // The device sizes and texel steps of a page come from its image's header, so
 // the row is complete before its pixels are decoded.
-int32_t PendingPageRow(const uint8_t* data, uint32_t size, int32_t width, int32_t height) {
+int32_t PendingPageRow(const uint8_t* data, uint32_t size, uint32_t extent, int32_t width, int32_t height) {
     const int32_t id = Texture_AllocSlot();
     CTexture& row = g_Table[id];
     row = CTexture{};
@@ -130,14 +132,61 @@ int32_t PendingPageRow(const uint8_t* data, uint32_t size, int32_t width, int32_
     row.reciprocalWidth = 1.0f / static_cast<float>(Texture_PowerOfTwoEdge(width));
     row.reciprocalHeight = 1.0f / static_cast<float>(Texture_PowerOfTwoEdge(height));
     row.usePeriod = g_UsePeriod;
-    g_Pages.push_back(PageImage{id, data, size});
+    g_Pages.push_back(PageImage{id, data, size, extent});
+    // Its header read, the image's bytes are not needed until its first use.
+    ExecutableMapping_LetGo(data, extent);
     return id;
 }
 
-bool DecodePage(const uint8_t* data, uint32_t size, DecodedImage* image) {
+// Rows of a PNG page decoded at a time: 64 rows of a 2048-wide page are 512 KiB,
+// where the whole page would be 16 MiB beside the device's own copy.
+constexpr int32_t kBandRows = 64;
+
+struct BandUpload {
+    int32_t id;
+    const DeviceTexture* record;
+};
+
+// A band goes to the device and into the page's coverage as it is decoded.
+void UploadBand(void* context, int32_t width, int32_t height, int32_t firstRow, int32_t rowCount,
+                const uint8_t* pixels) {
+    const auto* upload = static_cast<const BandUpload*>(context);
+    if (firstRow == 0) TextureCoverage_Start(upload->id, width, height);
+    TextureCoverage_NoteRows(upload->id, firstRow, rowCount, pixels);
+    IRenderDevice* device = Graphics_Device();
+    const DeviceTexture* record = upload->record;
+    const int32_t w = std::min(width, record->deviceWidth);
+    const int32_t h = std::min(rowCount, record->deviceHeight - firstRow);
+    if (device != nullptr && w > 0 && h > 0) device->UpdateTexture(record->handle, 0, firstRow, w, h, pixels, width * 4);
+}
+
+// A page decoded ahead (on a worker thread at load) or a raw page, whole; false
+// for a PNG page not decoded ahead.
+bool DecodedWhole(const uint8_t* data, uint32_t size, DecodedImage* image, bool* decoded) {
+    if (PageDecodeAhead_Take(data, size, image, decoded)) return true;
+    if (!RawPage_Is(data, size)) return false;
+    *decoded = RawPage_Decode(data, size, image);
+    return true;
+}
+
+// A page's texels decoded into its device texture: whole where they are
+// decoded whole, a PNG page a band at a time.
+bool DecodeIntoTexture(int32_t id, const DeviceTexture* record, const uint8_t* data, uint32_t size) {
+    DecodedImage image;
     bool decoded = false;
-    if (PageDecodeAhead_Take(data, size, image, &decoded)) return decoded;
-    return RawPage_Is(data, size) ? RawPage_Decode(data, size, image) : Png_Decode(data, size, image);
+    if (DecodedWhole(data, size, &image, &decoded)) {
+        if (!decoded) return false;
+        TextureCoverage_Note(id, image.width, image.height, image.pixels.data());
+        Upload(record, image.width, image.height, image.pixels.data());
+        return true;
+    }
+    BandUpload upload{id, record};
+    if (Png_DecodeInBands(data, size, kBandRows, &UploadBand, &upload)) {
+        TextureCoverage_Finish(id);
+        return true;
+    }
+    TextureCoverage_Forget(id);
+    return false;
 }
 
 // The row whose device texture a record is.
@@ -160,8 +209,7 @@ bool ProvideTexels(DeviceTexture* record) {
     const auto page = FindPage(id);
     if (page == g_Pages.end()) return true;
     const PageImage bytes = *page;
-    DecodedImage image;
-    if (!DecodePage(bytes.data, bytes.size, &image)) {
+    if (!DecodeIntoTexture(id, record, bytes.data, bytes.size)) {
         // Never tried again, nor released and made anew.
         DropPage(id);
         ReleaseDeviceTexture(record);
@@ -169,8 +217,7 @@ bool ProvideTexels(DeviceTexture* record) {
         row->reciprocalWidth = row->reciprocalHeight = 1.0f;
         return false;
     }
-    TextureCoverage_Note(id, image.width, image.height, image.pixels.data());
-    Upload(record, image.width, image.height, image.pixels.data());
+    ExecutableMapping_LetGo(bytes.data, bytes.extent);
     return true;
 }
 
@@ -262,10 +309,11 @@ int32_t Texture_CreateFromAlphaMap(int32_t width, int32_t height, const uint8_t*
 
 int32_t Texture_CreateFromImageData(const uint8_t* data, uint32_t size) {
     int32_t width = 0, height = 0;
-    if (!PageImage_ReadSize(data, size, &width, &height)) return -1;
+    uint32_t extent = 0;
+    if (!PageImage_ReadSize(data, size, &width, &height, &extent)) return -1;
     // Without a device the page has no texture, now or later.
     if (Graphics_Device() == nullptr) return Texture_Create(width, height, false);
-    return PendingPageRow(data, size, width, height);
+    return PendingPageRow(data, size, extent, width, height);
 }
 
 bool Texture_Exists(int32_t id) { return Row(id) != nullptr; }

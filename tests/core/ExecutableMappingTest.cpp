@@ -40,6 +40,26 @@ TEST(ExecutableMapping, BuiltInBytesAreMappedFromTheFileAndWritableWithoutTouchi
     EXPECT_EQ(mapping.base, nullptr);
 }
 
+// Let go, the whole pages among the bytes leave memory and read the file's bytes
+// again; bytes of no mapping made here (the heap) are left as they are.
+TEST(ExecutableMapping, BytesLetGoReadTheFilesBytesAgainAndOtherBytesStay) {
+    const auto size = static_cast<uint32_t>(kTable.bytes.size());
+    ExecutableMapping mapping = ExecutableMapping_Map(kTable.bytes.data(), size);
+    ASSERT_NE(mapping.data, nullptr);
+    std::vector<uint8_t> heap(mapping.data, mapping.data + size);
+    ExecutableMapping_LetGo(mapping.data, size);
+    EXPECT_EQ(std::vector<uint8_t>(mapping.data, mapping.data + size), heap);
+    ExecutableMapping_LetGo(heap.data(), heap.size());
+    EXPECT_EQ(std::vector<uint8_t>(mapping.data, mapping.data + size), heap) << "the heap's copy kept its bytes";
+    // A page written and let go reads the file again (the caller vouches that nothing was written).
+    mapping.data[size / 2] ^= 0xFF;
+    ExecutableMapping_LetGo(mapping.data, size);
+    EXPECT_EQ(mapping.data[size / 2], kTable.bytes[size / 2]);
+    ExecutableMapping_Unmap(&mapping);
+    ExecutableMapping_LetGo(heap.data(), heap.size());
+    EXPECT_EQ(heap[size / 2], kTable.bytes[size / 2]) << "a mapping unmapped no longer counts";
+}
+
 TEST(ExecutableMapping, BytesNotFromAFileAreNotMapped) {
     const std::vector<uint8_t> heap(5000, 9);
     EXPECT_EQ(ExecutableMapping_Map(heap.data(), static_cast<uint32_t>(heap.size())).data, nullptr);
