@@ -1,12 +1,12 @@
 // Finding the game of a pass: the container built into the executable, else
 // the game file; beside it "options.ini" and the debug-information file.
 #include "app/Startup.h"
-#include "app/internal/EmbeddedContainerMapping.h"
 #include "app/internal/GameFileChooser.h"
 
 #include "code/CompiledGameBinding.h"
 #include "core/Console.h"
 #include "core/ContainerFormat.h"
+#include "core/ExecutableMapping.h"
 #include "core/GameFiles.h"
 #include "core/LittleEndian.h"
 #include "core/MemoryManager.h"
@@ -35,7 +35,9 @@ FillCompiledGameInfoFn g_Fill = nullptr;
 std::unique_ptr<IniFile> g_OptionsIni;
 uint8_t* g_Container = nullptr;
 uint32_t g_ContainerSize = 0;
-bool g_ContainerMapped = false;  // mapped from the executable, not a memory-manager block
+// The container built in, mapped from the executable's file rather than copied
+// (empty when it was copied onto the heap).
+ExecutableMapping g_ContainerMapping;
 
 constexpr uint32_t kFormWordReversed = ChunkTag("MROF");  // "FORM" byte-reversed
 constexpr char kDebugInfoExtension[] = ".qldebug";
@@ -130,8 +132,20 @@ void UseGameFolders(const std::string& gamePath) {
     GameFiles_SetFolders(folder.c_str(), Variable_BuiltIn_WorkingDirectory());
 }
 
-// The loader rewrites records in place: it works on a copy. A size beyond what
-// the loader takes leaves no container.
+// The sanitizer build copies the container into a block of its exact size, so
+// that a read past its end is caught; a mapping ends at a page's end.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kMapEmbeddedContainer = false;
+#else
+constexpr bool kMapEmbeddedContainer = true;
+#endif
+
+// The loader rewrites records in place: it works on a private mapping of the
+// executable's bytes (its writes copy the pages they touch; the texture pages'
+// and sounds' bytes are read only when used, and only then take memory), or a
+// copy where they cannot be mapped. The running program's file cannot be
+// written while it runs, so the mapping cannot change under the game. A size
+// beyond what the loader takes leaves no container.
 void TakeEmbeddedContainer(const CompiledGameInfo& info) {
     g_CommandLine.gameFilePath = GetExecutablePath();
     UseGameFolders(g_CommandLine.gameFilePath);
@@ -140,9 +154,11 @@ void TakeEmbeddedContainer(const CompiledGameInfo& info) {
         return;
     }
     g_ContainerSize = info.containerSize;
-    g_Container = EmbeddedContainer_Map(info.container, g_ContainerSize);
-    g_ContainerMapped = g_Container != nullptr;
-    if (g_ContainerMapped) return;
+    if (kMapEmbeddedContainer) g_ContainerMapping = ExecutableMapping_Map(info.container, g_ContainerSize);
+    if (g_ContainerMapping.data != nullptr) {
+        g_Container = g_ContainerMapping.data;
+        return;
+    }
     g_Container = ContainerBlock(g_ContainerSize);
     std::memcpy(g_Container, info.container, g_ContainerSize);
 }
@@ -299,12 +315,11 @@ uint8_t* Runner_Container() { return g_Container; }
 uint32_t Runner_ContainerSize() { return g_ContainerSize; }
 
 void Runner_FreeContainer() {
-    if (g_ContainerMapped) {
-        EmbeddedContainer_Unmap(g_Container, g_ContainerSize);
+    if (g_ContainerMapping.data != nullptr) {
+        ExecutableMapping_Unmap(&g_ContainerMapping);
     } else {
         MemoryManager_FreeBlock(g_Container);
     }
-    g_ContainerMapped = false;
     g_Container = nullptr;
     g_ContainerSize = 0;
 }

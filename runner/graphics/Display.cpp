@@ -273,6 +273,7 @@ bool End_Frame(bool present) {
             g_PresentHold = 0;
         }
         g_Display.lastPresentMicroseconds = Timer_GetMicroseconds() - start;
+        Texture_FramePresented();
     } else {
         g_Display.lastPresentMicroseconds = 0;
     }

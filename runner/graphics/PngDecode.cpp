@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 #include <vector>
@@ -80,7 +81,68 @@ bool ReadPng(png_structp png, png_infop info, DecodedImage* out, std::vector<png
     return true;
 }
 
+struct BandedRead {
+    int32_t bandRows;
+    PngBandSink sink;
+    void* context;
+    std::vector<uint8_t>* band;
+    std::vector<png_bytep>* rows;
+};
+
+// The decode a band at a time; libpng errors jump back to Png_DecodeInBands.
+// The buffers are the caller's, so the jump skips no destructor.
+bool ReadPngInBands(png_structp png, png_infop info, const BandedRead& read) {
+    png_read_info(png, info);
+    const png_uint_32 width = png_get_image_width(png, info);
+    const png_uint_32 height = png_get_image_height(png, info);
+    if (width == 0 || height == 0 || width > kMaxDecodedEdge || height > kMaxDecodedEdge) return false;
+    const bool interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
+    RequestBgra(png, info);
+    const size_t stride = size_t{width} * 4;
+    if (png_get_rowbytes(png, info) != stride) return false;
+    const auto w = static_cast<int32_t>(width), h = static_cast<int32_t>(height);
+    const int32_t band = interlaced ? h : std::clamp(read.bandRows, 1, h);
+    read.band->resize(stride * static_cast<size_t>(band));
+    if (interlaced) {
+        read.rows->resize(height);
+        for (png_uint_32 y = 0; y < height; ++y) (*read.rows)[y] = read.band->data() + size_t{y} * stride;
+        png_read_image(png, read.rows->data());
+        read.sink(read.context, w, h, 0, h, read.band->data());
+    } else {
+        for (int32_t first = 0; first < h; first += band) {
+            const int32_t count = std::min(band, h - first);
+            for (int32_t r = 0; r < count; ++r) png_read_row(png, read.band->data() + static_cast<size_t>(r) * stride, nullptr);
+            read.sink(read.context, w, h, first, count, read.band->data());
+        }
+    }
+    png_read_end(png, nullptr);
+    return true;
+}
+
 }  // namespace
+
+bool Png_DecodeInBands(const uint8_t* data, uint32_t size, int32_t bandRows, PngBandSink sink, void* context) {
+    if (data == nullptr || size < 8 || png_sig_cmp(data, 0, 8) != 0 || sink == nullptr) {
+        g_NormalConsole->Output("Not a PNG");
+        g_NormalConsole->Output("ReadPNG :: a PNG error occured");
+        return false;
+    }
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, &QuietError, &WarnNothing);
+    if (png == nullptr) return false;
+    png_infop info = png_create_info_struct(png);
+    PngSource source{data, size, 8};
+    std::vector<uint8_t> band;
+    std::vector<png_bytep> rows;
+    bool decoded = false;
+    if (info != nullptr && setjmp(png_jmpbuf(png)) == 0) {
+        png_set_read_fn(png, &source, &ReadFromMemory);
+        png_set_sig_bytes(png, 8);
+        decoded = ReadPngInBands(png, info, BandedRead{bandRows, sink, context, &band, &rows});
+    }
+    png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
+    if (!decoded) g_NormalConsole->Output("ReadPNG :: a PNG error occured");
+    return decoded;
+}
 
 bool Png_Decode(const uint8_t* data, uint32_t size, DecodedImage* out) {
     out->pixels.clear();
@@ -155,18 +217,21 @@ bool EdgesDecodable(uint32_t width, uint32_t height) {
     return width > 0 && height > 0 && width <= kMaxDecodedEdge && height <= kMaxDecodedEdge;
 }
 
-bool RawPageSize(const uint8_t* data, uint32_t size, uint32_t* width, uint32_t* height) {
+bool RawPageSize(const uint8_t* data, uint32_t size, uint32_t* width, uint32_t* height, uint32_t* extent) {
     if (size < kRawHeaderBytes) return false;
     *width = static_cast<uint32_t>(LoadLittleEndian(data + 4, 4));
     *height = static_cast<uint32_t>(LoadLittleEndian(data + 8, 4));
     const uint32_t kind = static_cast<uint32_t>(LoadLittleEndian(data + 12, 4));
     if (!EdgesDecodable(*width, *height) || kind > 1) return false;
     const uint64_t texelBytes = kind == 0 ? 4 : 2;
-    return uint64_t{*width} * *height * texelBytes <= size - kRawHeaderBytes;
+    const uint64_t bytes = uint64_t{*width} * *height * texelBytes;
+    if (bytes > size - kRawHeaderBytes) return false;
+    *extent = static_cast<uint32_t>(kRawHeaderBytes + bytes);
+    return true;
 }
 
 // The header chunk first, then chunks up to IEND, each wholly inside the data.
-bool PngSize(const uint8_t* data, uint32_t size, uint32_t* width, uint32_t* height) {
+bool PngSize(const uint8_t* data, uint32_t size, uint32_t* width, uint32_t* height, uint32_t* extent) {
     if (size < kPngSignatureBytes || png_sig_cmp(data, 0, kPngSignatureBytes) != 0) return false;
     uint64_t at = kPngSignatureBytes;
     bool first = true;
@@ -182,6 +247,7 @@ bool PngSize(const uint8_t* data, uint32_t size, uint32_t* width, uint32_t* heig
             if (!EdgesDecodable(*width, *height)) return false;
             first = false;
         } else if (std::memcmp(type, "IEND", 4) == 0) {
+            *extent = static_cast<uint32_t>(end);
             return true;
         }
         at = end;
@@ -191,12 +257,14 @@ bool PngSize(const uint8_t* data, uint32_t size, uint32_t* width, uint32_t* heig
 
 }  // namespace
 
-bool PageImage_ReadSize(const uint8_t* data, uint32_t size, int32_t* width, int32_t* height) {
+bool PageImage_ReadSize(const uint8_t* data, uint32_t size, int32_t* width, int32_t* height, uint32_t* extent) {
     if (data == nullptr) return false;
-    uint32_t w = 0, h = 0;
-    const bool whole = RawPage_Is(data, size) ? RawPageSize(data, size, &w, &h) : PngSize(data, size, &w, &h);
+    uint32_t w = 0, h = 0, bytes = 0;
+    const bool whole =
+        RawPage_Is(data, size) ? RawPageSize(data, size, &w, &h, &bytes) : PngSize(data, size, &w, &h, &bytes);
     if (!whole) return false;
     *width = static_cast<int32_t>(w);
     *height = static_cast<int32_t>(h);
+    if (extent != nullptr) *extent = bytes;
     return true;
 }

@@ -16,6 +16,16 @@ struct DecodedImage {
 // missing. A tRNS colour of an RGB or grey image makes that colour transparent,
 // as the PNG standard has it.
 bool Png_Decode(const uint8_t* data, uint32_t size, DecodedImage* out);
+// Rows of a PNG being decoded, handed over a band at a time: the image's size,
+// the band's first row and count, its pixels (B, G, R, A, rows of `width`).
+using PngBandSink = void (*)(void* context, int32_t width, int32_t height, int32_t firstRow, int32_t rowCount,
+                             const uint8_t* pixels);
+// Png_Decode's pixels a band of at most `bandRows` rows at a time, top first,
+// through a buffer of that many rows instead of one of the whole image (an
+// interlaced image, whose rows are whole only after its last pass, in one
+// band). False as Png_Decode is when the image cannot be decoded; the bands
+// given before the damage was found stand.
+bool Png_DecodeInBands(const uint8_t* data, uint32_t size, int32_t bandRows, PngBandSink sink, void* context);
 // A raw page: "RAW ", u32 width, u32 height, u32 kind (0: texels R, G, B, A;
 // 1: 16-bit texels of four 4-bit fields, alpha in the lowest), then the texels.
 // False when the header or the texels do not fit in `size` bytes or the kind is unknown.
@@ -26,4 +36,7 @@ bool RawPage_Is(const uint8_t* data, uint32_t size);
 // within `size` (the raw page's texels fit; every PNG chunk up to IEND fits) and
 // its edges are within the decoders' bounds: what a decode can still refuse is
 // damaged compressed data.
-bool PageImage_ReadSize(const uint8_t* data, uint32_t size, int32_t* width, int32_t* height);
+// `extent`, when given, gets the bytes the image takes (up to the end of the
+// PNG's IEND chunk, or the raw page's last texel).
+bool PageImage_ReadSize(const uint8_t* data, uint32_t size, int32_t* width, int32_t* height,
+                        uint32_t* extent = nullptr);

@@ -17,25 +17,56 @@ struct Coverage {
 };
 std::unordered_map<int32_t, Coverage> g_Coverage;
 
+// Pages whose rows are being noted: the blocks that hold a texel of their own.
+struct Building {
+    int32_t width = 0, height = 0;
+    int32_t columns = 0, rows = 0;
+    std::vector<uint8_t> held;  // rows x columns
+};
+std::unordered_map<int32_t, Building> g_Building;
+
 }  // namespace
 
-void TextureCoverage_Note(int32_t id, int32_t width, int32_t height, const uint8_t* pixels) {
-    if (pixels == nullptr || width <= 0 || height <= 0) return;
-    Coverage coverage;
-    coverage.columns = (width + kCoverageBlock - 1) / kCoverageBlock;
-    coverage.rows = (height + kCoverageBlock - 1) / kCoverageBlock;
-    std::vector<uint8_t> held(static_cast<size_t>(coverage.columns) * coverage.rows, 0);
-    for (int32_t y = 0; y < height; ++y) {
-        const uint8_t* row = pixels + static_cast<size_t>(y) * width * 4;
-        uint8_t* blocks = held.data() + static_cast<size_t>(y / kCoverageBlock) * coverage.columns;
-        for (int32_t x = 0; x < width; ++x) {
+void TextureCoverage_Start(int32_t id, int32_t width, int32_t height) {
+    g_Coverage.erase(id);
+    if (width <= 0 || height <= 0) {
+        g_Building.erase(id);
+        return;
+    }
+    Building& building = g_Building[id];
+    building.width = width;
+    building.height = height;
+    building.columns = (width + kCoverageBlock - 1) / kCoverageBlock;
+    building.rows = (height + kCoverageBlock - 1) / kCoverageBlock;
+    building.held.assign(static_cast<size_t>(building.columns) * building.rows, 0);
+}
+
+void TextureCoverage_NoteRows(int32_t id, int32_t firstRow, int32_t rowCount, const uint8_t* pixels) {
+    const auto found = g_Building.find(id);
+    if (found == g_Building.end() || pixels == nullptr) return;
+    Building& building = found->second;
+    for (int32_t r = 0; r < rowCount; ++r) {
+        const int32_t y = firstRow + r;
+        if (y < 0 || y >= building.height) continue;
+        const uint8_t* row = pixels + static_cast<size_t>(r) * building.width * 4;
+        uint8_t* blocks = building.held.data() + static_cast<size_t>(y / kCoverageBlock) * building.columns;
+        for (int32_t x = 0; x < building.width; ++x) {
             if (row[x * 4 + 3] != 0) blocks[x / kCoverageBlock] = 1;
         }
     }
-    coverage.marked.assign(held.size(), 0);
+}
+
+void TextureCoverage_Finish(int32_t id) {
+    const auto found = g_Building.find(id);
+    if (found == g_Building.end()) return;
+    const Building& building = found->second;
+    Coverage coverage;
+    coverage.columns = building.columns;
+    coverage.rows = building.rows;
+    coverage.marked.assign(building.held.size(), 0);
     for (int32_t r = 0; r < coverage.rows; ++r) {
         for (int32_t c = 0; c < coverage.columns; ++c) {
-            if (held[static_cast<size_t>(r) * coverage.columns + c] == 0) continue;
+            if (building.held[static_cast<size_t>(r) * coverage.columns + c] == 0) continue;
             for (int32_t dr = std::max(0, r - 1); dr <= std::min(coverage.rows - 1, r + 1); ++dr) {
                 for (int32_t dc = std::max(0, c - 1); dc <= std::min(coverage.columns - 1, c + 1); ++dc) {
                     coverage.marked[static_cast<size_t>(dr) * coverage.columns + dc] = 1;
@@ -43,10 +74,21 @@ void TextureCoverage_Note(int32_t id, int32_t width, int32_t height, const uint8
             }
         }
     }
+    g_Building.erase(found);
     g_Coverage[id] = std::move(coverage);
 }
 
-void TextureCoverage_Forget(int32_t id) { g_Coverage.erase(id); }
+void TextureCoverage_Note(int32_t id, int32_t width, int32_t height, const uint8_t* pixels) {
+    if (pixels == nullptr || width <= 0 || height <= 0) return;
+    TextureCoverage_Start(id, width, height);
+    TextureCoverage_NoteRows(id, 0, height, pixels);
+    TextureCoverage_Finish(id);
+}
+
+void TextureCoverage_Forget(int32_t id) {
+    g_Coverage.erase(id);
+    g_Building.erase(id);
+}
 
 int32_t TextureCoverage_Bands(int32_t id, int32_t left, int32_t top, int32_t width, int32_t height,
                               CoveredBand bands[kMostCoveredBands]) {

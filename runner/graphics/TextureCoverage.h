@@ -12,6 +12,12 @@ inline constexpr int32_t kCoverageBlock = 8;
 // Notes the coverage of texture `id` from its texels (B, G, R, A, rows of
 // `width` texels, top first).
 void TextureCoverage_Note(int32_t id, int32_t width, int32_t height, const uint8_t* pixels);
+// The same a band of rows at a time, for texels decoded in bands: Start, then
+// every row once (any order of bands), then Finish; until then the page's
+// coverage is not known (its draws cover the whole rectangle).
+void TextureCoverage_Start(int32_t id, int32_t width, int32_t height);
+void TextureCoverage_NoteRows(int32_t id, int32_t firstRow, int32_t rowCount, const uint8_t* pixels);
+void TextureCoverage_Finish(int32_t id);
 void TextureCoverage_Forget(int32_t id);
 
 // A run of texel rows of a rectangle of a page that holds all its texels that

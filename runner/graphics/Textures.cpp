@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/ExecutableMapping.h"
 #include "graphics/GraphicsDevice.h"
 #include "graphics/PageDecodeAhead.h"
 #include "graphics/PngDecode.h"
@@ -33,13 +34,23 @@ DeviceTexture* g_TargetCopy = nullptr;
 // Page images whose pixels are decoded, uploaded and dropped at the first use
 // of their id, so that start-up decodes only the pages its first frame draws
 // from and memory holds only the device's copy of the pages in use. The
-// image's bytes (the game container's) stay in place until then.
-struct PendingPage {
+// image's bytes (the game container's) stay in place as long as the row: a
+// page whose device texture a room change released is decoded from them again
+// at its next use.
+struct PageImage {
     int32_t id = -1;
     const uint8_t* data = nullptr;
-    uint32_t size = 0;
+    uint32_t size = 0;    // at most this many bytes (what a decode is given)
+    uint32_t extent = 0;  // the bytes the image takes
 };
-std::vector<PendingPage> g_Pending;
+std::vector<PageImage> g_Pages;
+
+// Use periods: a room change starts a new one; a page row remembers the period
+// of its last use. The first frame presented after a room change has drawn
+// what the new room shows at once; pages not used since the change then give
+// their device texture back.
+uint32_t g_UsePeriod = 0;
+bool g_ReleaseDue = false;
 
 // A render target keeps its exact size, or is not made: a target cut to a
 // smaller texture would lose whatever is drawn beyond the cut.
@@ -89,13 +100,13 @@ CTexture* Row(int32_t id) {
     return &g_Table[id];
 }
 
-std::vector<PendingPage>::iterator FindPending(int32_t id) {
-    return std::find_if(g_Pending.begin(), g_Pending.end(), [id](const PendingPage& page) { return page.id == id; });
+std::vector<PageImage>::iterator FindPage(int32_t id) {
+    return std::find_if(g_Pages.begin(), g_Pages.end(), [id](const PageImage& page) { return page.id == id; });
 }
 
-void DropPending(int32_t id) {
-    const auto page = FindPending(id);
-    if (page != g_Pending.end()) g_Pending.erase(page);
+void DropPage(int32_t id) {
+    const auto page = FindPage(id);
+    if (page != g_Pages.end()) g_Pages.erase(page);
 }
 
 // Fills the top-left width x height texels of a device texture; false when
@@ -110,7 +121,7 @@ bool Upload(const DeviceTexture* record, int32_t width, int32_t height, const ui
 
 // The device sizes and texel steps of a page come from its image's header, so
 // the row is complete before its pixels are decoded.
-int32_t PendingPageRow(const uint8_t* data, uint32_t size, int32_t width, int32_t height) {
+int32_t PendingPageRow(const uint8_t* data, uint32_t size, uint32_t extent, int32_t width, int32_t height) {
     const int32_t id = Texture_AllocSlot();
     CTexture& row = g_Table[id];
     row = CTexture{};
@@ -120,14 +131,62 @@ int32_t PendingPageRow(const uint8_t* data, uint32_t size, int32_t width, int32_
     row.height = static_cast<uint16_t>(std::clamp(height, 0, kTextureMaxSize));
     row.reciprocalWidth = 1.0f / static_cast<float>(Texture_PowerOfTwoEdge(width));
     row.reciprocalHeight = 1.0f / static_cast<float>(Texture_PowerOfTwoEdge(height));
-    g_Pending.push_back(PendingPage{id, data, size});
+    row.usePeriod = g_UsePeriod;
+    g_Pages.push_back(PageImage{id, data, size, extent});
+    // Its header read, the image's bytes are not needed until its first use.
+    ExecutableMapping_LetGo(data, extent);
     return id;
 }
 
-bool DecodePage(const uint8_t* data, uint32_t size, DecodedImage* image) {
+// Rows of a PNG page decoded at a time: 64 rows of a 2048-wide page are 512 KiB,
+// where the whole page would be 16 MiB beside the device's own copy.
+constexpr int32_t kBandRows = 64;
+
+struct BandUpload {
+    int32_t id;
+    const DeviceTexture* record;
+};
+
+// A band goes to the device and into the page's coverage as it is decoded.
+void UploadBand(void* context, int32_t width, int32_t height, int32_t firstRow, int32_t rowCount,
+                const uint8_t* pixels) {
+    const auto* upload = static_cast<const BandUpload*>(context);
+    if (firstRow == 0) TextureCoverage_Start(upload->id, width, height);
+    TextureCoverage_NoteRows(upload->id, firstRow, rowCount, pixels);
+    IRenderDevice* device = Graphics_Device();
+    const DeviceTexture* record = upload->record;
+    const int32_t w = std::min(width, record->deviceWidth);
+    const int32_t h = std::min(rowCount, record->deviceHeight - firstRow);
+    if (device != nullptr && w > 0 && h > 0) device->UpdateTexture(record->handle, 0, firstRow, w, h, pixels, width * 4);
+}
+
+// A page decoded ahead (on a worker thread at load) or a raw page, whole; false
+// for a PNG page not decoded ahead.
+bool DecodedWhole(const uint8_t* data, uint32_t size, DecodedImage* image, bool* decoded) {
+    if (PageDecodeAhead_Take(data, size, image, decoded)) return true;
+    if (!RawPage_Is(data, size)) return false;
+    *decoded = RawPage_Decode(data, size, image);
+    return true;
+}
+
+// A page's texels decoded into its device texture: whole where they are
+// decoded whole, a PNG page a band at a time.
+bool DecodeIntoTexture(int32_t id, const DeviceTexture* record, const uint8_t* data, uint32_t size) {
+    DecodedImage image;
     bool decoded = false;
-    if (PageDecodeAhead_Take(data, size, image, &decoded)) return decoded;
-    return RawPage_Is(data, size) ? RawPage_Decode(data, size, image) : Png_Decode(data, size, image);
+    if (DecodedWhole(data, size, &image, &decoded)) {
+        if (!decoded) return false;
+        TextureCoverage_Note(id, image.width, image.height, image.pixels.data());
+        Upload(record, image.width, image.height, image.pixels.data());
+        return true;
+    }
+    BandUpload upload{id, record};
+    if (Png_DecodeInBands(data, size, kBandRows, &UploadBand, &upload)) {
+        TextureCoverage_Finish(id);
+        return true;
+    }
+    TextureCoverage_Forget(id);
+    return false;
 }
 
 // The row whose device texture a record is.
@@ -147,19 +206,18 @@ bool ProvideTexels(DeviceTexture* record) {
     record->awaitingTexels = false;
     CTexture* row = RowOfRecord(record);
     const int32_t id = row != nullptr ? static_cast<int32_t>(row - g_Table.data()) : -1;
-    const auto page = FindPending(id);
-    if (page == g_Pending.end()) return true;
-    const PendingPage bytes = *page;
-    g_Pending.erase(page);
-    DecodedImage image;
-    if (!DecodePage(bytes.data, bytes.size, &image)) {
+    const auto page = FindPage(id);
+    if (page == g_Pages.end()) return true;
+    const PageImage bytes = *page;
+    if (!DecodeIntoTexture(id, record, bytes.data, bytes.size)) {
+        // Never tried again, nor released and made anew.
+        DropPage(id);
         ReleaseDeviceTexture(record);
         row->device = nullptr;
         row->reciprocalWidth = row->reciprocalHeight = 1.0f;
         return false;
     }
-    TextureCoverage_Note(id, image.width, image.height, image.pixels.data());
-    Upload(record, image.width, image.height, image.pixels.data());
+    ExecutableMapping_LetGo(bytes.data, bytes.extent);
     return true;
 }
 
@@ -183,6 +241,7 @@ void MakePendingTexture(CTexture& row, bool texelsNow) {
 CTexture* UsedRow(int32_t id, bool texelsNow = true) {
     CTexture* row = Row(id);
     if (row == nullptr) return nullptr;
+    row->usePeriod = g_UsePeriod;
     if (row->pending) MakePendingTexture(*row, texelsNow);
     if (texelsNow && row->device != nullptr && row->device->awaitingTexels) ProvideTexels(row->device);
     return row;
@@ -250,10 +309,11 @@ int32_t Texture_CreateFromAlphaMap(int32_t width, int32_t height, const uint8_t*
 
 int32_t Texture_CreateFromImageData(const uint8_t* data, uint32_t size) {
     int32_t width = 0, height = 0;
-    if (!PageImage_ReadSize(data, size, &width, &height)) return -1;
+    uint32_t extent = 0;
+    if (!PageImage_ReadSize(data, size, &width, &height, &extent)) return -1;
     // Without a device the page has no texture, now or later.
     if (Graphics_Device() == nullptr) return Texture_Create(width, height, false);
-    return PendingPageRow(data, size, width, height);
+    return PendingPageRow(data, size, extent, width, height);
 }
 
 bool Texture_Exists(int32_t id) { return Row(id) != nullptr; }
@@ -290,7 +350,7 @@ bool Texture_IsPending(int32_t id) {
 void Texture_Free(int32_t id) {
     CTexture* row = Row(id);
     if (row == nullptr) return;
-    DropPending(id);
+    DropPage(id);
     TextureCoverage_Forget(id);
     ReleaseDeviceTexture(row->device);
     *row = CTexture{};
@@ -302,10 +362,37 @@ void Texture_FreeAll() {
     g_Table.shrink_to_fit();
     ReleaseDeviceTexture(g_TargetCopy);
     g_TargetCopy = nullptr;
-    g_Pending.clear();
-    g_Pending.shrink_to_fit();
+    g_Pages.clear();
+    g_Pages.shrink_to_fit();
+    g_ReleaseDue = false;
     Texture_ResetBindings();
     TextureHandles_Reset();
+}
+
+void Texture_NoteRoomChange() {
+    ++g_UsePeriod;
+    g_ReleaseDue = true;
+}
+
+void Texture_FramePresented() {
+    if (!g_ReleaseDue) return;
+    g_ReleaseDue = false;
+    Texture_ReleaseUnusedPages();
+}
+
+// Only pages made from an image: their texels can be made again, where a
+// surface's or a texture filled by game code cannot.
+int32_t Texture_ReleaseUnusedPages() {
+    int32_t released = 0;
+    for (const PageImage& page : g_Pages) {
+        CTexture& row = g_Table[static_cast<size_t>(page.id)];
+        if (row.pending || row.device == nullptr || row.usePeriod == g_UsePeriod) continue;
+        ReleaseDeviceTexture(row.device);
+        row.device = nullptr;
+        row.pending = true;
+        ++released;
+    }
+    return released;
 }
 
 // The textures and the loader's stand-in ids go together at shutdown.

@@ -31,6 +31,7 @@ struct CTexture {
     float reciprocalHeight = 1.0f;
     bool inUse = false;
     bool pending = false;  // a page whose device texture is made at its first use
+    uint32_t usePeriod = 0;  // of the last lookup (room changes count the periods)
 };
 
 // The smallest power of two not below `edge`, at most 4096 (1 for edges below 1).
@@ -76,6 +77,18 @@ float Texture_GetUVHeight(int32_t id);
 bool Texture_ProvideTexels(const DeviceTexture* texture);
 // A page made from an image whose device texture is not made yet.
 bool Texture_IsPending(int32_t id);
+
+// Pages held for a room that is left: a room change starts a new period of
+// use, and the first frame presented after it gives back the device textures
+// of the pages not used since (looked up for drawing or reading). Such a page
+// is pending again: its next use decodes it from its image as its first did,
+// the same texels at the same size and texture coordinates.
+void Texture_NoteRoomChange();
+// A frame was presented; releases what a room change left unused.
+void Texture_FramePresented();
+// Releases the device textures of the pages not used since the last room
+// change (only pages made from an image); answers how many.
+int32_t Texture_ReleaseUnusedPages();
 void Texture_Free(int32_t id);
 void Texture_FreeAll();
 int32_t Texture_Count();

@@ -5,6 +5,7 @@
 #include "code/EventNumbers.h"
 #include "code/RuntimeError.h"
 #include "core/TaggedValue.h"
+#include "graphics/Textures.h"
 #include "input/VirtualKeyTable.h"
 #include "world/EventDispatch.h"
 #include "world/GameGlobals.h"
@@ -213,6 +214,9 @@ void LeaveRoom(bool gameEnding) {
 void EnterRoom(int32_t roomIndex, bool firstRoom) {
     New_Room = kNewRoomNone;
     if (roomIndex < 0) return;
+    // The pages the room left behind and this one does not draw at once go
+    // after its first frame.
+    Texture_NoteRoomChange();
     if (roomIndex >= RoomArray_Length()) RoomArray_SetLength(roomIndex + 1);
     CRoomData*& slot = g_LiveRooms[static_cast<size_t>(roomIndex)];
     const bool fresh = slot == nullptr;

@@ -48,6 +48,22 @@ TEST_F(TexturesTest, APngPageIsDecodedIntoTheTopLeftCorner) {
     EXPECT_EQ(out[11], 120);
 }
 
+// A page taller than one band of the decode: every band lands on its rows.
+TEST_F(TexturesTest, APngPageTallerThanADecodeBandReachesTheDeviceWhole) {
+    constexpr int32_t kWide = 5, kTall = 200;
+    std::vector<uint8_t> rgba;
+    for (int32_t y = 0; y < kTall; ++y) {
+        for (int32_t x = 0; x < kWide; ++x) rgba.insert(rgba.end(), {uint8_t(y), uint8_t(x), uint8_t(y * 7), 255});
+    }
+    const auto png = EncodePng(kWide, kTall, rgba);
+    const int32_t id = Texture_CreateFromImageData(png.data(), static_cast<uint32_t>(png.size()));
+    ASSERT_NE(Texture_GetHandle(id), nullptr);
+    std::vector<uint8_t> out(static_cast<size_t>(kWide) * kTall * 4);
+    ASSERT_TRUE(device.ReadPixels(Texture_GetHandle(id)->handle, 0, 0, kWide, kTall, out.data()));
+    for (size_t i = 0; i < out.size(); i += 4) std::swap(out[i], out[i + 2]);  // B, G, R, A
+    EXPECT_EQ(out, rgba);
+}
+
 TEST_F(TexturesTest, TruncatedOrBrokenImagesMakeNoTexture) {
     const auto png = EncodePng(2, 2, std::vector<uint8_t>(16, 7));
     EXPECT_EQ(Texture_CreateFromImageData(png.data(), static_cast<uint32_t>(png.size() / 2)), -1);

@@ -89,6 +89,36 @@ TEST(ImagePages, StartPageImagesHaveASmallPageOfTheirOwnTallestFirst) {
     EXPECT_EQ(PngSize(game.texturePages[1].image), std::make_pair(ImagePagePacker::kPageSize, 54u));
 }
 
+// Images of a group never share a page with another group's, even where one
+// page would take them all; each group's last page keeps only its rows in use,
+// earlier pages of a group keep the page's full height.
+TEST(ImagePages, GroupsHavePagesOfTheirOwnEachTrimmedAtItsEnd) {
+    const uint32_t half = ImagePagePacker::kPageSize / 2;
+    const uint32_t wide = ImagePagePacker::kPageSize - 2 * packer::kImageGutter;
+    packer::GameDescription game;
+    ImagePagePacker pages(&game);
+    const int32_t shared = pages.Add(Image(40, 30));
+    const int32_t seaTall = pages.Add(Image(wide, half), false, "sea");
+    const int32_t cityA = pages.Add(Image(50, 20), false, "city");
+    const int32_t seaTall2 = pages.Add(Image(wide, half), false, "sea");
+    const int32_t cityB = pages.Add(Image(60, 10), false, "city");
+    const int32_t seaSmall = pages.Add(Image(30, 25), false, "sea");
+    pages.Finish();
+    auto page = [&game](int32_t region) { return game.textureRegions[static_cast<size_t>(region)]->page; };
+    ASSERT_EQ(game.texturePages.size(), 4u);
+    EXPECT_EQ(page(shared), 0) << "the unnamed group was named first";
+    EXPECT_EQ(page(seaTall), 1);
+    EXPECT_EQ(page(seaTall2), 2) << "two halves and their gutters overflow one page";
+    EXPECT_EQ(page(seaSmall), 1) << "on the first sea page, below the first tall image";
+    EXPECT_EQ(page(cityA), 3);
+    EXPECT_EQ(page(cityB), 3) << "one page for the city's two";
+    EXPECT_EQ(PngSize(game.texturePages[0].image), std::make_pair(ImagePagePacker::kPageSize, 34u));
+    EXPECT_EQ(PngSize(game.texturePages[1].image), std::make_pair(ImagePagePacker::kPageSize, ImagePagePacker::kPageSize))
+        << "not the group's last page";
+    EXPECT_EQ(PngSize(game.texturePages[2].image), std::make_pair(ImagePagePacker::kPageSize, half + 4));
+    EXPECT_EQ(PngSize(game.texturePages[3].image), std::make_pair(ImagePagePacker::kPageSize, 24u));
+}
+
 // An image whose every pixel differs: (x, y) has red 10 x + 1, green 10 y + 1.
 RgbaImage Numbered(uint32_t width, uint32_t height) {
     RgbaImage image;

@@ -17,6 +17,7 @@ the list is written) and names the missing sources."""
 import concurrent.futures
 import json
 import os
+import re
 import subprocess
 import sys
 
@@ -24,6 +25,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import content_index  # noqa: E402
 
 MEDIA_JOBS = 4
+# A page group's name in the index (page=<group>).
+PAGE_GROUP = re.compile(r"[a-z]+")
 FONT_ROOT = "/usr/share/fonts/truetype"
 HEADER = {
     "version": 14, "file_name": "trv2", "configuration_name": "Default", "last_instance_id": 100000,
@@ -107,13 +110,17 @@ class Builder:
 
     @staticmethod
     def placed(r, image):
-        """page=start: the start screen draws the image, so it is packed onto the first page."""
+        """page=start: the start screen draws the image, so it is packed onto the first page;
+        page=<group>: images drawn together (a level's) share pages only with each other."""
         page = r.text("page")
         if page is None:
             return image
-        if page != "start":
-            raise content_index.IndexError_("%s: page=%s: expected start" % (r.where, page))
-        image["start_page"] = True
+        if page == "start":
+            image["start_page"] = True
+        elif PAGE_GROUP.fullmatch(page):
+            image["page_group"] = page
+        else:
+            raise content_index.IndexError_("%s: page=%s: expected start or a group name of letters" % (r.where, page))
         return image
 
     def sprite(self, r):

@@ -67,10 +67,11 @@ bool Png_ReadFile(const std::string& path, RgbaImage* image, std::string* error)
     return true;
 }
 
-void ImagePagePacker::OpenNewPage(bool startPage, uint32_t width) {
+void ImagePagePacker::OpenNewPage(bool startPage, size_t group, uint32_t width) {
     OpenPage page;
     page.pageIndex = m_game->texturePages.size();
     page.startPage = startPage;
+    page.group = group;
     page.image.width = width;
     page.image.height = kPageSize;
     page.image.pixels.assign(size_t{width} * kPageSize * 4, 0);
@@ -78,13 +79,20 @@ void ImagePagePacker::OpenNewPage(bool startPage, uint32_t width) {
     m_pages.push_back(std::move(page));
 }
 
-int32_t ImagePagePacker::Add(RgbaImage image, bool startPage) {
+size_t ImagePagePacker::GroupRank(const std::string& group) {
+    const auto known = std::find(m_groups.begin(), m_groups.end(), group);
+    if (known != m_groups.end()) return static_cast<size_t>(known - m_groups.begin());
+    m_groups.push_back(group);
+    return m_groups.size() - 1;
+}
+
+int32_t ImagePagePacker::Add(RgbaImage image, bool startPage, const std::string& group) {
     if (image.width == 0 || image.height == 0 || image.width + kFramed > kPageSize ||
         image.height + kFramed > kPageSize)
         return -1;
     m_game->textureRegions.push_back(CTextureRegion{});  // filled in when placed
     const int32_t region = static_cast<int32_t>(m_game->textureRegions.size() - 1);
-    m_pending.push_back({region, std::move(image), startPage});
+    m_pending.push_back({region, std::move(image), startPage, GroupRank(group)});
     return region;
 }
 
@@ -106,7 +114,7 @@ void ImagePagePacker::Place(const Pending& pending, uint32_t startPageWidth) {
     OpenPage* page = nullptr;
     Shelf* shelf = nullptr;
     for (OpenPage& candidate : m_pages) {
-        if (candidate.startPage != pending.startPage) continue;
+        if (candidate.startPage != pending.startPage || candidate.group != pending.group) continue;
         for (Shelf& s : candidate.shelves) {
             if (s.height >= h && s.used + w <= candidate.image.width) {
                 page = &candidate;
@@ -123,7 +131,7 @@ void ImagePagePacker::Place(const Pending& pending, uint32_t startPageWidth) {
         if (shelf != nullptr) break;
     }
     if (shelf == nullptr) {
-        OpenNewPage(pending.startPage, pending.startPage ? startPageWidth : kPageSize);
+        OpenNewPage(pending.startPage, pending.group, pending.startPage ? startPageWidth : kPageSize);
         page = &m_pages.back();
         page->shelves.push_back({0, h, 0});
         page->bottom = h;
@@ -140,11 +148,21 @@ void ImagePagePacker::Place(const Pending& pending, uint32_t startPageWidth) {
     shelf->used += w;
 }
 
+// Whether no later page takes images of the same kind (start page, group).
+bool ImagePagePacker::LastOfItsKind(size_t page) const {
+    for (size_t later = page + 1; later < m_pages.size(); ++later) {
+        if (m_pages[later].startPage == m_pages[page].startPage && m_pages[later].group == m_pages[page].group)
+            return false;
+    }
+    return true;
+}
+
 bool ImagePagePacker::Finish() {
-    // Start-page images first, then tallest first; equal heights keep the order
-    // they were taken in.
+    // Start-page images first, then group by group, tallest first within one;
+    // equal heights keep the order they were taken in.
     std::stable_sort(m_pending.begin(), m_pending.end(), [](const Pending& a, const Pending& b) {
         if (a.startPage != b.startPage) return a.startPage;
+        if (a.group != b.group) return a.group < b.group;
         return a.image.height > b.image.height;
     });
     const uint32_t startPageWidth = StartPageWidth();
@@ -152,8 +170,8 @@ bool ImagePagePacker::Finish() {
     m_pending.clear();
     for (size_t i = 0; i < m_pages.size(); ++i) {
         OpenPage& page = m_pages[i];
-        // The last page and start pages keep only the rows in use.
-        const bool trimmed = page.startPage || i + 1 == m_pages.size();
+        // Start pages and the last page of each group keep only the rows in use.
+        const bool trimmed = page.startPage || LastOfItsKind(i);
         const uint32_t height = trimmed ? std::max<uint32_t>(page.bottom, 1) : kPageSize;
         page.image.pixels.resize(size_t{page.image.width} * height * 4);
         if (!Png_Encode(page.image.pixels.data(), static_cast<int32_t>(page.image.width), static_cast<int32_t>(height),

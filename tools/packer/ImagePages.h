@@ -46,8 +46,9 @@ public:
 
     explicit ImagePagePacker(GameDescription* game) : m_game(game) {}
     // Takes the image and answers the texture region it will have; -1 when it
-    // is larger than a page. Start-page images are placed first.
-    int32_t Add(RgbaImage image, bool startPage = false);
+    // is larger than a page. Start-page images are placed first, then the
+    // groups in the order they were first named (the unnamed group is one).
+    int32_t Add(RgbaImage image, bool startPage = false, const std::string& group = {});
     // Places every image taken and adds the pages, as PNG images, to the game's
     // texture pages. False when a page cannot be encoded.
     bool Finish();
@@ -57,6 +58,7 @@ private:
         int32_t region;
         RgbaImage image;
         bool startPage;
+        size_t group;  // in m_groups
     };
     struct Shelf {
         uint32_t top, height, used;
@@ -64,17 +66,21 @@ private:
     struct OpenPage {
         size_t pageIndex;
         bool startPage;
+        size_t group;
         RgbaImage image;  // kPageSize rows of the page's width
         std::vector<Shelf> shelves;
         uint32_t bottom = 0;  // below the last shelf
     };
-    void OpenNewPage(bool startPage, uint32_t width);
+    void OpenNewPage(bool startPage, size_t group, uint32_t width);
+    size_t GroupRank(const std::string& group);
+    bool LastOfItsKind(size_t page) const;
     void Place(const Pending& pending, uint32_t startPageWidth);
     uint32_t StartPageWidth() const;
 
     GameDescription* m_game;
     std::vector<Pending> m_pending;
     std::vector<OpenPage> m_pages;
+    std::vector<std::string> m_groups;  // in the order first named
 };
 
 }  // namespace packer

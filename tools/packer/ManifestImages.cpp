@@ -53,8 +53,9 @@ bool ReadSpriteImages(JsonFields& entry, const std::string& baseDir, Manifest* m
     std::string masks = "alpha";
     json_object* files = nullptr;
     bool startPage = false;
+    std::string group;
     if (!entry.I32("sprite", &index) || !entry.String("masks", &masks) || !entry.Array("files", &files) ||
-        !entry.Bool("start_page", &startPage))
+        !entry.Bool("start_page", &startPage) || !entry.String("page_group", &group))
         return false;
     auto& sprites = manifest->game.sprites;
     if (index < 0 || index >= static_cast<int32_t>(sprites.size()) || !sprites[size_t(index)])
@@ -72,7 +73,7 @@ bool ReadSpriteImages(JsonFields& entry, const std::string& baseDir, Manifest* m
         if (image.width != uint32_t(sprite.width) || image.height != uint32_t(sprite.height))
             return entry.Fail(where, "expected an image of the sprite's size " + std::to_string(sprite.width) + " x " +
                                          std::to_string(sprite.height));
-        const int32_t region = pages.Add(image, startPage);
+        const int32_t region = pages.Add(image, startPage, group);
         if (region < 0) return entry.Fail(where, "the image does not fit a texture page");
         sprite.frames.push_back(region);
         if (masks == "alpha") frames.push_back(std::move(image));
@@ -101,14 +102,17 @@ bool ReadTileSetCells(JsonFields& entry, RgbaImage* image, BackgroundRecord* bac
 bool ReadBackgroundImage(JsonFields& entry, const std::string& baseDir, Manifest* manifest, ImagePagePacker& pages) {
     int32_t index = -1;
     bool startPage = false;
-    if (!entry.I32("background", &index) || !entry.Bool("start_page", &startPage)) return false;
+    std::string group;
+    if (!entry.I32("background", &index) || !entry.Bool("start_page", &startPage) ||
+        !entry.String("page_group", &group))
+        return false;
     auto& backgrounds = manifest->game.backgrounds;
     if (index < 0 || index >= static_cast<int32_t>(backgrounds.size()) || !backgrounds[size_t(index)])
         return entry.Fail(entry.PathOf("background"), "expected the index of a background of the manifest");
     RgbaImage image;
     if (!ReadImageFile(entry, entry.PathOf("file"), baseDir, entry.Child("file"), manifest, &image)) return false;
     if (!ReadTileSetCells(entry, &image, &*backgrounds[size_t(index)])) return false;
-    const int32_t region = pages.Add(std::move(image), startPage);
+    const int32_t region = pages.Add(std::move(image), startPage, group);
     if (region < 0) return entry.Fail(entry.PathOf("file"), "the image does not fit a texture page");
     backgrounds[size_t(index)]->region = region;
     return true;
@@ -124,9 +128,9 @@ bool Manifest_ReadImages(JsonFields& root, const std::string& baseDir, Manifest*
     for (size_t i = 0; i < json_object_array_length(array); ++i) {
         JsonFields entry = root.Nested(json_object_array_get_idx(array, i), Json_IndexPath("images", i));
         const bool ok = entry.Child("sprite") != nullptr
-                            ? entry.Check({"sprite", "files", "masks", "start_page"}) &&
+                            ? entry.Check({"sprite", "files", "masks", "start_page", "page_group"}) &&
                                   ReadSpriteImages(entry, baseDir, manifest, pages)
-                            : entry.Check({"background", "file", "start_page", "cells"}) &&
+                            : entry.Check({"background", "file", "start_page", "page_group", "cells"}) &&
                                   ReadBackgroundImage(entry, baseDir, manifest, pages);
         if (!ok) return false;
     }
