@@ -30,6 +30,11 @@ void StoreName(CBuiltinVariable& row, const char* name) {
 }  // namespace
 
 void Variable_RegisterBuiltIn(const char* name, BuiltinVariableGetter getter, BuiltinVariableSetter setter) {
+    Variable_RegisterBuiltInReal(name, getter, setter, nullptr, nullptr);
+}
+
+void Variable_RegisterBuiltInReal(const char* name, BuiltinVariableGetter getter, BuiltinVariableSetter setter,
+                                  BuiltinVariableRealReader readReal, BuiltinVariableRealWriter writeReal) {
     if (g_builtinVariableCount >= kMaxBuiltinVariables) {
         g_ErrorConsole->Output("%s\n", "INTERNAL ERROR: Adding too many variables");
         return;
@@ -39,6 +44,8 @@ void Variable_RegisterBuiltIn(const char* name, BuiltinVariableGetter getter, Bu
     row.getter = getter;
     row.setter = setter;
     row.canSet = setter != nullptr ? 1 : 0;
+    row.readReal = readReal;
+    row.writeReal = writeReal;
     ++g_builtinVariableCount;
 }
 

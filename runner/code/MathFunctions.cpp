@@ -419,6 +419,14 @@ float SingleLength(double sumOfSquares) {
     return Math_ToSingle(std::sqrt(static_cast<double>(Math_ToSingle(sumOfSquares))));
 }
 
+// The whole part of a single toward zero with its sign (-0 for a negative
+// fraction), as modff gives it, without the library call: from 2^23 up in
+// magnitude (and for infinities and NaN) the value is its own whole part.
+inline float WholePartOf(float v) {
+    if (!(std::fabs(v) < 8388608.0f)) return v;
+    return std::copysign(static_cast<float>(static_cast<int32_t>(v)), v);
+}
+
 // One component of a length along a direction, negated for y so that positive
 // directions below 180 point up the screen. A value just beyond an integer in
 // magnitude snaps back to it.
@@ -427,9 +435,10 @@ float LengthDirComponent(float length, float direction, bool vertical) {
     const float k = Math_ToSingle(vertical ? std::sin(radians) : std::cos(radians));
     float v = Math_ToSingle(static_cast<double>(k) * static_cast<double>(length));
     if (vertical) v = -v;
-    float whole = 0.0f;
-    const float fraction = std::modf(v, &whole);
-    return std::fabs(fraction) < kLengthDirSnapThreshold ? whole : v;
+    // (v less its whole part is exact; for an infinity it is NaN, which never
+    // snaps, and v is returned as modff's whole part would be.)
+    const float whole = WholePartOf(v);
+    return std::fabs(v - whole) < kLengthDirSnapThreshold ? whole : v;
 }
 
 bool IsPlainReal(const CTaggedValue& value) { return value.kind == KIND_REAL; }

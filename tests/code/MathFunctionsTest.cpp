@@ -575,6 +575,32 @@ TEST_F(MathFunctionsTest, LengthDirSnapsOnlyJustBeyondAnInteger) {
     }
 }
 
+// The whole part a value snaps to keeps its sign (a negative fraction snaps to
+// -0), and values beyond 32 bits, infinities and NaN are their own whole part.
+TEST_F(MathFunctionsTest, LengthDirWholePartsKeepSignAndSize) {
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        float length;
+        double x;
+    };
+    const Case cases[] = {
+        {-0.00001f, -0.0},
+        {0.00001f, 0.0},
+        {-7.00002f, -7.0},
+        {8388607.5f, 8388607.5},
+        {3e9f, 3e9},
+        {-1e20f, static_cast<double>(-1e20f)},
+        {inf, std::numeric_limits<double>::infinity()},
+        {-inf, -std::numeric_limits<double>::infinity()},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Bits(CallReal("lengthdir_x", {R(c.length), R(0.0)})), Bits(c.x)) << c.length;
+        // y at 270 degrees: the sine -1 negated.
+        EXPECT_EQ(Bits(CallReal("lengthdir_y", {R(c.length), R(270.0)})), Bits(c.x)) << c.length;
+    }
+    EXPECT_TRUE(std::isnan(lengthdir_x_direct(std::numeric_limits<float>::quiet_NaN(), 0)));
+}
+
 TEST_F(MathFunctionsTest, DotProducts) {
     // (0.1, 0) with itself: the components and the squared length rounded to
     // single, the length rounded again.

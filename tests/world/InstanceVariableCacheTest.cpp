@@ -183,4 +183,24 @@ TEST_F(InstanceVariableCacheTest, BuiltInVariablesOfSelfAndOtherAreTheInstances)
     EXPECT_EQ(b->x, 43.0f);
 }
 
+// Real fields are read and written as reals without the value passing through
+// memory: what the field keeps (single precision) and what a setter keeps with
+// it (a direction turns the speed), on self and on other.
+TEST_F(InstanceVariableCacheTest, RealFieldsKeepWhatTheirRowsKeep) {
+    CLiveInstance* a = Add(100001, kObjectA, 1);
+    CLiveInstance* b = Add(100002, kObjectA, 2);
+    CCode* step = Unit(
+        "x = 0.1; y = -2.5; speed = 2; direction = 90; image_speed = 1 / 3; "
+        "with (100002) { x = other.x * 10; image_speed = other.image_speed; } "
+        "return x * 100000000;");
+    // 0.1 rounded to single and read back: 0.100000001490116...
+    EXPECT_EQ(RunOn(a, step), "10000000.15");
+    EXPECT_EQ(a->x, 0.1f);
+    EXPECT_EQ(a->y, -2.5f);
+    EXPECT_EQ(a->vspeed, -2.0f);
+    EXPECT_EQ(a->hspeed, 0.0f);
+    EXPECT_EQ(b->x, static_cast<float>(static_cast<double>(0.1f) * 10));
+    EXPECT_EQ(b->image_speed, static_cast<float>(1.0 / 3.0));
+}
+
 }  // namespace
