@@ -45,8 +45,6 @@ InterpreterWorld g_world{&NoRead,       &NoWrite,      &NoTargetRead,  &NoTarget
                          &NoWithEnd,     &NoWithCollect, &NoWithWalkStart, &NoWithWalkTake,
                          &NoPump};
 
-uint32_t g_worldGeneration = 0;
-
 // What was installed, without the fallbacks (the census reads it).
 InterpreterWorld g_installed{};
 HOOK_CENSUS_TABLE(g_installed, "code.InterpreterWorld", getOnInstance, setOnInstance, getOnTarget, setOnTarget,
@@ -115,7 +113,7 @@ VarAccess SetLocal(VariableScope& scope, int32_t id, int32_t flatIndex, const CT
 
 bool Interp_ReadsGlobally(int32_t id) { return ReadsGlobally(id); }
 
-uint32_t Interp_WorldGeneration() { return g_worldGeneration; }
+uint32_t g_InterpWorldGeneration = 0;
 
 VarAccess Interp_GetVariable(const VariableScope& scope, int32_t target, int32_t id, int32_t flatIndex,
                              CTaggedValue* out) {
@@ -169,7 +167,7 @@ const char* Interp_ObjectName(int32_t objectIndex) {
 }
 
 void Interp_InstallWorld(const InterpreterWorld& world) {
-    ++g_worldGeneration;
+    ++g_InterpWorldGeneration;
     Take(&InterpreterWorld::getOnInstance, world);
     Take(&InterpreterWorld::setOnInstance, world);
     Take(&InterpreterWorld::getOnTarget, world);

@@ -289,10 +289,6 @@ const VMDecodedOp& VMDecodedCode::At(int32_t position) const {
     return m_ops[std::min(static_cast<size_t>(std::max(position, 0) / 4), m_ops.size() - 1)];
 }
 
-bool VMDecodedCode::Matches(const VMBuffer& block) const {
-    return block.data == m_data && block.size == m_size && m_worldGeneration == Interp_WorldGeneration();
-}
-
 // Every word position is decoded as if an instruction began there: a branch
 // into an operand finds the same instruction the bytes spell.
 void VMDecodedCode::DecodeAt(int32_t position) {
@@ -678,7 +674,7 @@ void VMDecodedCode::FuseUpdateFromCellAt(int32_t position) {
     op.fusedNext = outer.fusedNext;
 }
 
-const VMDecodedCode& VM_DecodedCode(VMBuffer* block, void* const* handlers) {
+const VMDecodedCode& VM_DecodeCode(VMBuffer* block, void* const* handlers) {
     if (block->decoded == nullptr || !block->decoded->Matches(*block)) {
         block->ForgetDecoded();
         block->decoded = new VMDecodedCode(*block);
