@@ -80,7 +80,7 @@ uint8_t* CallBuiltin(VM_Context* context, uint8_t* sp, int32_t id, int32_t argc)
             TaggedValue_ReleaseOwned(&arguments[i]);
     if (arguments != few && arguments != reinterpret_cast<CTaggedValue*>(sp - argc * kValueBytes)) [[unlikely]]
         MemoryManager_FreeBlock(arguments);
-    return VM_Push(sp, result);
+    return VM_PushWrittenValue(sp, result);
 }
 
 // The result starts as the real 0 and stays so when the call does nothing. A

@@ -47,6 +47,16 @@ inline uint8_t* VM_PushRealValue(uint8_t* sp, double value) {
     return sp;
 }
 
+// Pushes a value just written field by field (a built-in's result): a plain
+// real from its payload, in one store; anything else whole. (A sixteen-byte
+// read of a value whose payload and kind were just stored apart waits until
+// both stores are done; the reads of its parts take them at once.)
+inline uint8_t* VM_PushWrittenValue(uint8_t* sp, const CTaggedValue& value) {
+    if (value.kind == KIND_REAL && value.flags == 0) [[likely]]
+        return VM_PushRealValue(sp, value.real);
+    return VM_Push(sp, value);
+}
+
 inline uint8_t* VM_StackTop(const VM_Context* context) { return context->stackBase + context->stackSize; }
 
 // Releases an item that owns something (a text, a value) and answers the
