@@ -47,13 +47,18 @@ inline uint8_t* VM_PushRealValue(uint8_t* sp, double value) {
     return sp;
 }
 
-// Pushes a value just written field by field (a built-in's result): a plain
-// real from its payload, in one store; anything else whole. (A sixteen-byte
-// read of a value whose payload and kind were just stored apart waits until
-// both stores are done; the reads of its parts take them at once.)
+// Pushes a value just written field by field (a built-in's result): a real
+// from its payload in one store (its flags word after it, when not 0);
+// anything else whole. (A read of a value, or of its flags and kind, as one
+// piece, just after its payload and kind were stored apart, waits until the
+// stores are done; reads of the parts alone take them at once.)
 inline uint8_t* VM_PushWrittenValue(uint8_t* sp, const CTaggedValue& value) {
-    if (value.kind == KIND_REAL && value.flags == 0) [[likely]]
-        return VM_PushRealValue(sp, value.real);
+    if (value.kind == KIND_REAL) [[likely]] {
+        sp = VM_PushRealValue(sp, value.real);
+        if (value.flags != 0) [[unlikely]]
+            VM_Store(sp + offsetof(CTaggedValue, flags), value.flags);
+        return sp;
+    }
     return VM_Push(sp, value);
 }
 
