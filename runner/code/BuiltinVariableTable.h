@@ -43,7 +43,14 @@ int32_t Variable_BuiltInFind(const char* name);
 // The row's name, or "<unknown built-in variable>" outside the table.
 const char* Variable_BuiltInName(int32_t index);
 int32_t Variable_BuiltInCount();
-// The row, or null outside the table.
-const CBuiltinVariable* Variable_BuiltInRow(int32_t index);
+// The rows (kept for the inline row lookup below).
+extern CBuiltinVariable g_BuiltinVariables[kMaxBuiltinVariables];
+extern int32_t g_BuiltinVariableCount;
+// The row, or null outside the table. Inline: the interpreter's reads and
+// writes of built-in variables look their rows up.
+inline const CBuiltinVariable* Variable_BuiltInRow(int32_t index) {
+    if (index < 0 || index >= g_BuiltinVariableCount) return nullptr;
+    return &g_BuiltinVariables[index];
+}
 // Frees every row's name and empties the table.
 void Variable_BuiltInClear();

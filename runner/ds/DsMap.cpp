@@ -128,7 +128,7 @@ KeyValuePair::~KeyValuePair() {
 
 uint32_t DsMap_HashKey(const CTaggedValue* key) {
     if (key->kind == KIND_STRING) return Crc32_String(key->str);
-    return Crc32_Bytes(&key->i64, sizeof key->i64);
+    return Crc32_Eight(static_cast<uint64_t>(key->i64));
 }
 
 CDS_Dictionary::CDS_Dictionary(uint32_t bucketCount) : m_hash(new Hash<KeyValuePair>(bucketCount)) {}
