@@ -114,6 +114,7 @@ VarAccess SetLocal(VariableScope& scope, int32_t id, int32_t flatIndex, const CT
 bool Interp_ReadsGlobally(int32_t id) { return ReadsGlobally(id); }
 
 uint32_t g_InterpWorldGeneration = 0;
+uint32_t g_InterpGlobalDeclarations = 1;
 
 VarAccess Interp_GetVariable(const VariableScope& scope, int32_t target, int32_t id, int32_t flatIndex,
                              CTaggedValue* out) {

@@ -130,6 +130,11 @@ struct VMDecodedOp {
     // (a loop, each step of one instance) finds the entry without a lookup.
     mutable CVariableEntry* variableEntry;
     mutable uint64_t variableStamp;
+    // Of a read or a store of an unqualified name: whether it names a declared
+    // global, as found when g_InterpGlobalDeclarations was `globalsStamp` (0,
+    // no count's, before the first look).
+    mutable uint32_t globalsStamp;
+    mutable uint8_t declaredGlobal;
     // The entry at `next` as its distance in bytes from the first (where a
     // call's return goes on).
     uint32_t nextEntry;

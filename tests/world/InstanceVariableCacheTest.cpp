@@ -9,6 +9,7 @@
 #include "code/CodeRun.h"
 #include "code/InterpreterWorld.h"
 #include "code/VariableList.h"
+#include "world/VariableAccess.h"
 
 #include <string>
 
@@ -154,6 +155,19 @@ TEST_F(InstanceVariableCacheTest, ANameDeclaredGlobalLaterReadsTheGlobal) {
     const CTaggedValue seven = TaggedValue_Real(7);
     Variable_SetGlobal(Id("g"), kNoIndex, &seven);
     EXPECT_EQ(RunOn(a, read), "7");
+    EXPECT_EQ(Held(a, "g"), "1");
+    // Globals made anew (a new game) declare nothing: the name is the instance's again.
+    Variable_InitGlobals();
+    EXPECT_EQ(RunOn(a, read), "1");
+    // Declarations taken from a saved game name it global again (a global not
+    // set reads as 0).
+    SavedGlobals saved;
+    saved.flags.assign(static_cast<size_t>(Id("g") - kFirstUserVariableId + 1), 0);
+    saved.flags.back() = 1;
+    Variable_ApplyGlobals(saved);
+    EXPECT_EQ(RunOn(a, read), "0");
+    CCode* store = Unit("g = 3; return g;");
+    EXPECT_EQ(RunOn(a, store), "3");
     EXPECT_EQ(Held(a, "g"), "1");
 }
 
