@@ -63,4 +63,7 @@ inline void Interp_GlobalDeclarationsChanged() { ++g_InterpGlobalDeclarations; }
 // Installs the routines (a copy is kept); members left null keep their fallback.
 void Interp_InstallWorld(const InterpreterWorld& world);
 // The installed routines; every member is callable.
-const InterpreterWorld& Interp_World();
+// Inline: the interpreter's fast paths ask it on every access of an
+// instance's own variable.
+extern InterpreterWorld g_InterpWorld;
+inline const InterpreterWorld& Interp_World() { return g_InterpWorld; }
