@@ -1182,7 +1182,7 @@ void RunLoop(VM_Context* context, CTaggedValue* result) {
     // own is released, and nothing left there is a result.
     if (context->stop.stopped) sp = VM_ReleaseStopped(context, sp);
     g_ScriptArgumentCount = savedArgumentCount;
-    VM_EndWithStatementsFrom(context, 0);
+    if (!context->withStatements.empty()) VM_EndWithStatementsFrom(context, 0);
     const uint8_t* top = VM_StackTop(context);
     // The value left by the code: the returned one, or the single value of an
     // expression unit. Any other leftover belongs to statements that were left
