@@ -49,8 +49,10 @@ double Arg_RealTypeError(int32_t index);
 // real: the value; int64 and int32: converted to double. Else "%s argument %d
 // incorrect type expecting a Number"; 0.
 [[gnu::always_inline]] inline double Arg_ReadReal(const CTaggedValue* args, int32_t index) {
-    if (const std::optional<double> value = Arg_NumberOf(args[index])) [[likely]]
-        return *value;
+    // A plain real (the commonest argument) on one test of the whole kind word.
+    if (args[index].kind == KIND_REAL) [[likely]]
+        return args[index].real;
+    if (const std::optional<double> value = Arg_NumberOf(args[index])) return *value;
     return Arg_RealTypeError(index);
 }
 

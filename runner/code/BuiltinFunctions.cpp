@@ -12,15 +12,10 @@
 #include <string>
 #include <unordered_map>
 
+CBuiltinFunctionTable g_BuiltinFunctionTable;
+
 namespace {
 
-struct BuiltinTable {
-    CBuiltinFunction* rows = nullptr;
-    int32_t count = 0;
-    int32_t capacity = 0;
-};
-
-BuiltinTable g_Table;
 // Row of each stored name (the first row holding it): registration and lookups
 // by name stay flat however many built-ins there are.
 std::unordered_map<std::string, int32_t> g_RowOfName;
@@ -28,10 +23,10 @@ std::unordered_map<std::string, int32_t> g_RowOfName;
 constexpr char kScriptExecuteName[] = "script_execute";
 
 void GrowTableWhenFull() {
-    if (g_Table.count < g_Table.capacity) return;
-    const int32_t capacity = g_Table.capacity + kBuiltinTableGrowth;
-    MM_RESIZE_SLOT(&g_Table.rows, static_cast<uint32_t>(capacity) * uint32_t{sizeof(CBuiltinFunction)});
-    g_Table.capacity = capacity;
+    if (g_BuiltinFunctionTable.count < g_BuiltinFunctionTable.capacity) return;
+    const int32_t capacity = g_BuiltinFunctionTable.capacity + kBuiltinTableGrowth;
+    MM_RESIZE_SLOT(&g_BuiltinFunctionTable.rows, static_cast<uint32_t>(capacity) * uint32_t{sizeof(CBuiltinFunction)});
+    g_BuiltinFunctionTable.capacity = capacity;
 }
 
 // The name is cut to the row's field; every registered name is shorter.
@@ -52,14 +47,14 @@ int32_t FindRow(const char* name) {
 void Code_Function_Register(const char* name, BuiltinFn routine, int32_t argCount) {
     if (name != nullptr && FindRow(name) >= 0) return;
     GrowTableWhenFull();
-    CBuiltinFunction& row = g_Table.rows[g_Table.count];
+    CBuiltinFunction& row = g_BuiltinFunctionTable.rows[g_BuiltinFunctionTable.count];
     CopyNameIntoRow(row, name);
     row.routine = routine;
     row.argCount = argCount;
     row.callCount = -1;
     row.optionalUpTo = -1;
-    g_RowOfName.try_emplace(row.name, g_Table.count);
-    ++g_Table.count;
+    g_RowOfName.try_emplace(row.name, g_BuiltinFunctionTable.count);
+    ++g_BuiltinFunctionTable.count;
 }
 
 void Code_Function_RegisterRows(std::span<const BuiltinRow> rows) {
@@ -69,7 +64,7 @@ void Code_Function_RegisterRows(std::span<const BuiltinRow> rows) {
 void Code_Function_Replace(const char* name, BuiltinFn routine) {
     if (name == nullptr) return;
     const int32_t index = FindRow(name);
-    if (index >= 0) g_Table.rows[index].routine = routine;
+    if (index >= 0) g_BuiltinFunctionTable.rows[index].routine = routine;
 }
 
 bool Code_Function_Lookup(const char* name, int32_t* outId) {
@@ -101,38 +96,34 @@ bool Code_Function_Lookup(const char* name, int32_t* outId) {
 int32_t Code_Function_ArgCount(int32_t callableId) {
     if (callableId >= kExtensionIdBase) return Extension_GetArgCount(callableId - kExtensionIdBase);
     if (callableId >= kScriptIdBase) return -1;
-    if (callableId < 0 || callableId >= g_Table.count) return kUnknownCallableArgCount;
-    return g_Table.rows[callableId].argCount;
+    if (callableId < 0 || callableId >= g_BuiltinFunctionTable.count) return kUnknownCallableArgCount;
+    return g_BuiltinFunctionTable.rows[callableId].argCount;
 }
 
 void Code_Function_AcceptOptionalArgs(const char* name, int32_t maxCount) {
     if (name == nullptr) return;
     const int32_t index = FindRow(name);
-    if (index >= 0) g_Table.rows[index].optionalUpTo = maxCount;
+    if (index >= 0) g_BuiltinFunctionTable.rows[index].optionalUpTo = maxCount;
 }
 
 bool Code_Function_AcceptsArgCount(int32_t callableId, int32_t count) {
-    if (callableId >= 0 && callableId < g_Table.count && g_Table.rows[callableId].optionalUpTo >= 0)
-        return count <= g_Table.rows[callableId].optionalUpTo;
+    if (callableId >= 0 && callableId < g_BuiltinFunctionTable.count && g_BuiltinFunctionTable.rows[callableId].optionalUpTo >= 0)
+        return count <= g_BuiltinFunctionTable.rows[callableId].optionalUpTo;
     const int32_t expected = Code_Function_ArgCount(callableId);
     return expected < 0 || expected == count;
 }
 
 void Code_Function_FreeTable() {
-    MemoryManager_FreeBlock(g_Table.rows);
-    g_Table = BuiltinTable{};
+    MemoryManager_FreeBlock(g_BuiltinFunctionTable.rows);
+    g_BuiltinFunctionTable = CBuiltinFunctionTable{};
     // Swapped rather than cleared: clearing keeps the bucket array.
     std::unordered_map<std::string, int32_t>().swap(g_RowOfName);
 }
 
-int32_t Code_Function_Count() { return g_Table.count; }
+int32_t Code_Function_Count() { return g_BuiltinFunctionTable.count; }
 
-int32_t Code_Function_Capacity() { return g_Table.capacity; }
+int32_t Code_Function_Capacity() { return g_BuiltinFunctionTable.capacity; }
 
-CBuiltinFunction* Code_Function_Row(int32_t index) {
-    if (index < 0 || index >= g_Table.count) return nullptr;
-    return &g_Table.rows[index];
-}
 
 bool Function_CheckArgs(int32_t argc, const CTaggedValue* args, int32_t expectedCount, ...) {
     if (argc != expectedCount) {

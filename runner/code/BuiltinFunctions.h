@@ -60,8 +60,19 @@ void Code_Function_FreeTable();
 int32_t Code_Function_Count();
 // Rows the table holds before it next grows (it grows by kBuiltinTableGrowth).
 int32_t Code_Function_Capacity();
-// The row at index, or null outside the table.
-CBuiltinFunction* Code_Function_Row(int32_t index);
+// The rows (kept for the inline row lookup below; registration grows them).
+struct CBuiltinFunctionTable {
+    CBuiltinFunction* rows = nullptr;
+    int32_t count = 0;
+    int32_t capacity = 0;
+};
+extern CBuiltinFunctionTable g_BuiltinFunctionTable;
+// The row at index, or null outside the table. Inline: every call of a
+// built-in looks its row up.
+inline CBuiltinFunction* Code_Function_Row(int32_t index) {
+    if (index < 0 || index >= g_BuiltinFunctionTable.count) return nullptr;
+    return &g_BuiltinFunctionTable.rows[index];
+}
 
 // Checks the argument count and each argument's whole kind word; reports
 // "Illegal argument count" or "Illegal argument type" (not fatal) and answers false.

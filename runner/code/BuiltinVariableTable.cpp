@@ -7,10 +7,10 @@
 
 uint8_t Variable_InstanceNotFound = 0;
 
-namespace {
+CBuiltinVariable g_BuiltinVariables[kMaxBuiltinVariables];
+int32_t g_BuiltinVariableCount = 0;
 
-CBuiltinVariable g_builtinVariables[kMaxBuiltinVariables];
-int32_t g_builtinVariableCount = 0;
+namespace {
 
 // Keeps the row's old name block when it is large enough.
 void StoreName(CBuiltinVariable& row, const char* name) {
@@ -30,22 +30,29 @@ void StoreName(CBuiltinVariable& row, const char* name) {
 }  // namespace
 
 void Variable_RegisterBuiltIn(const char* name, BuiltinVariableGetter getter, BuiltinVariableSetter setter) {
-    if (g_builtinVariableCount >= kMaxBuiltinVariables) {
+    Variable_RegisterBuiltInReal(name, getter, setter, nullptr, nullptr);
+}
+
+void Variable_RegisterBuiltInReal(const char* name, BuiltinVariableGetter getter, BuiltinVariableSetter setter,
+                                  BuiltinVariableRealReader readReal, BuiltinVariableRealWriter writeReal) {
+    if (g_BuiltinVariableCount >= kMaxBuiltinVariables) {
         g_ErrorConsole->Output("%s\n", "INTERNAL ERROR: Adding too many variables");
         return;
     }
-    CBuiltinVariable& row = g_builtinVariables[g_builtinVariableCount];
+    CBuiltinVariable& row = g_BuiltinVariables[g_BuiltinVariableCount];
     StoreName(row, name);
     row.getter = getter;
     row.setter = setter;
     row.canSet = setter != nullptr ? 1 : 0;
-    ++g_builtinVariableCount;
+    row.readReal = readReal;
+    row.writeReal = writeReal;
+    ++g_BuiltinVariableCount;
 }
 
 int32_t Variable_BuiltInFind(const char* name) {
     if (name == nullptr) return -1;
-    for (int32_t i = 0; i < g_builtinVariableCount; ++i) {
-        const char* rowName = g_builtinVariables[i].name;
+    for (int32_t i = 0; i < g_BuiltinVariableCount; ++i) {
+        const char* rowName = g_BuiltinVariables[i].name;
         if (rowName != nullptr && std::strcmp(rowName, name) == 0) return i;
     }
     return -1;
@@ -57,17 +64,13 @@ const char* Variable_BuiltInName(int32_t index) {
     return row->name;
 }
 
-int32_t Variable_BuiltInCount() { return g_builtinVariableCount; }
+int32_t Variable_BuiltInCount() { return g_BuiltinVariableCount; }
 
-const CBuiltinVariable* Variable_BuiltInRow(int32_t index) {
-    if (index < 0 || index >= g_builtinVariableCount) return nullptr;
-    return &g_builtinVariables[index];
-}
 
 void Variable_BuiltInClear() {
-    for (CBuiltinVariable& row : g_builtinVariables) {
+    for (CBuiltinVariable& row : g_BuiltinVariables) {
         MemoryManager_FreeBlock(row.name);
         row = CBuiltinVariable{};
     }
-    g_builtinVariableCount = 0;
+    g_BuiltinVariableCount = 0;
 }

@@ -39,13 +39,15 @@ void NoWithEnd(WithCursor* cursor, CLiveInstance** self, CLiveInstance** other) 
     *other = cursor->saved_other;
 }
 
-InterpreterWorld g_world{&NoRead,       &NoWrite,      &NoTargetRead,  &NoTargetWrite,
-                         &NoGlobalRead, &NoGlobalWrite, &NoFlag,       &NoDeclaration,
-                         &NoFlag,       &NoVariables,  &NoWithBegin,   &NoWithNext,
-                         &NoWithEnd,     &NoWithCollect, &NoWithWalkStart, &NoWithWalkTake,
-                         &NoPump};
+}  // namespace
 
-uint32_t g_worldGeneration = 0;
+InterpreterWorld g_InterpWorld{&NoRead,       &NoWrite,      &NoTargetRead,  &NoTargetWrite,
+                               &NoGlobalRead, &NoGlobalWrite, &NoFlag,       &NoDeclaration,
+                               &NoFlag,       &NoVariables,  &NoWithBegin,   &NoWithNext,
+                               &NoWithEnd,     &NoWithCollect, &NoWithWalkStart, &NoWithWalkTake,
+                               &NoPump};
+
+namespace {
 
 // What was installed, without the fallbacks (the census reads it).
 InterpreterWorld g_installed{};
@@ -55,12 +57,12 @@ HOOK_CENSUS_TABLE(g_installed, "code.InterpreterWorld", getOnInstance, setOnInst
 
 template <class Fn>
 void Take(Fn InterpreterWorld::*entry, const InterpreterWorld& from) {
-    if (from.*entry != nullptr) g_world.*entry = g_installed.*entry = from.*entry;
+    if (from.*entry != nullptr) g_InterpWorld.*entry = g_installed.*entry = from.*entry;
 }
 
 // Ids below the user range are rows of the built-in variable table.
 bool IsBuiltin(int32_t id) { return id < kFirstUserVariableId; }
-bool IsGlobalBuiltin(int32_t id) { return IsBuiltin(id) && g_world.isGlobalBuiltin(id); }
+bool IsGlobalBuiltin(int32_t id) { return IsBuiltin(id) && g_InterpWorld.isGlobalBuiltin(id); }
 
 // Global built-ins ignore the instance; they are read through the row.
 bool GetBuiltin(CLiveInstance* instance, int32_t id, int32_t flatIndex, CTaggedValue* out) {
@@ -79,28 +81,28 @@ VarAccess Outcome(bool ok) { return ok ? VarAccess::kDone : VarAccess::kFailed; 
 
 // Unqualified names: global built-ins and declared globals are global.
 bool ReadsGlobally(int32_t id) {
-    return IsGlobalBuiltin(id) || (id >= kFirstUserVariableId && g_world.isDeclaredGlobal(id));
+    return IsGlobalBuiltin(id) || (id >= kFirstUserVariableId && g_InterpWorld.isDeclaredGlobal(id));
 }
 
 VarAccess GetOn(CLiveInstance* instance, int32_t id, int32_t flatIndex, CTaggedValue* out) {
     if (instance == nullptr) return VarAccess::kNoInstance;
-    return Outcome(g_world.getOnInstance(instance, id, flatIndex, out));
+    return Outcome(g_InterpWorld.getOnInstance(instance, id, flatIndex, out));
 }
 
 VarAccess GetGlobal(const VariableScope& scope, int32_t id, int32_t flatIndex, CTaggedValue* out) {
     if (IsBuiltin(id)) return Outcome(GetBuiltin(scope.self, id, flatIndex, out));
-    return Outcome(g_world.getGlobal(id, flatIndex, out));
+    return Outcome(g_InterpWorld.getGlobal(id, flatIndex, out));
 }
 
 VarAccess SetOn(CLiveInstance* instance, int32_t id, int32_t flatIndex, const CTaggedValue* value) {
     if (instance == nullptr) return VarAccess::kNoInstance;
-    return Outcome(g_world.setOnInstance(instance, id, flatIndex, value));
+    return Outcome(g_InterpWorld.setOnInstance(instance, id, flatIndex, value));
 }
 
 VarAccess SetGlobal(const VariableScope& scope, int32_t id, int32_t flatIndex, const CTaggedValue* value) {
     if (IsBuiltin(id)) return Outcome(SetBuiltin(scope.self, id, flatIndex, value));
     ArrayIndexError.failed = 0;
-    g_world.setGlobal(id, flatIndex, value);
+    g_InterpWorld.setGlobal(id, flatIndex, value);
     return Outcome(ArrayIndexError.failed == 0);
 }
 
@@ -115,7 +117,8 @@ VarAccess SetLocal(VariableScope& scope, int32_t id, int32_t flatIndex, const CT
 
 bool Interp_ReadsGlobally(int32_t id) { return ReadsGlobally(id); }
 
-uint32_t Interp_WorldGeneration() { return g_worldGeneration; }
+uint32_t g_InterpWorldGeneration = 0;
+uint32_t g_InterpGlobalDeclarations = 1;
 
 VarAccess Interp_GetVariable(const VariableScope& scope, int32_t target, int32_t id, int32_t flatIndex,
                              CTaggedValue* out) {
@@ -138,7 +141,7 @@ VarAccess Interp_GetVariable(const VariableScope& scope, int32_t target, int32_t
         case kTargetNoone: return VarAccess::kNoInstance;
         default:
             if (target < 0 && target != kTargetAll) return VarAccess::kBadTarget;
-            if (g_world.getOnTarget(target, id, flatIndex, out)) return VarAccess::kDone;
+            if (g_InterpWorld.getOnTarget(target, id, flatIndex, out)) return VarAccess::kDone;
             return Variable_InstanceNotFound ? VarAccess::kNoInstance : VarAccess::kFailed;
     }
 }
@@ -159,7 +162,7 @@ VarAccess Interp_SetVariable(VariableScope& scope, int32_t target, int32_t id, i
         case kTargetNoone: return VarAccess::kNoInstance;
         default:
             if (target < 0 && target != kTargetAll) return VarAccess::kBadTarget;
-            return Outcome(g_world.setOnTarget(target, id, flatIndex, value));
+            return Outcome(g_InterpWorld.setOnTarget(target, id, flatIndex, value));
     }
 }
 
@@ -169,7 +172,7 @@ const char* Interp_ObjectName(int32_t objectIndex) {
 }
 
 void Interp_InstallWorld(const InterpreterWorld& world) {
-    ++g_worldGeneration;
+    ++g_InterpWorldGeneration;
     Take(&InterpreterWorld::getOnInstance, world);
     Take(&InterpreterWorld::setOnInstance, world);
     Take(&InterpreterWorld::getOnTarget, world);
@@ -189,4 +192,3 @@ void Interp_InstallWorld(const InterpreterWorld& world) {
     Take(&InterpreterWorld::pumpMessages, world);
 }
 
-const InterpreterWorld& Interp_World() { return g_world; }

@@ -53,7 +53,17 @@ struct InterpreterWorld {
     void (*pumpMessages)();
 };
 
+// Counts the changes of which names are declared global (1 at the start): the
+// world calls Interp_GlobalDeclarationsChanged whenever a declaration is made
+// or the declarations are replaced or emptied, and what the interpreter found
+// of a name holds while the count stays the same.
+extern uint32_t g_InterpGlobalDeclarations;
+inline void Interp_GlobalDeclarationsChanged() { ++g_InterpGlobalDeclarations; }
+
 // Installs the routines (a copy is kept); members left null keep their fallback.
 void Interp_InstallWorld(const InterpreterWorld& world);
 // The installed routines; every member is callable.
-const InterpreterWorld& Interp_World();
+// Inline: the interpreter's fast paths ask it on every access of an
+// instance's own variable.
+extern InterpreterWorld g_InterpWorld;
+inline const InterpreterWorld& Interp_World() { return g_InterpWorld; }

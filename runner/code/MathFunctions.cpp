@@ -13,6 +13,7 @@
 #include "core/TaggedValue.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <span>
@@ -397,6 +398,26 @@ void F_Lerp(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t argc, 
 
 // Plane and space geometry: distances, directions, length-and-direction
 // components, dot products and angle differences, mostly in single precision.
+// The product with the reciprocal lies within three units in the last place of
+// the quotient rounded to double (each rounding adds at most one), so the two
+// round to the same single unless they lie near half a single's step apart
+// from a single: where the 29 fraction bits a single drops lie within eight
+// units of 2^28. Outside the singles' normal range (from 2^-125 below 2^127
+// in magnitude; zero, infinities and NaN among the rest) the division runs.
+float Math_SingleQuotient(double dividend, double divisor, double reciprocal) {
+    const double product = dividend * reciprocal;
+    const auto bits = std::bit_cast<uint64_t>(product);
+    const auto dropped = static_cast<uint32_t>(bits & ((uint64_t{1} << 29) - 1));
+    const uint64_t magnitude = bits & ~(uint64_t{1} << 63);
+    constexpr uint64_t kSmallest = uint64_t{1023 - 125} << 52;  // 2^-125
+    constexpr uint64_t kLargest = uint64_t{1023 + 127} << 52;   // 2^127
+    constexpr uint32_t kHalfStep = uint32_t{1} << 28;
+    constexpr uint32_t kMargin = 8;
+    if (dropped - (kHalfStep - kMargin) > 2 * kMargin && magnitude >= kSmallest && magnitude < kLargest) [[likely]]
+        return static_cast<float>(product);
+    return static_cast<float>(dividend / divisor);
+}
+
 namespace {
 
 constexpr int32_t kPlaneCoordinates = 4;
@@ -419,17 +440,29 @@ float SingleLength(double sumOfSquares) {
     return Math_ToSingle(std::sqrt(static_cast<double>(Math_ToSingle(sumOfSquares))));
 }
 
+// The whole part of a single toward zero with its sign (-0 for a negative
+// fraction), as modff gives it, without the library call: from 2^23 up in
+// magnitude (and for infinities and NaN) the value is its own whole part.
+inline float WholePartOf(float v) {
+    if (!(std::fabs(v) < 8388608.0f)) return v;
+    return std::copysign(static_cast<float>(static_cast<int32_t>(v)), v);
+}
+
 // One component of a length along a direction, negated for y so that positive
 // directions below 180 point up the screen. A value just beyond an integer in
 // magnitude snaps back to it.
 float LengthDirComponent(float length, float direction, bool vertical) {
-    const double radians = static_cast<double>(Math_ToSingle(static_cast<double>(direction) * kSinglePi / 180.0));
+    // (A single times a single's value is exact.)
+    constexpr double kOver180 = 1.0 / 180.0;
+    const double radians =
+        static_cast<double>(Math_SingleQuotient(static_cast<double>(direction) * kSinglePi, 180.0, kOver180));
     const float k = Math_ToSingle(vertical ? std::sin(radians) : std::cos(radians));
     float v = Math_ToSingle(static_cast<double>(k) * static_cast<double>(length));
     if (vertical) v = -v;
-    float whole = 0.0f;
-    const float fraction = std::modf(v, &whole);
-    return std::fabs(fraction) < kLengthDirSnapThreshold ? whole : v;
+    // (v less its whole part is exact; for an infinity it is NaN, which never
+    // snaps, and v is returned as modff's whole part would be.)
+    const float whole = WholePartOf(v);
+    return std::fabs(v - whole) < kLengthDirSnapThreshold ? whole : v;
 }
 
 bool IsPlainReal(const CTaggedValue& value) { return value.kind == KIND_REAL; }
@@ -446,7 +479,8 @@ float point_direction_direct(float x1, float y1, float x2, float y2) {
         return 0.0f;
     }
     const float angle = Math_ToSingle(std::atan2(static_cast<double>(dy), static_cast<double>(dx)));
-    const float degrees = Math_ToSingle(static_cast<double>(angle) * 180.0 / kSinglePi);
+    constexpr double kOverSinglePi = 1.0 / kSinglePi;
+    const float degrees = Math_SingleQuotient(static_cast<double>(angle) * 180.0, kSinglePi, kOverSinglePi);
     if (degrees <= 0.0f) return -degrees;
     return Math_ToSingle(360.0 - static_cast<double>(degrees));
 }

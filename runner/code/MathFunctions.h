@@ -14,6 +14,12 @@ double abs_direct(double x);  // double precision, unlike the built-in abs
 double sign_direct(double x);
 double cos_direct(double radians);  // double cosine, snapped to 0 below 1e-5 in magnitude
 double degtorad_direct(double degrees);
+// The single nearest to the double quotient `dividend / divisor` (the quotient
+// rounded to double, then to single), given the double nearest 1 / divisor:
+// through a multiplication wherever it rounds to the same single, else the
+// division. The dividend must be exact (a product of two singles is).
+float Math_SingleQuotient(double dividend, double divisor, double reciprocal);
+
 float point_direction_direct(float x1, float y1, float x2, float y2);
 float lengthdir_x_direct(float length, float direction);
 float lengthdir_y_direct(float length, float direction);

@@ -53,13 +53,19 @@ uint8_t* CallBuiltin(VM_Context* context, uint8_t* sp, int32_t id, int32_t argc)
     }
     Builtin_SetBeingCalled(id);
     if (VM_Trace()) g_NormalConsole->Output("func call = %s\n", row->name);
-    // The arguments are handed over in order in an aligned block: on the
-    // machine stack for the usual few, on the heap for more.
+    // The arguments are handed over in order in an aligned block: where they
+    // lie on the stack, which holds them in order (the first at the top), when
+    // it is aligned there (nothing the routine runs moves this context's
+    // stack: code it runs runs in a context of its own); else copied, to the
+    // machine stack for the usual few, to the heap for more.
     CTaggedValue few[kScriptArgumentSlots];
-    CTaggedValue* arguments = few;
-    if (argc > kScriptArgumentSlots) [[unlikely]]
-        arguments = static_cast<CTaggedValue*>(MM_ALLOC(static_cast<uint32_t>(argc) * kValueBytes, false));
-    if (argc > 0) std::memcpy(static_cast<void*>(arguments), sp, static_cast<size_t>(argc) * kValueBytes);
+    CTaggedValue* arguments = reinterpret_cast<CTaggedValue*>(sp);
+    if (reinterpret_cast<uintptr_t>(sp) % alignof(CTaggedValue) != 0) [[unlikely]] {
+        arguments = few;
+        if (argc > kScriptArgumentSlots)
+            arguments = static_cast<CTaggedValue*>(MM_ALLOC(static_cast<uint32_t>(argc) * kValueBytes, false));
+        if (argc > 0) std::memcpy(static_cast<void*>(arguments), sp, static_cast<size_t>(argc) * kValueBytes);
+    }
     sp += argc * kValueBytes;
     CTaggedValue result = TaggedValue_Real(0.0);
     if (g_ProfilingNow) [[unlikely]] {
@@ -68,9 +74,13 @@ uint8_t* CallBuiltin(VM_Context* context, uint8_t* sp, int32_t id, int32_t argc)
     } else {
         row->routine(result, context->self, context->other, argc, arguments);
     }
-    for (int32_t i = 0; i < argc; ++i) TaggedValue_Release(&arguments[i]);
-    if (arguments != few) MemoryManager_FreeBlock(arguments);
-    return VM_Push(sp, result);
+    // (Released only: the places are popped or freed.)
+    for (int32_t i = 0; i < argc; ++i)
+        if (TaggedValue_Owns(arguments[i])) [[unlikely]]
+            TaggedValue_ReleaseOwned(&arguments[i]);
+    if (arguments != few && arguments != reinterpret_cast<CTaggedValue*>(sp - argc * kValueBytes)) [[unlikely]]
+        MemoryManager_FreeBlock(arguments);
+    return VM_PushWrittenValue(sp, result);
 }
 
 // The result starts as the real 0 and stays so when the call does nothing. A

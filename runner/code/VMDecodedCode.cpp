@@ -296,10 +296,6 @@ const VMDecodedOp& VMDecodedCode::At(int32_t position) const {
     return m_ops[std::min(static_cast<size_t>(std::max(position, 0) / 4), m_ops.size() - 1)];
 }
 
-bool VMDecodedCode::Matches(const VMBuffer& block) const {
-    return block.data == m_data && block.size == m_size && m_worldGeneration == Interp_WorldGeneration();
-}
-
 // Every word position is decoded as if an instruction began there: a branch
 // into an operand finds the same instruction the bytes spell.
 void VMDecodedCode::DecodeAt(int32_t position) {
@@ -717,7 +713,7 @@ void VMDecodedCode::FuseCellStepAt(int32_t position) {
     op.fused = op.fused == kDecodedLocalCellWrite ? kDecodedLocalCellWriteStep : kDecodedLocalUpdateFromCellStep;
 }
 
-const VMDecodedCode& VM_DecodedCode(VMBuffer* block, void* const* handlers) {
+const VMDecodedCode& VM_DecodeCode(VMBuffer* block, void* const* handlers) {
     if (block->decoded == nullptr || !block->decoded->Matches(*block)) {
         block->ForgetDecoded();
         block->decoded = new VMDecodedCode(*block);

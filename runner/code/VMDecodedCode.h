@@ -10,8 +10,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "code/Code.h"
+#include "code/internal/InterpreterVariables.h"
+
 class CCode;
-class VMBuffer;
 struct CVariableEntry;
 
 // The handlers of the fast loop; kDecodedGeneral runs the instruction through
@@ -133,6 +135,11 @@ struct VMDecodedOp {
     // (a loop, each step of one instance) finds the entry without a lookup.
     mutable CVariableEntry* variableEntry;
     mutable uint64_t variableStamp;
+    // Of a read or a store of an unqualified name: whether it names a declared
+    // global, as found when g_InterpGlobalDeclarations was `globalsStamp` (0,
+    // no count's, before the first look).
+    mutable uint32_t globalsStamp;
+    mutable uint8_t declaredGlobal;
     // The entry at `next` as its distance in bytes from the first (where a
     // call's return goes on).
     uint32_t nextEntry;
@@ -165,7 +172,13 @@ public:
 
     // True while the block's bytes are where and as long as when this form was
     // built, under the same world.
-    bool Matches(const VMBuffer& block) const;
+    bool Matches(const VMBuffer& block) const {
+        return block.data == m_data && block.size == m_size && m_worldGeneration == Interp_WorldGeneration();
+    }
+    // The same, and bound to these handlers.
+    bool ReadyFor(const VMBuffer& block, void* const* handlers) const {
+        return m_boundTo == handlers && Matches(block);
+    }
     // One entry per word position and one for the end of the code.
     const VMDecodedOp* Ops() const { return m_ops.data(); }
     // The local cache's slots the entries name: 0 to this count less one, and
@@ -199,6 +212,14 @@ private:
 
 // The block's decoded form, bound to the handlers: the one kept with it, built
 // at the first call and again after the block was written to or moved.
-const VMDecodedCode& VM_DecodedCode(VMBuffer* block, void* const* handlers);
+const VMDecodedCode& VM_DecodeCode(VMBuffer* block, void* const* handlers);
+// The same; inline where the kept form is ready (every run, and every call
+// into another unit, asks).
+inline const VMDecodedCode& VM_DecodedCode(VMBuffer* block, void* const* handlers) {
+    const VMDecodedCode* decoded = block->decoded;
+    if (decoded != nullptr && decoded->ReadyFor(*block, handlers)) [[likely]]
+        return *decoded;
+    return VM_DecodeCode(block, handlers);
+}
 // Frees a block's decoded form (the block's destructor).
 void VM_FreeDecodedCode(VMDecodedCode* decoded);

@@ -23,6 +23,7 @@
 #include <pthread.h>
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -47,9 +48,20 @@ inline bool CountBranch() {
 // malformed bytecode does) reads zeros there, and the loop stops it.
 constexpr int32_t kStackGuardBytes = 256;
 
+// Zeroes the guard at `at` in sixteen-byte stores: a memset of its size
+// compiles to `rep stos`, whose start alone costs more than the stores, and
+// every run of event code sets up a guard.
+void ClearStackGuard(uint8_t* at) {
+    static_assert(kStackGuardBytes % sizeof(__m128i) == 0);
+    const __m128i zero = _mm_setzero_si128();
+    [&]<size_t... i>(std::index_sequence<i...>) {
+        (_mm_storeu_si128(reinterpret_cast<__m128i*>(at) + i, zero), ...);
+    }(std::make_index_sequence<kStackGuardBytes / sizeof(__m128i)>{});
+}
+
 uint8_t* NewStackBlock(int32_t size) {
     auto* block = static_cast<uint8_t*>(MM_ALLOC(static_cast<uint32_t>(size + kStackGuardBytes), false));
-    std::memset(block + size, 0, kStackGuardBytes);
+    ClearStackGuard(block + size);
     return block;
 }
 
@@ -61,7 +73,7 @@ uint8_t* FirstStackBlock() {
     uint8_t* block = g_spareStackBlock;
     if (block == nullptr) return NewStackBlock(kVMStackStep);
     g_spareStackBlock = nullptr;
-    std::memset(block + kVMStackStep, 0, kStackGuardBytes);
+    ClearStackGuard(block + kVMStackStep);
     return block;
 }
 
@@ -459,6 +471,11 @@ pushVariable:
     // the count of such moves says so).
     if (const CBuiltinVariable* row = vm_fast::BuiltinVariableOn(*op, context, &owner);
         row != nullptr && row->getter != nullptr) {
+        // (A real field is read as it is: nothing there fails or runs code.)
+        if (row->readReal != nullptr) [[likely]] {
+            sp = VM_PushRealValue(sp, row->readReal(owner));
+            VM_FAST_NEXT_PUSHED();
+        }
         ArrayIndexError.failed = 0;
         Variable_InstanceNotFound = 0;
         variable = TaggedValue_Real(0.0);
@@ -521,8 +538,15 @@ popVariable : {
     // (a failed store runs again in the general handler, as below).
     if (const CBuiltinVariable* row = vm_fast::BuiltinVariableOn(*op, context, &owner);
         row != nullptr && row->setter != nullptr) {
-        ArrayIndexError.failed = 0;
         const uint32_t spills = g_VMLocalsSpills;
+        if (row->writeReal != nullptr) [[likely]] {
+            row->writeReal(owner, result);
+            if (g_VMLocalsSpills != spills) [[unlikely]]
+                cache->Reset(slotCount);
+            sp += size;
+            VM_FAST_NEXT_POPPED();
+        }
+        ArrayIndexError.failed = 0;
         const bool written = row->setter(owner, kNoIndex, &variable);
         if (g_VMLocalsSpills != spills) [[unlikely]]
             cache->Reset(slotCount);
@@ -1197,7 +1221,7 @@ void RunLoop(VM_Context* context, CTaggedValue* result) {
     // own is released, and nothing left there is a result.
     if (context->stop.stopped) sp = VM_ReleaseStopped(context, sp);
     g_ScriptArgumentCount = savedArgumentCount;
-    VM_EndWithStatementsFrom(context, 0);
+    if (!context->withStatements.empty()) VM_EndWithStatementsFrom(context, 0);
     const uint8_t* top = VM_StackTop(context);
     // The value left by the code: the returned one, or the single value of an
     // expression unit. Any other leftover belongs to statements that were left

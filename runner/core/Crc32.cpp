@@ -62,6 +62,12 @@ uint32_t Crc32_String(const char* text) {
     return Crc32_Bytes(text, static_cast<int32_t>(std::strlen(text)));
 }
 
+uint32_t Crc32_Eight(uint64_t bytes) {
+    uint8_t inOrder[sizeof bytes];
+    std::memcpy(inOrder, &bytes, sizeof bytes);
+    return FoldEight(0xFFFFFFFFu, inOrder);
+}
+
 uint32_t Crc32_Bytes(const void* data, int32_t count) {
     uint32_t crc = 0xFFFFFFFFu;
     if (data == nullptr) return crc;

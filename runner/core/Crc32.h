@@ -8,3 +8,6 @@
 void Crc32_InitTable();
 uint32_t Crc32_String(const char* text);
 uint32_t Crc32_Bytes(const void* data, int32_t count);
+// The same of the eight bytes of a number key as they lie in memory, in one
+// step without the loops (a map lookup by number hashes every time).
+uint32_t Crc32_Eight(uint64_t bytes);

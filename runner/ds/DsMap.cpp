@@ -128,7 +128,7 @@ KeyValuePair::~KeyValuePair() {
 
 uint32_t DsMap_HashKey(const CTaggedValue* key) {
     if (key->kind == KIND_STRING) return Crc32_String(key->str);
-    return Crc32_Bytes(&key->i64, sizeof key->i64);
+    return Crc32_Eight(static_cast<uint64_t>(key->i64));
 }
 
 CDS_Dictionary::CDS_Dictionary(uint32_t bucketCount) : m_hash(new Hash<KeyValuePair>(bucketCount)) {}
@@ -138,15 +138,26 @@ CDS_Dictionary::~CDS_Dictionary() {
     delete m_hash;
 }
 
+namespace {
+
+// Keys equal as values compare: two plain reals (the commonest keys) within
+// the epsilon at once, anything else through the values' own comparison.
+inline bool KeysEqual(const CTaggedValue& a, const CTaggedValue& b) {
+    if (a.kind == KIND_REAL && b.kind == KIND_REAL) return std::fabs(a.real - b.real) < g_MathEpsilon;
+    return TaggedValue_Equals(&a, &b);
+}
+
+}  // namespace
+
 HashEntry<KeyValuePair>* CDS_Dictionary::FindEntry(uint32_t hash, const CTaggedValue* key) const {
     if (m_index.Built()) {
         return m_index.Find(hash, [key](const HashEntry<KeyValuePair>* entry) {
-            return TaggedValue_Equals(&entry->value->key, key);
+            return KeysEqual(entry->value->key, *key);
         });
     }
     const HashBucket<KeyValuePair>& bucket = m_hash->Bucket(hash & m_hash->Mask());
     for (HashEntry<KeyValuePair>* entry = bucket.first; entry != nullptr; entry = entry->next) {
-        if (entry->key == AsHashKey(hash) && TaggedValue_Equals(&entry->value->key, key)) return entry;
+        if (entry->key == AsHashKey(hash) && KeysEqual(entry->value->key, *key)) return entry;
     }
     return nullptr;
 }

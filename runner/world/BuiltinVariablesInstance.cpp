@@ -17,13 +17,16 @@ using Instance = CLiveInstance;
 
 // Plain fields.
 template <float Instance::*Field>
-bool GetFloat(Instance* instance, int32_t, CTaggedValue* out) {
-    return ReturnReal(out, instance->*Field);
+double ReadFloat(const Instance* instance) {
+    return instance->*Field;
 }
 template <float Instance::*Field>
-bool SetFloat(Instance* instance, int32_t, const CTaggedValue* value) {
-    instance->*Field = AsFloat(value);
-    return true;
+bool GetFloat(Instance* instance, int32_t, CTaggedValue* out) {
+    return ReturnReal(out, ReadFloat<Field>(instance));
+}
+template <float Instance::*Field>
+void WriteFloat(Instance* instance, double value) {
+    instance->*Field = static_cast<float>(value);
 }
 template <int32_t Instance::*Field>
 bool GetInt(Instance* instance, int32_t, CTaggedValue* out) {
@@ -50,24 +53,33 @@ bool SetRoundedFlag(Instance* instance, int32_t, const CTaggedValue* value) {
 }
 
 // Fields whose setter keeps other state consistent.
-template <void (Instance::*Setter)(float)>
-bool SetThroughFloat(Instance* instance, int32_t, const CTaggedValue* value) {
-    (instance->*Setter)(AsFloat(value));
-    return true;
-}
 template <void (Instance::*Setter)(int32_t)>
 bool SetThroughIntFloatFirst(Instance* instance, int32_t, const CTaggedValue* value) {
     (instance->*Setter)(FloatFirstInt(value));
     return true;
 }
 
-bool SetX(Instance* instance, int32_t, const CTaggedValue* value) {
-    instance->SetPosition(AsFloat(value), instance->y);
+template <void (Instance::*Setter)(float)>
+void WriteThroughFloat(Instance* instance, double value) {
+    (instance->*Setter)(static_cast<float>(value));
+}
+
+void WriteX(Instance* instance, double value) { instance->SetPosition(static_cast<float>(value), instance->y); }
+void WriteY(Instance* instance, double value) { instance->SetPosition(instance->x, static_cast<float>(value)); }
+
+// The setter of a field written from a real: the value's real, as AsFloat takes it.
+template <void (*Write)(Instance*, double)>
+bool SetFromReal(Instance* instance, int32_t, const CTaggedValue* value) {
+    Write(instance, value->real);
     return true;
 }
-bool SetY(Instance* instance, int32_t, const CTaggedValue* value) {
-    instance->SetPosition(instance->x, AsFloat(value));
-    return true;
+
+// A float field: read and written through its row, and by the interpreter as a
+// real straight from the field (the same value the getter gives, the same store
+// the setter makes of a real).
+template <float Instance::*Field, void (*Write)(Instance*, double)>
+void RegisterFloat(const char* name) {
+    Variable_RegisterBuiltInReal(name, GetFloat<Field>, SetFromReal<Write>, ReadFloat<Field>, Write);
 }
 
 bool GetAlarm(Instance* instance, int32_t flatIndex, CTaggedValue* out) {
@@ -192,20 +204,19 @@ void RegisterPhysics() {
 }  // namespace
 
 void BuiltinVariables_RegisterInstance() {
-    Variable_RegisterBuiltIn("x", GetFloat<&Instance::x>, SetX);
-    Variable_RegisterBuiltIn("y", GetFloat<&Instance::y>, SetY);
-    Variable_RegisterBuiltIn("xprevious", GetFloat<&Instance::xprevious>, SetFloat<&Instance::xprevious>);
-    Variable_RegisterBuiltIn("yprevious", GetFloat<&Instance::yprevious>, SetFloat<&Instance::yprevious>);
-    Variable_RegisterBuiltIn("xstart", GetFloat<&Instance::xstart>, SetFloat<&Instance::xstart>);
-    Variable_RegisterBuiltIn("ystart", GetFloat<&Instance::ystart>, SetFloat<&Instance::ystart>);
-    Variable_RegisterBuiltIn("hspeed", GetFloat<&Instance::hspeed>, SetThroughFloat<&Instance::SetHSpeed>);
-    Variable_RegisterBuiltIn("vspeed", GetFloat<&Instance::vspeed>, SetThroughFloat<&Instance::SetVSpeed>);
-    Variable_RegisterBuiltIn("direction", GetFloat<&Instance::direction>, SetThroughFloat<&Instance::SetDirection>);
-    Variable_RegisterBuiltIn("speed", GetFloat<&Instance::speed>, SetThroughFloat<&Instance::SetSpeed>);
-    Variable_RegisterBuiltIn("friction", GetFloat<&Instance::friction>, SetFloat<&Instance::friction>);
-    Variable_RegisterBuiltIn("gravity", GetFloat<&Instance::gravity>, SetFloat<&Instance::gravity>);
-    Variable_RegisterBuiltIn("gravity_direction", GetFloat<&Instance::gravity_direction>,
-                             SetFloat<&Instance::gravity_direction>);
+    RegisterFloat<&Instance::x, WriteX>("x");
+    RegisterFloat<&Instance::y, WriteY>("y");
+    RegisterFloat<&Instance::xprevious, WriteFloat<&Instance::xprevious>>("xprevious");
+    RegisterFloat<&Instance::yprevious, WriteFloat<&Instance::yprevious>>("yprevious");
+    RegisterFloat<&Instance::xstart, WriteFloat<&Instance::xstart>>("xstart");
+    RegisterFloat<&Instance::ystart, WriteFloat<&Instance::ystart>>("ystart");
+    RegisterFloat<&Instance::hspeed, WriteThroughFloat<&Instance::SetHSpeed>>("hspeed");
+    RegisterFloat<&Instance::vspeed, WriteThroughFloat<&Instance::SetVSpeed>>("vspeed");
+    RegisterFloat<&Instance::direction, WriteThroughFloat<&Instance::SetDirection>>("direction");
+    RegisterFloat<&Instance::speed, WriteThroughFloat<&Instance::SetSpeed>>("speed");
+    RegisterFloat<&Instance::friction, WriteFloat<&Instance::friction>>("friction");
+    RegisterFloat<&Instance::gravity, WriteFloat<&Instance::gravity>>("gravity");
+    RegisterFloat<&Instance::gravity_direction, WriteFloat<&Instance::gravity_direction>>("gravity_direction");
     Variable_RegisterBuiltIn("object_index", GetInt<&Instance::object_index>, nullptr);
     Variable_RegisterBuiltIn("id", GetInt<&Instance::id>, nullptr);
     Variable_RegisterBuiltIn("alarm", GetAlarm, SetAlarm);
@@ -219,41 +230,34 @@ void BuiltinVariables_RegisterInstance() {
     Variable_RegisterBuiltIn("bbox_bottom", GetBoundingBoxEdge<&Instance::bbox_bottom>, nullptr);
     Variable_RegisterBuiltIn("sprite_index", GetInt<&Instance::sprite_index>,
                              SetThroughIntFloatFirst<&Instance::SetSpriteIndex>);
-    Variable_RegisterBuiltIn("image_index", GetFloat<&Instance::image_index>, SetFloat<&Instance::image_index>);
+    RegisterFloat<&Instance::image_index, WriteFloat<&Instance::image_index>>("image_index");
     Variable_RegisterBuiltIn("image_single", GetImageSingle, SetImageSingle);
     Variable_RegisterBuiltIn("image_number", GetImageNumber, nullptr);
     Variable_RegisterBuiltIn("sprite_width", GetSpriteMeasure<SpriteMeasure::Width>, nullptr);
     Variable_RegisterBuiltIn("sprite_height", GetSpriteMeasure<SpriteMeasure::Height>, nullptr);
     Variable_RegisterBuiltIn("sprite_xoffset", GetSpriteMeasure<SpriteMeasure::XOffset>, nullptr);
     Variable_RegisterBuiltIn("sprite_yoffset", GetSpriteMeasure<SpriteMeasure::YOffset>, nullptr);
-    Variable_RegisterBuiltIn("image_xscale", GetFloat<&Instance::image_xscale>,
-                             SetThroughFloat<&Instance::SetImageXScale>);
-    Variable_RegisterBuiltIn("image_yscale", GetFloat<&Instance::image_yscale>,
-                             SetThroughFloat<&Instance::SetImageYScale>);
-    Variable_RegisterBuiltIn("image_angle", GetFloat<&Instance::image_angle>,
-                             SetThroughFloat<&Instance::SetImageAngle>);
-    Variable_RegisterBuiltIn("image_alpha", GetFloat<&Instance::image_alpha>, SetFloat<&Instance::image_alpha>);
+    RegisterFloat<&Instance::image_xscale, WriteThroughFloat<&Instance::SetImageXScale>>("image_xscale");
+    RegisterFloat<&Instance::image_yscale, WriteThroughFloat<&Instance::SetImageYScale>>("image_yscale");
+    RegisterFloat<&Instance::image_angle, WriteThroughFloat<&Instance::SetImageAngle>>("image_angle");
+    RegisterFloat<&Instance::image_alpha, WriteFloat<&Instance::image_alpha>>("image_alpha");
     Variable_RegisterBuiltIn("image_blend", GetImageBlend, SetImageBlend);
-    Variable_RegisterBuiltIn("image_speed", GetFloat<&Instance::image_speed>, SetFloat<&Instance::image_speed>);
+    RegisterFloat<&Instance::image_speed, WriteFloat<&Instance::image_speed>>("image_speed");
     Variable_RegisterBuiltIn("mask_index", GetInt<&Instance::mask_index>,
                              SetThroughIntFloatFirst<&Instance::SetMaskIndex>);
     Variable_RegisterBuiltIn("path_index", GetInt<&Instance::path_index>, nullptr);
-    Variable_RegisterBuiltIn("path_position", GetFloat<&Instance::path_position>,
-                             SetThroughFloat<&Instance::SetPathPosition>);
-    Variable_RegisterBuiltIn("path_positionprevious", GetFloat<&Instance::path_positionprevious>,
-                             SetThroughFloat<&Instance::SetPathPositionPrevious>);
-    Variable_RegisterBuiltIn("path_speed", GetFloat<&Instance::path_speed>, SetThroughFloat<&Instance::SetPathSpeed>);
-    Variable_RegisterBuiltIn("path_scale", GetFloat<&Instance::path_scale>, SetFloat<&Instance::path_scale>);
-    Variable_RegisterBuiltIn("path_orientation", GetFloat<&Instance::path_orientation>,
-                             SetFloat<&Instance::path_orientation>);
+    RegisterFloat<&Instance::path_position, WriteThroughFloat<&Instance::SetPathPosition>>("path_position");
+    RegisterFloat<&Instance::path_positionprevious, WriteThroughFloat<&Instance::SetPathPositionPrevious>>(
+        "path_positionprevious");
+    RegisterFloat<&Instance::path_speed, WriteThroughFloat<&Instance::SetPathSpeed>>("path_speed");
+    RegisterFloat<&Instance::path_scale, WriteFloat<&Instance::path_scale>>("path_scale");
+    RegisterFloat<&Instance::path_orientation, WriteFloat<&Instance::path_orientation>>("path_orientation");
     Variable_RegisterBuiltIn("path_endaction", GetInt<&Instance::path_endaction>,
                              SetIntFloatFirst<&Instance::path_endaction>);
     Variable_RegisterBuiltIn("timeline_index", GetInt<&Instance::timeline_index>,
                              SetIntFloatFirst<&Instance::timeline_index>);
-    Variable_RegisterBuiltIn("timeline_position", GetFloat<&Instance::timeline_position>,
-                             SetFloat<&Instance::timeline_position>);
-    Variable_RegisterBuiltIn("timeline_speed", GetFloat<&Instance::timeline_speed>,
-                             SetFloat<&Instance::timeline_speed>);
+    RegisterFloat<&Instance::timeline_position, WriteFloat<&Instance::timeline_position>>("timeline_position");
+    RegisterFloat<&Instance::timeline_speed, WriteFloat<&Instance::timeline_speed>>("timeline_speed");
     Variable_RegisterBuiltIn("timeline_running", GetFlag<&Instance::timeline_running>,
                              SetRoundedFlag<&Instance::timeline_running>);
     Variable_RegisterBuiltIn("timeline_loop", GetFlag<&Instance::timeline_loop>,

@@ -1,6 +1,7 @@
 #include "world/VariableAccess.h"
 
 #include "code/BuiltinVariableTable.h"
+#include "code/InterpreterWorld.h"
 #include "code/RuntimeError.h"
 #include "code/VariableList.h"
 #include "code/VariableNames.h"
@@ -227,6 +228,7 @@ void Variable_InitGlobals() {
     g_globalList = new CVariableList();
     g_declaredGlobalFlags.SetLength(0);
     g_declaredGlobalFlags.SetLength(kInitialDeclaredGlobalFlags);
+    Interp_GlobalDeclarationsChanged();
 }
 
 CVariableList* Variable_GlobalList() { return g_globalList; }
@@ -241,6 +243,7 @@ void Variable_DeclareGlobal(int32_t id) {
     const int32_t position = id - kFirstUserVariableId;
     g_declaredGlobalFlags.SetLength(FlagCountCovering(g_declaredGlobalFlags.Count(), position));
     *g_declaredGlobalFlags.Get(position) = 1;
+    Interp_GlobalDeclarationsChanged();
     GlobalListMadeOnDemand()->Declare(id);
 }
 
@@ -281,6 +284,7 @@ void Variable_ApplyGlobals(SavedGlobals& saved) {
     g_declaredGlobalFlags.SetLength(0);
     g_declaredGlobalFlags.SetLength(count);
     for (int32_t i = 0; i < count; ++i) *g_declaredGlobalFlags.Get(i) = saved.flags[static_cast<size_t>(i)];
+    Interp_GlobalDeclarationsChanged();
 }
 
 bool Variable_LoadGlobals(IBuffer* buffer) {
@@ -297,4 +301,5 @@ void Variable_Shutdown() {
     delete g_globalList;
     g_globalList = nullptr;
     g_declaredGlobalFlags.SetLength(0);
+    Interp_GlobalDeclarationsChanged();
 }

@@ -47,6 +47,14 @@ const ValueCase kCases[] = {
     {"bits_times_bits", "a = 65535; return (a | 0) * (a | 0);", "4294836225\n"},
     {"a_long_constant_plus_a_real", "a = 1; b = 2; return 3000000000 + (a < b) / 2;", "3000000000.50\n"},
     {"bitwise_operand_beyond_32_bits", "a = 6; return a & 12884901893;", "0\n"},
+    // A built-in reads its arguments where they lie on the stack, or from a
+    // copy where whole-number indices below them leave them unaligned; texts
+    // among them are released either way.
+    {"builtin_arguments_on_and_off_alignment",
+     "var a; a[1, string_length(string_repeat(\"ab\", 2))] = 5; "
+     "a[string_length(string_repeat(\"abc\", 1)), string_length(string_repeat(\"ab\", 3))] = 7; "
+     "return string(a[1, 4]) + \" \" + string(a[3, 6]) + \" \" + string_repeat(\"x\", 3);",
+     "5 7 xxx\n"},
     {"repeat_count_beyond_32_bits", "n = 0; repeat (4294967297) { n += 1; if (n > 3) break; } return n;", "0\n"},
     {"beyond_64_bits", "a = 1; b = 2; return ((a < b) + 3000000000) * 4000000000;",
      "12000000004000000000.00\n"},

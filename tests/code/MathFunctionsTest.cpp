@@ -575,6 +575,71 @@ TEST_F(MathFunctionsTest, LengthDirSnapsOnlyJustBeyondAnInteger) {
     }
 }
 
+// The whole part a value snaps to keeps its sign (a negative fraction snaps to
+// -0), and values beyond 32 bits, infinities and NaN are their own whole part.
+TEST_F(MathFunctionsTest, LengthDirWholePartsKeepSignAndSize) {
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        float length;
+        double x;
+    };
+    const Case cases[] = {
+        {-0.00001f, -0.0},
+        {0.00001f, 0.0},
+        {-7.00002f, -7.0},
+        {8388607.5f, 8388607.5},
+        {3e9f, 3e9},
+        {-1e20f, static_cast<double>(-1e20f)},
+        {inf, std::numeric_limits<double>::infinity()},
+        {-inf, -std::numeric_limits<double>::infinity()},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Bits(CallReal("lengthdir_x", {R(c.length), R(0.0)})), Bits(c.x)) << c.length;
+        // y at 270 degrees: the sine -1 negated.
+        EXPECT_EQ(Bits(CallReal("lengthdir_y", {R(c.length), R(270.0)})), Bits(c.x)) << c.length;
+    }
+    EXPECT_TRUE(std::isnan(lengthdir_x_direct(std::numeric_limits<float>::quiet_NaN(), 0)));
+}
+
+// The quotient through the reciprocal is the division's, rounded to single, for
+// every dividend: a sweep of products of singles, and dividends whose
+// quotient lies at, just beside and a few steps from half a single's step
+// (where the product may round the other way and the division must run).
+TEST_F(MathFunctionsTest, SingleQuotientIsTheDivisionsEverywhere) {
+    struct Divisor {
+        double value, reciprocal;
+    };
+    const double singlePi = static_cast<double>(static_cast<float>(3.14159265358979323846));
+    const Divisor divisors[] = {{180.0, 1.0 / 180.0}, {singlePi, 1.0 / singlePi}};
+    uint64_t state = 0x9e3779b97f4a7c15ULL;
+    const auto next = [&state] {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return state;
+    };
+    for (const Divisor& d : divisors) {
+        const double factor = d.value == 180.0 ? singlePi : 180.0;
+        for (int i = 0; i < 200000; ++i) {
+            // Singles of every size and sign, and whole degrees.
+            const float x = i % 4 == 0 ? static_cast<float>(static_cast<int32_t>(next() >> 40) % 1000)
+                                       : std::bit_cast<float>(static_cast<uint32_t>(next() >> 32));
+            const double dividend = static_cast<double>(x) * factor;
+            EXPECT_EQ(std::bit_cast<uint32_t>(Math_SingleQuotient(dividend, d.value, d.reciprocal)),
+                      std::bit_cast<uint32_t>(static_cast<float>(dividend / d.value)))
+                << x;
+        }
+        for (int i = 0; i < 20000; ++i) {
+            // A quotient half a step above a single, moved by a few units.
+            const auto single = static_cast<double>(std::bit_cast<float>(static_cast<uint32_t>(next() >> 33) | 0x20000000u));
+            const auto half = std::bit_cast<uint64_t>(single) | (uint64_t{1} << 28);
+            const auto moved = half + static_cast<uint64_t>(static_cast<int64_t>(next() % 41) - 20);
+            const double dividend = std::bit_cast<double>(moved) * d.value;
+            EXPECT_EQ(std::bit_cast<uint32_t>(Math_SingleQuotient(dividend, d.value, d.reciprocal)),
+                      std::bit_cast<uint32_t>(static_cast<float>(dividend / d.value)))
+                << dividend;
+        }
+    }
+}
+
 TEST_F(MathFunctionsTest, DotProducts) {
     // (0.1, 0) with itself: the components and the squared length rounded to
     // single, the length rounded again.

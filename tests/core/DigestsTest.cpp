@@ -6,6 +6,7 @@
 
 #include "gtest/gtest.h"
 
+#include <bit>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -104,8 +105,12 @@ TEST(Crc32, EveryLengthAndOffsetMatchesBytewiseFolding) {
         }
         EXPECT_EQ(Crc32_String(text + offset), bytewise(text + offset, length - offset));
     }
-    const double key = 2.0;  // a map key of a number: its eight bytes
-    EXPECT_EQ(Crc32_Bytes(&key, sizeof key), bytewise(reinterpret_cast<const char*>(&key), sizeof key));
+    // Map keys of numbers: their eight bytes, through either routine.
+    for (const double key : {2.0, -0.5, 1e300, 123456789.25}) {
+        const uint32_t expected = bytewise(reinterpret_cast<const char*>(&key), sizeof key);
+        EXPECT_EQ(Crc32_Bytes(&key, sizeof key), expected) << key;
+        EXPECT_EQ(Crc32_Eight(std::bit_cast<uint64_t>(key)), expected) << key;
+    }
 }
 
 TEST(Md5, Rfc1321TestSuite) {

@@ -9,6 +9,7 @@
 #include "code/CodeRun.h"
 #include "code/InterpreterWorld.h"
 #include "code/VariableList.h"
+#include "world/VariableAccess.h"
 
 #include <string>
 
@@ -155,6 +156,19 @@ TEST_F(InstanceVariableCacheTest, ANameDeclaredGlobalLaterReadsTheGlobal) {
     Variable_SetGlobal(Id("g"), kNoIndex, &seven);
     EXPECT_EQ(RunOn(a, read), "7");
     EXPECT_EQ(Held(a, "g"), "1");
+    // Globals made anew (a new game) declare nothing: the name is the instance's again.
+    Variable_InitGlobals();
+    EXPECT_EQ(RunOn(a, read), "1");
+    // Declarations taken from a saved game name it global again (a global not
+    // set reads as 0).
+    SavedGlobals saved;
+    saved.flags.assign(static_cast<size_t>(Id("g") - kFirstUserVariableId + 1), 0);
+    saved.flags.back() = 1;
+    Variable_ApplyGlobals(saved);
+    EXPECT_EQ(RunOn(a, read), "0");
+    CCode* store = Unit("g = 3; return g;");
+    EXPECT_EQ(RunOn(a, store), "3");
+    EXPECT_EQ(Held(a, "g"), "1");
 }
 
 TEST_F(InstanceVariableCacheTest, AGlobalReadSeesEveryStoreAndAValueOfAnotherKind) {
@@ -181,6 +195,26 @@ TEST_F(InstanceVariableCacheTest, BuiltInVariablesOfSelfAndOtherAreTheInstances)
     EXPECT_EQ(a->y, 22.0f);
     EXPECT_EQ(RunOn(a, step), "55");  // a.x 12, b.x 31 + 12
     EXPECT_EQ(b->x, 43.0f);
+}
+
+// Real fields are read and written as reals without the value passing through
+// memory: what the field keeps (single precision) and what a setter keeps with
+// it (a direction turns the speed), on self and on other.
+TEST_F(InstanceVariableCacheTest, RealFieldsKeepWhatTheirRowsKeep) {
+    CLiveInstance* a = Add(100001, kObjectA, 1);
+    CLiveInstance* b = Add(100002, kObjectA, 2);
+    CCode* step = Unit(
+        "x = 0.1; y = -2.5; speed = 2; direction = 90; image_speed = 1 / 3; "
+        "with (100002) { x = other.x * 10; image_speed = other.image_speed; } "
+        "return x * 100000000;");
+    // 0.1 rounded to single and read back: 0.100000001490116...
+    EXPECT_EQ(RunOn(a, step), "10000000.15");
+    EXPECT_EQ(a->x, 0.1f);
+    EXPECT_EQ(a->y, -2.5f);
+    EXPECT_EQ(a->vspeed, -2.0f);
+    EXPECT_EQ(a->hspeed, 0.0f);
+    EXPECT_EQ(b->x, static_cast<float>(static_cast<double>(0.1f) * 10));
+    EXPECT_EQ(b->image_speed, static_cast<float>(1.0 / 3.0));
 }
 
 }  // namespace

@@ -27,8 +27,10 @@ enum class VarAccess {
 // built-ins and declared globals.
 bool Interp_ReadsGlobally(int32_t id);
 // Counts the installations of a world: what was worked out from one (which
-// built-ins are global) holds while this stays the same.
-uint32_t Interp_WorldGeneration();
+// built-ins are global) holds while this stays the same. Inline: every run
+// checks its unit's decoded form against it.
+extern uint32_t g_InterpWorldGeneration;
+inline uint32_t Interp_WorldGeneration() { return g_InterpWorldGeneration; }
 
 VarAccess Interp_GetVariable(const VariableScope& scope, int32_t target, int32_t id, int32_t flatIndex,
                              CTaggedValue* out);

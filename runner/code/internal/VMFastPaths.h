@@ -23,6 +23,16 @@
 
 namespace vm_fast {
 
+// Whether the unqualified name of a read or store is a declared global: kept in
+// the instruction while the declarations stay as they were.
+[[gnu::always_inline]] inline bool NamesDeclaredGlobal(const VMDecodedOp& op) {
+    if (op.globalsStamp != g_InterpGlobalDeclarations) [[unlikely]] {
+        op.declaredGlobal = Interp_World().isDeclaredGlobal(op.local) ? 1 : 0;
+        op.globalsStamp = g_InterpGlobalDeclarations;
+    }
+    return op.declaredGlobal != 0;
+}
+
 // The instance whose own variable a read or store names: self or other, or
 // self for a name that is neither a local nor declared global; null for
 // anything else (built-in variables, globals, other targets), which the
@@ -32,7 +42,7 @@ namespace vm_fast {
     switch (op.instance) {
         case kTargetSelf: return context->self;
         case kTargetOther: return context->other;
-        case kTargetUnqualified: return Interp_World().isDeclaredGlobal(op.local) ? nullptr : context->self;
+        case kTargetUnqualified: return NamesDeclaredGlobal(op) ? nullptr : context->self;
         default: return nullptr;
     }
 }

@@ -47,6 +47,21 @@ inline uint8_t* VM_PushRealValue(uint8_t* sp, double value) {
     return sp;
 }
 
+// Pushes a value just written field by field (a built-in's result): a real
+// from its payload in one store (its flags word after it, when not 0);
+// anything else whole. (A read of a value, or of its flags and kind, as one
+// piece, just after its payload and kind were stored apart, waits until the
+// stores are done; reads of the parts alone take them at once.)
+inline uint8_t* VM_PushWrittenValue(uint8_t* sp, const CTaggedValue& value) {
+    if (value.kind == KIND_REAL) [[likely]] {
+        sp = VM_PushRealValue(sp, value.real);
+        if (value.flags != 0) [[unlikely]]
+            VM_Store(sp + offsetof(CTaggedValue, flags), value.flags);
+        return sp;
+    }
+    return VM_Push(sp, value);
+}
+
 inline uint8_t* VM_StackTop(const VM_Context* context) { return context->stackBase + context->stackSize; }
 
 // Releases an item that owns something (a text, a value) and answers the
