@@ -112,6 +112,23 @@ const char* ReadRealField(const char* p, CTaggedValue* out) {
 
 const char* SkipOne(const char* p) { return *p != '\0' ? p + 1 : p; }
 
+// A real key that is a whole number of 32 bits (not -0): the index keeps
+// these by their value.
+bool IsWholeKey(const CTaggedValue& key, int32_t* whole) {
+    if (key.Kind() != KIND_REAL) return false;
+    const double real = key.real;
+    if (!(real >= -2147483648.0 && real < 2147483648.0)) return false;  // NaN fails too
+    const auto number = static_cast<int32_t>(real);
+    if (static_cast<double>(number) != real || (number == 0 && std::signbit(real))) return false;
+    *whole = number;
+    return true;
+}
+
+uint32_t SpreadOfKey(const CTaggedValue& key, uint32_t hash) {
+    int32_t whole = 0;
+    return IsWholeKey(key, &whole) ? DsMapIndex::SpreadOfWhole(whole) : DsMapIndex::SpreadOfHash(hash);
+}
+
 }  // namespace
 
 KeyValuePair::KeyValuePair(const CTaggedValue* k, const CTaggedValue* v) {
@@ -138,17 +155,61 @@ CDS_Dictionary::~CDS_Dictionary() {
     delete m_hash;
 }
 
-HashEntry<KeyValuePair>* CDS_Dictionary::FindEntry(uint32_t hash, const CTaggedValue* key) const {
-    if (m_index.Built()) {
-        return m_index.Find(hash, [key](const HashEntry<KeyValuePair>* entry) {
-            return TaggedValue_Equals(&entry->value->key, key);
-        });
-    }
+HashEntry<KeyValuePair>* CDS_Dictionary::FindEntryByWalk(uint32_t hash, const CTaggedValue* key) const {
     const HashBucket<KeyValuePair>& bucket = m_hash->Bucket(hash & m_hash->Mask());
     for (HashEntry<KeyValuePair>* entry = bucket.first; entry != nullptr; entry = entry->next) {
         if (entry->key == AsHashKey(hash) && TaggedValue_Equals(&entry->value->key, key)) return entry;
     }
     return nullptr;
+}
+
+HashEntry<KeyValuePair>* CDS_Dictionary::FindEntry(uint32_t hash, const CTaggedValue* key) const {
+    if (!m_index.Built()) return FindEntryByWalk(hash, key);
+    if (key->Kind() == KIND_REAL) return FindRealEntry(hash, key);
+    return m_index.Find(DsMapIndex::SpreadOfHash(hash), hash, [key](const HashEntry<KeyValuePair>* entry) {
+        return TaggedValue_Equals(&entry->value->key, key);
+    });
+}
+
+// A real key matches entries of its hash that equal it within the epsilon.
+// Whole numbers are indexed by their value and every other real by its hash,
+// so a match of the other sort (two reals within the epsilon whose hashes
+// collide) is looked for where it would be, when the map holds one of that
+// sort: for a whole probe at its hash's spread, for any other at the whole
+// numbers within the epsilon. An epsilon above 1 lets distinct whole numbers
+// match, so their entries are then found by the bucket walk.
+HashEntry<KeyValuePair>* CDS_Dictionary::FindRealEntry(uint32_t hash, const CTaggedValue* key) const {
+    if (g_MathEpsilon > 1.0 && m_wholeKeys > 0) return FindEntryByWalk(hash, key);
+    auto equal = [key](const HashEntry<KeyValuePair>* entry) { return TaggedValue_Equals(&entry->value->key, key); };
+    int32_t whole = 0;
+    if (IsWholeKey(*key, &whole)) {
+        HashEntry<KeyValuePair>* found = m_index.Find(DsMapIndex::SpreadOfWhole(whole), hash, equal);
+        if (m_otherRealKeys == 0) return found;
+        return EarlierInBucket(found, m_index.Find(DsMapIndex::SpreadOfHash(hash), hash, equal));
+    }
+    HashEntry<KeyValuePair>* found = m_index.Find(DsMapIndex::SpreadOfHash(hash), hash, equal);
+    if (m_wholeKeys == 0) return found;
+    // Adding 0 turns the -0 that ceil gives for (-1, 0) into the whole key 0.
+    for (const double near : {std::floor(key->real) + 0.0, std::ceil(key->real) + 0.0}) {
+        if (IsWholeKey(TaggedValue_Real(near), &whole) && std::fabs(near - key->real) < g_MathEpsilon) {
+            found = EarlierInBucket(found, m_index.Find(DsMapIndex::SpreadOfWhole(whole), hash, equal));
+        }
+    }
+    return found;
+}
+
+// Of two entries of one bucket (either may be null), the one its walk meets first.
+HashEntry<KeyValuePair>* CDS_Dictionary::EarlierInBucket(HashEntry<KeyValuePair>* a, HashEntry<KeyValuePair>* b) const {
+    if (a == nullptr || b == nullptr || a == b) return a != nullptr ? a : b;
+    for (HashEntry<KeyValuePair>* entry = m_hash->Bucket(static_cast<uint32_t>(a->key) & m_hash->Mask()).first;
+         entry != nullptr; entry = entry->next) {
+        if (entry == a || entry == b) return entry;
+    }
+    return a;
+}
+
+uint32_t CDS_Dictionary::SpreadOf(const HashEntry<KeyValuePair>* entry) {
+    return SpreadOfKey(entry->value->key, static_cast<uint32_t>(entry->key));
 }
 
 KeyValuePair* CDS_Dictionary::Find(const CTaggedValue* key) const {
@@ -163,14 +224,17 @@ void CDS_Dictionary::Append(uint32_t hash, KeyValuePair* pair) {
 
 void CDS_Dictionary::CountKey(const CTaggedValue& key, int32_t change) {
     if (key.Kind() == KIND_STRING && key.kind != KIND_STRING) m_markedTextKeys += change;
+    if (key.Kind() != KIND_REAL) return;
+    int32_t whole = 0;
+    (IsWholeKey(key, &whole) ? m_wholeKeys : m_otherRealKeys) += change;
 }
 
 void CDS_Dictionary::IndexAppended(HashEntry<KeyValuePair>* entry) {
     const int32_t count = m_hash->Count();
     if (m_index.Built()) {
-        m_index.Add(entry, count);
+        m_index.Add(entry, SpreadOf(entry), count);
     } else if (count >= kIndexedFrom) {
-        m_index.Build(*m_hash);
+        m_index.Build(*m_hash, &SpreadOf);
     }
 }
 
@@ -195,10 +259,15 @@ void CDS_Dictionary::Set(const CTaggedValue* key, const CTaggedValue* value, CTa
     }
     KeyValuePair* pair = entry->value;
     if (out != nullptr) TaggedValue_Copy(out, &pair->value);
+    const uint32_t spread = SpreadOf(entry);
     CountKey(pair->key, -1);
     TaggedValue_Copy(&pair->key, key);
     CountKey(pair->key, 1);
     TaggedValue_Copy(&pair->value, value);
+    // A key equal within the epsilon may be of the other sort (a whole number
+    // for a fraction): the entry moves in the index, and indexing every entry
+    // anew keeps the entries of one key in their bucket's order there.
+    if (m_index.Built() && SpreadOf(entry) != spread) m_index.Build(*m_hash, &SpreadOf);
 }
 
 bool CDS_Dictionary::Replace(const CTaggedValue* key, const CTaggedValue* value) {
@@ -218,7 +287,7 @@ bool CDS_Dictionary::Delete(const CTaggedValue* key) {
     HashEntry<KeyValuePair>* entry = FindEntry(hash, key);
     if (entry == nullptr) return false;
     // Exactly the found entry goes: keys that collide on the hash keep their places.
-    if (m_index.Built()) m_index.Remove(entry);
+    if (m_index.Built()) m_index.Remove(entry, SpreadOf(entry));
     CountKey(entry->value->key, -1);
     m_hash->DeleteEntry(entry, ContainerDisposal::DeleteObject);
     return true;
@@ -268,10 +337,12 @@ HashEntry<KeyValuePair>* CDS_Dictionary::FindExactEntry(const CTaggedValue* key)
                            (key->kind == KIND_STRING && m_markedTextKeys == 0);
     if (!m_index.Built() || !indexable) return FindExactByWalk(key);
     auto exactly = [key](const HashEntry<KeyValuePair>* entry) { return KeyEqualsExactly(entry->value->key, *key); };
-    HashEntry<KeyValuePair>* found = m_index.Find(DsMap_HashKey(key), exactly);
+    const uint32_t hash = DsMap_HashKey(key);
+    HashEntry<KeyValuePair>* found = m_index.Find(SpreadOfKey(*key, hash), hash, exactly);
     if (key->kind != KIND_REAL || key->real != 0.0) return found;
     const CTaggedValue otherZero = TaggedValue_Real(std::signbit(key->real) ? 0.0 : -0.0);
-    HashEntry<KeyValuePair>* other = m_index.Find(DsMap_HashKey(&otherZero), exactly);
+    const uint32_t otherHash = DsMap_HashKey(&otherZero);
+    HashEntry<KeyValuePair>* other = m_index.Find(SpreadOfKey(otherZero, otherHash), otherHash, exactly);
     if (found == nullptr || other == nullptr) return found != nullptr ? found : other;
     const uint32_t foundBucket = static_cast<uint32_t>(found->key) & m_hash->Mask();
     const uint32_t otherBucket = static_cast<uint32_t>(other->key) & m_hash->Mask();
@@ -326,6 +397,8 @@ void CDS_Dictionary::DestroyNestedContainers() const {
 void CDS_Dictionary::RemoveAllEntries() {
     m_index.Free();
     m_markedTextKeys = 0;
+    m_wholeKeys = 0;
+    m_otherRealKeys = 0;
     m_hash->Clear(ContainerDisposal::DeleteObject);
 }
 

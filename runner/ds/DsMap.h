@@ -99,6 +99,11 @@ public:
 
 private:
     HashEntry<KeyValuePair>* FindEntry(uint32_t hash, const CTaggedValue* key) const;
+    HashEntry<KeyValuePair>* FindEntryByWalk(uint32_t hash, const CTaggedValue* key) const;
+    HashEntry<KeyValuePair>* FindRealEntry(uint32_t hash, const CTaggedValue* key) const;
+    HashEntry<KeyValuePair>* EarlierInBucket(HashEntry<KeyValuePair>* a, HashEntry<KeyValuePair>* b) const;
+    // The entry's place in the index (DsMapIndex: by value for whole numbers).
+    static uint32_t SpreadOf(const HashEntry<KeyValuePair>* entry);
     // The first entry in walk order whose key equals `key` exactly, or null.
     HashEntry<KeyValuePair>* FindExactEntry(const CTaggedValue* key) const;
     HashEntry<KeyValuePair>* FindExactByWalk(const CTaggedValue* key) const;
@@ -115,6 +120,10 @@ private:
     // Text keys whose kind word carries marks: hashed by their payload, the
     // index cannot find them by their text, so the walks look for them.
     int32_t m_markedTextKeys = 0;
+    // Real keys that are whole numbers of 32 bits (indexed by their value),
+    // and the other real keys (indexed by their hash).
+    int32_t m_wholeKeys = 0;
+    int32_t m_otherRealKeys = 0;
     bool m_clearing = false;
 };
 
