@@ -124,6 +124,13 @@ bool IsWholeKey(const CTaggedValue& key, int32_t* whole) {
     return true;
 }
 
+// The same kind and the same payload bits (texts by their letters).
+bool SameKindAndPayload(const CTaggedValue& a, const CTaggedValue& b) {
+    if (a.Kind() != b.Kind()) return false;
+    if (a.Kind() == KIND_STRING) return a.str == b.str || (a.str != nullptr && b.str != nullptr && std::strcmp(a.str, b.str) == 0);
+    return PayloadBits(a) == PayloadBits(b);
+}
+
 uint32_t SpreadOfKey(const CTaggedValue& key, uint32_t hash) {
     int32_t whole = 0;
     return IsWholeKey(key, &whole) ? DsMapIndex::SpreadOfWhole(whole) : DsMapIndex::SpreadOfHash(hash);
@@ -218,6 +225,9 @@ KeyValuePair* CDS_Dictionary::Find(const CTaggedValue* key) const {
 }
 
 void CDS_Dictionary::Append(uint32_t hash, KeyValuePair* pair) {
+    // Without a positive epsilon a real key does not equal itself, so adding
+    // one never finds the entry that already holds it.
+    if (pair->key.Kind() == KIND_REAL && !(g_MathEpsilon > 0.0)) m_exactTwinsPossible = true;
     CountKey(pair->key, 1);
     IndexAppended(m_hash->Insert(AsHashKey(hash), pair));
 }
@@ -260,6 +270,7 @@ void CDS_Dictionary::Set(const CTaggedValue* key, const CTaggedValue* value, CTa
     KeyValuePair* pair = entry->value;
     if (out != nullptr) TaggedValue_Copy(out, &pair->value);
     const uint32_t spread = SpreadOf(entry);
+    if (!SameKindAndPayload(pair->key, *key)) m_exactTwinsPossible = true;
     CountKey(pair->key, -1);
     TaggedValue_Copy(&pair->key, key);
     CountKey(pair->key, 1);
@@ -288,6 +299,7 @@ bool CDS_Dictionary::Delete(const CTaggedValue* key) {
     if (entry == nullptr) return false;
     // Exactly the found entry goes: keys that collide on the hash keep their places.
     if (m_index.Built()) m_index.Remove(entry, SpreadOf(entry));
+    if (entry == m_lastGiven) m_lastGiven = nullptr;
     CountKey(entry->value->key, -1);
     m_hash->DeleteEntry(entry, ContainerDisposal::DeleteObject);
     return true;
@@ -307,16 +319,17 @@ bool CDS_Dictionary::AddRealOrString(const char* key, double real, const char* t
 
 KeyValuePair* CDS_Dictionary::FirstKey() const {
     HashIterator<KeyValuePair> it(m_hash);
-    return HashIterator_First(&it);
+    HashIterator_First(&it);
+    return Given(it.current);
 }
 
 // The last entry of the highest bucket that holds one.
 KeyValuePair* CDS_Dictionary::LastKey() const {
     for (int64_t bucket = m_hash->Mask(); bucket >= 0; --bucket) {
-        const HashEntry<KeyValuePair>* last = m_hash->Bucket(static_cast<uint32_t>(bucket)).last;
-        if (last != nullptr) return last->value;
+        HashEntry<KeyValuePair>* last = m_hash->Bucket(static_cast<uint32_t>(bucket)).last;
+        if (last != nullptr) return Given(last);
     }
-    return nullptr;
+    return Given(nullptr);
 }
 
 HashEntry<KeyValuePair>* CDS_Dictionary::FindExactByWalk(const CTaggedValue* key) const {
@@ -370,16 +383,35 @@ HashEntry<KeyValuePair>* CDS_Dictionary::EntryBefore(const HashEntry<KeyValuePai
     return nullptr;
 }
 
+KeyValuePair* CDS_Dictionary::Given(HashEntry<KeyValuePair>* entry) const {
+    m_lastGiven = entry;
+    return entry != nullptr ? entry->value : nullptr;
+}
+
+// A walk asks for the neighbour of the entry it was given last. That entry is
+// the first (the only) exact match of its key when no key can be held
+// exactly by two entries; 0 and -0, an empty text and a missing one, and a
+// text beside a marked one of the same letters are two keys that one probe
+// matches, so those probes always look their entry up.
+HashEntry<KeyValuePair>* CDS_Dictionary::FindExactEntryForWalk(const CTaggedValue* key) const {
+    const bool probeHasTwins = (key->kind == KIND_REAL && key->real == 0.0) ||
+                               (key->kind == KIND_STRING && (key->str == nullptr || key->str[0] == '\0' ||
+                                                              m_markedTextKeys > 0));
+    if (m_lastGiven != nullptr && !m_exactTwinsPossible && !probeHasTwins &&
+        KeyEqualsExactly(m_lastGiven->value->key, *key)) {
+        return m_lastGiven;
+    }
+    return FindExactEntry(key);
+}
+
 KeyValuePair* CDS_Dictionary::FindNextKey(const CTaggedValue* key) const {
-    const HashEntry<KeyValuePair>* match = FindExactEntry(key);
-    const HashEntry<KeyValuePair>* next = match != nullptr ? EntryAfter(match) : nullptr;
-    return next != nullptr ? next->value : nullptr;
+    const HashEntry<KeyValuePair>* match = FindExactEntryForWalk(key);
+    return Given(match != nullptr ? EntryAfter(match) : nullptr);
 }
 
 KeyValuePair* CDS_Dictionary::FindPreviousKey(const CTaggedValue* key) const {
-    const HashEntry<KeyValuePair>* match = FindExactEntry(key);
-    const HashEntry<KeyValuePair>* previous = match != nullptr ? EntryBefore(match) : nullptr;
-    return previous != nullptr ? previous->value : nullptr;
+    const HashEntry<KeyValuePair>* match = FindExactEntryForWalk(key);
+    return Given(match != nullptr ? EntryBefore(match) : nullptr);
 }
 
 // Nested destruction never reaches this map's own entries: a path that leads
@@ -396,6 +428,8 @@ void CDS_Dictionary::DestroyNestedContainers() const {
 
 void CDS_Dictionary::RemoveAllEntries() {
     m_index.Free();
+    m_lastGiven = nullptr;
+    m_exactTwinsPossible = false;
     m_markedTextKeys = 0;
     m_wholeKeys = 0;
     m_otherRealKeys = 0;
@@ -419,6 +453,7 @@ void CDS_Dictionary::Assign(const CDS_Dictionary* source) {
             Append(static_cast<uint32_t>(entry->key), new KeyValuePair(&entry->value->key, &entry->value->value));
         }
     }
+    m_exactTwinsPossible = source->m_exactTwinsPossible;
 }
 
 void CDS_Dictionary::WriteText(char** text) const {
@@ -454,6 +489,8 @@ void CDS_Dictionary::ReadText(const char* text) {
         Append(DsMap_HashKey(&pair->key), pair);
         p = SkipOne(p);  // the ','
     }
+    // A text may spell a key twice.
+    m_exactTwinsPossible = true;
 }
 
 DsHandleTable<CDS_Dictionary>& DsMap_Table() { return g_MapTable; }

@@ -107,6 +107,8 @@ private:
     // The first entry in walk order whose key equals `key` exactly, or null.
     HashEntry<KeyValuePair>* FindExactEntry(const CTaggedValue* key) const;
     HashEntry<KeyValuePair>* FindExactByWalk(const CTaggedValue* key) const;
+    HashEntry<KeyValuePair>* FindExactEntryForWalk(const CTaggedValue* key) const;
+    KeyValuePair* Given(HashEntry<KeyValuePair>* entry) const;
     HashEntry<KeyValuePair>* EntryAfter(const HashEntry<KeyValuePair>* entry) const;
     HashEntry<KeyValuePair>* EntryBefore(const HashEntry<KeyValuePair>* entry) const;
     void CountKey(const CTaggedValue& key, int32_t change);
@@ -124,6 +126,13 @@ private:
     // and the other real keys (indexed by their hash).
     int32_t m_wholeKeys = 0;
     int32_t m_otherRealKeys = 0;
+    // The entry find_first, find_last, find_next or find_previous gave last
+    // (null once it is deleted): the next step of a walk starts from it.
+    mutable HashEntry<KeyValuePair>* m_lastGiven = nullptr;
+    // Set when two entries may hold exactly one key (a text read, a key set
+    // in place to another value, reals added without a positive epsilon);
+    // appending keys known to be distinct (AppendAbsent) keeps it clear.
+    bool m_exactTwinsPossible = false;
     bool m_clearing = false;
 };
 

@@ -568,6 +568,81 @@ TEST_F(DsMapIndexTest, WholeNumbersOfOneHashMatchUnderALargeEpsilon) {
     g_MathEpsilon = savedEpsilon;
 }
 
+// `count` steps of find_next from find_first, against the rule they follow:
+// the step from an entry goes to the entry after the first one of the walk
+// whose key equals its key exactly, so after the later of two entries of one
+// key the walk goes back to the entry after the earlier.
+void ExpectFindNextStepsFollowTheWalk(const CDS_Dictionary& map, size_t count, const char* what) {
+    std::vector<const KeyValuePair*> walk;
+    map.ForEachPair([&](const KeyValuePair& pair) { walk.push_back(&pair); });
+    auto expectedAfter = [&](const KeyValuePair* pair) -> const KeyValuePair* {
+        for (size_t i = 0; i < walk.size(); ++i) {
+            if (MapModel::Exactly(walk[i]->key, pair->key)) return i + 1 < walk.size() ? walk[i + 1] : nullptr;
+        }
+        return nullptr;
+    };
+    const KeyValuePair* pair = map.FirstKey();
+    for (size_t step = 0; step < count && pair != nullptr; ++step) {
+        const KeyValuePair* expected = expectedAfter(pair);
+        const KeyValuePair* next = map.FindNextKey(&pair->key);
+        ASSERT_EQ(next, expected) << what << ", step " << step;
+        pair = next;
+    }
+}
+
+// The walk's steps keep to that rule however two entries came to hold one key.
+TEST_F(DsMapIndexTest, FindNextStepsFromTheFirstEntryOfAKeyHeldTwice) {
+    const double savedEpsilon = g_MathEpsilon;
+    auto fill = [](CDS_Dictionary& map) {
+        for (int32_t i = 0; i < 4 * CDS_Dictionary::kIndexedFrom; ++i) {
+            const CTaggedValue key = TaggedValue_Real(i + 0.25);
+            map.Insert(&key, &key);
+        }
+    };
+    const CTaggedValue five = TaggedValue_Real(5.0);
+    {
+        // Without a positive epsilon a real equals nothing, itself included.
+        CDS_Dictionary map;
+        fill(map);
+        g_MathEpsilon = 0.0;
+        map.Insert(&five, &five);
+        map.Insert(&five, &five);
+        g_MathEpsilon = savedEpsilon;
+        ASSERT_EQ(map.Size(), 4 * CDS_Dictionary::kIndexedFrom + 2);
+        ExpectFindNextStepsFollowTheWalk(map, 3 * map.Size(), "no epsilon");
+        CDS_Dictionary copy;
+        copy.Assign(&map);
+        ExpectFindNextStepsFollowTheWalk(copy, 3 * copy.Size(), "copy");
+    }
+    {
+        // A text that spells the pairs twice.
+        CDS_Dictionary map;
+        fill(map);
+        char* text = nullptr;
+        map.WriteText(&text);
+        map.ReadText((std::string(text) + "," + text).c_str());
+        MemoryManager_FreeBlock(text);
+        ExpectFindNextStepsFollowTheWalk(map, 3 * map.Size(), "text read");
+    }
+    {
+        // A key set in place to the value of a later entry of its bucket.
+        g_MathEpsilon = 0.99;
+        const auto [whole, fraction] = WholeAndFractionOfOneHash(g_MathEpsilon);
+        const CTaggedValue wholeKey = TaggedValue_Real(whole), fractionKey = TaggedValue_Real(fraction);
+        CDS_Dictionary map;
+        fill(map);
+        g_MathEpsilon = 1e-9;
+        map.Insert(&fractionKey, &fractionKey);
+        map.Insert(&wholeKey, &wholeKey);
+        g_MathEpsilon = 0.99;
+        map.Set(&wholeKey, &wholeKey);
+        g_MathEpsilon = savedEpsilon;
+        ASSERT_EQ(map.Size(), 4 * CDS_Dictionary::kIndexedFrom + 2);
+        ExpectFindNextStepsFollowTheWalk(map, 3 * map.Size(), "set in place");
+    }
+    g_MathEpsilon = savedEpsilon;
+}
+
 std::string g_SavedFile;
 
 bool KeepFile(const char*, const void* data, int32_t size) {
