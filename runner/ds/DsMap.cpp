@@ -1,11 +1,13 @@
 #include "ds/DsMap.h"
 
 #include "core/Crc32.h"
+#include "core/FixedBlockPool.h"
 #include "core/MemoryManager.h"
 #include "ds/DsValues.h"
 
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace {
@@ -111,6 +113,21 @@ const char* ReadRealField(const char* p, CTaggedValue* out) {
 }
 
 const char* SkipOne(const char* p) { return *p != '\0' ? p + 1 : p; }
+
+// A record: an entry's bucket links and its pair in one cache line.
+constexpr uint32_t kRecordBytes = 64;
+constexpr size_t kPairOffset = sizeof(HashEntry<KeyValuePair>);
+static_assert(kPairOffset + sizeof(KeyValuePair) == kRecordBytes && kPairOffset % alignof(KeyValuePair) == 0);
+
+void* PairPlaceOf(HashEntry<KeyValuePair>* entry) { return reinterpret_cast<char*>(entry) + kPairOffset; }
+
+// Moves a value to another place: an array it names stays owned by it there.
+void MoveValue(CTaggedValue* to, CTaggedValue* from) {
+    *to = *from;
+    if (to->Kind() == KIND_ARRAY && to->arr != nullptr && to->arr->owner == from) to->arr->owner = to;
+    from->kind = KIND_UNDEFINED;
+    from->i64 = 0;
+}
 
 // A real key that is a whole number of 32 bits (not -0): the index keeps
 // these by their value.
@@ -224,12 +241,55 @@ KeyValuePair* CDS_Dictionary::Find(const CTaggedValue* key) const {
     return entry != nullptr ? entry->value : nullptr;
 }
 
-void CDS_Dictionary::Append(uint32_t hash, KeyValuePair* pair) {
+// makePair builds the pair in the storage it is given: the entry's record
+// once the map keeps records, else a block of its own.
+template <class MakePair>
+void CDS_Dictionary::Append(uint32_t hash, MakePair makePair) {
+    HashEntry<KeyValuePair>* entry = m_hash->Insert(AsHashKey(hash), nullptr);
+    entry->value = makePair(m_records != nullptr ? PairPlaceOf(entry) : ::operator new(sizeof(KeyValuePair)));
+    const CTaggedValue& key = entry->value->key;
     // Without a positive epsilon a real key does not equal itself, so adding
     // one never finds the entry that already holds it.
-    if (pair->key.Kind() == KIND_REAL && !(g_MathEpsilon > 0.0)) m_exactTwinsPossible = true;
-    CountKey(pair->key, 1);
-    IndexAppended(m_hash->Insert(AsHashKey(hash), pair));
+    if (key.Kind() == KIND_REAL && !(g_MathEpsilon > 0.0)) m_exactTwinsPossible = true;
+    CountKey(key, 1);
+    IndexAppended(entry);
+    if (m_records == nullptr && m_hash->Count() >= kRecordsFrom) MoveIntoRecords();
+}
+
+// The entries are made again in walk order, bucket by bucket, so each bucket
+// keeps its order; the pairs' values move without a copy.
+void CDS_Dictionary::MoveIntoRecords() {
+    std::vector<std::pair<int32_t, KeyValuePair*>> walk;
+    walk.reserve(static_cast<size_t>(m_hash->Count()));
+    for (uint32_t bucket = 0; bucket <= m_hash->Mask(); ++bucket) {
+        for (HashEntry<KeyValuePair>* entry = m_hash->Bucket(bucket).first; entry != nullptr; entry = entry->next) {
+            walk.emplace_back(entry->key, entry->value);
+        }
+    }
+    m_index.Free();
+    m_lastGiven = nullptr;
+    m_hash->Clear(ContainerDisposal::Keep);
+    m_records = new FixedBlockPool(kRecordBytes, kRecordBytes);
+    m_hash->UseEntryPool(m_records);
+    for (auto& [hash, old] : walk) {
+        HashEntry<KeyValuePair>* entry = m_hash->Insert(hash, nullptr);
+        auto* pair = new (PairPlaceOf(entry)) KeyValuePair();
+        MoveValue(&pair->key, &old->key);
+        MoveValue(&pair->value, &old->value);
+        delete old;
+        entry->value = pair;
+    }
+    m_index.Build(*m_hash, &SpreadOf);
+}
+
+// A pair in a record is destroyed in place before its entry leaves the map.
+void CDS_Dictionary::DeleteOne(HashEntry<KeyValuePair>* entry) {
+    if (m_records == nullptr) {
+        m_hash->DeleteEntry(entry, ContainerDisposal::DeleteObject);
+        return;
+    }
+    entry->value->~KeyValuePair();
+    m_hash->DeleteEntry(entry, ContainerDisposal::Keep);
 }
 
 void CDS_Dictionary::CountKey(const CTaggedValue& key, int32_t change) {
@@ -249,13 +309,13 @@ void CDS_Dictionary::IndexAppended(HashEntry<KeyValuePair>* entry) {
 }
 
 void CDS_Dictionary::AppendAbsent(const CTaggedValue* key, const CTaggedValue* value) {
-    Append(DsMap_HashKey(key), new KeyValuePair(key, value));
+    Append(DsMap_HashKey(key), [&](void* at) { return new (at) KeyValuePair(key, value); });
 }
 
 bool CDS_Dictionary::Insert(const CTaggedValue* key, const CTaggedValue* value) {
     const uint32_t hash = DsMap_HashKey(key);
     if (FindEntry(hash, key) != nullptr) return false;
-    Append(hash, new KeyValuePair(key, value));
+    Append(hash, [&](void* at) { return new (at) KeyValuePair(key, value); });
     return true;
 }
 
@@ -264,7 +324,7 @@ void CDS_Dictionary::Set(const CTaggedValue* key, const CTaggedValue* value, CTa
     HashEntry<KeyValuePair>* entry = FindEntry(hash, key);
     if (entry == nullptr) {
         if (out != nullptr) TaggedValue_Copy(out, value);
-        Append(hash, new KeyValuePair(key, value));
+        Append(hash, [&](void* at) { return new (at) KeyValuePair(key, value); });
         return;
     }
     KeyValuePair* pair = entry->value;
@@ -286,7 +346,7 @@ bool CDS_Dictionary::Replace(const CTaggedValue* key, const CTaggedValue* value)
     const uint32_t hash = DsMap_HashKey(key);
     HashEntry<KeyValuePair>* entry = FindEntry(hash, key);
     if (entry == nullptr) {
-        Append(hash, new KeyValuePair(key, value));
+        Append(hash, [&](void* at) { return new (at) KeyValuePair(key, value); });
         return false;
     }
     TaggedValue_Copy(&entry->value->value, value);
@@ -301,7 +361,7 @@ bool CDS_Dictionary::Delete(const CTaggedValue* key) {
     if (m_index.Built()) m_index.Remove(entry, SpreadOf(entry));
     if (entry == m_lastGiven) m_lastGiven = nullptr;
     CountKey(entry->value->key, -1);
-    m_hash->DeleteEntry(entry, ContainerDisposal::DeleteObject);
+    DeleteOne(entry);
     return true;
 }
 
@@ -433,7 +493,15 @@ void CDS_Dictionary::RemoveAllEntries() {
     m_markedTextKeys = 0;
     m_wholeKeys = 0;
     m_otherRealKeys = 0;
-    m_hash->Clear(ContainerDisposal::DeleteObject);
+    if (m_records == nullptr) {
+        m_hash->Clear(ContainerDisposal::DeleteObject);
+        return;
+    }
+    ForEachPair([](KeyValuePair& pair) { pair.~KeyValuePair(); });
+    m_hash->Clear(ContainerDisposal::Keep);
+    m_hash->UseEntryPool(nullptr);
+    delete m_records;
+    m_records = nullptr;
 }
 
 void CDS_Dictionary::Clear() {
@@ -450,7 +518,9 @@ void CDS_Dictionary::Assign(const CDS_Dictionary* source) {
     const Hash<KeyValuePair>& from = *source->m_hash;
     for (uint32_t b = 0; b <= from.Mask(); ++b) {
         for (HashEntry<KeyValuePair>* entry = from.Bucket(b).first; entry != nullptr; entry = entry->next) {
-            Append(static_cast<uint32_t>(entry->key), new KeyValuePair(&entry->value->key, &entry->value->value));
+            const KeyValuePair& from = *entry->value;
+            Append(static_cast<uint32_t>(entry->key),
+                   [&](void* at) { return new (at) KeyValuePair(&from.key, &from.value); });
         }
     }
     m_exactTwinsPossible = source->m_exactTwinsPossible;
@@ -482,11 +552,16 @@ void CDS_Dictionary::ReadText(const char* text) {
     while (*p != '\0') {
         const int digit = *p - '0';
         p = SkipOne(SkipOne(p));  // the digit and its ':'
-        auto* pair = new KeyValuePair();
-        p = (digit & 1) != 0 ? ReadTextField(p, &pair->key) : ReadRealField(p, &pair->key);
+        CTaggedValue key{}, value{};
+        p = (digit & 1) != 0 ? ReadTextField(p, &key) : ReadRealField(p, &key);
         p = SkipOne(p);
-        p = (digit & 2) != 0 ? ReadTextField(p, &pair->value) : ReadRealField(p, &pair->value);
-        Append(DsMap_HashKey(&pair->key), pair);
+        p = (digit & 2) != 0 ? ReadTextField(p, &value) : ReadRealField(p, &value);
+        Append(DsMap_HashKey(&key), [&](void* at) {
+            auto* pair = new (at) KeyValuePair();
+            MoveValue(&pair->key, &key);
+            MoveValue(&pair->value, &value);
+            return pair;
+        });
         p = SkipOne(p);  // the ','
     }
     // A text may spell a key twice.

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+class FixedBlockPool;
 struct CLiveInstance;
 
 // One entry of a map: copies owned by the map (texts duplicated, arrays shared).
@@ -31,6 +32,9 @@ public:
     // From this many entries on, keys are found through the lookup index
     // instead of a walk of their bucket.
     static constexpr int32_t kIndexedFrom = 32;
+    // From this many entries on, each entry and its pair share one record of
+    // a cache line, from a pool of the map's own, in the order they are made.
+    static constexpr int32_t kRecordsFrom = 1024;
 
     // n buckets with mask n - 1; the bucket count never changes.
     explicit CDS_Dictionary(uint32_t bucketCount = kDefaultBucketCount);
@@ -112,12 +116,16 @@ private:
     HashEntry<KeyValuePair>* EntryAfter(const HashEntry<KeyValuePair>* entry) const;
     HashEntry<KeyValuePair>* EntryBefore(const HashEntry<KeyValuePair>* entry) const;
     void CountKey(const CTaggedValue& key, int32_t change);
-    void Append(uint32_t hash, KeyValuePair* pair);
+    template <class MakePair>
+    void Append(uint32_t hash, MakePair makePair);
+    void MoveIntoRecords();
+    void DeleteOne(HashEntry<KeyValuePair>* entry);
     void IndexAppended(HashEntry<KeyValuePair>* entry);
     void RemoveAllEntries();
     void DestroyNestedContainers() const;
 
     Hash<KeyValuePair>* m_hash;
+    FixedBlockPool* m_records = nullptr;  // from kRecordsFrom entries on
     DsMapIndex m_index;  // built once the map holds kIndexedFrom entries
     // Text keys whose kind word carries marks: hashed by their payload, the
     // index cannot find them by their text, so the walks look for them.
