@@ -29,7 +29,7 @@ void DsMapIndex::Free() {
 }
 
 void DsMapIndex::Place(const Slot& placed) {
-    uint32_t slot = placed.spread & mask_;
+    uint32_t slot = HomeOf(placed.spread);
     while (slots_[slot].entry != nullptr) slot = (slot + 1) & mask_;
     slots_[slot] = placed;
 }
@@ -42,7 +42,8 @@ void DsMapIndex::Add(Entry* entry, uint32_t spread, int32_t entryCount) {
 // The old table is read in slot order, starting after an empty slot, so every
 // run of slots is read from its start: entries of one key are placed again in
 // the order they had. A slot's new home is one of the two slots its old home
-// splits into, so the writes, too, move through the table in order.
+// splits into (but at the doubling where runs begin), so the writes, too, move
+// through the table in order.
 void DsMapIndex::Double() {
     Slot* old = slots_;
     const uint32_t oldMask = mask_;
@@ -61,13 +62,13 @@ void DsMapIndex::Double() {
 // their home allows it. An entry never passes another of the same home, so
 // entries of one key stay in the order of their bucket.
 void DsMapIndex::Remove(const Entry* entry, uint32_t spread) {
-    uint32_t hole = spread & mask_;
+    uint32_t hole = HomeOf(spread);
     while (slots_[hole].entry != entry) {
         if (slots_[hole].entry == nullptr) return;
         hole = (hole + 1) & mask_;
     }
     for (uint32_t next = (hole + 1) & mask_; slots_[next].entry != nullptr; next = (next + 1) & mask_) {
-        const uint32_t home = slots_[next].spread & mask_;
+        const uint32_t home = HomeOf(slots_[next].spread);
         // The entry at `next` may fill the hole unless its home lies after the
         // hole, up to `next` (cyclically).
         const bool homeBetween = hole <= next ? (home > hole && home <= next) : (home > hole || home <= next);

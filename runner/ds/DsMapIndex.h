@@ -16,12 +16,14 @@ class DsMapIndex {
 public:
     using Entry = HashEntry<KeyValuePair>;
 
-    // Where an entry lives in the table: its spread masked by the table size.
-    // Most keys spread by their hash, mixed so that every bit of it moves the
-    // slot. A whole number spreads by its value: runs of neighbouring numbers
-    // take neighbouring slots (keys used in order then read the table in
-    // order), and only the blocks of them are scattered, so that numbers
-    // far apart (multiples of the table size, say) do not pile up.
+    // Where an entry lives in the table follows from its spread. Most keys
+    // spread by their hash, mixed so that every bit of it moves the slot. A
+    // whole number spreads by its value: in a table too large for the
+    // processor's caches runs of neighbouring numbers take neighbouring slots
+    // (keys used in order then read the table in order), and only the blocks
+    // of them are scattered, so that numbers far apart (multiples of the table
+    // size, say) do not pile up. In a smaller table the spread is mixed once
+    // more, since runs that meet there cost long probes and save no misses.
     static constexpr uint32_t kWholeRunBits = 4;
     static uint32_t SpreadOfHash(uint32_t hash) { return Mix(hash); }
     static uint32_t SpreadOfWhole(int32_t whole) {
@@ -54,7 +56,7 @@ public:
     // (in bucket order) whose key satisfies `matches`.
     template <class Matches>
     Entry* Find(uint32_t spread, uint32_t hash, Matches matches) const {
-        for (uint32_t slot = spread & mask_;; slot = (slot + 1) & mask_) {
+        for (uint32_t slot = HomeOf(spread);; slot = (slot + 1) & mask_) {
             const Slot& at = slots_[slot];
             if (at.entry == nullptr) return nullptr;
             if (at.hash == hash && matches(at.entry)) return at.entry;
@@ -84,6 +86,9 @@ private:
         bits ^= bits >> 16;
         return bits;
     }
+    // From this table size on (2 MB of slots) a slot is the spread masked.
+    static constexpr uint32_t kRunsFromSlots = 1u << 17;
+    uint32_t HomeOf(uint32_t spread) const { return (mask_ + 1 >= kRunsFromSlots ? spread : Mix(spread)) & mask_; }
     static uint32_t SlotCountFor(int32_t entryCount);
     void Allocate(uint32_t slotCount);
     void Place(const Slot& slot);

@@ -643,6 +643,43 @@ TEST_F(DsMapIndexTest, FindNextStepsFromTheFirstEntryOfAKeyHeldTwice) {
     g_MathEpsilon = savedEpsilon;
 }
 
+// A map large enough for the index to keep whole numbers in runs: adds,
+// deletes, a text read that doubles every pair, and more deletes find and
+// walk as the buckets say.
+TEST_F(DsMapIndexTest, RunsOfWholeNumbersInALargeIndexFindAndDeleteAsTheBucketsSay) {
+    CDS_Dictionary map;
+    MapModel model(CDS_Dictionary::kDefaultBucketCount);
+    auto key = [](int32_t i) { return TaggedValue_Real(i % 5 == 4 ? i * 16.0 : i - 20000.0); };
+    constexpr int32_t kKeys = 40000;
+    for (int32_t i = 0; i < kKeys; ++i) {
+        const CTaggedValue k = key(i);
+        ASSERT_EQ(map.Insert(&k, &k), model.Insert(k, k.real));
+    }
+    for (int32_t i = 0; i < kKeys; i += 3) {
+        const CTaggedValue k = key(i);
+        ASSERT_EQ(map.Delete(&k), model.Delete(k)) << i;
+    }
+    char* text = nullptr;
+    map.WriteText(&text);
+    map.ReadText((std::string(text) + "," + text).c_str());
+    MemoryManager_FreeBlock(text);
+    model.AppendWalkAgain();
+    ASSERT_EQ(WalkOf(map), model.Walk());
+    for (int32_t i = 0; i < kKeys; i += 2) {
+        const CTaggedValue k = key(i);
+        ASSERT_EQ(map.Delete(&k), model.Delete(k)) << i;
+    }
+    for (int32_t i = 0; i < kKeys; ++i) {
+        const CTaggedValue k = key(i);
+        const KeyValuePair* found = map.Find(&k);
+        const ModelEntry* expected = model.Find(k);
+        ASSERT_EQ(found != nullptr, expected != nullptr) << i;
+        const CTaggedValue replacement = TaggedValue_Real(i + 0.5);
+        ASSERT_EQ(map.Replace(&k, &replacement), model.Replace(k, replacement.real)) << i;
+    }
+    EXPECT_EQ(WalkOf(map), model.Walk());
+}
+
 std::string g_SavedFile;
 
 bool KeepFile(const char*, const void* data, int32_t size) {
