@@ -211,7 +211,7 @@ void BM_DsMapSecureSaveLoadPerKey(benchmark::State& state) {
 }
 BENCHMARK(BM_DsMapSecureSaveLoadPerKey)->Apply(ScaleArguments)->Unit(benchmark::kMillisecond);
 
-// The Part's queue: every find of the smallest is a scan over all pairs, so a
+// The queue as first built: every find of the smallest is a scan over all pairs, so a
 // fill-then-drain costs time quadratic in the count; it stops at 10^5.
 void BM_DsPriorityAddDeleteMinPerPair(benchmark::State& state) {
     const int64_t count = state.range(0);

@@ -1,11 +1,13 @@
 #include "ds/DsMap.h"
 
 #include "core/Crc32.h"
+#include "core/FixedBlockPool.h"
 #include "core/MemoryManager.h"
 #include "ds/DsValues.h"
 
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace {
@@ -112,6 +114,45 @@ const char* ReadRealField(const char* p, CTaggedValue* out) {
 
 const char* SkipOne(const char* p) { return *p != '\0' ? p + 1 : p; }
 
+// A record: an entry's bucket links and its pair in one cache line.
+constexpr uint32_t kRecordBytes = 64;
+constexpr size_t kPairOffset = sizeof(HashEntry<KeyValuePair>);
+static_assert(kPairOffset + sizeof(KeyValuePair) == kRecordBytes && kPairOffset % alignof(KeyValuePair) == 0);
+
+void* PairPlaceOf(HashEntry<KeyValuePair>* entry) { return reinterpret_cast<char*>(entry) + kPairOffset; }
+
+// Moves a value to another place: an array it names stays owned by it there.
+void MoveValue(CTaggedValue* to, CTaggedValue* from) {
+    *to = *from;
+    if (to->Kind() == KIND_ARRAY && to->arr != nullptr && to->arr->owner == from) to->arr->owner = to;
+    from->kind = KIND_UNDEFINED;
+    from->i64 = 0;
+}
+
+// A real key that is a whole number of 32 bits (not -0): the index keeps
+// these by their value.
+bool IsWholeKey(const CTaggedValue& key, int32_t* whole) {
+    if (key.Kind() != KIND_REAL) return false;
+    const double real = key.real;
+    if (!(real >= -2147483648.0 && real < 2147483648.0)) return false;  // NaN fails too
+    const auto number = static_cast<int32_t>(real);
+    if (static_cast<double>(number) != real || (number == 0 && std::signbit(real))) return false;
+    *whole = number;
+    return true;
+}
+
+// The same kind and the same payload bits (texts by their letters).
+bool SameKindAndPayload(const CTaggedValue& a, const CTaggedValue& b) {
+    if (a.Kind() != b.Kind()) return false;
+    if (a.Kind() == KIND_STRING) return a.str == b.str || (a.str != nullptr && b.str != nullptr && std::strcmp(a.str, b.str) == 0);
+    return PayloadBits(a) == PayloadBits(b);
+}
+
+uint32_t SpreadOfKey(const CTaggedValue& key, uint32_t hash) {
+    int32_t whole = 0;
+    return IsWholeKey(key, &whole) ? DsMapIndex::SpreadOfWhole(whole) : DsMapIndex::SpreadOfHash(hash);
+}
+
 }  // namespace
 
 KeyValuePair::KeyValuePair(const CTaggedValue* k, const CTaggedValue* v) {
@@ -149,12 +190,7 @@ inline bool KeysEqual(const CTaggedValue& a, const CTaggedValue& b) {
 
 }  // namespace
 
-HashEntry<KeyValuePair>* CDS_Dictionary::FindEntry(uint32_t hash, const CTaggedValue* key) const {
-    if (m_index.Built()) {
-        return m_index.Find(hash, [key](const HashEntry<KeyValuePair>* entry) {
-            return KeysEqual(entry->value->key, *key);
-        });
-    }
+HashEntry<KeyValuePair>* CDS_Dictionary::FindEntryByWalk(uint32_t hash, const CTaggedValue* key) const {
     const HashBucket<KeyValuePair>& bucket = m_hash->Bucket(hash & m_hash->Mask());
     for (HashEntry<KeyValuePair>* entry = bucket.first; entry != nullptr; entry = entry->next) {
         if (entry->key == AsHashKey(hash) && KeysEqual(entry->value->key, *key)) return entry;
@@ -162,37 +198,135 @@ HashEntry<KeyValuePair>* CDS_Dictionary::FindEntry(uint32_t hash, const CTaggedV
     return nullptr;
 }
 
+HashEntry<KeyValuePair>* CDS_Dictionary::FindEntry(uint32_t hash, const CTaggedValue* key) const {
+    if (!m_index.Built()) return FindEntryByWalk(hash, key);
+    if (key->Kind() == KIND_REAL) return FindRealEntry(hash, key);
+    return m_index.Find(DsMapIndex::SpreadOfHash(hash), hash, [key](const HashEntry<KeyValuePair>* entry) {
+        return KeysEqual(entry->value->key, *key);
+    });
+}
+
+// A real key matches entries of its hash that equal it within the epsilon.
+// Whole numbers are indexed by their value and every other real by its hash,
+// so a match of the other sort (two reals within the epsilon whose hashes
+// collide) is looked for where it would be, when the map holds one of that
+// sort: for a whole probe at its hash's spread, for any other at the whole
+// numbers within the epsilon. An epsilon above 1 lets distinct whole numbers
+// match, so their entries are then found by the bucket walk.
+HashEntry<KeyValuePair>* CDS_Dictionary::FindRealEntry(uint32_t hash, const CTaggedValue* key) const {
+    if (g_MathEpsilon > 1.0 && m_wholeKeys > 0) return FindEntryByWalk(hash, key);
+    auto equal = [key](const HashEntry<KeyValuePair>* entry) { return KeysEqual(entry->value->key, *key); };
+    int32_t whole = 0;
+    if (IsWholeKey(*key, &whole)) {
+        HashEntry<KeyValuePair>* found = m_index.Find(DsMapIndex::SpreadOfWhole(whole), hash, equal);
+        if (m_otherRealKeys == 0) return found;
+        return EarlierInBucket(found, m_index.Find(DsMapIndex::SpreadOfHash(hash), hash, equal));
+    }
+    HashEntry<KeyValuePair>* found = m_index.Find(DsMapIndex::SpreadOfHash(hash), hash, equal);
+    if (m_wholeKeys == 0) return found;
+    // Adding 0 turns the -0 that ceil gives for (-1, 0) into the whole key 0.
+    for (const double near : {std::floor(key->real) + 0.0, std::ceil(key->real) + 0.0}) {
+        if (IsWholeKey(TaggedValue_Real(near), &whole) && std::fabs(near - key->real) < g_MathEpsilon) {
+            found = EarlierInBucket(found, m_index.Find(DsMapIndex::SpreadOfWhole(whole), hash, equal));
+        }
+    }
+    return found;
+}
+
+// Of two entries of one bucket (either may be null), the one its walk meets first.
+HashEntry<KeyValuePair>* CDS_Dictionary::EarlierInBucket(HashEntry<KeyValuePair>* a, HashEntry<KeyValuePair>* b) const {
+    if (a == nullptr || b == nullptr || a == b) return a != nullptr ? a : b;
+    for (HashEntry<KeyValuePair>* entry = m_hash->Bucket(static_cast<uint32_t>(a->key) & m_hash->Mask()).first;
+         entry != nullptr; entry = entry->next) {
+        if (entry == a || entry == b) return entry;
+    }
+    return a;
+}
+
+uint32_t CDS_Dictionary::SpreadOf(const HashEntry<KeyValuePair>* entry) {
+    return SpreadOfKey(entry->value->key, static_cast<uint32_t>(entry->key));
+}
+
 KeyValuePair* CDS_Dictionary::Find(const CTaggedValue* key) const {
     HashEntry<KeyValuePair>* entry = FindEntry(DsMap_HashKey(key), key);
     return entry != nullptr ? entry->value : nullptr;
 }
 
-void CDS_Dictionary::Append(uint32_t hash, KeyValuePair* pair) {
-    CountKey(pair->key, 1);
-    IndexAppended(m_hash->Insert(AsHashKey(hash), pair));
+// makePair builds the pair in the storage it is given: the entry's record
+// once the map keeps records, else a block of its own.
+template <class MakePair>
+void CDS_Dictionary::Append(uint32_t hash, MakePair makePair) {
+    HashEntry<KeyValuePair>* entry = m_hash->Insert(AsHashKey(hash), nullptr);
+    entry->value = makePair(m_records != nullptr ? PairPlaceOf(entry) : ::operator new(sizeof(KeyValuePair)));
+    const CTaggedValue& key = entry->value->key;
+    // Without a positive epsilon a real key does not equal itself, so adding
+    // one never finds the entry that already holds it.
+    if (key.Kind() == KIND_REAL && !(g_MathEpsilon > 0.0)) m_exactTwinsPossible = true;
+    CountKey(key, 1);
+    IndexAppended(entry);
+    if (m_records == nullptr && m_hash->Count() >= kRecordsFrom) MoveIntoRecords();
+}
+
+// The entries are made again in walk order, bucket by bucket, so each bucket
+// keeps its order; the pairs' values move without a copy.
+void CDS_Dictionary::MoveIntoRecords() {
+    std::vector<std::pair<int32_t, KeyValuePair*>> walk;
+    walk.reserve(static_cast<size_t>(m_hash->Count()));
+    for (uint32_t bucket = 0; bucket <= m_hash->Mask(); ++bucket) {
+        for (HashEntry<KeyValuePair>* entry = m_hash->Bucket(bucket).first; entry != nullptr; entry = entry->next) {
+            walk.emplace_back(entry->key, entry->value);
+        }
+    }
+    m_index.Free();
+    m_lastGiven = nullptr;
+    m_hash->Clear(ContainerDisposal::Keep);
+    m_records = new FixedBlockPool(kRecordBytes, kRecordBytes);
+    m_hash->UseEntryPool(m_records);
+    for (auto& [hash, old] : walk) {
+        HashEntry<KeyValuePair>* entry = m_hash->Insert(hash, nullptr);
+        auto* pair = new (PairPlaceOf(entry)) KeyValuePair();
+        MoveValue(&pair->key, &old->key);
+        MoveValue(&pair->value, &old->value);
+        delete old;
+        entry->value = pair;
+    }
+    m_index.Build(*m_hash, &SpreadOf);
+}
+
+// A pair in a record is destroyed in place before its entry leaves the map.
+void CDS_Dictionary::DeleteOne(HashEntry<KeyValuePair>* entry) {
+    if (m_records == nullptr) {
+        m_hash->DeleteEntry(entry, ContainerDisposal::DeleteObject);
+        return;
+    }
+    entry->value->~KeyValuePair();
+    m_hash->DeleteEntry(entry, ContainerDisposal::Keep);
 }
 
 void CDS_Dictionary::CountKey(const CTaggedValue& key, int32_t change) {
     if (key.Kind() == KIND_STRING && key.kind != KIND_STRING) m_markedTextKeys += change;
+    if (key.Kind() != KIND_REAL) return;
+    int32_t whole = 0;
+    (IsWholeKey(key, &whole) ? m_wholeKeys : m_otherRealKeys) += change;
 }
 
 void CDS_Dictionary::IndexAppended(HashEntry<KeyValuePair>* entry) {
     const int32_t count = m_hash->Count();
     if (m_index.Built()) {
-        m_index.Add(entry, count);
+        m_index.Add(entry, SpreadOf(entry), count);
     } else if (count >= kIndexedFrom) {
-        m_index.Build(*m_hash);
+        m_index.Build(*m_hash, &SpreadOf);
     }
 }
 
 void CDS_Dictionary::AppendAbsent(const CTaggedValue* key, const CTaggedValue* value) {
-    Append(DsMap_HashKey(key), new KeyValuePair(key, value));
+    Append(DsMap_HashKey(key), [&](void* at) { return new (at) KeyValuePair(key, value); });
 }
 
 bool CDS_Dictionary::Insert(const CTaggedValue* key, const CTaggedValue* value) {
     const uint32_t hash = DsMap_HashKey(key);
     if (FindEntry(hash, key) != nullptr) return false;
-    Append(hash, new KeyValuePair(key, value));
+    Append(hash, [&](void* at) { return new (at) KeyValuePair(key, value); });
     return true;
 }
 
@@ -201,15 +335,21 @@ void CDS_Dictionary::Set(const CTaggedValue* key, const CTaggedValue* value, CTa
     HashEntry<KeyValuePair>* entry = FindEntry(hash, key);
     if (entry == nullptr) {
         if (out != nullptr) TaggedValue_Copy(out, value);
-        Append(hash, new KeyValuePair(key, value));
+        Append(hash, [&](void* at) { return new (at) KeyValuePair(key, value); });
         return;
     }
     KeyValuePair* pair = entry->value;
     if (out != nullptr) TaggedValue_Copy(out, &pair->value);
+    const uint32_t spread = SpreadOf(entry);
+    if (!SameKindAndPayload(pair->key, *key)) m_exactTwinsPossible = true;
     CountKey(pair->key, -1);
     TaggedValue_Copy(&pair->key, key);
     CountKey(pair->key, 1);
     TaggedValue_Copy(&pair->value, value);
+    // A key equal within the epsilon may be of the other sort (a whole number
+    // for a fraction): the entry moves in the index, and indexing every entry
+    // anew keeps the entries of one key in their bucket's order there.
+    if (m_index.Built() && SpreadOf(entry) != spread) m_index.Build(*m_hash, &SpreadOf);
 }
 
 bool CDS_Dictionary::Replace(const CTaggedValue* key, const CTaggedValue* value) {
@@ -217,7 +357,7 @@ bool CDS_Dictionary::Replace(const CTaggedValue* key, const CTaggedValue* value)
     const uint32_t hash = DsMap_HashKey(key);
     HashEntry<KeyValuePair>* entry = FindEntry(hash, key);
     if (entry == nullptr) {
-        Append(hash, new KeyValuePair(key, value));
+        Append(hash, [&](void* at) { return new (at) KeyValuePair(key, value); });
         return false;
     }
     TaggedValue_Copy(&entry->value->value, value);
@@ -229,9 +369,10 @@ bool CDS_Dictionary::Delete(const CTaggedValue* key) {
     HashEntry<KeyValuePair>* entry = FindEntry(hash, key);
     if (entry == nullptr) return false;
     // Exactly the found entry goes: keys that collide on the hash keep their places.
-    if (m_index.Built()) m_index.Remove(entry);
+    if (m_index.Built()) m_index.Remove(entry, SpreadOf(entry));
+    if (entry == m_lastGiven) m_lastGiven = nullptr;
     CountKey(entry->value->key, -1);
-    m_hash->DeleteEntry(entry, ContainerDisposal::DeleteObject);
+    DeleteOne(entry);
     return true;
 }
 
@@ -249,16 +390,17 @@ bool CDS_Dictionary::AddRealOrString(const char* key, double real, const char* t
 
 KeyValuePair* CDS_Dictionary::FirstKey() const {
     HashIterator<KeyValuePair> it(m_hash);
-    return HashIterator_First(&it);
+    HashIterator_First(&it);
+    return Given(it.current);
 }
 
 // The last entry of the highest bucket that holds one.
 KeyValuePair* CDS_Dictionary::LastKey() const {
     for (int64_t bucket = m_hash->Mask(); bucket >= 0; --bucket) {
-        const HashEntry<KeyValuePair>* last = m_hash->Bucket(static_cast<uint32_t>(bucket)).last;
-        if (last != nullptr) return last->value;
+        HashEntry<KeyValuePair>* last = m_hash->Bucket(static_cast<uint32_t>(bucket)).last;
+        if (last != nullptr) return Given(last);
     }
-    return nullptr;
+    return Given(nullptr);
 }
 
 HashEntry<KeyValuePair>* CDS_Dictionary::FindExactByWalk(const CTaggedValue* key) const {
@@ -279,10 +421,12 @@ HashEntry<KeyValuePair>* CDS_Dictionary::FindExactEntry(const CTaggedValue* key)
                            (key->kind == KIND_STRING && m_markedTextKeys == 0);
     if (!m_index.Built() || !indexable) return FindExactByWalk(key);
     auto exactly = [key](const HashEntry<KeyValuePair>* entry) { return KeyEqualsExactly(entry->value->key, *key); };
-    HashEntry<KeyValuePair>* found = m_index.Find(DsMap_HashKey(key), exactly);
+    const uint32_t hash = DsMap_HashKey(key);
+    HashEntry<KeyValuePair>* found = m_index.Find(SpreadOfKey(*key, hash), hash, exactly);
     if (key->kind != KIND_REAL || key->real != 0.0) return found;
     const CTaggedValue otherZero = TaggedValue_Real(std::signbit(key->real) ? 0.0 : -0.0);
-    HashEntry<KeyValuePair>* other = m_index.Find(DsMap_HashKey(&otherZero), exactly);
+    const uint32_t otherHash = DsMap_HashKey(&otherZero);
+    HashEntry<KeyValuePair>* other = m_index.Find(SpreadOfKey(otherZero, otherHash), otherHash, exactly);
     if (found == nullptr || other == nullptr) return found != nullptr ? found : other;
     const uint32_t foundBucket = static_cast<uint32_t>(found->key) & m_hash->Mask();
     const uint32_t otherBucket = static_cast<uint32_t>(other->key) & m_hash->Mask();
@@ -310,16 +454,35 @@ HashEntry<KeyValuePair>* CDS_Dictionary::EntryBefore(const HashEntry<KeyValuePai
     return nullptr;
 }
 
+KeyValuePair* CDS_Dictionary::Given(HashEntry<KeyValuePair>* entry) const {
+    m_lastGiven = entry;
+    return entry != nullptr ? entry->value : nullptr;
+}
+
+// A walk asks for the neighbour of the entry it was given last. That entry is
+// the first (the only) exact match of its key when no key can be held
+// exactly by two entries; 0 and -0, an empty text and a missing one, and a
+// text beside a marked one of the same letters are two keys that one probe
+// matches, so those probes always look their entry up.
+HashEntry<KeyValuePair>* CDS_Dictionary::FindExactEntryForWalk(const CTaggedValue* key) const {
+    const bool probeHasTwins = (key->kind == KIND_REAL && key->real == 0.0) ||
+                               (key->kind == KIND_STRING && (key->str == nullptr || key->str[0] == '\0' ||
+                                                              m_markedTextKeys > 0));
+    if (m_lastGiven != nullptr && !m_exactTwinsPossible && !probeHasTwins &&
+        KeyEqualsExactly(m_lastGiven->value->key, *key)) {
+        return m_lastGiven;
+    }
+    return FindExactEntry(key);
+}
+
 KeyValuePair* CDS_Dictionary::FindNextKey(const CTaggedValue* key) const {
-    const HashEntry<KeyValuePair>* match = FindExactEntry(key);
-    const HashEntry<KeyValuePair>* next = match != nullptr ? EntryAfter(match) : nullptr;
-    return next != nullptr ? next->value : nullptr;
+    const HashEntry<KeyValuePair>* match = FindExactEntryForWalk(key);
+    return Given(match != nullptr ? EntryAfter(match) : nullptr);
 }
 
 KeyValuePair* CDS_Dictionary::FindPreviousKey(const CTaggedValue* key) const {
-    const HashEntry<KeyValuePair>* match = FindExactEntry(key);
-    const HashEntry<KeyValuePair>* previous = match != nullptr ? EntryBefore(match) : nullptr;
-    return previous != nullptr ? previous->value : nullptr;
+    const HashEntry<KeyValuePair>* match = FindExactEntryForWalk(key);
+    return Given(match != nullptr ? EntryBefore(match) : nullptr);
 }
 
 // Nested destruction never reaches this map's own entries: a path that leads
@@ -336,8 +499,20 @@ void CDS_Dictionary::DestroyNestedContainers() const {
 
 void CDS_Dictionary::RemoveAllEntries() {
     m_index.Free();
+    m_lastGiven = nullptr;
+    m_exactTwinsPossible = false;
     m_markedTextKeys = 0;
-    m_hash->Clear(ContainerDisposal::DeleteObject);
+    m_wholeKeys = 0;
+    m_otherRealKeys = 0;
+    if (m_records == nullptr) {
+        m_hash->Clear(ContainerDisposal::DeleteObject);
+        return;
+    }
+    ForEachPair([](KeyValuePair& pair) { pair.~KeyValuePair(); });
+    m_hash->Clear(ContainerDisposal::Keep);
+    m_hash->UseEntryPool(nullptr);
+    delete m_records;
+    m_records = nullptr;
 }
 
 void CDS_Dictionary::Clear() {
@@ -354,9 +529,12 @@ void CDS_Dictionary::Assign(const CDS_Dictionary* source) {
     const Hash<KeyValuePair>& from = *source->m_hash;
     for (uint32_t b = 0; b <= from.Mask(); ++b) {
         for (HashEntry<KeyValuePair>* entry = from.Bucket(b).first; entry != nullptr; entry = entry->next) {
-            Append(static_cast<uint32_t>(entry->key), new KeyValuePair(&entry->value->key, &entry->value->value));
+            const KeyValuePair& from = *entry->value;
+            Append(static_cast<uint32_t>(entry->key),
+                   [&](void* at) { return new (at) KeyValuePair(&from.key, &from.value); });
         }
     }
+    m_exactTwinsPossible = source->m_exactTwinsPossible;
 }
 
 void CDS_Dictionary::WriteText(char** text) const {
@@ -385,13 +563,20 @@ void CDS_Dictionary::ReadText(const char* text) {
     while (*p != '\0') {
         const int digit = *p - '0';
         p = SkipOne(SkipOne(p));  // the digit and its ':'
-        auto* pair = new KeyValuePair();
-        p = (digit & 1) != 0 ? ReadTextField(p, &pair->key) : ReadRealField(p, &pair->key);
+        CTaggedValue key{}, value{};
+        p = (digit & 1) != 0 ? ReadTextField(p, &key) : ReadRealField(p, &key);
         p = SkipOne(p);
-        p = (digit & 2) != 0 ? ReadTextField(p, &pair->value) : ReadRealField(p, &pair->value);
-        Append(DsMap_HashKey(&pair->key), pair);
+        p = (digit & 2) != 0 ? ReadTextField(p, &value) : ReadRealField(p, &value);
+        Append(DsMap_HashKey(&key), [&](void* at) {
+            auto* pair = new (at) KeyValuePair();
+            MoveValue(&pair->key, &key);
+            MoveValue(&pair->value, &value);
+            return pair;
+        });
         p = SkipOne(p);  // the ','
     }
+    // A text may spell a key twice.
+    m_exactTwinsPossible = true;
 }
 
 DsHandleTable<CDS_Dictionary>& DsMap_Table() { return g_MapTable; }

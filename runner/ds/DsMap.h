@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+class FixedBlockPool;
 struct CLiveInstance;
 
 // One entry of a map: copies owned by the map (texts duplicated, arrays shared).
@@ -31,6 +32,9 @@ public:
     // From this many entries on, keys are found through the lookup index
     // instead of a walk of their bucket.
     static constexpr int32_t kIndexedFrom = 32;
+    // From this many entries on, each entry and its pair share one record of
+    // a cache line, from a pool of the map's own, in the order they are made.
+    static constexpr int32_t kRecordsFrom = 1024;
 
     // n buckets with mask n - 1; the bucket count never changes.
     explicit CDS_Dictionary(uint32_t bucketCount = kDefaultBucketCount);
@@ -99,22 +103,44 @@ public:
 
 private:
     HashEntry<KeyValuePair>* FindEntry(uint32_t hash, const CTaggedValue* key) const;
+    HashEntry<KeyValuePair>* FindEntryByWalk(uint32_t hash, const CTaggedValue* key) const;
+    HashEntry<KeyValuePair>* FindRealEntry(uint32_t hash, const CTaggedValue* key) const;
+    HashEntry<KeyValuePair>* EarlierInBucket(HashEntry<KeyValuePair>* a, HashEntry<KeyValuePair>* b) const;
+    // The entry's place in the index (DsMapIndex: by value for whole numbers).
+    static uint32_t SpreadOf(const HashEntry<KeyValuePair>* entry);
     // The first entry in walk order whose key equals `key` exactly, or null.
     HashEntry<KeyValuePair>* FindExactEntry(const CTaggedValue* key) const;
     HashEntry<KeyValuePair>* FindExactByWalk(const CTaggedValue* key) const;
+    HashEntry<KeyValuePair>* FindExactEntryForWalk(const CTaggedValue* key) const;
+    KeyValuePair* Given(HashEntry<KeyValuePair>* entry) const;
     HashEntry<KeyValuePair>* EntryAfter(const HashEntry<KeyValuePair>* entry) const;
     HashEntry<KeyValuePair>* EntryBefore(const HashEntry<KeyValuePair>* entry) const;
     void CountKey(const CTaggedValue& key, int32_t change);
-    void Append(uint32_t hash, KeyValuePair* pair);
+    template <class MakePair>
+    void Append(uint32_t hash, MakePair makePair);
+    void MoveIntoRecords();
+    void DeleteOne(HashEntry<KeyValuePair>* entry);
     void IndexAppended(HashEntry<KeyValuePair>* entry);
     void RemoveAllEntries();
     void DestroyNestedContainers() const;
 
     Hash<KeyValuePair>* m_hash;
+    FixedBlockPool* m_records = nullptr;  // from kRecordsFrom entries on
     DsMapIndex m_index;  // built once the map holds kIndexedFrom entries
     // Text keys whose kind word carries marks: hashed by their payload, the
     // index cannot find them by their text, so the walks look for them.
     int32_t m_markedTextKeys = 0;
+    // Real keys that are whole numbers of 32 bits (indexed by their value),
+    // and the other real keys (indexed by their hash).
+    int32_t m_wholeKeys = 0;
+    int32_t m_otherRealKeys = 0;
+    // The entry find_first, find_last, find_next or find_previous gave last
+    // (null once it is deleted): the next step of a walk starts from it.
+    mutable HashEntry<KeyValuePair>* m_lastGiven = nullptr;
+    // Set when two entries may hold exactly one key (a text read, a key set
+    // in place to another value, reals added without a positive epsilon);
+    // appending keys known to be distinct (AppendAbsent) keeps it clear.
+    bool m_exactTwinsPossible = false;
     bool m_clearing = false;
 };
 

@@ -7,25 +7,18 @@ namespace {
 // The table is kept at most half full, so a lookup seldom looks past two slots.
 constexpr uint32_t kFirstSlotCount = 128;
 
-uint32_t SlotCountFor(int32_t entryCount) {
+}  // namespace
+
+uint32_t DsMapIndex::SlotCountFor(int32_t entryCount) {
     uint32_t slots = kFirstSlotCount;
     while (slots / 2 < static_cast<uint32_t>(entryCount) + 1) slots *= 2;
     return slots;
 }
 
-uint32_t Log2(uint32_t powerOfTwo) {
-    uint32_t bits = 0;
-    while ((1u << bits) < powerOfTwo) ++bits;
-    return bits;
-}
-
-}  // namespace
-
 void DsMapIndex::Allocate(uint32_t slotCount) {
     Free();
     slots_ = static_cast<Slot*>(MM_ALLOC(slotCount * uint32_t{sizeof(Slot)}, true));
     mask_ = slotCount - 1;
-    shift_ = 64 - Log2(slotCount);
 }
 
 void DsMapIndex::Free() {
@@ -33,33 +26,24 @@ void DsMapIndex::Free() {
     MemoryManager_FreeBlock(slots_);
     slots_ = nullptr;
     mask_ = 0;
-    shift_ = 64;
 }
 
-void DsMapIndex::Place(Entry* entry, uint32_t hash) {
-    uint32_t slot = HomeOf(hash);
+void DsMapIndex::Place(const Slot& placed) {
+    uint32_t slot = HomeOf(placed.spread);
     while (slots_[slot].entry != nullptr) slot = (slot + 1) & mask_;
-    slots_[slot] = {entry, hash};
+    slots_[slot] = placed;
 }
 
-void DsMapIndex::Build(const Hash<KeyValuePair>& entries) {
-    Allocate(SlotCountFor(entries.Count()));
-    for (uint32_t bucket = 0; bucket <= entries.Mask(); ++bucket) {
-        for (Entry* entry = entries.Bucket(bucket).first; entry != nullptr; entry = entry->next) {
-            Place(entry, static_cast<uint32_t>(entry->key));
-        }
-    }
-}
-
-void DsMapIndex::Add(Entry* entry, int32_t entryCount) {
+void DsMapIndex::Add(Entry* entry, uint32_t spread, int32_t entryCount) {
     if (static_cast<uint64_t>(entryCount) * 2 > uint64_t{mask_} + 1) Double();
-    Place(entry, static_cast<uint32_t>(entry->key));
+    Place({entry, static_cast<uint32_t>(entry->key), spread});
 }
 
 // The old table is read in slot order, starting after an empty slot, so every
 // run of slots is read from its start: entries of one key are placed again in
 // the order they had. A slot's new home is one of the two slots its old home
-// splits into, so the writes, too, move through the table in order.
+// splits into (but at the doubling where runs begin), so the writes, too, move
+// through the table in order.
 void DsMapIndex::Double() {
     Slot* old = slots_;
     const uint32_t oldMask = mask_;
@@ -69,7 +53,7 @@ void DsMapIndex::Double() {
     while (old[start].entry != nullptr) ++start;
     for (uint32_t step = 1; step <= oldMask + 1; ++step) {
         const Slot& at = old[(start + step) & oldMask];
-        if (at.entry != nullptr) Place(at.entry, at.hash);
+        if (at.entry != nullptr) Place(at);
     }
     MemoryManager_FreeBlock(old);
 }
@@ -77,14 +61,14 @@ void DsMapIndex::Double() {
 // Backward-shift deletion: later slots of the run move up into the hole when
 // their home allows it. An entry never passes another of the same home, so
 // entries of one key stay in the order of their bucket.
-void DsMapIndex::Remove(const Entry* entry) {
-    uint32_t hole = HomeOf(static_cast<uint32_t>(entry->key));
+void DsMapIndex::Remove(const Entry* entry, uint32_t spread) {
+    uint32_t hole = HomeOf(spread);
     while (slots_[hole].entry != entry) {
         if (slots_[hole].entry == nullptr) return;
         hole = (hole + 1) & mask_;
     }
     for (uint32_t next = (hole + 1) & mask_; slots_[next].entry != nullptr; next = (next + 1) & mask_) {
-        const uint32_t home = HomeOf(slots_[next].hash);
+        const uint32_t home = HomeOf(slots_[next].spread);
         // The entry at `next` may fill the hole unless its home lies after the
         // hole, up to `next` (cyclically).
         const bool homeBetween = hole <= next ? (home > hole && home <= next) : (home > hole || home <= next);
@@ -92,5 +76,5 @@ void DsMapIndex::Remove(const Entry* entry) {
         slots_[hole] = slots_[next];
         hole = next;
     }
-    slots_[hole] = {nullptr, 0};
+    slots_[hole] = {nullptr, 0, 0};
 }

@@ -16,6 +16,22 @@ class DsMapIndex {
 public:
     using Entry = HashEntry<KeyValuePair>;
 
+    // Where an entry lives in the table follows from its spread. Most keys
+    // spread by their hash, mixed so that every bit of it moves the slot. A
+    // whole number spreads by its value: in a table too large for the
+    // processor's caches runs of neighbouring numbers take neighbouring slots
+    // (keys used in order then read the table in order), and only the blocks
+    // of them are scattered, so that numbers far apart (multiples of the table
+    // size, say) do not pile up. In a smaller table the spread is mixed once
+    // more, since runs that meet there cost long probes and save no misses.
+    static constexpr uint32_t kWholeRunBits = 4;
+    static uint32_t SpreadOfHash(uint32_t hash) { return Mix(hash); }
+    static uint32_t SpreadOfWhole(int32_t whole) {
+        const auto bits = static_cast<uint32_t>(whole);
+        constexpr uint32_t kRunMask = (1u << kWholeRunBits) - 1;
+        return (Mix(bits >> kWholeRunBits) << kWholeRunBits) | (bits & kRunMask);
+    }
+
     DsMapIndex() = default;
     ~DsMapIndex() { Free(); }
     DsMapIndex(const DsMapIndex&) = delete;
@@ -23,15 +39,24 @@ public:
 
     bool Built() const { return slots_ != nullptr; }
     // Indexes every entry of the hash, bucket by bucket in walk order, so that
-    // entries of one key are met in the order their bucket holds them.
-    void Build(const Hash<KeyValuePair>& entries);
+    // entries of one key are met in the order their bucket holds them;
+    // spreadOf(entry) gives each entry's spread.
+    template <class SpreadOf>
+    void Build(const Hash<KeyValuePair>& entries, SpreadOf spreadOf) {
+        Allocate(SlotCountFor(entries.Count()));
+        for (uint32_t bucket = 0; bucket <= entries.Mask(); ++bucket) {
+            for (Entry* entry = entries.Bucket(bucket).first; entry != nullptr; entry = entry->next) {
+                Place({entry, static_cast<uint32_t>(entry->key), spreadOf(entry)});
+            }
+        }
+    }
     void Free();
 
-    // Among the entries whose hash is `hash`, the first (in bucket order) whose
-    // key satisfies `matches`.
+    // Among the entries of the given spread whose hash is `hash`, the first
+    // (in bucket order) whose key satisfies `matches`.
     template <class Matches>
-    Entry* Find(uint32_t hash, Matches matches) const {
-        for (uint32_t slot = HomeOf(hash);; slot = (slot + 1) & mask_) {
+    Entry* Find(uint32_t spread, uint32_t hash, Matches matches) const {
+        for (uint32_t slot = HomeOf(spread);; slot = (slot + 1) & mask_) {
             const Slot& at = slots_[slot];
             if (at.entry == nullptr) return nullptr;
             if (at.hash == hash && matches(at.entry)) return at.entry;
@@ -40,24 +65,35 @@ public:
     // The entry was just appended at the tail of its bucket, and the map holds
     // `entryCount` entries with it; a table that would be more than half full
     // doubles first.
-    void Add(Entry* entry, int32_t entryCount);
-    // The entry is leaving the map.
-    void Remove(const Entry* entry);
+    void Add(Entry* entry, uint32_t spread, int32_t entryCount);
+    // The entry, indexed with this spread, is leaving the map.
+    void Remove(const Entry* entry, uint32_t spread);
 
 private:
     struct Slot {
         Entry* entry;  // null: empty
         uint32_t hash;
+        uint32_t spread;
     };
 
-    // Fibonacci hashing: every bit of the CRC moves the slot, so keys whose
-    // hashes differ only in their high bits do not pile up.
-    uint32_t HomeOf(uint32_t hash) const { return static_cast<uint32_t>((hash * 0x9E3779B97F4A7C15ull) >> shift_); }
+    // The finalizer of MurmurHash3: every input bit moves every output bit,
+    // the low ones (which pick the slot) included.
+    static uint32_t Mix(uint32_t bits) {
+        bits ^= bits >> 16;
+        bits *= 0x85EBCA6Bu;
+        bits ^= bits >> 13;
+        bits *= 0xC2B2AE35u;
+        bits ^= bits >> 16;
+        return bits;
+    }
+    // From this table size on (2 MB of slots) a slot is the spread masked.
+    static constexpr uint32_t kRunsFromSlots = 1u << 17;
+    uint32_t HomeOf(uint32_t spread) const { return (mask_ + 1 >= kRunsFromSlots ? spread : Mix(spread)) & mask_; }
+    static uint32_t SlotCountFor(int32_t entryCount);
     void Allocate(uint32_t slotCount);
-    void Place(Entry* entry, uint32_t hash);
+    void Place(const Slot& slot);
     void Double();
 
     Slot* slots_ = nullptr;
     uint32_t mask_ = 0;
-    uint32_t shift_ = 64;  // 64 - log2(slot count)
 };

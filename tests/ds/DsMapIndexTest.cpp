@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -397,6 +398,286 @@ TEST_F(DsMapIndexTest, TextFormOfManyKeysRoundTripsAndCopies) {
     MemoryManager_FreeBlock(text);
     MemoryManager_FreeBlock(again);
     MemoryManager_FreeBlock(copied);
+}
+
+// The bits of a real whose key hash is `target`, found among the patterns
+// that differ from `base` only in the given bit positions: the hash of eight
+// bytes is affine over GF(2), so this is a linear system. Null when none.
+std::optional<uint64_t> BitsWithHash(uint64_t base, const std::vector<int>& freeBits, uint32_t target) {
+    auto hashOf = [](uint64_t bits) {
+        CTaggedValue value = TaggedValue_Real(0.0);
+        std::memcpy(&value.i64, &bits, sizeof bits);
+        return DsMap_HashKey(&value);
+    };
+    // basis[b]: a hash difference whose highest set bit is b, and the free
+    // bits that give it.
+    std::vector<std::pair<uint32_t, uint64_t>> basis(32, {0, 0});
+    for (const int bit : freeBits) {
+        uint32_t difference = hashOf(base ^ (uint64_t{1} << bit)) ^ hashOf(base);
+        uint64_t flips = uint64_t{1} << bit;
+        for (int b = 31; b >= 0 && difference != 0; --b) {
+            if ((difference >> b & 1) == 0) continue;
+            if (basis[b].first == 0) {
+                basis[b] = {difference, flips};
+                break;
+            }
+            difference ^= basis[b].first;
+            flips ^= basis[b].second;
+        }
+    }
+    uint32_t left = target ^ hashOf(base);
+    uint64_t flips = 0;
+    for (int b = 31; b >= 0; --b) {
+        if ((left >> b & 1) == 0) continue;
+        if (basis[b].first == 0) return std::nullopt;
+        left ^= basis[b].first;
+        flips ^= basis[b].second;
+    }
+    return base ^ flips;
+}
+
+uint32_t HashOfReal(double real) {
+    const CTaggedValue key = TaggedValue_Real(real);
+    return DsMap_HashKey(&key);
+}
+
+uint64_t BitsOf(double real) {
+    uint64_t bits;
+    std::memcpy(&bits, &real, sizeof bits);
+    return bits;
+}
+
+double RealOf(uint64_t bits) {
+    double real;
+    std::memcpy(&real, &bits, sizeof real);
+    return real;
+}
+
+// A whole number and a fraction below it, within `epsilon`, whose key hashes
+// are equal: the fraction keeps the whole number's high bits and takes the
+// 32 bits below its units.
+std::pair<double, double> WholeAndFractionOfOneHash(double epsilon) {
+    std::vector<int> fractionBits;
+    for (int bit = 0; bit < 32; ++bit) fractionBits.push_back(bit);
+    for (double whole = 1048577.0;; ++whole) {  // 2^20 + 1 on: bit 32 is the units
+        const std::optional<uint64_t> bits = BitsWithHash(BitsOf(whole - 1.0), fractionBits, HashOfReal(whole));
+        if (bits && whole - RealOf(*bits) < epsilon && RealOf(*bits) != whole - 1.0) return {whole, RealOf(*bits)};
+    }
+}
+
+// Game code cannot tell how the index keeps its keys: a probe finds an entry
+// of its hash that equals it within the epsilon whether the two are whole
+// numbers, fractions or one of each, the oldest such entry of the bucket
+// first, and a key replaced in place by one of the other sort is found again.
+TEST_F(DsMapIndexTest, RealsOfOneHashWithinTheEpsilonMatchWholeOrNot) {
+    const double savedEpsilon = g_MathEpsilon;
+    g_MathEpsilon = 0.99;
+    const auto [whole, fraction] = WholeAndFractionOfOneHash(g_MathEpsilon);
+    const CTaggedValue wholeKey = TaggedValue_Real(whole), fractionKey = TaggedValue_Real(fraction);
+    ASSERT_EQ(DsMap_HashKey(&wholeKey), DsMap_HashKey(&fractionKey));
+    ASSERT_NE(whole, fraction);
+    // Many keys around them, so that the map finds keys through its index.
+    auto fillAround = [](CDS_Dictionary& map) {
+        for (int32_t i = 0; i < 4 * CDS_Dictionary::kIndexedFrom; ++i) {
+            const CTaggedValue key = TaggedValue_Real(i * 7.0), fractionOfKey = TaggedValue_Real(i * 7.0 + 3.5);
+            map.Insert(&key, &key);
+            map.Insert(&fractionOfKey, &fractionOfKey);
+        }
+    };
+    for (const bool wholeStored : {true, false}) {
+        CDS_Dictionary map;
+        fillAround(map);
+        const CTaggedValue& stored = wholeStored ? wholeKey : fractionKey;
+        const CTaggedValue& other = wholeStored ? fractionKey : wholeKey;
+        ASSERT_TRUE(map.Insert(&stored, &stored));
+        ASSERT_NE(map.Find(&other), nullptr) << "whole stored: " << wholeStored;
+        EXPECT_EQ(map.Find(&other)->key.real, stored.real);
+        EXPECT_FALSE(map.Insert(&other, &other));
+        // Set puts the probe's key into the entry: now the other sort.
+        map.Set(&other, &other);
+        ASSERT_NE(map.Find(&stored), nullptr);
+        EXPECT_EQ(map.Find(&stored)->key.real, other.real);
+        EXPECT_TRUE(map.Delete(&stored));
+        EXPECT_EQ(map.Find(&other), nullptr);
+        EXPECT_EQ(map.Find(&stored), nullptr);
+    }
+    // Both in one map (a text read): the older entry of the bucket is found and
+    // deleted first, whichever sort the probe is.
+    for (const bool wholeFirst : {true, false}) {
+        CDS_Dictionary first, second, both;
+        fillAround(first);
+        const CTaggedValue& older = wholeFirst ? wholeKey : fractionKey;
+        const CTaggedValue& newer = wholeFirst ? fractionKey : wholeKey;
+        first.Insert(&older, &older);
+        second.Insert(&newer, &newer);
+        char* firstText = nullptr;
+        char* secondText = nullptr;
+        first.WriteText(&firstText);
+        second.WriteText(&secondText);
+        both.ReadText((std::string(firstText) + "," + secondText).c_str());
+        MemoryManager_FreeBlock(firstText);
+        MemoryManager_FreeBlock(secondText);
+        for (const CTaggedValue* probe : {&wholeKey, &fractionKey}) {
+            ASSERT_NE(both.Find(probe), nullptr);
+            EXPECT_EQ(both.Find(probe)->key.real, older.real) << "whole first: " << wholeFirst;
+        }
+        EXPECT_TRUE(both.Delete(&newer));
+        ASSERT_NE(both.Find(&older), nullptr);
+        EXPECT_EQ(both.Find(&older)->key.real, newer.real);
+        EXPECT_TRUE(both.Delete(&older));
+        EXPECT_EQ(both.Find(&older), nullptr);
+    }
+    g_MathEpsilon = savedEpsilon;
+}
+
+// With an epsilon above 1 two whole numbers can be equal; when their hashes
+// collide (a positive and a negative number here) a probe of one finds the
+// other, as the bucket walk does.
+TEST_F(DsMapIndexTest, WholeNumbersOfOneHashMatchUnderALargeEpsilon) {
+    const double savedEpsilon = g_MathEpsilon;
+    // Below -2^30 the units are bit 22, so the mantissa bits above it spell
+    // the whole numbers down to -2^31.
+    std::vector<int> integerBits;
+    for (int bit = 22; bit < 52; ++bit) integerBits.push_back(bit);
+    // The hash difference a sign and exponent make is fixed, and lies in what
+    // those 30 bits can change for some exponents only: a power of two is
+    // tried for each.
+    double stored = 0, probe = 0;
+    for (int exponent = 0; exponent < 31 && probe == 0; ++exponent) {
+        const double whole = std::ldexp(1.0, exponent);
+        const std::optional<uint64_t> bits = BitsWithHash(BitsOf(-1073741824.0), integerBits, HashOfReal(whole));
+        if (!bits) continue;
+        stored = whole;
+        probe = RealOf(*bits);
+    }
+    ASSERT_LT(probe, 0.0);
+    g_MathEpsilon = stored - probe + 1.0;
+    CDS_Dictionary map;
+    for (int32_t i = 0; i < 4 * CDS_Dictionary::kIndexedFrom; ++i) {
+        dstest::Value key(("text" + std::to_string(i)).c_str());
+        map.Insert(&key.v, &key.v);
+    }
+    const CTaggedValue storedKey = TaggedValue_Real(stored), probeKey = TaggedValue_Real(probe);
+    ASSERT_EQ(DsMap_HashKey(&storedKey), DsMap_HashKey(&probeKey));
+    ASSERT_TRUE(map.Insert(&storedKey, &storedKey));
+    ASSERT_NE(map.Find(&probeKey), nullptr);
+    EXPECT_EQ(map.Find(&probeKey)->key.real, stored);
+    EXPECT_FALSE(map.Insert(&probeKey, &probeKey));
+    EXPECT_TRUE(map.Delete(&probeKey));
+    EXPECT_EQ(map.Size(), 4 * CDS_Dictionary::kIndexedFrom);
+    g_MathEpsilon = savedEpsilon;
+}
+
+// `count` steps of find_next from find_first, against the rule they follow:
+// the step from an entry goes to the entry after the first one of the walk
+// whose key equals its key exactly, so after the later of two entries of one
+// key the walk goes back to the entry after the earlier.
+void ExpectFindNextStepsFollowTheWalk(const CDS_Dictionary& map, size_t count, const char* what) {
+    std::vector<const KeyValuePair*> walk;
+    map.ForEachPair([&](const KeyValuePair& pair) { walk.push_back(&pair); });
+    auto expectedAfter = [&](const KeyValuePair* pair) -> const KeyValuePair* {
+        for (size_t i = 0; i < walk.size(); ++i) {
+            if (MapModel::Exactly(walk[i]->key, pair->key)) return i + 1 < walk.size() ? walk[i + 1] : nullptr;
+        }
+        return nullptr;
+    };
+    const KeyValuePair* pair = map.FirstKey();
+    for (size_t step = 0; step < count && pair != nullptr; ++step) {
+        const KeyValuePair* expected = expectedAfter(pair);
+        const KeyValuePair* next = map.FindNextKey(&pair->key);
+        ASSERT_EQ(next, expected) << what << ", step " << step;
+        pair = next;
+    }
+}
+
+// The walk's steps keep to that rule however two entries came to hold one key.
+TEST_F(DsMapIndexTest, FindNextStepsFromTheFirstEntryOfAKeyHeldTwice) {
+    const double savedEpsilon = g_MathEpsilon;
+    auto fill = [](CDS_Dictionary& map) {
+        for (int32_t i = 0; i < 4 * CDS_Dictionary::kIndexedFrom; ++i) {
+            const CTaggedValue key = TaggedValue_Real(i + 0.25);
+            map.Insert(&key, &key);
+        }
+    };
+    const CTaggedValue five = TaggedValue_Real(5.0);
+    {
+        // Without a positive epsilon a real equals nothing, itself included.
+        CDS_Dictionary map;
+        fill(map);
+        g_MathEpsilon = 0.0;
+        map.Insert(&five, &five);
+        map.Insert(&five, &five);
+        g_MathEpsilon = savedEpsilon;
+        ASSERT_EQ(map.Size(), 4 * CDS_Dictionary::kIndexedFrom + 2);
+        ExpectFindNextStepsFollowTheWalk(map, 3 * map.Size(), "no epsilon");
+        CDS_Dictionary copy;
+        copy.Assign(&map);
+        ExpectFindNextStepsFollowTheWalk(copy, 3 * copy.Size(), "copy");
+    }
+    {
+        // A text that spells the pairs twice.
+        CDS_Dictionary map;
+        fill(map);
+        char* text = nullptr;
+        map.WriteText(&text);
+        map.ReadText((std::string(text) + "," + text).c_str());
+        MemoryManager_FreeBlock(text);
+        ExpectFindNextStepsFollowTheWalk(map, 3 * map.Size(), "text read");
+    }
+    {
+        // A key set in place to the value of a later entry of its bucket.
+        g_MathEpsilon = 0.99;
+        const auto [whole, fraction] = WholeAndFractionOfOneHash(g_MathEpsilon);
+        const CTaggedValue wholeKey = TaggedValue_Real(whole), fractionKey = TaggedValue_Real(fraction);
+        CDS_Dictionary map;
+        fill(map);
+        g_MathEpsilon = 1e-9;
+        map.Insert(&fractionKey, &fractionKey);
+        map.Insert(&wholeKey, &wholeKey);
+        g_MathEpsilon = 0.99;
+        map.Set(&wholeKey, &wholeKey);
+        g_MathEpsilon = savedEpsilon;
+        ASSERT_EQ(map.Size(), 4 * CDS_Dictionary::kIndexedFrom + 2);
+        ExpectFindNextStepsFollowTheWalk(map, 3 * map.Size(), "set in place");
+    }
+    g_MathEpsilon = savedEpsilon;
+}
+
+// A map large enough for the index to keep whole numbers in runs: adds,
+// deletes, a text read that doubles every pair, and more deletes find and
+// walk as the buckets say.
+TEST_F(DsMapIndexTest, RunsOfWholeNumbersInALargeIndexFindAndDeleteAsTheBucketsSay) {
+    CDS_Dictionary map;
+    MapModel model(CDS_Dictionary::kDefaultBucketCount);
+    auto key = [](int32_t i) { return TaggedValue_Real(i % 5 == 4 ? i * 16.0 : i - 20000.0); };
+    constexpr int32_t kKeys = 40000;
+    for (int32_t i = 0; i < kKeys; ++i) {
+        const CTaggedValue k = key(i);
+        ASSERT_EQ(map.Insert(&k, &k), model.Insert(k, k.real));
+    }
+    for (int32_t i = 0; i < kKeys; i += 3) {
+        const CTaggedValue k = key(i);
+        ASSERT_EQ(map.Delete(&k), model.Delete(k)) << i;
+    }
+    char* text = nullptr;
+    map.WriteText(&text);
+    map.ReadText((std::string(text) + "," + text).c_str());
+    MemoryManager_FreeBlock(text);
+    model.AppendWalkAgain();
+    ASSERT_EQ(WalkOf(map), model.Walk());
+    for (int32_t i = 0; i < kKeys; i += 2) {
+        const CTaggedValue k = key(i);
+        ASSERT_EQ(map.Delete(&k), model.Delete(k)) << i;
+    }
+    for (int32_t i = 0; i < kKeys; ++i) {
+        const CTaggedValue k = key(i);
+        const KeyValuePair* found = map.Find(&k);
+        const ModelEntry* expected = model.Find(k);
+        ASSERT_EQ(found != nullptr, expected != nullptr) << i;
+        const CTaggedValue replacement = TaggedValue_Real(i + 0.5);
+        ASSERT_EQ(map.Replace(&k, &replacement), model.Replace(k, replacement.real)) << i;
+    }
+    EXPECT_EQ(WalkOf(map), model.Walk());
 }
 
 std::string g_SavedFile;
