@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The instance bunnymark beside the peer program (LOVE 11, ../shared/peers/love-bunnymark),
-# on the same machine, headless on llvmpipe, 1080 x 720, vsync off. Ours is the packed
-# bunnymark game (bench/bunnymark: N instances of one object whose Step adds gravity and
-# bounces, drawn by the default draw) run through the runner's main routine
+# The instance bunnymark beside the peer program (LOVE 11, shared/peers/love-bunnymark
+# beside the checkout or its folder of worktrees), on the same machine, headless on
+# llvmpipe, 1080 x 720, vsync off. Ours is the packed bunnymark game (bench/bunnymark:
+# N instances of one object whose Step adds gravity and bounces, drawn by the default
+# draw) run through the runner's main routine
 # (BM_InstanceBunnymark); the second figure is the same scene moved in C++ and drawn
 # through the sprite drawers (BM_Bunnies). Prints milliseconds per frame for both programs
 # and their ratio, then the largest N at 60 frames per second (interpolated between the
@@ -11,7 +12,12 @@
 set -euo pipefail
 build=${1:-build}
 runs=${RUNS:-3}
-peer="$(cd "$(dirname "$0")/../.." && pwd)/shared/peers/love-bunnymark"
+# The peer's folder beside the checkout (or beside the folder of worktrees).
+peer=""
+for up in ../.. ../../..; do
+  candidate="$(cd "$(dirname "$0")/$up" && pwd)/shared/peers/love-bunnymark"
+  if [ -d "$candidate" ]; then peer=$candidate; break; fi
+done
 counts=(5000 10000 20000 40000 60000)
 export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null
 
@@ -22,8 +28,9 @@ ours_once() {  # benchmark name, N
 }
 
 love_once() {  # N
-  command -v love > /dev/null || return 0
-  love "$peer" "$1" 300 2>/dev/null | sed -n 's/.*mean_frame_ms=\([0-9.]*\).*/\1/p'
+  command -v love > /dev/null && [ -n "$peer" ] || return 0
+  # LOVE shows its own screen and never quits when it finds no game: ten minutes at most.
+  timeout 600 love "$peer" "$1" 300 2>/dev/null | sed -n 's/.*mean_frame_ms=\([0-9.]*\).*/\1/p' || true
 }
 
 # Largest N whose frame time stays under 1000/60 ms, linear between the two

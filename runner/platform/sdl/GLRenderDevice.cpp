@@ -131,6 +131,7 @@ public:
 
     ~GLRenderDevice() override {
         SDL_GL_MakeCurrent(m_window, m_context);
+        if (m_frameBefore != nullptr) glDeleteSync(m_frameBefore);
         for (GLTexture& texture : m_textures) DeleteTexture(texture);
         if (m_readFramebuffer != 0) glDeleteFramebuffers(1, &m_readFramebuffer);
         if (m_slotsFramebuffer != 0) glDeleteFramebuffers(1, &m_slotsFramebuffer);
@@ -213,7 +214,9 @@ public:
         MakeCurrent();
         if (m_windowHidden && !g_CopyToHiddenWindow) {
             // The frame still reaches the rasteriser now, as a swap would send it.
+            const GLsync frameDone = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
             glFlush();
+            WaitForFrameBefore(frameDone);
             return glGetError() == GL_NO_ERROR;
         }
         MakeDeferredCopy();
@@ -230,7 +233,9 @@ public:
         const bool sameSize = back.width == drawableWidth && back.height == drawableHeight;
         glBlitFramebuffer(0, 0, back.width, back.height, 0, drawableHeight, drawableWidth, 0, GL_COLOR_BUFFER_BIT,
                           sameSize ? GL_NEAREST : GL_LINEAR);
+        const GLsync frameDone = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
         SDL_GL_SwapWindow(m_window);
+        WaitForFrameBefore(frameDone);
         BindTarget(m_target);
         return glGetError() == GL_NO_ERROR;
     }
@@ -957,6 +962,24 @@ private:
         UploadVertices(m_quadCorners.Corners(vertices, stride, count), bytes);
     }
 
+    // At most one presented frame waits in the driver while the next is
+    // drawn. Nothing else holds the game back from the rasteriser (without
+    // vertical sync, or under a driver that shows no window): a threaded
+    // software rasteriser (llvmpipe) queues every frame handed to it, and
+    // each queued frame keeps its binned triangles, so the memory grew with
+    // the sprites drawn times the frames the game ran ahead (several hundred
+    // megabytes at 20,000 sprites). `frameDone` is signalled when the frame
+    // just presented is drawn; the wait is for the one before it.
+    void WaitForFrameBefore(GLsync frameDone) {
+        if (m_frameBefore != nullptr) {
+            // A device that stopped drawing never signals: a second at most, then on.
+            constexpr GLuint64 kLongestWait = 1'000'000'000;
+            glClientWaitSync(m_frameBefore, 0, kLongestWait);
+            glDeleteSync(m_frameBefore);
+        }
+        m_frameBefore = frameDone;
+    }
+
     void RebindStageTexture() {
         glActiveTexture(GL_TEXTURE0);
         const GLTexture* texture = m_bound[0] == kNoDeviceTexture ? nullptr : Find(m_bound[0]);
@@ -1080,6 +1103,7 @@ private:
     float m_projection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     int32_t m_viewport[4] = {0, 0, 0, 0};
     bool m_windowHidden = false;
+    GLsync m_frameBefore = nullptr;  // the last frame presented, until it is drawn
     bool m_copyDeferred = false;
     DeviceTextureHandle m_deferredCopySource = kNoDeviceTexture;
 };
