@@ -33,9 +33,16 @@ cd "$root/work"
 env -u SDL_VIDEODRIVER ALSOFT_DRIVERS=null TRV2_FRAME_LIMIT=5 TRV2_VIRTUAL_CLOCK=1 HOME="$root" \
   XDG_DATA_HOME="$root/data" "$runner" > "$root/run.log" 2>&1 &
 runner_pid=$!
-window=$(timeout 20 xdotool search --sync --name "Choose a game file" | head -n 1) ||
+window=$(timeout 20 xdotool search --sync --onlyvisible --name "Choose a game file" | head -n 1) ||
   fail "no chooser window appeared"
-xdotool windowfocus --sync "$window"
+# A window named before it is mapped refuses the focus (BadMatch) on a loaded
+# machine: ask again until the X server gives it.
+focused=0
+for _ in $(seq 50); do
+  if timeout 5 xdotool windowfocus --sync "$window" 2>/dev/null; then focused=1; break; fi
+  sleep 0.1
+done
+[ "$focused" -eq 1 ] || fail "the chooser window never took the focus"
 sleep 0.5
 xdotool type --delay 30 "room.win"
 xdotool key Return
