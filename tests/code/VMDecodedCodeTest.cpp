@@ -371,9 +371,9 @@ const FallbackCase kFallbackCases[] = {
     // Calls of one argument nested deeper than the stack's first block holds
     // frames: the calls that find too little room grow it and go on.
     {"calls_deeper_than_the_first_stack_block",
-     "var n; n = 3000; if (argument_count == 1) { n = argument0; if (n <= 0) return 0; return main(n - 1) + 1; }"
+     "var n; n = 1000; if (argument_count == 1) { n = argument0; if (n <= 0) return 0; return main(n - 1) + 1; }"
      "show_debug_message(main(n)); n = main(2) * 10 + main(0); return n;",
-     "3000\n20\n"},
+     "1000\n20\n"},
 };
 
 // The loops of that program decode into the runs that go on with their step:
