@@ -185,7 +185,9 @@ private:
             return;
         }
         const double v = value.kind == KIND_REAL ? value.real : 0.0;
-        if (std::isfinite(v) && v == std::trunc(v)) {
+        // A negative zero goes as a real: an integer push would lose its sign.
+        const bool negativeZero = v == 0.0 && std::signbit(v);
+        if (std::isfinite(v) && v == std::trunc(v) && !negativeZero) {
             if (v >= -32768.0 && v <= 32767.0) {
                 Emit(kOpPush, kTypeError, 0, static_cast<uint32_t>(static_cast<int32_t>(v)) & 0xFFFFu);
                 PushType(kTypeInt);

@@ -368,6 +368,10 @@ const FallbackCase kFallbackCases[] = {
      "show_debug_message(string(arctan2(k * 1 + k, -1))); j = 0.25; return i - 0.5 + j;",
      "7003\n3\n9\n1.17\n21\n-3.14\n6.75\n"},
     {"local_and_constant_then_a_text", "var i, s; i = \"a\"; s = \"b\"; return i + \"c\" + s;", "acb\n"},
+    // A negative zero written in the program keeps its sign (the arctangent
+    // of it and -1 is -pi, of a positive zero pi).
+    {"negative_zero_constant", "var a; a = -0; show_debug_message(string(arctan2(a, -1))); return arctan2(-0, -1);",
+     "-3.14\n-3.14\n"},
     // Calls of one argument nested deeper than the stack's first block holds
     // frames: the calls that find too little room grow it and go on.
     {"calls_deeper_than_the_first_stack_block",
