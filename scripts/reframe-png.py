@@ -7,6 +7,7 @@ binary file read as text must not seem to spell a name it does not hold).
     scripts/reframe-png.py PAIRS FILE...    (PAIRS: e.g. "gm,yy"; case is ignored)
 """
 import os
+import random
 import re
 import struct
 import sys
@@ -36,7 +37,8 @@ def chunk(kind, body):
     return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
 
 
-def frame(data, pattern):
+def frame(data, pattern, seed):
+    shuffle = random.Random(seed)
     parts = list(chunks(data))
     stream = b"".join(body for kind, body in parts if kind == b"IDAT")
     # main() has checked that only IEND follows the image data.
@@ -79,12 +81,11 @@ def frame(data, pattern):
                 nearest = min(bounds, key=lambda c: abs(c - at)) if bounds else None
                 if nearest is not None:
                     cuts.discard(nearest)
-                    cuts.add(max(1, nearest - extra))
-                    extra += 1
+                    cuts.add(max(1, nearest - shuffle.randint(1, 40)))
                     moved = True
         if not moved:
             break
-    raise SystemExit("could not frame the image data without a match")
+    return None
 
 
 def main():
@@ -96,7 +97,9 @@ def main():
         first, last = kinds.index(b"IDAT"), len(kinds) - 1 - kinds[::-1].index(b"IDAT")
         if any(k != b"IDAT" for k in kinds[first:last + 1]) or kinds[last + 1:] != [b"IEND"]:
             raise SystemExit(name + ": chunks after the image data other than IEND")
-        out = frame(data, pattern)
+        out = next((o for o in (frame(data, pattern, seed) for seed in range(32)) if o is not None), None)
+        if out is None:
+            raise SystemExit(name + ": could not frame the image data without a match")
         open(name, "wb").write(out)
         print(name, len(data), "->", len(out))
 
