@@ -243,6 +243,9 @@ TEST_F(BuiltinVariablesTest, IntegerSettersRoundTiesToEvenAndFloatFirstRowsGoThr
         {"image_blend", 16777215.0, 16777215.0},
     };
     ExpectReadBack(cases);
+    // The cursor sprite is the runner's, not the instance's: left set, every
+    // later room drawn in this process would draw it too.
+    EXPECT_TRUE(Set("cursor_sprite", -1));
 }
 
 TEST_F(BuiltinVariablesTest, AlarmsAreIndexedZeroToElevenAndOtherIndicesAddressAlarmZero) {
