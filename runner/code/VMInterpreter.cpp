@@ -782,10 +782,58 @@ localUpdateFromCell:
     VM_FAST_LOCAL_UPDATE_FROM_CELL();
     VM_FAST_DISPATCH_SAME_STACK();
 localUpdateFromCellStep:
-    // ... and the loop's step of the column local, as after a cell write.
-    VM_FAST_LOCAL_UPDATE_FROM_CELL();
-    entry = stored;
-    goto localStepTestOfEntry;
+    // ... and the loop's step of the column local, as after a cell write. While
+    // the loop goes on at this run again (its body is the update alone) and the
+    // three locals are apart, the next cells are taken here with the total and
+    // the column in registers, each still stored at once: read back from their
+    // entries, each cell waited for the stores of the one before.
+    {
+        const VMDecodedOp* const updateOp = op;
+        const VMDecodedOp* const cellOp = op->testOp;
+        const VMDecodedOp* const stepOp = op->fusedNextOp;
+        VM_FAST_REAL_LOCAL(kLocalField);
+        stored = vm_fast::RealLocal(*cellOp, kStoreField, context, cache);
+        if (stored == nullptr) VM_FAST_PLAIN();
+        const CVariableEntry* row = vm_fast::RealLocal(*cellOp, kLocalField, context, cache);
+        if (row == nullptr) VM_FAST_PLAIN();
+        const CVariableEntry* array = vm_fast::ArrayLocal(*cellOp, false, context, cache);
+        if (array == nullptr) VM_FAST_PLAIN();
+        if (entry == stored || entry == row || stored == row) [[unlikely]] {
+            if (!vm_fast::ReadRealCell2D(array->value.arr, row->value.real, stored->value.real, &result))
+                VM_FAST_PLAIN();
+            vm_fast::ArithmeticOnReals(op->outerOpcode, entry->value.real, result, &entry->value.real);
+            op = stepOp;
+            entry = stored;
+            goto localStepTestOfEntry;
+        }
+        const CSharedArray* const cells = array->value.arr;
+        const double rowValue = row->value.real;
+        double total = entry->value.real;
+        double column = stored->value.real;
+        for (;;) {
+            if (!vm_fast::ReadRealCell2D(cells, rowValue, column, &result)) VM_FAST_PLAIN();
+            vm_fast::ArithmeticOnReals(updateOp->outerOpcode, total, result, &total);
+            entry->value.real = total;
+            op = stepOp;
+            if (!vm_fast::ArithmeticWithConstant(*op, column, &column)) VM_FAST_PLAIN();
+            stored->value.real = column;
+            // Pumped messages may have run other code: the locals are looked up afresh.
+            if (CountBranch()) {
+                cache->Reset(slotCount);
+                VM_FAST_ORDER_BRANCH(column, op->limit, 0, (void)0, do {
+                    op = op->testOp;
+                    VM_FAST_PLAIN();
+                } while (false), VM_FAST_DISPATCH_SAME_STACK);
+            }
+            const VMDecodedOp* next = vm_fast::OrderedEntry(*op, column);
+            if (next == nullptr) [[unlikely]] {
+                op = op->testOp;
+                VM_FAST_PLAIN();
+            }
+            op = next;
+            if (next != updateOp) VM_FAST_DISPATCH_SAME_STACK();
+        }
+    }
 #undef VM_FAST_LOCAL_UPDATE_FROM_CELL
 localStepTest:
     // i = i (op) constant, then the jump back and the loop's test of i. A test

@@ -346,6 +346,21 @@ const FallbackCase kFallbackCases[] = {
      "show_debug_message(s); s = 0; for (i = 0; i < 5; i += 1) for (j = 0; j < array_length_2d(a, i); j += 1)"
      "s = (s * 3 + a[i, j]) mod 1000003; return string(s) + \" \" + string(array_height_2d(a));",
      "14850\n457032 5\n"},
+    // Sums of cells whose loop body is the update alone, which goes around in
+    // place: each arithmetic, steps down and by a fraction, the update's local
+    // also the row or the column, the row also the column, a test of
+    // inequality, and rows longer than the branches between two pumps.
+    {"cell_sums_going_around_their_loop",
+     "var a, i, j, s; for (i = 0; i < 3; i += 1) for (j = 0; j < 8; j += 1) a[i, j] = i * 8 + j + 0.5;"
+     "for (j = 0; j < 8; j += 1) a[3, j] = j mod 3 + 1; s = 0; i = 1; for (j = 0; j < 8; j += 1) s += a[i, j];"
+     "show_debug_message(s); for (j = 7; j >= 0; j -= 2) s -= a[i, j]; show_debug_message(s); s = 1;"
+     "for (j = 0; j < 4; j += 1) s *= a[i, j]; show_debug_message(s); s = 0; for (j = 0.25; j < 4; j += 1)"
+     "s += a[i, j]; show_debug_message(s); s = 0; for (j = 0; j < 3; j += 1) s += a[j, j]; show_debug_message(s);"
+     "i = 0; for (j = 0; j < 3; j += 1) i += a[i, j]; show_debug_message(i); for (j = 0; j < 8; j += 1)"
+     "j += a[3, j]; show_debug_message(j); i = 2; for (j = 0; j != 8; j += 1) s += a[i, j]; show_debug_message(s);"
+     "for (i = 0; i < 2; i += 1) for (j = 0; j < 10000; j += 1) a[i, j] = j mod 7; s = 0;"
+     "for (i = 0; i < 2; i += 1) for (j = 0; j < 10000; j += 1) s += a[i, j]; return string(s) + \" \" + string(j);",
+     "96\n46\n9750.56\n40\n28.50\n20.50\n8\n188.50\n59988 10000\n"},
     {"cell_reads_at_fractions", "var a, i, j, s; a[1, 1] = 5; i = 1; j = 0.5; s = 0; s += a[i, j]; s += a[i, j + 0.6];"
                                 "return s;",
      "5\n"},
@@ -671,6 +686,14 @@ const FallbackErrorCase kFallbackErrors[] = {
      "Variable Index [0,-1] out of range"},
     {"second_local_of_a_run_divides_by_zero", "var i, j; i = 7; j = 0; return i * 2 / j;", "DoDiv :: Divide by zero"},
     {"second_local_of_a_run_a_text", "var i, s; i = 1; s = \"a\"; return i * 2 + s;", "DoAdd"},
+    {"cell_sum_meeting_a_text_in_its_loop",
+     "var a, i, j, s; for (j = 0; j < 6; j += 1) a[0, j] = j; a[0, 4] = \"t\"; i = 0; s = 0;"
+     "for (j = 0; j < 6; j += 1) s += a[i, j]; return s;",
+     "DoAdd"},
+    {"cell_sum_past_the_end_of_its_row",
+     "var a, i, j, s; for (j = 0; j < 6; j += 1) a[0, j] = j; i = 0; s = 0; for (j = 0; j < 9; j += 1) s += a[i, j];"
+     "return s;",
+     "Variable Index [0,6] out of range"},
     {"local_update_of_a_text_by_a_cell", "var a, i, j, s; a[0, 0] = 1; i = 0; j = 0; s = \"x\"; s += a[i, j]; return s;",
      "DoAdd"},
 };

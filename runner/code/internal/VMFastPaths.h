@@ -523,6 +523,17 @@ template <bool indexFirst = false>
     return true;
 }
 
+// The entry a loop's fused step and test goes on at for the stepped `value`,
+// as VM_FAST_ORDER_BRANCH finds it; null where no order is found (NaN).
+[[gnu::always_inline]] inline const VMDecodedOp* OrderedEntry(const VMDecodedOp& step, double value) {
+    if (value <= step.orderBelow) return step.orderOps[0];
+    if (value >= step.orderAbove) return step.orderOps[2];
+    if (value == step.orderEqual) return step.orderOps[1];
+    int32_t order;
+    if (!CompareReals(value, step.limit, &order)) return nullptr;
+    return step.orderOps[order + 1];
+}
+
 // Bounds that order a value `a` against a fixed constant c as CompareReals
 // does for every epsilon in [0, 1) (the only ones math_set_epsilon takes),
 // without the subtraction: a <= below makes a - c at most -1, so below minus
