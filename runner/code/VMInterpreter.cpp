@@ -944,20 +944,29 @@ returned:
 // push alone. The unit found under the current stamp is never null: a script
 // without bytecode keeps a stamp that is not current, and is looked up every
 // time.
-#define VM_FAST_CALL_SCRIPT(argc)                                                                          \
+// `unpushed` runs before the general routine or a leave takes the call on:
+// it pushes an argument the fast path moves from a register (`oneReal`).
+#define VM_FAST_CALL_SCRIPT(argc, oneReal, unpushed)                                                       \
     do {                                                                                                   \
         if (sp - vm_frame::kMaxFrameBytes < limit) [[unlikely]] {                                          \
+            unpushed;                                                                                      \
             if (sp < limit) goto leave;                                                                    \
             goto callInGeneral;                                                                            \
         }                                                                                                  \
         if (op->calleeStamp != g_CodeStamp) [[unlikely]] {                                                 \
             op->callee = BytecodeOfScript(op->local);                                                      \
             op->calleeStamp = op->callee != nullptr ? g_CodeStamp : g_CodeStamp - 1;                       \
-            if (op->callee == nullptr) goto callInGeneral;                                                 \
+            if (op->callee == nullptr) {                                                                   \
+                unpushed;                                                                                  \
+                goto callInGeneral;                                                                        \
+            }                                                                                              \
         }                                                                                                  \
-        if (context->depth >= kVMMaxCallDepth) goto callInGeneral;                                         \
+        if (context->depth >= kVMMaxCallDepth) {                                                           \
+            unpushed;                                                                                      \
+            goto callInGeneral;                                                                            \
+        }                                                                                                  \
         /* The caller resumes after the call. */                                                           \
-        sp = vm_frame::PushResuming(context, sp, op->callee, (argc), op->nextEntry, top, &nextLocals);     \
+        sp = vm_frame::PushResuming(context, sp, op->callee, (argc), op->nextEntry, top, &nextLocals, oneReal); \
         /* The callee starts at its first instruction, with its own cache. The frame lies over the      */ \
         /* arguments, within the room just checked: the stack stays in bounds.                          */ \
         VM_FAST_TAKE_CODE();                                                                               \
@@ -970,15 +979,20 @@ localConstArithmeticCall:
     // The one argument of a call, a local combined with a constant: pushed,
     // and the call made from its own entry. The combination is an addition
     // (the decoded form fuses no other).
+    // The argument goes from its register into the callee's window; only a
+    // call the fast path does not make finds it pushed.
     VM_FAST_REAL_LOCAL(kLocalField);
-    sp = VM_PushRealValue(sp, entry->value.real + op->constant);
-    op = op->fusedNextOp;
-    VM_FAST_CALL_SCRIPT(1);
+    {
+        const double argument = entry->value.real + op->constant;
+        sp -= sizeof(CTaggedValue);
+        op = op->fusedNextOp;
+        VM_FAST_CALL_SCRIPT(1, &argument, VM_StoreRealValue(sp, argument));
+    }
 callScript:
     // Without the general handler's checks of the word (a call with more
     // arguments than values takes it, and is reported).
     if (op->extra > top - sp) goto general;
-    VM_FAST_CALL_SCRIPT(op->store);
+    VM_FAST_CALL_SCRIPT(op->store, nullptr, (void)0);
 #undef VM_FAST_CALL_SCRIPT
 callInGeneral:
     context->position = op->next;
