@@ -776,9 +776,11 @@ localUpdateStep : {
     if (end == UpdateLoopEnd::kUpdate) VM_FAST_PLAIN();
     op = op->fusedNextOp;
     if (end == UpdateLoopEnd::kStep) VM_FAST_PLAIN();
-    // The branch back is counted here, as the step's handler counts it.
+    // The branch back is counted here, as the step's handler counts it, and
+    // the test takes the value stepped (messages pumped may move the locals).
+    result = stored->value.real;
     VM_FAST_COUNT_BRANCH();
-    VM_FAST_ORDER_BRANCH(stored->value.real, op->limit, 0, (void)0, do {
+    VM_FAST_ORDER_BRANCH(result, op->limit, 0, (void)0, do {
         op = op->testOp;
         VM_FAST_PLAIN();
     } while (false), VM_FAST_DISPATCH_SAME_STACK);
