@@ -90,6 +90,7 @@ uint8_t LocalFieldsOf(uint8_t handler) {
         case kDecodedLocalConstArithmeticStore:
         case kDecodedLocalIndex2D:
         case kDecodedLocalUpdate:
+        case kDecodedLocalUpdateStep:
         case kDecodedLocalConstArithmeticLocal: return kLocalField | kStoreField;
         case kDecodedPushLocalCell:
         case kDecodedPopLocalCell:
@@ -200,6 +201,7 @@ VMDecodedCode::VMDecodedCode(const VMBuffer& block)
     for (int32_t position = 0; position + 4 <= size; position += 4) FuseAt(position);
     for (int32_t position = 0; position + 4 <= size; position += 4) FuseUpdateAt(position);
     for (int32_t position = 0; position + 4 <= size; position += 4) FuseLoopStepAt(position);
+    for (int32_t position = 0; position + 4 <= size; position += 4) FuseUpdateStepAt(position);
     for (int32_t position = 0; position + 4 <= size; position += 4) FuseLocalCellAt(position);
     for (int32_t position = 0; position + 4 <= size; position += 4) FuseUpdateFromCellAt(position);
     for (int32_t position = 0; position + 4 <= size; position += 4) FuseCellStepAt(position);
@@ -221,6 +223,7 @@ VMDecodedCode::VMDecodedCode(const VMBuffer& block)
             case kDecodedLocalConstArithmeticCall:
             case kDecodedConstArithmeticTwice:
             case kDecodedLocalUpdate:
+            case kDecodedLocalUpdateStep:
             case kDecodedLocalStepTest:
                 if (op.opcode == kOpSub && !std::isnan(op.constant)) {
                     op.opcode = kOpAdd;
@@ -560,6 +563,18 @@ void VMDecodedCode::FuseLoopStepAt(int32_t position) {
     op.takenOrders = test.takenOrders;
     op.target = test.target;
     // fusedNext stays at the jump: Bind finds the test through it.
+}
+
+// An update of a local by another local and a constant whose second local is
+// the one the loop's step just after it combines and tests ("s += i mod 7" in
+// "for (i ...; i += 1)"): the step goes on with that local's entry. Two locals
+// of their own: the update then leaves the stepped local as it found it.
+void VMDecodedCode::FuseUpdateStepAt(int32_t position) {
+    VMDecodedOp& op = m_ops[static_cast<size_t>(position / 4)];
+    if (op.fused != kDecodedLocalUpdate || op.local == op.store) return;
+    const VMDecodedOp& step = At(op.fusedNext);
+    if (step.fused != kDecodedLocalStepTest || step.local != op.store) return;
+    op.fused = kDecodedLocalUpdateStep;
 }
 
 // push.e (the local target), the flat index of a cell of two dimensions from

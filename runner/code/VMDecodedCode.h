@@ -72,6 +72,9 @@ enum VMDecodedHandler : uint8_t {
     kDecodedArgumentToLocalCompareBranch,  // an argument copied into a local, and that local compared
                                            // with a constant and branched on: "n = argument0; if (n < 2)"
     kDecodedCallBuiltin,              // call.i of a built-in by its row
+    kDecodedLocalUpdateStep,          // a local updated by another local and a constant, then the step
+                                      // of the loop whose local is that other one: "s += i mod 7" in
+                                      // "for (i ...; i += 1)"
     kDecodedHandlerCount
 };
 
@@ -194,6 +197,7 @@ private:
     bool FuseAppendText(VMDecodedOp& op, const VMDecodedOp& push);
     void FuseUpdateAt(int32_t position);
     void FuseLoopStepAt(int32_t position);
+    void FuseUpdateStepAt(int32_t position);
     void FuseLocalCellAt(int32_t position);
     void FuseUpdateFromCellAt(int32_t position);
     void FuseCellStepAt(int32_t position);

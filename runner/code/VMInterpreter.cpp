@@ -23,6 +23,7 @@
 #include <pthread.h>
 
 #include <cstring>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -195,6 +196,76 @@ bool CallsScript(uint32_t word, const uint8_t* operand) {
     cache->Refill(slotCount, frame);
 }
 
+// Where RunUpdateLoop stopped: before an update that cannot run fast, before
+// a step that cannot, or at the loop's test (which counts its branch).
+enum class UpdateLoopEnd : uint8_t { kUpdate, kStep, kTest };
+
+// The steps of a loop whose whole body is one update, a = a (+-*) (b op
+// constant), stepping b (the decoded run `update` and the step and test after
+// it; a and b distinct locals holding reals): while the test comes back to the
+// update by one of its bounds and no messages are due, the next step runs at
+// once, a, b, both constants and the count of branches in registers. Each
+// local is stored as it changes (nothing else runs in between to look), but
+// neither is read back from memory. Out of line, in a function of its own:
+// the registers are all the loop's.
+[[gnu::noinline]] UpdateLoopEnd RunUpdateLoop(const VMDecodedOp& update, CVariableEntry* a, CVariableEntry* b) {
+    const VMDecodedOp& step = *update.fusedNextOp;
+    const vm_fast::ConstantOperand updateBy = vm_fast::ConstantOperandOf(update);
+    const vm_fast::ConstantOperand stepBy = vm_fast::ConstantOperandOf(step);
+    const uint8_t combine = update.outerOpcode;
+    // The bounds past which the test comes back (NaN, which nothing meets,
+    // for an order that leaves).
+    constexpr double kNever = std::numeric_limits<double>::quiet_NaN();
+    const double againBelow = step.orderOps[0] == &update ? step.orderBelow : kNever;
+    const double againAbove = step.orderOps[2] == &update ? step.orderAbove : kNever;
+    double updated = a->value.real;
+    double stepped = b->value.real;
+    uint32_t untilPump = g_branchesUntilPump;
+    UpdateLoopEnd end;
+    // The commonest shape, a sum of remainders of whole numbers by a whole
+    // constant stepped by a constant ("s += i mod 7" for i += 1), on its own;
+    // a dividend it does not take goes on in the general loop below.
+    if (updateBy.opcode == kOpMod && updateBy.divisor != 0 && combine == kOpAdd && stepBy.opcode == kOpAdd) {
+        double remainder;
+        while (vm_fast::RemainderOfWhole(stepped, updateBy.divisor, updateBy.divisorMagic, &remainder)) {
+            updated += remainder;
+            a->value.real = updated;
+            stepped += stepBy.constant;
+            b->value.real = stepped;
+            if (untilPump == 1 || !(stepped <= againBelow || stepped >= againAbove)) [[unlikely]] {
+                g_branchesUntilPump = untilPump;
+                return UpdateLoopEnd::kTest;
+            }
+            --untilPump;
+        }
+    }
+    for (;;) {
+        double result;
+        if (!vm_fast::ArithmeticWithConstant(updateBy, stepped, &result)) {
+            end = UpdateLoopEnd::kUpdate;
+            break;
+        }
+        // Addition, subtraction or multiplication: always done.
+        vm_fast::ArithmeticOnReals(combine, updated, result, &updated);
+        a->value.real = updated;
+        if (!vm_fast::ArithmeticWithConstant(stepBy, stepped, &result)) {
+            end = UpdateLoopEnd::kStep;
+            break;
+        }
+        stepped = result;
+        b->value.real = stepped;
+        // (The branch that pumps the messages, and one that leaves or comes
+        // to the limit, are left to the test.)
+        if (untilPump == 1 || !(stepped <= againBelow || stepped >= againAbove)) [[unlikely]] {
+            end = UpdateLoopEnd::kTest;
+            break;
+        }
+        --untilPump;
+    }
+    g_branchesUntilPump = untilPump;
+    return end;
+}
+
 // Runs one instruction through its general handler.
 uint8_t* ExecuteGeneral(uint32_t word, uint8_t* sp, const uint8_t* operand, VM_Context* context) {
     const uint8_t opcode = VM_Opcode(word);
@@ -312,7 +383,8 @@ VM_FAST_LOOP_OPTIONS uint8_t* RunFast(VM_Context* context, uint8_t* sp) {
                                     &&localConstArithmeticCall,
                                     &&arithmeticReturn,
                                     &&argumentToLocalCompareBranch,
-                                    &&callBuiltin};
+                                    &&callBuiltin,
+                                    &&localUpdateStep};
     static_assert(sizeof kLabels / sizeof kLabels[0] == kDecodedHandlerCount);
     VMBuffer* block = context->code;
     const VMDecodedCode* decoded = &VM_DecodedCode(block, kLabels);
@@ -680,6 +752,39 @@ localUpdate:
     vm_fast::ArithmeticOnReals(op->outerOpcode, entry->value.real, result, &entry->value.real);
     op = op->fusedNextOp;
     VM_FAST_DISPATCH_SAME_STACK();
+localUpdateStep : {
+    // a = a (+-*) (b op constant), then the loop's step of b and its test.
+    // While the test goes on at this same run (a loop whose whole body is the
+    // update) the steps follow one another out of line (RunUpdateLoop). A
+    // step that cannot run fast runs its instructions from where it stands,
+    // everything before it stored; the test's other orders, the messages'
+    // pump and a test without an order go on as the step's own handler goes on.
+    stored = vm_fast::RealLocal(*op, kStoreField, context, cache);
+    if (stored == nullptr) VM_FAST_PLAIN();
+    VM_FAST_REAL_LOCAL(kLocalField);
+    if (op->fusedNextOp->orderOps[0] != op && op->fusedNextOp->orderOps[2] != op) {
+        // The body holds more than the update: one step, as the runs of a
+        // cell and a step go on.
+        if (!vm_fast::ArithmeticWithConstant(*op, stored->value.real, &result)) VM_FAST_PLAIN();
+        // Addition, subtraction or multiplication: always done.
+        vm_fast::ArithmeticOnReals(op->outerOpcode, entry->value.real, result, &entry->value.real);
+        op = op->fusedNextOp;
+        entry = stored;
+        goto localStepTestOfEntry;
+    }
+    const UpdateLoopEnd end = RunUpdateLoop(*op, entry, stored);
+    if (end == UpdateLoopEnd::kUpdate) VM_FAST_PLAIN();
+    op = op->fusedNextOp;
+    if (end == UpdateLoopEnd::kStep) VM_FAST_PLAIN();
+    // The branch back is counted here, as the step's handler counts it, and
+    // the test takes the value stepped (messages pumped may move the locals).
+    result = stored->value.real;
+    VM_FAST_COUNT_BRANCH();
+    VM_FAST_ORDER_BRANCH(result, op->limit, 0, (void)0, do {
+        op = op->testOp;
+        VM_FAST_PLAIN();
+    } while (false), VM_FAST_DISPATCH_SAME_STACK);
+}
 localArithmetic:
     // (value below) op local, both reals.
     if (VM_Load<uint32_t>(sp + 12) != KIND_REAL) VM_FAST_PLAIN();
@@ -889,20 +994,29 @@ returned:
 // push alone. The unit found under the current stamp is never null: a script
 // without bytecode keeps a stamp that is not current, and is looked up every
 // time.
-#define VM_FAST_CALL_SCRIPT(argc)                                                                          \
+// `unpushed` runs before the general routine or a leave takes the call on:
+// it pushes an argument the fast path moves from a register (`oneReal`).
+#define VM_FAST_CALL_SCRIPT(argc, oneReal, unpushed)                                                       \
     do {                                                                                                   \
         if (sp - vm_frame::kMaxFrameBytes < limit) [[unlikely]] {                                          \
+            unpushed;                                                                                      \
             if (sp < limit) goto leave;                                                                    \
             goto callInGeneral;                                                                            \
         }                                                                                                  \
         if (op->calleeStamp != g_CodeStamp) [[unlikely]] {                                                 \
             op->callee = BytecodeOfScript(op->local);                                                      \
             op->calleeStamp = op->callee != nullptr ? g_CodeStamp : g_CodeStamp - 1;                       \
-            if (op->callee == nullptr) goto callInGeneral;                                                 \
+            if (op->callee == nullptr) {                                                                   \
+                unpushed;                                                                                  \
+                goto callInGeneral;                                                                        \
+            }                                                                                              \
         }                                                                                                  \
-        if (context->depth >= kVMMaxCallDepth) goto callInGeneral;                                         \
+        if (context->depth >= kVMMaxCallDepth) {                                                           \
+            unpushed;                                                                                      \
+            goto callInGeneral;                                                                            \
+        }                                                                                                  \
         /* The caller resumes after the call. */                                                           \
-        sp = vm_frame::PushResuming(context, sp, op->callee, (argc), op->nextEntry, top, &nextLocals);     \
+        sp = vm_frame::PushResuming(context, sp, op->callee, (argc), op->nextEntry, top, &nextLocals, oneReal); \
         /* The callee starts at its first instruction, with its own cache. The frame lies over the      */ \
         /* arguments, within the room just checked: the stack stays in bounds.                          */ \
         VM_FAST_TAKE_CODE();                                                                               \
@@ -915,15 +1029,20 @@ localConstArithmeticCall:
     // The one argument of a call, a local combined with a constant: pushed,
     // and the call made from its own entry. The combination is an addition
     // (the decoded form fuses no other).
+    // The argument goes from its register into the callee's window; only a
+    // call the fast path does not make finds it pushed.
     VM_FAST_REAL_LOCAL(kLocalField);
-    sp = VM_PushRealValue(sp, entry->value.real + op->constant);
-    op = op->fusedNextOp;
-    VM_FAST_CALL_SCRIPT(1);
+    {
+        const double argument = entry->value.real + op->constant;
+        sp -= sizeof(CTaggedValue);
+        op = op->fusedNextOp;
+        VM_FAST_CALL_SCRIPT(1, &argument, VM_StoreRealValue(sp, argument));
+    }
 callScript:
     // Without the general handler's checks of the word (a call with more
     // arguments than values takes it, and is reported).
     if (op->extra > top - sp) goto general;
-    VM_FAST_CALL_SCRIPT(op->store);
+    VM_FAST_CALL_SCRIPT(op->store, nullptr, (void)0);
 #undef VM_FAST_CALL_SCRIPT
 callInGeneral:
     context->position = op->next;

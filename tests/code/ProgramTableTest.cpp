@@ -187,4 +187,18 @@ TEST_F(LongLoopTest, ALongBytecodeLoopKeepsPumpingMessages) {
     EXPECT_LE(g_pumps, 11);
 }
 
+// A loop whose whole body is one update runs its steps in one handler: it
+// counts each branch back all the same (each 4096th pumps).
+TEST_F(LongLoopTest, ALoopOfOneUpdateKeepsPumpingMessages) {
+    InterpreterWorld world{};
+    world.pumpMessages = [] { ++g_pumps; };
+    Interp_InstallWorld(world);
+    g_pumps = 0;
+    const ScriptRun run =
+        Run(Interpreter::kBytecode, "var i, s; s = 0; for (i = 0; i < 20000; i += 1) s += i mod 7; return s;");
+    EXPECT_EQ(run.output, "59997\n");
+    EXPECT_GE(g_pumps, 4);
+    EXPECT_LE(g_pumps, 5);
+}
+
 }  // namespace

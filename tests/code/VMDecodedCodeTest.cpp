@@ -246,6 +246,37 @@ const char kCellLoopsSteppingTheirColumn[] =
     "for (j = 0; j < 10; j += 2) { a[i, j] = -1; s -= a[i, j]; }"
     "for (j = 0; j < 10; j += 1) { if (j == 3) continue; s *= a[i, j] + 2; s = s mod 1000; } return s;";
 
+// Loops whose whole body is an update by the stepped local and a constant,
+// which run their steps in one handler: remainders of negatives, of zeros of
+// both signs, of fractions, across both ends of 32 bits (-2^31 itself among
+// them), beyond 2^53, of infinity (NaN, then a test without an order), by
+// negative, fractional, unit and huge divisors; other updates, other steps,
+// other tests, a loop stepping by infinity.
+const char kUpdateLoops[] =
+    "var i, s, z;"
+    "s = 0; for (i = -10; i <= 10; i += 1) s += i mod 7; show_debug_message(s);"
+    "s = 0; for (i = 10; i > -11; i -= 1) s -= i mod -4; show_debug_message(s);"
+    "s = 0; for (i = 10; i > -11; i -= 4) s += i mod 7; show_debug_message(s);"
+    "s = 0; for (i = -3; i < 3; i += 0.5) s += i mod 2; show_debug_message(s);"
+    "s = 0; for (i = 2147483640; i < 2147483659.5; i += 1) s += i mod 7; show_debug_message(s);"
+    "s = 0; for (i = -2147483652; i < -2147483640; i += 1) s += i mod 2147483647; show_debug_message(s);"
+    "s = 0; for (i = 1; i < 100000000000000000000.5; i *= 3) s += i mod 1000; show_debug_message(s);"
+    "s = 0; for (i = 0; i < 40; i += 1) s += i mod 1; show_debug_message(s);"
+    "s = -0; for (i = -0; i < 0.5; i += 1) s += i mod 7; show_debug_message(string(arctan2(s, -1)));"
+    "s = -0; for (i = -14; i < -13; i += 1) s += i mod 7; show_debug_message(string(arctan2(s, -1)));"
+    "s = 0; for (i = 14; i < 15; i += 1) s += i mod -7; show_debug_message(string(arctan2(s, -1)));"
+    "z = power(10, 308) * 10; s = 0; for (i = z; i > 5; i *= 0) s += i mod 7; show_debug_message(s);"
+    "s = 0; for (i = 1; i < 10; i += z) s += i mod 7; show_debug_message(s);"
+    "s = 0; for (i = 0; i < 10; i += 1) s += i mod 2.5; show_debug_message(s);"
+    "s = 0; for (i = 0; i < 10; i += 1) s += i mod 3000000000; show_debug_message(s);"
+    "s = 1; for (i = 1; i < 4; i += 1) s *= i mod 4; show_debug_message(s);"
+    "s = 0; for (i = 0; i < 10; i += 1) s += i * 3; show_debug_message(s);"
+    "s = 0; for (i = 0; i < 3; i += 1) s += i / 4; show_debug_message(s);"
+    "s = 0; for (i = 1; i < 1000; i *= 2) s += i mod 7; show_debug_message(s);"
+    "s = 0; for (i = 0; i != 10; i += 1) s += i mod 7; show_debug_message(s);"
+    "s = 0; for (i = 0; i < 10; i += 1) { if (i == 4) continue; s += i mod 7; } show_debug_message(s);"
+    "s = 0; for (i = 0.25; i <= 3; i += 0.25) s += i mod 1; return s;";
+
 const FallbackCase kFallbackCases[] = {
     {"store_over_a_text", "var s, n; s = \"t\"; n = 2; s = n + 1; return s;", "3\n"},
     {"sum_into_a_text", "var s, n; s = \"t\"; n = 2; s = n * n + n; return s;", "6\n"},
@@ -389,6 +420,8 @@ const FallbackCase kFallbackCases[] = {
      "-3.14\n-3.14\n"},
     // Calls of one argument nested deeper than the stack's first block holds
     // frames: the calls that find too little room grow it and go on.
+    {"update_loops", kUpdateLoops,
+     "0\n0\n0\n-1\n63\n-12884901876\n19348\n0\n-3.14\n-3.14\n3.14\nNaN\n1\n10\n45\n6\n135\n0.75\n22\n24\n20\n4.50\n"},
     {"calls_deeper_than_the_first_stack_block",
      "var n; n = 1000; if (argument_count == 1) { n = argument0; if (n <= 0) return 0; return main(n - 1) + 1; }"
      "show_debug_message(main(n)); n = main(2) * 10 + main(0); return n;",
@@ -410,6 +443,19 @@ TEST_F(DecodedCodeTest, CellWritesAndUpdatesGoOnWithTheStepOfTheirColumn) {
     // no local row), and "s += a[i, j]" twice and "s -= a[i, j]".
     EXPECT_EQ(writes, 1);
     EXPECT_EQ(updates, 3);
+}
+
+// Each loop of that program decodes into the run of an update and the step
+// after it but the one stepping by a local (z) and the one whose divisor is
+// written as a 64-bit integer (no fused run takes such a constant).
+TEST_F(DecodedCodeTest, LoopsOfOneUpdateByTheSteppedLocalDecodeIntoOneRun) {
+    const ScriptRun run = Run(Interpreter::kBytecode, kUpdateLoops);
+    ASSERT_TRUE(run.ran) << run.error;
+    const VMBuffer& code = *Script_GetByIndex(0)->GetCode()->bytecode;
+    const VMDecodedCode decoded(code);
+    int32_t runs = 0;
+    for (int32_t i = 0; i * 4 < code.size; ++i) runs += decoded.Ops()[i].fused == kDecodedLocalUpdateStep;
+    EXPECT_EQ(runs, 20);
 }
 
 class DecodedFallbackTest : public ScriptRunTest, public ::testing::WithParamInterface<FallbackCase> {};
@@ -668,6 +714,12 @@ const FallbackErrorCase kFallbackErrors[] = {
     {"text_appended_to_a_real", "var s; s = 1; s += \"x\"; return s;", "DoAdd"},
     {"local_update_by_a_text", "var s, n; s = 1; n = \"x\"; s += n * 2; return s;", "DoMul"},
     {"local_modulo_zero", "var n; n = 5; return n mod 0;", "DoMod :: Divide by zero"},
+    {"update_loop_modulo_zero", "var i, s; s = 0; for (i = 0; i < 5; i += 1) s += i mod 0; return s;",
+     "DoMod :: Divide by zero"},
+    {"update_loop_modulo_a_tiny_constant", "var i, s; s = 0; for (i = 0; i < 5; i += 1) s += i mod 0.00000000001;"
+                                           "return s;",
+     "DoMod :: Divide by zero"},
+    {"update_loop_of_a_text", "var i, s; s = \"x\"; for (i = 0; i < 3; i += 1) s += i mod 7; return s;", "DoAdd"},
     {"loop_step_of_a_text", "var i; for (i = 0; i < 5; i += 1) { if (i == 2) i = \"x\"; } return i;", "DoAdd"},
     {"negative_index_from_locals", "var a, i, j; i = -1; j = 0; a[0, 0] = 1; return a[i, j];",
      "Variable Index [-1,0] out of range"},

@@ -447,6 +447,21 @@ constexpr uint64_t RemainderMagic(uint32_t divisor) { return UINT64_C(0xFFFFFFFF
     return static_cast<uint32_t>((static_cast<unsigned __int128>(fraction) * divisor) >> 64);
 }
 
+// The remainder of `a` by a whole divisor (its magnitude and magic number)
+// when `a` is a whole number of 32 bits (2^31 beyond either end is not; -2^31
+// is, whose magnitude the unsigned numerator holds): what fmod gives, the
+// dividend's sign on it, a zero too (-0 from a negative or a negative zero),
+// by one sign copy instead of a branch on the remainder. False for any other
+// `a` (fractions, NaN, infinities, beyond 32 bits), left to the division.
+[[gnu::always_inline]] inline bool RemainderOfWhole(double a, uint32_t divisor, uint64_t magic, double* out) {
+    // (NaN and values beyond 32 bits convert to -2^31, which they are not.)
+    const int32_t whole = DoubleToInt32(a);
+    if (static_cast<double>(whole) != a) return false;
+    const uint32_t magnitude = whole < 0 ? 0u - static_cast<uint32_t>(whole) : static_cast<uint32_t>(whole);
+    *out = std::copysign(static_cast<double>(RemainderByMagic(magnitude, divisor, magic)), a);
+    return true;
+}
+
 constexpr bool IsInt32Type(uint8_t type) { return type == kTypeInt || type == kTypeError; }
 
 // Addition, subtraction and multiplication of two 32-bit integers: the sum
@@ -493,8 +508,9 @@ constexpr bool IsInt32Type(uint8_t type) { return type == kTypeInt || type == kT
 // constant takes the division-free path for whole numbers.
 // Runs that build an index (`indexFirst`: "i * 1000 + j") test for a
 // multiplication before the remainder, the others after it ("i mod 7").
-template <bool indexFirst = false>
-[[gnu::always_inline]] inline bool ArithmeticWithConstant(const VMDecodedOp& op, double a, double* out) {
+// (`op` is a decoded entry, or a ConstantOperand taken from one.)
+template <bool indexFirst = false, class Operand>
+[[gnu::always_inline]] inline bool ArithmeticWithConstant(const Operand& op, double a, double* out) {
     // Addition (counters) first, without the test for a remainder.
     if (op.opcode == kOpAdd) [[likely]] {
         *out = a + op.constant;
@@ -504,14 +520,23 @@ template <bool indexFirst = false>
         *out = a * op.constant;
         return true;
     }
-    if (op.opcode != kOpMod || op.divisor == 0 || std::fabs(a) >= 2147483648.0)
-        return ArithmeticOnReals(op.opcode, a, op.constant, out);
-    const auto whole = static_cast<int32_t>(a);
-    if (static_cast<double>(whole) != a) return ArithmeticOnReals(op.opcode, a, op.constant, out);
-    const uint32_t magnitude = whole < 0 ? 0u - static_cast<uint32_t>(whole) : static_cast<uint32_t>(whole);
-    const double r = RemainderByMagic(magnitude, op.divisor, op.divisorMagic);
-    *out = r == 0.0 ? std::copysign(0.0, a) : (whole < 0 ? -r : r);
-    return true;
+    if (op.opcode == kOpMod && op.divisor != 0 && RemainderOfWhole(a, op.divisor, op.divisorMagic, out)) return true;
+    return ArithmeticOnReals(op.opcode, a, op.constant, out);
+}
+
+// A fused run's arithmetic with its constant, copied out of its entry: a
+// loop that runs it step after step keeps it in registers (stores of the
+// locals' reals might write any entry's bytes, as far as the compiler knows,
+// so it would read the entry again at every step).
+struct ConstantOperand {
+    uint8_t opcode;
+    double constant;
+    uint32_t divisor;
+    uint64_t divisorMagic;
+};
+
+inline ConstantOperand ConstantOperandOf(const VMDecodedOp& op) {
+    return {op.opcode, op.constant, op.divisor, op.divisorMagic};
 }
 
 // The order of two reals within the comparison epsilon (-1, 0 or 1); false

@@ -211,17 +211,23 @@ inline uint8_t* Pop(VM_Context* context, const CTaggedValue& value) {
 // locals). The fast loop gives what it holds; the values are passed, not read
 // back from the context, which the stores here may alias. Inline with a known
 // `argc` (a call of one argument), the argument's move is one copy.
+// (`oneReal`, when given, is the call's one argument, a real the stack's
+// place for it does not hold: it goes into the window from the register.)
 [[gnu::always_inline]] inline uint8_t* PushResuming(VM_Context* context, uint8_t* sp, CCode* code, int32_t argc,
                                                     uint32_t callerEntry, const uint8_t* top,
-                                                    VMFrameLocals** calleeLocalsOut) {
+                                                    VMFrameLocals** calleeLocalsOut, const double* oneReal = nullptr) {
     // The arguments move off the stack into the call's window first: the frame
     // is built over them.
     int32_t taken = argc;
-    if (argc > kScriptArgumentSlots) [[unlikely]] {
-        for (int32_t i = kScriptArgumentSlots; i < argc; ++i) VM_DropItem(sp + i * kValueBytes, kTypeVariable);
-        taken = kScriptArgumentSlots;
+    if (oneReal != nullptr) {
+        VM_StoreRealValue(reinterpret_cast<uint8_t*>(ScriptArguments_EnterWindow()), *oneReal);
+    } else {
+        if (argc > kScriptArgumentSlots) [[unlikely]] {
+            for (int32_t i = kScriptArgumentSlots; i < argc; ++i) VM_DropItem(sp + i * kValueBytes, kTypeVariable);
+            taken = kScriptArgumentSlots;
+        }
+        CopyValues(ScriptArguments_EnterWindow(), sp, taken);
     }
-    CopyValues(ScriptArguments_EnterWindow(), sp, taken);
     uint8_t* frameAt = sp + argc * kValueBytes - kFrameBytes;
     PutField(frameAt, offsetof(FrameHead, callerArguments), g_ScriptArgumentState);
     g_ScriptArgumentState = ScriptArgumentState{taken, taken};
