@@ -230,10 +230,10 @@ protected:
     // TRV2_WRITE_GOLDEN=1 writes the golden image instead.
     void ExpectGoldenPicture(int32_t room, int32_t score, int32_t frame, const std::string& name) {
         s_pictureFrame = frame;
-        RunFrom(room, score, PlaybackScript());
+        const RunResult result = RunFrom(room, score, PlaybackScript());
         s_pictureFrame = -1;
         if (SkippedForMissingBuiltins()) GTEST_SKIP() << "built-ins the game calls are not registered";
-        ASSERT_GT(s_picture.width, 0) << "no picture was taken; " << errors.Text();
+        ASSERT_GT(s_picture.width, 0) << "no picture was taken; " << Describe(result);
         ExpectGoldenImage(name);
     }
 
