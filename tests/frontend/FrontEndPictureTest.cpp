@@ -2,18 +2,9 @@
 // against golden images, with a small tolerance.
 #include "game/FrontEndRunSupport.h"
 
-#include <cstdlib>
-
 namespace {
 
 using namespace front_end_run;
-
-// The offscreen video driver and a silent audio device, before any test runs.
-const bool s_headless = [] {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("ALSOFT_DRIVERS", "null", 0);
-    return true;
-}();
 
 // The title menu at rest after its opening, and the score entry's keyboard,
 // both with the random generator's fixed seed.

@@ -15,7 +15,7 @@
 #include "graphics/PngDecode.h"
 #include "graphics/PngEncode.h"
 #include "graphics/Transforms.h"
-#include "startup/RunnerRunSupport.h"
+#include "game/GameRunFixture.h"
 #include "support/BuiltinCallByName.h"
 #include "app/FrameLoop.h"
 #include "app/ProcessEntry.h"
@@ -145,22 +145,13 @@ bool WritingGolden() {
 
 class GameFontPicture : public RunnerRunTest, public ::testing::WithParamInterface<FontSheet> {
 protected:
-    static void SetUpTestSuite() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("ALSOFT_DRIVERS", "null", 0);
-    }
     void SetUp() override {
         RunnerRunTest::SetUp();
         Runner_SetFrameRoutine(&RunFrameThenTheSheet);
         s_sheet = &GetParam();
         s_frame = 0;
         s_picture.clear();
-        TestControls controls;
-        controls.frameLimit = kPictureFrame + 1;
-        controls.virtualClock = true;
-        controls.fixedRandomSeed = true;
-        controls.randomSeed = 31;
-        TestControls_Set(controls);
+        TestControls_Set(SteadyControls(kPictureFrame + 1));
     }
     void TearDown() override {
         Runner_SetFrameRoutine(&RunFrame);
@@ -171,9 +162,7 @@ protected:
 
     int RunTheGame() {
         const TempFolder home;
-        const ScopedEnv homeVariable{"HOME", home.Path()};
-        const ScopedEnv dataHome{"XDG_DATA_HOME", home.Path() + "/data"};
-        const ScopedEnv configHome{"XDG_CONFIG_HOME", home.Path() + "/config"};
+        const HomeIn homeEnvironment(home.Path());
         return Run({}, &FillCompiledGameInfo);
     }
 };

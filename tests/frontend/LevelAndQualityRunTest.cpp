@@ -9,8 +9,7 @@
 #include "graphics/PngEncode.h"
 #include "graphics/Surfaces.h"
 #include "layer/GameLayer.h"
-#include "startup/RunnerRunSupport.h"
-#include "support/PlaybackScript.h"
+#include "game/GameRunFixture.h"
 #include "app/FrameLoop.h"
 #include "world/InstanceFunctions.h"
 #include "app/ProcessEntry.h"
@@ -89,16 +88,8 @@ int32_t TracingFrame() {
     return speed;
 }
 
-class LevelAndQualityRun : public RunnerRunTest {
+class LevelAndQualityRun : public HomeFolderRunTest {
 protected:
-    static void SetUpTestSuite() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("ALSOFT_DRIVERS", "null", 1);
-    }
-    void TearDown() override {
-        TestControls_Forget();
-        RunnerRunTest::TearDown();
-    }
 
     // One run of `frames` frames from a fresh save area; answers its trace.
     std::vector<FrameState> RunOnce(const PlaybackScript& script, int32_t frames, bool toLevel) {
@@ -109,18 +100,10 @@ protected:
         s_capture = Capture{};
         s_capture.frame = captureFrame;
         Runner_SetFrameRoutine(&TracingFrame);
-        TestControls controls;
-        controls.frameLimit = frames;
-        controls.virtualClock = true;
-        controls.fixedRandomSeed = true;
-        controls.randomSeed = 31;
-        TestControls_Set(controls);
+        TestControls_Set(SteadyControls(frames));
         std::filesystem::remove_all(home.Path() + "/data");
-        const std::string saveFolder = home.Path() + "/data/trv2";
-        std::filesystem::create_directories(saveFolder);
-        const std::vector<uint8_t> bytes = script.Bytes(frames);
-        std::ofstream(saveFolder + "/input.rec", std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        std::filesystem::create_directories(SaveFolder());
+        WritePlayback(SaveFolder() + "/input.rec", script, frames);
         const int status = Run({"-playback", "input.rec"}, &FillCompiledGameInfo);
         EXPECT_EQ(status, 0) << errors.Text();
         EXPECT_EQ(errors.Text(), "");
@@ -135,11 +118,6 @@ protected:
         }
         return -1;
     }
-
-    TempFolder home;
-    ScopedEnv homeVariable{"HOME", home.Path()};
-    ScopedEnv dataHome{"XDG_DATA_HOME", home.Path() + "/data"};
-    ScopedEnv configHome{"XDG_CONFIG_HOME", home.Path() + "/config"};
 };
 
 TEST_F(LevelAndQualityRun, TheQualityScreenStoresTheLanguageAndTheQualityChosen) {

@@ -19,12 +19,6 @@ namespace {
 
 using namespace piloted_run;
 
-const bool s_headless = [] {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("ALSOFT_DRIVERS", "null", 0);
-    return true;
-}();
-
 constexpr int32_t kPictureFrame = 115;  // run frames: the level starts at the second
 
 struct Place {
@@ -121,10 +115,8 @@ TEST_P(LevelPlacePicture, LooksAsItsGoldenImageWithoutSeams) {
         tile_seams::LuminanceOf(s_picture.rgba.data(), s_picture.width, s_picture.height, 0, 1, 2);
     ExpectNoSeams(drawn, byPoint, "the picture drawn");
     const std::string path = std::string(kGoldenFolder) + "/" + place.golden;
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     DecodedImage golden;
-    ASSERT_TRUE(Png_Decode(file.data(), static_cast<uint32_t>(file.size()), &golden)) << path;
+    ASSERT_TRUE(ReadGolden(path, &golden)) << path;
     ASSERT_EQ(golden.width, drawn.width);
     ASSERT_EQ(golden.height, drawn.height);
     // The decoded golden image is B, G, R, A.

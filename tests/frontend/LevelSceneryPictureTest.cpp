@@ -5,17 +5,9 @@
 // the craft. TRV2_WRITE_GOLDEN=1 writes the images anew.
 #include "game/FrontEndRunSupport.h"
 
-#include <cstdlib>
-
 namespace {
 
 using namespace front_end_run;
-
-const bool s_headless = [] {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("ALSOFT_DRIVERS", "null", 0);
-    return true;
-}();
 
 TEST_F(FrontEndRun, TheSeaLevelsWavesCloudsAndSunLookAsTheirGoldenImage) {
     ExpectGoldenPicture(fwl::room::mar, 0, 60, "sea-level.png");

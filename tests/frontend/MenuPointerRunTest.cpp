@@ -9,17 +9,9 @@
 #include "input/ViewTransform.h"
 #include "platform/HeadlessDisplay.h"
 
-#include <cstdlib>
-
 namespace {
 
 using namespace front_end_run;
-
-const bool s_headless = [] {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("ALSOFT_DRIVERS", "null", 0);
-    return true;
-}();
 
 constexpr int32_t kMouseFrame = 100;
 constexpr int32_t kLookFrame = 110;
@@ -42,9 +34,7 @@ constexpr PointerCase kDisplays[] = {{"1920x1080", 1920, 1080}, {"2560x1440", 25
 
 TEST_F(FrontEndRun, TheMenusMouseLandsOnTheRoomPointDrawnUnderIt) {
     Runner_SetFrameRoutine(&PointerFrame);
-    TestControls controls = TestControls_Get();
-    controls.frameLimit = kLookFrame + 1;
-    TestControls_Set(controls);
+    LimitFrames(kLookFrame + 1);
     for (const PointerCase& display : kDisplays) {
         for (const int32_t room : {fwl::room::portada, fwl::room::calidad}) {
             // The picture's centre and a point near its lower right corner.

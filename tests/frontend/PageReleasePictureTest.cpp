@@ -14,12 +14,6 @@ namespace {
 
 using namespace front_end_run;
 
-const bool s_headless = [] {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("ALSOFT_DRIVERS", "null", 0);
-    return true;
-}();
-
 struct Observed {
     Picture startScreen, startScreenAgain;
     int32_t cityFrames = 0;
@@ -66,9 +60,7 @@ size_t PixelsOff(const Picture& a, const Picture& b) {
 TEST_F(FrontEndRun, TheStartScreensPageIsGivenBackInTheCityAndDrawsTheSameWhenItComesBack) {
     s_seen = Observed{};
     s_beforeFrame = &Observe;
-    TestControls controls = TestControls_Get();
-    controls.frameLimit = 12;
-    TestControls_Set(controls);
+    LimitFrames(12);
     const RunResult result = RunFrom(fwl::room::city, 0, PlaybackScript());
     s_beforeFrame = nullptr;
     if (SkippedForMissingBuiltins()) GTEST_SKIP() << "built-ins the game calls are not registered";

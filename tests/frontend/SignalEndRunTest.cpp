@@ -5,8 +5,7 @@
 // whole.
 #include "GameDescriptor.h"
 #include "layer/GameLayer.h"
-#include "startup/RunnerRunSupport.h"
-#include "support/PlaybackScript.h"
+#include "game/GameRunFixture.h"
 #include "app/FrameLoop.h"
 #include "app/ProcessEntry.h"
 #include "world/Room.h"
@@ -72,43 +71,23 @@ int32_t SignallingFrame() {
     return speed;
 }
 
-class SignalEndRun : public RunnerRunTest {
+class SignalEndRun : public HomeFolderRunTest {
 protected:
-    static void SetUpTestSuite() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("ALSOFT_DRIVERS", "null", 1);
-    }
-    void TearDown() override {
-        TestControls_Forget();
-        RunnerRunTest::TearDown();
-    }
-
-    TempFolder home;
     TempFolder temporary{"signal-tmp"};
-    ScopedEnv homeVariable{"HOME", home.Path()};
-    ScopedEnv dataHome{"XDG_DATA_HOME", home.Path() + "/data"};
-    ScopedEnv configHome{"XDG_CONFIG_HOME", home.Path() + "/config"};
     ScopedEnv temporaryBase{"TMPDIR", temporary.Path()};
 };
 
 TEST_F(SignalEndRun, SigtermMidLevelEndsTheGameThroughItsOwnEnd) {
     s_run = SignalRun{};
     s_run.tempBase = temporary.Path();
-    const std::string saveFolder = home.Path() + "/data/trv2";
+    const std::string saveFolder = SaveFolder();
     s_run.saveFile = saveFolder + "/trv2.dat";
     std::filesystem::create_directories(saveFolder);
     PlaybackScript script;
     script.Tap(kDown, 400).Tap(kEnter, 420);  // fast quality: on to the title, and from there to the first level
-    const std::vector<uint8_t> bytes = script.Bytes(kMostFrames);
-    std::ofstream(saveFolder + "/input.rec", std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    WritePlayback(saveFolder + "/input.rec", script, kMostFrames);
     Runner_SetFrameRoutine(&SignallingFrame);
-    TestControls controls;
-    controls.frameLimit = kMostFrames;
-    controls.virtualClock = true;
-    controls.fixedRandomSeed = true;
-    controls.randomSeed = 31;
-    TestControls_Set(controls);
+    TestControls_Set(SteadyControls(kMostFrames));
 
     const int status = Run({"-playback", "input.rec"}, &FillCompiledGameInfo);
 

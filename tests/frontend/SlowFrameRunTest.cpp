@@ -7,7 +7,7 @@
 #include "GameResourceIds.h"
 #include "graphics/FrameStats.h"
 #include "layer/GameLayer.h"
-#include "startup/RunnerRunSupport.h"
+#include "game/GameRunFixture.h"
 #include "app/FrameLoop.h"
 #include "app/ProcessEntry.h"
 #include "world/Room.h"
@@ -49,30 +49,13 @@ int32_t RecordingFrame() {
     return speed;
 }
 
-class SlowFrameRun : public RunnerRunTest {
-protected:
-    static void SetUpTestSuite() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("ALSOFT_DRIVERS", "null", 1);
-    }
-    void TearDown() override {
-        TestControls_Forget();
-        RunnerRunTest::TearDown();
-    }
-
-    TempFolder home;
-    ScopedEnv homeVariable{"HOME", home.Path()};
-    ScopedEnv dataHome{"XDG_DATA_HOME", home.Path() + "/data"};
-    ScopedEnv configHome{"XDG_CONFIG_HOME", home.Path() + "/config"};
-};
+class SlowFrameRun : public HomeFolderRunTest {};
 
 TEST_F(SlowFrameRun, TheLevelIsDrawnAgainWithinASecondOfOneSlowFrame) {
     s_frames.clear();
     Runner_SetFrameRoutine(&RecordingFrame);
-    TestControls controls;
-    controls.frameLimit = kFrames;
-    controls.fixedRandomSeed = true;
-    controls.randomSeed = 31;
+    TestControls controls = SteadyControls(kFrames);
+    controls.virtualClock = false;
     controls.slowFrame = kSlowFrame;
     TestControls_Set(controls);
     const int status = Run({}, &FillCompiledGameInfo);

@@ -6,18 +6,11 @@
 #include "core/ExecutablePath.h"
 #include "store/DedovClient.h"
 
-#include <cstdlib>
 #include <filesystem>
 
 namespace {
 
 using namespace front_end_run;
-
-const bool s_headless = [] {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("ALSOFT_DRIVERS", "null", 0);
-    return true;
-}();
 
 // The score entry confirms the offered name at frame 63; the tables show the
 // local board for 700 frames, then scroll for 335 to the global one.
@@ -32,9 +25,7 @@ protected:
         Dedov_ResetForTests();
         std::filesystem::copy_file(DEDOV_LOCAL_LIBRARY, programFolder.PathOf("dedov_api.so"));
         ExecutablePath_Use(programFolder.PathOf("trv2").c_str());
-        TestControls controls = TestControls_Get();
-        controls.frameLimit = kGlobalBoardFrame + 1;
-        TestControls_Set(controls);
+        LimitFrames(kGlobalBoardFrame + 1);
     }
     void TearDown() override {
         ExecutablePath_Free();

@@ -28,12 +28,6 @@ namespace {
 
 using namespace front_end_run;
 
-const bool s_headless = [] {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("ALSOFT_DRIVERS", "null", 0);
-    return true;
-}();
-
 // What the run's window showed after the present of frame s_windowFrame: R, G,
 // B, A, top row first.
 int32_t s_windowFrame = -1;
@@ -157,37 +151,8 @@ protected:
         FrontEndRun::TearDown();
     }
 
-    // Every channel of at least 99.5 % of the pixels within 24 of the golden
-    // image `name`, or the image written when TRV2_WRITE_GOLDEN=1.
-    void ExpectGoldenWindow(const std::string& name) {
-        const std::string path = std::string(TRV2_GOLDEN_DIR) + "/" + name;
-        const char* write = std::getenv("TRV2_WRITE_GOLDEN");
-        if (write != nullptr && std::string(write) == "1") {
-            ASSERT_TRUE(Png_WriteFile(path.c_str(), s_window.rgba.data(), s_window.width, s_window.height));
-            return;
-        }
-        std::ifstream in(path, std::ios::binary);
-        const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        DecodedImage golden;
-        ASSERT_TRUE(Png_Decode(file.data(), static_cast<uint32_t>(file.size()), &golden)) << path;
-        ASSERT_EQ(golden.width, s_window.width);
-        ASSERT_EQ(golden.height, s_window.height);
-        size_t off = 0;
-        for (size_t i = 0; i < s_window.rgba.size(); i += 4) {
-            // The decoded golden image is B, G, R, A.
-            const int dr = std::abs(int(s_window.rgba[i]) - int(golden.pixels[i + 2]));
-            const int dg = std::abs(int(s_window.rgba[i + 1]) - int(golden.pixels[i + 1]));
-            const int db = std::abs(int(s_window.rgba[i + 2]) - int(golden.pixels[i]));
-            if (std::max({dr, dg, db}) > kChannelTolerance) ++off;
-        }
-        const size_t pixels = s_window.rgba.size() / 4;
-        EXPECT_LE(off, pixels / 200) << off << " of " << pixels << " pixels differ from " << path;
-        if (off > pixels / 200) {
-            const std::string actual = (std::filesystem::temp_directory_path() / ("actual-" + name)).string();
-            Png_WriteFile(actual.c_str(), s_window.rgba.data(), s_window.width, s_window.height);
-            ADD_FAILURE() << "the picture taken is " << actual;
-        }
-    }
+    // What the window showed against the golden image `name` of this area.
+    void ExpectGoldenWindow(const std::string& name) { ExpectLooksAsGolden(s_window, TRV2_GOLDEN_DIR, name); }
 };
 
 TEST_F(WindowPicture, EveryScreenIsSeenWholeInAWindowSmallerThanTheDisplay) {
@@ -341,9 +306,7 @@ TEST_F(FrontEndRun, AltEnterTakesTheGameToFullScreenAtTheDisplaysSizeAndBack) {
     const ScopedEnv display{kHeadlessDisplaySizeVariable, std::string("1920x1080")};
     Runner_SetFrameRoutine(&SwitchFrame);
     s_looks.clear();
-    TestControls controls = TestControls_Get();
-    controls.frameLimit = kSecondPress + 21;
-    TestControls_Set(controls);
+    LimitFrames(kSecondPress + 21);
     const RunResult result = RunFrom(fwl::room::portada, 0, PlaybackScript());
     if (SkippedForMissingBuiltins()) GTEST_SKIP() << "built-ins the game calls are not registered";
     ASSERT_EQ(s_looks.size(), 3u) << Describe(result);
@@ -376,9 +339,7 @@ TEST_F(FrontEndRun, InAWindowByTheCommandLineTheGameDrawsAtTheWindowsSize) {
     Runner_SetFrameRoutine(&SwitchFrame);
     extraArguments = {"-inawindow"};
     s_looks.clear();
-    TestControls controls = TestControls_Get();
-    controls.frameLimit = kFirstPress - 1;
-    TestControls_Set(controls);
+    LimitFrames(kFirstPress - 1);
     const RunResult result = RunFrom(fwl::room::portada, 0, PlaybackScript());
     if (SkippedForMissingBuiltins()) GTEST_SKIP() << "built-ins the game calls are not registered";
     ASSERT_EQ(s_looks.size(), 1u) << Describe(result);
@@ -419,9 +380,7 @@ TEST_F(WindowPicture, WhereFullScreenIsRefusedTheWindowShowsThePictureItShowedBe
     const ScopedEnv display{"DISPLAY", server.Display()};
     const ScopedEnv driver{"SDL_VIDEODRIVER", "x11"};
     Runner_SetFrameRoutine(&RefusedSwitchFrame);
-    TestControls controls = TestControls_Get();
-    controls.frameLimit = kRefusedLookFrame + 1;
-    TestControls_Set(controls);
+    LimitFrames(kRefusedLookFrame + 1);
     Picture shown[2];
     for (const bool refused : {false, true}) {
         SCOPED_TRACE(refused ? "Alt+Enter pressed" : "no switch");

@@ -172,9 +172,7 @@ int32_t BossDownFrame() {
     }
     if (s_endedAt < 0 && Run_Room != nullptr && Room_CurrentIndex() == s_case->roomsAfter.back()) {
         s_endedAt = s_frame;
-        TestControls controls = TestControls_Get();
-        controls.frameLimit = s_frame + 5;
-        TestControls_Set(controls);
+        LimitFrames(s_frame + 5);
     }
     return speed;
 }

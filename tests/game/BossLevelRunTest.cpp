@@ -69,9 +69,7 @@ protected:
     void SetUp() override {
         FrontEndRun::SetUp();
         Runner_SetFrameRoutine(&BossFrame);
-        TestControls controls = TestControls_Get();
-        controls.frameLimit = kRunFrames;
-        TestControls_Set(controls);
+        LimitFrames(kRunFrames);
     }
 
     void ExpectTheBossEndsTheLevel(int32_t level, int32_t bossObject, int32_t storyScreen) {

@@ -61,9 +61,7 @@ protected:
     void SetUp() override {
         FrontEndRun::SetUp();
         Runner_SetFrameRoutine(&BossSteeringFrame);
-        TestControls controls = TestControls_Get();
-        controls.frameLimit = kRunFrames;
-        TestControls_Set(controls);
+        LimitFrames(kRunFrames);
         s_watch = BossWatch{};
     }
 };

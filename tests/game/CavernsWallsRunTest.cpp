@@ -67,9 +67,7 @@ protected:
     void SetUp() override {
         FrontEndRun::SetUp();
         Runner_SetFrameRoutine(&WallTracingFrame);
-        TestControls controls = TestControls_Get();
-        controls.frameLimit = kRunFrames;
-        TestControls_Set(controls);
+        LimitFrames(kRunFrames);
         s_wallFrames.clear();
     }
 };

@@ -75,9 +75,7 @@ protected:
     void SetUp() override {
         FrontEndRun::SetUp();
         Runner_SetFrameRoutine(&FinalBossFrame);
-        TestControls controls = TestControls_Get();
-        controls.frameLimit = kRunFrames;
-        TestControls_Set(controls);
+        LimitFrames(kRunFrames);
         s_boss = BossTrace{};
     }
 };

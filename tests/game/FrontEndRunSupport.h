@@ -7,6 +7,7 @@
 #pragma once
 
 #include "GameDescriptor.h"
+#include "GameRunFixture.h"
 #include "GameReferences.h"
 #include "GameResourceIds.h"
 #include "layer/GameLayer.h"
@@ -18,8 +19,6 @@
 #include "graphics/PngEncode.h"
 #include "graphics/Surfaces.h"
 #include "scripts/SaveFileDecode.h"
-#include "startup/RunnerRunSupport.h"
-#include "support/PlaybackScript.h"
 #include "app/FrameLoop.h"
 #include "world/GameGlobals.h"
 #include "app/ProcessEntry.h"
@@ -96,6 +95,44 @@ inline void TakePicture() {
     for (size_t i = 0; i < s_picture.rgba.size(); i += 4) std::swap(s_picture.rgba[i], s_picture.rgba[i + 2]);
 }
 
+// The golden image at `path`, decoded (B, G, R, A); false when it cannot be read.
+inline bool ReadGolden(const std::string& path, DecodedImage* golden) {
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return Png_Decode(file.data(), static_cast<uint32_t>(file.size()), golden);
+}
+
+// `picture` against the golden image `name` in `folder`: every channel of at
+// least 99.5 % of the pixels within 24 of it; a picture that differs more is
+// written beside the temporary files for a look. TRV2_WRITE_GOLDEN=1 writes
+// the golden image instead.
+inline void ExpectLooksAsGolden(const Picture& picture, const std::string& folder, const std::string& name) {
+    const std::string path = folder + "/" + name;
+    const char* write = std::getenv("TRV2_WRITE_GOLDEN");
+    if (write != nullptr && std::string(write) == "1") {
+        ASSERT_TRUE(Png_WriteFile(path.c_str(), picture.rgba.data(), picture.width, picture.height));
+        return;
+    }
+    DecodedImage golden;
+    ASSERT_TRUE(ReadGolden(path, &golden)) << path;
+    ASSERT_EQ(golden.width, picture.width);
+    ASSERT_EQ(golden.height, picture.height);
+    size_t off = 0;
+    for (size_t i = 0; i < picture.rgba.size(); i += 4) {
+        const int dr = std::abs(int(picture.rgba[i]) - int(golden.pixels[i + 2]));
+        const int dg = std::abs(int(picture.rgba[i + 1]) - int(golden.pixels[i + 1]));
+        const int db = std::abs(int(picture.rgba[i + 2]) - int(golden.pixels[i]));
+        if (std::max({dr, dg, db}) > kChannelTolerance) ++off;
+    }
+    const size_t pixels = picture.rgba.size() / 4;
+    EXPECT_LE(off, pixels / 200) << off << " of " << pixels << " pixels differ from " << path;
+    if (off > pixels / 200) {
+        const std::string actual = (std::filesystem::temp_directory_path() / ("actual-" + name)).string();
+        Png_WriteFile(actual.c_str(), picture.rgba.data(), picture.width, picture.height);
+        ADD_FAILURE() << "the picture taken is " << actual;
+    }
+}
+
 // Every frame starts from its own fixed seed: the title menu's save reseeds
 // the generator from the clock, and its drawing is random.
 inline int32_t SteeredFrame() {
@@ -149,12 +186,7 @@ protected:
         RunnerRunTest::SetUp();
         Runner_SetFrameRoutine(&SteeredFrame);
         s_playbackFrames = 0;
-        TestControls controls;
-        controls.frameLimit = kFrames;
-        controls.virtualClock = true;
-        controls.fixedRandomSeed = true;
-        controls.randomSeed = 31;
-        TestControls_Set(controls);
+        TestControls_Set(SteadyControls(kFrames));
         lacking = BuiltinsTheRunnerLacks();
     }
     void TearDown() override {
@@ -173,18 +205,14 @@ protected:
         s_tableAtStart.clear();
         const TempFolder fresh;
         const TempFolder& home = keptHome != nullptr ? *keptHome : fresh;
-        const ScopedEnv homeVariable{"HOME", home.Path()};
-        const ScopedEnv dataHome{"XDG_DATA_HOME", home.Path() + "/data"};
-        const ScopedEnv configHome{"XDG_CONFIG_HOME", home.Path() + "/config"};
+        const HomeIn homeEnvironment(home.Path());
         const std::string saveFolder = home.Path() + "/data/trv2";
         std::filesystem::create_directories(saveFolder);
         const int32_t written = s_playbackFrames > 0
                                     ? s_playbackFrames
                                     : std::max<int32_t>(kFrames, static_cast<int32_t>(TestControls_Get().frameLimit));
-        const std::vector<uint8_t> bytes = script.Bytes(written);
         s_playbackPath = saveFolder + "/input.rec";
-        std::ofstream(s_playbackPath, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        WritePlayback(s_playbackPath, script, written);
         for (const std::string& name : lacking) Code_Function_Register(name.c_str(), &AnswerMinusOne, -1);
         RunResult result;
         std::vector<std::string> arguments = {"-playback", "input.rec"};
@@ -230,43 +258,15 @@ protected:
     // TRV2_WRITE_GOLDEN=1 writes the golden image instead.
     void ExpectGoldenPicture(int32_t room, int32_t score, int32_t frame, const std::string& name) {
         s_pictureFrame = frame;
-        RunFrom(room, score, PlaybackScript());
+        const RunResult result = RunFrom(room, score, PlaybackScript());
         s_pictureFrame = -1;
         if (SkippedForMissingBuiltins()) GTEST_SKIP() << "built-ins the game calls are not registered";
-        ASSERT_GT(s_picture.width, 0) << "no picture was taken; " << errors.Text();
+        ASSERT_GT(s_picture.width, 0) << "no picture was taken; " << Describe(result);
         ExpectGoldenImage(name);
     }
 
     // The picture the run took against the golden image `name`, as above.
-    void ExpectGoldenImage(const std::string& name) {
-        const std::string path = std::string(kGoldenFolder) + "/" + name;
-        const char* write = std::getenv("TRV2_WRITE_GOLDEN");
-        if (write != nullptr && std::string(write) == "1") {
-            ASSERT_TRUE(Png_WriteFile(path.c_str(), s_picture.rgba.data(), s_picture.width, s_picture.height));
-            return;
-        }
-        std::ifstream in(path, std::ios::binary);
-        const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        DecodedImage golden;
-        ASSERT_TRUE(Png_Decode(file.data(), static_cast<uint32_t>(file.size()), &golden)) << path;
-        ASSERT_EQ(golden.width, s_picture.width);
-        ASSERT_EQ(golden.height, s_picture.height);
-        size_t off = 0;
-        for (size_t i = 0; i < s_picture.rgba.size(); i += 4) {
-            // The decoded golden image is B, G, R, A.
-            const int dr = std::abs(int(s_picture.rgba[i]) - int(golden.pixels[i + 2]));
-            const int dg = std::abs(int(s_picture.rgba[i + 1]) - int(golden.pixels[i + 1]));
-            const int db = std::abs(int(s_picture.rgba[i + 2]) - int(golden.pixels[i]));
-            if (std::max({dr, dg, db}) > kChannelTolerance) ++off;
-        }
-        const size_t pixels = s_picture.rgba.size() / 4;
-        EXPECT_LE(off, pixels / 200) << off << " of " << pixels << " pixels differ from " << path;
-        if (off > pixels / 200) {
-            const std::string actual = (std::filesystem::temp_directory_path() / ("actual-" + name)).string();
-            Png_WriteFile(actual.c_str(), s_picture.rgba.data(), s_picture.width, s_picture.height);
-            ADD_FAILURE() << "the picture taken is " << actual;
-        }
-    }
+    void ExpectGoldenImage(const std::string& name) { ExpectLooksAsGolden(s_picture, kGoldenFolder, name); }
 
     std::vector<std::string> lacking;
     // Command-line arguments a run takes after the playback's.

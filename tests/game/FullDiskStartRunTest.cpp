@@ -7,9 +7,8 @@
 #include "game/EmptyUnits.h"
 #include "layer/GameLayer.h"
 #include "scripts/SaveFileDecode.h"
-#include "startup/RunnerRunSupport.h"
+#include "game/GameRunFixture.h"
 #include "support/FullDisk.h"
-#include "support/PlaybackScript.h"
 #include "app/FrameLoop.h"
 #include "world/Room.h"
 #include "world/RoomTransition.h"
@@ -49,26 +48,19 @@ int32_t UntilTheTitle() {
     return speed;
 }
 
-class FullDiskStartRun : public RunnerRunTest {
+class FullDiskStartRun : public HomeFolderRunTest {
 protected:
     void SetUp() override {
-        RunnerRunTest::SetUp();
+        HomeFolderRunTest::SetUp();
         Runner_SetFrameRoutine(&UntilTheTitle);
-        TestControls controls;
-        controls.frameLimit = kFrames;
-        controls.virtualClock = true;
-        controls.fixedRandomSeed = true;
-        controls.randomSeed = 31;
-        TestControls_Set(controls);
+        TestControls_Set(SteadyControls(kFrames));
         std::filesystem::create_directories(SaveFolder());
     }
     void TearDown() override {
         FileReplacement_SetFault(nullptr);
-        TestControls_Forget();
-        RunnerRunTest::TearDown();
+        HomeFolderRunTest::TearDown();
     }
 
-    std::string SaveFolder() const { return home.Path() + "/data/trv2"; }
     std::string SaveFile() const { return SaveFolder() + "/trv2.dat"; }
 
     // One start of the game up to its title menu; `bestScore` (when given) is
@@ -77,9 +69,7 @@ protected:
         s_bestScore = bestScore;
         PlaybackScript script;
         script.Tap(kEnter, kQualityChoice);
-        const std::vector<uint8_t> bytes = script.Bytes(kFrames);
-        std::ofstream(SaveFolder() + "/input.rec", std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        WritePlayback(SaveFolder() + "/input.rec", script, kFrames);
         s_framesOnTitle = 0;
         normal.text.clear();
         return Run({"-playback", "input.rec"}, &FillCompiledGameInfo);
@@ -126,10 +116,6 @@ protected:
         EXPECT_FALSE(Says("damaged")) << normal.Text();
     }
 
-    TempFolder home;
-    ScopedEnv homeVariable{"HOME", home.Path()};
-    ScopedEnv dataHome{"XDG_DATA_HOME", home.Path() + "/data"};
-    ScopedEnv configHome{"XDG_CONFIG_HOME", home.Path() + "/config"};
 };
 
 TEST_F(FullDiskStartRun, AStartOnAFullTmpfsKeepsTheSaveFileAndItsScores) {

@@ -102,9 +102,7 @@ protected:
     void SetUp() override {
         FrontEndRun::SetUp();
         Runner_SetFrameRoutine(&CraftTracingFrame);
-        TestControls controls = TestControls_Get();
-        controls.frameLimit = kLevelFrames;
-        TestControls_Set(controls);
+        LimitFrames(kLevelFrames);
         s_craftFrames.clear();
         s_secondFrames.clear();
         s_twoPlayers = false;

@@ -9,8 +9,7 @@
 #include "layer/GameLayer.h"
 #include "game/EmptyUnits.h"
 #include "scripts/SaveFileDecode.h"
-#include "startup/RunnerRunSupport.h"
-#include "support/PlaybackScript.h"
+#include "game/GameRunFixture.h"
 #include "app/FrameLoop.h"
 #include "app/ProcessEntry.h"
 #include "world/Room.h"
@@ -157,33 +156,20 @@ PlaybackScript OptionsWalk() {
     return script;
 }
 
-class OptionsRun : public RunnerRunTest {
+class OptionsRun : public HomeFolderRunTest {
 protected:
     void SetUp() override {
-        RunnerRunTest::SetUp();
+        HomeFolderRunTest::SetUp();
         s_roomsSeen.clear();
         Runner_SetFrameRoutine(&RecordingFrame);
-        TestControls controls;
-        controls.frameLimit = kFrames;
-        controls.virtualClock = true;
-        controls.fixedRandomSeed = true;
-        controls.randomSeed = 31;
-        TestControls_Set(controls);
+        TestControls_Set(SteadyControls(kFrames));
     }
-    void TearDown() override {
-        TestControls_Forget();
-        RunnerRunTest::TearDown();
-    }
-
-    std::string SaveFolder() const { return home.Path() + "/data/trv2"; }
 
     // A run from a fresh save folder, or (`keepSaves`) from the one the last run left.
     int RunWithPlayback(const PlaybackScript& script, bool keepSaves = false) {
         if (!keepSaves) std::filesystem::remove_all(SaveFolder());
         std::filesystem::create_directories(SaveFolder());
-        const std::vector<uint8_t> bytes = script.Bytes(kFrames);
-        std::ofstream(SaveFolder() + "/input.rec", std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        WritePlayback(SaveFolder() + "/input.rec", script, kFrames);
         s_roomsSeen.clear();
         s_roomLog.clear();
         s_frame = 0;
@@ -216,10 +202,6 @@ protected:
         return missing;
     }
 
-    TempFolder home;
-    ScopedEnv homeVariable{"HOME", home.Path()};
-    ScopedEnv dataHome{"XDG_DATA_HOME", home.Path() + "/data"};
-    ScopedEnv configHome{"XDG_CONFIG_HOME", home.Path() + "/config"};
 };
 
 TEST_F(OptionsRun, TheOptionsWalkRedefinesTheKeysAndTheTitleSavesThemTheSameWayTwice) {
@@ -293,9 +275,7 @@ TEST_F(OptionsRun, OptionsChangedThenExitFromTheTitleAreFoundAtTheNextStart) {
     EXPECT_EQ(saved.flags[0], 1) << "the language line holds Spanish";
 
     // The next start: the start screen loads the file before its first frame.
-    TestControls controls = TestControls_Get();
-    controls.frameLimit = 3;
-    TestControls_Set(controls);
+    LimitFrames(3);
     ASSERT_EQ(RunWithPlayback(PlaybackScript(), true), 0) << errors.Text();
     EXPECT_EQ(s_atStart.idioma, 1) << "Spanish at the next start";
     EXPECT_DOUBLE_EQ(s_atStart.volMusica, 0.8) << "the other settings as they were";
@@ -330,9 +310,7 @@ TEST_F(OptionsRun, TheWholeRedefinitionTakesEveryAnswerAndTheConfirmationOnlyCon
         }
         const int32_t confirmAt = at + 20;
         script.Hold(confirm, confirmAt, confirmAt + kHold - 1);
-        TestControls controls = TestControls_Get();
-        controls.frameLimit = kWalkEnd;
-        TestControls_Set(controls);
+        LimitFrames(kWalkEnd);
         ASSERT_EQ(RunWithPlayback(script), 0) << errors.Text();
         ASSERT_EQ(s_panel.size(), static_cast<size_t>(kWalkEnd));
         const PanelState asking = s_panel[static_cast<size_t>(confirmAt - 1)];

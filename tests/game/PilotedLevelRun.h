@@ -351,9 +351,7 @@ class PilotedLevelRun : public FrontEndRun {
 protected:
     void Start(int32_t level, int32_t bossObject, int32_t frames, float carryViewTo = 0) {
         Runner_SetFrameRoutine(&WatchedFrame);
-        TestControls controls = TestControls_Get();
-        controls.frameLimit = frames;
-        TestControls_Set(controls);
+        LimitFrames(frames);
         s_watch = LevelWatch{};
         s_watch.level = level;
         s_watch.bossObject = bossObject;

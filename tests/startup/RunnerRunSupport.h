@@ -9,6 +9,7 @@
 #include "code/ErrorState.h"
 #include "code/VariableNames.h"
 #include "core/SaveArea.h"
+#include "graphics/DrawSwitches.h"
 #include "world/CommandLine.h"
 #include "world/LiveInstance.h"
 #include "app/internal/ProcessPaths.h"
@@ -47,6 +48,13 @@ protected:
         SaveArea_Reset();
         ProcessPaths_Free();
         Runner_SetFrameRoutine(nullptr);
+        // The drawing switches start as in a fresh process: a run that ended
+        // with its Draw events off (the level controller turns them off while
+        // the real frame rate is low, as on a loaded machine) left the next
+        // run drawing nothing, with no application surface to take a picture of.
+        g_DrawEventEnabled = true;
+        g_VectorAntiAliasing = false;
+        g_VectorAntiAliasingLevel = 0.0f;
         // The instance map lives for the whole process; it is made before the
         // totals are taken, as it would be by any earlier pass.
         InstanceMap();
