@@ -102,9 +102,10 @@ public:
     const Hash<KeyValuePair>& Entries() const { return *m_hash; }
 
 private:
-    HashEntry<KeyValuePair>* FindEntry(uint32_t hash, const CTaggedValue* key) const;
+    HashEntry<KeyValuePair>* FindEntry(const CTaggedValue* key) const;
     HashEntry<KeyValuePair>* FindEntryByWalk(uint32_t hash, const CTaggedValue* key) const;
-    HashEntry<KeyValuePair>* FindRealEntry(uint32_t hash, const CTaggedValue* key) const;
+    HashEntry<KeyValuePair>* FindRealEntry(const CTaggedValue* key) const;
+    HashEntry<KeyValuePair>* FindTextEntry(const CTaggedValue* key) const;
     HashEntry<KeyValuePair>* EarlierInBucket(HashEntry<KeyValuePair>* a, HashEntry<KeyValuePair>* b) const;
     // The entry's place in the index (DsMapIndex: by value for whole numbers).
     static uint32_t SpreadOf(const HashEntry<KeyValuePair>* entry);
