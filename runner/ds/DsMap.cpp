@@ -406,7 +406,7 @@ bool CDS_Dictionary::Delete(const CTaggedValue* key) {
     HashEntry<KeyValuePair>* entry = FindEntry(key);
     if (entry == nullptr) return false;
     // Exactly the found entry goes: keys that collide on the hash keep their places.
-    if (m_index.Built()) m_index.Remove(entry, SpreadOf(entry));
+    if (m_index.Built()) m_index.Remove(entry, &SpreadOf);
     if (entry == m_lastGiven) m_lastGiven = nullptr;
     CountKey(entry->value->key, -1);
     DeleteOne(entry);
@@ -458,7 +458,8 @@ HashEntry<KeyValuePair>* CDS_Dictionary::FindExactEntry(const CTaggedValue* key)
                            (key->kind == KIND_STRING && m_markedTextKeys == 0);
     if (!m_index.Built() || !indexable) return FindExactByWalk(key);
     auto exactly = [key](const HashEntry<KeyValuePair>* entry) { return KeyEqualsExactly(entry->value->key, *key); };
-    const uint32_t hash = DsMap_HashKey(key);
+    // A text is kept by its letters: its key hash is not needed.
+    const uint32_t hash = key->kind == KIND_STRING ? 0 : DsMap_HashKey(key);
     HashEntry<KeyValuePair>* found = m_index.Find(SpreadOfKey(*key, hash), exactly);
     if (key->kind != KIND_REAL || key->real != 0.0) return found;
     const CTaggedValue otherZero = TaggedValue_Real(std::signbit(key->real) ? 0.0 : -0.0);

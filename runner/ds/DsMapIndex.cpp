@@ -113,12 +113,14 @@ void DsMapIndex::Double() {
 // Backward-shift deletion: later slots of the run move up into the hole when
 // their home allows it. An entry never passes another of the same home, so
 // entries of one key stay in the order of their bucket.
-void DsMapIndex::Remove(const Entry* entry, uint32_t spread) {
-    uint32_t hole = HomeOf(spread);
-    while (slots_[hole].entry != entry) {
-        if (slots_[hole].entry == nullptr) return;
-        hole = (hole + 1) & mask_;
+uint32_t DsMapIndex::SlotOf(const Entry* entry, uint32_t spread) const {
+    for (uint32_t slot = HomeOf(spread);; slot = (slot + 1) & mask_) {
+        if (slots_[slot].entry == entry) return slot;
+        if (slots_[slot].entry == nullptr) return mask_ + 1;
     }
+}
+
+void DsMapIndex::RemoveAt(uint32_t hole) {
     for (uint32_t next = (hole + 1) & mask_; slots_[next].entry != nullptr; next = (next + 1) & mask_) {
         const uint32_t home = HomeOf(slots_[next].spread);
         // The entry at `next` may fill the hole unless its home lies after the

@@ -69,15 +69,26 @@ public:
         for (uint32_t slot = HomeOf(spread);; slot = (slot + 1) & mask_) {
             const Slot& at = slots_[slot];
             if (at.entry == nullptr) return nullptr;
-            if (at.spread == spread && matches(at.entry)) return at.entry;
+            if (at.spread == spread && matches(at.entry)) {
+                lastFound_ = slot;
+                return at.entry;
+            }
         }
     }
     // The entry was just appended at the tail of its bucket, and the map holds
     // `entryCount` entries with it; a table that would be more than half full
     // doubles first.
     void Add(Entry* entry, uint32_t spread, int32_t entryCount);
-    // The entry, indexed with this spread, is leaving the map.
-    void Remove(const Entry* entry, uint32_t spread);
+    // The entry is leaving the map. It is most often the one the last Find
+    // gave, whose slot is known; else spreadOf(entry) says where it is.
+    template <class SpreadOf>
+    void Remove(const Entry* entry, SpreadOf spreadOf) {
+        if (lastFound_ <= mask_ && slots_[lastFound_].entry == entry) {
+            RemoveAt(lastFound_);
+        } else if (const uint32_t slot = SlotOf(entry, spreadOf(entry)); slot <= mask_) {
+            RemoveAt(slot);
+        }
+    }
 
 private:
     struct Slot {
@@ -102,7 +113,11 @@ private:
     void Allocate(uint32_t slotCount);
     void Place(const Slot& slot);
     void Double();
+    // The slot of an indexed entry, or a value past the mask.
+    uint32_t SlotOf(const Entry* entry, uint32_t spread) const;
+    void RemoveAt(uint32_t slot);
 
     Slot* slots_ = nullptr;
     uint32_t mask_ = 0;
+    mutable uint32_t lastFound_ = 0;  // checked against the entry before use
 };
