@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -209,10 +210,16 @@ HashEntry<KeyValuePair>* CDS_Dictionary::FindEntryByWalk(uint32_t hash, const CT
 // Every entry's key hash is the hash of its key (Set puts in only keys that
 // match the entry, so of its hash), so texts and whole numbers, which the
 // index keeps by their letters and values, are found without the key hash.
-HashEntry<KeyValuePair>* CDS_Dictionary::FindEntry(const CTaggedValue* key) const {
+// A text's spread, once worked out, is handed back for the entry an absent
+// key then makes.
+HashEntry<KeyValuePair>* CDS_Dictionary::FindEntry(const CTaggedValue* key, std::optional<uint32_t>* newSpread) const {
     if (!m_index.Built()) return FindEntryByWalk(DsMap_HashKey(key), key);
     if (key->Kind() == KIND_REAL) return FindRealEntry(key);
-    if (key->kind == KIND_STRING) return FindTextEntry(key);
+    if (key->kind == KIND_STRING) {
+        const uint32_t spread = DsMapIndex::SpreadOfText(key->str);
+        if (newSpread != nullptr) *newSpread = spread;
+        return FindTextEntry(key, spread);
+    }
     const uint32_t hash = DsMap_HashKey(key);
     return m_index.Find(DsMapIndex::SpreadOfHash(hash), [key, hash](const HashEntry<KeyValuePair>* entry) {
         return entry->key == AsHashKey(hash) && KeysEqual(entry->value->key, *key);
@@ -223,9 +230,9 @@ HashEntry<KeyValuePair>* CDS_Dictionary::FindEntry(const CTaggedValue* key) cons
 // its letters and of the same key hash, or one whose kind word carries marks
 // (hashed by its payload), looked for by the probe's key hash while the map
 // holds such keys.
-HashEntry<KeyValuePair>* CDS_Dictionary::FindTextEntry(const CTaggedValue* key) const {
+HashEntry<KeyValuePair>* CDS_Dictionary::FindTextEntry(const CTaggedValue* key, uint32_t spread) const {
     HashEntry<KeyValuePair>* found =
-        m_index.Find(DsMapIndex::SpreadOfText(key->str), [key](const HashEntry<KeyValuePair>* entry) {
+        m_index.Find(spread, [key](const HashEntry<KeyValuePair>* entry) {
             const CTaggedValue& stored = entry->value->key;
             return stored.kind == KIND_STRING && SameLetters(stored.str, key->str);
         });
@@ -297,7 +304,7 @@ KeyValuePair* CDS_Dictionary::Find(const CTaggedValue* key) const {
 // makePair builds the pair in the storage it is given: the entry's record
 // once the map keeps records, else a block of its own.
 template <class MakePair>
-void CDS_Dictionary::Append(uint32_t hash, MakePair makePair) {
+void CDS_Dictionary::Append(uint32_t hash, MakePair makePair, std::optional<uint32_t> spread) {
     HashEntry<KeyValuePair>* entry = m_hash->Insert(AsHashKey(hash), nullptr);
     entry->value = makePair(m_records != nullptr ? PairPlaceOf(entry) : ::operator new(sizeof(KeyValuePair)));
     const CTaggedValue& key = entry->value->key;
@@ -305,7 +312,7 @@ void CDS_Dictionary::Append(uint32_t hash, MakePair makePair) {
     // one never finds the entry that already holds it.
     if (key.Kind() == KIND_REAL && !(g_MathEpsilon > 0.0)) m_exactTwinsPossible = true;
     CountKey(key, 1);
-    IndexAppended(entry);
+    IndexAppended(entry, spread);
     if (m_records == nullptr && m_hash->Count() >= kRecordsFrom) MoveIntoRecords();
 }
 
@@ -352,10 +359,10 @@ void CDS_Dictionary::CountKey(const CTaggedValue& key, int32_t change) {
     (IsWholeKey(key, &whole) ? m_wholeKeys : m_otherRealKeys) += change;
 }
 
-void CDS_Dictionary::IndexAppended(HashEntry<KeyValuePair>* entry) {
+void CDS_Dictionary::IndexAppended(HashEntry<KeyValuePair>* entry, std::optional<uint32_t> spread) {
     const int32_t count = m_hash->Count();
     if (m_index.Built()) {
-        m_index.Add(entry, SpreadOf(entry), count);
+        m_index.Add(entry, spread.has_value() ? *spread : SpreadOf(entry), count);
     } else if (count >= kIndexedFrom) {
         m_index.Build(*m_hash, &SpreadOf);
     }
@@ -366,36 +373,43 @@ void CDS_Dictionary::AppendAbsent(const CTaggedValue* key, const CTaggedValue* v
 }
 
 bool CDS_Dictionary::Insert(const CTaggedValue* key, const CTaggedValue* value) {
-    if (FindEntry(key) != nullptr) return false;
-    Append(DsMap_HashKey(key), [&](void* at) { return new (at) KeyValuePair(key, value); });
+    std::optional<uint32_t> spread;
+    if (FindEntry(key, &spread) != nullptr) return false;
+    Append(DsMap_HashKey(key), [&](void* at) { return new (at) KeyValuePair(key, value); }, spread);
     return true;
 }
 
 void CDS_Dictionary::Set(const CTaggedValue* key, const CTaggedValue* value, CTaggedValue* out) {
-    HashEntry<KeyValuePair>* entry = FindEntry(key);
+    std::optional<uint32_t> newSpread;
+    HashEntry<KeyValuePair>* entry = FindEntry(key, &newSpread);
     if (entry == nullptr) {
         if (out != nullptr) TaggedValue_Copy(out, value);
-        Append(DsMap_HashKey(key), [&](void* at) { return new (at) KeyValuePair(key, value); });
+        Append(DsMap_HashKey(key), [&](void* at) { return new (at) KeyValuePair(key, value); }, newSpread);
         return;
     }
     KeyValuePair* pair = entry->value;
     if (out != nullptr) TaggedValue_Copy(out, &pair->value);
-    const uint32_t spread = SpreadOf(entry);
-    if (!SameKindAndPayload(pair->key, *key)) m_exactTwinsPossible = true;
+    // The same kind word and payload: the same spread.
+    const bool sameKey = pair->key.kind == key->kind && SameKindAndPayload(pair->key, *key);
+    if (!sameKey) m_exactTwinsPossible = true;
+    const bool mayMove = !sameKey && m_index.Built();
+    const uint32_t spread = mayMove ? SpreadOf(entry) : 0;
     CountKey(pair->key, -1);
     TaggedValue_Copy(&pair->key, key);
     CountKey(pair->key, 1);
     TaggedValue_Copy(&pair->value, value);
     // A key equal within the epsilon may be of the other sort (a whole number
-    // for a fraction): the entry moves in the index, and indexing every entry
-    // anew keeps the entries of one key in their bucket's order there.
-    if (m_index.Built() && SpreadOf(entry) != spread) m_index.Build(*m_hash, &SpreadOf);
+    // for a fraction, a plain text for a marked one): the entry moves in the
+    // index, and indexing every entry anew keeps the entries of one key in
+    // their bucket's order there.
+    if (mayMove && SpreadOf(entry) != spread) m_index.Build(*m_hash, &SpreadOf);
 }
 
 bool CDS_Dictionary::Replace(const CTaggedValue* key, const CTaggedValue* value) {
-    HashEntry<KeyValuePair>* entry = FindEntry(key);
+    std::optional<uint32_t> spread;
+    HashEntry<KeyValuePair>* entry = FindEntry(key, &spread);
     if (entry == nullptr) {
-        Append(DsMap_HashKey(key), [&](void* at) { return new (at) KeyValuePair(key, value); });
+        Append(DsMap_HashKey(key), [&](void* at) { return new (at) KeyValuePair(key, value); }, spread);
         return false;
     }
     TaggedValue_Copy(&entry->value->value, value);
