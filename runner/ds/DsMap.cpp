@@ -214,7 +214,7 @@ HashEntry<KeyValuePair>* CDS_Dictionary::FindEntryByWalk(uint32_t hash, const CT
 // key then makes.
 HashEntry<KeyValuePair>* CDS_Dictionary::FindEntry(const CTaggedValue* key, std::optional<uint32_t>* newSpread) const {
     if (!m_index.Built()) return FindEntryByWalk(DsMap_HashKey(key), key);
-    if (key->Kind() == KIND_REAL) return FindRealEntry(key);
+    if (key->Kind() == KIND_REAL) return FindRealEntry(key, newSpread);
     if (key->kind == KIND_STRING) {
         const uint32_t spread = DsMapIndex::SpreadOfText(key->str);
         if (newSpread != nullptr) *newSpread = spread;
@@ -254,10 +254,11 @@ HashEntry<KeyValuePair>* CDS_Dictionary::FindTextEntry(const CTaggedValue* key, 
 //
 // A whole probe in a map of whole real keys only needs no key hash: the real
 // keys of its spread have its value, and so its bits and its hash.
-HashEntry<KeyValuePair>* CDS_Dictionary::FindRealEntry(const CTaggedValue* key) const {
+HashEntry<KeyValuePair>* CDS_Dictionary::FindRealEntry(const CTaggedValue* key, std::optional<uint32_t>* newSpread) const {
     if (g_MathEpsilon > 1.0 && m_wholeKeys > 0) return FindEntryByWalk(DsMap_HashKey(key), key);
     int32_t whole = 0;
     const bool wholeProbe = IsWholeKey(*key, &whole);
+    if (wholeProbe && newSpread != nullptr) *newSpread = DsMapIndex::SpreadOfWhole(whole);
     if (wholeProbe && m_otherRealKeys == 0) {
         return m_index.Find(DsMapIndex::SpreadOfWhole(whole), [key](const HashEntry<KeyValuePair>* entry) {
             return KeysEqual(entry->value->key, *key);

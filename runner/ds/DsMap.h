@@ -106,7 +106,7 @@ private:
     // newSpread, when given, may receive the spread the key would be indexed by.
     HashEntry<KeyValuePair>* FindEntry(const CTaggedValue* key, std::optional<uint32_t>* newSpread = nullptr) const;
     HashEntry<KeyValuePair>* FindEntryByWalk(uint32_t hash, const CTaggedValue* key) const;
-    HashEntry<KeyValuePair>* FindRealEntry(const CTaggedValue* key) const;
+    HashEntry<KeyValuePair>* FindRealEntry(const CTaggedValue* key, std::optional<uint32_t>* newSpread) const;
     HashEntry<KeyValuePair>* FindTextEntry(const CTaggedValue* key, uint32_t spread) const;
     HashEntry<KeyValuePair>* EarlierInBucket(HashEntry<KeyValuePair>* a, HashEntry<KeyValuePair>* b) const;
     // The entry's place in the index (DsMapIndex: by value for whole numbers).
