@@ -258,11 +258,13 @@ HashEntry<KeyValuePair>* CDS_Dictionary::FindRealEntry(const CTaggedValue* key, 
     if (g_MathEpsilon > 1.0 && m_wholeKeys > 0) return FindEntryByWalk(DsMap_HashKey(key), key);
     int32_t whole = 0;
     const bool wholeProbe = IsWholeKey(*key, &whole);
-    if (wholeProbe && newSpread != nullptr) *newSpread = DsMapIndex::SpreadOfWhole(whole);
     if (wholeProbe && m_otherRealKeys == 0) {
-        return m_index.Find(DsMapIndex::SpreadOfWhole(whole), [key](const HashEntry<KeyValuePair>* entry) {
+        const uint32_t spread = DsMapIndex::SpreadOfWhole(whole);
+        HashEntry<KeyValuePair>* found = m_index.Find(spread, [key](const HashEntry<KeyValuePair>* entry) {
             return KeysEqual(entry->value->key, *key);
         });
+        if (found == nullptr && newSpread != nullptr) *newSpread = spread;
+        return found;
     }
     const uint32_t hash = DsMap_HashKey(key);
     auto equal = [key, hash](const HashEntry<KeyValuePair>* entry) {
