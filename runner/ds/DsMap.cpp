@@ -392,10 +392,10 @@ void CDS_Dictionary::Set(const CTaggedValue* key, const CTaggedValue* value, CTa
     }
     KeyValuePair* pair = entry->value;
     if (out != nullptr) TaggedValue_Copy(out, &pair->value);
+    const bool samePayload = SameKindAndPayload(pair->key, *key);
+    if (!samePayload) m_exactTwinsPossible = true;
     // The same kind word and payload: the same spread.
-    const bool sameKey = pair->key.kind == key->kind && SameKindAndPayload(pair->key, *key);
-    if (!sameKey) m_exactTwinsPossible = true;
-    const bool mayMove = !sameKey && m_index.Built();
+    const bool mayMove = !(samePayload && pair->key.kind == key->kind) && m_index.Built();
     const uint32_t spread = mayMove ? SpreadOf(entry) : 0;
     CountKey(pair->key, -1);
     TaggedValue_Copy(&pair->key, key);
