@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -148,9 +149,17 @@ bool SameKindAndPayload(const CTaggedValue& a, const CTaggedValue& b) {
     return PayloadBits(a) == PayloadBits(b);
 }
 
+// Where the index keeps an entry of this key, whose key hash is `hash`.
 uint32_t SpreadOfKey(const CTaggedValue& key, uint32_t hash) {
+    if (key.kind == KIND_STRING) return DsMapIndex::SpreadOfText(key.str);
     int32_t whole = 0;
     return IsWholeKey(key, &whole) ? DsMapIndex::SpreadOfWhole(whole) : DsMapIndex::SpreadOfHash(hash);
+}
+
+// Two texts equal as the values' comparison has it: the same block, or both
+// present with the same letters.
+bool SameLetters(const char* a, const char* b) {
+    return a == b || (a != nullptr && b != nullptr && std::strcmp(a, b) == 0);
 }
 
 }  // namespace
@@ -198,12 +207,41 @@ HashEntry<KeyValuePair>* CDS_Dictionary::FindEntryByWalk(uint32_t hash, const CT
     return nullptr;
 }
 
-HashEntry<KeyValuePair>* CDS_Dictionary::FindEntry(uint32_t hash, const CTaggedValue* key) const {
-    if (!m_index.Built()) return FindEntryByWalk(hash, key);
-    if (key->Kind() == KIND_REAL) return FindRealEntry(hash, key);
-    return m_index.Find(DsMapIndex::SpreadOfHash(hash), hash, [key](const HashEntry<KeyValuePair>* entry) {
-        return KeysEqual(entry->value->key, *key);
+// Every entry's key hash is the hash of its key (Set puts in only keys that
+// match the entry, so of its hash), so texts and whole numbers, which the
+// index keeps by their letters and values, are found without the key hash.
+// A text's spread, once worked out, is handed back for the entry an absent
+// key then makes.
+HashEntry<KeyValuePair>* CDS_Dictionary::FindEntry(const CTaggedValue* key, std::optional<uint32_t>* newSpread) const {
+    if (!m_index.Built()) return FindEntryByWalk(DsMap_HashKey(key), key);
+    if (key->Kind() == KIND_REAL) return FindRealEntry(key, newSpread);
+    if (key->kind == KIND_STRING) {
+        const uint32_t spread = DsMapIndex::SpreadOfText(key->str);
+        if (newSpread != nullptr) *newSpread = spread;
+        return FindTextEntry(key, spread);
+    }
+    const uint32_t hash = DsMap_HashKey(key);
+    return m_index.Find(DsMapIndex::SpreadOfHash(hash), [key, hash](const HashEntry<KeyValuePair>* entry) {
+        return entry->key == AsHashKey(hash) && KeysEqual(entry->value->key, *key);
     });
+}
+
+// A text probe matches an entry of the same letters: a plain text one, kept by
+// its letters and of the same key hash, or one whose kind word carries marks
+// (hashed by its payload), looked for by the probe's key hash while the map
+// holds such keys.
+HashEntry<KeyValuePair>* CDS_Dictionary::FindTextEntry(const CTaggedValue* key, uint32_t spread) const {
+    HashEntry<KeyValuePair>* found =
+        m_index.Find(spread, [key](const HashEntry<KeyValuePair>* entry) {
+            const CTaggedValue& stored = entry->value->key;
+            return stored.kind == KIND_STRING && SameLetters(stored.str, key->str);
+        });
+    if (m_markedTextKeys == 0) return found;
+    const uint32_t hash = DsMap_HashKey(key);
+    return EarlierInBucket(found, m_index.Find(DsMapIndex::SpreadOfHash(hash), [key, hash](const HashEntry<KeyValuePair>* entry) {
+        const CTaggedValue& stored = entry->value->key;
+        return entry->key == AsHashKey(hash) && stored.kind != KIND_STRING && KeysEqual(stored, *key);
+    }));
 }
 
 // A real key matches entries of its hash that equal it within the epsilon.
@@ -213,21 +251,35 @@ HashEntry<KeyValuePair>* CDS_Dictionary::FindEntry(uint32_t hash, const CTaggedV
 // sort: for a whole probe at its hash's spread, for any other at the whole
 // numbers within the epsilon. An epsilon above 1 lets distinct whole numbers
 // match, so their entries are then found by the bucket walk.
-HashEntry<KeyValuePair>* CDS_Dictionary::FindRealEntry(uint32_t hash, const CTaggedValue* key) const {
-    if (g_MathEpsilon > 1.0 && m_wholeKeys > 0) return FindEntryByWalk(hash, key);
-    auto equal = [key](const HashEntry<KeyValuePair>* entry) { return KeysEqual(entry->value->key, *key); };
+//
+// A whole probe in a map of whole real keys only needs no key hash: the real
+// keys of its spread have its value, and so its bits and its hash.
+HashEntry<KeyValuePair>* CDS_Dictionary::FindRealEntry(const CTaggedValue* key, std::optional<uint32_t>* newSpread) const {
+    if (g_MathEpsilon > 1.0 && m_wholeKeys > 0) return FindEntryByWalk(DsMap_HashKey(key), key);
     int32_t whole = 0;
-    if (IsWholeKey(*key, &whole)) {
-        HashEntry<KeyValuePair>* found = m_index.Find(DsMapIndex::SpreadOfWhole(whole), hash, equal);
-        if (m_otherRealKeys == 0) return found;
-        return EarlierInBucket(found, m_index.Find(DsMapIndex::SpreadOfHash(hash), hash, equal));
+    const bool wholeProbe = IsWholeKey(*key, &whole);
+    if (wholeProbe && m_otherRealKeys == 0) {
+        const uint32_t spread = DsMapIndex::SpreadOfWhole(whole);
+        HashEntry<KeyValuePair>* found = m_index.Find(spread, [key](const HashEntry<KeyValuePair>* entry) {
+            return KeysEqual(entry->value->key, *key);
+        });
+        if (found == nullptr && newSpread != nullptr) *newSpread = spread;
+        return found;
     }
-    HashEntry<KeyValuePair>* found = m_index.Find(DsMapIndex::SpreadOfHash(hash), hash, equal);
+    const uint32_t hash = DsMap_HashKey(key);
+    auto equal = [key, hash](const HashEntry<KeyValuePair>* entry) {
+        return entry->key == AsHashKey(hash) && KeysEqual(entry->value->key, *key);
+    };
+    if (wholeProbe) {
+        return EarlierInBucket(m_index.Find(DsMapIndex::SpreadOfWhole(whole), equal),
+                               m_index.Find(DsMapIndex::SpreadOfHash(hash), equal));
+    }
+    HashEntry<KeyValuePair>* found = m_index.Find(DsMapIndex::SpreadOfHash(hash), equal);
     if (m_wholeKeys == 0) return found;
     // Adding 0 turns the -0 that ceil gives for (-1, 0) into the whole key 0.
     for (const double near : {std::floor(key->real) + 0.0, std::ceil(key->real) + 0.0}) {
         if (IsWholeKey(TaggedValue_Real(near), &whole) && std::fabs(near - key->real) < g_MathEpsilon) {
-            found = EarlierInBucket(found, m_index.Find(DsMapIndex::SpreadOfWhole(whole), hash, equal));
+            found = EarlierInBucket(found, m_index.Find(DsMapIndex::SpreadOfWhole(whole), equal));
         }
     }
     return found;
@@ -248,14 +300,14 @@ uint32_t CDS_Dictionary::SpreadOf(const HashEntry<KeyValuePair>* entry) {
 }
 
 KeyValuePair* CDS_Dictionary::Find(const CTaggedValue* key) const {
-    HashEntry<KeyValuePair>* entry = FindEntry(DsMap_HashKey(key), key);
+    HashEntry<KeyValuePair>* entry = FindEntry(key);
     return entry != nullptr ? entry->value : nullptr;
 }
 
 // makePair builds the pair in the storage it is given: the entry's record
 // once the map keeps records, else a block of its own.
 template <class MakePair>
-void CDS_Dictionary::Append(uint32_t hash, MakePair makePair) {
+void CDS_Dictionary::Append(uint32_t hash, MakePair makePair, std::optional<uint32_t> spread) {
     HashEntry<KeyValuePair>* entry = m_hash->Insert(AsHashKey(hash), nullptr);
     entry->value = makePair(m_records != nullptr ? PairPlaceOf(entry) : ::operator new(sizeof(KeyValuePair)));
     const CTaggedValue& key = entry->value->key;
@@ -263,7 +315,7 @@ void CDS_Dictionary::Append(uint32_t hash, MakePair makePair) {
     // one never finds the entry that already holds it.
     if (key.Kind() == KIND_REAL && !(g_MathEpsilon > 0.0)) m_exactTwinsPossible = true;
     CountKey(key, 1);
-    IndexAppended(entry);
+    IndexAppended(entry, spread);
     if (m_records == nullptr && m_hash->Count() >= kRecordsFrom) MoveIntoRecords();
 }
 
@@ -310,10 +362,10 @@ void CDS_Dictionary::CountKey(const CTaggedValue& key, int32_t change) {
     (IsWholeKey(key, &whole) ? m_wholeKeys : m_otherRealKeys) += change;
 }
 
-void CDS_Dictionary::IndexAppended(HashEntry<KeyValuePair>* entry) {
+void CDS_Dictionary::IndexAppended(HashEntry<KeyValuePair>* entry, std::optional<uint32_t> spread) {
     const int32_t count = m_hash->Count();
     if (m_index.Built()) {
-        m_index.Add(entry, SpreadOf(entry), count);
+        m_index.Add(entry, spread.has_value() ? *spread : SpreadOf(entry), count);
     } else if (count >= kIndexedFrom) {
         m_index.Build(*m_hash, &SpreadOf);
     }
@@ -324,40 +376,43 @@ void CDS_Dictionary::AppendAbsent(const CTaggedValue* key, const CTaggedValue* v
 }
 
 bool CDS_Dictionary::Insert(const CTaggedValue* key, const CTaggedValue* value) {
-    const uint32_t hash = DsMap_HashKey(key);
-    if (FindEntry(hash, key) != nullptr) return false;
-    Append(hash, [&](void* at) { return new (at) KeyValuePair(key, value); });
+    std::optional<uint32_t> spread;
+    if (FindEntry(key, &spread) != nullptr) return false;
+    Append(DsMap_HashKey(key), [&](void* at) { return new (at) KeyValuePair(key, value); }, spread);
     return true;
 }
 
 void CDS_Dictionary::Set(const CTaggedValue* key, const CTaggedValue* value, CTaggedValue* out) {
-    const uint32_t hash = DsMap_HashKey(key);
-    HashEntry<KeyValuePair>* entry = FindEntry(hash, key);
+    std::optional<uint32_t> newSpread;
+    HashEntry<KeyValuePair>* entry = FindEntry(key, &newSpread);
     if (entry == nullptr) {
         if (out != nullptr) TaggedValue_Copy(out, value);
-        Append(hash, [&](void* at) { return new (at) KeyValuePair(key, value); });
+        Append(DsMap_HashKey(key), [&](void* at) { return new (at) KeyValuePair(key, value); }, newSpread);
         return;
     }
     KeyValuePair* pair = entry->value;
     if (out != nullptr) TaggedValue_Copy(out, &pair->value);
-    const uint32_t spread = SpreadOf(entry);
-    if (!SameKindAndPayload(pair->key, *key)) m_exactTwinsPossible = true;
+    const bool samePayload = SameKindAndPayload(pair->key, *key);
+    if (!samePayload) m_exactTwinsPossible = true;
+    // The same kind word and payload: the same spread.
+    const bool mayMove = !(samePayload && pair->key.kind == key->kind) && m_index.Built();
+    const uint32_t spread = mayMove ? SpreadOf(entry) : 0;
     CountKey(pair->key, -1);
     TaggedValue_Copy(&pair->key, key);
     CountKey(pair->key, 1);
     TaggedValue_Copy(&pair->value, value);
     // A key equal within the epsilon may be of the other sort (a whole number
-    // for a fraction): the entry moves in the index, and indexing every entry
-    // anew keeps the entries of one key in their bucket's order there.
-    if (m_index.Built() && SpreadOf(entry) != spread) m_index.Build(*m_hash, &SpreadOf);
+    // for a fraction, a plain text for a marked one): the entry moves in the
+    // index, and indexing every entry anew keeps the entries of one key in
+    // their bucket's order there.
+    if (mayMove && SpreadOf(entry) != spread) m_index.Build(*m_hash, &SpreadOf);
 }
 
 bool CDS_Dictionary::Replace(const CTaggedValue* key, const CTaggedValue* value) {
-    // One hash of the key for the search and, when it is missing, the insertion.
-    const uint32_t hash = DsMap_HashKey(key);
-    HashEntry<KeyValuePair>* entry = FindEntry(hash, key);
+    std::optional<uint32_t> spread;
+    HashEntry<KeyValuePair>* entry = FindEntry(key, &spread);
     if (entry == nullptr) {
-        Append(hash, [&](void* at) { return new (at) KeyValuePair(key, value); });
+        Append(DsMap_HashKey(key), [&](void* at) { return new (at) KeyValuePair(key, value); }, spread);
         return false;
     }
     TaggedValue_Copy(&entry->value->value, value);
@@ -365,11 +420,10 @@ bool CDS_Dictionary::Replace(const CTaggedValue* key, const CTaggedValue* value)
 }
 
 bool CDS_Dictionary::Delete(const CTaggedValue* key) {
-    const uint32_t hash = DsMap_HashKey(key);
-    HashEntry<KeyValuePair>* entry = FindEntry(hash, key);
+    HashEntry<KeyValuePair>* entry = FindEntry(key);
     if (entry == nullptr) return false;
     // Exactly the found entry goes: keys that collide on the hash keep their places.
-    if (m_index.Built()) m_index.Remove(entry, SpreadOf(entry));
+    if (m_index.Built()) m_index.Remove(entry, &SpreadOf);
     if (entry == m_lastGiven) m_lastGiven = nullptr;
     CountKey(entry->value->key, -1);
     DeleteOne(entry);
@@ -421,12 +475,13 @@ HashEntry<KeyValuePair>* CDS_Dictionary::FindExactEntry(const CTaggedValue* key)
                            (key->kind == KIND_STRING && m_markedTextKeys == 0);
     if (!m_index.Built() || !indexable) return FindExactByWalk(key);
     auto exactly = [key](const HashEntry<KeyValuePair>* entry) { return KeyEqualsExactly(entry->value->key, *key); };
-    const uint32_t hash = DsMap_HashKey(key);
-    HashEntry<KeyValuePair>* found = m_index.Find(SpreadOfKey(*key, hash), hash, exactly);
+    // A text is kept by its letters: its key hash is not needed.
+    const uint32_t hash = key->kind == KIND_STRING ? 0 : DsMap_HashKey(key);
+    HashEntry<KeyValuePair>* found = m_index.Find(SpreadOfKey(*key, hash), exactly);
     if (key->kind != KIND_REAL || key->real != 0.0) return found;
     const CTaggedValue otherZero = TaggedValue_Real(std::signbit(key->real) ? 0.0 : -0.0);
     const uint32_t otherHash = DsMap_HashKey(&otherZero);
-    HashEntry<KeyValuePair>* other = m_index.Find(SpreadOfKey(otherZero, otherHash), otherHash, exactly);
+    HashEntry<KeyValuePair>* other = m_index.Find(SpreadOfKey(otherZero, otherHash), exactly);
     if (found == nullptr || other == nullptr) return found != nullptr ? found : other;
     const uint32_t foundBucket = static_cast<uint32_t>(found->key) & m_hash->Mask();
     const uint32_t otherBucket = static_cast<uint32_t>(other->key) & m_hash->Mask();

@@ -10,6 +10,7 @@
 #include "ds/DsMapIndex.h"
 
 #include <cstdint>
+#include <optional>
 
 class FixedBlockPool;
 struct CLiveInstance;
@@ -102,9 +103,11 @@ public:
     const Hash<KeyValuePair>& Entries() const { return *m_hash; }
 
 private:
-    HashEntry<KeyValuePair>* FindEntry(uint32_t hash, const CTaggedValue* key) const;
+    // newSpread, when given, may receive the spread the key would be indexed by.
+    HashEntry<KeyValuePair>* FindEntry(const CTaggedValue* key, std::optional<uint32_t>* newSpread = nullptr) const;
     HashEntry<KeyValuePair>* FindEntryByWalk(uint32_t hash, const CTaggedValue* key) const;
-    HashEntry<KeyValuePair>* FindRealEntry(uint32_t hash, const CTaggedValue* key) const;
+    HashEntry<KeyValuePair>* FindRealEntry(const CTaggedValue* key, std::optional<uint32_t>* newSpread) const;
+    HashEntry<KeyValuePair>* FindTextEntry(const CTaggedValue* key, uint32_t spread) const;
     HashEntry<KeyValuePair>* EarlierInBucket(HashEntry<KeyValuePair>* a, HashEntry<KeyValuePair>* b) const;
     // The entry's place in the index (DsMapIndex: by value for whole numbers).
     static uint32_t SpreadOf(const HashEntry<KeyValuePair>* entry);
@@ -116,11 +119,12 @@ private:
     HashEntry<KeyValuePair>* EntryAfter(const HashEntry<KeyValuePair>* entry) const;
     HashEntry<KeyValuePair>* EntryBefore(const HashEntry<KeyValuePair>* entry) const;
     void CountKey(const CTaggedValue& key, int32_t change);
+    // spread: the new entry's in the index, when the caller knows it.
     template <class MakePair>
-    void Append(uint32_t hash, MakePair makePair);
+    void Append(uint32_t hash, MakePair makePair, std::optional<uint32_t> spread = std::nullopt);
     void MoveIntoRecords();
     void DeleteOne(HashEntry<KeyValuePair>* entry);
-    void IndexAppended(HashEntry<KeyValuePair>* entry);
+    void IndexAppended(HashEntry<KeyValuePair>* entry, std::optional<uint32_t> spread);
     void RemoveAllEntries();
     void DestroyNestedContainers() const;
 

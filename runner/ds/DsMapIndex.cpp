@@ -2,12 +2,64 @@
 
 #include "core/MemoryManager.h"
 
+#include <cstring>
+
 namespace {
 
 // The table is kept at most half full, so a lookup seldom looks past two slots.
 constexpr uint32_t kFirstSlotCount = 128;
 
+uint64_t ReadEight(const char* at) {
+    uint64_t bits;
+    std::memcpy(&bits, at, sizeof bits);
+    return bits;
+}
+
+uint64_t ReadFour(const char* at) {
+    uint32_t bits;
+    std::memcpy(&bits, at, sizeof bits);
+    return bits;
+}
+
+// The full product of two words folded to one: every bit of either moves
+// most bits of the result.
+uint64_t FoldProduct(uint64_t a, uint64_t b) {
+    const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
+    return static_cast<uint64_t>(product) ^ static_cast<uint64_t>(product >> 64);
+}
+
+constexpr uint64_t kTextSeed = 0x9E3779B97F4A7C15u;
+constexpr uint64_t kTextStep = 0xD6E8FEB86659FD93u;
+constexpr uint64_t kTextLast = 0xA0761D6478BD642Fu;
+
 }  // namespace
+
+// Sixteen letters a step; the last one to sixteen are read as two words that
+// may overlap (or, for fewer than four, three single letters), so no byte past
+// the text's end is read and the keys of a game (mostly short) take a few
+// multiplications.
+uint32_t DsMapIndex::SpreadOfText(const char* text) {
+    if (text == nullptr) text = "";
+    const size_t length = std::strlen(text);
+    uint64_t state = kTextSeed ^ length;
+    const char* at = text;
+    size_t left = length;
+    for (; left > 16; at += 16, left -= 16) state = FoldProduct(ReadEight(at) ^ kTextStep, ReadEight(at + 8) ^ state);
+    uint64_t first = 0;
+    uint64_t second = 0;
+    if (left >= 8) {
+        first = ReadEight(at);
+        second = ReadEight(at + left - 8);
+    } else if (left >= 4) {
+        first = ReadFour(at);
+        second = ReadFour(at + left - 4);
+    } else if (left > 0) {
+        const auto letter = [at](size_t i) { return uint64_t{static_cast<uint8_t>(at[i])}; };
+        first = letter(0) << 16 | letter(left / 2) << 8 | letter(left - 1);
+    }
+    const uint64_t mixed = FoldProduct(first ^ kTextStep, second ^ state);
+    return static_cast<uint32_t>(FoldProduct(mixed ^ kTextLast, length ^ kTextStep));
+}
 
 uint32_t DsMapIndex::SlotCountFor(int32_t entryCount) {
     uint32_t slots = kFirstSlotCount;
@@ -36,7 +88,7 @@ void DsMapIndex::Place(const Slot& placed) {
 
 void DsMapIndex::Add(Entry* entry, uint32_t spread, int32_t entryCount) {
     if (static_cast<uint64_t>(entryCount) * 2 > uint64_t{mask_} + 1) Double();
-    Place({entry, static_cast<uint32_t>(entry->key), spread});
+    Place({entry, spread});
 }
 
 // The old table is read in slot order, starting after an empty slot, so every
@@ -61,12 +113,14 @@ void DsMapIndex::Double() {
 // Backward-shift deletion: later slots of the run move up into the hole when
 // their home allows it. An entry never passes another of the same home, so
 // entries of one key stay in the order of their bucket.
-void DsMapIndex::Remove(const Entry* entry, uint32_t spread) {
-    uint32_t hole = HomeOf(spread);
-    while (slots_[hole].entry != entry) {
-        if (slots_[hole].entry == nullptr) return;
-        hole = (hole + 1) & mask_;
+uint32_t DsMapIndex::SlotOf(const Entry* entry, uint32_t spread) const {
+    for (uint32_t slot = HomeOf(spread);; slot = (slot + 1) & mask_) {
+        if (slots_[slot].entry == entry) return slot;
+        if (slots_[slot].entry == nullptr) return mask_ + 1;
     }
+}
+
+void DsMapIndex::RemoveAt(uint32_t hole) {
     for (uint32_t next = (hole + 1) & mask_; slots_[next].entry != nullptr; next = (next + 1) & mask_) {
         const uint32_t home = HomeOf(slots_[next].spread);
         // The entry at `next` may fill the hole unless its home lies after the
@@ -76,5 +130,5 @@ void DsMapIndex::Remove(const Entry* entry, uint32_t spread) {
         slots_[hole] = slots_[next];
         hole = next;
     }
-    slots_[hole] = {nullptr, 0, 0};
+    slots_[hole] = {nullptr, 0};
 }

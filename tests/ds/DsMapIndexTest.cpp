@@ -14,6 +14,7 @@
 
 #include "gtest/gtest.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -21,6 +22,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -742,6 +744,160 @@ TEST_F(DsMapIndexTest, SecureFileOfManyKeysFollowsTheWalk) {
     EXPECT_EQ(backOrder, expected);
     DsSecureMap_SetServices(nullptr);
     std::string().swap(g_SavedFile);
+}
+
+// The texts every part of the letters' hash reads: none, fewer than four
+// letters, four to seven, eight to sixteen, longer and far longer; bytes above
+// 127; texts that differ from another in one letter at the start, the middle
+// or the end, or only by a letter more; the missing text beside the empty
+// one; and a text key whose kind word carries a mark beside the plain text of
+// its letters. A map of them (past the sizes of the index and of the records)
+// finds, replaces, deletes and walks as the model of its buckets does.
+TEST_F(DsMapIndexTest, TextKeysOfEveryLengthAndByteAreFoundByTheirLetters) {
+    std::vector<std::string> texts;
+    for (const size_t length : {0, 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 24, 31, 32, 33, 100, 1000}) {
+        std::string base;
+        for (size_t i = 0; i < length; ++i) base += static_cast<char>('a' + (i * 7 + length) % 26);
+        texts.push_back(base);
+        texts.push_back(base + "x");
+        if (length == 0) continue;
+        for (const size_t at : {size_t{0}, length / 2, length - 1}) {
+            std::string changed = base;
+            changed[at] = static_cast<char>(changed[at] == 'Q' ? 'R' : 'Q');
+            texts.push_back(changed);
+            changed[at] = static_cast<char>(0xC3);
+            texts.push_back(changed);
+            changed[at] = static_cast<char>(0xFF);
+            texts.push_back(changed);
+        }
+    }
+    std::sort(texts.begin(), texts.end());
+    texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
+    std::vector<dstest::Value> keys;
+    for (const std::string& text : texts) keys.emplace_back(text.c_str());
+    for (int32_t i = 0; i < 1200; ++i) keys.emplace_back(("filler" + std::to_string(i)).c_str());
+    CTaggedValue noText{};
+    noText.kind = KIND_STRING;
+    noText.str = nullptr;
+    keys.push_back(dstest::Value::Raw(noText));
+    CTaggedValue markedText = TaggedValue_Undefined();
+    TaggedValue_SetString(&markedText, "abc");
+    markedText.kind |= 0x40000000u;
+    keys.push_back(dstest::Value::Raw(markedText));
+    keys.emplace_back("abc");
+
+    CDS_Dictionary map;
+    MapModel model(CDS_Dictionary::kDefaultBucketCount);
+    double number = 0;
+    for (const dstest::Value& key : keys) {
+        const CTaggedValue value = TaggedValue_Real(++number);
+        ASSERT_EQ(map.Insert(&key.v, &value), model.Insert(key.v, number)) << number;
+    }
+    // Probes: every key, every key with a letter more, and other copies of the
+    // texts (a probe holds its own block, never the entry's).
+    std::vector<dstest::Value> probes;
+    for (const dstest::Value& key : keys) {
+        if (key.v.kind != KIND_STRING) continue;
+        const std::string text = key.v.str != nullptr ? key.v.str : "";
+        probes.emplace_back(text.c_str());
+        probes.emplace_back((text + "?").c_str());
+    }
+    probes.push_back(dstest::Value::Raw(noText));
+    auto expectAsTheModel = [&](const char* when) {
+        for (const dstest::Value& probe : probes) {
+            const KeyValuePair* found = map.Find(&probe.v);
+            const ModelEntry* expected = model.Find(probe.v);
+            ASSERT_EQ(found != nullptr, expected != nullptr) << when << ": " << DescribePair(found);
+            if (found != nullptr) ASSERT_EQ(found->value.real, expected->value) << when;
+        }
+        ASSERT_EQ(WalkOf(map), model.Walk()) << when;
+    };
+    expectAsTheModel("filled");
+    for (size_t i = 0; i < probes.size(); i += 7) {
+        EXPECT_EQ(DescribePair(map.FindNextKey(&probes[i].v)), model.Neighbour(probes[i].v, 1));
+        EXPECT_EQ(DescribePair(map.FindPreviousKey(&probes[i].v)), model.Neighbour(probes[i].v, -1));
+    }
+    for (size_t i = 0; i < probes.size(); i += 3) {
+        const CTaggedValue value = TaggedValue_Real(-static_cast<double>(i));
+        ASSERT_EQ(map.Replace(&probes[i].v, &value), model.Replace(probes[i].v, -static_cast<double>(i)));
+    }
+    expectAsTheModel("replaced");
+    for (size_t i = 1; i < probes.size(); i += 2) ASSERT_EQ(map.Delete(&probes[i].v), model.Delete(probes[i].v));
+    expectAsTheModel("deleted");
+    for (size_t i = 1; i < probes.size(); i += 4) {
+        const CTaggedValue value = TaggedValue_Real(0.5);
+        map.Set(&probes[i].v, &value);
+        model.Set(probes[i].v, 0.5);
+    }
+    expectAsTheModel("set again");
+}
+
+// Keys the index keeps at one spread: texts whose letters' hash is the same,
+// and texts beside the whole numbers their spread is that of. Only the keys'
+// comparison tells them apart, and each is found, deleted and walked as the
+// model of the buckets has it.
+TEST_F(DsMapIndexTest, KeysOfOneSpreadAreToldApartByTheirComparison) {
+    std::vector<std::pair<std::string, std::string>> twinTexts;
+    std::unordered_map<uint32_t, std::string> textOfSpread;
+    for (int32_t i = 0; i < 400000 && twinTexts.size() < 12; ++i) {
+        std::string text = "c" + std::to_string(i);
+        const auto [at, added] = textOfSpread.emplace(DsMapIndex::SpreadOfText(text.c_str()), text);
+        if (!added) twinTexts.emplace_back(at->second, text);
+    }
+    std::unordered_map<uint32_t, int32_t> wholeOfSpread;
+    for (int32_t whole = 0; whole < 400000; ++whole) wholeOfSpread.emplace(DsMapIndex::SpreadOfWhole(whole), whole);
+    std::vector<std::pair<std::string, int32_t>> textBesideWhole;
+    for (int32_t i = 0; i < 400000 && textBesideWhole.size() < 12; ++i) {
+        std::string text = "n" + std::to_string(i);
+        const auto at = wholeOfSpread.find(DsMapIndex::SpreadOfText(text.c_str()));
+        if (at != wholeOfSpread.end()) textBesideWhole.emplace_back(text, at->second);
+    }
+    ASSERT_GE(twinTexts.size(), 4u);
+    ASSERT_GE(textBesideWhole.size(), 4u);
+
+    for (const int32_t filler : {40, 1500}) {
+        CDS_Dictionary map;
+        MapModel model(CDS_Dictionary::kDefaultBucketCount);
+        for (int32_t i = 0; i < filler; ++i) {
+            dstest::Value key(("f" + std::to_string(i)).c_str());
+            map.Insert(&key.v, &key.v);
+            model.Insert(key.v, 0);
+        }
+        std::vector<std::pair<dstest::Value, dstest::Value>> pairs;
+        for (const auto& [first, second] : twinTexts) pairs.emplace_back(dstest::Value(first.c_str()), dstest::Value(second.c_str()));
+        for (const auto& [text, whole] : textBesideWhole) pairs.emplace_back(dstest::Value(text.c_str()), dstest::Value(whole));
+        double number = 0;
+        for (auto& [first, second] : pairs) {
+            const CTaggedValue value = TaggedValue_Real(++number);
+            ASSERT_TRUE(map.Insert(&first.v, &value));
+            model.Insert(first.v, number);
+            // The other key of the spread is not there yet.
+            ASSERT_EQ(map.Find(&second.v), nullptr) << DescribePair(map.Find(&second.v));
+            ASSERT_FALSE(map.Delete(&second.v));
+        }
+        for (auto& [first, second] : pairs) {
+            const CTaggedValue value = TaggedValue_Real(++number);
+            ASSERT_TRUE(map.Insert(&second.v, &value));
+            model.Insert(second.v, number);
+        }
+        ASSERT_EQ(WalkOf(map), model.Walk());
+        for (auto& [first, second] : pairs) {
+            for (const dstest::Value* key : {&first, &second}) {
+                ASSERT_NE(map.Find(&key->v), nullptr);
+                EXPECT_EQ(map.Find(&key->v)->value.real, model.Find(key->v)->value);
+                EXPECT_EQ(DescribePair(map.FindNextKey(&key->v)), model.Neighbour(key->v, 1));
+            }
+        }
+        // The first of each spread goes; the second is still found, the first not.
+        for (auto& [first, second] : pairs) {
+            ASSERT_TRUE(map.Delete(&first.v));
+            model.Delete(first.v);
+            ASSERT_EQ(map.Find(&first.v), nullptr);
+            ASSERT_NE(map.Find(&second.v), nullptr);
+            EXPECT_EQ(map.Find(&second.v)->value.real, model.Find(second.v)->value);
+        }
+        EXPECT_EQ(WalkOf(map), model.Walk());
+    }
 }
 
 }  // namespace
