@@ -207,6 +207,8 @@ bool Runner_StartUp() {
     // first what its first screen draws (ours: the start screen's images), so
     // the first frame finds its pixels ready instead of decoding them itself.
     Form_DecodeFirstTexturePageAhead(g_FormLoader.container);
+    // The sound hardware too is opened on a worker beside the window's making.
+    AudioLink_OpenSoundHardwareAhead();
     g_NormalConsole->Output("Create Window\n");
     ConfigureWindow();
     if (!Window_Create(g_GameHeader.windowWidth, g_GameHeader.windowHeight)) return false;

@@ -5,6 +5,7 @@
 #include "audio/internal/MediaCommandDevice.h"
 #include "code/Profiler.h"
 #include "core/Console.h"
+#include "core/WorkerThread.h"
 #include "audio/OpenAlLibrary.h"
 #include "audio/AlutLibrary.h"
 
@@ -30,25 +31,61 @@ bool StartFailed(ALenum alutError) {
     return false;
 }
 
+// The hardware opened on a worker thread while the window is made.
+struct OpenedAhead {
+    CWorkerThread thread;
+    std::unique_ptr<SoundHardware> hardware;
+};
+std::unique_ptr<OpenedAhead> g_Ahead;
+
+void OpenOnWorker(CWorkerThread* thread) { static_cast<SoundHardware*>(thread->GetContext())->Open(); }
+
+// The hardware opened ahead, once its worker has ended; null when none was.
+std::unique_ptr<SoundHardware> TakeOpenedAhead() {
+    if (!g_Ahead) return nullptr;
+    g_Ahead->thread.Join();
+    std::unique_ptr<SoundHardware> hardware = std::move(g_Ahead->hardware);
+    g_Ahead.reset();
+    return hardware;
+}
+
 }  // namespace
 
 bool SoundHardware::Init() {
     if (Audio_IsOff()) return false;
+    Open();
+    return FinishStart();
+}
+
+void SoundHardware::Open() {
     initialised = true;
     // The libraries are opened here, at the sound system's start; without
     // them the start fails as it does without a device.
-    std::string why;
-    if (OpenAlLibrary_Get(&why) == nullptr || AlutLibrary_Get(&why) == nullptr) {
-        g_NormalConsole->Output("ALUT Error : %s\n", why.c_str());
+    if (OpenAlLibrary_Get(&m_missingLibrary) == nullptr || AlutLibrary_Get(&m_missingLibrary) == nullptr) {
+        if (m_missingLibrary.empty()) m_missingLibrary = "the sound libraries cannot be loaded";
+        return;
+    }
+    if (Alut().alutInitWithoutContext(nullptr, nullptr) != AL_TRUE) {
+        m_openFailure = Alut().alutGetError();
+        return;
+    }
+    m_alutStarted = true;
+    m_device = g_DeviceSource.open();
+    if (m_device == nullptr) {
+        m_openFailure = ALUT_ERROR_OPEN_DEVICE;
+        return;
+    }
+    m_context = OpenAl().alcCreateContext(m_device, g_DeviceSource.contextAttributes);
+    if (m_context == nullptr) m_openFailure = ALUT_ERROR_CREATE_CONTEXT;
+}
+
+bool SoundHardware::FinishStart() {
+    if (!m_missingLibrary.empty()) {
+        g_NormalConsole->Output("ALUT Error : %s\n", m_missingLibrary.c_str());
         Audio_SetOff(true);
         return false;
     }
-    if (Alut().alutInitWithoutContext(nullptr, nullptr) != AL_TRUE) return StartFailed(Alut().alutGetError());
-    m_alutStarted = true;
-    m_device = g_DeviceSource.open();
-    if (m_device == nullptr) return StartFailed(ALUT_ERROR_OPEN_DEVICE);
-    m_context = OpenAl().alcCreateContext(m_device, g_DeviceSource.contextAttributes);
-    if (m_context == nullptr) return StartFailed(ALUT_ERROR_CREATE_CONTEXT);
+    if (m_openFailure != ALUT_ERROR_NO_ERROR) return StartFailed(m_openFailure);
     if (OpenAl().alcMakeContextCurrent(m_context) != ALC_TRUE) return StartFailed(ALUT_ERROR_MAKE_CONTEXT_CURRENT);
     const ALenum alError = OpenAl().alGetError();
     if (alError != AL_NO_ERROR) g_NormalConsole->Output("AL Error : %08x(%d)\n", alError, alError);
@@ -63,6 +100,10 @@ void SoundHardware::Quit() {
     if (!initialised) return;
     Audio_Shutdown();
     MediaDevice_CloseAll();  // the music streams' sources go with the context
+    Close();
+}
+
+void SoundHardware::Close() {
     if (m_context != nullptr) {
         if (OpenAl().alcGetCurrentContext() == m_context) OpenAl().alcMakeContextCurrent(nullptr);
         OpenAl().alcDestroyContext(m_context);
@@ -98,10 +139,30 @@ ALCdevice* SoundHardware_Device() {
     return context != nullptr ? OpenAl().alcGetContextsDevice(context) : nullptr;
 }
 
+void SoundHardware_OpenAhead() {
+    if (g_Ahead || Audio_IsOff()) return;
+    auto ahead = std::make_unique<OpenedAhead>();
+    ahead->hardware = std::make_unique<SoundHardware>();
+    // Without a thread the hardware is opened by Sound_Prepare itself.
+    if (!ahead->thread.Start(&OpenOnWorker, ahead->hardware.get())) return;
+    g_Ahead = std::move(ahead);
+}
+
 void Sound_Prepare() {
     if (g_Hardware) g_Hardware->Quit();
-    g_Hardware = std::make_unique<SoundHardware>();
-    g_Hardware->Init();
+    g_Hardware = TakeOpenedAhead();
+    if (g_Hardware && Audio_IsOff()) {
+        // Audio was switched off after the hardware was opened: nothing of it is used.
+        g_Hardware->Close();
+        g_Hardware.reset();
+    }
+    if (g_Hardware) {
+        // What failed on the worker is reported here, where a start made now would report it.
+        g_Hardware->FinishStart();
+    } else {
+        g_Hardware = std::make_unique<SoundHardware>();
+        g_Hardware->Init();
+    }
     Audio_Init();
 }
 
@@ -113,6 +174,8 @@ void SoundTick() {
 }
 
 bool Sound_Quit() {
+    // Hardware opened ahead by a start that ended before the sound system's start.
+    if (std::unique_ptr<SoundHardware> ahead = TakeOpenedAhead()) ahead->Close();
     Sound_FreeAll();  // the samples go while the context is still there
     if (g_Hardware) {
         g_Hardware->Quit();
