@@ -9,6 +9,7 @@
 #include "audio/OpenAlLibrary.h"
 #include "audio/AlutLibrary.h"
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -47,6 +48,34 @@ std::unique_ptr<SoundHardware> TakeOpenedAhead() {
     std::unique_ptr<SoundHardware> hardware = std::move(g_Ahead->hardware);
     g_Ahead.reset();
     return hardware;
+}
+
+// The hardware of an ended sound system, closed on a worker thread: destroying
+// the context waits for the device's mixer to leave it (2 to 8 ms), which the
+// end of the run spends on the graphics' end instead.
+struct Closing {
+    CWorkerThread thread;
+    std::unique_ptr<SoundHardware> hardware;
+};
+std::unique_ptr<Closing> g_Closing;
+
+void CloseOnWorker(CWorkerThread* thread) { static_cast<SoundHardware*>(thread->GetContext())->Close(); }
+
+void CloseInTheBackground(std::unique_ptr<SoundHardware> hardware) {
+    SoundHardware_WaitForClose();
+    // A process that ends without waiting (a test program, an exit from deep
+    // inside) still waits here before the sound library's own end runs.
+    static const bool s_waitAtExit = std::atexit(&SoundHardware_WaitForClose) == 0;
+    (void)s_waitAtExit;
+    // Nothing on this thread uses the context from here on.
+    if (OpenAl().alcGetCurrentContext() != nullptr) OpenAl().alcMakeContextCurrent(nullptr);
+    auto closing = std::make_unique<Closing>();
+    closing->hardware = std::move(hardware);
+    if (!closing->thread.Start(&CloseOnWorker, closing->hardware.get())) {
+        closing->hardware->Close();
+        return;
+    }
+    g_Closing = std::move(closing);
 }
 
 }  // namespace
@@ -98,9 +127,13 @@ bool SoundHardware::FinishStart() {
 
 void SoundHardware::Quit() {
     if (!initialised) return;
+    ShutDownEngine();
+    Close();
+}
+
+void SoundHardware::ShutDownEngine() {
     Audio_Shutdown();
     MediaDevice_CloseAll();  // the music streams' sources go with the context
-    Close();
 }
 
 void SoundHardware::Close() {
@@ -139,8 +172,16 @@ ALCdevice* SoundHardware_Device() {
     return context != nullptr ? OpenAl().alcGetContextsDevice(context) : nullptr;
 }
 
+void SoundHardware_WaitForClose() {
+    if (!g_Closing) return;
+    g_Closing->thread.Join();
+    g_Closing.reset();
+}
+
 void SoundHardware_OpenAhead() {
     if (g_Ahead || Audio_IsOff()) return;
+    // ALUT starts once the last run's hardware has let it go.
+    SoundHardware_WaitForClose();
     auto ahead = std::make_unique<OpenedAhead>();
     ahead->hardware = std::make_unique<SoundHardware>();
     // Without a thread the hardware is opened by Sound_Prepare itself.
@@ -150,6 +191,7 @@ void SoundHardware_OpenAhead() {
 
 void Sound_Prepare() {
     if (g_Hardware) g_Hardware->Quit();
+    SoundHardware_WaitForClose();
     g_Hardware = TakeOpenedAhead();
     if (g_Hardware && Audio_IsOff()) {
         // Audio was switched off after the hardware was opened: nothing of it is used.
@@ -178,7 +220,10 @@ bool Sound_Quit() {
     if (std::unique_ptr<SoundHardware> ahead = TakeOpenedAhead()) ahead->Close();
     Sound_FreeAll();  // the samples go while the context is still there
     if (g_Hardware) {
-        g_Hardware->Quit();
+        if (g_Hardware->initialised) {
+            g_Hardware->ShutDownEngine();
+            CloseInTheBackground(std::move(g_Hardware));
+        }
         g_Hardware.reset();
     }
     // Records read with audio off (or before start-up) are freed all the same.

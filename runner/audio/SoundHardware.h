@@ -22,6 +22,9 @@ public:
     bool FinishStart();
     // Shuts the engine down and releases the context, the device and ALUT.
     void Quit();
+    // The first half of Quit: the engine's voices, sources and sounds, and the
+    // music devices' sources, go.
+    void ShutDownEngine();
     // Releases the context, the device and ALUT alone.
     void Close();
     // The error check and the legacy path's per-frame fades.
@@ -57,5 +60,10 @@ void SoundHardware_OpenAhead();
 void Sound_Prepare();
 // The per-frame audio update (nothing when audio is off).
 void SoundTick();
-// The audio shut-down among the finalisers; true.
+// The audio shut-down among the finalisers; true. The hardware is closed on a
+// worker thread: the next start, and the end of the process, wait for it
+// (SoundHardware_WaitForClose).
 bool Sound_Quit();
+// Waits until the hardware of an ended sound system is closed (nothing when
+// none is being closed).
+void SoundHardware_WaitForClose();

@@ -1,7 +1,8 @@
 // The sound hardware opened on a worker thread while the window is made: the
 // sound system's start takes it and sounds play on it; what failed there is
 // reported by the start, once, as an open made by the start itself is; a start
-// that never reaches the sound system closes what was opened.
+// that never reaches the sound system closes what was opened. At the sound
+// system's end the hardware is closed on a worker: the next start waits for it.
 #include "AudioTestSupport.h"
 
 #include <AL/alut.h>
@@ -73,6 +74,28 @@ TEST_F(HardwareOpenedAhead, AStartEndedBeforeTheSoundSystemClosesWhatWasOpened) 
     EXPECT_EQ(s_opened, 2) << "the next start took hardware left from the ended one";
     EXPECT_EQ(s_openedOn, std::this_thread::get_id());
     EXPECT_NE(SoundHardware_Device(), nullptr);
+}
+
+TEST_F(HardwareOpenedAhead, TheNextStartWaitsUntilTheEndedSystemsHardwareIsClosed) {
+    SoundHardware_SetDeviceOpener(&OpenLoopbackNoting, kLoopbackAttributes);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        SoundHardware_OpenAhead();
+        Start();
+        ASSERT_NE(SoundHardware_Device(), nullptr);
+        EXPECT_TRUE(Sound_Quit());
+        EXPECT_EQ(SoundHardware_Device(), nullptr);
+        EXPECT_EQ(alcGetCurrentContext(), nullptr) << "the ended system's context is still current";
+    }
+    // At once, without waiting: a start while ALUT was still started would fail.
+    Start();
+    EXPECT_EQ(s_opened, 4);
+    EXPECT_FALSE(Audio_IsOff());
+    EXPECT_EQ(Count(normal.text, "ALUT Error"), 0u) << normal.text;
+    EXPECT_GE(Audio_PlaySimpleSound(0, 1.0, 1), 0);
+    EXPECT_FALSE(Silent(Step()));
+    EXPECT_TRUE(Sound_Quit());
+    SoundHardware_WaitForClose();
 }
 
 TEST_F(HardwareOpenedAhead, NothingIsOpenedAheadWithAudioOff) {
