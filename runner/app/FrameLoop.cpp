@@ -153,7 +153,11 @@ int32_t ProfiledFrame() {
                                           static_cast<int64_t>(g_Profiler.PublishedOverhead()));
     if (g_FramePacing) {
         const ProfiledSection profiled(kProfileMarker, kMarkerRoomSpeedSync);
-        FrameClock_Wait(wait);
+        if (g_FramesRun == 0) {
+            FrameClock_SkipWait(wait);
+        } else {
+            FrameClock_Wait(wait);
+        }
     }
     // The message pump inside the wait may have stopped the game.
     if (!Run_IsRunning()) return kSpeedWithoutRoom;

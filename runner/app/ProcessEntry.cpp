@@ -154,6 +154,8 @@ int Runner_Main(int argc, const char* const* argv, FillCompiledGameInfoFn fill) 
         RunPass();
     } while (g_Process.restart && Run_State().exitStatus == 0);
     EndSignals_Remove();
+    // The sound hardware was closed on a worker beside the graphics' end.
+    SoundHardware_WaitForClose();
     FreeProcessState();
     return Run_State().exitStatus;
 }

@@ -202,7 +202,13 @@ bool Runner_StartUp() {
     // A damaged container is refused here, before anything of it is read.
     if (!Form_PreScan(Runner_Container(), Runner_ContainerSize())) return false;
     // Texture pages are decoded at their first use, not here: the first frame
-    // needs few of them (Texture_CreateFromImageData).
+    // needs few of them (Texture_CreateFromImageData). The first page is decoded
+    // on a worker while the window and the device are made: a game's packer puts
+    // first what its first screen draws (ours: the start screen's images), so
+    // the first frame finds its pixels ready instead of decoding them itself.
+    Form_DecodeFirstTexturePageAhead(g_FormLoader.container);
+    // The sound hardware too is opened on a worker beside the window's making.
+    AudioLink_OpenSoundHardwareAhead();
     g_NormalConsole->Output("Create Window\n");
     ConfigureWindow();
     if (!Window_Create(g_GameHeader.windowWidth, g_GameHeader.windowHeight)) return false;

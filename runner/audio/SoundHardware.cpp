@@ -5,9 +5,11 @@
 #include "audio/internal/MediaCommandDevice.h"
 #include "code/Profiler.h"
 #include "core/Console.h"
+#include "core/WorkerThread.h"
 #include "audio/OpenAlLibrary.h"
 #include "audio/AlutLibrary.h"
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -30,25 +32,89 @@ bool StartFailed(ALenum alutError) {
     return false;
 }
 
+// The hardware opened on a worker thread while the window is made.
+struct OpenedAhead {
+    CWorkerThread thread;
+    std::unique_ptr<SoundHardware> hardware;
+};
+std::unique_ptr<OpenedAhead> g_Ahead;
+
+void OpenOnWorker(CWorkerThread* thread) { static_cast<SoundHardware*>(thread->GetContext())->Open(); }
+
+// The hardware opened ahead, once its worker has ended; null when none was.
+std::unique_ptr<SoundHardware> TakeOpenedAhead() {
+    if (!g_Ahead) return nullptr;
+    g_Ahead->thread.Join();
+    std::unique_ptr<SoundHardware> hardware = std::move(g_Ahead->hardware);
+    g_Ahead.reset();
+    return hardware;
+}
+
+// The hardware of an ended sound system, closed on a worker thread: destroying
+// the context waits for the device's mixer to leave it (2 to 8 ms), which the
+// end of the run spends on the graphics' end instead.
+struct Closing {
+    CWorkerThread thread;
+    std::unique_ptr<SoundHardware> hardware;
+};
+std::unique_ptr<Closing> g_Closing;
+
+void CloseOnWorker(CWorkerThread* thread) { static_cast<SoundHardware*>(thread->GetContext())->Close(); }
+
+void CloseInTheBackground(std::unique_ptr<SoundHardware> hardware) {
+    SoundHardware_WaitForClose();
+    // A process that ends without waiting (a test program, an exit from deep
+    // inside) still waits here before the sound library's own end runs.
+    static const bool s_waitAtExit = std::atexit(&SoundHardware_WaitForClose) == 0;
+    (void)s_waitAtExit;
+    // Nothing on this thread uses the context from here on.
+    if (OpenAl().alcGetCurrentContext() != nullptr) OpenAl().alcMakeContextCurrent(nullptr);
+    auto closing = std::make_unique<Closing>();
+    closing->hardware = std::move(hardware);
+    if (!closing->thread.Start(&CloseOnWorker, closing->hardware.get())) {
+        closing->hardware->Close();
+        return;
+    }
+    g_Closing = std::move(closing);
+}
+
 }  // namespace
 
 bool SoundHardware::Init() {
     if (Audio_IsOff()) return false;
+    Open();
+    return FinishStart();
+}
+
+void SoundHardware::Open() {
     initialised = true;
     // The libraries are opened here, at the sound system's start; without
     // them the start fails as it does without a device.
-    std::string why;
-    if (OpenAlLibrary_Get(&why) == nullptr || AlutLibrary_Get(&why) == nullptr) {
-        g_NormalConsole->Output("ALUT Error : %s\n", why.c_str());
+    if (OpenAlLibrary_Get(&m_missingLibrary) == nullptr || AlutLibrary_Get(&m_missingLibrary) == nullptr) {
+        if (m_missingLibrary.empty()) m_missingLibrary = "the sound libraries cannot be loaded";
+        return;
+    }
+    if (Alut().alutInitWithoutContext(nullptr, nullptr) != AL_TRUE) {
+        m_openFailure = Alut().alutGetError();
+        return;
+    }
+    m_alutStarted = true;
+    m_device = g_DeviceSource.open();
+    if (m_device == nullptr) {
+        m_openFailure = ALUT_ERROR_OPEN_DEVICE;
+        return;
+    }
+    m_context = OpenAl().alcCreateContext(m_device, g_DeviceSource.contextAttributes);
+    if (m_context == nullptr) m_openFailure = ALUT_ERROR_CREATE_CONTEXT;
+}
+
+bool SoundHardware::FinishStart() {
+    if (!m_missingLibrary.empty()) {
+        g_NormalConsole->Output("ALUT Error : %s\n", m_missingLibrary.c_str());
         Audio_SetOff(true);
         return false;
     }
-    if (Alut().alutInitWithoutContext(nullptr, nullptr) != AL_TRUE) return StartFailed(Alut().alutGetError());
-    m_alutStarted = true;
-    m_device = g_DeviceSource.open();
-    if (m_device == nullptr) return StartFailed(ALUT_ERROR_OPEN_DEVICE);
-    m_context = OpenAl().alcCreateContext(m_device, g_DeviceSource.contextAttributes);
-    if (m_context == nullptr) return StartFailed(ALUT_ERROR_CREATE_CONTEXT);
+    if (m_openFailure != ALUT_ERROR_NO_ERROR) return StartFailed(m_openFailure);
     if (OpenAl().alcMakeContextCurrent(m_context) != ALC_TRUE) return StartFailed(ALUT_ERROR_MAKE_CONTEXT_CURRENT);
     const ALenum alError = OpenAl().alGetError();
     if (alError != AL_NO_ERROR) g_NormalConsole->Output("AL Error : %08x(%d)\n", alError, alError);
@@ -61,8 +127,16 @@ bool SoundHardware::Init() {
 
 void SoundHardware::Quit() {
     if (!initialised) return;
+    ShutDownEngine();
+    Close();
+}
+
+void SoundHardware::ShutDownEngine() {
     Audio_Shutdown();
     MediaDevice_CloseAll();  // the music streams' sources go with the context
+}
+
+void SoundHardware::Close() {
     if (m_context != nullptr) {
         if (OpenAl().alcGetCurrentContext() == m_context) OpenAl().alcMakeContextCurrent(nullptr);
         OpenAl().alcDestroyContext(m_context);
@@ -98,10 +172,39 @@ ALCdevice* SoundHardware_Device() {
     return context != nullptr ? OpenAl().alcGetContextsDevice(context) : nullptr;
 }
 
+void SoundHardware_WaitForClose() {
+    if (!g_Closing) return;
+    g_Closing->thread.Join();
+    g_Closing.reset();
+}
+
+void SoundHardware_OpenAhead() {
+    if (g_Ahead || Audio_IsOff()) return;
+    // ALUT starts once the last run's hardware has let it go.
+    SoundHardware_WaitForClose();
+    auto ahead = std::make_unique<OpenedAhead>();
+    ahead->hardware = std::make_unique<SoundHardware>();
+    // Without a thread the hardware is opened by Sound_Prepare itself.
+    if (!ahead->thread.Start(&OpenOnWorker, ahead->hardware.get())) return;
+    g_Ahead = std::move(ahead);
+}
+
 void Sound_Prepare() {
     if (g_Hardware) g_Hardware->Quit();
-    g_Hardware = std::make_unique<SoundHardware>();
-    g_Hardware->Init();
+    SoundHardware_WaitForClose();
+    g_Hardware = TakeOpenedAhead();
+    if (g_Hardware && Audio_IsOff()) {
+        // Audio was switched off after the hardware was opened: nothing of it is used.
+        g_Hardware->Close();
+        g_Hardware.reset();
+    }
+    if (g_Hardware) {
+        // What failed on the worker is reported here, where a start made now would report it.
+        g_Hardware->FinishStart();
+    } else {
+        g_Hardware = std::make_unique<SoundHardware>();
+        g_Hardware->Init();
+    }
     Audio_Init();
 }
 
@@ -113,9 +216,14 @@ void SoundTick() {
 }
 
 bool Sound_Quit() {
+    // Hardware opened ahead by a start that ended before the sound system's start.
+    if (std::unique_ptr<SoundHardware> ahead = TakeOpenedAhead()) ahead->Close();
     Sound_FreeAll();  // the samples go while the context is still there
     if (g_Hardware) {
-        g_Hardware->Quit();
+        if (g_Hardware->initialised) {
+            g_Hardware->ShutDownEngine();
+            CloseInTheBackground(std::move(g_Hardware));
+        }
         g_Hardware.reset();
     }
     // Records read with audio off (or before start-up) are freed all the same.

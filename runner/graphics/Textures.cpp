@@ -357,6 +357,8 @@ void Texture_Free(int32_t id) {
 }
 
 void Texture_FreeAll() {
+    // Decodings ahead read the container's bytes, which go after the textures.
+    PageDecodeAhead_Forget();
     for (size_t i = 0; i < g_Table.size(); ++i) Texture_Free(static_cast<int32_t>(i));
     g_Table.clear();
     g_Table.shrink_to_fit();
@@ -375,6 +377,9 @@ void Texture_NoteRoomChange() {
 }
 
 void Texture_FramePresented() {
+    // A page decoded ahead that the frame did not take is not going to be
+    // wanted soon: its pixels (up to 16 MiB) go, and its first use decodes it.
+    if (PageDecodeAhead_Pending() > 0) PageDecodeAhead_Forget();
     if (!g_ReleaseDue) return;
     g_ReleaseDue = false;
     Texture_ReleaseUnusedPages();

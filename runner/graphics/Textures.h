@@ -84,7 +84,8 @@ bool Texture_IsPending(int32_t id);
 // is pending again: its next use decodes it from its image as its first did,
 // the same texels at the same size and texture coordinates.
 void Texture_NoteRoomChange();
-// A frame was presented; releases what a room change left unused.
+// A frame was presented; releases what a room change left unused and drops
+// the pages decoded ahead that it did not take.
 void Texture_FramePresented();
 // Releases the device textures of the pages not used since the last room
 // change (only pages made from an image); answers how many.

@@ -51,5 +51,8 @@ bool Form_LoadTextures(const ContainerView& view, const ContainerChunk& chunk);
 // checked); Form_LoadTextures takes the pixels. The caller forgets what was not
 // taken (PageDecodeAhead_Forget) before the container goes away.
 void Form_DecodeTexturePagesAhead(const ContainerView& view);
+// The same for the first TXTR page alone: its first use takes the pixels, and
+// they are dropped unused after the first frame presented.
+void Form_DecodeFirstTexturePageAhead(const ContainerView& view);
 // Shutdown: frees what the loader owns and forgets the container.
 void Form_Free();

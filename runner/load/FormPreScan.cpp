@@ -6,10 +6,12 @@
 #include "code/GameCode.h"
 #include "code/VMStrings.h"
 #include "core/Console.h"
+#include "graphics/Display.h"
 #include "load/internal/BytecodeBinding.h"
 #include "load/internal/ContainerCheck.h"
 #include "load/FormLinks.h"
 #include "load/internal/GameHeaderChunk.h"
+#include "load/internal/GameOptionsChunk.h"
 
 FormLoaderState g_FormLoader;
 
@@ -51,6 +53,7 @@ bool Form_PreScan(uint8_t* container, uint32_t size) {
     GameCode_SetContainer(container, view.Size());
     if (!Form_CheckContainer(view) || !Form_CheckOccurrences(view, true)) return false;
     ContainerChunk chunk;
+    bool keepsFullScreenPicture = false;
     for (uint64_t offset = kFormHeadBytes; offset < view.Size(); offset = chunk.EndOffset()) {
         if (!Container_ChunkForWalk(view, offset, kGameContainerSource, &chunk)) return false;
         if (chunk.length == 0) continue;
@@ -60,11 +63,18 @@ bool Form_PreScan(uint8_t* container, uint32_t size) {
             case kTagGEN8:
             case kTagGENL: TakeHeader(view, chunk); break;
             case kTagCODE: TakeBytecodeEntries(view, chunk); break;
+            case kTagOPTN: keepsFullScreenPicture = Options_ChunkKeepsFullScreenPicture(view, chunk); break;
             case kTagVARI:
                 if (!TakeVariableReferences(view, chunk)) return false;
                 break;
             default: break;
         }
     }
+    // A game made for the full screen keeps its full-screen picture in a window
+    // ("-inawindow" aside). The display is told before the window and the device
+    // are made, so that the device is made at the picture's size rather than
+    // reset to it as the first frame begins; the options themselves are read
+    // with the other chunks.
+    Display_SetKeepsFullScreenPicture(keepsFullScreenPicture);
     return true;
 }

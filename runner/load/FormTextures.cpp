@@ -10,6 +10,7 @@
 #include "load/internal/ContainerCheck.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -38,10 +39,10 @@ int32_t CreatePageTexture(const ContainerView& view, const ContainerChunk& chunk
     return Texture_CreateFromTXTR(image.data, image.size, 0, (flags & kTextureEntryFlagBit0) != 0);
 }
 
-void StartDecodingPages(const ContainerView& view, const ContainerChunk& chunk) {
+void StartDecodingPages(const ContainerView& view, const ContainerChunk& chunk, uint32_t most) {
     ContainerList pages;
     if (!view.List(chunk.bodyOffset, chunk.EndOffset(), &pages)) return;
-    for (uint32_t i = 0; i < pages.count; ++i) {
+    for (uint32_t i = 0; i < pages.count && i < most; ++i) {
         const uint32_t entry = view.WordUnchecked(pages.ReferenceOffset(i));
         if (view.Record(entry, kTextureEntryBytes) == nullptr) continue;
         const PageImage image = PageImageOf(view, chunk, entry);
@@ -90,10 +91,18 @@ bool Form_LoadTextures(const ContainerView& view, const ContainerChunk& chunk) {
     return true;
 }
 
-void Form_DecodeTexturePagesAhead(const ContainerView& view) {
+namespace {
+
+void DecodePagesAhead(const ContainerView& view, uint32_t most) {
     ContainerChunk chunk;
     for (uint64_t offset = kFormHeadBytes; offset < view.Size(); offset = chunk.EndOffset()) {
         if (!Container_ChunkForWalk(view, offset, kGameContainerSource, &chunk)) return;
-        if (chunk.tag == kTagTXTR && chunk.length > 0) StartDecodingPages(view, chunk);
+        if (chunk.tag == kTagTXTR && chunk.length > 0) StartDecodingPages(view, chunk, most);
     }
 }
+
+}  // namespace
+
+void Form_DecodeTexturePagesAhead(const ContainerView& view) { DecodePagesAhead(view, UINT32_MAX); }
+
+void Form_DecodeFirstTexturePageAhead(const ContainerView& view) { DecodePagesAhead(view, 1); }

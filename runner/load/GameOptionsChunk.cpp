@@ -72,23 +72,31 @@ uint32_t FlagsReadMask() {
     return mask;
 }
 
-void ReadNewFormFlags(const OptionWords& words) {
+// The flags an options chunk gives, from the flags held before it.
+uint32_t NewFormFlags(const OptionWords& words, uint32_t held) {
     const uint32_t mask = FlagsReadMask();
-    g_GameOptions.flags = (g_GameOptions.flags & ~mask) | (words.Word(kOptionsWordFlags) & mask);
+    return (held & ~mask) | (words.Word(kOptionsWordFlags) & mask);
 }
 
-void ReadOldFormFlags(const OptionWords& words) {
-    GameOptionsState& options = g_GameOptions;
-    uint32_t flags = options.flags & kOptionNotRead0x80000;
+uint32_t OldFormFlags(const OptionWords& words, uint32_t held) {
+    uint32_t flags = held & kOptionNotRead0x80000;
     for (const OldOptionsFlagWord& entry : kOldOptionsFlagWords) {
         if (words.Flag(entry.word)) flags |= entry.flag;
     }
     if (g_GameHeader.version >= kOptionStored0x800000FromVersion) {
         if (words.Flag(kOldOptionsWordStored0x800000)) flags |= kOptionStored0x800000;
     } else {
-        flags |= options.flags & kOptionStored0x800000;
+        flags |= held & kOptionStored0x800000;
     }
-    options.flags = flags;
+    return flags;
+}
+
+bool RefusedForm(const OptionWords& words) {
+    return IsNewForm(words.Word(kOptionsWordMarker)) && words.Word(kOptionsWordFormVersion) != kOptionsNewFormVersion;
+}
+
+uint32_t FlagsOf(const OptionWords& words, uint32_t held) {
+    return IsNewForm(words.Word(kOptionsWordMarker)) ? NewFormFlags(words, held) : OldFormFlags(words, held);
 }
 
 void ReadSharedOptions(const OptionWords& words, const FormLayout& form) {
@@ -140,13 +148,9 @@ bool Options_CheckChunk(const ChunkCheck& check) {
 
 bool Options_LoadChunk(const ContainerView& view, const ContainerChunk& chunk) {
     const OptionWords words(view, chunk);
+    if (RefusedForm(words)) return false;
     const bool newForm = IsNewForm(words.Word(kOptionsWordMarker));
-    if (newForm && words.Word(kOptionsWordFormVersion) != kOptionsNewFormVersion) return false;
-    if (newForm) {
-        ReadNewFormFlags(words);
-    } else {
-        ReadOldFormFlags(words);
-    }
+    g_GameOptions.flags = FlagsOf(words, g_GameOptions.flags);
     const FormLayout& form = newForm ? kNewForm : kOldForm;
     ReadSharedOptions(words, form);
     ReadConstants(words, form);
@@ -156,3 +160,9 @@ bool Options_LoadChunk(const ContainerView& view, const ContainerChunk& chunk) {
     return true;
 }
 
+
+bool Options_ChunkKeepsFullScreenPicture(const ContainerView& view, const ContainerChunk& chunk) {
+    const OptionWords words(view, chunk);
+    if (RefusedForm(words) || g_CommandLine.inAWindow) return false;
+    return (FlagsOf(words, g_GameOptions.flags) & kOptionFullScreen) != 0;
+}

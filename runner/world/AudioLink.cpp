@@ -12,3 +12,8 @@ bool AudioLink_PrepareSound() {
     Sound_Prepare();
     return true;
 }
+
+void AudioLink_OpenSoundHardwareAhead() {
+    Audio_SetOff(g_CommandLine.noAudio);
+    SoundHardware_OpenAhead();
+}

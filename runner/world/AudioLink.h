@@ -6,3 +6,7 @@
 // flag ("-noaudio") and the engine switch (the options) and starts the sound
 // system. True: audio never stops the game.
 bool AudioLink_PrepareSound();
+
+// Opens the sound hardware on a worker thread while the window and the device
+// are made ("-noaudio": nothing); the sound system's start takes it.
+void AudioLink_OpenSoundHardwareAhead();

@@ -53,4 +53,8 @@ void FrameClock_Wait(int64_t microseconds) {
     Timer_Wait(microseconds);
 }
 
+void FrameClock_SkipWait(int64_t microseconds) {
+    if (TestControls_Get().virtualClock && microseconds > 0) g_VirtualNow += microseconds;
+}
+
 void FrameClock_ResetVirtual() { g_VirtualNow = 0; }

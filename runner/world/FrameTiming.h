@@ -50,5 +50,11 @@ int64_t FrameClock_Now();
 // Waits `microseconds` on the frame loop's clock; on the virtual clock the
 // time advances by that much and the call returns at once.
 void FrameClock_Wait(int64_t microseconds);
+// The wait of the main loop's first frame, which has no frame before it to keep
+// pace with: the real clock does not wait (the first picture is not held back
+// a frame), the virtual clock advances as FrameClock_Wait's would, so that a
+// frame on it still lasts one frame at the room speed. The frames after it are
+// planned from its planned start either way.
+void FrameClock_SkipWait(int64_t microseconds);
 // The virtual clock back to 0 (the start of a main loop; tests).
 void FrameClock_ResetVirtual();

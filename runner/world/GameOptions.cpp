@@ -1,7 +1,5 @@
 #include "world/GameOptions.h"
 
-#include "graphics/Display.h"
-
 #include "code/ErrorState.h"
 #include "code/VariableOptions.h"
 #include "core/MemoryManager.h"
@@ -80,9 +78,9 @@ void Options_SetConstants(std::span<const GameConstantText> constants) {
 void Options_ApplyToRunner() {
     Code_EveryErrorFatal = g_GameOptions.Has(kOptionEveryErrorFatal);
     g_UnsetVariablesAreErrors = g_GameOptions.Has(kOptionUnsetVariablesAreErrors);
-    // A game made for the full screen keeps its full-screen picture in a
-    // window ("-inawindow" has cleared the flag by now).
-    Display_SetKeepsFullScreenPicture(g_GameOptions.Has(kOptionFullScreen));
+    // Whether a game made for the full screen keeps its full-screen picture in
+    // a window was told to the display by the container's first pass, before
+    // the device was made (Form_PreScan).
 }
 
 void Options_Free() { FreeConstants(); }

@@ -53,6 +53,8 @@ TEST(FixtureGameWithSounds, EndsWithStatusZeroWhateverTheAudio) {
         EXPECT_EQ(result.status, 0) << result.output;
         EXPECT_NE(result.output.find(row.says), std::string::npos) << result.output;
         EXPECT_EQ(result.output.find("OpenAL error"), std::string::npos) << result.output;
+        // The hardware is opened while the window is made; what failed is told at the sound system's start.
+        EXPECT_LE(result.output.find("Sound_Prepare()"), result.output.find(row.says)) << result.output;
     }
 }
 

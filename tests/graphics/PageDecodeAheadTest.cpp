@@ -92,6 +92,22 @@ TEST_F(PageDecodeAheadTest, OnlyTheExactBytesStartedAreTaken) {
     EXPECT_FALSE(PageDecodeAhead_Take(png.data(), size, &image, &decoded)) << "taken once";
 }
 
+// A page decoded ahead that the first frame did not take holds its pixels
+// (up to 16 MiB) for nothing: they go once a frame is presented.
+TEST_F(PageDecodeAheadTest, APresentedFrameDropsThePagesItDidNotTake) {
+    const auto png = EncodePng(64, 64, Gradient(64, 64));
+    const auto size = static_cast<uint32_t>(png.size());
+    PageDecodeAhead_Start(png.data(), size);
+    ASSERT_EQ(PageDecodeAhead_Pending(), 1u);
+    const int32_t id = Texture_CreateFromImageData(png.data(), size);
+    Texture_FramePresented();
+    EXPECT_EQ(PageDecodeAhead_Pending(), 0u);
+    DecodedImage image;
+    bool decoded = false;
+    EXPECT_FALSE(PageDecodeAhead_Take(png.data(), size, &image, &decoded)) << "the decoded pixels were kept";
+    EXPECT_EQ(PixelsOf(id).size(), 64u * 64 * 4) << "the page still decodes at its first use";
+}
+
 TEST_F(PageDecodeAheadTest, ForgettingWaitsAndDropsWhatWasNotTaken) {
     const auto big = EncodePng(512, 512, Gradient(512, 512));
     for (int i = 0; i < 4; ++i) PageDecodeAhead_Start(big.data(), static_cast<uint32_t>(big.size()) - i);

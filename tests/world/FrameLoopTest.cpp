@@ -16,6 +16,8 @@
 #include "graphics/GraphicsDevice.h"
 #include "platform/PlatformWindow.h"
 #include "support/ScriptedWindowSystem.h"
+#include "core/Timer.h"
+#include "world/TestControls.h"
 
 #include <array>
 
@@ -271,6 +273,28 @@ TEST_F(FrameLoopTest, WithoutPacingTheFrameDoesNotWait) {
     RunFrame();
     RunFrame();
     EXPECT_EQ(FrameClock_Now(), 0);
+}
+
+// The loop's first frame has no frame before it to keep pace with: on the
+// real clock it is drawn at once, and the frame after it waits its whole
+// budget, as from the first frame's start.
+TEST_F(FrameLoopTest, OnTheRealClockTheFirstFrameIsDrawnAtOnceAndTheSecondKeepsThePace) {
+    TestControls_Set(TestControls{});
+    Handle(logger, ev_step, 0);
+    BuildLists();
+    Place(1, 0);
+    room.speed = 4;  // a budget of 250 ms
+    EnterMainLoop();
+    const int64_t entered = Timer_GetMicroseconds();
+    RunFrame();
+    const int64_t firstDone = Timer_GetMicroseconds() - entered;
+    EXPECT_EQ(TakeTrace(), (Lines{"1 Step"}));
+    EXPECT_EQ(Presents(), 1u);
+    RunFrame();
+    const int64_t secondDone = Timer_GetMicroseconds() - entered;
+    EXPECT_LT(firstDone, 125000) << "the first frame waited for its budget";
+    EXPECT_GE(secondDone, 240000) << "the second frame did not keep the room speed";
+    EXPECT_EQ(FrameLoop_FramesRun(), 2);
 }
 
 TEST_F(FrameLoopTest, TheResizeCountdownChecksTheDisplayThenRestoresTheDevice) {

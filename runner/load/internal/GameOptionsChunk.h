@@ -10,3 +10,8 @@ bool Options_CheckChunk(const ChunkCheck& check);
 // Reads an OPTN chunk (checked). False, with nothing changed, for a new-form
 // chunk whose form version is not 2. "-inawindow" keeps full screen off.
 bool Options_LoadChunk(const ContainerView& view, const ContainerChunk& chunk);
+// Whether the options of an OPTN chunk (checked) have the game keep its
+// full-screen picture in a window, as Options_LoadChunk will set it: read
+// before the window and the device are made, so that the device is made at the
+// picture's size instead of being reset to it at the first frame.
+bool Options_ChunkKeepsFullScreenPicture(const ContainerView& view, const ContainerChunk& chunk);
