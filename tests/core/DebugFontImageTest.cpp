@@ -67,7 +67,7 @@ TEST(DebugFontImageTest, EveryGlyphHasInkAndNoInkLiesOutsideTheCells) {
     }
     for (size_t at = 0; at < inCell.size(); ++at) {
         EXPECT_EQ(pixels[at * 4], 0xFF) << "white everywhere";
-        if (!inCell[at]) ASSERT_EQ(pixels[at * 4 + 3], 0) << "ink outside every cell at " << at;
+        if (!inCell[at]) { ASSERT_EQ(pixels[at * 4 + 3], 0) << "ink outside every cell at " << at; }
     }
 }
 

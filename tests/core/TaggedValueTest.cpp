@@ -416,7 +416,7 @@ TEST_F(TaggedValueTest, FreeingAnArrayReleasesWhatAnyOfItsCellsOwns) {
                     TaggedValue_WriteIndexed(array.get(), holdsArray ? shared.get() : text.get(), at);
                 }
                 EXPECT_EQ(MemoryManager_LiveBlocks(), blocksBefore) << "length " << length << ", cell " << at;
-                if (holdsArray) EXPECT_EQ(shared->arr->refCount, 1) << "length " << length << ", cell " << at;
+                if (holdsArray) { EXPECT_EQ(shared->arr->refCount, 1) << "length " << length << ", cell " << at; }
             }
         }
     }

@@ -249,7 +249,7 @@ void RunSideBySide(uint32_t bucketCount, int32_t keysPerKind, int32_t steps, uin
             KeyValuePair* found = map.Find(&key);
             ModelEntry* expected = model.Find(key);
             ASSERT_EQ(found != nullptr, expected != nullptr) << "buckets " << bucketCount << ", step " << step;
-            if (found != nullptr) ASSERT_EQ(found->value.real, expected->value) << "buckets " << bucketCount << ", step " << step;
+            if (found != nullptr) { ASSERT_EQ(found->value.real, expected->value) << "buckets " << bucketCount << ", step " << step; }
             // The walk's neighbours of the key, as find_next and find_previous give them.
             ASSERT_EQ(DescribePair(map.FindNextKey(&key)), model.Neighbour(key, 1)) << "step " << step;
             ASSERT_EQ(DescribePair(map.FindPreviousKey(&key)), model.Neighbour(key, -1)) << "step " << step;
@@ -265,7 +265,7 @@ void RunSideBySide(uint32_t bucketCount, int32_t keysPerKind, int32_t steps, uin
         KeyValuePair* found = map.Find(&key);
         ModelEntry* expected = model.Find(key);
         ASSERT_EQ(found != nullptr, expected != nullptr);
-        if (found != nullptr) EXPECT_EQ(found->value.real, expected->value);
+        if (found != nullptr) { EXPECT_EQ(found->value.real, expected->value); }
     }
     // Deleting every key until none is left removes the entries of each key
     // oldest first and leaves the others in their places; only the NaN keys,
@@ -273,7 +273,7 @@ void RunSideBySide(uint32_t bucketCount, int32_t keysPerKind, int32_t steps, uin
     for (const CTaggedValue& key : universe.keys) {
         while (model.Delete(key)) ASSERT_TRUE(map.Delete(&key));
         ASSERT_FALSE(map.Delete(&key));
-        if (key.kind == KIND_STRING && key.str[1] == '1') ASSERT_EQ(WalkOf(map), model.Walk());
+        if (key.kind == KIND_STRING && key.str[1] == '1') { ASSERT_EQ(WalkOf(map), model.Walk()); }
     }
     EXPECT_EQ(static_cast<size_t>(map.Size()), model.Size());
     EXPECT_EQ(WalkOf(map), model.Walk());
@@ -808,7 +808,7 @@ TEST_F(DsMapIndexTest, TextKeysOfEveryLengthAndByteAreFoundByTheirLetters) {
             const KeyValuePair* found = map.Find(&probe.v);
             const ModelEntry* expected = model.Find(probe.v);
             ASSERT_EQ(found != nullptr, expected != nullptr) << when << ": " << DescribePair(found);
-            if (found != nullptr) ASSERT_EQ(found->value.real, expected->value) << when;
+            if (found != nullptr) { ASSERT_EQ(found->value.real, expected->value) << when; }
         }
         ASSERT_EQ(WalkOf(map), model.Walk()) << when;
     };

@@ -111,9 +111,9 @@ TEST_F(DesignFacts, EverySpriteHasItsFixedPlaceSizeFramesOriginAndMask) {
         const CSprite* sprite = Sprite_Get(index);
         ASSERT_NE(sprite, nullptr);
         EXPECT_EQ(sprite->name, fact->name);
-        if (fact->Has("size")) EXPECT_EQ(std::make_pair(sprite->width, sprite->height), fact->Pair("size"));
-        if (fact->Has("frames")) EXPECT_EQ(sprite->frameCount, std::stoi(fact->At("frames")));
-        if (fact->Has("origin")) EXPECT_EQ(std::make_pair(sprite->xorigin, sprite->yorigin), fact->Pair("origin"));
+        if (fact->Has("size")) { EXPECT_EQ(std::make_pair(sprite->width, sprite->height), fact->Pair("size")); }
+        if (fact->Has("frames")) { EXPECT_EQ(sprite->frameCount, std::stoi(fact->At("frames"))); }
+        if (fact->Has("origin")) { EXPECT_EQ(std::make_pair(sprite->xorigin, sprite->yorigin), fact->Pair("origin")); }
         if (!fact->Has("mask")) continue;
         const std::string& mask = fact->At("mask");
         if (mask == "precise") {
@@ -149,7 +149,7 @@ TEST_F(DesignFacts, BackgroundsStandAtTheirFixedIndices) {
         const int32_t index = IndexOf(*fact, &Background_IndexOfName);
         const CBackdrop* background = Background_Get(index);
         ASSERT_NE(background, nullptr);
-        if (fact->Has("size")) EXPECT_EQ(std::make_pair(background->width, background->height), fact->Pair("size"));
+        if (fact->Has("size")) { EXPECT_EQ(std::make_pair(background->width, background->height), fact->Pair("size")); }
     }
 }
 
@@ -163,11 +163,11 @@ TEST_F(DesignFacts, ObjectsHaveTheirFixedParentsSpritesAndDepths) {
         const CObjectType* object = Object_FindByIndex(index);
         ASSERT_NE(object, nullptr);
         EXPECT_EQ(std::string(object->name), fact->name);
-        if (fact->Has("parent")) EXPECT_EQ(object->parent_index, NamedOrNone(fact->At("parent"), &ObjectByName));
+        if (fact->Has("parent")) { EXPECT_EQ(object->parent_index, NamedOrNone(fact->At("parent"), &ObjectByName)); }
         if (fact->Has("sprite")) {
             EXPECT_EQ(object->sprite_index, NamedOrNone(fact->At("sprite"), &Sprite_IndexOfName));
         }
-        if (fact->Has("depth")) EXPECT_EQ(object->depth, std::stoi(fact->At("depth")));
+        if (fact->Has("depth")) { EXPECT_EQ(object->depth, std::stoi(fact->At("depth"))); }
     }
 }
 
@@ -179,12 +179,12 @@ TEST_F(DesignFacts, RoomsHaveTheirFixedSizesViewsBackgroundsAndInstances) {
         const int32_t index = IndexOf(*fact, &RoomByName);
         const CRoomData* room = Room_Get(index);
         ASSERT_NE(room, nullptr);
-        if (fact->Has("size")) EXPECT_EQ(std::make_pair(room->width, room->height), fact->Pair("size"));
-        if (fact->Has("speed")) EXPECT_EQ(room->speed, std::stoi(fact->At("speed")));
+        if (fact->Has("size")) { EXPECT_EQ(std::make_pair(room->width, room->height), fact->Pair("size")); }
+        if (fact->Has("speed")) { EXPECT_EQ(room->speed, std::stoi(fact->At("speed"))); }
         if (fact->Has("instances")) {
             EXPECT_EQ(room->instanceDefinitions.Count(), std::stoi(fact->At("instances")));
         }
-        if (fact->Has("views")) EXPECT_EQ(room->viewsEnabled != 0, fact->At("views") == "on");
+        if (fact->Has("views")) { EXPECT_EQ(room->viewsEnabled != 0, fact->At("views") == "on"); }
         if (fact->Has("view0")) {
             int x = 0, y = 0, w = 0, h = 0;
             ASSERT_EQ(std::sscanf(fact->At("view0").c_str(), "%d,%d,%d,%d", &x, &y, &w, &h), 4);
@@ -193,7 +193,7 @@ TEST_F(DesignFacts, RoomsHaveTheirFixedSizesViewsBackgroundsAndInstances) {
             EXPECT_EQ(view.yview, y);
             EXPECT_EQ(view.wview, w);
             EXPECT_EQ(view.hview, h);
-            if (fact->Has("views")) EXPECT_EQ(view.visible != 0, fact->At("views") == "on");
+            if (fact->Has("views")) { EXPECT_EQ(view.visible != 0, fact->At("views") == "on"); }
         }
         if (fact->Has("colour")) {
             EXPECT_EQ(room->colour & 0xFFFFFFu, std::stoul(fact->At("colour"), nullptr, 16));

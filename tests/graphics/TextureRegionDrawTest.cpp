@@ -187,7 +187,7 @@ TEST_F(TextureRegionDrawTest, TiledImagesCoverOnlyTheirBandsThatAreNotTransparen
         }
     }
     for (int32_t row = 0; row < 256; ++row) {
-        if (row < 24 || row >= 200) EXPECT_TRUE(rowCovered[row]) << "row " << row;
+        if (row < 24 || row >= 200) { EXPECT_TRUE(rowCovered[row]) << "row " << row; }
     }
     // Under states where a transparent texel changes the target, whole tiles.
     RenderStateCache_SetState(kStateAlphaBlendEnable, 0);

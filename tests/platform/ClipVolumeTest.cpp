@@ -13,8 +13,8 @@ constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}
 
 struct Vertex {
     float x, y, z;
-    uint32_t colour;
-    float u, v;
+    uint32_t colour = 0;
+    float u = 0, v = 0;
 };
 
 bool Reaches(const std::vector<Vertex>& vertices, PrimitiveKind kind = PrimitiveKind::TriangleList,

@@ -219,7 +219,7 @@ TEST_F(DialogPanelTest, EveryLineBreakOfThePromptStartsALineOfItsOwn) {
         for (const DrawnText& drawn : g_Texts) {
             EXPECT_EQ(drawn.text.find_first_of("\r\n#"), std::string::npos) << "no break is drawn as a glyph";
             const bool promptLine = std::find(std::begin(lines), std::end(lines), drawn.text) != std::end(lines);
-            if (!promptLine && drawn.text != "The caption") EXPECT_GT(drawn.y, lastY) << drawn.text << " below the prompt";
+            if (!promptLine && drawn.text != "The caption") { EXPECT_GT(drawn.y, lastY) << drawn.text << " below the prompt"; }
         }
     }
 }

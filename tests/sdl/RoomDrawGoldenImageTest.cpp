@@ -284,7 +284,7 @@ TEST_F(RoomDrawGoldenImageTest, TheApplicationSurfaceReadsBackEachFramesRoom) {
     } frames[] = {{kGameRed, kRed}, {kGameGreen, kGreen}, {0xFF0000, kBlue}, {kGameRed, kRed}, {kGameGreen, kGreen}};
     int32_t frame = 0;
     for (const auto& row : frames) {
-        if (frame > 0) ASSERT_TRUE(Start_Frame());
+        if (frame > 0) { ASSERT_TRUE(Start_Frame()); }
         room.colour = row.game;
         DrawRoom();
         const int32_t surface = Surface_ApplicationSurface();

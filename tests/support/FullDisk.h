@@ -64,9 +64,9 @@ struct FullDiskCase {
     std::string file;
     std::function<void()> writeOld;
     std::function<void()> writeNew;
-    std::function<std::string()> takeMessages;
+    std::function<std::string()> takeMessages{};
     // The text the failure message must hold besides the reason: the file.
-    std::string named;
+    std::string named{};
 };
 
 enum class FullDiskWay { RealDisk, InjectedError };

@@ -168,7 +168,7 @@ TEST_F(InstanceChainTest, ResortOfManyInstancesKeepsTheOneByOneOrder) {
         EXPECT_EQ(chain.count, kInstances);
         // Every depth run starts and ends where the chain says.
         for (CLiveInstance* each = chain.first; each != nullptr; each = each->chain_next) {
-            if (each->chain_next != nullptr) ASSERT_FALSE(less(each->chain_next->sort_depth, each->sort_depth));
+            if (each->chain_next != nullptr) { ASSERT_FALSE(less(each->chain_next->sort_depth, each->sort_depth)); }
         }
         CLiveInstance* late = Make(kInstances + 1, -0.0f);
         chain.Insert(late);
