@@ -32,32 +32,32 @@ bool StartFailed(ALenum alutError) {
     return false;
 }
 
-// The hardware opened on a worker thread while the window is made.
-struct OpenedAhead {
+// Sound hardware being opened or closed on a worker thread.
+struct HardwareOnWorker {
     CWorkerThread thread;
     std::unique_ptr<SoundHardware> hardware;
 };
-std::unique_ptr<OpenedAhead> g_Ahead;
+
+// Waits for the worker's end and gives back its hardware; null when there was none.
+std::unique_ptr<SoundHardware> JoinWorker(std::unique_ptr<HardwareOnWorker>& worker) {
+    if (!worker) return nullptr;
+    worker->thread.Join();
+    std::unique_ptr<SoundHardware> hardware = std::move(worker->hardware);
+    worker.reset();
+    return hardware;
+}
+
+// The hardware opened while the window is made.
+std::unique_ptr<HardwareOnWorker> g_Ahead;
 
 void OpenOnWorker(CWorkerThread* thread) { static_cast<SoundHardware*>(thread->GetContext())->Open(); }
 
-// The hardware opened ahead, once its worker has ended; null when none was.
-std::unique_ptr<SoundHardware> TakeOpenedAhead() {
-    if (!g_Ahead) return nullptr;
-    g_Ahead->thread.Join();
-    std::unique_ptr<SoundHardware> hardware = std::move(g_Ahead->hardware);
-    g_Ahead.reset();
-    return hardware;
-}
+std::unique_ptr<SoundHardware> TakeOpenedAhead() { return JoinWorker(g_Ahead); }
 
 // The hardware of an ended sound system, closed on a worker thread: destroying
 // the context waits for the device's mixer to leave it (2 to 8 ms), which the
 // end of the run spends on the graphics' end instead.
-struct Closing {
-    CWorkerThread thread;
-    std::unique_ptr<SoundHardware> hardware;
-};
-std::unique_ptr<Closing> g_Closing;
+std::unique_ptr<HardwareOnWorker> g_Closing;
 
 void CloseOnWorker(CWorkerThread* thread) { static_cast<SoundHardware*>(thread->GetContext())->Close(); }
 
@@ -69,7 +69,7 @@ void CloseInTheBackground(std::unique_ptr<SoundHardware> hardware) {
     (void)s_waitAtExit;
     // Nothing on this thread uses the context from here on.
     if (OpenAl().alcGetCurrentContext() != nullptr) OpenAl().alcMakeContextCurrent(nullptr);
-    auto closing = std::make_unique<Closing>();
+    auto closing = std::make_unique<HardwareOnWorker>();
     closing->hardware = std::move(hardware);
     if (!closing->thread.Start(&CloseOnWorker, closing->hardware.get())) {
         closing->hardware->Close();
@@ -173,16 +173,14 @@ ALCdevice* SoundHardware_Device() {
 }
 
 void SoundHardware_WaitForClose() {
-    if (!g_Closing) return;
-    g_Closing->thread.Join();
-    g_Closing.reset();
+    JoinWorker(g_Closing);  // its hardware is closed: nothing of it is kept
 }
 
 void SoundHardware_OpenAhead() {
     if (g_Ahead || Audio_IsOff()) return;
     // ALUT starts once the last run's hardware has let it go.
     SoundHardware_WaitForClose();
-    auto ahead = std::make_unique<OpenedAhead>();
+    auto ahead = std::make_unique<HardwareOnWorker>();
     ahead->hardware = std::make_unique<SoundHardware>();
     // Without a thread the hardware is opened by Sound_Prepare itself.
     if (!ahead->thread.Start(&OpenOnWorker, ahead->hardware.get())) return;

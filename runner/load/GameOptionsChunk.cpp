@@ -160,7 +160,6 @@ bool Options_LoadChunk(const ContainerView& view, const ContainerChunk& chunk) {
     return true;
 }
 
-
 bool Options_ChunkKeepsFullScreenPicture(const ContainerView& view, const ContainerChunk& chunk) {
     const OptionWords words(view, chunk);
     if (RefusedForm(words) || g_CommandLine.inAWindow) return false;
