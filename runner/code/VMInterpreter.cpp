@@ -222,23 +222,6 @@ enum class UpdateLoopEnd : uint8_t { kUpdate, kStep, kTest };
     double stepped = b->value.real;
     uint32_t untilPump = g_branchesUntilPump;
     UpdateLoopEnd end;
-    // The commonest shape, a sum of remainders of whole numbers by a whole
-    // constant stepped by a constant ("s += i mod 7" for i += 1), on its own;
-    // a dividend it does not take goes on in the general loop below.
-    if (updateBy.opcode == kOpMod && updateBy.divisor != 0 && combine == kOpAdd && stepBy.opcode == kOpAdd) {
-        double remainder;
-        while (vm_fast::RemainderOfWhole(stepped, updateBy.divisor, updateBy.divisorMagic, &remainder)) {
-            updated += remainder;
-            a->value.real = updated;
-            stepped += stepBy.constant;
-            b->value.real = stepped;
-            if (untilPump == 1 || !(stepped <= againBelow || stepped >= againAbove)) [[unlikely]] {
-                g_branchesUntilPump = untilPump;
-                return UpdateLoopEnd::kTest;
-            }
-            --untilPump;
-        }
-    }
     for (;;) {
         double result;
         if (!vm_fast::ArithmeticWithConstant(updateBy, stepped, &result)) {
