@@ -253,6 +253,25 @@ VMDecodedCode::VMDecodedCode(const VMBuffer& block)
     }
 }
 
+namespace {
+
+// The second entry of an entry's fused handler that takes a real from a
+// register (kRealInHandlerCount: none). Each takes a value whose instruction
+// word says it is a value (a real, for the fused runs that take one).
+int32_t RealInHandlerOf(const VMDecodedOp& op) {
+    switch (op.fused) {
+        case kDecodedPopLocal: return VM_Type2(op.word) == kTypeVariable ? kRealInPopLocal : kRealInHandlerCount;
+        case kDecodedConstArithmetic: return op.branchIfTrue == 0 ? kRealInConstArithmetic : kRealInHandlerCount;
+        case kDecodedConstArithmeticTwice: return kRealInConstArithmeticTwice;
+        case kDecodedLocalArithmetic: return kRealInLocalArithmetic;
+        case kDecodedLocalCellWrite: return kRealInLocalCellWrite;
+        case kDecodedLocalCellWriteStep: return kRealInLocalCellWriteStep;
+        default: return kRealInHandlerCount;
+    }
+}
+
+}  // namespace
+
 void VMDecodedCode::Bind(void* const* handlers) {
     if (m_boundTo == handlers) return;
     m_boundTo = handlers;
@@ -260,6 +279,8 @@ void VMDecodedCode::Bind(void* const* handlers) {
     for (VMDecodedOp& op : m_ops) {
         op.fusedHandler = handlers[op.fused];
         op.plainHandler = handlers[op.plain];
+        const int32_t realIn = RealInHandlerOf(op);
+        op.realInHandler = realIn < kRealInHandlerCount ? handlers[kDecodedHandlerCount + realIn] : nullptr;
         // Only entries that go on somewhere have positions inside the code.
         if (op.plain == kDecodedLeave) continue;
         op.nextOp = entryAt(op.next);

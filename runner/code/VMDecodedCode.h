@@ -78,10 +78,27 @@ enum VMDecodedHandler : uint8_t {
     kDecodedHandlerCount
 };
 
+// The handlers with a second entry that takes the real on top of the stack in a
+// register from the fused run just before them (which then pushes nothing):
+// the table Bind takes holds these entries after the handlers, in this order.
+enum VMRealInHandler : uint8_t {
+    kRealInPopLocal,
+    kRealInConstArithmetic,
+    kRealInConstArithmeticTwice,
+    kRealInLocalArithmetic,
+    kRealInLocalCellWrite,
+    kRealInLocalCellWriteStep,
+    kRealInHandlerCount
+};
+inline constexpr int32_t kDecodedTableSize = int32_t{kDecodedHandlerCount} + int32_t{kRealInHandlerCount};
+
 struct VMDecodedOp {
     // The fast loop's handlers and the entries it goes on to, bound by the loop.
     void* fusedHandler;
     void* plainHandler;
+    // The entry of the fused handler that takes the real the run before hands
+    // on in a register, where it has one (null: the run before pushes it).
+    void* realInHandler;
     const VMDecodedOp* nextOp;
     const VMDecodedOp* fusedNextOp;
     const VMDecodedOp* targetOp;
@@ -187,7 +204,8 @@ public:
     // The local cache's slots the entries name: 0 to this count less one, and
     // the no-slot.
     int32_t SlotCount() const { return m_slotCount; }
-    // Gives every entry the addresses of its handlers, by handler number (once).
+    // Gives every entry the addresses of its handlers, by handler number, and
+    // of the second entries after them (kDecodedTableSize in all; once).
     void Bind(void* const* handlers);
 
 private:

@@ -367,8 +367,15 @@ VM_FAST_LOOP_OPTIONS uint8_t* RunFast(VM_Context* context, uint8_t* sp) {
                                     &&arithmeticReturn,
                                     &&argumentToLocalCompareBranch,
                                     &&callBuiltin,
-                                    &&localUpdateStep};
-    static_assert(sizeof kLabels / sizeof kLabels[0] == kDecodedHandlerCount);
+                                    &&localUpdateStep,
+                                    // The entries that take a real handed on in a register.
+                                    &&popLocalOfReal,
+                                    &&constArithmeticOfReal,
+                                    &&constArithmeticTwiceOfReal,
+                                    &&localArithmeticOfReal,
+                                    &&localCellWriteOfReal,
+                                    &&localCellWriteStepOfReal};
+    static_assert(sizeof kLabels / sizeof kLabels[0] == kDecodedTableSize);
     VMBuffer* block = context->code;
     const VMDecodedCode* decoded = &VM_DecodedCode(block, kLabels);
     const VMDecodedOp* ops = decoded->Ops();
@@ -382,6 +389,7 @@ VM_FAST_LOOP_OPTIONS uint8_t* RunFast(VM_Context* context, uint8_t* sp) {
     CVariableEntry* stored = nullptr;
     CLiveInstance* owner = nullptr;  // of a built-in variable read or written
     double result = 0.0;
+    double handed = 0.0;  // the real a fused run hands on to the next in a register
     CTaggedValue variable{};
     // The cache of the running call: this one at depth 0, else its depth's own,
     // which its calls leave as they found it (whatever moves a waiting call's
@@ -428,6 +436,11 @@ VM_FAST_LOOP_OPTIONS uint8_t* RunFast(VM_Context* context, uint8_t* sp) {
     do {                            \
         op = op->nextOp;            \
         VM_FAST_DISPATCH_POPPED();  \
+    } while (false)
+#define VM_FAST_NEXT_SAME_STACK()      \
+    do {                               \
+        op = op->nextOp;               \
+        VM_FAST_DISPATCH_SAME_STACK(); \
     } while (false)
 // A fused run that cannot take its fast path runs its first instruction alone.
 #define VM_FAST_PLAIN() goto* op->plainHandler
@@ -492,6 +505,39 @@ VM_FAST_LOOP_OPTIONS uint8_t* RunFast(VM_Context* context, uint8_t* sp) {
             ops = decoded->Ops();                         \
             slotCount = decoded->SlotCount();             \
         }                                                 \
+    } while (false)
+// Goes on at the entry after a fused run with its real result `value`: handed
+// on in `handed` where that entry's handler has an entry that takes it so
+// (nothing is pushed, nor read back there), else pushed.
+#define VM_FAST_HAND_ON_REAL(value)                                         \
+    do {                                                                    \
+        handed = (value);                                                   \
+        op = op->fusedNextOp;                                               \
+        if (op->realInHandler != nullptr) goto* op->realInHandler;          \
+        sp = VM_PushRealValue(sp, handed);                                  \
+        VM_FAST_DISPATCH_PUSHED();                                          \
+    } while (false)
+// The same for a run whose result takes the place of the value on top of the
+// stack (popped where handed on).
+#define VM_FAST_HAND_ON_REAL_IN_PLACE(value)                                \
+    do {                                                                    \
+        handed = (value);                                                   \
+        op = op->fusedNextOp;                                               \
+        if (op->realInHandler != nullptr) {                                 \
+            sp += sizeof(CTaggedValue);                                     \
+            goto* op->realInHandler;                                        \
+        }                                                                   \
+        VM_StoreRealValue(sp, handed);                                      \
+        VM_FAST_DISPATCH_SAME_STACK();                                      \
+    } while (false)
+// Of an entry that took its real in `handed` and cannot run fast: the real is
+// pushed, as the run before would have pushed it (leaving where the stack ran
+// low), and `then` runs the entry's instructions.
+#define VM_FAST_PUSH_HANDED(then)                   \
+    do {                                            \
+        sp = VM_PushRealValue(sp, handed);          \
+        if (sp < limit) goto leave;                 \
+        then;                                       \
     } while (false)
 // The local of a fused run, when it holds a real.
 #define VM_FAST_REAL_LOCAL(field)                                                \
@@ -576,6 +622,9 @@ popLocal : {
     sp += size;
     VM_FAST_NEXT_POPPED();
 }
+popLocalOfReal:
+    if (!vm_fast::StoreRealLocal(*op, kLocalField, handed, context, cache)) VM_FAST_PUSH_HANDED(goto general);
+    VM_FAST_NEXT_SAME_STACK();
 popVariable : {
     // Reals only: a failed store leaves nothing changed, and runs again in the
     // general handler, which reports it.
@@ -648,9 +697,7 @@ constCompareBranch:
 localConstArithmetic:
     VM_FAST_REAL_LOCAL(kLocalField);
     if (!vm_fast::ArithmeticWithConstant(*op, entry->value.real, &result)) VM_FAST_PLAIN();
-    sp = VM_PushRealValue(sp, result);
-    op = op->fusedNextOp;
-    VM_FAST_DISPATCH_PUSHED();
+    VM_FAST_HAND_ON_REAL(result);
 localConstArithmeticStore:
     stored = vm_fast::RealLocal(*op, kStoreField, context, cache);
     if (stored == nullptr) VM_FAST_PLAIN();
@@ -668,9 +715,7 @@ localConstArithmeticLocal:
     if (!vm_fast::ArithmeticWithConstant<true>(*op, entry->value.real, &result) ||
         !vm_fast::ArithmeticOnReals(op->outerOpcode, result, stored->value.real, &result))
         VM_FAST_PLAIN();
-    sp = VM_PushRealValue(sp, result);
-    op = op->fusedNextOp;
-    VM_FAST_DISPATCH_PUSHED();
+    VM_FAST_HAND_ON_REAL(result);
 localToInt:
     VM_FAST_REAL_LOCAL(kLocalField);
     sp = VM_Push(sp, DoubleToInt32(entry->value.real));
@@ -689,13 +734,16 @@ constArithmetic:
             default: VM_FAST_PLAIN();
         }
         VM_Store(sp, r);
-    } else {
-        if (VM_Load<uint32_t>(sp + 12) != KIND_REAL) VM_FAST_PLAIN();
-        if (!vm_fast::ArithmeticWithConstant(*op, VM_Load<double>(sp), &result)) VM_FAST_PLAIN();
-        VM_StoreRealValue(sp, result);
+        op = op->fusedNextOp;
+        VM_FAST_DISPATCH_SAME_STACK();
     }
-    op = op->fusedNextOp;
-    VM_FAST_DISPATCH_SAME_STACK();
+    if (VM_Load<uint32_t>(sp + 12) != KIND_REAL) VM_FAST_PLAIN();
+    if (!vm_fast::ArithmeticWithConstant(*op, VM_Load<double>(sp), &result)) VM_FAST_PLAIN();
+    VM_FAST_HAND_ON_REAL_IN_PLACE(result);
+constArithmeticOfReal:
+    // (Reals only: the decoded form gives this entry no integer arithmetic.)
+    if (!vm_fast::ArithmeticWithConstant(*op, handed, &result)) VM_FAST_PUSH_HANDED(VM_FAST_PLAIN());
+    VM_FAST_HAND_ON_REAL(result);
 constArithmeticTwice:
     // (value below op constant) op constant, on reals; the second step that
     // cannot run fast leaves everything to the first one alone.
@@ -703,9 +751,12 @@ constArithmeticTwice:
     if (!vm_fast::ArithmeticWithConstant(*op, VM_Load<double>(sp), &result) ||
         !vm_fast::ArithmeticOnReals(op->outerOpcode, result, op->limit, &result))
         VM_FAST_PLAIN();
-    VM_StoreRealValue(sp, result);
-    op = op->fusedNextOp;
-    VM_FAST_DISPATCH_SAME_STACK();
+    VM_FAST_HAND_ON_REAL_IN_PLACE(result);
+constArithmeticTwiceOfReal:
+    if (!vm_fast::ArithmeticWithConstant(*op, handed, &result) ||
+        !vm_fast::ArithmeticOnReals(op->outerOpcode, result, op->limit, &result))
+        VM_FAST_PUSH_HANDED(VM_FAST_PLAIN());
+    VM_FAST_HAND_ON_REAL(result);
 arithmeticStore:
     if (!vm_fast::Arithmetic(op->word, sp)) goto general;
     // The result is a real value; the store runs alone when its local is not
@@ -773,9 +824,12 @@ localArithmetic:
     if (VM_Load<uint32_t>(sp + 12) != KIND_REAL) VM_FAST_PLAIN();
     VM_FAST_REAL_LOCAL(kLocalField);
     if (!vm_fast::ArithmeticOnReals(op->opcode, VM_Load<double>(sp), entry->value.real, &result)) VM_FAST_PLAIN();
-    VM_StoreRealValue(sp, result);
-    op = op->fusedNextOp;
-    VM_FAST_DISPATCH_SAME_STACK();
+    VM_FAST_HAND_ON_REAL_IN_PLACE(result);
+localArithmeticOfReal:
+    entry = vm_fast::RealLocal(*op, kLocalField, context, cache);
+    if (entry == nullptr || !vm_fast::ArithmeticOnReals(op->opcode, handed, entry->value.real, &result))
+        VM_FAST_PUSH_HANDED(VM_FAST_PLAIN());
+    VM_FAST_HAND_ON_REAL(result);
 argumentToLocal:
     // A slot holding a real into a local that holds a real or is not yet set.
     if (ArgumentSlot(*op).kind != KIND_REAL ||
@@ -808,33 +862,41 @@ localCellRead:
         const CVariableEntry* array = vm_fast::ArrayLocal(*op, false, context, cache);
         if (array == nullptr || !vm_fast::ReadRealCell2D(array->value.arr, entry->value.real, stored->value.real, &result))
             VM_FAST_PLAIN();
-        sp = VM_PushRealValue(sp, result);
     }
-    op = op->fusedNextOp;
-    VM_FAST_DISPATCH_PUSHED();
-// a[i, j] = a real, into a local array of its own, where the cell exists or
-// is appended to its row's block; the rest runs through the instructions.
-#define VM_FAST_LOCAL_CELL_WRITE()                                                                         \
+    VM_FAST_HAND_ON_REAL(result);
+// a[i, j] = a real (`written`), into a local array of its own, where the cell
+// exists or is appended to its row's block; the rest (`cannot`) runs through
+// the instructions. The value is on top of the stack, or was handed on.
+#define VM_FAST_LOCAL_CELL_WRITE(written, cannot)                                                            \
     do {                                                                                                   \
-        if (VM_Load<uint32_t>(sp + 12) != KIND_REAL) VM_FAST_PLAIN();                                      \
         stored = vm_fast::RealLocal(*op, kStoreField, context, cache);                                     \
-        if (stored == nullptr) VM_FAST_PLAIN();                                                            \
-        VM_FAST_REAL_LOCAL(kLocalField);                                                                   \
+        if (stored == nullptr) cannot;                                                                     \
+        entry = vm_fast::RealLocal(*op, kLocalField, context, cache);                                      \
+        if (entry == nullptr) cannot;                                                                      \
         CVariableEntry* array = vm_fast::ArrayLocal(*op, true, context, cache);                            \
-        if (array == nullptr ||                                                                            \
-            !vm_fast::WriteReal2D(&array->value, entry->value.real, stored->value.real, VM_Load<double>(sp))) \
-            VM_FAST_PLAIN();                                                                               \
-        sp += 16;                                                                                          \
+        if (array == nullptr || !vm_fast::WriteReal2D(&array->value, entry->value.real, stored->value.real, (written))) \
+            cannot;                                                                                        \
         op = op->fusedNextOp;                                                                              \
     } while (false)
 localCellWrite:
-    VM_FAST_LOCAL_CELL_WRITE();
+    if (VM_Load<uint32_t>(sp + 12) != KIND_REAL) VM_FAST_PLAIN();
+    VM_FAST_LOCAL_CELL_WRITE(VM_Load<double>(sp), VM_FAST_PLAIN());
+    sp += 16;
     VM_FAST_DISPATCH_POPPED();
+localCellWriteOfReal:
+    VM_FAST_LOCAL_CELL_WRITE(handed, VM_FAST_PUSH_HANDED(VM_FAST_PLAIN()));
+    VM_FAST_DISPATCH_SAME_STACK();
 localCellWriteStep:
     // ... and the loop's step of the column local `stored`, which goes on
     // with its entry.
-    VM_FAST_LOCAL_CELL_WRITE();
+    if (VM_Load<uint32_t>(sp + 12) != KIND_REAL) VM_FAST_PLAIN();
+    VM_FAST_LOCAL_CELL_WRITE(VM_Load<double>(sp), VM_FAST_PLAIN());
+    sp += 16;
     if (sp > top) goto leave;
+    entry = stored;
+    goto localStepTestOfEntry;
+localCellWriteStepOfReal:
+    VM_FAST_LOCAL_CELL_WRITE(handed, VM_FAST_PUSH_HANDED(VM_FAST_PLAIN()));
     entry = stored;
     goto localStepTestOfEntry;
 #undef VM_FAST_LOCAL_CELL_WRITE
@@ -1092,6 +1154,10 @@ resumeAt:
     VM_FAST_DISPATCH();
 leave:
 #undef VM_FAST_REAL_LOCAL
+#undef VM_FAST_HAND_ON_REAL
+#undef VM_FAST_HAND_ON_REAL_IN_PLACE
+#undef VM_FAST_PUSH_HANDED
+#undef VM_FAST_NEXT_SAME_STACK
 #undef VM_FAST_TAKE_CODE
 #undef VM_FAST_ORDER_BRANCH
 #undef VM_FAST_COUNT_BRANCH

@@ -422,6 +422,17 @@ const FallbackCase kFallbackCases[] = {
     // frames: the calls that find too little room grow it and go on.
     {"update_loops", kUpdateLoops,
      "0\n0\n0\n-1\n63\n-12884901876\n19348\n0\n-3.14\n-3.14\n3.14\nNaN\n1\n10\n45\n6\n135\n0.75\n22\n24\n20\n4.50\n"},
+    // Reals a run hands on to the next in a register: into a constant, a
+    // local, a cell, a local's store; where the next cannot take it (a text,
+    // a local array not yet one) it is pushed and the instructions run; a
+    // loop of such runs leaves the stack as it found it.
+    {"reals_handed_on_from_run_to_run",
+     "var a, i, j, s, t; i = 3; j = 4; s = (i + 1) * 2 * j; show_debug_message(s); t = \"x\"; t = i * 3 + 1;"
+     "show_debug_message(t); t = (i + 0.5) * 2 - j; show_debug_message(t); a = 0; i = 1; j = 0;"
+     "a[i, j] = (i * 10 + j + 1) * 2; show_debug_message(a[1, 0]); s = a[i, j] * 2; show_debug_message(s);"
+     "s = \"y\"; s = a[i, j]; show_debug_message(s); t = 0; for (i = 0; i < 100000; i += 1) t = abs(i + 1) * 2 - t;"
+     "return t;",
+     "32\n10\n3\n22\n44\n22\n100000\n"},
     {"calls_deeper_than_the_first_stack_block",
      "var n; n = 1000; if (argument_count == 1) { n = argument0; if (n <= 0) return 0; return main(n - 1) + 1; }"
      "show_debug_message(main(n)); n = main(2) * 10 + main(0); return n;",
@@ -738,6 +749,11 @@ const FallbackErrorCase kFallbackErrors[] = {
      "Variable Index [0,-1] out of range"},
     {"second_local_of_a_run_divides_by_zero", "var i, j; i = 7; j = 0; return i * 2 / j;", "DoDiv :: Divide by zero"},
     {"second_local_of_a_run_a_text", "var i, s; i = 1; s = \"a\"; return i * 2 + s;", "DoAdd"},
+    {"handed_real_into_a_negative_column", "var a, i, j; i = 0; j = -1; a[0, 0] = 1; a[i, j] = i * 2 + 1;"
+                                           "return a[0, 0];",
+     "Variable Index [0,-1] out of range"},
+    {"handed_real_plus_a_text", "var i, s; i = 1; s = \"a\"; return (i + 1) * 2 + s;", "DoAdd"},
+    {"handed_real_divided_by_zero", "var i; i = 1; return (i + 1) / 0;", "DoDiv :: Divide by zero"},
     {"cell_sum_meeting_a_text_in_its_loop",
      "var a, i, j, s; for (j = 0; j < 6; j += 1) a[0, j] = j; a[0, 4] = \"t\"; i = 0; s = 0;"
      "for (j = 0; j < 6; j += 1) s += a[i, j]; return s;",
