@@ -960,12 +960,16 @@ localUpdateFromCellStep:
         const double rowValue = row->value.real;
         double total = entry->value.real;
         double column = stored->value.real;
+        // The arithmetic of both, copied out of their entries (which the
+        // stores of the locals might overwrite, as far as the compiler knows).
+        const uint8_t combine = updateOp->outerOpcode;
+        const vm_fast::ConstantOperand step = vm_fast::ConstantOperandOf(*stepOp);
         for (;;) {
             if (!vm_fast::ReadRealCell2D(cells, rowValue, column, &result)) VM_FAST_PLAIN();
-            vm_fast::ArithmeticOnReals(updateOp->outerOpcode, total, result, &total);
+            vm_fast::ArithmeticOnReals(combine, total, result, &total);
             entry->value.real = total;
             op = stepOp;
-            if (!vm_fast::ArithmeticWithConstant(*op, column, &column)) VM_FAST_PLAIN();
+            if (!vm_fast::ArithmeticWithConstant(step, column, &column)) VM_FAST_PLAIN();
             stored->value.real = column;
             // Pumped messages may have run other code: the locals are looked up afresh.
             if (CountBranch()) {
