@@ -1198,6 +1198,16 @@ CVariableEntry* vm_fast::FindLocalOf(const VMDecodedOp& op, VMLocalField field, 
     return entry;
 }
 
+bool vm_fast::GrowToWriteReal(CTaggedValue* arrayValue, int32_t flatIndex, double value) {
+    if (ArrayIndex_Row(flatIndex) < 0 || ArrayIndex_Column(flatIndex) < 0) return false;
+    CTaggedValue* cell = SharedArray_CellForWrite(arrayValue, flatIndex);
+    if (cell == nullptr) return false;
+    TaggedValue_Release(cell);
+    cell->real = value;
+    cell->kind = KIND_REAL;
+    return true;
+}
+
 // Lives as long as the process: the pooled lists are reused by every run.
 VMLocalsPool g_VMLocalsPool;
 

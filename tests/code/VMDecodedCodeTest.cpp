@@ -433,6 +433,13 @@ const FallbackCase kFallbackCases[] = {
      "s = \"y\"; s = a[i, j]; show_debug_message(s); t = 0; for (i = 0; i < 100000; i += 1) t = abs(i + 1) * 2 - t;"
      "return t;",
      "32\n10\n3\n22\n44\n22\n100000\n"},
+    // Cell writes of locals beyond the rows and past a row's end (a gap),
+    // which the fused run grows the array for, as the instructions do.
+    {"cell_writes_growing_rows_and_gaps",
+     "var a, i, j; a[0, 0] = 1; i = 3; j = 5; a[i, j] = i * 2 + 1; i = 0; j = 40; a[i, j] = j + 0.5;"
+     "return string(array_height_2d(a)) + \" \" + string(array_length_2d(a, 3)) + \" \" + string(a[3, 5]) + \" \""
+     "+ string(a[0, 40]) + \" \" + string(a[3, 4]);",
+     "4 6 7 40.50 0\n"},
     {"calls_deeper_than_the_first_stack_block",
      "var n; n = 1000; if (argument_count == 1) { n = argument0; if (n <= 0) return 0; return main(n - 1) + 1; }"
      "show_debug_message(main(n)); n = main(2) * 10 + main(0); return n;",
@@ -752,6 +759,10 @@ const FallbackErrorCase kFallbackErrors[] = {
     {"handed_real_into_a_negative_column", "var a, i, j; i = 0; j = -1; a[0, 0] = 1; a[i, j] = i * 2 + 1;"
                                            "return a[0, 0];",
      "Variable Index [0,-1] out of range"},
+    {"negative_row_written_from_locals", "var a, i, j; i = -1; j = 0; a[0, 0] = 1; a[i, j] = 2; return a[0, 0];",
+     "Variable Index [-1,0] out of range"},
+    {"row_beyond_the_flat_index_written_from_locals",
+     "var a, i, j; i = 70000; j = 0; a[0, 0] = 1; a[i, j] = 2; return a[0, 0];", "Variable Index [-67108,-27648]"},
     {"handed_real_plus_a_text", "var i, s; i = 1; s = \"a\"; return (i + 1) * 2 + s;", "DoAdd"},
     {"handed_real_divided_by_zero", "var i; i = 1; return (i + 1) / 0;", "DoDiv :: Divide by zero"},
     {"cell_sum_meeting_a_text_in_its_loop",

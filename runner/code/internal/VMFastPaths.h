@@ -168,9 +168,11 @@ inline CVariableEntry* LocalEntry(uint32_t word, const uint8_t* operand, const V
 // (of its own, when `owned`: then its cells are written in place), else null.
 [[gnu::always_inline]] inline CVariableEntry* ArrayLocal(const VMDecodedOp& op, bool owned, const VM_Context* context,
                                                          LocalCache* cache) {
-    // A cached array is taken on the test of its kind (which the miss entry fails).
+    // A cached array is taken on one comparison of its kind word (which the
+    // miss entry fails; a kind word with flags above the kind takes the
+    // lookup, which finds the array as it is).
     CVariableEntry* entry = cache->entries[LocalSlotOf(op, kExtraField)];
-    if (entry->value.Kind() != KIND_ARRAY) [[unlikely]] {
+    if (entry->value.kind != KIND_ARRAY) [[unlikely]] {
         entry = FindLocalOf(op, kExtraField, context, cache);
         if (entry == nullptr || entry->value.Kind() != KIND_ARRAY) return nullptr;
     }
@@ -250,22 +252,34 @@ static_assert(int64_t{65535} * kArrayRowStride + 65535 <= INT32_MAX);
     return true;
 }
 
+// Writes a real into the cell of a value's own array at a flat index whose
+// row and column are not negative, growing the array to reach it (a new row,
+// a row's block full), as the cell write instruction does; false (having
+// changed nothing) for any other index, which that instruction reports. Out
+// of line: a row filled in order grows a few times in a thousand cells.
+bool GrowToWriteReal(CTaggedValue* arrayValue, int32_t flatIndex, double value);
+
 // Writes a real into the cell at row `row`, column `column` (reals) of the
-// array a value owns, where both truncate to places inside the array's rows
-// and a row's reach: an existing cell, or one appended to its row while its
-// block has room. False otherwise, having changed nothing: the fused run's
-// instructions alone grow the array (or report a negative row or column).
+// array a value owns, where the column truncates to a place within a row's
+// reach: an existing cell, one appended to its row while its block has room,
+// or (grown by the array's routine) a place beyond the rows or their blocks.
+// False otherwise, having changed nothing: the fused run's instructions alone
+// write it (or report a negative row or column).
 [[gnu::always_inline]] inline bool WriteReal2D(CTaggedValue* arrayValue, double row, double column, double value) {
     CSharedArray* array = arrayValue->arr;
     int32_t wholeRow, wholeColumn;
-    if (!WholeRowAndColumn(array, row, column, &wholeRow, &wholeColumn)) [[unlikely]]
+    if (WholeRowAndColumn(array, row, column, &wholeRow, &wholeColumn)) [[likely]] {
+        CArrayRow& target = array->rows[wholeRow];
+        if (wholeColumn < target.length) [[likely]] {
+            StoreRealInCell(&target.cells[wholeColumn], value);
+            return true;
+        }
+        if (AppendRealToRow(target, wholeColumn, value)) [[likely]]
+            return true;
+    } else if (static_cast<uint32_t>(wholeColumn) >= static_cast<uint32_t>(kArrayRowStride)) {
         return false;
-    CArrayRow& target = array->rows[wholeRow];
-    if (wholeColumn < target.length) [[likely]] {
-        StoreRealInCell(&target.cells[wholeColumn], value);
-        return true;
     }
-    return AppendRealToRow(target, wholeColumn, value);
+    return GrowToWriteReal(arrayValue, FlatIndexOfWholes(wholeRow, wholeColumn), value);
 }
 
 // Reads a real cell of the local array `op` names (index and instance on the stack).
