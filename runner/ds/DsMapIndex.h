@@ -66,7 +66,7 @@ public:
     // Set when the index could not hold the map's entries (more than the
     // largest table holds, or entries spread over more pages than numbers
     // name): the map then finds its keys by walking its buckets, until it is
-    // emptied (Free) and may be indexed again.
+    // cleared (Free) and may be indexed again.
     bool Refused() const { return refused_; }
     // Indexes every entry of the hash, bucket by bucket in walk order, so that
     // entries of one key are met in the order their bucket holds them;
