@@ -14,8 +14,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <numeric>
+#include <random>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -28,12 +31,18 @@ void ScaleArguments(benchmark::internal::Benchmark* bench) {
     }
 }
 
-// Keys 0..count-1 as reals, or as the texts "key0", "key1", ...; released at the end.
+// Keys 0..count-1 as reals, or as the texts "key0", "key1", ...; released at
+// the end. Shuffled: the same keys in an order drawn from a fixed seed, each
+// made in that order (so a probe's own letters are read as a stream, as a
+// probe a game has just built would be at hand).
 class Keys {
 public:
-    Keys(int64_t count, bool texts) {
+    Keys(int64_t count, bool texts, bool shuffled = false) {
+        std::vector<int64_t> order(static_cast<size_t>(count));
+        std::iota(order.begin(), order.end(), 0);
+        if (shuffled) std::shuffle(order.begin(), order.end(), std::mt19937_64(62));
         values.reserve(static_cast<size_t>(count));
-        for (int64_t i = 0; i < count; ++i) {
+        for (const int64_t i : order) {
             CTaggedValue value = TaggedValue_Real(static_cast<double>(i));
             if (texts) TaggedValue_SetString(&value, ("key" + std::to_string(i)).c_str());
             values.push_back(value);
@@ -80,6 +89,23 @@ void BM_DsMapFindPerKey(benchmark::State& state) {
     PerKey(state);
 }
 BENCHMARK(BM_DsMapFindPerKey)->Apply(ScaleArguments)->Unit(benchmark::kMicrosecond);
+
+// The finds of BM_DsMapFindPerKey in a shuffled order: the entries' records
+// and letters, made in the order of adding, are then read out of order too,
+// where the creation-order run streams them. index_bytes: the lookup index's
+// table and entry numbers.
+void BM_DsMapFindShuffledPerKey(benchmark::State& state) {
+    const Keys keys(state.range(0), state.range(1) != 0);
+    const Keys probes(state.range(0), state.range(1) != 0, true);
+    CDS_Dictionary map;
+    Fill(map, keys);
+    for (auto _ : state) {
+        for (const CTaggedValue& key : probes.values) benchmark::DoNotOptimize(map.Find(&key));
+    }
+    state.counters["index_bytes"] = static_cast<double>(map.IndexBytes());
+    PerKey(state);
+}
+BENCHMARK(BM_DsMapFindShuffledPerKey)->Apply(ScaleArguments)->Unit(benchmark::kMicrosecond);
 
 void BM_DsMapReplacePerKey(benchmark::State& state) {
     const Keys keys(state.range(0), state.range(1) != 0);

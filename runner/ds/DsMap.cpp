@@ -364,9 +364,11 @@ void CDS_Dictionary::CountKey(const CTaggedValue& key, int32_t change) {
 
 void CDS_Dictionary::IndexAppended(HashEntry<KeyValuePair>* entry, std::optional<uint32_t> spread) {
     const int32_t count = m_hash->Count();
+    // An index that cannot hold the entry lets go of the map, whose lookups
+    // then walk the buckets until it is cleared.
     if (m_index.Built()) {
-        m_index.Add(entry, spread.has_value() ? *spread : SpreadOf(entry), count);
-    } else if (count >= kIndexedFrom) {
+        m_index.Add(entry, spread.has_value() ? *spread : SpreadOf(entry));
+    } else if (count >= kIndexedFrom && !m_index.Refused()) {
         m_index.Build(*m_hash, &SpreadOf);
     }
 }

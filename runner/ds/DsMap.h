@@ -101,6 +101,8 @@ public:
     }
 
     const Hash<KeyValuePair>& Entries() const { return *m_hash; }
+    // The bytes the lookup index holds (0 while it is not built).
+    size_t IndexBytes() const { return m_index.Bytes(); }
 
 private:
     // newSpread, when given, may receive the spread the key would be indexed by.

@@ -6,8 +6,7 @@
 
 namespace {
 
-// The table is kept at most half full, so a lookup seldom looks past two slots.
-constexpr uint32_t kFirstSlotCount = 128;
+constexpr uint32_t kCacheLine = 64;
 
 uint64_t ReadEight(const char* at) {
     uint64_t bits;
@@ -61,34 +60,83 @@ uint32_t DsMapIndex::SpreadOfText(const char* text) {
     return static_cast<uint32_t>(FoldProduct(mixed ^ kTextLast, length ^ kTextStep));
 }
 
-uint32_t DsMapIndex::SlotCountFor(int32_t entryCount) {
+// The table is kept at most half full, so a lookup seldom looks past two slots
+// (and seldom past the cache line of eight that its first slot lies in); the
+// largest table fills further, keeping one empty slot, at which every probe
+// ends.
+uint32_t DsMapIndex::SlotCountFor(int64_t entryCount, uint32_t largestSlotCount) {
     uint32_t slots = kFirstSlotCount;
-    while (slots / 2 < static_cast<uint32_t>(entryCount) + 1) slots *= 2;
-    return slots;
+    while (slots < largestSlotCount && slots / 2 < entryCount + 1) slots *= 2;
+    return entryCount < int64_t{slots} ? slots : 0;
 }
 
+// On cache lines: a line holds eight whole slots, and a run of sixteen whole
+// numbers two lines.
 void DsMapIndex::Allocate(uint32_t slotCount) {
-    Free();
-    slots_ = static_cast<Slot*>(MM_ALLOC(slotCount * uint32_t{sizeof(Slot)}, true));
+    const uint32_t bytes = slotCount * uint32_t{sizeof(Slot)};
+    slots_ = static_cast<Slot*>(MemoryManager_AllocateAligned(bytes, kCacheLine, __FILE__, __LINE__));
+    std::memset(slots_, 0, bytes);
     mask_ = slotCount - 1;
+    count_ = 0;
+    lastFound_ = 0;
 }
 
 void DsMapIndex::Free() {
-    if (slots_ == nullptr) return;
-    MemoryManager_FreeBlock(slots_);
+    MemoryManager_FreeAligned(slots_);
     slots_ = nullptr;
     mask_ = 0;
+    count_ = 0;
+    lastFound_ = 0;
+    refused_ = false;
+    numbers_.Clear();
 }
 
-void DsMapIndex::Place(const Slot& placed) {
+bool DsMapIndex::Refuse() {
+    Free();
+    refused_ = true;
+    return false;
+}
+
+void DsMapIndex::PlaceSlot(const Slot& placed) {
     uint32_t slot = HomeOf(placed.spread);
-    while (slots_[slot].entry != nullptr) slot = (slot + 1) & mask_;
+    while (slots_[slot].number != kEmpty) slot = (slot + 1) & mask_;
     slots_[slot] = placed;
+    ++count_;
 }
 
-void DsMapIndex::Add(Entry* entry, uint32_t spread, int32_t entryCount) {
-    if (static_cast<uint64_t>(entryCount) * 2 > uint64_t{mask_} + 1) Double();
-    Place({entry, spread});
+bool DsMapIndex::Place(const Entry* entry, uint32_t spread) {
+    uint32_t number = numbers_.NumberOf(entry);
+    if (number == kEmpty && Renumber()) number = numbers_.NumberOf(entry);
+    if (number == kEmpty) return false;
+    PlaceSlot({number, spread});
+    return true;
+}
+
+// Pages are numbered as entries first come to them and keep their numbers
+// after their entries leave; when the numbers run out, the pages of the
+// entries still indexed are numbered anew.
+bool DsMapIndex::Renumber() {
+    DsMapEntryNumbers fresh(numbers_.MostPages());
+    for (uint32_t slot = 0; slot <= mask_; ++slot) {
+        if (slots_[slot].number == kEmpty) continue;
+        const uint32_t number = fresh.NumberOf(EntryOf(slots_[slot].number));
+        if (number == kEmpty) return false;
+        slots_[slot].number = number;
+    }
+    numbers_.Swap(fresh);
+    return numbers_.PageCount() < numbers_.MostPages();
+}
+
+bool DsMapIndex::Add(const Entry* entry, uint32_t spread) {
+    const uint64_t slotCount = uint64_t{mask_} + 1;
+    if ((uint64_t{count_} + 1) * 2 > slotCount) {
+        if (slotCount < largestSlotCount_) {
+            Double();
+        } else if (count_ + 1 >= slotCount) {
+            return Refuse();
+        }
+    }
+    return Place(entry, spread) || Refuse();
 }
 
 // The old table is read in slot order, starting after an empty slot, so every
@@ -99,15 +147,14 @@ void DsMapIndex::Add(Entry* entry, uint32_t spread, int32_t entryCount) {
 void DsMapIndex::Double() {
     Slot* old = slots_;
     const uint32_t oldMask = mask_;
-    slots_ = nullptr;
     Allocate((oldMask + 1) * 2);
     uint32_t start = 0;
-    while (old[start].entry != nullptr) ++start;
+    while (old[start].number != kEmpty) ++start;
     for (uint32_t step = 1; step <= oldMask + 1; ++step) {
         const Slot& at = old[(start + step) & oldMask];
-        if (at.entry != nullptr) Place(at);
+        if (at.number != kEmpty) PlaceSlot(at);
     }
-    MemoryManager_FreeBlock(old);
+    MemoryManager_FreeAligned(old);
 }
 
 // Backward-shift deletion: later slots of the run move up into the hole when
@@ -115,13 +162,14 @@ void DsMapIndex::Double() {
 // entries of one key stay in the order of their bucket.
 uint32_t DsMapIndex::SlotOf(const Entry* entry, uint32_t spread) const {
     for (uint32_t slot = HomeOf(spread);; slot = (slot + 1) & mask_) {
-        if (slots_[slot].entry == entry) return slot;
-        if (slots_[slot].entry == nullptr) return mask_ + 1;
+        const Slot at = slots_[slot];
+        if (at.number == kEmpty) return mask_ + 1;
+        if (at.spread == spread && EntryOf(at.number) == entry) return slot;
     }
 }
 
 void DsMapIndex::RemoveAt(uint32_t hole) {
-    for (uint32_t next = (hole + 1) & mask_; slots_[next].entry != nullptr; next = (next + 1) & mask_) {
+    for (uint32_t next = (hole + 1) & mask_; slots_[next].number != kEmpty; next = (next + 1) & mask_) {
         const uint32_t home = HomeOf(slots_[next].spread);
         // The entry at `next` may fill the hole unless its home lies after the
         // hole, up to `next` (cyclically).
@@ -130,5 +178,6 @@ void DsMapIndex::RemoveAt(uint32_t hole) {
         slots_[hole] = slots_[next];
         hole = next;
     }
-    slots_[hole] = {nullptr, 0};
+    slots_[hole] = {kEmpty, 0};
+    --count_;
 }

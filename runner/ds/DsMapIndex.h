@@ -2,11 +2,16 @@
 // their key hash, beside the fixed buckets. The buckets keep the walk order
 // (and so the text form and everything else game code sees); the index only
 // answers which entry holds a key, so a lookup costs the same however many
-// entries share a bucket.
+// entries share a bucket. A slot is 8 bytes, the entry's number
+// (DsMapEntryNumbers.h) and its spread: a million entries take a table of
+// 16 MB, which the processor's last cache can keep, and a probe reads one
+// cache line of eight slots before it reads any entry.
 #pragma once
 
 #include "core/Hash.h"
+#include "ds/DsMapEntryNumbers.h"
 
+#include <cstddef>
 #include <cstdint>
 
 struct KeyValuePair;
@@ -40,24 +45,47 @@ public:
         return (Mix(bits >> kWholeRunBits) << kWholeRunBits) | (bits & kRunMask);
     }
 
-    DsMapIndex() = default;
+    // The largest table: the memory manager's blocks stay below 2 GiB. Past
+    // half of it the table fills up to its last empty slot.
+    static constexpr uint32_t kLargestSlotCount = 1u << 27;
+    static constexpr uint32_t kFirstSlotCount = 128;
+    // The slots for a map of this many entries (at most half full), or 0 when
+    // even the largest table cannot hold them.
+    static uint32_t SlotCountFor(int64_t entryCount, uint32_t largestSlotCount = kLargestSlotCount);
+
+    // The limits below the defaults are for tests of a full table and of
+    // entries spread over more pages than numbers can name.
+    explicit DsMapIndex(uint32_t largestSlotCount = kLargestSlotCount,
+                        uint32_t mostPages = DsMapEntryNumbers::kMostPages)
+        : largestSlotCount_(largestSlotCount), numbers_(mostPages) {}
     ~DsMapIndex() { Free(); }
     DsMapIndex(const DsMapIndex&) = delete;
     DsMapIndex& operator=(const DsMapIndex&) = delete;
 
     bool Built() const { return slots_ != nullptr; }
+    // Set when the index could not hold the map's entries (more than the
+    // largest table holds, or entries spread over more pages than numbers
+    // name): the map then finds its keys by walking its buckets, until it is
+    // cleared (Free) and may be indexed again.
+    bool Refused() const { return refused_; }
     // Indexes every entry of the hash, bucket by bucket in walk order, so that
     // entries of one key are met in the order their bucket holds them;
-    // spreadOf(entry) gives each entry's spread.
+    // spreadOf(entry) gives each entry's spread. False (and Refused) when the
+    // entries cannot be indexed.
     template <class SpreadOf>
-    void Build(const Hash<KeyValuePair>& entries, SpreadOf spreadOf) {
-        Allocate(SlotCountFor(entries.Count()));
+    bool Build(const Hash<KeyValuePair>& entries, SpreadOf spreadOf) {
+        Free();
+        const uint32_t slotCount = SlotCountFor(entries.Count(), largestSlotCount_);
+        if (slotCount == 0) return Refuse();
+        Allocate(slotCount);
         for (uint32_t bucket = 0; bucket <= entries.Mask(); ++bucket) {
             for (Entry* entry = entries.Bucket(bucket).first; entry != nullptr; entry = entry->next) {
-                Place({entry, spreadOf(entry)});
+                if (!Place(entry, spreadOf(entry))) return Refuse();
             }
         }
+        return true;
     }
+    // The table and the numbers go; a refusal is forgotten.
     void Free();
 
     // Among the entries of the given spread, the first (in bucket order) whose
@@ -67,34 +95,42 @@ public:
     template <class Matches>
     Entry* Find(uint32_t spread, Matches matches) const {
         for (uint32_t slot = HomeOf(spread);; slot = (slot + 1) & mask_) {
-            const Slot& at = slots_[slot];
-            if (at.entry == nullptr) return nullptr;
-            if (at.spread == spread && matches(at.entry)) {
+            const Slot at = slots_[slot];
+            if (at.number == kEmpty) return nullptr;
+            if (at.spread != spread) continue;
+            Entry* entry = EntryOf(at.number);
+            if (matches(entry)) {
                 lastFound_ = slot;
-                return at.entry;
+                return entry;
             }
         }
     }
-    // The entry was just appended at the tail of its bucket, and the map holds
-    // `entryCount` entries with it; a table that would be more than half full
-    // doubles first.
-    void Add(Entry* entry, uint32_t spread, int32_t entryCount);
+    // The entry was just appended at the tail of its bucket; a table that
+    // would be more than half full doubles first. False when the entry cannot
+    // be indexed: the index is then freed and Refused.
+    bool Add(const Entry* entry, uint32_t spread);
     // The entry is leaving the map. It is most often the one the last Find
     // gave, whose slot is known; else spreadOf(entry) says where it is.
     template <class SpreadOf>
     void Remove(const Entry* entry, SpreadOf spreadOf) {
-        if (lastFound_ <= mask_ && slots_[lastFound_].entry == entry) {
+        if (lastFound_ <= mask_ && slots_[lastFound_].number != kEmpty && EntryOf(slots_[lastFound_].number) == entry) {
             RemoveAt(lastFound_);
         } else if (const uint32_t slot = SlotOf(entry, spreadOf(entry)); slot <= mask_) {
             RemoveAt(slot);
         }
     }
 
+    uint32_t SlotCount() const { return slots_ != nullptr ? mask_ + 1 : 0; }
+    // The bytes of the table and of the entries' numbers.
+    size_t Bytes() const { return size_t{SlotCount()} * sizeof(Slot) + numbers_.Bytes(); }
+
 private:
     struct Slot {
-        Entry* entry;  // null: empty
+        uint32_t number;  // kEmpty: an empty slot
         uint32_t spread;
     };
+    static_assert(sizeof(Slot) == 8);
+    static constexpr uint32_t kEmpty = 0;
 
     // The finalizer of MurmurHash3: every input bit moves every output bit,
     // the low ones (which pick the slot) included.
@@ -106,18 +142,28 @@ private:
         bits ^= bits >> 16;
         return bits;
     }
-    // From this table size on (2 MB of slots) a slot is the spread masked.
+    // From this table size on (1 MB of slots, a core's second-level cache) a
+    // slot is the spread masked.
     static constexpr uint32_t kRunsFromSlots = 1u << 17;
     uint32_t HomeOf(uint32_t spread) const { return (mask_ + 1 >= kRunsFromSlots ? spread : Mix(spread)) & mask_; }
-    static uint32_t SlotCountFor(int32_t entryCount);
+    Entry* EntryOf(uint32_t number) const { return static_cast<Entry*>(numbers_.EntryOf(number)); }
     void Allocate(uint32_t slotCount);
-    void Place(const Slot& slot);
+    bool Refuse();
+    // False when the entry has no number even after the numbers are made anew
+    // for the entries the table holds.
+    bool Place(const Entry* entry, uint32_t spread);
+    void PlaceSlot(const Slot& slot);
+    bool Renumber();
     void Double();
     // The slot of an indexed entry, or a value past the mask.
     uint32_t SlotOf(const Entry* entry, uint32_t spread) const;
     void RemoveAt(uint32_t slot);
 
+    uint32_t largestSlotCount_;
     Slot* slots_ = nullptr;
     uint32_t mask_ = 0;
+    uint32_t count_ = 0;  // slots in use
     mutable uint32_t lastFound_ = 0;  // checked against the entry before use
+    bool refused_ = false;
+    DsMapEntryNumbers numbers_;
 };

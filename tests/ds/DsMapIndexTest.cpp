@@ -682,6 +682,63 @@ TEST_F(DsMapIndexTest, RunsOfWholeNumbersInALargeIndexFindAndDeleteAsTheBucketsS
     EXPECT_EQ(WalkOf(map), model.Walk());
 }
 
+// Keys of every kind whose payloads hold the same bits: a real, a 64-bit
+// integer, a 32-bit integer, a pointer and undefined, beside texts and whole
+// numbers of the same bits' values. Entries of one key hash share a spread and
+// a bucket, and only the kinds tell them apart; a map of them, past the sizes
+// of the index and of the records, adds, finds, replaces and deletes as the
+// model of its buckets does.
+TEST_F(DsMapIndexTest, KeysOfEveryKindAndOneBitPatternAreToldApart) {
+    std::vector<dstest::Value> keys;
+    for (int32_t i = 0; i < 700; ++i) {
+        const double real = i % 2 == 0 ? i : i + 0.5;
+        CTaggedValue asReal = TaggedValue_Real(real);
+        uint64_t bits;
+        std::memcpy(&bits, &real, sizeof bits);
+        keys.push_back(dstest::Value::Raw(asReal));
+        keys.push_back(dstest::Value::Int64(static_cast<int64_t>(bits)));
+        CTaggedValue raw{};
+        raw.kind = KIND_INT32;
+        raw.i64 = static_cast<int64_t>(bits);
+        keys.push_back(dstest::Value::Raw(raw));
+        raw.kind = KIND_POINTER;
+        keys.push_back(dstest::Value::Raw(raw));
+        keys.push_back(dstest::Value::Int64(i + 1));
+        keys.emplace_back(std::to_string(i).c_str());
+    }
+    CTaggedValue undefined{};
+    undefined.kind = KIND_UNDEFINED;
+    keys.push_back(dstest::Value::Raw(undefined));
+
+    CDS_Dictionary map;
+    MapModel model(CDS_Dictionary::kDefaultBucketCount);
+    double number = 0;
+    for (const dstest::Value& key : keys) {
+        const CTaggedValue value = TaggedValue_Real(++number);
+        ASSERT_EQ(map.Insert(&key.v, &value), model.Insert(key.v, number)) << number;
+        ASSERT_FALSE(map.Insert(&key.v, &value)) << number;
+    }
+    ASSERT_EQ(static_cast<size_t>(map.Size()), model.Size());
+    ASSERT_EQ(model.Size(), keys.size());
+    auto expectAsTheModel = [&](const char* when) {
+        for (const dstest::Value& key : keys) {
+            const KeyValuePair* found = map.Find(&key.v);
+            const ModelEntry* expected = model.Find(key.v);
+            ASSERT_EQ(found != nullptr, expected != nullptr) << when << ": " << MapModel::Describe(key.v, 0);
+            if (found != nullptr) { ASSERT_EQ(found->value.real, expected->value) << when << ": " << MapModel::Describe(key.v, 0); }
+        }
+        ASSERT_EQ(WalkOf(map), model.Walk()) << when;
+    };
+    expectAsTheModel("filled");
+    for (size_t i = 0; i < keys.size(); i += 2) {
+        const CTaggedValue value = TaggedValue_Real(-static_cast<double>(i));
+        ASSERT_EQ(map.Replace(&keys[i].v, &value), model.Replace(keys[i].v, -static_cast<double>(i)));
+    }
+    expectAsTheModel("replaced");
+    for (size_t i = 0; i < keys.size(); i += 3) ASSERT_EQ(map.Delete(&keys[i].v), model.Delete(keys[i].v)) << i;
+    expectAsTheModel("deleted");
+}
+
 std::string g_SavedFile;
 
 bool KeepFile(const char*, const void* data, int32_t size) {
