@@ -203,13 +203,6 @@ void CLiveInstance::SetImageAngle(float angle) {
     MarkBoxDirty();
 }
 
-void CLiveInstance::SetPosition(float newX, float newY) {
-    if (newX == x && newY == y) return;
-    x = newX;
-    y = newY;
-    MarkBoxDirty();
-}
-
 int32_t CLiveInstance::GetAlarm(int32_t index) const {
     return index >= 0 && index < kAlarmCount ? alarm[index] : -1;
 }
