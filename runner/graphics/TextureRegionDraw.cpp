@@ -67,7 +67,7 @@ uint32_t QuadFacts(const uint32_t colours[4]) {
 }
 
 // The four corners of a quad as the batch of quads takes them.
-void WriteCorners(Vertex24* v, const float xs[4], const float ys[4], float uL, float vT, float uR, float vB,
+[[gnu::always_inline]] inline void WriteCorners(Vertex24* v, const float xs[4], const float ys[4], float uL, float vT, float uR, float vB,
                   const uint32_t colours[4]) {
     const float z = Draw_State().depth;
     v[0] = Vertex24{xs[0], ys[0], z, colours[0], uL, vT};
@@ -76,8 +76,9 @@ void WriteCorners(Vertex24* v, const float xs[4], const float ys[4], float uL, f
     v[3] = Vertex24{xs[3], ys[3], z, colours[3], uL, vB};
 }
 
-// The quad's four corners, each written once into the batch.
-bool EmitQuad(const DeviceTexture* texture, const Quad& q, float uL, float vT, float uR, float vB,
+// The quad's four corners, each written once into the batch. Inline: every
+// sprite drawn comes here.
+[[gnu::always_inline]] inline bool EmitQuad(const DeviceTexture* texture, const Quad& q, float uL, float vT, float uR, float vB,
               const uint32_t colours[4]) {
     auto* v = static_cast<Vertex24*>(ReserveQuads(texture, 24, 1, QuadFacts(colours)));
     if (v == nullptr) return false;

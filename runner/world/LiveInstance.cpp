@@ -5,6 +5,7 @@
 #include "core/NumberConversion.h"
 #include "core/OutOfMemory.h"
 #include "world/CollisionBoxes.h"
+#include "resources/Sprite.h"
 #include "resources/SpriteQueries.h"
 #include "world/ObjectType.h"
 #include "world/PendingLists.h"
@@ -172,7 +173,8 @@ void CLiveInstance::SetSpriteIndex(int32_t sprite) {
 }
 
 int32_t CLiveInstance::GetImageNumber() const {
-    const int32_t frames = Sprite_GetFrameCount(sprite_index);
+    const CSprite* sprite = Sprite_Get(sprite_index);
+    const int32_t frames = sprite != nullptr && sprite->frameCount > 0 ? sprite->frameCount : 0;
     // Only skeleton sprites carry this count; theirs is the current animation's.
     if (frames != kSpriteSkeletonFrameCount) return frames;
     const CInstanceSkeleton* record = Instance_GetSkeletonInstance(this);
