@@ -44,13 +44,3 @@ uint32_t Colour_PackARGBRounded(uint32_t colour, double alpha) {
     return Pack(colour, static_cast<uint32_t>(std::nearbyint(scaled)));
 }
 
-void Colour_CornerWords(uint32_t word, bool cornerIds, uint32_t out[4]) {
-    if (!cornerIds) {
-        out[0] = out[1] = out[2] = out[3] = word;
-        return;
-    }
-    out[0] = word & ~0x10001u;
-    out[1] = (word & ~0x10000u) | 1u;
-    out[2] = (word & ~1u) | 0x10000u;
-    out[3] = word | 0x10001u;
-}

@@ -33,4 +33,14 @@ uint32_t Colour_PackARGB(uint32_t colour, double alpha);
 uint32_t Colour_PackARGBRounded(uint32_t colour, double alpha);
 // The four corner words (top-left, top-right, bottom-right, bottom-left) of
 // one colour, marked when the corner-id flag is set.
-void Colour_CornerWords(uint32_t word, bool cornerIds, uint32_t out[4]);
+// Inline: every quad drawn asks for its corners' colours.
+inline void Colour_CornerWords(uint32_t word, bool cornerIds, uint32_t out[4]) {
+    if (!cornerIds) {
+        out[0] = out[1] = out[2] = out[3] = word;
+        return;
+    }
+    out[0] = word & ~0x10001u;
+    out[1] = (word & ~0x10000u) | 1u;
+    out[2] = (word & ~1u) | 0x10000u;
+    out[3] = word | 0x10001u;
+}

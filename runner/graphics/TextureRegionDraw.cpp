@@ -42,10 +42,10 @@ Quad PlaceQuad(float x, float y, const float dx[4], const float dy[4], float ang
     return q;
 }
 
+// The triangles (0, 1, 2) and (2, 3, 0) of the corners as six vertices, each
+// corner made once and its second use copied (what the device is asked of).
 void WriteQuad(Vertex24* v, const float xs[4], const float ys[4], float uL, float vT, float uR, float vB,
                const uint32_t colours[4]) {
-    // The triangles (0, 1, 2) and (2, 3, 0) of the corners, each corner made
-    // once and its second use copied.
     const float z = Draw_State().depth;
     v[0] = Vertex24{xs[0], ys[0], z, colours[0], uL, vT};
     v[1] = Vertex24{xs[1], ys[1], z, colours[1], uR, vT};
@@ -66,11 +66,23 @@ uint32_t QuadFacts(const uint32_t colours[4]) {
     return kDrawFactQuads | (white ? kDrawFactWhite : 0);
 }
 
-bool EmitQuad(const DeviceTexture* texture, const Quad& q, float uL, float vT, float uR, float vB,
+// The four corners of a quad as the batch of quads takes them.
+[[gnu::always_inline]] inline void WriteCorners(Vertex24* v, const float xs[4], const float ys[4], float uL, float vT, float uR, float vB,
+                  const uint32_t colours[4]) {
+    const float z = Draw_State().depth;
+    v[0] = Vertex24{xs[0], ys[0], z, colours[0], uL, vT};
+    v[1] = Vertex24{xs[1], ys[1], z, colours[1], uR, vT};
+    v[2] = Vertex24{xs[2], ys[2], z, colours[2], uR, vB};
+    v[3] = Vertex24{xs[3], ys[3], z, colours[3], uL, vB};
+}
+
+// The quad's four corners, each written once into the batch. Inline: every
+// sprite drawn comes here.
+[[gnu::always_inline]] inline bool EmitQuad(const DeviceTexture* texture, const Quad& q, float uL, float vT, float uR, float vB,
               const uint32_t colours[4]) {
-    auto* v = static_cast<Vertex24*>(ReserveVertices(PrimitiveKind::TriangleList, texture, 24, 6, QuadFacts(colours)));
+    auto* v = static_cast<Vertex24*>(ReserveQuads(texture, 24, 1, QuadFacts(colours)));
     if (v == nullptr) return false;
-    WriteQuad(v, q.x, q.y, uL, vT, uR, vB, colours);
+    WriteCorners(v, q.x, q.y, uL, vT, uR, vB, colours);
     return true;
 }
 
@@ -311,6 +323,13 @@ int32_t CoveredParts(const CTextureRegion& entry, const CTexture& page, float xS
 }
 
 
+// Whether EmitCoveredParts may do anything but answer -1: an image below the
+// size drawn in parts, on a page whose texels are on the device, is drawn
+// whole without asking (most sprites).
+bool MayEmitCoveredParts(const CTexture& page, float area) {
+    return !(area < kLeastPartedTile) || (page.device != nullptr && page.device->awaitingTexels);
+}
+
 // An unturned image with its top-left corner at (x + left, y + top) drawn as
 // its covered parts: the quads drawn (0: nothing shows), or -1 when the whole
 // image is to be drawn.
@@ -349,7 +368,8 @@ bool TextureRegion_Draw(CTextureRegion* entry, float x, float y) {
     const float top = y + entry->targetY;
     const float right = left + entry->targetWidth;
     const float bottom = top + entry->targetHeight;
-    if (EmitCoveredParts(*entry, *page, 0, 0, left, top, 1, 1, (right - left) * (bottom - top), colours) >= 0) {
+    const float area = (right - left) * (bottom - top);
+    if (MayEmitCoveredParts(*page, area) && EmitCoveredParts(*entry, *page, 0, 0, left, top, 1, 1, area, colours) >= 0) {
         return true;
     }
     float uL, vT, uR, vB;
@@ -389,9 +409,9 @@ bool TextureRegion_DrawExt(CTextureRegion* entry, float xOrigin, float yOrigin, 
     const float dy[4] = {top, top, bottom, bottom};
     float uL, vT, uR, vB;
     RegionUVs(*entry, *page, &uL, &vT, &uR, &vB);
-    if (std::fabs(angle) < kAngleThreshold) {
-        const int32_t parts = EmitCoveredParts(*entry, *page, x, y, left, top, xScale, yScale,
-                                               (right - left) * (bottom - top), colours);
+    const float area = (right - left) * (bottom - top);
+    if (std::fabs(angle) < kAngleThreshold && MayEmitCoveredParts(*page, area)) {
+        const int32_t parts = EmitCoveredParts(*entry, *page, x, y, left, top, xScale, yScale, area, colours);
         if (parts >= 0) return true;
     }
     return EmitQuad(page->device, PlaceQuad(x, y, dx, dy, angle, kAngleThreshold), uL, vT, uR, vB, colours);
@@ -483,16 +503,16 @@ bool TextureRegion_DrawTiled(const CTextureRegion* entry, float xOrigin, float y
             for (int32_t p = 0; p < partCount; ++p) {
                 if (left == 0) {
                     const int64_t piece = std::min<int64_t>(kQuadsPerReserve, total - done);
-                    v = static_cast<Vertex24*>(ReserveVertices(PrimitiveKind::TriangleList, page->device, 24,
-                                                               static_cast<int32_t>(piece * 6), QuadFacts(colours)));
+                    v = static_cast<Vertex24*>(
+                        ReserveQuads(page->device, 24, static_cast<int32_t>(piece), QuadFacts(colours)));
                     if (v == nullptr) return true;
                     left = piece;
                 }
                 const Part& part = parts[p];
                 const float xs[4] = {tx + part.left, tx + part.right, tx + part.right, tx + part.left};
                 const float ys[4] = {ty + part.top, ty + part.top, ty + part.bottom, ty + part.bottom};
-                WriteQuad(v, xs, ys, part.uL, part.vT, part.uR, part.vB, colours);
-                v += 6;
+                WriteCorners(v, xs, ys, part.uL, part.vT, part.uR, part.vB, colours);
+                v += 4;
                 --left;
                 ++done;
             }

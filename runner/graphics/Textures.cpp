@@ -238,7 +238,7 @@ void MakePendingTexture(CTexture& row, bool texelsNow) {
 
 // A row as used for drawing or reading: a pending page gets its texture now,
 // with its texels unless they may wait for a draw that shows them.
-CTexture* UsedRow(int32_t id, bool texelsNow = true) {
+[[gnu::always_inline]] inline CTexture* UsedRow(int32_t id, bool texelsNow = true) {
     CTexture* row = Row(id);
     if (row == nullptr) return nullptr;
     row->usePeriod = g_UsePeriod;

@@ -262,6 +262,11 @@ void View_GetCullBounds(int32_t* left, int32_t* top, int32_t* right, int32_t* bo
     *bottom = g_Transforms.cullBounds[3];
 }
 
+const int32_t* View_CurrentCullBounds() {
+    View_UpdateCullBounds();
+    return g_Transforms.cullBounds;
+}
+
 bool Graphics_IsCustomProjection() { return g_Transforms.customProjection; }
 
 void Graphics_SetCustomProjection(bool on) { g_Transforms.customProjection = on; }

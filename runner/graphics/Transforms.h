@@ -43,6 +43,9 @@ void View_SetBounds(int32_t left, int32_t top, int32_t right, int32_t bottom);
 void View_MarkCullBoundsDirty();
 void View_UpdateCullBounds();
 void View_GetCullBounds(int32_t* left, int32_t* top, int32_t* right, int32_t* bottom);
+// The cull bounds made current (left, top, right, bottom): one call for a
+// drawer that culls every sprite.
+const int32_t* View_CurrentCullBounds();
 // While a custom projection is set, sprites are not culled.
 bool Graphics_IsCustomProjection();
 void Graphics_SetCustomProjection(bool on);

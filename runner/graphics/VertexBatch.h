@@ -43,7 +43,14 @@ void DrawVertexBufferRecord(PrimitiveKind kind, int32_t count, const DeviceTextu
 // vertices share, so they never split a batch.
 void* ReserveVertices(PrimitiveKind kind, const DeviceTexture* texture, uint32_t sizeOrFormat, int32_t count,
                       uint32_t facts = 0);
-// Gives back the last `count` reserved vertices that were not written.
+// Room for the four corners of each of `quads` quads (the triangles 0 1 2 and
+// 2 3 0 of its corners), written as corners 0 to 3 of the first quad, then of
+// the next, before any other call of the batch. A run of quads is drawn from
+// the corners as they are written; they join an open triangle list of the same
+// texture and layout as six vertices each. Null as ReserveVertices.
+void* ReserveQuads(const DeviceTexture* texture, uint32_t sizeOrFormat, int32_t quads, uint32_t facts = 0);
+// Gives back the last `count` reserved vertices that were not written (of a
+// ReserveVertices).
 void ReturnVertices(int32_t count);
 // Draws the open batch (the graphics flush calls it before it sends states).
 void VertexBatch_DrawOpen();

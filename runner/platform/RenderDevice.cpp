@@ -1,5 +1,26 @@
 #include "platform/RenderDevice.h"
 
+#include <cstring>
+#include <vector>
+
+void IRenderDevice::DrawQuads(uint32_t formatCode, const void* corners, uint32_t quads) {
+    constexpr uint32_t kCornerOfVertex[6] = {0, 1, 2, 2, 3, 0};
+    const uint32_t stride = VertexFormat_FixedByteSize(formatCode);
+    if (stride == 0 || quads == 0) return;
+    // Kept from draw to draw: no allocation per draw.
+    static std::vector<uint8_t> vertices;
+    vertices.resize(size_t{quads} * 6 * stride);
+    const auto* from = static_cast<const uint8_t*>(corners);
+    uint8_t* to = vertices.data();
+    for (uint32_t quad = 0; quad < quads; ++quad, from += size_t{4} * stride) {
+        for (const uint32_t corner : kCornerOfVertex) {
+            std::memcpy(to, from + size_t{corner} * stride, stride);
+            to += stride;
+        }
+    }
+    DrawPrimitive(PrimitiveKind::TriangleList, formatCode, vertices.data(), quads * 6);
+}
+
 uint32_t VertexFormat_FixedByteSize(uint32_t formatCode) {
     switch (formatCode) {
         case kVertexFormatColour:

@@ -235,6 +235,11 @@ public:
     virtual void SetDrawFacts(uint32_t facts) = 0;
     // Draws `count` vertices of the format from memory.
     virtual void DrawPrimitive(PrimitiveKind kind, uint32_t formatCode, const void* vertices, uint32_t count) = 0;
+    // Draws `quads` quads given by their four corners each (a triangle list of
+    // the corners 0 1 2 2 3 0 of every quad, with kDrawFactQuads among the
+    // facts). By default that triangle list is made and drawn with DrawPrimitive;
+    // a device that draws from corners takes them as they are.
+    virtual void DrawQuads(uint32_t formatCode, const void* corners, uint32_t quads);
     // Whether a DrawPrimitive of these vertices with the current transforms
     // could reach a pixel of the target. False only when the device knows that
     // every primitive lies wholly outside the viewport; a device that cannot

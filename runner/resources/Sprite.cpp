@@ -22,10 +22,11 @@ struct SpriteList {
     std::vector<std::unique_ptr<std::string>> names;  // null: no name
 };
 
-SpriteList& List() {
-    static SpriteList list;
-    return list;
-}
+// Made before any code runs (a constant initialisation), so a lookup, made for
+// every instance drawn and animated, needs no check of a first use.
+constinit SpriteList g_SpriteList;
+
+SpriteList& List() { return g_SpriteList; }
 
 uint32_t WordAt(std::span<const uint8_t> container, uint64_t offset) {
     return static_cast<uint32_t>(LoadLittleEndian(container.data() + offset, kWordBytes));

@@ -29,9 +29,8 @@ bool DrawsToSurface() { return Surface_CurrentTarget() >= 0; }
 
 // True when the square of half size (ex, ey) about (x, y) lies wholly outside the cull bounds.
 bool OutsideCullBounds(float x, float y, float ex, float ey) {
-    View_UpdateCullBounds();
-    int32_t left, top, right, bottom;
-    View_GetCullBounds(&left, &top, &right, &bottom);
+    const int32_t* bounds = View_CurrentCullBounds();
+    const int32_t left = bounds[0], top = bounds[1], right = bounds[2], bottom = bounds[3];
     return ey < top - y || ey < y - bottom || ex < left - x || ex < x - right;
 }
 

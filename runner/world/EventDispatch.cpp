@@ -38,8 +38,8 @@ private:
     EventContext m_saved;
 };
 
-void RunHandler(CLiveInstance* self, CLiveInstance* other, CEvent* handler, int32_t handlerObject, int32_t type,
-                int32_t sub);
+[[gnu::always_inline]] inline void RunHandler(CLiveInstance* self, CLiveInstance* other, CEvent* handler,
+                                             int32_t handlerObject, int32_t type, int32_t sub);
 
 }  // namespace
 
@@ -64,6 +64,7 @@ FoundEventHandler Event_FindForInstance(const CLiveInstance* self, int32_t type,
 
 namespace {
 
+// Inline into its two callers: an event raised on every instance runs it each time.
 void RunHandler(CLiveInstance* self, CLiveInstance* other, CEvent* handler, int32_t handlerObject, int32_t type,
                 int32_t sub) {
     ++g_NestingDepth;

@@ -54,7 +54,6 @@ struct FoundHandler {
 constexpr uint32_t kFoundHandlerSlots = 256;
 FoundHandler g_FoundHandlers[kFoundHandlerSlots];
 uint32_t g_HandlerGeneration = 1;
-uint64_t g_HandlerChanges = 0;
 
 FoundHandler& SlotFor(int32_t objectIndex, int32_t type, int32_t sub) {
     const uint32_t hash = static_cast<uint32_t>(objectIndex) * 0x9E3779B1u ^ static_cast<uint32_t>(type) * 0x85EBCA77u ^
@@ -63,6 +62,8 @@ FoundHandler& SlotFor(int32_t objectIndex, int32_t type, int32_t sub) {
 }
 
 }  // namespace
+
+uint64_t g_HandlerChanges = 0;
 
 void Event_ForgetFoundHandlers() {
     ++g_HandlerChanges;
@@ -73,7 +74,6 @@ void Event_ForgetFoundHandlers() {
     }
 }
 
-uint64_t Event_HandlerChanges() { return g_HandlerChanges; }
 
 CEvent* Event_Find(int32_t objectIndex, int32_t type, int32_t sub, int32_t* handlerObject) {
     FoundHandler& slot = SlotFor(objectIndex, type, sub);

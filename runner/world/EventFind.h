@@ -17,8 +17,9 @@ void Event_ForgetFoundHandlers();
 
 // How many times the answers were forgotten: an answer a walk keeps for
 // instance after instance (a handler, whether an object has one) stays right
-// while this count is unchanged.
-uint64_t Event_HandlerChanges();
+// while this count is unchanged. Read for every instance of such walks: inline.
+extern uint64_t g_HandlerChanges;
+inline uint64_t Event_HandlerChanges() { return g_HandlerChanges; }
 
 // The same search starting at an object that need not be in the object map.
 CEvent* Event_FindFrom(const CObjectType* object, int32_t type, int32_t sub, int32_t* handlerObject);

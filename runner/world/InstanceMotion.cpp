@@ -99,7 +99,7 @@ void CLiveInstance::AddMotion(float dir, float amount) {
     ComputeDirectionSpeed();
 }
 
-void CLiveInstance::ApplyFrictionGravity() {
+void CLiveInstance::ApplyFrictionGravityNow() {
     if (friction != 0.0f) {
         const float slowed = static_cast<float>(speed > 0.0f ? static_cast<double>(speed) - friction
                                                              : static_cast<double>(speed) + friction);

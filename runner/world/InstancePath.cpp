@@ -70,7 +70,7 @@ void CLiveInstance::StartPath(int32_t pathIndex, float pathSpeed, float scale, f
     path_ystart = static_cast<float>(static_cast<double>(y) - offset.y);
 }
 
-bool CLiveInstance::AdvancePath() {
+bool CLiveInstance::AdvanceAlongPath() {
     const CMotionPath* path = FollowablePath(path_index);
     if (path == nullptr) return false;
     const Orientation turn = OrientationOf(path_orientation);

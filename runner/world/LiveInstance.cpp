@@ -5,6 +5,7 @@
 #include "core/NumberConversion.h"
 #include "core/OutOfMemory.h"
 #include "world/CollisionBoxes.h"
+#include "resources/Sprite.h"
 #include "resources/SpriteQueries.h"
 #include "world/ObjectType.h"
 #include "world/PendingLists.h"
@@ -172,7 +173,8 @@ void CLiveInstance::SetSpriteIndex(int32_t sprite) {
 }
 
 int32_t CLiveInstance::GetImageNumber() const {
-    const int32_t frames = Sprite_GetFrameCount(sprite_index);
+    const CSprite* sprite = Sprite_Get(sprite_index);
+    const int32_t frames = sprite != nullptr && sprite->frameCount > 0 ? sprite->frameCount : 0;
     // Only skeleton sprites carry this count; theirs is the current animation's.
     if (frames != kSpriteSkeletonFrameCount) return frames;
     const CInstanceSkeleton* record = Instance_GetSkeletonInstance(this);
@@ -200,13 +202,6 @@ void CLiveInstance::SetImageYScale(float scale) {
 void CLiveInstance::SetImageAngle(float angle) {
     if (angle == image_angle) return;
     image_angle = angle;
-    MarkBoxDirty();
-}
-
-void CLiveInstance::SetPosition(float newX, float newY) {
-    if (newX == x && newY == y) return;
-    x = newX;
-    y = newY;
     MarkBoxDirty();
 }
 

@@ -45,7 +45,15 @@ struct CLiveInstance {
     void SetImageXScale(float scale);
     void SetImageYScale(float scale);
     void SetImageAngle(float angle);
-    void SetPosition(float newX, float newY);
+    // Inline: a move is made for every instance at every step, most often by
+    // game code that then moves it again; the box is only marked here and made
+    // again when something reads it.
+    void SetPosition(float newX, float newY) {
+        if (newX == x && newY == y) return;
+        x = newX;
+        y = newY;
+        MarkBoxDirty();
+    }
     int32_t GetAlarm(int32_t index) const;
     void SetAlarm(int32_t index, int32_t steps);
     void SetPathPosition(float position);
@@ -59,12 +67,18 @@ struct CLiveInstance {
     void ComputeDirectionSpeed();
     // Adds a motion of speed `amount` at angle `dir` to the speeds (InstanceMotion.cpp).
     void AddMotion(float dir, float amount);
-    // Once per step: friction slows the speed, gravity adds its motion.
-    void ApplyFrictionGravity();
-    // Path following (InstancePath.cpp); AdvancePath answers whether the end was reached.
+    // Once per step: friction slows the speed, gravity adds its motion. Most
+    // instances have neither: that is decided here without a call.
+    void ApplyFrictionGravity() {
+        if (friction != 0.0f || gravity != 0.0f) ApplyFrictionGravityNow();
+    }
+    void ApplyFrictionGravityNow();
+    // Path following (InstancePath.cpp); AdvancePath answers whether the end was
+    // reached. An instance on no path (a negative index) follows none.
     void StartPath(int32_t pathIndex, float pathSpeed, float scale, float orientation, bool relative,
                    int32_t endAction);
-    bool AdvancePath();
+    bool AdvancePath() { return path_index >= 0 && AdvanceAlongPath(); }
+    bool AdvanceAlongPath();
 
     // The instance's body in the room's physics world, made from its object's
     // physics shape when the object uses physics (InstancePhysics.cpp).

@@ -426,7 +426,9 @@ void Views_Prepare(CRoomData* room) {
 void Instance_DrawDefault(CLiveInstance* instance, FrameRounding rounding) {
     CSprite* sprite = Sprite_Get(instance->sprite_index);
     if (sprite == nullptr) return;
-    const SkeletonDrawSource skeleton = Instance_SkeletonDrawSource(instance);
+    // Only a skeleton sprite reads the instance's skeleton state.
+    const SkeletonDrawSource skeleton =
+        sprite->kind == kSpriteKindSkeleton ? Instance_SkeletonDrawSource(instance) : SkeletonDrawSource{};
     if (instance->image_xscale == 1.0f && instance->image_yscale == 1.0f && instance->image_angle == 0.0f &&
         instance->image_blend == 0xFFFFFF && instance->image_alpha == 1.0f) {
         const auto frame = static_cast<int32_t>(rounding == FrameRounding::Floor ? std::floor(instance->image_index)

@@ -1,6 +1,9 @@
 // The vertex batch on the recording device: which runs become one draw.
 #include "graphics/DrawingTestSupport.h"
 
+#include <cstring>
+#include <string>
+
 namespace {
 
 using VertexBatchTest = DrawingTest;
@@ -50,6 +53,76 @@ TEST_F(VertexBatchTest, DifferentPagesKindsAndFansSplitBatches) {
     const DeviceTexture* texture = Texture_GetHandle(first.page);
     for (int i = 0; i < 2; ++i) std::memset(ReserveVertices(PrimitiveKind::TriangleFan, texture, 24, 4), 0, 96);
     EXPECT_EQ(Draws().size(), 2u) << "fans are never extended";
+}
+
+// Quads are written as four corners; whatever joins them (more quads, other
+// triangles of the same page, quads after such triangles) is drawn as one
+// triangle list whose every quad is corners 0 1 2 2 3 0, in the order written.
+struct MixedRun {
+    const char* name;
+    const char* steps;  // q: one quad, t: one triangle of three vertices
+};
+
+class QuadRunTest : public DrawingTest, public ::testing::WithParamInterface<MixedRun> {};
+
+TEST_P(QuadRunTest, AllOfItIsOneDrawOfTheVerticesInTheirOrder) {
+    const int32_t page = MakePage(32, 32);
+    const DeviceTexture* texture = Texture_GetHandle(page);
+    std::vector<float> expected;
+    float next = 1;
+    for (const char* step = GetParam().steps; *step != '\0'; ++step) {
+        if (*step == 'q') {
+            auto* v = static_cast<Vertex24*>(ReserveQuads(texture, 24, 1));
+            ASSERT_NE(v, nullptr);
+            const float corner[4] = {next, next + 1, next + 2, next + 3};
+            for (int i = 0; i < 4; ++i) v[i] = Vertex24{corner[i], 0, 0, 0xFFFFFFFF, 0, 0};
+            for (int i : {0, 1, 2, 2, 3, 0}) expected.push_back(corner[i]);
+            next += 4;
+        } else {
+            auto* v = static_cast<Vertex24*>(ReserveVertices(PrimitiveKind::TriangleList, texture, 24, 3));
+            ASSERT_NE(v, nullptr);
+            for (int i = 0; i < 3; ++i) {
+                v[i] = Vertex24{next, 0, 0, 0xFFFFFFFF, 0, 0};
+                expected.push_back(next++);
+            }
+        }
+    }
+    const auto draws = Draws();
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].a, static_cast<uint32_t>(PrimitiveKind::TriangleList));
+    std::vector<float> drawn;
+    for (const Vertex24& vertex : VerticesOf(draws[0])) drawn.push_back(vertex.x);
+    EXPECT_EQ(drawn, expected);
+    const bool allQuads = std::string(GetParam().steps).find('t') == std::string::npos;
+    EXPECT_EQ((draws[0].d & kDrawFactQuads) != 0, allQuads) << "only a run of quads alone is drawn as quads";
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, QuadRunTest,
+                         ::testing::Values(MixedRun{"Quads", "qqq"}, MixedRun{"QuadsThenTriangles", "qqtt"},
+                                           MixedRun{"TrianglesThenQuads", "ttqq"},
+                                           MixedRun{"QuadsBetweenTriangles", "tqqtq"},
+                                           MixedRun{"TrianglesBetweenQuads", "qtqtq"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(VertexBatchTest, ABatchOfQuadsSplitsWhereOneOfSixVerticesAQuadWould) {
+    const int32_t page = MakePage(32, 32);
+    const DeviceTexture* texture = Texture_GetHandle(page);
+    // Far more than one batch holds (65,536 vertices to start with).
+    constexpr int32_t kQuads = 40000;
+    auto drawnCounts = [this]() {
+        std::vector<uint32_t> counts;
+        for (const DeviceCall& draw : Draws()) counts.push_back(draw.c);
+        device.ClearCalls();
+        return counts;
+    };
+    for (int32_t i = 0; i < kQuads; ++i) std::memset(ReserveQuads(texture, 24, 1), 0, 96);
+    const std::vector<uint32_t> asCorners = drawnCounts();
+    for (int32_t i = 0; i < kQuads; ++i) {
+        std::memset(ReserveVertices(PrimitiveKind::TriangleList, texture, 24, 6, kDrawFactQuads), 0, 144);
+    }
+    const std::vector<uint32_t> asSixVertices = drawnCounts();
+    EXPECT_GT(asCorners.size(), 1u);
+    EXPECT_EQ(asCorners, asSixVertices);
 }
 
 TEST_F(VertexBatchTest, LayoutsMapToTheirFormatsAndSizes) {

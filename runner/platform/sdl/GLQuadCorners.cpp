@@ -45,6 +45,13 @@ void CopyCorners(uint8_t* to, const uint8_t* from, uint32_t stride, uint32_t qua
 
 }  // namespace
 
+void GLQuadCorners::CopyBytes(uint8_t* to, const uint8_t* from, size_t bytes) {
+    constexpr size_t kBlock = 16;
+    size_t done = 0;
+    for (; done + kBlock <= bytes; done += kBlock) std::memcpy(to + done, from + done, kBlock);
+    if (done < bytes) std::memcpy(to + done, from + done, bytes - done);
+}
+
 void GLQuadCorners::WriteCorners(uint8_t* to, const void* vertices, uint32_t stride, uint32_t count) {
     const auto* from = static_cast<const uint8_t*>(vertices);
     // The fixed layouts' strides get copies of a size known here: a call to

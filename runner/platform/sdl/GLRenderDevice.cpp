@@ -382,6 +382,21 @@ public:
         DrawFixed(kind, formatCode, m_vertexBuffer, vertices, count, facts);
     }
 
+    // Corners of quads in one of the fixed layouts go to the buffer as they
+    // are and are drawn through the quads' index buffer.
+    void DrawQuads(uint32_t formatCode, const void* corners, uint32_t quads) override {
+        if (VertexFormat_FixedByteSize(formatCode) == 0 || quads > UINT32_MAX / 6) {
+            IRenderDevice::DrawQuads(formatCode, corners, quads);
+            return;
+        }
+        const uint32_t facts = std::exchange(m_drawFacts, 0);
+        if (!DrawFixed(PrimitiveKind::TriangleList, formatCode, m_vertexBuffer, corners, quads * 6, facts, true)) {
+            // No index buffer: the six vertices of each quad instead.
+            m_drawFacts = facts;
+            IRenderDevice::DrawQuads(formatCode, corners, quads);
+        }
+    }
+
     bool MayReachTarget(PrimitiveKind kind, uint32_t formatCode, const void* vertices, uint32_t count) const override {
         // A game shader places the vertices as it likes.
         if (m_shaders.ProgramOf(m_shader) != 0 || VertexFormat_IsCustom(formatCode)) return true;
@@ -390,17 +405,24 @@ public:
     }
 
     // One of the three fixed layouts from a buffer, after uploading `vertices`
-    // into it when they are given.
-    void DrawFixed(PrimitiveKind kind, uint32_t formatCode, GLuint buffer, const void* vertices, uint32_t count,
-                   uint32_t facts) {
+    // into it when they are given. With `cornersOnly`, `vertices` are the four
+    // corners of each of count / 6 quads; false when those cannot be drawn so
+    // (nothing is drawn then).
+    bool DrawFixed(PrimitiveKind kind, uint32_t formatCode, GLuint buffer, const void* vertices, uint32_t count,
+                   uint32_t facts, bool cornersOnly = false) {
         const uint32_t stride = VertexFormat_FixedByteSize(formatCode);
-        if (stride == 0 || count == 0) return;
+        if (stride == 0 || count == 0) return true;
+        if (cornersOnly && !GLQuadCorners::Fits(count)) return false;
         if (m_copyDeferred && DrawTouchesDeferredCopy()) MakeDeferredCopy();
-        NoteDrawnPlanes();
         glBindVertexArray(m_vertexArray);
+        if (cornersOnly && !m_quadCorners.BindIndices(count / 6)) return false;
+        NoteDrawnPlanes();
         glBindBuffer(GL_ARRAY_BUFFER, buffer);
         GLDrawRange range{PrimitiveMode(kind), static_cast<GLsizei>(count), false};
-        if (vertices == nullptr) {
+        if (cornersOnly) {
+            UploadCorners(vertices, GLQuadCorners::CornerBytes(stride, count));
+            range.quadCorners = true;
+        } else if (vertices == nullptr) {
             // Drawn from the device buffer as it stands.
         } else if ((facts & kDrawFactQuads) != 0 && kind == PrimitiveKind::TriangleList &&
                    GLQuadCorners::Fits(count) && m_quadCorners.BindIndices(count / 6)) {
@@ -435,6 +457,7 @@ public:
             glVertexAttrib2f(kAttributeTexCoord, 0.0f, 0.0f);
         }
         IssueDraw(textured, range, facts);
+        return true;
     }
 
     void DeclareVertexFormat(uint32_t formatCode, uint32_t stride, const DeviceVertexElement* elements,
@@ -946,6 +969,18 @@ private:
         if (bytes <= m_vertexCapacity) return;
         m_vertexCapacity = std::max(bytes, m_vertexCapacity * 2);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_vertexCapacity), nullptr, GL_STREAM_DRAW);
+    }
+
+    // Corners as the batch wrote them, copied into the mapped buffer storage.
+    void UploadCorners(const void* corners, size_t bytes) {
+        HoldVertexBytes(bytes);
+        void* mapped = glMapBufferRange(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes),
+                                        GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+        if (mapped != nullptr) {
+            GLQuadCorners::CopyBytes(static_cast<uint8_t*>(mapped), static_cast<const uint8_t*>(corners), bytes);
+            if (glUnmapBuffer(GL_ARRAY_BUFFER) == GL_TRUE) return;
+        }
+        UploadVertices(corners, bytes);
     }
 
     // The corners are written straight into the mapped buffer storage: one pass
