@@ -304,6 +304,7 @@ uint8_t* VM_PushEnv(uint32_t word, uint8_t* sp, VM_Context* context) {
         return Failed(context, sp + 4);
     }
     context->withStatements.push_back({WithCursor{}, context->depth});
+    ++g_CallWatchers.withStatements;
     WithCursor* cursor = &context->withStatements.back().cursor;
     const int32_t count = With_Start(cursor, &context->self, &context->other, target);
     // The target's slot holds the statement's marker from now on.
@@ -321,6 +322,7 @@ uint8_t* VM_PopEnv(uint32_t word, uint8_t* sp, VM_Context* context) {
     if (!leaving && With_Step(cursor, &context->self)) return Jump(context, word, sp);
     With_Stop(cursor, &context->self, &context->other);
     context->withStatements.pop_back();
+    --g_CallWatchers.withStatements;
     return sp + 4;
 }
 
@@ -328,6 +330,7 @@ void VM_EndWithStatementsFrom(VM_Context* context, int32_t depth) {
     while (!context->withStatements.empty() && context->withStatements.back().depth >= depth) {
         With_Stop(&context->withStatements.back().cursor, &context->self, &context->other);
         context->withStatements.pop_back();
+        --g_CallWatchers.withStatements;
     }
 }
 

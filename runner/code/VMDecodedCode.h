@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "code/Code.h"
+#include "code/ScriptArguments.h"
 #include "code/internal/InterpreterVariables.h"
 
 class CCode;
@@ -187,6 +188,13 @@ public:
     // The local cache's slots the entries name: 0 to this count less one, and
     // the no-slot.
     int32_t SlotCount() const { return m_slotCount; }
+    // The entry a script call of `argc` arguments (at most
+    // kScriptArgumentSlots, the count the callee sees) starts at: the first,
+    // or where the code's opening test of its argument count goes for that
+    // count. The count is known at the call, and the test's result never
+    // changes for it (a whole count against a whole constant, under any
+    // epsilon), so a call goes straight past it.
+    const VMDecodedOp* StartFor(int32_t argc) const { return m_startOps[argc]; }
     // Gives every entry the addresses of its handlers, by handler number (once).
     void Bind(void* const* handlers);
 
@@ -212,6 +220,7 @@ private:
     int32_t m_slotCount = 0;
     std::vector<VMDecodedOp> m_ops;
     void* const* m_boundTo = nullptr;
+    const VMDecodedOp* m_startOps[kScriptArgumentSlots + 1] = {};
 };
 
 // The block's decoded form, bound to the handlers: the one kept with it, built

@@ -1000,12 +1000,13 @@ returned:
         }                                                                                                  \
         /* The caller resumes after the call. */                                                           \
         sp = vm_frame::PushResuming(context, sp, op->callee, (argc), op->nextEntry, top, &nextLocals, oneReal); \
-        /* The callee starts at its first instruction, with its own cache. The frame lies over the      */ \
-        /* arguments, within the room just checked: the stack stays in bounds.                          */ \
+        /* The callee starts at its first instruction (past its opening test of the argument count,    */ \
+        /* whose outcome the count gives), with its own cache. The frame lies over the arguments,       */ \
+        /* within the room just checked: the stack stays in bounds.                                     */ \
         VM_FAST_TAKE_CODE();                                                                               \
         cache = &nextLocals->cache;                                                                        \
         cache->ResetFresh(slotCount);                                                                      \
-        op = ops;                                                                                          \
+        op = decoded->StartFor(std::min<int32_t>((argc), kScriptArgumentSlots));                           \
         VM_FAST_DISPATCH_SAME_STACK();                                                                     \
     } while (false)
 localConstArithmeticCall:

@@ -172,8 +172,10 @@ inline void LeaveArguments(ScriptArgumentState caller) {
     // during the return): it need not be kept across what follows.
     uint8_t* resultAt = frameAt + kHeadBytes;
     VM_Store(resultAt, value);
-    if (g_ProfilingNow) g_Profiler.Pop();
-    if (!context->withStatements.empty()) VM_EndWithStatementsFrom(context, depth);
+    if (ReturnsWatched()) [[unlikely]] {
+        if (g_ProfilingNow) g_Profiler.Pop();
+        if (!context->withStatements.empty()) VM_EndWithStatementsFrom(context, depth);
+    }
     VM_ReleaseCallLocals(context->frameLocals);
     // Field by field: a head copied whole goes through a copy on the machine
     // stack. (The caller's count read once the slots are released: nothing
