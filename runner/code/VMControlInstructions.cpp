@@ -206,7 +206,7 @@ uint8_t* VM_ReleaseStopped(VM_Context* context, uint8_t* sp) {
         code = frame.code;
         position = CallerPositionOf(frame) - 8;
         above = frameAt + kFrameBytes;
-        distance = frame.callerFrame;
+        distance = FrameDistanceOf(frame.callerLocals);
         innermost = false;
     }
     ReleaseFrameItems(code, position, above, top, innermost, &cache);
@@ -355,7 +355,7 @@ void InstancesAtCall(const VM_Context* context, int32_t depth, CLiveInstance** s
 
 std::vector<VMCallerFrame> VM_CallerFrames(const VM_Context* context) {
     std::vector<VMCallerFrame> frames;
-    int32_t distance = context->frame;
+    int32_t distance = FrameDistance(context);
     // The running context's callers have the windows below the running one,
     // and the calls among them the locals below the running call's in the pool.
     const int32_t window = ScriptArguments_Depth();
@@ -383,7 +383,7 @@ std::vector<VMCallerFrame> VM_CallerFrames(const VM_Context* context) {
         frames.push_back({name, lineTable, source, CallerPositionOf(frame) - 8, frame.code != nullptr,
                           frame.code, CallerPositionOf(frame), self, other, locals,
                           frame.callerArguments.count, arguments, callerLocals});
-        distance = frame.callerFrame;
+        distance = FrameDistanceOf(frame.callerLocals);
     }
     return frames;
 }

@@ -389,6 +389,7 @@ VM_FAST_LOOP_OPTIONS uint8_t* RunFast(VM_Context* context, uint8_t* sp) {
     vm_fast::LocalCache base(slotCount);
     vm_fast::LocalCache* cache = &base;
     VMFrameLocals* nextLocals = nullptr;  // the locals a call or a return makes current
+    CCode* callee = nullptr;               // the unit a call starts
     if (context->frameLocals != nullptr) {
         cache = &context->frameLocals->cache;
         RefillCache(cache, slotCount, context->frameLocals);
@@ -938,18 +939,18 @@ localStepTestOfEntry:
 returnFromScript:
     // From a called script straight to its caller (at depth 0 the general
     // handler ends the run).
-    if (context->depth <= 0) goto general;
+    if (context->frameLocals == nullptr) goto general;
     sp = vm_frame::PopBelow(context, top, vm_frame::ReturnedValue(VM_Type1(op->word), sp), &nextLocals);
     goto returned;
 returnLocal:
     // "return n" from a called script, n a local holding a real.
-    if (context->depth <= 0) VM_FAST_PLAIN();
+    if (context->frameLocals == nullptr) VM_FAST_PLAIN();
     VM_FAST_REAL_LOCAL(kLocalField);
     sp = vm_frame::PopBelow(context, top, TaggedValue_Real(entry->value.real), &nextLocals);
     goto returned;
 arithmeticReturn:
     // "return a + b" from a called script, a and b reals.
-    if (context->depth <= 0 || VM_Load<uint32_t>(sp + 12) != KIND_REAL || VM_Load<uint32_t>(sp + 28) != KIND_REAL ||
+    if (context->frameLocals == nullptr || VM_Load<uint32_t>(sp + 12) != KIND_REAL || VM_Load<uint32_t>(sp + 28) != KIND_REAL ||
         !vm_fast::ArithmeticOnReals(op->opcode, VM_Load<double>(sp + 16), VM_Load<double>(sp), &result))
         VM_FAST_PLAIN();
     sp = vm_frame::PopBelow(context, top, TaggedValue_Real(result), &nextLocals);
@@ -998,12 +999,19 @@ returned:
             unpushed;                                                                                      \
             goto callInGeneral;                                                                            \
         }                                                                                                  \
-        /* The caller resumes after the call. */                                                           \
-        sp = vm_frame::PushResuming(context, sp, op->callee, (argc), op->nextEntry, top, &nextLocals, oneReal); \
+        /* The caller resumes after the call; the callee's code is taken from the unit (the context's, */ \
+        /* just stored, would be read back past the frame's stores).                                    */ \
+        callee = op->callee;                                                                               \
+        sp = vm_frame::PushResuming(context, sp, callee, (argc), op->nextEntry, top, &nextLocals, oneReal); \
         /* The callee starts at its first instruction (past its opening test of the argument count,    */ \
         /* whose outcome the count gives), with its own cache. The frame lies over the arguments,       */ \
         /* within the room just checked: the stack stays in bounds.                                     */ \
-        VM_FAST_TAKE_CODE();                                                                               \
+        if (callee->bytecode != block) {                                                                   \
+            block = callee->bytecode;                                                                      \
+            decoded = &VM_DecodedCode(block, kLabels);                                                     \
+            ops = decoded->Ops();                                                                          \
+            slotCount = decoded->SlotCount();                                                              \
+        }                                                                                                  \
         cache = &nextLocals->cache;                                                                        \
         cache->ResetFresh(slotCount);                                                                      \
         op = decoded->StartFor(std::min<int32_t>((argc), kScriptArgumentSlots));                           \
@@ -1217,7 +1225,8 @@ uint8_t* VM_EnsureRoom(VM_Context* context, uint8_t* sp, int32_t bytes) {
 
 void VM_StopContext(VM_Context* context) {
     if (!context->stop.stopped) {
-        context->stop = {true, context->depth, context->frame, context->instructionPosition, context->code};
+        context->stop = {true, context->depth, vm_frame::FrameDistance(context), context->instructionPosition,
+                         context->code};
     }
     context->position = VM_CodeSize(context);
     context->depth = 0;
@@ -1261,7 +1270,6 @@ void SetUpContext(VM_Context& context, const char* name, CLiveInstance* self, CL
     context.baseLocals = nullptr;
     context.self = self;
     context.other = other;
-    context.frame = 0;
     context.code = code;
     context.name = name;
     context.lineTable = lineTable;

@@ -24,7 +24,7 @@ namespace vm_frame {
 // window stays as it is.
 struct FrameHead {
     ScriptArgumentState callerArguments;  // the caller's argument count and extent
-    int32_t callerFrame;  // distance from the stack top
+    int32_t unused;  // (the caller's frame distance is in the caller's locals' record)
     // The caller's position in the decoded form of its code: the distance in
     // bytes of its entry from the first one (where the fast loop's return goes
     // on when it runs that code). The position it resumes at follows from it
@@ -37,6 +37,11 @@ struct FrameHead {
     // the return takes them back without looking in the pool.
     VMFrameLocals* callerLocals;
 };
+
+// The distance of the running call's frame from the stack top (0 at depth 0,
+// which has none), and of a caller's, by the locals' record its head names.
+inline int32_t FrameDistanceOf(const VMFrameLocals* locals) { return locals != nullptr ? locals->frame : 0; }
+inline int32_t FrameDistance(const VM_Context* context) { return FrameDistanceOf(context->frameLocals); }
 
 // The position the caller resumes at, which its decoded entry gives (every
 // position an entry stands for is a multiple of the word).
@@ -166,17 +171,17 @@ inline void LeaveArguments(ScriptArgumentState caller) {
 // Pop sets the position for everyone else. `top` is the stack's top.
 [[gnu::always_inline]] inline uint8_t* PopBelow(VM_Context* context, const uint8_t* top, const CTaggedValue& value,
                                                 VMFrameLocals** callerLocalsOut) {
-    const int32_t depth = context->depth;
-    uint8_t* frameAt = const_cast<uint8_t*>(top) - context->frame;
+    VMFrameLocals* returning = context->frameLocals;
+    uint8_t* frameAt = const_cast<uint8_t*>(top) - returning->frame;
     // The value goes to its place first (past the head, where no one looks
     // during the return): it need not be kept across what follows.
     uint8_t* resultAt = frameAt + kHeadBytes;
     VM_Store(resultAt, value);
     if (ReturnsWatched()) [[unlikely]] {
         if (g_ProfilingNow) g_Profiler.Pop();
-        if (!context->withStatements.empty()) VM_EndWithStatementsFrom(context, depth);
+        if (!context->withStatements.empty()) VM_EndWithStatementsFrom(context, context->depth);
     }
-    VM_ReleaseCallLocals(context->frameLocals);
+    VM_ReleaseCallLocals(returning);
     // Field by field: a head copied whole goes through a copy on the machine
     // stack. (The caller's count read once the slots are released: nothing
     // keeps it across their release.)
@@ -184,8 +189,7 @@ inline void LeaveArguments(ScriptArgumentState caller) {
     g_ScriptArgumentState = GetField<ScriptArgumentState>(frameAt, offsetof(FrameHead, callerArguments));
     VMFrameLocals* callerLocals = GetField<VMFrameLocals*>(frameAt, offsetof(FrameHead, callerLocals));
     context->code = GetField<VMBuffer*>(frameAt, offsetof(FrameHead, code));
-    context->frame = GetField<int32_t>(frameAt, offsetof(FrameHead, callerFrame));
-    context->depth = depth - 1;
+    --context->depth;
     context->frameLocals = callerLocals;
     *callerLocalsOut = callerLocals;
     return resultAt;
@@ -218,6 +222,15 @@ inline uint8_t* Pop(VM_Context* context, const CTaggedValue& value) {
 [[gnu::always_inline]] inline uint8_t* PushResuming(VM_Context* context, uint8_t* sp, CCode* code, int32_t argc,
                                                     uint32_t callerEntry, const uint8_t* top,
                                                     VMFrameLocals** calleeLocalsOut, const double* oneReal = nullptr) {
+    // What the frame keeps and the callee needs is read before anything is
+    // stored: the stores go through byte pointers, which as far as the
+    // compiler knows may write any of it, and it would read each again.
+    const ScriptArgumentState callerArguments = g_ScriptArgumentState;
+    VMBuffer* const callerCode = context->code;
+    VMFrameLocals* const callerLocals = context->frameLocals;
+    VMBuffer* const calleeCode = code->bytecode;
+    uint8_t* frameAt = sp + argc * kValueBytes - kFrameBytes;
+    const auto distance = static_cast<int32_t>(top - frameAt);
     // The arguments move off the stack into the call's window first: the frame
     // is built over them.
     int32_t taken = argc;
@@ -230,19 +243,17 @@ inline uint8_t* Pop(VM_Context* context, const CTaggedValue& value) {
         }
         CopyValues(ScriptArguments_EnterWindow(), sp, taken);
     }
-    uint8_t* frameAt = sp + argc * kValueBytes - kFrameBytes;
-    PutField(frameAt, offsetof(FrameHead, callerArguments), g_ScriptArgumentState);
     g_ScriptArgumentState = ScriptArgumentState{taken, taken};
     // Field by field: the frame lies unaligned on the stack, over the arguments,
     // and a head built aside and copied whole stalls on its own stores.
+    PutField(frameAt, offsetof(FrameHead, callerArguments), callerArguments);
     PutField(frameAt, offsetof(FrameHead, callerEntry), callerEntry);
-    PutField(frameAt, offsetof(FrameHead, callerFrame), context->frame);
-    PutField(frameAt, offsetof(FrameHead, code), context->code);
-    PutField(frameAt, offsetof(FrameHead, callerLocals), context->frameLocals);
-    context->frame = static_cast<int32_t>(top - frameAt);
-    context->code = code->bytecode;
+    PutField(frameAt, offsetof(FrameHead, code), callerCode);
+    PutField(frameAt, offsetof(FrameHead, callerLocals), callerLocals);
+    context->code = calleeCode;
     VMFrameLocals* locals = VM_AcquireCallLocals();
     locals->unit = code;
+    locals->frame = distance;
     if (calleeLocalsOut != nullptr) *calleeLocalsOut = locals;
     context->frameLocals = locals;
     ++context->depth;

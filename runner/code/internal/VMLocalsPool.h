@@ -99,6 +99,9 @@ struct VMFrameLocals {
     CVariableList list;
     // The called script running at this depth.
     const CCode* unit = nullptr;
+    // The distance of its frame from the stack top: each call keeps its own
+    // here, so a call saves none of its caller's and a return gives none back.
+    int32_t frame = 0;
 };
 
 void vm_fast::LocalCache::Refill(int32_t slotCount, VMFrameLocals* frame) {
