@@ -390,6 +390,7 @@ VM_FAST_LOOP_OPTIONS uint8_t* RunFast(VM_Context* context, uint8_t* sp) {
     vm_fast::LocalCache* cache = &base;
     VMFrameLocals* nextLocals = nullptr;  // the locals a call or a return makes current
     CCode* callee = nullptr;               // the unit a call starts
+    VMBuffer* calleeBlock = nullptr;       // and its code
     if (context->frameLocals != nullptr) {
         cache = &context->frameLocals->cache;
         RefillCache(cache, slotCount, context->frameLocals);
@@ -1002,18 +1003,19 @@ returned:
         /* The caller resumes after the call; the callee's code is taken from the unit (the context's, */ \
         /* just stored, would be read back past the frame's stores).                                    */ \
         callee = op->callee;                                                                               \
+        calleeBlock = callee->bytecode;                                                                    \
         sp = vm_frame::PushResuming(context, sp, callee, (argc), op->nextEntry, top, &nextLocals, oneReal); \
         /* The callee starts at its first instruction (past its opening test of the argument count,    */ \
         /* whose outcome the count gives), with its own cache. The frame lies over the arguments,       */ \
         /* within the room just checked: the stack stays in bounds.                                     */ \
-        if (callee->bytecode != block) {                                                                   \
-            block = callee->bytecode;                                                                      \
+        if (calleeBlock != block) {                                                                        \
+            block = calleeBlock;                                                                           \
             decoded = &VM_DecodedCode(block, kLabels);                                                     \
             ops = decoded->Ops();                                                                          \
             slotCount = decoded->SlotCount();                                                              \
         }                                                                                                  \
         cache = &nextLocals->cache;                                                                        \
-        cache->ResetFresh(slotCount);                                                                      \
+        cache->ResetFresh(slotCount, nextLocals);                                                          \
         op = decoded->StartFor(std::min<int32_t>((argc), kScriptArgumentSlots));                           \
         VM_FAST_DISPATCH_SAME_STACK();                                                                     \
     } while (false)
@@ -1126,7 +1128,6 @@ leave:
 }  // namespace
 
 CVariableEntry vm_fast::LocalCache::s_miss{nullptr, nullptr, TaggedValue_Undefined(), -1};
-CVariableEntry vm_fast::LocalCache::s_fresh{nullptr, nullptr, TaggedValue_Undefined(), -1};
 
 CVariableEntry* vm_fast::FindLocalOf(const VMDecodedOp& op, VMLocalField field, const VM_Context* context,
                                      LocalCache* cache) {
