@@ -292,6 +292,7 @@ void VMDecodedCode::Bind(void* const* handlers) {
         const bool notTaken = first.fused == kDecodedArgumentCountCompareBranch && !taken;
         m_startOps[argc] = taken ? first.targetOp : (notTaken ? first.fusedNextOp : &first);
     }
+    m_ops.front().callStarts = m_startOps;
     // Each order of a fused comparison goes on without a test of its sense.
     for (VMDecodedOp& op : m_ops) {
         if (op.plain == kDecodedLeave) continue;

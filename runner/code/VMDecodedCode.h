@@ -150,6 +150,9 @@ struct VMDecodedOp {
     // Of a fused comparison and branch: the entry each order (below, equal,
     // above) goes on at, taken or not (bound from `takenOrders`).
     const VMDecodedOp* orderOps[3];
+    // Of the first entry: VMDecodedCode::StartFor's entries by argument count
+    // (a call that has the entries in hand reads them without the form).
+    const VMDecodedOp* const* callStarts;
 };
 
 // The distance in bytes of the decoded entry at `position` from the first.
@@ -195,6 +198,8 @@ public:
     // changes for it (a whole count against a whole constant, under any
     // epsilon), so a call goes straight past it.
     const VMDecodedOp* StartFor(int32_t argc) const { return m_startOps[argc]; }
+    // The same from the entries alone.
+    static const VMDecodedOp* StartFor(const VMDecodedOp* ops, int32_t argc) { return ops->callStarts[argc]; }
     // Gives every entry the addresses of its handlers, by handler number (once).
     void Bind(void* const* handlers);
 

@@ -1016,7 +1016,8 @@ returned:
         }                                                                                                  \
         cache = &nextLocals->cache;                                                                        \
         cache->ResetFresh(slotCount, nextLocals);                                                          \
-        op = decoded->StartFor(std::min<int32_t>((argc), kScriptArgumentSlots));                           \
+        /* (From the entries: the decoded form itself is not kept across the handlers.) */               \
+        op = VMDecodedCode::StartFor(ops, std::min<int32_t>((argc), kScriptArgumentSlots));               \
         VM_FAST_DISPATCH_SAME_STACK();                                                                     \
     } while (false)
 localConstArithmeticCall:
