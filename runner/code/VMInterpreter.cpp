@@ -315,9 +315,12 @@ uint8_t* ExecuteGeneral(uint32_t word, uint8_t* sp, const uint8_t* operand, VM_C
 // next one (threaded dispatch), which the processor predicts far better than
 // one shared switch.
 // GCC would otherwise merge the handlers' jumps into one shared jump (and
-// empty the local cache's few slots through a call of memset).
+// empty the local cache's few slots through a call of memset), and turn the
+// handlers' branches into selects, which wait for their condition.
 #if defined(__GNUC__) && !defined(__clang__)
-#define VM_FAST_LOOP_OPTIONS __attribute__((optimize("no-gcse", "no-crossjumping", "no-tree-loop-distribute-patterns")))
+#define VM_FAST_LOOP_OPTIONS                                                                                       \
+    __attribute__((optimize("no-gcse", "no-crossjumping", "no-tree-loop-distribute-patterns", "no-if-conversion", \
+                            "no-if-conversion2")))
 #else
 #define VM_FAST_LOOP_OPTIONS
 #endif
@@ -960,7 +963,14 @@ returned:
     // The caller's cache is as the call left it. A caller running the same
     // code (a recursion) goes on just after its call, which lies inside its
     // code; one running other code at the position its entry gives.
-    cache = nextLocals != nullptr ? &nextLocals->cache : &base;
+    // (A return to depth 0, once a run, takes the base cache by a branch of
+    // its own: a select would cost every return.)
+    if (nextLocals == nullptr) [[unlikely]] {
+        cache = &base;
+        goto returnedToCache;
+    }
+    cache = &nextLocals->cache;
+returnedToCache:
     if (context->code != block) [[unlikely]] {
         context->position = vm_frame::ResumedPosition(sp);
         goto resumeInCaller;
