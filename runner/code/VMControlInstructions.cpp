@@ -200,7 +200,7 @@ uint8_t* VM_ReleaseStopped(VM_Context* context, uint8_t* sp) {
         uint8_t* frameAt = top - distance;
         const FrameHead frame = ReadFrameHead(frameAt);
         ReleaseFrameItems(code, position, above, frameAt, innermost, &cache);
-        LeaveArguments(frame.callerArguments);
+        ReleaseArguments();
         // The caller waits at its call (a word and its operand) with the
         // arguments taken: its items end where the frame does.
         code = frame.code;
@@ -382,7 +382,7 @@ std::vector<VMCallerFrame> VM_CallerFrames(const VM_Context* context) {
                                                 : context->baseLocals;
         frames.push_back({name, lineTable, source, CallerPositionOf(frame) - 8, frame.code != nullptr,
                           frame.code, CallerPositionOf(frame), self, other, locals,
-                          frame.callerArguments.count, arguments, callerLocals});
+                          arguments != nullptr ? ScriptArguments_StateOf(arguments).count : 0, arguments, callerLocals});
         distance = FrameDistanceOf(frame.callerLocals);
     }
     return frames;

@@ -568,7 +568,7 @@ pushArgument:
     sp = VM_PushRealValue(sp, ArgumentSlot(*op).real);
     VM_FAST_NEXT_PUSHED();
 pushArgumentCount:
-    sp = VM_PushRealValue(sp, g_ScriptArgumentCount);
+    sp = VM_PushRealValue(sp, ScriptArguments_Count());
     VM_FAST_NEXT_PUSHED();
 pushLocalCell:
     if (!vm_fast::PushLocalCell(*op, sp, context, cache)) goto general;
@@ -801,7 +801,7 @@ argumentCountCompareBranch:
     // 1: they compare as integers do, and the counts that branch are a range
     // of them (one that may wrap around).
     VM_FAST_COUNT_BRANCH();
-    VM_FAST_BRANCH(static_cast<uint32_t>(g_ScriptArgumentCount) - static_cast<uint32_t>(op->extra) <
+    VM_FAST_BRANCH(static_cast<uint32_t>(ScriptArguments_Count()) - static_cast<uint32_t>(op->extra) <
                        static_cast<uint32_t>(op->store),
                    op->targetOp, op->fusedNextOp, VM_FAST_DISPATCH_SAME_STACK);
 localCellRead:
@@ -1316,7 +1316,7 @@ void ExecuteInNewContext(const char* name, CLiveInstance* self, CLiveInstance* o
     const ScriptArgumentRun windows = ScriptArguments_BeginRun(kVMMaxCallDepth);
     context.baseLocals = locals != nullptr ? locals : VM_AcquireLocals();
     // Whoever ran before may have written any slot directly.
-    g_ScriptArgumentExtent = kScriptArgumentSlots;
+    ScriptArguments_SetExtent(kScriptArgumentSlots);
     RunLoop(&context, result);
     // A run stopped inside called scripts leaves their lists behind as well.
     while (g_VMLocalsPool.depth > poolDepth) VM_ReleaseLocals();
@@ -1343,7 +1343,7 @@ namespace {
 
 void RunLoop(VM_Context* context, CTaggedValue* result) {
     uint8_t* sp = VM_StackTop(context);
-    const int32_t savedArgumentCount = g_ScriptArgumentCount;
+    const int32_t savedArgumentCount = ScriptArguments_Count();
     for (;;) {
         while (context->position < VM_CodeSize(context)) {
             g_current = context;
@@ -1391,7 +1391,7 @@ void RunLoop(VM_Context* context, CTaggedValue* result) {
     // A stopped run leaves its frames and their items on the stack: what they
     // own is released, and nothing left there is a result.
     if (context->stop.stopped) sp = VM_ReleaseStopped(context, sp);
-    g_ScriptArgumentCount = savedArgumentCount;
+    ScriptArguments_SetCount(savedArgumentCount);
     if (!context->withStatements.empty()) VM_EndWithStatementsFrom(context, 0);
     const uint8_t* top = VM_StackTop(context);
     // The value left by the code: the returned one, or the single value of an
