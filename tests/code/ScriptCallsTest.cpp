@@ -138,4 +138,32 @@ TEST_F(ScriptCallsTest, TheProfilerCountsEveryCallOfARecursion) {
     }
 }
 
+// What the debugger's call stack shows of each caller of the running script,
+// innermost first: its argument count and first argument.
+std::string g_callers;
+void ProbeCallers(CTaggedValue& result, CLiveInstance*, CLiveInstance*, int32_t, CTaggedValue*) {
+    g_callers = "running " + std::to_string(ScriptArguments_Count()) + ":";
+    for (const VMCallerFrame& frame : VM_CallerFrames(VM_CurrentContext())) {
+        g_callers += " " + std::to_string(frame.argumentCount) + "/" +
+                     (frame.arguments != nullptr ? DisplayText(frame.arguments[0]) : std::string("-"));
+    }
+    result = TaggedValue_Real(0.0);
+}
+
+// Each caller keeps its own argument count and arguments while it waits on a
+// call (the count and slots stay with its own window), as the debugger shows
+// them: callers of 3, 1 and 0 arguments below a callee of 2.
+TEST_F(ScriptCallsTest, EachWaitingCallerKeepsItsOwnArgumentCountAsTheDebuggerShowsIt) {
+    Code_Function_Register("probe_callers", &ProbeCallers, 0);
+    AddScript("three", "return one(argument2 + 1);");
+    AddScript("one", "return none();");
+    AddScript("none", "return two(\"t\", 9);");
+    AddScript("two", "probe_callers(); return argument_count;");
+    g_callers.clear();
+    const ScriptRun run = Run(Interpreter::kBytecode, "return three(4, 5, 6) + argument_count;", {TaggedValue_Real(8)});
+    ASSERT_TRUE(run.ran) << run.error;
+    EXPECT_EQ(run.output, "3\n");
+    EXPECT_EQ(g_callers, "running 2: 0/0 1/7 3/4 1/8") << g_callers;
+}
+
 }  // namespace
