@@ -142,15 +142,15 @@ bool RunScriptFunction(int32_t index, CCode* code, CLiveInstance* self, CLiveIns
                        const CTaggedValue* args, CTaggedValue* result) {
     CTaggedValue saved[kScriptArgumentSlots];
     std::memcpy(static_cast<void*>(saved), g_ScriptArguments, sizeof saved);
-    const int32_t savedCount = g_ScriptArgumentCount;
-    const int32_t savedExtent = g_ScriptArgumentExtent;
+    const int32_t savedCount = ScriptArguments_Count();
+    const int32_t savedExtent = ScriptArguments_Extent();
     const int32_t count = argc < 0 ? 0 : argc < kScriptArgumentSlots ? argc : kScriptArgumentSlots;
     for (int32_t i = 0; i < kScriptArgumentSlots; ++i) {
         g_ScriptArguments[i] = TaggedValue_Real(0.0);
         if (i < count) TaggedValue_CopyInto(&g_ScriptArguments[i], &args[i]);
     }
-    g_ScriptArgumentCount = count;
-    g_ScriptArgumentExtent = kScriptArgumentSlots;
+    ScriptArguments_SetCount(count);
+    ScriptArguments_SetExtent(kScriptArgumentSlots);
 
     const bool ok = Code_RunWithErrorText(self, other, code, result);
     if (!ok) {
@@ -164,8 +164,8 @@ bool RunScriptFunction(int32_t index, CCode* code, CLiveInstance* self, CLiveIns
 
     for (int32_t i = 0; i < kScriptArgumentSlots; ++i) TaggedValue_Release(&g_ScriptArguments[i]);
     std::memcpy(static_cast<void*>(g_ScriptArguments), saved, sizeof saved);
-    g_ScriptArgumentCount = savedCount;
-    g_ScriptArgumentExtent = savedExtent;
+    ScriptArguments_SetCount(savedCount);
+    ScriptArguments_SetExtent(savedExtent);
     return ok;
 }
 

@@ -65,10 +65,15 @@ struct ProfilerRecord {
 };
 
 // What watches script calls, side by side so that a call asks once: the
-// profiler and the bytecode interpreter's trace.
-struct alignas(2) CallWatchers {
+// profiler and the bytecode interpreter's trace; and beside them what a
+// return must look at, so that a return asks once too: the profiler and the
+// with-statements in progress (in every run of the bytecode interpreter: a
+// return ends those its call began).
+struct alignas(8) CallWatchers {
     bool profiling;
     bool trace;
+    uint16_t unused;  // (zero: a return reads all eight bytes)
+    int32_t withStatements;
 };
 extern CallWatchers g_CallWatchers;
 // True while the current frame is being profiled.
@@ -78,6 +83,14 @@ inline bool CallsWatched() {
     uint16_t both;
     std::memcpy(&both, &g_CallWatchers, sizeof both);
     return both != 0;
+}
+// Whether a return has more to do than take its frame down: the profiler
+// watches, or some run has a with-statement in progress (the trace too, which
+// a return need not look at; one test of all).
+inline bool ReturnsWatched() {
+    uint64_t all;
+    std::memcpy(&all, &g_CallWatchers, sizeof all);
+    return all != 0;
 }
 
 // Live samples stop growing at this many words until the debugger fetches them.

@@ -127,7 +127,7 @@ bool RunScript(CScript* script, int32_t index, CLiveInstance* self, CLiveInstanc
         CTaggedValue* argv[kScriptArgumentSlots];
         for (int32_t i = 0; i < kScriptArgumentSlots; ++i) argv[i] = &g_ScriptArguments[i];
         const ProfiledSection section(kProfileCode, script->codeIndex);
-        script->compiled->function.script(self, other, result, g_ScriptArgumentCount, argv);
+        script->compiled->function.script(self, other, result, ScriptArguments_Count(), argv);
         return true;
     }
     Code_RecordRunError("The script has no code to run.");
@@ -290,18 +290,18 @@ bool Script_RunWithArgs(int32_t index, CLiveInstance* self, CLiveInstance* other
     }
     CTaggedValue saved[kScriptArgumentSlots];
     std::memcpy(saved, g_ScriptArguments, sizeof saved);
-    int32_t savedCount = g_ScriptArgumentCount;
+    int32_t savedCount = ScriptArguments_Count();
     int32_t count = UsableArgumentCount(argc, args);
-    const int32_t savedExtent = g_ScriptArgumentExtent;
+    const int32_t savedExtent = ScriptArguments_Extent();
     FillArgumentSlots(count, args);
-    g_ScriptArgumentCount = count;
+    ScriptArguments_SetCount(count);
     // Compiled scripts write the slots through pointers.
-    g_ScriptArgumentExtent = kScriptArgumentSlots;
+    ScriptArguments_SetExtent(kScriptArgumentSlots);
     bool ok = RunScript(script, index, self, other, result);
     ReleaseArgumentSlots();
     std::memcpy(g_ScriptArguments, saved, sizeof saved);
-    g_ScriptArgumentCount = savedCount;
-    g_ScriptArgumentExtent = savedExtent;
+    ScriptArguments_SetCount(savedCount);
+    ScriptArguments_SetExtent(savedExtent);
     return ok;
 }
 

@@ -14,18 +14,21 @@ struct ScriptArgumentMove {
 
 namespace {
 
-constexpr int32_t kBlockSlots = kScriptArgumentWindowsPerBlock * kScriptArgumentSlots;
+constexpr int32_t kBlockSlots = kScriptArgumentWindowsPerBlock * kScriptArgumentWindowValues;
 constexpr uint32_t kBlockBytes = uint32_t{kBlockSlots} * uint32_t{sizeof(CTaggedValue)};
 constexpr uint32_t kWindowBytes = uint32_t{kScriptArgumentSlots} * uint32_t{sizeof(CTaggedValue)};
+// A window whole: its slots, its count and its extent.
+constexpr uint32_t kWholeWindowBytes = uint32_t{kScriptArgumentWindowValues} * uint32_t{sizeof(CTaggedValue)};
 
 // Zero-filled cells are reals of value 0.
 CTaggedValue g_firstBlock[kBlockSlots] = {};
 
-// Moves a window's slots to another window, which held the real 0, and
-// clears the first; an array a slot owns is owned by its new slot.
+// Moves a window's slots (and its count and extent) to another window, which
+// held the real 0, and clears the first; an array a slot owns is owned by its
+// new slot.
 void MoveWindow(CTaggedValue* from, CTaggedValue* to) {
-    std::memcpy(static_cast<void*>(to), from, kWindowBytes);
-    std::memset(static_cast<void*>(from), 0, kWindowBytes);
+    std::memcpy(static_cast<void*>(to), from, kWholeWindowBytes);
+    std::memset(static_cast<void*>(from), 0, kWholeWindowBytes);
     for (int32_t i = 0; i < kScriptArgumentSlots; ++i)
         if (to[i].Kind() == KIND_ARRAY && to[i].arr != nullptr && to[i].arr->owner == &from[i]) to[i].arr->owner = &to[i];
 }
@@ -77,17 +80,24 @@ void ReleaseAndLeave() {
 }  // namespace
 
 CTaggedValue* g_ScriptArguments = g_firstBlock;
-ScriptArgumentState g_ScriptArgumentState{0, kScriptArgumentSlots};
+
+namespace {
+// Window 0 starts as if anything may have written its slots.
+const bool g_firstWindowStateSet = [] {
+    ScriptArguments_SetStateOf(g_firstBlock, {0, kScriptArgumentSlots});
+    return true;
+}();
+}  // namespace
 ScriptArgumentWindows g_ScriptArgumentWindows{g_firstBlock, g_firstBlock + kBlockSlots, 0, 0, 0, nullptr, nullptr, 0};
 
 CTaggedValue* ScriptArguments_Window(int32_t depth) {
     const ScriptArgumentWindows& table = g_ScriptArgumentWindows;
-    if (depth >= table.beginDepth) return table.begin + (depth - table.beginDepth) * kScriptArgumentSlots;
+    if (depth >= table.beginDepth) return table.begin + (depth - table.beginDepth) * kScriptArgumentWindowValues;
     // A moved window lives in the block it moved to: the blocks before hold
     // the depths below it.
     for (int32_t i = table.moves - 1; i >= 0; --i) {
         const ScriptArgumentMove& move = table.moved[i];
-        if (depth >= move.beginDepth) return move.begin + (depth - move.beginDepth) * kScriptArgumentSlots;
+        if (depth >= move.beginDepth) return move.begin + (depth - move.beginDepth) * kScriptArgumentWindowValues;
     }
     return table.begin;  // (not reached: depth 0 lies in the process's block)
 }
@@ -113,7 +123,7 @@ void ScriptArguments_LeaveRun(ScriptArgumentRun run) {
         MoveBack();
     }
     while (g_ScriptArguments != run.window) ReleaseAndLeave();
-    g_ScriptArgumentExtent = kScriptArgumentSlots;
+    ScriptArguments_SetExtent(kScriptArgumentSlots);
 }
 
 void ScriptArguments_LeaveWindowsTo(int32_t depth) {
@@ -124,7 +134,7 @@ void ScriptArguments_LeaveWindowsTo(int32_t depth) {
         if (g_ScriptArguments == table.begin && table.moves > 0) MoveBack();
         ReleaseAndLeave();
     }
-    g_ScriptArgumentExtent = kScriptArgumentSlots;
+    ScriptArguments_SetExtent(kScriptArgumentSlots);
 }
 
 void ScriptArguments_FreeWindows() {

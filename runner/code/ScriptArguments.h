@@ -8,31 +8,54 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "core/TaggedValue.h"
 
 inline constexpr int32_t kScriptArgumentSlots = 16;
 
-// The running call's window: kScriptArgumentSlots values.
+// The running call's window: kScriptArgumentSlots values, then the window's
+// argument count and extent (kept with the window, so that a call sets its
+// own where it enters and a return gives the caller's back by leaving).
 extern CTaggedValue* g_ScriptArguments;
+// A window's values: its slots and the one that keeps its count and extent.
+inline constexpr int32_t kScriptArgumentWindowValues = kScriptArgumentSlots + 1;
 
-// The running call's argument count and extent side by side, so that a call
-// saves and gives back both at once.
+// A window's argument count and extent side by side. The slots from the
+// extent on hold the real 0 as all zero bytes, so a call clears only the
+// slots below it when it leaves its window. Whatever writes a slot at or
+// beyond it (and does not put it back) raises it; when unsure, raise it to
+// kScriptArgumentSlots, which is always right.
 struct alignas(8) ScriptArgumentState {
     int32_t count;
     int32_t extent;
 };
-extern ScriptArgumentState g_ScriptArgumentState;
-inline int32_t& g_ScriptArgumentCount = g_ScriptArgumentState.count;
-// The slots from this one on hold the real 0 as all zero bytes, so a call
-// clears only the slots below it when it leaves its window. Whatever writes a
-// slot at or beyond it (and does not put it back) raises it; when unsure,
-// raise it to kScriptArgumentSlots, which is always right.
-inline int32_t& g_ScriptArgumentExtent = g_ScriptArgumentState.extent;
+
+// The count and extent of the window whose slots begin at `window`.
+inline ScriptArgumentState ScriptArguments_StateOf(const CTaggedValue* window) {
+    ScriptArgumentState state;
+    std::memcpy(&state, window + kScriptArgumentSlots, sizeof state);
+    return state;
+}
+inline void ScriptArguments_SetStateOf(CTaggedValue* window, ScriptArgumentState state) {
+    std::memcpy(static_cast<void*>(window + kScriptArgumentSlots), &state, sizeof state);
+}
+// The running window's.
+inline ScriptArgumentState ScriptArguments_State() { return ScriptArguments_StateOf(g_ScriptArguments); }
+inline void ScriptArguments_SetState(ScriptArgumentState state) { ScriptArguments_SetStateOf(g_ScriptArguments, state); }
+inline int32_t ScriptArguments_Count() { return ScriptArguments_State().count; }
+inline int32_t ScriptArguments_Extent() { return ScriptArguments_State().extent; }
+inline void ScriptArguments_SetCount(int32_t count) {
+    ScriptArguments_SetState({count, ScriptArguments_Extent()});
+}
+inline void ScriptArguments_SetExtent(int32_t extent) {
+    ScriptArguments_SetState({ScriptArguments_Count(), extent});
+}
 
 // Records that slot `slot` may now hold something other than the real 0.
 inline void ScriptArguments_Touch(int32_t slot) {
-    if (slot >= g_ScriptArgumentExtent) g_ScriptArgumentExtent = slot < kScriptArgumentSlots ? slot + 1 : kScriptArgumentSlots;
+    if (slot >= ScriptArguments_Extent())
+        ScriptArguments_SetExtent(slot < kScriptArgumentSlots ? slot + 1 : kScriptArgumentSlots);
 }
 
 // The windows by call depth lie side by side in blocks of
@@ -64,16 +87,16 @@ extern ScriptArgumentWindows g_ScriptArgumentWindows;
 
 // The window one deeper, all real 0, becomes the running one; answers it.
 // (Its run made sure there is one: see ScriptArguments_BeginRun.)
-inline CTaggedValue* ScriptArguments_EnterWindow() { return g_ScriptArguments += kScriptArgumentSlots; }
+inline CTaggedValue* ScriptArguments_EnterWindow() { return g_ScriptArguments += kScriptArgumentWindowValues; }
 
 // The running window `running` (its slots already back to the real 0) is
 // given up and the one below it runs again.
-inline void ScriptArguments_LeaveWindow(CTaggedValue* running) { g_ScriptArguments = running - kScriptArgumentSlots; }
+inline void ScriptArguments_LeaveWindow(CTaggedValue* running) { g_ScriptArguments = running - kScriptArgumentWindowValues; }
 
 // The call depth of the running window.
 inline int32_t ScriptArguments_Depth() {
     const ScriptArgumentWindows& table = g_ScriptArgumentWindows;
-    return table.beginDepth + static_cast<int32_t>((g_ScriptArguments - table.begin) / kScriptArgumentSlots);
+    return table.beginDepth + static_cast<int32_t>((g_ScriptArguments - table.begin) / kScriptArgumentWindowValues);
 }
 
 // The window at `depth` (0 up to the one in use).
@@ -96,7 +119,7 @@ void ScriptArguments_LeaveRun(ScriptArgumentRun run);
 // block, moving the running window into a block of its own when they do not.
 inline ScriptArgumentRun ScriptArguments_BeginRun(int32_t calls) {
     const ScriptArgumentRun run{g_ScriptArguments, g_ScriptArgumentWindows.moves};
-    if (g_ScriptArgumentWindows.end - g_ScriptArguments <= int64_t{calls} * kScriptArgumentSlots) [[unlikely]]
+    if (g_ScriptArgumentWindows.end - g_ScriptArguments <= int64_t{calls} * kScriptArgumentWindowValues) [[unlikely]]
         ScriptArguments_MoveRunningWindow();
     return run;
 }

@@ -200,13 +200,13 @@ uint8_t* VM_ReleaseStopped(VM_Context* context, uint8_t* sp) {
         uint8_t* frameAt = top - distance;
         const FrameHead frame = ReadFrameHead(frameAt);
         ReleaseFrameItems(code, position, above, frameAt, innermost, &cache);
-        LeaveArguments(frame.callerArguments);
+        ReleaseArguments();
         // The caller waits at its call (a word and its operand) with the
         // arguments taken: its items end where the frame does.
         code = frame.code;
         position = CallerPositionOf(frame) - 8;
         above = frameAt + kFrameBytes;
-        distance = frame.callerFrame;
+        distance = FrameDistanceOf(frame.callerLocals);
         innermost = false;
     }
     ReleaseFrameItems(code, position, above, top, innermost, &cache);
@@ -304,6 +304,7 @@ uint8_t* VM_PushEnv(uint32_t word, uint8_t* sp, VM_Context* context) {
         return Failed(context, sp + 4);
     }
     context->withStatements.push_back({WithCursor{}, context->depth});
+    ++g_CallWatchers.withStatements;
     WithCursor* cursor = &context->withStatements.back().cursor;
     const int32_t count = With_Start(cursor, &context->self, &context->other, target);
     // The target's slot holds the statement's marker from now on.
@@ -321,6 +322,7 @@ uint8_t* VM_PopEnv(uint32_t word, uint8_t* sp, VM_Context* context) {
     if (!leaving && With_Step(cursor, &context->self)) return Jump(context, word, sp);
     With_Stop(cursor, &context->self, &context->other);
     context->withStatements.pop_back();
+    --g_CallWatchers.withStatements;
     return sp + 4;
 }
 
@@ -328,6 +330,7 @@ void VM_EndWithStatementsFrom(VM_Context* context, int32_t depth) {
     while (!context->withStatements.empty() && context->withStatements.back().depth >= depth) {
         With_Stop(&context->withStatements.back().cursor, &context->self, &context->other);
         context->withStatements.pop_back();
+        --g_CallWatchers.withStatements;
     }
 }
 
@@ -352,7 +355,7 @@ void InstancesAtCall(const VM_Context* context, int32_t depth, CLiveInstance** s
 
 std::vector<VMCallerFrame> VM_CallerFrames(const VM_Context* context) {
     std::vector<VMCallerFrame> frames;
-    int32_t distance = context->frame;
+    int32_t distance = FrameDistance(context);
     // The running context's callers have the windows below the running one,
     // and the calls among them the locals below the running call's in the pool.
     const int32_t window = ScriptArguments_Depth();
@@ -379,8 +382,8 @@ std::vector<VMCallerFrame> VM_CallerFrames(const VM_Context* context) {
                                                 : context->baseLocals;
         frames.push_back({name, lineTable, source, CallerPositionOf(frame) - 8, frame.code != nullptr,
                           frame.code, CallerPositionOf(frame), self, other, locals,
-                          frame.callerArguments.count, arguments, callerLocals});
-        distance = frame.callerFrame;
+                          arguments != nullptr ? ScriptArguments_StateOf(arguments).count : 0, arguments, callerLocals});
+        distance = FrameDistanceOf(frame.callerLocals);
     }
     return frames;
 }

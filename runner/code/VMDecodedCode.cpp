@@ -303,6 +303,17 @@ void VMDecodedCode::Bind(void* const* handlers) {
         const VMDecodedOp* test = entryAt(jump->target);
         if (test->fused == kDecodedLocalConstCompareBranch || test->fused == kDecodedConstCompareBranch) op.fusedNextOp = test;
     }
+    // A call starts past the opening test of the argument count, where the
+    // test would go for the count it passes.
+    const VMDecodedOp& first = m_ops.front();
+    for (int32_t argc = 0; argc <= kScriptArgumentSlots; ++argc) {
+        const bool taken = first.fused == kDecodedArgumentCountCompareBranch &&
+                           static_cast<uint32_t>(argc) - static_cast<uint32_t>(first.extra) <
+                               static_cast<uint32_t>(first.store);
+        const bool notTaken = first.fused == kDecodedArgumentCountCompareBranch && !taken;
+        m_startOps[argc] = taken ? first.targetOp : (notTaken ? first.fusedNextOp : &first);
+    }
+    m_ops.front().callStarts = m_startOps;
     // Each order of a fused comparison goes on without a test of its sense.
     for (VMDecodedOp& op : m_ops) {
         if (op.plain == kDecodedLeave) continue;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "code/Code.h"
+#include "code/ScriptArguments.h"
 #include "code/internal/InterpreterVariables.h"
 
 class CCode;
@@ -166,6 +167,9 @@ struct VMDecodedOp {
     // Of a fused comparison and branch: the entry each order (below, equal,
     // above) goes on at, taken or not (bound from `takenOrders`).
     const VMDecodedOp* orderOps[3];
+    // Of the first entry: VMDecodedCode::StartFor's entries by argument count
+    // (a call that has the entries in hand reads them without the form).
+    const VMDecodedOp* const* callStarts;
 };
 
 // The distance in bytes of the decoded entry at `position` from the first.
@@ -204,6 +208,15 @@ public:
     // The local cache's slots the entries name: 0 to this count less one, and
     // the no-slot.
     int32_t SlotCount() const { return m_slotCount; }
+    // The entry a script call of `argc` arguments (at most
+    // kScriptArgumentSlots, the count the callee sees) starts at: the first,
+    // or where the code's opening test of its argument count goes for that
+    // count. The count is known at the call, and the test's result never
+    // changes for it (a whole count against a whole constant, under any
+    // epsilon), so a call goes straight past it.
+    const VMDecodedOp* StartFor(int32_t argc) const { return m_startOps[argc]; }
+    // The same from the entries alone.
+    static const VMDecodedOp* StartFor(const VMDecodedOp* ops, int32_t argc) { return ops->callStarts[argc]; }
     // Gives every entry the addresses of its handlers, by handler number, and
     // of the second entries after them (kDecodedTableSize in all; once).
     void Bind(void* const* handlers);
@@ -230,6 +243,7 @@ private:
     int32_t m_slotCount = 0;
     std::vector<VMDecodedOp> m_ops;
     void* const* m_boundTo = nullptr;
+    const VMDecodedOp* m_startOps[kScriptArgumentSlots + 1] = {};
 };
 
 // The block's decoded form, bound to the handlers: the one kept with it, built

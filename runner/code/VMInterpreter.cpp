@@ -315,9 +315,12 @@ uint8_t* ExecuteGeneral(uint32_t word, uint8_t* sp, const uint8_t* operand, VM_C
 // next one (threaded dispatch), which the processor predicts far better than
 // one shared switch.
 // GCC would otherwise merge the handlers' jumps into one shared jump (and
-// empty the local cache's few slots through a call of memset).
+// empty the local cache's few slots through a call of memset), and turn the
+// handlers' branches into selects, which wait for their condition.
 #if defined(__GNUC__) && !defined(__clang__)
-#define VM_FAST_LOOP_OPTIONS __attribute__((optimize("no-gcse", "no-crossjumping", "no-tree-loop-distribute-patterns")))
+#define VM_FAST_LOOP_OPTIONS                                                                                       \
+    __attribute__((optimize("no-gcse", "no-crossjumping", "no-tree-loop-distribute-patterns", "no-if-conversion", \
+                            "no-if-conversion2")))
 #else
 #define VM_FAST_LOOP_OPTIONS
 #endif
@@ -397,6 +400,8 @@ VM_FAST_LOOP_OPTIONS uint8_t* RunFast(VM_Context* context, uint8_t* sp) {
     vm_fast::LocalCache base(slotCount);
     vm_fast::LocalCache* cache = &base;
     VMFrameLocals* nextLocals = nullptr;  // the locals a call or a return makes current
+    CCode* callee = nullptr;               // the unit a call starts
+    VMBuffer* calleeBlock = nullptr;       // and its code
     if (context->frameLocals != nullptr) {
         cache = &context->frameLocals->cache;
         RefillCache(cache, slotCount, context->frameLocals);
@@ -609,7 +614,7 @@ pushArgument:
     sp = VM_PushRealValue(sp, ArgumentSlot(*op).real);
     VM_FAST_NEXT_PUSHED();
 pushArgumentCount:
-    sp = VM_PushRealValue(sp, g_ScriptArgumentCount);
+    sp = VM_PushRealValue(sp, ScriptArguments_Count());
     VM_FAST_NEXT_PUSHED();
 pushLocalCell:
     if (!vm_fast::PushLocalCell(*op, sp, context, cache)) goto general;
@@ -850,7 +855,7 @@ argumentCountCompareBranch:
     // 1: they compare as integers do, and the counts that branch are a range
     // of them (one that may wrap around).
     VM_FAST_COUNT_BRANCH();
-    VM_FAST_BRANCH(static_cast<uint32_t>(g_ScriptArgumentCount) - static_cast<uint32_t>(op->extra) <
+    VM_FAST_BRANCH(static_cast<uint32_t>(ScriptArguments_Count()) - static_cast<uint32_t>(op->extra) <
                        static_cast<uint32_t>(op->store),
                    op->targetOp, op->fusedNextOp, VM_FAST_DISPATCH_SAME_STACK);
 localCellRead:
@@ -1004,18 +1009,18 @@ localStepTestOfEntry:
 returnFromScript:
     // From a called script straight to its caller (at depth 0 the general
     // handler ends the run).
-    if (context->depth <= 0) goto general;
+    if (context->frameLocals == nullptr) goto general;
     sp = vm_frame::PopBelow(context, top, vm_frame::ReturnedValue(VM_Type1(op->word), sp), &nextLocals);
     goto returned;
 returnLocal:
     // "return n" from a called script, n a local holding a real.
-    if (context->depth <= 0) VM_FAST_PLAIN();
+    if (context->frameLocals == nullptr) VM_FAST_PLAIN();
     VM_FAST_REAL_LOCAL(kLocalField);
     sp = vm_frame::PopBelow(context, top, TaggedValue_Real(entry->value.real), &nextLocals);
     goto returned;
 arithmeticReturn:
     // "return a + b" from a called script, a and b reals.
-    if (context->depth <= 0 || VM_Load<uint32_t>(sp + 12) != KIND_REAL || VM_Load<uint32_t>(sp + 28) != KIND_REAL ||
+    if (context->frameLocals == nullptr || VM_Load<uint32_t>(sp + 12) != KIND_REAL || VM_Load<uint32_t>(sp + 28) != KIND_REAL ||
         !vm_fast::ArithmeticOnReals(op->opcode, VM_Load<double>(sp + 16), VM_Load<double>(sp), &result))
         VM_FAST_PLAIN();
     sp = vm_frame::PopBelow(context, top, TaggedValue_Real(result), &nextLocals);
@@ -1024,7 +1029,14 @@ returned:
     // The caller's cache is as the call left it. A caller running the same
     // code (a recursion) goes on just after its call, which lies inside its
     // code; one running other code at the position its entry gives.
-    cache = nextLocals != nullptr ? &nextLocals->cache : &base;
+    // (A return to depth 0, once a run, takes the base cache by a branch of
+    // its own: a select would cost every return.)
+    if (nextLocals == nullptr) [[unlikely]] {
+        cache = &base;
+        goto returnedToCache;
+    }
+    cache = &nextLocals->cache;
+returnedToCache:
     if (context->code != block) [[unlikely]] {
         context->position = vm_frame::ResumedPosition(sp);
         goto resumeInCaller;
@@ -1064,14 +1076,24 @@ returned:
             unpushed;                                                                                      \
             goto callInGeneral;                                                                            \
         }                                                                                                  \
-        /* The caller resumes after the call. */                                                           \
-        sp = vm_frame::PushResuming(context, sp, op->callee, (argc), op->nextEntry, top, &nextLocals, oneReal); \
-        /* The callee starts at its first instruction, with its own cache. The frame lies over the      */ \
-        /* arguments, within the room just checked: the stack stays in bounds.                          */ \
-        VM_FAST_TAKE_CODE();                                                                               \
+        /* The caller resumes after the call; the callee's code is taken from the unit (the context's, */ \
+        /* just stored, would be read back past the frame's stores).                                    */ \
+        callee = op->callee;                                                                               \
+        calleeBlock = callee->bytecode;                                                                    \
+        sp = vm_frame::PushResuming(context, sp, callee, (argc), op->nextEntry, top, &nextLocals, oneReal); \
+        /* The callee starts at its first instruction (past its opening test of the argument count,    */ \
+        /* whose outcome the count gives), with its own cache. The frame lies over the arguments,       */ \
+        /* within the room just checked: the stack stays in bounds.                                     */ \
+        if (calleeBlock != block) {                                                                        \
+            block = calleeBlock;                                                                           \
+            decoded = &VM_DecodedCode(block, kLabels);                                                     \
+            ops = decoded->Ops();                                                                          \
+            slotCount = decoded->SlotCount();                                                              \
+        }                                                                                                  \
         cache = &nextLocals->cache;                                                                        \
-        cache->ResetFresh(slotCount);                                                                      \
-        op = ops;                                                                                          \
+        cache->ResetFresh(slotCount, nextLocals);                                                          \
+        /* (From the entries: the decoded form itself is not kept across the handlers.) */               \
+        op = VMDecodedCode::StartFor(ops, std::min<int32_t>((argc), kScriptArgumentSlots));               \
         VM_FAST_DISPATCH_SAME_STACK();                                                                     \
     } while (false)
 localConstArithmeticCall:
@@ -1187,7 +1209,6 @@ leave:
 }  // namespace
 
 CVariableEntry vm_fast::LocalCache::s_miss{nullptr, nullptr, TaggedValue_Undefined(), -1};
-CVariableEntry vm_fast::LocalCache::s_fresh{nullptr, nullptr, TaggedValue_Undefined(), -1};
 
 CVariableEntry* vm_fast::FindLocalOf(const VMDecodedOp& op, VMLocalField field, const VM_Context* context,
                                      LocalCache* cache) {
@@ -1296,7 +1317,8 @@ uint8_t* VM_EnsureRoom(VM_Context* context, uint8_t* sp, int32_t bytes) {
 
 void VM_StopContext(VM_Context* context) {
     if (!context->stop.stopped) {
-        context->stop = {true, context->depth, context->frame, context->instructionPosition, context->code};
+        context->stop = {true, context->depth, vm_frame::FrameDistance(context), context->instructionPosition,
+                         context->code};
     }
     context->position = VM_CodeSize(context);
     context->depth = 0;
@@ -1340,7 +1362,6 @@ void SetUpContext(VM_Context& context, const char* name, CLiveInstance* self, CL
     context.baseLocals = nullptr;
     context.self = self;
     context.other = other;
-    context.frame = 0;
     context.code = code;
     context.name = name;
     context.lineTable = lineTable;
@@ -1375,7 +1396,7 @@ void ExecuteInNewContext(const char* name, CLiveInstance* self, CLiveInstance* o
     const ScriptArgumentRun windows = ScriptArguments_BeginRun(kVMMaxCallDepth);
     context.baseLocals = locals != nullptr ? locals : VM_AcquireLocals();
     // Whoever ran before may have written any slot directly.
-    g_ScriptArgumentExtent = kScriptArgumentSlots;
+    ScriptArguments_SetExtent(kScriptArgumentSlots);
     RunLoop(&context, result);
     // A run stopped inside called scripts leaves their lists behind as well.
     while (g_VMLocalsPool.depth > poolDepth) VM_ReleaseLocals();
@@ -1402,7 +1423,7 @@ namespace {
 
 void RunLoop(VM_Context* context, CTaggedValue* result) {
     uint8_t* sp = VM_StackTop(context);
-    const int32_t savedArgumentCount = g_ScriptArgumentCount;
+    const int32_t savedArgumentCount = ScriptArguments_Count();
     for (;;) {
         while (context->position < VM_CodeSize(context)) {
             g_current = context;
@@ -1450,7 +1471,7 @@ void RunLoop(VM_Context* context, CTaggedValue* result) {
     // A stopped run leaves its frames and their items on the stack: what they
     // own is released, and nothing left there is a result.
     if (context->stop.stopped) sp = VM_ReleaseStopped(context, sp);
-    g_ScriptArgumentCount = savedArgumentCount;
+    ScriptArguments_SetCount(savedArgumentCount);
     if (!context->withStatements.empty()) VM_EndWithStatementsFrom(context, 0);
     const uint8_t* top = VM_StackTop(context);
     // The value left by the code: the returned one, or the single value of an

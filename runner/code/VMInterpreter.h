@@ -25,7 +25,8 @@ struct VM_Context {
     CVariableList* baseLocals;   // the locals at depth 0
     CLiveInstance* self;
     CLiveInstance* other;
-    int32_t frame;           // distance of the current frame from the stack top; 0 at depth 0
+    // (The running call's frame: its locals' record keeps its distance from
+    // the stack top, vm_frame::FrameDistance.)
     VMBuffer* code;
     // The code at depth 0: its name, line table and source. A called script's
     // are those of its unit, which its depth's locals keep (VM_RunningUnit).

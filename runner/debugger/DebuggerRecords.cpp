@@ -459,7 +459,7 @@ void Debug_WriteCallStack(DebugReply& out, const VM_Context* context, bool enabl
         out.U32(kDebugMissing);
         return;
     }
-    const int32_t argumentCount = std::clamp(g_ScriptArgumentCount, 0, kScriptArgumentSlots);
+    const int32_t argumentCount = std::clamp(ScriptArguments_Count(), 0, kScriptArgumentSlots);
     out.U32(static_cast<uint32_t>(argumentCount));
     for (int32_t i = 0; i < argumentCount; ++i) Debug_WriteValue(out, g_ScriptArguments[i]);
     const size_t levelsAt = out.Reserve();

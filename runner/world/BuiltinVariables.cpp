@@ -61,5 +61,5 @@ void Variable_BuiltIn_FreeWorkingDirectory() {
 void VM_FreeArgumentSlots() {
     for (int32_t i = 0; i < kScriptArgumentSlots; ++i) TaggedValue_Release(&g_ScriptArguments[i]);
     // Released slots hold undefined values, not the real 0.
-    g_ScriptArgumentExtent = kScriptArgumentSlots;
+    ScriptArguments_SetExtent(kScriptArgumentSlots);
 }

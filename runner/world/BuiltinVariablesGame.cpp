@@ -77,7 +77,7 @@ bool GetArgumentRelative(CLiveInstance*, int32_t, CTaggedValue* out) {
 }
 
 bool GetArgument(CLiveInstance*, int32_t flatIndex, CTaggedValue* out) {
-    if (flatIndex < 0 || flatIndex >= g_ScriptArgumentCount || flatIndex >= kScriptArgumentSlots) {
+    if (flatIndex < 0 || flatIndex >= ScriptArguments_Count() || flatIndex >= kScriptArgumentSlots) {
         Code_Error_Report("illegal access of argument, argument is not provided to script", true);
         TaggedValue_Release(out);
         return false;
@@ -116,7 +116,7 @@ void RegisterArgumentSlots(std::integer_sequence<int32_t, Slots...>) {
     (Variable_RegisterBuiltIn(kNames[Slots], GetArgumentSlot<Slots>, SetArgumentSlot<Slots>), ...);
 }
 
-bool GetArgumentCount(CLiveInstance*, int32_t, CTaggedValue* out) { return ReturnReal(out, g_ScriptArgumentCount); }
+bool GetArgumentCount(CLiveInstance*, int32_t, CTaggedValue* out) { return ReturnReal(out, ScriptArguments_Count()); }
 
 // Constants and the game.
 bool GetDebugMode(CLiveInstance*, int32_t, CTaggedValue* out) {

@@ -89,7 +89,7 @@ void ResetScriptState() {
     Code_FreeTable();
     for (int32_t i = 0; i < kScriptArgumentSlots; ++i) TaggedValue_Release(&g_ScriptArguments[i]);
     for (int32_t i = 0; i < kScriptArgumentSlots; ++i) g_ScriptArguments[i] = TaggedValue_Real(0.0);
-    g_ScriptArgumentCount = 0;
+    ScriptArguments_SetCount(0);
     g_Sight = ScriptSight{};
 }
 
@@ -207,7 +207,7 @@ TEST_F(ScriptTest, ArgumentsAreFilledForTheRunAndTheCallersAreRestored) {
     // The caller's own arguments: distinct values in all 16 slots, one a text.
     for (int i = 0; i < kScriptArgumentSlots; ++i) g_ScriptArguments[i] = TaggedValue_Real(100.0 + i);
     TaggedValue_SetString(&g_ScriptArguments[3], "caller's text");
-    g_ScriptArgumentCount = 5;
+    ScriptArguments_SetCount(5);
     CTaggedValue callerSlots[kScriptArgumentSlots];
     std::memcpy(callerSlots, g_ScriptArguments, sizeof callerSlots);
 
@@ -237,7 +237,7 @@ TEST_F(ScriptTest, ArgumentsAreFilledForTheRunAndTheCallersAreRestored) {
     // Every slot holds the caller's value again, texts by the same block.
     EXPECT_EQ(std::memcmp(callerSlots, g_ScriptArguments, sizeof callerSlots), 0);
     EXPECT_STREQ(g_ScriptArguments[3].str, "caller's text");
-    EXPECT_EQ(g_ScriptArgumentCount, 5);
+    EXPECT_EQ(ScriptArguments_Count(), 5);
     EXPECT_STREQ(cells[1].str, "passed text");
     // The run's copies and what the script stored are gone.
     EXPECT_EQ(MemoryManager_LiveBlocks(), blocksBefore);

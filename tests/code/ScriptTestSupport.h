@@ -179,7 +179,7 @@ private:
         New_Room = kNewRoomNone;
         Game_ClearQuitRequest();
         for (int32_t i = 0; i < kScriptArgumentSlots; ++i) TaggedValue_Release(&g_ScriptArguments[i]);
-        g_ScriptArgumentCount = 0;
+        ScriptArguments_SetCount(0);
     }
 
     CRoom m_room;

@@ -122,7 +122,7 @@ protected:
         Game_ClearQuitRequest();
         DepthChangeList.Reset();
         VM_FreeArgumentSlots();
-        g_ScriptArgumentCount = 0;
+        ScriptArguments_SetCount(0);
         GameGlobals_Free();
         CurrentRoom_Reset();
         Variable_BuiltIn_FreeWorkingDirectory();
@@ -426,7 +426,7 @@ TEST_F(BuiltinVariablesTest, TheArgumentRowReadsOnlyProvidedArguments) {
     CapturingConsole console(g_ErrorConsole);
     g_ScriptArguments[0] = TaggedValue_Real(5);
     TaggedValue_SetString(&g_ScriptArguments[1], "two");
-    g_ScriptArgumentCount = 2;
+    ScriptArguments_SetCount(2);
     EXPECT_EQ(Get("argument", 0), 5.0);
     EXPECT_EQ(Get("argument_count"), 2.0);
 

@@ -159,7 +159,7 @@ protected:
         Variable_Shutdown();
         Code_Variable_ResetForTests();
         for (int32_t i = 0; i < kScriptArgumentSlots; ++i) TaggedValue_SetReal(&g_ScriptArguments[i], 0.0);
-        g_ScriptArgumentCount = 0;
+        ScriptArguments_SetCount(0);
         Code_Error_ResetState();
         New_Room = kNewRoomNone;
         Game_ClearQuitRequest();
@@ -240,7 +240,7 @@ TEST_F(CompiledFixtureTest, TheCompiledGameRunsThroughTheRunnersEntryPoints) {
     // must come through untouched.
     TaggedValue_SetString(&g_ScriptArguments[0], "outer");
     TaggedValue_SetReal(&g_ScriptArguments[1], 7.0);
-    g_ScriptArgumentCount = 2;
+    ScriptArguments_SetCount(2);
     const char* outerText = g_ScriptArguments[0].str;
 
     CEvent* step = jugador->GetEvent(ev_step, 0);
@@ -281,7 +281,7 @@ TEST_F(CompiledFixtureTest, TheCompiledGameRunsThroughTheRunnersEntryPoints) {
     EXPECT_EQ(g_ScriptArguments[0].str, outerText);
     EXPECT_STREQ(g_ScriptArguments[0].str, "outer");
     EXPECT_EQ(g_ScriptArguments[1].real, 7.0);
-    EXPECT_EQ(g_ScriptArgumentCount, 2);
+    EXPECT_EQ(ScriptArguments_Count(), 2);
 
     // The runner's own script call fills the argument slots with copies and
     // puts the outer run's slots back; Describe's change of argument0 stays
@@ -297,7 +297,7 @@ TEST_F(CompiledFixtureTest, TheCompiledGameRunsThroughTheRunnersEntryPoints) {
     EXPECT_EQ(runArguments[0].real, 5.0);
     EXPECT_EQ(g_ScriptArguments[0].str, outerText);
     EXPECT_EQ(g_ScriptArguments[1].real, 7.0);
-    EXPECT_EQ(g_ScriptArgumentCount, 2);
+    EXPECT_EQ(ScriptArguments_Count(), 2);
     TaggedValue_Release(&described);
     TaggedValue_Release(&runArguments[1]);
 

@@ -44,12 +44,12 @@ TEST_F(ScriptExecuteTest, TwentyArgumentsPassFifteenAndTheCountIsRestored) {
     Compile();
     std::vector<CTaggedValue> args{TaggedValue_Real(script)};
     for (int i = 1; i < 20; ++i) args.push_back(TaggedValue_Real(i));
-    g_ScriptArgumentCount = 3;
+    ScriptArguments_SetCount(3);
     const CTaggedValue result = Call("script_execute", args);
     ASSERT_EQ(result.Kind(), KIND_REAL);
     EXPECT_EQ(result.real, 1515.0);  // 15 arguments, the last being 15
-    EXPECT_EQ(g_ScriptArgumentCount, 3);
-    g_ScriptArgumentCount = 0;
+    EXPECT_EQ(ScriptArguments_Count(), 3);
+    ScriptArguments_SetCount(0);
 }
 
 TEST_F(ScriptExecuteTest, AMissingScriptIsReported) {

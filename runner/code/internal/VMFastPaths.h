@@ -125,7 +125,7 @@ CVariableEntry* FindLocalOf(const VMDecodedOp& op, VMLocalField field, const VM_
     const uint8_t slot = LocalSlotOf(op, field);
     if (slot >= LocalCache::kSlots) __builtin_unreachable();  // the decoded form gives no other
     CVariableEntry* entry = cache->entries[slot];
-    if (entry != &LocalCache::s_miss && entry != &LocalCache::s_fresh) [[likely]]
+    if (entry != &LocalCache::s_miss && !VM_IsFreshEntry(entry)) [[likely]]
         return entry;
     return FindLocalOf(op, field, context, cache);
 }
@@ -403,9 +403,9 @@ bool GrowToWriteReal(CTaggedValue* arrayValue, int32_t flatIndex, double value);
         cached->value.real = value;
         return true;
     }
-    if (cached == &LocalCache::s_fresh) [[likely]] {
-        // (A fresh slot is one of a called script's own.)
-        cache->entries[slot] = context->frameLocals->Make(slot, LocalIdOf(op, field), value);
+    if (VM_IsFreshEntry(cached)) [[likely]] {
+        // (A fresh slot is one of a called script's own, and names its entry.)
+        context->frameLocals->MakeIn(cached, slot, LocalIdOf(op, field), value);
         context->pendingLocals = true;
         return true;
     }

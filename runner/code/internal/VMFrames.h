@@ -22,14 +22,15 @@ namespace vm_frame {
 // this head (what the return needs), then 16 bytes that receive the call's
 // result. The arguments move into the call's argument window; the caller's
 // window stays as it is.
+// (The caller's argument count and extent stay with its window, its frame's
+// distance in its locals' record.)
 struct FrameHead {
-    ScriptArgumentState callerArguments;  // the caller's argument count and extent
-    int32_t callerFrame;  // distance from the stack top
     // The caller's position in the decoded form of its code: the distance in
     // bytes of its entry from the first one (where the fast loop's return goes
     // on when it runs that code). The position it resumes at follows from it
     // (CallerPositionOf): one field fewer to write and read per call.
     uint32_t callerEntry;
+    uint32_t unused;
     // (No self and other: a call leaves them as it found them, its
     // with-statements ending by the return at the latest.)
     VMBuffer* code;
@@ -37,6 +38,11 @@ struct FrameHead {
     // the return takes them back without looking in the pool.
     VMFrameLocals* callerLocals;
 };
+
+// The distance of the running call's frame from the stack top (0 at depth 0,
+// which has none), and of a caller's, by the locals' record its head names.
+inline int32_t FrameDistanceOf(const VMFrameLocals* locals) { return locals != nullptr ? locals->frame : 0; }
+inline int32_t FrameDistance(const VM_Context* context) { return FrameDistanceOf(context->frameLocals); }
 
 // The position the caller resumes at, which its decoded entry gives (every
 // position an entry stands for is a multiple of the word).
@@ -47,7 +53,7 @@ inline int32_t CallerPositionOf(const FrameHead& head) { return CallerPositionOf
 
 constexpr int32_t kValueBytes = static_cast<int32_t>(sizeof(CTaggedValue));
 constexpr int32_t kHeadBytes = static_cast<int32_t>(sizeof(FrameHead));
-static_assert(kHeadBytes == 32);  // (the entry fills what was padding)
+static_assert(kHeadBytes == 24);
 constexpr int32_t kFrameBytes = kHeadBytes + kValueBytes;
 // The room a call needs below its arguments (a call without arguments builds
 // its whole frame there).
@@ -129,8 +135,8 @@ inline CTaggedValue ReturnedValue(int32_t type, const uint8_t* at) {
 // numbers: they are only looked over, and the loop that releases (and calls
 // out) runs when one owns something.
 inline void ReleaseArguments() {
-    const int32_t used = g_ScriptArgumentExtent;
     CTaggedValue* slots = g_ScriptArguments;
+    const int32_t used = ScriptArguments_StateOf(slots).extent;
     if (used == 1) [[likely]] {
         // The commonest call, one argument, without the loops; of a real
         // (its kind and flags zero) only the number needs clearing.
@@ -152,11 +158,6 @@ inline void ReleaseArguments() {
     ScriptArguments_LeaveWindow(slots);
 }
 
-// The same, and the caller's extent and count come back.
-inline void LeaveArguments(ScriptArgumentState caller) {
-    ReleaseArguments();
-    g_ScriptArgumentState = caller;
-}
 
 // Takes the running script's frame down: its locals and argument slots go,
 // the caller's come back, and `value` lies where the call's arguments were;
@@ -166,24 +167,24 @@ inline void LeaveArguments(ScriptArgumentState caller) {
 // Pop sets the position for everyone else. `top` is the stack's top.
 [[gnu::always_inline]] inline uint8_t* PopBelow(VM_Context* context, const uint8_t* top, const CTaggedValue& value,
                                                 VMFrameLocals** callerLocalsOut) {
-    const int32_t depth = context->depth;
-    uint8_t* frameAt = const_cast<uint8_t*>(top) - context->frame;
+    VMFrameLocals* returning = context->frameLocals;
+    uint8_t* frameAt = const_cast<uint8_t*>(top) - returning->frame;
     // The value goes to its place first (past the head, where no one looks
     // during the return): it need not be kept across what follows.
     uint8_t* resultAt = frameAt + kHeadBytes;
     VM_Store(resultAt, value);
-    if (g_ProfilingNow) g_Profiler.Pop();
-    if (!context->withStatements.empty()) VM_EndWithStatementsFrom(context, depth);
-    VM_ReleaseCallLocals(context->frameLocals);
-    // Field by field: a head copied whole goes through a copy on the machine
-    // stack. (The caller's count read once the slots are released: nothing
-    // keeps it across their release.)
+    if (ReturnsWatched()) [[unlikely]] {
+        if (g_ProfilingNow) g_Profiler.Pop();
+        if (!context->withStatements.empty()) VM_EndWithStatementsFrom(context, context->depth);
+    }
+    VM_ReleaseCallLocals(returning);
+    // (The caller's count and extent are its window's, which the leave makes
+    // the running one.) Field by field: a head copied whole goes through a
+    // copy on the machine stack.
     ReleaseArguments();
-    g_ScriptArgumentState = GetField<ScriptArgumentState>(frameAt, offsetof(FrameHead, callerArguments));
     VMFrameLocals* callerLocals = GetField<VMFrameLocals*>(frameAt, offsetof(FrameHead, callerLocals));
     context->code = GetField<VMBuffer*>(frameAt, offsetof(FrameHead, code));
-    context->frame = GetField<int32_t>(frameAt, offsetof(FrameHead, callerFrame));
-    context->depth = depth - 1;
+    --context->depth;
     context->frameLocals = callerLocals;
     *callerLocalsOut = callerLocals;
     return resultAt;
@@ -216,6 +217,14 @@ inline uint8_t* Pop(VM_Context* context, const CTaggedValue& value) {
 [[gnu::always_inline]] inline uint8_t* PushResuming(VM_Context* context, uint8_t* sp, CCode* code, int32_t argc,
                                                     uint32_t callerEntry, const uint8_t* top,
                                                     VMFrameLocals** calleeLocalsOut, const double* oneReal = nullptr) {
+    // What the frame keeps and the callee needs is read before anything is
+    // stored: the stores go through byte pointers, which as far as the
+    // compiler knows may write any of it, and it would read each again.
+    VMBuffer* const callerCode = context->code;
+    VMFrameLocals* const callerLocals = context->frameLocals;
+    VMBuffer* const calleeCode = code->bytecode;
+    uint8_t* frameAt = sp + argc * kValueBytes - kFrameBytes;
+    const auto distance = static_cast<int32_t>(top - frameAt);
     // The arguments move off the stack into the call's window first: the frame
     // is built over them.
     int32_t taken = argc;
@@ -228,19 +237,16 @@ inline uint8_t* Pop(VM_Context* context, const CTaggedValue& value) {
         }
         CopyValues(ScriptArguments_EnterWindow(), sp, taken);
     }
-    uint8_t* frameAt = sp + argc * kValueBytes - kFrameBytes;
-    PutField(frameAt, offsetof(FrameHead, callerArguments), g_ScriptArgumentState);
-    g_ScriptArgumentState = ScriptArgumentState{taken, taken};
+    ScriptArguments_SetState(ScriptArgumentState{taken, taken});
     // Field by field: the frame lies unaligned on the stack, over the arguments,
     // and a head built aside and copied whole stalls on its own stores.
     PutField(frameAt, offsetof(FrameHead, callerEntry), callerEntry);
-    PutField(frameAt, offsetof(FrameHead, callerFrame), context->frame);
-    PutField(frameAt, offsetof(FrameHead, code), context->code);
-    PutField(frameAt, offsetof(FrameHead, callerLocals), context->frameLocals);
-    context->frame = static_cast<int32_t>(top - frameAt);
-    context->code = code->bytecode;
+    PutField(frameAt, offsetof(FrameHead, code), callerCode);
+    PutField(frameAt, offsetof(FrameHead, callerLocals), callerLocals);
+    context->code = calleeCode;
     VMFrameLocals* locals = VM_AcquireCallLocals();
     locals->unit = code;
+    locals->frame = distance;
     if (calleeLocalsOut != nullptr) *calleeLocalsOut = locals;
     context->frameLocals = locals;
     ++context->depth;

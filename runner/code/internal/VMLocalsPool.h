@@ -32,11 +32,14 @@ struct LocalCache {
     static constexpr int32_t kSlots = kNoSlot + 1;
     // Neither a local nor writable: only compared with and read.
     static CVariableEntry s_miss;
-    // The same, in the slots of a call just begun: nothing but the fast
-    // instructions has run in the call since, so the slot's local is neither
-    // pending nor in the list, and its first store makes it pending at once.
-    // (Whatever else runs resets the cache to the miss entry.)
-    static CVariableEntry s_fresh;
+    // The kind word of a call's pending entry whose slot is fresh: the slots
+    // of a call just begun name the call's own pending entries, so marked.
+    // Nothing but the fast instructions has run in the call since, so the
+    // slot's local is neither pending nor in the list, and its first store
+    // makes it pending at once, in the entry the slot names. (Whatever else
+    // runs resets the cache to the miss entry.) No value has this kind word
+    // (its kind is none of the kinds), so a cached entry of a list never has it.
+    static constexpr uint32_t kFreshKind = 0xFFFFFFFFu;
     CVariableEntry* entries[kSlots];
     // The slots from `slotCount` on are never read, but for the no-slot.
     explicit LocalCache(int32_t slotCount = kNoSlot) {
@@ -49,11 +52,10 @@ struct LocalCache {
         entries[0] = &s_miss;
         for (int32_t i = 1; i < slotCount; ++i) entries[i] = &s_miss;
     }
-    // The same at the start of a call (the slots' locals are new to it).
-    void ResetFresh(int32_t slotCount) {
-        entries[0] = &s_fresh;
-        for (int32_t i = 1; i < slotCount; ++i) entries[i] = &s_fresh;
-    }
+    // The same at the start of the call whose pending locals `frame` keeps
+    // (the slots' locals are new to it): each slot names its pending entry,
+    // marked fresh.
+    inline void ResetFresh(int32_t slotCount, VMFrameLocals* frame);
     // The same, but the slots of locals the call keeps pending (reals) hold
     // them at once: a caller's cache after a return.
     inline void Refill(int32_t slotCount, VMFrameLocals* frame);
@@ -87,7 +89,10 @@ struct VMFrameLocals {
 
     // Makes local `id` pending in `slot` (which holds none), holding `value`.
     [[gnu::always_inline]] CVariableEntry* Make(uint8_t slot, int32_t id, double value) {
-        CVariableEntry* entry = entries + slot;
+        return MakeIn(entries + slot, slot, id, value);
+    }
+    // The same, `entry` being the slot's own.
+    [[gnu::always_inline]] CVariableEntry* MakeIn(CVariableEntry* entry, uint8_t slot, int32_t id, double value) {
         entry->id = id;
         entry->value = TaggedValue_Real(value);
         order[count++] = slot;
@@ -99,7 +104,24 @@ struct VMFrameLocals {
     CVariableList list;
     // The called script running at this depth.
     const CCode* unit = nullptr;
+    // The distance of its frame from the stack top: each call keeps its own
+    // here, so a call saves none of its caller's and a return gives none back.
+    int32_t frame = 0;
 };
+
+void vm_fast::LocalCache::ResetFresh(int32_t slotCount, VMFrameLocals* frame) {
+    frame->entries[0].value.kind = kFreshKind;
+    entries[0] = &frame->entries[0];
+    for (int32_t i = 1; i < slotCount; ++i) {
+        frame->entries[i].value.kind = kFreshKind;
+        entries[i] = &frame->entries[i];
+    }
+}
+
+// Whether a cached entry is a fresh slot's (no local yet).
+[[gnu::always_inline]] inline bool VM_IsFreshEntry(const CVariableEntry* entry) {
+    return entry->value.kind == vm_fast::LocalCache::kFreshKind;
+}
 
 void vm_fast::LocalCache::Refill(int32_t slotCount, VMFrameLocals* frame) {
     Reset(slotCount);
