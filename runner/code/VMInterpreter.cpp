@@ -10,6 +10,7 @@
 #include "code/InterpreterWorld.h"
 #include "code/VMDebugHooks.h"
 #include "code/VMDecodedCode.h"
+#include "code/internal/VMBuiltinCall.h"
 #include "code/internal/VMFastPaths.h"
 #include "code/internal/VMFrames.h"
 #include "code/internal/VMInstructions.h"
@@ -1041,12 +1042,23 @@ callBuiltin : {
     // the debugger, a built-in) does so through VM_RunningLocals, which moves
     // them into the list and counts that; a run it stopped has moved its
     // position.
+    // The routine runs from here on its arguments in place (a call of its
+    // own would cost as much as the rest); an unknown row, the trace and
+    // arguments off their alignment go through the general routine.
     if (int64_t{op->store} * int64_t{sizeof(CTaggedValue)} > top - sp) goto general;
     context->instructionPosition = op->position;
     context->operandSize = op->next - op->position - 4;
     context->position = op->next;
     const uint32_t spills = g_VMLocalsSpills;
-    sp = VM_CallBuiltin(context, sp, op->local, op->store);
+    const CBuiltinFunction* row = Code_Function_Row(op->local);
+    if (row == nullptr || row->routine == nullptr || VM_Trace() ||
+        reinterpret_cast<uintptr_t>(sp) % alignof(CTaggedValue) != 0) [[unlikely]] {
+        sp = VM_CallBuiltin(context, sp, op->local, op->store);
+    } else {
+        const int32_t argc = op->store;
+        VM_RunBuiltin(*row, op->local, context, argc, reinterpret_cast<CTaggedValue*>(sp), &variable);
+        sp = VM_PushWrittenValue(sp + argc * int32_t{sizeof(CTaggedValue)}, variable);
+    }
     if (context->position != op->next || g_VMLocalsSpills != spills || g_current != context) [[unlikely]]
         goto resume;
     VM_FAST_NEXT_PUSHED();
