@@ -11,6 +11,13 @@
 
 #include <cstdint>
 
+// Releases what any of the arguments own (out of line: numbers, the common
+// arguments, own nothing).
+[[gnu::noinline]] inline void VM_ReleaseOwningArguments(CTaggedValue* arguments, int32_t argc) {
+    for (int32_t i = 0; i < argc; ++i)
+        if (TaggedValue_Owns(arguments[i])) TaggedValue_ReleaseOwned(&arguments[i]);
+}
+
 // Runs row `id`'s routine for the context's self and other, its result
 // starting as the real 0, then releases what the arguments own (their places
 // are popped or freed by the caller). Inline: every built-in call runs it, and
@@ -25,7 +32,9 @@
     } else {
         row.routine(*result, context->self, context->other, argc, arguments);
     }
-    for (int32_t i = 0; i < argc; ++i)
-        if (TaggedValue_Owns(arguments[i])) [[unlikely]]
-            TaggedValue_ReleaseOwned(&arguments[i]);
+    // (A pass that only looks keeps nothing live across a call.)
+    bool owning = false;
+    for (int32_t i = 0; i < argc; ++i) owning |= TaggedValue_Owns(arguments[i]);
+    if (owning) [[unlikely]]
+        VM_ReleaseOwningArguments(arguments, argc);
 }
