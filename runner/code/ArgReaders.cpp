@@ -7,9 +7,6 @@
 
 namespace {
 
-// A row index, not a row pointer: the table may grow or be freed meanwhile.
-int32_t g_BuiltinBeingCalled = -1;
-
 constexpr const char kNoBuiltinName[] = "<unknown>";
 
 // The 1-based number of an argument for messages.
@@ -34,9 +31,7 @@ std::optional<int32_t> IntegerOf(const CTaggedValue& value) {
 
 }  // namespace
 
-void Builtin_SetBeingCalled(int32_t rowIndex) { g_BuiltinBeingCalled = rowIndex; }
-
-int32_t Builtin_BeingCalled() { return g_BuiltinBeingCalled; }
+int32_t g_BuiltinBeingCalled = -1;
 
 const char* Builtin_BeingCalledName() {
     const CBuiltinFunction* row = Code_Function_Row(g_BuiltinBeingCalled);

@@ -12,8 +12,11 @@
 // The built-in the interpreter's call instruction is calling, by table row: its
 // name appears in the readers' messages. The generic call of compiled code
 // leaves it unchanged. -1 (the start value): none yet.
-void Builtin_SetBeingCalled(int32_t rowIndex);
-int32_t Builtin_BeingCalled();
+// (A row index, not a row pointer: the table may grow or be freed meanwhile.
+// Inline: the interpreter sets it on every call of a built-in.)
+extern int32_t g_BuiltinBeingCalled;
+inline void Builtin_SetBeingCalled(int32_t rowIndex) { g_BuiltinBeingCalled = rowIndex; }
+inline int32_t Builtin_BeingCalled() { return g_BuiltinBeingCalled; }
 // The name of that row, or "<unknown>" when there is none.
 const char* Builtin_BeingCalledName();
 

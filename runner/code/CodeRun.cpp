@@ -60,11 +60,26 @@ void Code_RecordRunError(const char* text) {
     Code_ErrorFlag = true;
 }
 
+namespace {
+
+// A run under the profiler or through the tree (out of line: event code runs
+// once per instance and step, and the section's closing on every way out
+// would cost each run a frame of its own).
+[[gnu::noinline]] bool RunWatchedOrLegacy(CLiveInstance* self, CLiveInstance* other, CCode* code,
+                                          CTaggedValue* result) {
+    const ProfiledSection section(kProfileCode, code->index);
+    if (GameCode_LegacyExecution()) return RunLegacy(self, other, code, result);
+    return RunDefault(self, other, code, result);
+}
+
+}  // namespace
+
 bool Code_Run(CLiveInstance* self, CLiveInstance* other, CCode* code, CTaggedValue* result) {
     Code_ErrorFlag = false;
     if (code == nullptr) return true;
-    const ProfiledSection section(kProfileCode, code->index);
-    if (GameCode_LegacyExecution()) return RunLegacy(self, other, code, result);
+    // (A section opened while the profiler is off does nothing, then or at its close.)
+    if (g_ProfilingNow || GameCode_LegacyExecution()) [[unlikely]]
+        return RunWatchedOrLegacy(self, other, code, result);
     return RunDefault(self, other, code, result);
 }
 

@@ -16,8 +16,6 @@ struct BytecodeEntries {
 
 ContainerView g_Container;
 BytecodeEntries g_Bytecode;
-bool g_LegacyExecution = false;
-
 constexpr uint32_t kEntryHeadBytes = 8;
 
 }  // namespace
@@ -72,6 +70,6 @@ bool GameCode_GetBytecodeEntry(int32_t index, BytecodeEntry* entry) {
     return true;
 }
 
-void GameCode_SetLegacyExecution(bool on) { g_LegacyExecution = on; }
+bool g_GameCodeLegacyExecution = false;
 
-bool GameCode_LegacyExecution() { return g_LegacyExecution; }
+void GameCode_SetLegacyExecution(bool on) { g_GameCodeLegacyExecution = on; }

@@ -44,4 +44,6 @@ bool GameCode_ReadWord(uint32_t offset, uint32_t* value);
 // The legacy execution mode ("-oldexec"): code runs by walking its parsed tree,
 // and text compiled at run time gets no bytecode.
 void GameCode_SetLegacyExecution(bool on);
-bool GameCode_LegacyExecution();
+// (Inline: every run of code asks.)
+extern bool g_GameCodeLegacyExecution;
+inline bool GameCode_LegacyExecution() { return g_GameCodeLegacyExecution; }

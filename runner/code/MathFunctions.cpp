@@ -17,6 +17,7 @@
 #include <cmath>
 #include <limits>
 #include <span>
+#include <utility>
 #include <vector>
 
 // The single-precision rules of the math built-ins: their results are what the
@@ -424,10 +425,18 @@ constexpr int32_t kPlaneCoordinates = 4;
 constexpr int32_t kSpaceCoordinates = 6;
 constexpr int32_t kLengthDirArgs = 2;
 
-// The first `count` arguments, each rounded to single precision.
+// The first `count` arguments, each rounded to single precision. A call
+// with all of them (the compiler's, always) reads them one after another
+// without a loop or a test of the count each.
 template <int32_t count>
 struct SingleArgs {
     SingleArgs(int32_t argc, const CTaggedValue* args) {
+        if (argc >= count) [[likely]] {
+            [&]<size_t... i>(std::index_sequence<i...>) {
+                ((v[i] = static_cast<double>(Math_ToSingle(Arg_ReadReal(args, int32_t{i})))), ...);
+            }(std::make_index_sequence<count>{});
+            return;
+        }
         for (int32_t i = 0; i < count; ++i) {
             v[i] = static_cast<double>(Math_ToSingle(Arg_ReadRealOrZero(argc, args, i)));
         }

@@ -12,6 +12,7 @@
 #include "code/RuntimeError.h"
 #include "code/Script.h"
 #include "code/ScriptArguments.h"
+#include "code/internal/VMBuiltinCall.h"
 #include "code/internal/VMFrames.h"
 #include "code/internal/VMInstructions.h"
 #include "code/internal/VMLocalsPool.h"
@@ -51,7 +52,6 @@ uint8_t* CallBuiltin(VM_Context* context, uint8_t* sp, int32_t id, int32_t argc)
         VM_ErrorInContext(context, "Call to unknown function %d", id);
         return Failed(context, sp);
     }
-    Builtin_SetBeingCalled(id);
     if (VM_Trace()) g_NormalConsole->Output("func call = %s\n", row->name);
     // The arguments are handed over in order in an aligned block: where they
     // lie on the stack, which holds them in order (the first at the top), when
@@ -67,17 +67,8 @@ uint8_t* CallBuiltin(VM_Context* context, uint8_t* sp, int32_t id, int32_t argc)
         if (argc > 0) std::memcpy(static_cast<void*>(arguments), sp, static_cast<size_t>(argc) * kValueBytes);
     }
     sp += argc * kValueBytes;
-    CTaggedValue result = TaggedValue_Real(0.0);
-    if (g_ProfilingNow) [[unlikely]] {
-        const ProfiledSection section(kProfileBuiltin, id);
-        row->routine(result, context->self, context->other, argc, arguments);
-    } else {
-        row->routine(result, context->self, context->other, argc, arguments);
-    }
-    // (Released only: the places are popped or freed.)
-    for (int32_t i = 0; i < argc; ++i)
-        if (TaggedValue_Owns(arguments[i])) [[unlikely]]
-            TaggedValue_ReleaseOwned(&arguments[i]);
+    CTaggedValue result;
+    VM_RunBuiltin(*row, id, context, argc, arguments, &result);
     if (arguments != few && arguments != reinterpret_cast<CTaggedValue*>(sp - argc * kValueBytes)) [[unlikely]]
         MemoryManager_FreeBlock(arguments);
     return VM_PushWrittenValue(sp, result);

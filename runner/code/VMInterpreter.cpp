@@ -10,6 +10,7 @@
 #include "code/InterpreterWorld.h"
 #include "code/VMDebugHooks.h"
 #include "code/VMDecodedCode.h"
+#include "code/internal/VMBuiltinCall.h"
 #include "code/internal/VMFastPaths.h"
 #include "code/internal/VMFrames.h"
 #include "code/internal/VMInstructions.h"
@@ -566,17 +567,19 @@ pushLocal:
     sp = VM_PushRealValue(sp, entry->value.real);
     VM_FAST_NEXT_PUSHED();
 pushVariable:
-    // A real in an instance's own variable is read from its entry at once.
-    entry = vm_fast::InstanceVariableEntry(*op, context, false);
-    if (entry != nullptr && entry->value.kind == KIND_REAL) {
-        sp = VM_PushRealValue(sp, entry->value.real);
-        VM_FAST_NEXT_PUSHED();
-    }
-    // A built-in variable of an instance is read through its row at once: the
-    // getter does not look at the locals (an error it reports moves them, and
-    // the count of such moves says so).
-    if (const CBuiltinVariable* row = vm_fast::BuiltinVariableOn(*op, context, &owner);
-        row != nullptr && row->getter != nullptr) {
+    // (The id says which of the two fast reads below may apply.)
+    if (op->local >= kFirstUserVariableId) {
+        // A real in an instance's own variable is read from its entry at once.
+        entry = vm_fast::InstanceVariableEntry(*op, context, false);
+        if (entry != nullptr && entry->value.kind == KIND_REAL) {
+            sp = VM_PushRealValue(sp, entry->value.real);
+            VM_FAST_NEXT_PUSHED();
+        }
+    } else if (const CBuiltinVariable* row = vm_fast::BuiltinVariableOn(*op, context, &owner);
+               row != nullptr && row->getter != nullptr) {
+        // A built-in variable of an instance is read through its row at once:
+        // the getter does not look at the locals (an error it reports moves
+        // them, and the count of such moves says so).
         // (A real field is read as it is: nothing there fails or runs code.)
         if (row->readReal != nullptr) [[likely]] {
             sp = VM_PushRealValue(sp, row->readReal(owner));
@@ -635,18 +638,20 @@ popVariable : {
     // general handler, which reports it.
     int32_t size;
     if (!vm_fast::RealOperand(VM_Type2(op->word), sp, &result, &size)) goto general;
-    // A real over a real in an instance's own variable: nothing to release.
-    entry = vm_fast::InstanceVariableEntry(*op, context, true);
-    if (entry != nullptr && entry->value.kind == KIND_REAL) {
-        entry->value = TaggedValue_Real(result);
-        sp += size;
-        VM_FAST_NEXT_POPPED();
-    }
     variable = TaggedValue_Real(result);
-    // A built-in variable of an instance is written through its row at once
-    // (a failed store runs again in the general handler, as below).
-    if (const CBuiltinVariable* row = vm_fast::BuiltinVariableOn(*op, context, &owner);
-        row != nullptr && row->setter != nullptr) {
+    // (The id says which of the two fast stores below may apply.)
+    if (op->local >= kFirstUserVariableId) {
+        // A real over a real in an instance's own variable: nothing to release.
+        entry = vm_fast::InstanceVariableEntry(*op, context, true);
+        if (entry != nullptr && entry->value.kind == KIND_REAL) {
+            entry->value = TaggedValue_Real(result);
+            sp += size;
+            VM_FAST_NEXT_POPPED();
+        }
+    } else if (const CBuiltinVariable* row = vm_fast::BuiltinVariableOn(*op, context, &owner);
+               row != nullptr && row->setter != nullptr) {
+        // A built-in variable of an instance is written through its row at
+        // once (a failed store runs again in the general handler, as below).
         const uint32_t spills = g_VMLocalsSpills;
         if (row->writeReal != nullptr) [[likely]] {
             row->writeReal(owner, result);
@@ -1129,12 +1134,23 @@ callBuiltin : {
     // the debugger, a built-in) does so through VM_RunningLocals, which moves
     // them into the list and counts that; a run it stopped has moved its
     // position.
+    // The routine runs from here on its arguments in place (a call of its
+    // own would cost as much as the rest); an unknown row, the trace and
+    // arguments off their alignment go through the general routine.
     if (int64_t{op->store} * int64_t{sizeof(CTaggedValue)} > top - sp) goto general;
     context->instructionPosition = op->position;
-    context->operandSize = op->next - op->position - 4;
+    context->operandSize = 4;  // the id
     context->position = op->next;
     const uint32_t spills = g_VMLocalsSpills;
-    sp = VM_CallBuiltin(context, sp, op->local, op->store);
+    const CBuiltinFunction* row = Code_Function_Row(op->local);
+    if (row == nullptr || row->routine == nullptr || VM_Trace() ||
+        reinterpret_cast<uintptr_t>(sp) % alignof(CTaggedValue) != 0) [[unlikely]] {
+        sp = VM_CallBuiltin(context, sp, op->local, op->store);
+    } else {
+        const int32_t argc = op->store;
+        VM_RunBuiltin(*row, op->local, context, argc, reinterpret_cast<CTaggedValue*>(sp), &variable);
+        sp = VM_PushWrittenValue(sp + argc * int32_t{sizeof(CTaggedValue)}, variable);
+    }
     if (context->position != op->next || g_VMLocalsSpills != spills || g_current != context) [[unlikely]]
         goto resume;
     VM_FAST_NEXT_PUSHED();

@@ -223,7 +223,7 @@ void TaggedValue_CopyInto(CTaggedValue* fresh, const CTaggedValue* source) {
     }
 }
 
-void TaggedValue_Copy(CTaggedValue* destination, const CTaggedValue* source) {
+void TaggedValue_CopyAny(CTaggedValue* destination, const CTaggedValue* source) {
     if (destination == source) return;
     // The copy is taken before the release: the source may live inside the
     // destination's own array.

@@ -109,9 +109,20 @@ inline void TaggedValue_Release(CTaggedValue* value) {
     value->kind = KIND_UNDEFINED;
     value->i64 = 0;
 }
+// TaggedValue_Copy's whole routine, for any kinds.
+void TaggedValue_CopyAny(CTaggedValue* destination, const CTaggedValue* source);
 // destination = source: the old content is released, the kind word copied whole,
 // texts duplicated, arrays shared. The destination's flags word is kept.
-void TaggedValue_Copy(CTaggedValue* destination, const CTaggedValue* source);
+// Inline: a plain real over a value that owns nothing (a built-in's result
+// taken from a container, the commonest copy) is its payload and kind word.
+inline void TaggedValue_Copy(CTaggedValue* destination, const CTaggedValue* source) {
+    if (source->kind == KIND_REAL && !TaggedValue_Owns(*destination)) [[likely]] {
+        destination->real = source->real;
+        destination->kind = KIND_REAL;
+        return;
+    }
+    TaggedValue_CopyAny(destination, source);
+}
 // fresh = a copy of source, for a destination that holds nothing (its old content
 // is not released): the kind word copied whole, texts duplicated (a null text
 // stays null), arrays shared with one more reference, numbers and pointers

@@ -31,7 +31,7 @@ int32_t ReadHandle(const CTaggedValue& argument, int64_t (*fromReal)(double)) {
 
 }  // namespace
 
-int32_t DsHandle_Read(const CTaggedValue& argument) {
+int32_t DsHandle_ReadAny(const CTaggedValue& argument) {
     return ReadHandle(argument, [](double v) { return DoubleToInt64Round(v); });
 }
 

@@ -41,7 +41,19 @@ void DsPrecision_Set(double precision);
 // (2.5 names 2, 3.5 names 4). A 32-bit integer is its value and a 64-bit one
 // its value when it fits; any other kind, or a real outside the 32-bit range,
 // gives -1, which names nothing.
-int32_t DsHandle_Read(const CTaggedValue& argument);
+int32_t DsHandle_ReadAny(const CTaggedValue& argument);
+// The same; inline for a whole real from 0 up within 32 bits (the commonest
+// handle), which the rounding leaves as it is.
+inline int32_t DsHandle_Read(const CTaggedValue& argument) {
+    if (argument.Kind() == KIND_REAL) {
+        const double value = argument.real;
+        if (value >= 0.0 && value <= 2147483647.0) {
+            const auto whole = static_cast<int32_t>(value);
+            if (static_cast<double>(whole) == value) return whole;
+        }
+    }
+    return DsHandle_ReadAny(argument);
+}
 // As DsHandle_Read, converting toward zero (2.9 names 2).
 int32_t DsHandle_ReadTruncated(const CTaggedValue& argument);
 

@@ -748,6 +748,8 @@ TEST_F(MathFunctionsTest, OtherArgumentKindsAreReportedWithTheBuiltinsName) {
             {"power", {R(2.0), TaggedValue_Undefined()}, "power argument 2 incorrect type expecting a Number"},
             {"dsin", {Text("x")}, "dsin argument 1 incorrect type expecting a Number"},
             {"lengthdir_x", {R(1.0), Text("x")}, "lengthdir_x argument 2 incorrect type expecting a Number"},
+            {"point_direction", {R(0.0), R(1.0), R(2.0), Text("x")},
+             "point_direction argument 4 incorrect type expecting a Number"},
             {"median", {R(1.0), R(2.0), Text("x")}, "median argument 3 incorrect type expecting a Number"},
         },
         true);

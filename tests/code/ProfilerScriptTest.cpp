@@ -7,6 +7,8 @@
 #include <string>
 
 #include "ScriptTestSupport.h"
+#include "code/Code.h"
+#include "code/CodeRun.h"
 #include "code/Profiler.h"
 #include "support/CapturingConsole.h"
 #include "support/TempFolder.h"
@@ -74,6 +76,41 @@ TEST_P(ProfilerScriptTest, ABuiltinCalledFromTwoScriptsIsTwoNodesAndOneReportLin
         EXPECT_NE(report.find("2.000\n", at), std::string::npos) << "two calls in the one frame";
     }
     EXPECT_EQ(lines, 1u) << report;
+}
+
+// A unit of event code run under the profiler is one node of its own, counted
+// once a run, with the built-ins it calls below it; run while the profiler is
+// off it leaves nothing.
+TEST_P(ProfilerScriptTest, EventCodeRunsAreCountedUnderTheirUnit) {
+    GameCode_SetLegacyExecution(GetParam() == Interpreter::kTree);
+    CCode code("show_debug_message(7);", 0);
+    ASSERT_TRUE(code.Compile("event")) << Code_ErrorText;
+    code.index = 71000;
+    const uint32_t unitKey = (static_cast<uint32_t>(kProfileCode) << 28) | 71000u;
+    const auto runOnce = [&] {
+        CTaggedValue result = TaggedValue_Undefined();
+        EXPECT_TRUE(Code_Run(m_self, m_self, &code, &result)) << Code_ErrorText;
+        TaggedValue_Release(&result);
+    };
+    g_ScriptOutput.clear();
+    runOnce();
+    EXPECT_TRUE(g_Profiler.Records().empty());
+    const std::string path = folder.Path() + "/prof.txt";
+    g_Profiler.Start(path.c_str(), 0);
+    g_Profiler.BeginFrame();
+    runOnce();
+    runOnce();
+    g_Profiler.Stop();
+    EXPECT_EQ(g_ScriptOutput, "7\n7\n7\n");
+    int32_t builtin = -1;
+    ASSERT_TRUE(Code_Function_Lookup("show_debug_message", &builtin));
+    const std::vector<uint32_t> parents = ParentKeysOf(static_cast<uint32_t>(builtin));
+    ASSERT_EQ(parents.size(), 1u);
+    EXPECT_EQ(parents[0], unitKey);
+    uint64_t unitCalls = 0;
+    for (const ProfilerRecord& record : g_Profiler.Records())
+        if (record.key == unitKey) unitCalls += record.calls;
+    EXPECT_EQ(unitCalls, 2u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Interpreters, ProfilerScriptTest, ::testing::Values(Interpreter::kBytecode, Interpreter::kTree),

@@ -440,6 +440,28 @@ TEST_F(TaggedValueTest, CopyKeepsTheFlagsAndCarriesTheWholeKindWord) {
     EXPECT_EQ(destination->ptr, &source);  // all eight bytes of the pointer
 }
 
+// A plain real copied over each kind of value: what the old value owned is
+// given back (the fixture counts the blocks), its flags word stays.
+TEST_F(TaggedValueTest, APlainRealCopiedOverAnyValueReleasesItAndKeepsTheFlags) {
+    ScopedValue shared;
+    FillRow(shared.get(), 3);
+    ScopedValue text("old text"), array, real(7.0), undefined;
+    undefined->kind = KIND_UNDEFINED;
+    TaggedValue_Copy(array.get(), shared.get());
+    ASSERT_EQ(shared->arr->refCount, 2);
+    const CTaggedValue source = TaggedValue_Real(-2.5);
+    for (ScopedValue* destination : {&text, &array, &real, &undefined}) {
+        (*destination)->flags = 0x33;
+        TaggedValue_Copy(destination->get(), &source);
+        EXPECT_EQ((*destination)->kind, KIND_REAL);
+        EXPECT_EQ((*destination)->real, -2.5);
+        EXPECT_EQ((*destination)->flags, 0x33u);
+    }
+    EXPECT_EQ(shared->arr->refCount, 1);
+    TaggedValue_Copy(real.get(), real.get());
+    EXPECT_EQ(real->real, -2.5);
+}
+
 TEST_F(TaggedValueTest, CopyDeepReusesAStringBlockThatIsLargeEnough) {
     ScopedValue destination("abcdef");
     char* block = destination->str;

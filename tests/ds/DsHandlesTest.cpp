@@ -62,6 +62,14 @@ TEST_F(DsHandlesTest, HandlesRoundHalvesToEvenOrTruncate) {
         {Value::Int64(7), 7, 7},
         {Value::Int64(int64_t{1} << 40), -1, -1},
         {Value::Marked(3.0, kDsMarkList), 3, 3},
+        // Whole reals at and beyond the ends of the handles' range.
+        {0.0, 0, 0},
+        {-0.0, 0, 0},
+        {7.0, 7, 7},
+        {2147483647.0, 2147483647, 2147483647},
+        {2147483645.5, 2147483646, 2147483645},
+        {2147483648.0, -1, -1},
+        {std::numeric_limits<double>::infinity(), -1, -1},
     };
     int index = 0;
     for (const Case& c : cases) {
