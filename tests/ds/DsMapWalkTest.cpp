@@ -249,8 +249,9 @@ TEST_F(DsMapWalkTest, StepsFromDeletedKeys) {
 }
 
 // The pool makes a new entry in the lowest free record: a walk held on an
-// entry that goes, or on a map cleared and filled with other keys, must not go
-// on from the new entry made where it was.
+// entry that goes (or on a map cleared and filled with other keys, when the
+// heap gives the cleared records back) must not go on from the new entry made
+// where it was.
 TEST_F(DsMapWalkTest, NewEntriesInTheRecordsOfAHeldWalkStartAfresh) {
     CDS_Dictionary map;
     Fill(map, kLarge);
@@ -283,14 +284,13 @@ TEST_F(DsMapWalkTest, NewEntriesInTheRecordsOfAHeldWalkStartAfresh) {
         map.Insert(&key.v, &key.v);
     }
     order = BucketOrder(map);
-    bool reused = false;
+    // Whether a record of the cleared map holds a new entry is the heap's choice.
     for (size_t i = 0; i + 1 < order.size(); ++i) {
         if (order[i] != beforeClear) continue;
-        reused = true;
         const Value key = CopyOf(order[i]->key);
         EXPECT_EQ(map.FindNextKey(&key.v), order[i + 1]);
     }
-    EXPECT_TRUE(reused) << "a record of the cleared map holds a new entry";
+    EXPECT_EQ(StepOrder(map), order);
 }
 
 // A key equal to the one given last by value but of another kind, or a real
