@@ -120,7 +120,7 @@ constexpr uint32_t kRecordBytes = 64;
 constexpr size_t kPairOffset = sizeof(HashEntry<KeyValuePair>);
 static_assert(kPairOffset + sizeof(KeyValuePair) == kRecordBytes && kPairOffset % alignof(KeyValuePair) == 0);
 
-void* PairPlaceOf(HashEntry<KeyValuePair>* entry) { return reinterpret_cast<char*>(entry) + kPairOffset; }
+void* PairPlaceOf(void* record) { return static_cast<char*>(record) + kPairOffset; }
 
 // Moves a value to another place: an array it names stays owned by it there.
 void MoveValue(CTaggedValue* to, CTaggedValue* from) {
@@ -577,9 +577,13 @@ void CDS_Dictionary::RemoveAllEntries() {
         m_hash->Clear(ContainerDisposal::DeleteObject);
         return;
     }
-    ForEachPair([](KeyValuePair& pair) { pair.~KeyValuePair(); });
-    m_hash->Clear(ContainerDisposal::Keep);
+    // The records are destroyed in the order they lie in, the order they (and
+    // mostly their texts) were made: no chain is followed and no entry freed
+    // one by one, so a large map goes at the speed of memory read in order.
+    m_records->ForEachLive([](void* record) { static_cast<KeyValuePair*>(PairPlaceOf(record))->~KeyValuePair(); });
+    m_hash->ForgetEntries();
     m_hash->UseEntryPool(nullptr);
+    m_records->FreeAll();
     delete m_records;
     m_records = nullptr;
 }

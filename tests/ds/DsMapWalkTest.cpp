@@ -264,14 +264,23 @@ TEST_F(DsMapWalkTest, NewEntriesInTheRecordsOfAHeldWalkStartAfresh) {
     const KeyValuePair* held = pair;
     const Value heldKey = CopyOf(held->key);
     ASSERT_TRUE(map.Delete(&heldKey.v));
-    const Value fresh("fresh");
-    map.Insert(&fresh.v, &fresh.v);
-    order = BucketOrder(map);
-    const KeyValuePair* made = map.Find(&fresh.v);
-    ASSERT_EQ(made, held) << "the new entry takes the freed record";
-    for (size_t i = 0; i + 1 < order.size(); ++i) {
-        if (order[i] == made) EXPECT_EQ(map.FindNextKey(&fresh.v), order[i + 1]);
+    // New keys fill the free records lowest first: at most a chunk's worth
+    // of them reaches the held one.
+    const KeyValuePair* made = nullptr;
+    Value fresh;
+    for (int32_t i = 0; i < 4096 && made != held; ++i) {
+        fresh = Value(("fresh" + std::to_string(i)).c_str());
+        map.Insert(&fresh.v, &fresh.v);
+        made = map.Find(&fresh.v);
     }
+    ASSERT_EQ(made, held) << "a new entry takes the freed record";
+    order = BucketOrder(map);
+    for (size_t i = 0; i + 1 < order.size(); ++i) {
+        if (order[i] == made) {
+            EXPECT_EQ(map.FindNextKey(&fresh.v), order[i + 1]);
+        }
+    }
+    pair = map.FirstKey();
 
     for (int step = 0; step < 3000; ++step) {
         const Value key = CopyOf(pair->key);
