@@ -41,7 +41,7 @@ void DsMapWalk::Stop() {
     m_head = 0;
     m_open = 0;
     m_nextBucket = 0;
-    m_round = 0;
+    m_turn = 0;
 }
 
 void DsMapWalk::StartAtBeginning(const Hash<KeyValuePair>& hash) {
@@ -103,7 +103,8 @@ void DsMapWalk::AdvanceOneLane() {
     if (m_open < kLanes && m_nextBucket <= m_hash->Mask()) OpenNextLane();
     if (m_open < 2) return;
     for (uint32_t turn = 0; turn < kTurnsPerStep; ++turn) {
-        Lane& lane = LaneAt(1 + m_round++ % (m_open - 1));
+        if (++m_turn >= m_open) m_turn = 1;
+        Lane& lane = LaneAt(m_turn);
         if (lane.cursor != nullptr) List(lane);
     }
 }
@@ -114,7 +115,7 @@ bool DsMapWalk::MoveToNextLane() {
     done.listed.clear();
     done.given = 0;
     done.cursor = nullptr;
-    m_head = (m_head + 1) % kLanes;
+    m_head = m_head + 1 < kLanes ? m_head + 1 : 0;
     --m_open;
     return m_open > 0 || OpenNextLane();
 }

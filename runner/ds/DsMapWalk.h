@@ -61,7 +61,11 @@ private:
     };
 
     uint32_t BucketOf(const Entry* entry) const;
-    Lane& LaneAt(uint32_t offset) { return m_lanes[(m_head + offset) % kLanes]; }
+    // offset < kLanes; no division on the walk's path.
+    Lane& LaneAt(uint32_t offset) {
+        const uint32_t index = m_head + offset;
+        return m_lanes[index < kLanes ? index : index - kLanes];
+    }
     void OpenLane(uint32_t bucket);
     bool OpenNextLane();
     void AdvanceOneLane();
@@ -75,5 +79,5 @@ private:
     uint32_t m_head = 0;        // the current lane
     uint32_t m_open = 0;        // lanes open, the current one included
     uint32_t m_nextBucket = 0;  // the first bucket no lane has reached
-    uint32_t m_round = 0;       // which lane after the current one steps next
+    uint32_t m_turn = 0;        // the offset of the lane that took the last turn
 };
