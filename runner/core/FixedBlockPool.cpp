@@ -139,6 +139,11 @@ void FixedBlockPool::Free(void* block) {
     }
 }
 
+void FixedBlockPool::FreeAll() {
+    ReleaseAllChunks();
+    m_live = 0;
+}
+
 bool FixedBlockPool::Holds(const void* block) const {
     const int32_t index = ChunkIndexOf(block);
     if (index < 0) return false;

@@ -5,6 +5,7 @@
 // as soon as it holds no live block, so the blocks in use are all the pool keeps.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -39,6 +40,23 @@ public:
     uint32_t LargestChunkOffset() const { return (m_colours - 1) * m_colourStep; }
     int64_t LiveBlocks() const { return m_live; }
     int32_t ChunkCount() const { return static_cast<int32_t>(m_chunks.size()); }
+    // Calls visit(block) for every live block in address order (the order a
+    // pool that only grew made them in); visit allocates and frees none.
+    template <class Visit>
+    void ForEachLive(Visit visit) const {
+        for (size_t chunk = 0; chunk < m_chunks.size(); ++chunk) {
+            const uint64_t* bits = FreeBits(static_cast<int32_t>(chunk));
+            for (uint32_t word = 0; word < m_maskWords; ++word) {
+                uint64_t live = ~bits[word];
+                if (word == m_maskWords - 1 && m_blocksPerChunk % 64 != 0) live &= (uint64_t{1} << (m_blocksPerChunk % 64)) - 1;
+                for (; live != 0; live &= live - 1) {
+                    visit(m_chunks[chunk].base + size_t{word * 64 + static_cast<uint32_t>(std::countr_zero(live))} * m_blockSize);
+                }
+            }
+        }
+    }
+    // Every block goes back at once: for an owner done with all of them.
+    void FreeAll();
     // Whether the block is a live block of this pool (checks of consistency).
     bool Holds(const void* block) const;
     // The first broken rule of the pool's own bookkeeping, or null.

@@ -126,6 +126,13 @@ public:
         }
     }
 
+    // Empties the buckets without visiting an entry, for an owner whose entry
+    // pool is about to give every entry back at once.
+    void ForgetEntries() {
+        for (uint32_t index = 0; index <= mask_; ++index) buckets_[index] = HashBucket<T>{nullptr, nullptr};
+        count_ = 0;
+    }
+
     // Moves every entry to a new bucket array (the count clamped as at
     // construction). Entries with one key keep their relative order, so the
     // oldest with a key stays the one found first.

@@ -120,7 +120,7 @@ constexpr uint32_t kRecordBytes = 64;
 constexpr size_t kPairOffset = sizeof(HashEntry<KeyValuePair>);
 static_assert(kPairOffset + sizeof(KeyValuePair) == kRecordBytes && kPairOffset % alignof(KeyValuePair) == 0);
 
-void* PairPlaceOf(HashEntry<KeyValuePair>* entry) { return reinterpret_cast<char*>(entry) + kPairOffset; }
+void* PairPlaceOf(void* record) { return static_cast<char*>(record) + kPairOffset; }
 
 // Moves a value to another place: an array it names stays owned by it there.
 void MoveValue(CTaggedValue* to, CTaggedValue* from) {
@@ -185,6 +185,7 @@ CDS_Dictionary::CDS_Dictionary(uint32_t bucketCount) : m_hash(new Hash<KeyValueP
 
 CDS_Dictionary::~CDS_Dictionary() {
     Clear();
+    delete m_walk;
     delete m_hash;
 }
 
@@ -310,6 +311,7 @@ template <class MakePair>
 void CDS_Dictionary::Append(uint32_t hash, MakePair makePair, std::optional<uint32_t> spread) {
     HashEntry<KeyValuePair>* entry = m_hash->Insert(AsHashKey(hash), nullptr);
     entry->value = makePair(m_records != nullptr ? PairPlaceOf(entry) : ::operator new(sizeof(KeyValuePair)));
+    if (m_walk != nullptr) m_walk->EntryAppended(entry);
     const CTaggedValue& key = entry->value->key;
     // Without a positive epsilon a real key does not equal itself, so adding
     // one never finds the entry that already holds it.
@@ -331,6 +333,7 @@ void CDS_Dictionary::MoveIntoRecords() {
     }
     m_index.Free();
     m_lastGiven = nullptr;
+    if (m_walk != nullptr) m_walk->Stop();
     m_hash->Clear(ContainerDisposal::Keep);
     m_records = new FixedBlockPool(kRecordBytes, kRecordBytes);
     m_hash->UseEntryPool(m_records);
@@ -347,6 +350,7 @@ void CDS_Dictionary::MoveIntoRecords() {
 
 // A pair in a record is destroyed in place before its entry leaves the map.
 void CDS_Dictionary::DeleteOne(HashEntry<KeyValuePair>* entry) {
+    if (m_walk != nullptr) m_walk->EntryLeaving(entry);
     if (m_records == nullptr) {
         m_hash->DeleteEntry(entry, ContainerDisposal::DeleteObject);
         return;
@@ -532,9 +536,18 @@ HashEntry<KeyValuePair>* CDS_Dictionary::FindExactEntryForWalk(const CTaggedValu
     return FindExactEntry(key);
 }
 
+// A walk step given the entry the walk gave last goes on with the walk; any
+// other entry starts a new walk from it.
+HashEntry<KeyValuePair>* CDS_Dictionary::WalkOnFrom(HashEntry<KeyValuePair>* entry) const {
+    if (Size() < DsMapWalk::kAheadFrom) return EntryAfter(entry);
+    if (m_walk == nullptr) m_walk = new DsMapWalk();
+    if (!m_walk->Active() || m_walk->Current() != entry) m_walk->StartAfter(*m_hash, entry);
+    return m_walk->Next();
+}
+
 KeyValuePair* CDS_Dictionary::FindNextKey(const CTaggedValue* key) const {
-    const HashEntry<KeyValuePair>* match = FindExactEntryForWalk(key);
-    return Given(match != nullptr ? EntryAfter(match) : nullptr);
+    HashEntry<KeyValuePair>* match = FindExactEntryForWalk(key);
+    return Given(match != nullptr ? WalkOnFrom(match) : nullptr);
 }
 
 KeyValuePair* CDS_Dictionary::FindPreviousKey(const CTaggedValue* key) const {
@@ -557,6 +570,7 @@ void CDS_Dictionary::DestroyNestedContainers() const {
 void CDS_Dictionary::RemoveAllEntries() {
     m_index.Free();
     m_lastGiven = nullptr;
+    if (m_walk != nullptr) m_walk->Stop();
     m_exactTwinsPossible = false;
     m_markedTextKeys = 0;
     m_wholeKeys = 0;
@@ -565,9 +579,13 @@ void CDS_Dictionary::RemoveAllEntries() {
         m_hash->Clear(ContainerDisposal::DeleteObject);
         return;
     }
-    ForEachPair([](KeyValuePair& pair) { pair.~KeyValuePair(); });
-    m_hash->Clear(ContainerDisposal::Keep);
+    // The records are destroyed in the order they lie in, the order they (and
+    // mostly their texts) were made: no chain is followed and no entry freed
+    // one by one, so a large map goes at the speed of memory read in order.
+    m_records->ForEachLive([](void* record) { static_cast<KeyValuePair*>(PairPlaceOf(record))->~KeyValuePair(); });
+    m_hash->ForgetEntries();
     m_hash->UseEntryPool(nullptr);
+    m_records->FreeAll();
     delete m_records;
     m_records = nullptr;
 }

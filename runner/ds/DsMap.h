@@ -8,6 +8,7 @@
 #include "core/TaggedValue.h"
 #include "ds/DsHandles.h"
 #include "ds/DsMapIndex.h"
+#include "ds/DsMapWalk.h"
 
 #include <cstdint>
 #include <optional>
@@ -93,9 +94,16 @@ public:
     // True while this map's Clear is destroying nested containers.
     bool IsClearing() const { return m_clearing; }
 
-    // Calls visit(pair) for every entry in walk order.
+    // Calls visit(pair) for every entry in walk order; visit must not add or
+    // delete entries of this map.
     template <class Visit>
     void ForEachPair(Visit visit) const {
+        if (Size() >= DsMapWalk::kAheadFrom) {
+            DsMapWalk walk;
+            walk.StartAtBeginning(*m_hash);
+            for (HashEntry<KeyValuePair>* entry = walk.Next(); entry != nullptr; entry = walk.Next()) visit(*entry->value);
+            return;
+        }
         HashIterator<KeyValuePair> it(m_hash);
         for (KeyValuePair* pair = HashIterator_First(&it); pair != nullptr; pair = HashIterator_Next(&it)) visit(*pair);
     }
@@ -120,6 +128,8 @@ private:
     KeyValuePair* Given(HashEntry<KeyValuePair>* entry) const;
     HashEntry<KeyValuePair>* EntryAfter(const HashEntry<KeyValuePair>* entry) const;
     HashEntry<KeyValuePair>* EntryBefore(const HashEntry<KeyValuePair>* entry) const;
+    // EntryAfter through the map's walk ahead, in a map large enough for one.
+    HashEntry<KeyValuePair>* WalkOnFrom(HashEntry<KeyValuePair>* entry) const;
     void CountKey(const CTaggedValue& key, int32_t change);
     // spread: the new entry's in the index, when the caller knows it.
     template <class MakePair>
@@ -143,6 +153,9 @@ private:
     // The entry find_first, find_last, find_next or find_previous gave last
     // (null once it is deleted): the next step of a walk starts from it.
     mutable HashEntry<KeyValuePair>* m_lastGiven = nullptr;
+    // The walk find_next goes on with while it is given the entry the walk
+    // gave last (made at the first find_next of a large map).
+    mutable DsMapWalk* m_walk = nullptr;
     // Set when two entries may hold exactly one key (a text read, a key set
     // in place to another value, reals added without a positive epsilon);
     // appending keys known to be distinct (AppendAbsent) keeps it clear.

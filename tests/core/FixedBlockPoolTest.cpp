@@ -211,3 +211,38 @@ TEST(FixedBlockPoolTest, RandomSequencesKeepTheBookkeepingWhole) {
 }
 
 }  // namespace
+
+// The live blocks in address order, the freed ones left out; FreeAll gives
+// every chunk back however many blocks are live.
+TEST(FixedBlockPoolTest, LiveBlocksAreVisitedInAddressOrderAndFreedAtOnce) {
+    FixedBlockPool pool(64, 64);
+    const size_t count = pool.BlocksPerChunk() * 3 + 70;
+    std::vector<void*> blocks;
+    std::vector<void*> live;
+    std::vector<void*> visited;
+    blocks.reserve(count);
+    live.reserve(count);
+    visited.reserve(count);
+    // Counted with no assertion in between (the test framework allocates too).
+    const int64_t blocksBefore = MemoryManager_LiveBlocks();
+    for (size_t i = 0; i < count; ++i) blocks.push_back(pool.Allocate());
+    std::mt19937 random(7);
+    for (void* block : blocks) {
+        if (random() % 3 == 0) {
+            pool.Free(block);
+        } else {
+            live.push_back(block);
+        }
+    }
+    std::sort(live.begin(), live.end(), [](void* a, void* b) { return Address(a) < Address(b); });
+    pool.ForEachLive([&](void* block) { visited.push_back(block); });
+    pool.FreeAll();
+    const int64_t blocksAfter = MemoryManager_LiveBlocks();
+
+    EXPECT_EQ(visited, live);
+    EXPECT_EQ(pool.ChunkCount(), 0);
+    EXPECT_EQ(pool.LiveBlocks(), 0);
+    EXPECT_EQ(blocksAfter, blocksBefore);
+    EXPECT_NE(pool.Allocate(), nullptr) << "the pool is usable again";
+    pool.FreeAll();
+}
