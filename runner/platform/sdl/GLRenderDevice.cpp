@@ -147,7 +147,6 @@ public:
     }
 
     bool Init(const DevicePresentParams& params) {
-        if (!m_programs.Build()) return false;
         glGenVertexArrays(1, &m_vertexArray);
         glBindVertexArray(m_vertexArray);
         glGenBuffers(1, &m_vertexBuffer);
@@ -170,7 +169,6 @@ public:
         glFrontFace(GL_CCW);
         BindTarget(kNoDeviceTexture);
         SetViewport(0, 0, params.backBufferWidth, params.backBufferHeight, 0.0f, 1.0f);
-        m_programs.Use();
         return glGetError() == GL_NO_ERROR;
     }
 
