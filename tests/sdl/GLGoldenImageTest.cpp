@@ -310,6 +310,23 @@ TEST_F(GLGoldenImageTest, DrawingIntoATextureTargetKeepsRowZeroAtTheTop) {
     device->ReleaseTexture(target);
 }
 
+// The device draws into a back buffer of its own and copies its colour into
+// the window, whose framebuffer so has no depth or stencil plane to make.
+TEST_F(GLGoldenImageTest, TheWindowsFramebufferHasNoDepthOrStencilPlane) {
+    GraphicsFlush();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    GLint depth = -1;
+    GLint stencil = -1;
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &depth);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &stencil);
+    EXPECT_EQ(depth, GL_NONE);
+    EXPECT_EQ(stencil, GL_NONE);
+    ASSERT_TRUE(device->SetRenderTarget(kNoDeviceTexture));  // the device's own framebuffer again
+    ClearAll(0xFF000000u);
+    DrawColourQuad(0, 0, kSide, kSide, 0xFF00FF00u);
+    ExpectPixel(Picture(), 4, 4, 0xFF00FF00u);
+}
+
 TEST_F(GLGoldenImageTest, PresentShowsTheTopRowAtTheTopOfTheWindow) {
     // The offscreen driver shows no window: present copies into it only when asked.
     GLRenderDevice_SetCopyToHiddenWindow(true);
