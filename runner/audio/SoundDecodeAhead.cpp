@@ -3,13 +3,22 @@
 #include "audio/AudioSound.h"
 #include "audio/OggDecode.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include <pthread.h>
+#include <sys/resource.h>
+
 namespace {
+
+constexpr int kDecodeNiceness = 10;  // below the thread that starts the worker
+constexpr int kLowestPriority = 19;
+constexpr const char* kWorkerName = "sound decode";
 
 enum class DecodeState : uint8_t { Waiting, Decoding, Done, Taken };
 
@@ -55,8 +64,21 @@ void Finish(DecodeJob& job, const OggDecodeOutcome& outcome) {
     g_Ahead.finished.notify_all();
 }
 
+// The decoding ahead runs beside the first frames, which want every core (the
+// drawing thread and llvmpipe's rasterisers, one per core): at a lower
+// priority it takes the cores they leave. A sound asked for before the worker
+// reaches it is decoded by the thread that asks, as ever. The name tells the
+// thread apart in the system's tools.
+void YieldToTheFrame() {
+    pthread_setname_np(pthread_self(), kWorkerName);
+    errno = 0;
+    const int inherited = getpriority(PRIO_PROCESS, 0);
+    if (errno == 0) setpriority(PRIO_PROCESS, 0, std::min(inherited + kDecodeNiceness, kLowestPriority));
+}
+
 void DecodeInOrder() {
     std::unique_lock<std::mutex> guard(g_Ahead.lock);
+    YieldToTheFrame();
     for (;;) {
         g_Ahead.released.wait(guard, [] { return !g_Ahead.held || g_Ahead.cancel.load(); });
         if (g_Ahead.cancel.load(std::memory_order_relaxed)) break;

@@ -7,7 +7,8 @@
 // (playing it, its length, freeing it) takes it: a sound the worker has not
 // reached yet is decoded there and then on the calling thread, one it is
 // decoding is waited for. What went wrong while decoding is logged by the
-// main thread when it takes the buffer.
+// main thread when it takes the buffer. The worker ("sound decode") runs at a
+// lower priority than the threads that draw the frames.
 #pragma once
 
 #include <memory>

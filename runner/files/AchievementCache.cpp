@@ -32,6 +32,17 @@ uint32_t GetWord(const uint8_t* at) {
            static_cast<uint32_t>(at[3]) << 24;
 }
 
+// The saved file already holds exactly these bytes.
+bool SavedFileHolds(const std::vector<uint8_t>& bytes) {
+    int32_t size = 0;
+    uint8_t* saved = SavePathLoadFile(AchievementCache_FileName().c_str(), &size);
+    if (saved == nullptr) return false;
+    const bool same = static_cast<size_t>(size) == bytes.size() &&
+                      (bytes.empty() || std::memcmp(saved, bytes.data(), bytes.size()) == 0);
+    MemoryManager_FreeBlock(saved);
+    return same;
+}
+
 void Pause() {
     g_cache.pause = kAchievementPauseFrames;
     g_cache.state = AchievementSendState::Pausing;
@@ -88,6 +99,10 @@ void AchievementCache_Write() {
     std::lock_guard lock(g_cacheLock);
     if (!SaveArea_Available()) return;
     const std::vector<uint8_t> bytes = AchievementCache_Encode();
+    // The game's end writes the list whether or not it changed; replacing the
+    // file waits for the disk twice (the new file and its folder), so a file
+    // that holds these bytes already is left as it is.
+    if (SavedFileHolds(bytes)) return;
     SavePathWriteFile(AchievementCache_FileName().c_str(), bytes.data(), static_cast<int64_t>(bytes.size()));
 }
 

@@ -25,6 +25,7 @@ std::string AchievementCache_FileName();
 void AchievementCache_Add(uint32_t kind, const char* name, uint32_t value);
 // Start-up: the saved entries, when the list is empty.
 void AchievementCache_Load();
+// Replaces the file with the list's bytes, unless it holds them already.
 void AchievementCache_Write();
 // Once per frame while the service is logged in: the sending steps.
 void AchievementCache_Send(bool loggedIn);

@@ -6,7 +6,16 @@
 #include "audio/OggDecode.h"
 #include "audio/SoundDecodeAhead.h"
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
 #include <thread>
 
 namespace {
@@ -146,6 +155,40 @@ protected:
         ADD_FAILURE() << "the worker never finished";
     }
 };
+
+// The niceness of this process's thread named `name` (from its stat line), or
+// nothing when no thread has that name.
+std::optional<int> NicenessOfThread(const std::string& name) {
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string threadName;
+        std::getline(comm, threadName);
+        if (threadName != name) continue;
+        std::ifstream statFile(task.path() / "stat");
+        std::string stat((std::istreambuf_iterator<char>(statFile)), std::istreambuf_iterator<char>());
+        // The fields after the name's closing bracket, from the third: the niceness is the nineteenth.
+        std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+        std::string field;
+        for (int at = 3; at <= 19 && fields >> field; ++at) {
+            if (at == 19) return std::stoi(field);
+        }
+    }
+    return std::nullopt;
+}
+
+TEST_F(DecodeAhead, TheWorkerYieldsToTheThreadsThatDrawTheFrames) {
+    SoundDecodeAhead_HoldWorker(true);
+    Start(PackSounds({Sound("first", 103, 0)}, {ReadSoundFixture("stereo.ogg")}));
+    std::optional<int> niceness;
+    for (int tries = 0; tries < 400 && !niceness; ++tries) {
+        niceness = NicenessOfThread("sound decode");
+        if (!niceness) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(niceness.has_value()) << "the worker runs under its name";
+    EXPECT_EQ(*niceness, std::min(getpriority(PRIO_PROCESS, 0) + 10, 19)) << "below the drawing thread's priority";
+    SoundDecodeAhead_HoldWorker(false);
+    StepUntilDecoded(1);
+}
 
 TEST_F(DecodeAhead, ASoundAskedForFirstIsDecodedThenAndPlaysFromItsStart) {
     SoundDecodeAhead_HoldWorker(true);

@@ -1,6 +1,9 @@
-// The achievement cache: its file bytes, whole-entry reading, the sending steps.
+// The achievement cache: its file bytes, whole-entry reading, the sending steps;
+// a file that already holds the list's bytes is not replaced.
 #include "FilesTestSupport.h"
 #include "files/AchievementCache.h"
+
+#include <sys/stat.h>
 
 #include <vector>
 
@@ -17,7 +20,29 @@ protected:
         FilesTest::TearDown();
     }
     std::optional<std::string> SavedFile() const { return ReadFile(Save(AchievementCache_FileName())); }
+    // The saved file's inode: a replaced file (written beside it, then renamed) has another.
+    ino_t SavedInode() const {
+        struct stat info {};
+        EXPECT_EQ(stat(Save(AchievementCache_FileName()).c_str(), &info), 0);
+        return info.st_ino;
+    }
 };
+
+TEST_F(AchievementCacheTest, AFileThatHoldsTheListAlreadyIsLeftAsItIs) {
+    AchievementCache_Write();
+    const ino_t empty = SavedInode();
+    AchievementCache_Write();
+    EXPECT_EQ(SavedInode(), empty) << "the empty list again";
+    AchievementCache_Add(kAchievementPostInteger, "a", 5);
+    const ino_t one = SavedInode();
+    EXPECT_NE(one, empty) << "a changed list replaces the file";
+    AchievementCache_Write();
+    EXPECT_EQ(SavedInode(), one) << "the same entry again";
+    WriteFile(Save(AchievementCache_FileName()), "changed elsewhere");
+    AchievementCache_Write();
+    EXPECT_EQ(SavedFile(), std::string("\x01\x00\x00\x00\x61\x00\x05\x00\x00\x00", 10))
+        << "a file whose bytes differ from the list is written";
+}
 
 TEST_F(AchievementCacheTest, OneEntryIsTenBytesAndAnEmptyListWritesNone) {
     AchievementCache_Write();

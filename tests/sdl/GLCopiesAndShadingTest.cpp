@@ -1,7 +1,11 @@
 // The OpenGL device on llvmpipe: texture-to-target copies keep exact texels
 // when unscaled and filter when scaled, and flat shading (whose program is
-// built at its first draw) fills a triangle with one colour.
+// built at its first draw) fills a triangle with one colour. No GLSL program
+// is linked when the device is made: each is built at the first draw that
+// needs it (the default one at the first alpha-tested draw), and draws right.
 #include "SdlTestSupport.h"
+
+#include <epoxy/gl.h>
 
 #include <cstdint>
 #include <vector>
@@ -70,8 +74,39 @@ protected:
         device->DrawPrimitive(PrimitiveKind::TriangleList, kVertexFormatColour, v, 3);
     }
 
+    // The GLSL programs of the context (names are handed out from 1 upwards).
+    static int32_t LinkedPrograms() {
+        int32_t count = 0;
+        for (GLuint name = 1; name <= 256; ++name) count += glIsProgram(name) == GL_TRUE ? 1 : 0;
+        return count;
+    }
+
     IRenderDevice* device = nullptr;
 };
+
+TEST_F(GLCopiesAndShadingTest, EachProgramIsBuiltAtTheFirstDrawThatNeedsIt) {
+    EXPECT_EQ(LinkedPrograms(), 0) << "none when the device is made";
+    DrawCorneredTriangle(kShadeGouraud);
+    EXPECT_EQ(LinkedPrograms(), 1) << "the plain program of vertex colours";
+
+    // Alpha test takes the default program: a fragment whose alpha is not
+    // above the reference is dropped, one above it is drawn.
+    device->SetRenderState(DeviceRenderState::AlphaTestEnable, 1);
+    device->SetRenderState(DeviceRenderState::AlphaFunc, DeviceValue::kCmpGreater);
+    device->SetRenderState(DeviceRenderState::AlphaRef, 0x80);
+    device->SetRenderState(DeviceRenderState::AlphaBlendEnable, 0);
+    const ColourVertex low[3] = {{0, 0, 0, 0x40FFFFFFu}, {kSide, 0, 0, 0x40FFFFFFu}, {0, kSide, 0, 0x40FFFFFFu}};
+    const ColourVertex high[3] = {{kSide, 0, 0, 0xC000FF00u}, {kSide, kSide, 0, 0xC000FF00u}, {0, kSide, 0, 0xC000FF00u}};
+    GraphicsFlush();
+    ClearScreen(0xFF000000u, 1.0f, 0, kClearTarget);
+    device->DrawPrimitive(PrimitiveKind::TriangleList, kVertexFormatColour, low, 3);
+    device->DrawPrimitive(PrimitiveKind::TriangleList, kVertexFormatColour, high, 3);
+    EXPECT_EQ(LinkedPrograms(), 2) << "the default program, at its first draw";
+    EXPECT_EQ(ScreenPixel(1, 1), 0xFF000000u) << "below the reference: dropped";
+    EXPECT_EQ(ScreenPixel(14, 14), 0xC000FF00u) << "above it: drawn";
+    device->SetRenderState(DeviceRenderState::AlphaTestEnable, 0);
+    device->SetRenderState(DeviceRenderState::AlphaBlendEnable, 1);
+}
 
 TEST_F(GLCopiesAndShadingTest, AnUnscaledCopyPlacesTheExactTexels) {
     const std::vector<uint32_t> texels = {0xFFFF0000u, 0x8000FF00u, 0xFF0000FFu, 0x00FFFFFFu};

@@ -230,6 +230,72 @@ TEST_F(GLGoldenImageTest, DepthAndStencilClearsAfterWritingDrawsResetThePlanes) 
     }
 }
 
+// The back buffer's depth and stencil planes are made at the first draw that
+// tests either (the renderbuffers of the context are counted), with the
+// values the whole clears before it gave them; a clear of part of them makes
+// them first.
+int32_t Renderbuffers() {
+    int32_t count = 0;
+    for (GLuint name = 1; name <= 256; ++name) count += glIsRenderbuffer(name) == GL_TRUE ? 1 : 0;
+    return count;
+}
+
+void StencilTest(uint32_t equalTo) {
+    RenderStateCache_SetState(kStateStencilEnable, 1);
+    RenderStateCache_SetState(kStateStencilFunc, DeviceValue::kCmpEqual);
+    RenderStateCache_SetState(kStateStencilRef, equalTo);
+    RenderStateCache_SetState(kStateStencilMask, 0xFF);
+    RenderStateCache_SetState(kStateStencilPass, DeviceValue::kStencilKeep);
+}
+
+TEST_F(GLGoldenImageTest, TheBackBuffersPlanesAreMadeAtTheFirstDrawThatTestsThemWithTheClearedDepth) {
+    ClearAll(0xFF000000u);
+    DrawColourQuad(0, 0, kSide, kSide, 0xFFFF0000u);
+    GraphicsFlush();
+    EXPECT_EQ(Renderbuffers(), 0) << "cleared and drawn into without the tests";
+    RenderStateCache_SetState(kStateZEnable, 1);
+    RenderStateCache_SetState(kStateZFunc, DeviceValue::kCmpLess);
+    DrawColourQuad(0, 0, kSide, kSide, 0xFF00FF00u);
+    GraphicsFlush();
+    EXPECT_EQ(Renderbuffers(), 1) << "made for the depth test";
+    ExpectPixel(Picture(), 4, 4, 0xFF00FF00u);  // depth 0 is less than the cleared 1
+    RenderStateCache_SetState(kStateZEnable, 0);
+    GraphicsFlush();
+}
+
+TEST_F(GLGoldenImageTest, PlanesMadeAfterAWholeClearHoldItsStencil) {
+    Graphics_SetViewport(0, 0, kSide, kSide);
+    GraphicsFlush();
+    device->Clear(kClearTarget | kClearDepth | kClearStencil, 0xFF000000u, 1.0f, 3);
+    StencilTest(3);
+    DrawColourQuad(0, 0, kSide, kSide, 0xFF00FF00u);
+    GraphicsFlush();
+    EXPECT_EQ(Renderbuffers(), 1);
+    ExpectPixel(Picture(), 4, 4, 0xFF00FF00u);
+    RenderStateCache_SetState(kStateStencilEnable, 0);
+    GraphicsFlush();
+}
+
+TEST_F(GLGoldenImageTest, AClearOfPartOfThePlanesMakesThemFirst) {
+    Graphics_SetViewport(0, 0, kSide, kSide);
+    GraphicsFlush();
+    device->Clear(kClearTarget | kClearStencil, 0xFF000000u, 1.0f, 3);
+    EXPECT_EQ(Renderbuffers(), 0) << "a whole clear is only noted";
+    Graphics_SetViewport(0, 0, kSide / 2, kSide);
+    GraphicsFlush();
+    device->Clear(kClearStencil, 0, 1.0f, 5);
+    EXPECT_EQ(Renderbuffers(), 1) << "a clear of the left half";
+    Graphics_SetViewport(0, 0, kSide, kSide);
+    StencilTest(3);
+    DrawColourQuad(0, 0, kSide, kSide, 0xFF00FF00u);
+    GraphicsFlush();
+    const std::vector<uint8_t> picture = Picture();
+    ExpectPixel(picture, 2, 4, 0xFF000000u);           // the left half holds 5
+    ExpectPixel(picture, kSide - 2, 4, 0xFF00FF00u);  // the right half the whole clear's 3
+    RenderStateCache_SetState(kStateStencilEnable, 0);
+    GraphicsFlush();
+}
+
 TEST_F(GLGoldenImageTest, DrawingIntoATextureTargetKeepsRowZeroAtTheTop) {
     const DeviceTextureHandle target = device->CreateTexture(kSide, kSide, true);
     ASSERT_TRUE(device->SetRenderTarget(target));
@@ -242,6 +308,23 @@ TEST_F(GLGoldenImageTest, DrawingIntoATextureTargetKeepsRowZeroAtTheTop) {
     MemoryManager_FreeBlock(block);
     ASSERT_TRUE(device->SetRenderTarget(kNoDeviceTexture));
     device->ReleaseTexture(target);
+}
+
+// The device draws into a back buffer of its own and copies its colour into
+// the window, whose framebuffer so has no depth or stencil plane to make.
+TEST_F(GLGoldenImageTest, TheWindowsFramebufferHasNoDepthOrStencilPlane) {
+    GraphicsFlush();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    GLint depth = -1;
+    GLint stencil = -1;
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &depth);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &stencil);
+    EXPECT_EQ(depth, GL_NONE);
+    EXPECT_EQ(stencil, GL_NONE);
+    ASSERT_TRUE(device->SetRenderTarget(kNoDeviceTexture));  // the device's own framebuffer again
+    ClearAll(0xFF000000u);
+    DrawColourQuad(0, 0, kSide, kSide, 0xFF00FF00u);
+    ExpectPixel(Picture(), 4, 4, 0xFF00FF00u);
 }
 
 TEST_F(GLGoldenImageTest, PresentShowsTheTopRowAtTheTopOfTheWindow) {

@@ -59,18 +59,19 @@ public:
             lightAttenuation;
     };
 
-    // The smooth program; the flat one is built at its first draw.
-    bool Build();
+    // Both programs are built at their first draw; a draw whose program does
+    // not build is left out (the flat one falls back to the smooth one).
     void Destroy();
-    void Use();
     void Draw(const DrawUniforms& uniforms, const GLDrawRange& range);
     // Another program was put in use behind our back.
     void Forget() { m_current = 0; }
 
 private:
+    bool BuildSmooth();
     bool BuildFlat();
 
     GLuint m_program = 0;
+    bool m_failed = false;
     GLuint m_flatProgram = 0;
     bool m_flatFailed = false;
     Locations m_locations{};

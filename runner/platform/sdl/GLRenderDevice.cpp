@@ -52,6 +52,7 @@ struct GLTexture {
     GLuint texture = 0;
     GLuint framebuffer = 0;     // render targets and the back buffer
     GLuint depthStencil = 0;    // the back buffer only
+    bool planesPending = false; // the back buffer's depth and stencil, not made yet (MakePendingPlanes)
     KnownPlane depthPlane;
     KnownPlane stencilPlane;
     int32_t width = 0;
@@ -147,7 +148,6 @@ public:
     }
 
     bool Init(const DevicePresentParams& params) {
-        if (!m_programs.Build()) return false;
         glGenVertexArrays(1, &m_vertexArray);
         glBindVertexArray(m_vertexArray);
         glGenBuffers(1, &m_vertexBuffer);
@@ -170,7 +170,6 @@ public:
         glFrontFace(GL_CCW);
         BindTarget(kNoDeviceTexture);
         SetViewport(0, 0, params.backBufferWidth, params.backBufferHeight, 0.0f, 1.0f);
-        m_programs.Use();
         return glGetError() == GL_NO_ERROR;
     }
 
@@ -242,6 +241,11 @@ public:
 
     void Clear(uint32_t flags, uint32_t colour, float depth, uint32_t stencil) override {
         if ((flags & kClearTarget) != 0) BeforeColourClear();
+        GLTexture* pending = PendingPlanes();
+        if (pending != nullptr && (flags & (kClearDepth | kClearStencil)) != 0 && !ViewportCovers(*pending)) {
+            MakePendingPlanes(*pending);
+            pending = nullptr;
+        }
         GLbitfield mask = 0;
         if ((flags & kClearTarget) != 0) {
             glClearColor(((colour >> 16) & 0xFF) / 255.0f, ((colour >> 8) & 0xFF) / 255.0f, (colour & 0xFF) / 255.0f,
@@ -249,15 +253,23 @@ public:
             glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
             mask |= GL_COLOR_BUFFER_BIT;
         }
-        if ((flags & kClearDepth) != 0 && !AlreadyHolds(&GLTexture::depthPlane, FloatBits(depth))) {
-            glClearDepth(depth);
-            glDepthMask(GL_TRUE);
-            mask |= GL_DEPTH_BUFFER_BIT;
-        }
-        if ((flags & kClearStencil) != 0 && !AlreadyHolds(&GLTexture::stencilPlane, stencil)) {
-            glClearStencil(static_cast<GLint>(stencil));
-            glStencilMask(0xFFFFFFFFu);
-            mask |= GL_STENCIL_BUFFER_BIT;
+        const bool clearDepth = (flags & kClearDepth) != 0 && !AlreadyHolds(&GLTexture::depthPlane, FloatBits(depth));
+        const bool clearStencil = (flags & kClearStencil) != 0 && !AlreadyHolds(&GLTexture::stencilPlane, stencil);
+        if (pending != nullptr) {
+            // Planes not made yet take the values of a whole clear when they are.
+            NoteClearedPlanes((clearDepth ? GL_DEPTH_BUFFER_BIT : 0u) | (clearStencil ? GL_STENCIL_BUFFER_BIT : 0u),
+                              FloatBits(depth), stencil);
+        } else {
+            if (clearDepth) {
+                glClearDepth(depth);
+                glDepthMask(GL_TRUE);
+                mask |= GL_DEPTH_BUFFER_BIT;
+            }
+            if (clearStencil) {
+                glClearStencil(static_cast<GLint>(stencil));
+                glStencilMask(0xFFFFFFFFu);
+                mask |= GL_STENCIL_BUFFER_BIT;
+            }
         }
         if (mask == 0) return;
         // Only the viewport is cleared.
@@ -847,10 +859,46 @@ private:
         return bits;
     }
 
-    // The current target when it has depth and stencil planes, else null.
+    // The current target when it has depth and stencil planes (made or not yet), else null.
     GLTexture* TargetPlanes() {
         GLTexture* texture = Find(m_target);
-        return texture != nullptr && texture->depthStencil != 0 ? texture : nullptr;
+        return texture != nullptr && (texture->depthStencil != 0 || texture->planesPending) ? texture : nullptr;
+    }
+
+    // The current target when its depth and stencil planes are not made yet, else null.
+    GLTexture* PendingPlanes() {
+        GLTexture* texture = Find(m_target);
+        return texture != nullptr && texture->planesPending ? texture : nullptr;
+    }
+
+    // The back buffer's depth and stencil planes are made at the first draw
+    // that tests either, or at a clear of part of them; until then a clear of
+    // the whole only notes the value each plane holds. A 2D game's frames
+    // mostly never test them, and a 1920 x 1080 plane is 8 MiB that llvmpipe
+    // fills when it is made (4 to 5 ms of the start). Made, the planes take
+    // the values noted; planes never cleared hold what new ones do.
+    void MakePendingPlanes(GLTexture& back) {
+        back.planesPending = false;
+        glGenRenderbuffers(1, &back.depthStencil);
+        glBindRenderbuffer(GL_RENDERBUFFER, back.depthStencil);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, back.width, back.height);
+        glBindFramebuffer(GL_FRAMEBUFFER, back.framebuffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, back.depthStencil);
+        GLbitfield mask = 0;
+        if (back.depthPlane.known) {
+            glClearDepth(FloatOfBits(back.depthPlane.value));
+            glDepthMask(GL_TRUE);
+            mask |= GL_DEPTH_BUFFER_BIT;
+        }
+        if (back.stencilPlane.known) {
+            glClearStencil(static_cast<GLint>(back.stencilPlane.value));
+            glStencilMask(0xFFFFFFFFu);
+            mask |= GL_STENCIL_BUFFER_BIT;
+        }
+        if (mask != 0) glClear(mask);  // the scissor test is off outside Clear
+        glDepthMask(State(DeviceRenderState::ZWriteEnable) != 0 ? GL_TRUE : GL_FALSE);
+        glStencilMask(State(DeviceRenderState::StencilWriteMask));
+        BindTarget(m_target);
     }
 
     // A clear of a plane that holds the value everywhere already changes nothing
@@ -868,10 +916,13 @@ private:
         if ((mask & GL_STENCIL_BUFFER_BIT) != 0) target->stencilPlane = KnownPlane{whole, stencil};
     }
 
-    // A draw with depth writes or the stencil test on may change the planes.
+    // A draw with the depth or stencil test on reads the planes (made first when
+    // they are not yet); with depth writes or the stencil test it may change them.
     void NoteDrawnPlanes() {
         GLTexture* target = TargetPlanes();
         if (target == nullptr) return;
+        const bool tests = State(DeviceRenderState::ZEnable) != 0 || State(DeviceRenderState::StencilEnable) != 0;
+        if (target->planesPending && tests) MakePendingPlanes(*target);
         if (State(DeviceRenderState::ZEnable) != 0 && State(DeviceRenderState::ZWriteEnable) != 0) {
             target->depthPlane.known = false;
         }
@@ -1086,13 +1137,10 @@ private:
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
         // Made like a target's texture: the two may trade colour textures.
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-        glGenRenderbuffers(1, &back.depthStencil);
-        glBindRenderbuffer(GL_RENDERBUFFER, back.depthStencil);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+        back.planesPending = true;  // made at their first use (MakePendingPlanes)
         glGenFramebuffers(1, &back.framebuffer);
         glBindFramebuffer(GL_FRAMEBUFFER, back.framebuffer);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, back.texture, 0);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, back.depthStencil);
         const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
         RebindStageTexture();
         return complete;
@@ -1104,6 +1152,7 @@ private:
         if (texture.texture != 0) glDeleteTextures(1, &texture.texture);
         texture.framebuffer = texture.depthStencil = texture.texture = 0;
         texture.depthPlane = texture.stencilPlane = KnownPlane{};
+        texture.planesPending = false;
         texture.alive = false;
     }
 
