@@ -23,12 +23,13 @@
 
 namespace {
 
-// Stand-ins for the fast loop's handler addresses, one per handler.
-char g_handlerMarks[kDecodedHandlerCount];
+// Stand-ins for the fast loop's handler addresses, one per handler and one
+// per handler that takes a real handed on in a register.
+char g_handlerMarks[kDecodedTableSize];
 
 void* const* Handlers() {
-    static void* table[kDecodedHandlerCount];
-    for (int i = 0; i < kDecodedHandlerCount; ++i) table[i] = &g_handlerMarks[i];
+    static void* table[kDecodedTableSize];
+    for (int i = 0; i < kDecodedTableSize; ++i) table[i] = &g_handlerMarks[i];
     return table;
 }
 
@@ -51,6 +52,10 @@ void CheckDecodedForm(VMBuffer* code, size_t size) {
     for (size_t i = 0; i < count; ++i) {
         const VMDecodedOp& op = ops[i];
         if (op.fusedHandler != handlers[op.fused] || op.plainHandler != handlers[op.plain]) std::abort();
+        // A handler that takes a handed-on real is one of the table's second part.
+        if (op.realInHandler != nullptr && (op.realInHandler < handlers[kDecodedHandlerCount] ||
+                                            op.realInHandler > handlers[kDecodedTableSize - 1]))
+            std::abort();
         if (op.plain == kDecodedLeave) continue;
         if (!Inside(op.nextOp, ops, count) || !Inside(op.fusedNextOp, ops, count)) std::abort();
         const bool branches = op.plain == kDecodedB || op.plain == kDecodedBranchIf ||
