@@ -63,7 +63,6 @@ constexpr int32_t kSamplerSlots = kSamplerStages * kSamplerEntries;
 constexpr uint64_t kAllStates = (uint64_t{1} << kEngineStateCount) - 1;
 constexpr uint64_t kAllSamplers = 0xFFFFFFFFull;
 
-RenderStateCache g_Cache;
 DrawingFlags g_Flags;
 
 uint32_t MapValue(ValueMap map, uint32_t value) {
@@ -110,19 +109,21 @@ uint32_t FloatBits(float value) {
 
 }  // namespace
 
-const RenderStateCache& RenderStateCache_Get() { return g_Cache; }
+RenderStateCache g_RenderStateCache;
+
+const RenderStateCache& RenderStateCache_Get() { return g_RenderStateCache; }
 
 DrawingFlags& Graphics_DrawingFlags() { return g_Flags; }
 
 void RenderStateCache_Init() {
     for (int32_t i = 0; i < kEngineStateCount; ++i) {
-        g_Cache.applied[i] = g_Cache.requested[i] = g_Cache.saved[i] = kEngineStates[i].startValue;
+        g_RenderStateCache.applied[i] = g_RenderStateCache.requested[i] = g_RenderStateCache.saved[i] = kEngineStates[i].startValue;
     }
     for (int32_t i = 0; i < kSamplerSlots; ++i) {
-        g_Cache.appliedSampler[i] = g_Cache.requestedSampler[i] = g_Cache.savedSampler[i] = 0;
+        g_RenderStateCache.appliedSampler[i] = g_RenderStateCache.requestedSampler[i] = g_RenderStateCache.savedSampler[i] = 0;
     }
-    g_Cache.stateDirty = kAllStates;
-    g_Cache.samplerDirty = 0;
+    g_RenderStateCache.stateDirty = kAllStates;
+    g_RenderStateCache.samplerDirty = 0;
     const bool startup = g_Flags.startupInterpolation;
     const bool mode3D = g_Flags.mode3D;
     g_Flags = DrawingFlags{};
@@ -139,67 +140,65 @@ void RenderStateCache_Init() {
 
 void RenderStateCache_SetState(int32_t index, uint32_t value) {
     if (index < 0 || index >= kEngineStateCount) return;
-    SetWithDirtyRule(g_Cache.requested, g_Cache.applied, &g_Cache.stateDirty, index, value);
+    SetWithDirtyRule(g_RenderStateCache.requested, g_RenderStateCache.applied, &g_RenderStateCache.stateDirty, index, value);
 }
 
 void RenderStateCache_SetSamplerState(int32_t stage, int32_t entry, uint32_t value) {
     if (stage < 0 || stage >= kSamplerStages || entry < 0 || entry >= kSamplerEntries) return;
-    SetWithDirtyRule(g_Cache.requestedSampler, g_Cache.appliedSampler, &g_Cache.samplerDirty,
+    SetWithDirtyRule(g_RenderStateCache.requestedSampler, g_RenderStateCache.appliedSampler, &g_RenderStateCache.samplerDirty,
                      stage * kSamplerEntries + entry, value);
 }
 
 uint32_t RenderStateCache_GetState(int32_t index) {
-    return index >= 0 && index < kEngineStateCount ? g_Cache.requested[index] : 0;
+    return index >= 0 && index < kEngineStateCount ? g_RenderStateCache.requested[index] : 0;
 }
 
 uint32_t RenderStateCache_GetSamplerState(int32_t stage, int32_t entry) {
     if (stage < 0 || stage >= kSamplerStages || entry < 0 || entry >= kSamplerEntries) return 0;
-    return g_Cache.requestedSampler[stage * kSamplerEntries + entry];
+    return g_RenderStateCache.requestedSampler[stage * kSamplerEntries + entry];
 }
 
 void RenderStateCache_Save() {
-    std::memcpy(g_Cache.saved, g_Cache.requested, sizeof g_Cache.saved);
-    std::memcpy(g_Cache.savedSampler, g_Cache.requestedSampler, sizeof g_Cache.savedSampler);
+    std::memcpy(g_RenderStateCache.saved, g_RenderStateCache.requested, sizeof g_RenderStateCache.saved);
+    std::memcpy(g_RenderStateCache.savedSampler, g_RenderStateCache.requestedSampler, sizeof g_RenderStateCache.savedSampler);
 }
 
 void RenderStateCache_Restore() {
-    for (int32_t i = 0; i < kEngineStateCount; ++i) RenderStateCache_SetState(i, g_Cache.saved[i]);
+    for (int32_t i = 0; i < kEngineStateCount; ++i) RenderStateCache_SetState(i, g_RenderStateCache.saved[i]);
     for (int32_t i = 0; i < kSamplerSlots; ++i) {
-        RenderStateCache_SetSamplerState(i / kSamplerEntries, i % kSamplerEntries, g_Cache.savedSampler[i]);
+        RenderStateCache_SetSamplerState(i / kSamplerEntries, i % kSamplerEntries, g_RenderStateCache.savedSampler[i]);
     }
 }
 
 void RenderStateCache_Apply() {
-    if (g_Cache.stateDirty != 0) {
+    if (g_RenderStateCache.stateDirty != 0) {
         for (int32_t i = 0; i < kEngineStateCount; ++i) {
-            if ((g_Cache.stateDirty & (uint64_t{1} << i)) == 0) continue;
-            RenderState_ApplyToDevice(i, g_Cache.requested[i]);
-            g_Cache.applied[i] = g_Cache.requested[i];
+            if ((g_RenderStateCache.stateDirty & (uint64_t{1} << i)) == 0) continue;
+            RenderState_ApplyToDevice(i, g_RenderStateCache.requested[i]);
+            g_RenderStateCache.applied[i] = g_RenderStateCache.requested[i];
         }
-        g_Cache.stateDirty = 0;
+        g_RenderStateCache.stateDirty = 0;
     }
-    if (g_Cache.samplerDirty != 0) {
+    if (g_RenderStateCache.samplerDirty != 0) {
         for (int32_t i = 0; i < kSamplerSlots; ++i) {
-            if ((g_Cache.samplerDirty & (uint64_t{1} << i)) == 0) continue;
-            SamplerState_ApplyToDevice(i / kSamplerEntries, i % kSamplerEntries, g_Cache.requestedSampler[i]);
-            g_Cache.appliedSampler[i] = g_Cache.requestedSampler[i];
+            if ((g_RenderStateCache.samplerDirty & (uint64_t{1} << i)) == 0) continue;
+            SamplerState_ApplyToDevice(i / kSamplerEntries, i % kSamplerEntries, g_RenderStateCache.requestedSampler[i]);
+            g_RenderStateCache.appliedSampler[i] = g_RenderStateCache.requestedSampler[i];
         }
-        g_Cache.samplerDirty = 0;
+        g_RenderStateCache.samplerDirty = 0;
     }
 }
 
 void RenderStateCache_ApplyAll() {
-    g_Cache.stateDirty = kAllStates;
-    g_Cache.samplerDirty = kAllSamplers;
+    g_RenderStateCache.stateDirty = kAllStates;
+    g_RenderStateCache.samplerDirty = kAllSamplers;
     RenderStateCache_Apply();
 }
-
-bool RenderStateCache_AnyDirty() { return (g_Cache.stateDirty | g_Cache.samplerDirty) != 0; }
 
 int32_t RenderStateCache_WriteToBuffer(IBuffer* buffer) {
     uint8_t words[4 * (kEngineStateCount - 1)];
     for (int32_t i = 1; i < kEngineStateCount; ++i) {
-        const uint32_t value = g_Cache.requested[i];
+        const uint32_t value = g_RenderStateCache.requested[i];
         for (int32_t byte = 0; byte < 4; ++byte) words[(i - 1) * 4 + byte] = static_cast<uint8_t>(value >> (8 * byte));
     }
     if (buffer != nullptr) buffer->WriteBlock(words, 1, static_cast<int32_t>(sizeof words));

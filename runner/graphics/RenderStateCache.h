@@ -93,8 +93,12 @@ void RenderStateCache_Save();
 void RenderStateCache_Restore();
 void RenderStateCache_Apply();
 void RenderStateCache_ApplyAll();
-// True when a state or a sampler entry waits to be sent (the batching layer's test).
-bool RenderStateCache_AnyDirty();
+// True when a state or a sampler entry waits to be sent (the batching layer's
+// test). Inline: every quad that joins the open batch asks it.
+extern RenderStateCache g_RenderStateCache;
+inline bool RenderStateCache_AnyDirty() {
+    return (g_RenderStateCache.stateDirty | g_RenderStateCache.samplerDirty) != 0;
+}
 // Writes the requested values of states 1..32 as little-endian words; answers 32.
 int32_t RenderStateCache_WriteToBuffer(IBuffer* buffer);
 

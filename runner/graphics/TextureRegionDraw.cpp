@@ -66,6 +66,13 @@ uint32_t QuadFacts(const uint32_t colours[4]) {
     return kDrawFactQuads | (white ? kDrawFactWhite : 0);
 }
 
+// QuadFacts of the corners Colour_CornerWords(word, cornerIds) makes, from the
+// word alone: marked corners are never all white (the first has its lowest
+// red and blue bits clear). Every plain sprite asks this.
+uint32_t QuadFactsOfWord(uint32_t word, bool cornerIds) {
+    return kDrawFactQuads | (!cornerIds && word == 0xFFFFFFFFu ? kDrawFactWhite : 0);
+}
+
 // The four corners of a quad as the batch of quads takes them.
 [[gnu::always_inline]] inline void WriteCorners(Vertex24* v, const float xs[4], const float ys[4], float uL, float vT, float uR, float vB,
                   const uint32_t colours[4]) {
@@ -78,12 +85,17 @@ uint32_t QuadFacts(const uint32_t colours[4]) {
 
 // The quad's four corners, each written once into the batch. Inline: every
 // sprite drawn comes here.
-[[gnu::always_inline]] inline bool EmitQuad(const DeviceTexture* texture, const Quad& q, float uL, float vT, float uR, float vB,
-              const uint32_t colours[4]) {
-    auto* v = static_cast<Vertex24*>(ReserveQuads(texture, 24, 1, QuadFacts(colours)));
+[[gnu::always_inline]] inline bool EmitQuad(const DeviceTexture* texture, const Quad& q, float uL, float vT, float uR,
+                                            float vB, const uint32_t colours[4], uint32_t facts) {
+    auto* v = static_cast<Vertex24*>(ReserveQuads(texture, 24, 1, facts));
     if (v == nullptr) return false;
     WriteCorners(v, q.x, q.y, uL, vT, uR, vB, colours);
     return true;
+}
+
+[[gnu::always_inline]] inline bool EmitQuad(const DeviceTexture* texture, const Quad& q, float uL, float vT, float uR,
+                                            float vB, const uint32_t colours[4]) {
+    return EmitQuad(texture, q, uL, vT, uR, vB, colours, QuadFacts(colours));
 }
 
 // A zero size is taken as 1 so the texture-coordinate ratios stay finite.
@@ -362,8 +374,10 @@ bool TextureRegion_Draw(CTextureRegion* entry, float x, float y) {
     const CTexture* page = PageOf(entry);
     if (page == nullptr) return false;
     RepairTargetSize(entry);
+    const uint32_t word = Draw_State().alphaByte << 24 | 0xFFFFFFu;
+    const bool cornerIds = Draw_State().cornerIds;
     uint32_t colours[4];
-    Colour_CornerWords((Draw_State().alphaByte << 24 | 0xFFFFFFu), Draw_State().cornerIds, colours);
+    Colour_CornerWords(word, cornerIds, colours);
     const float left = x + entry->targetX;
     const float top = y + entry->targetY;
     const float right = left + entry->targetWidth;
@@ -375,7 +389,7 @@ bool TextureRegion_Draw(CTextureRegion* entry, float x, float y) {
     float uL, vT, uR, vB;
     RegionUVs(*entry, *page, &uL, &vT, &uR, &vB);
     return EmitQuad(page->device, Quad{{left, right, right, left}, {top, top, bottom, bottom}}, uL, vT, uR, vB,
-                    colours);
+                    colours, QuadFactsOfWord(word, cornerIds));
 }
 
 bool TextureRegion_DrawPos(const CTextureRegion* entry, const float xs[4], const float ys[4], uint32_t colour,

@@ -102,7 +102,7 @@ void SpreadOpenCorners() {
 // A batch of corners takes as many quads as it would hold in six-vertex form,
 // so its draws are split where they were, and it can always be spread.
 bool QuadsFit(int32_t quads) {
-    return size_t{static_cast<uint32_t>(g_Batch.used / 4 + quads)} * 6 * g_Batch.vertexSize <= g_Batch.bytes.size();
+    return size_t{static_cast<uint32_t>(g_Batch.used) / 4 + static_cast<uint32_t>(quads)} * 6 * g_Batch.vertexSize <= g_Batch.bytes.size();
 }
 
 bool CanAppend(int32_t kind, const DeviceTexture* texture, uint32_t format, int32_t count) {

@@ -94,12 +94,3 @@ bool CEvent::Compile() {
     return false;
 }
 
-bool CEvent::Execute(CLiveInstance* self, CLiveInstance* other) {
-    bool savedRelative = g_ActionRelative;
-    g_ActionRelative = false;
-    CTaggedValue scratch = TaggedValue_Undefined();
-    bool ok = Code_RunReportingErrors(self, other, code, &scratch);
-    TaggedValue_Release(&scratch);
-    g_ActionRelative = savedRelative;
-    return ok;
-}

@@ -4,6 +4,10 @@
 
 #include <cstdint>
 
+#include "code/CodeRun.h"
+#include "core/TaggedValue.h"
+#include "world/EventContext.h"
+
 class CCode;
 struct CLiveInstance;
 
@@ -23,7 +27,16 @@ public:
     // do when the game runs bytecode or compiled code.
     bool Compile();
     // Runs the code for self and other, reporting a failure as a non-fatal error.
-    bool Execute(CLiveInstance* self, CLiveInstance* other);
+    // Inline: the dispatcher runs it for every instance an event reaches.
+    bool Execute(CLiveInstance* self, CLiveInstance* other) {
+        const bool savedRelative = g_ActionRelative;
+        g_ActionRelative = false;
+        CTaggedValue scratch = TaggedValue_Undefined();
+        const bool ok = Code_RunReportingErrors(self, other, code, &scratch);
+        TaggedValue_Release(&scratch);
+        g_ActionRelative = savedRelative;
+        return ok;
+    }
     // object_event_clear: the event keeps its code and goes on running.
     void Clear() {}
 

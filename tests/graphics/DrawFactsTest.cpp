@@ -55,6 +55,30 @@ TEST_F(DrawFactsTest, EachQuadDrawerGivesQuadsAndWhetherItsCornersAreWhite) {
     }
 }
 
+TEST_F(DrawFactsTest, APlainSpriteIsWhiteOnlyAtFullDrawAlphaWithoutCornerIds) {
+    CTextureRegion region = Region(MakePage(32, 32), 16);
+    struct StateCase {
+        const char* what;
+        uint32_t alphaByte;
+        bool cornerIds;
+        uint32_t facts;
+    };
+    const StateCase cases[] = {
+        {"opaque", 255, false, kWhiteQuads},
+        {"draw alpha 254", 254, false, kDrawFactQuads},
+        {"draw alpha 0", 0, false, kDrawFactQuads},
+        {"corner ids, opaque", 255, true, kDrawFactQuads},
+        {"corner ids, draw alpha 254", 254, true, kDrawFactQuads},
+    };
+    for (const StateCase& c : cases) {
+        Draw_State().alphaByte = c.alphaByte;
+        Draw_State().cornerIds = c.cornerIds;
+        ASSERT_TRUE(TextureRegion_Draw(&region, 0, 0)) << c.what;
+        EXPECT_EQ(DrawnFacts(), std::vector<uint32_t>{c.facts}) << c.what;
+    }
+    DrawState_Reset();
+}
+
 TEST_F(DrawFactsTest, ABatchHasTheFactsAllItsQuadsShareAndFactsNeverSplitIt) {
     CTextureRegion region = Region(MakePage(32, 32), 16);
     TextureRegion_Draw(&region, 0, 0);

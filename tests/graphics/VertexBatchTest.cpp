@@ -42,6 +42,27 @@ TEST_F(VertexBatchTest, ARenderStateChangeBetweenQuadsSplitsThemAndIsSentBetween
                                                   DeviceCallKind::Draw}));
 }
 
+TEST_F(VertexBatchTest, ASamplerChangeBetweenQuadsSplitsThemAndIsSentBetween) {
+    CTextureRegion region = Region(MakePage(64, 64), 16, 16);
+    TextureRegion_Draw(&region, 0, 0);
+    TextureRegion_Draw(&region, 20, 0);
+    // The other addressing than the one the sampler has (0: repeat).
+    Graphics_SetTextureRepeat(RenderStateCache_GetSamplerState(0, kSamplerAddressU) != 0);
+    TextureRegion_Draw(&region, 40, 0);
+    GraphicsFlush();
+    std::vector<DeviceCallKind> order;
+    std::vector<uint32_t> vertices;
+    for (const DeviceCall& call : device.Calls()) {
+        if (call.kind == DeviceCallKind::Draw) vertices.push_back(call.c);
+        const bool addressU = call.kind == DeviceCallKind::SamplerState && call.a == 0 &&
+                              call.b == static_cast<uint32_t>(DeviceSamplerState::AddressU);
+        if (call.kind == DeviceCallKind::Draw || addressU) order.push_back(call.kind);
+    }
+    EXPECT_EQ(order, (std::vector<DeviceCallKind>{DeviceCallKind::Draw, DeviceCallKind::SamplerState,
+                                                  DeviceCallKind::Draw}));
+    EXPECT_EQ(vertices, (std::vector<uint32_t>{12u, 6u}));
+}
+
 TEST_F(VertexBatchTest, DifferentPagesKindsAndFansSplitBatches) {
     CTextureRegion first = Region(MakePage(32, 32), 8, 8);
     CTextureRegion second = Region(MakePage(32, 32), 8, 8);
