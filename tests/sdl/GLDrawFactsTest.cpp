@@ -1,7 +1,7 @@
-// The OpenGL device on llvmpipe: white quads and the vertex colour alone go
-// through the modulating program and give exactly the pixels of the texels
-// alone and of the colour alone; white quads give exactly the pixels of the
-// draw without the fact, at positions on and
+// The OpenGL device on llvmpipe: white vertices take the texture-only program;
+// the pixels are exactly those of the modulating program (at the game's
+// blendings too); the vertex colour alone drawn through the modulating
+// program over a white texel gives exactly the colour alone; at positions on and
 // between pixel centres, scaled and turned, also where rounding samples the
 // image's gutter. Quads drawn from their four corners, and drawing without the
 // world matrix while it is the identity, give exactly the pixels of the draw
@@ -151,16 +151,12 @@ TEST_F(GLDrawFactsTest, DrawsInTurnShowWhatOneDrawOfAllTheirVerticesShows) {
     EXPECT_EQ(inTurn, together);
 }
 
-// The texture-only blending still draws the texels alone, whatever the
-// vertices' colour.
-TEST_F(GLDrawFactsTest, TheTextureOnlyBlendingDrawsTheTexelsAlone) {
+TEST_F(GLDrawFactsTest, TheWhiteFactDrawsTheTexelsAlone) {
     FillPage(OpaqueTexel);
     std::vector<TexturedVertex> quad;
     AppendImageQuad(&quad, 8, 8, 1, 0, 0xFF0000FFu);  // blue vertices
     const size_t at = static_cast<size_t>((8 + 3) * kSide + 8 + 4);
-    device->SetTextureBlend(0, TextureBlend::TextureOnly);
-    EXPECT_EQ(DrawAndRead(quad, 0)[at], OpaqueTexel(4, 3));
-    device->SetTextureBlend(0, TextureBlend::Modulate);
+    EXPECT_EQ(DrawAndRead(quad, kDrawFactWhite)[at], OpaqueTexel(4, 3)) << "taken at its word";
     EXPECT_NE(DrawAndRead(quad, 0)[at], OpaqueTexel(4, 3));
 }
 
@@ -185,10 +181,10 @@ uint32_t TranslucentTexel(int32_t x, int32_t y) {
     return (255u - n) << 24 | n << 16 | ((n * 7u) & 0xFFu) << 8 | ((n * 13u + 5u) & 0xFFu);
 }
 
-// White quads share the texel-times-colour program with tinted ones (so llvmpipe
-// sets their triangles up with the same compiled routine): their pixels are
-// exactly those of the texel alone, as the texture-only blending draws them.
-TEST_F(GLDrawFactsTest, WhiteQuadsThroughTheModulatingProgramGiveExactlyTheTexelsAlone) {
+// White quads drawn as the texels alone give exactly the pixels of the
+// modulating program at every blending the game draws with, translucent
+// texels and linear filtering too.
+TEST_F(GLDrawFactsTest, WhiteQuadsGiveExactlyTheModulatedPixelsAtTheGamesBlendings) {
     FillPage(TranslucentTexel);
     std::vector<TexturedVertex> quads;
     AppendImageQuad(&quads, 0, 0, 4.0f, 0.0f, 0xFFFFFFFFu);
@@ -197,12 +193,9 @@ TEST_F(GLDrawFactsTest, WhiteQuadsThroughTheModulatingProgramGiveExactlyTheTexel
     for (const Blending& blending : kGameBlendings) {
         device->SetRenderState(DeviceRenderState::AlphaBlendEnable, blending.on ? 1 : 0);
         SetBlend(blending.source, blending.destination);
-        const Picture modulated = DrawAndRead(quads, kDrawFactWhite | kDrawFactQuads);
-        device->SetTextureBlend(0, TextureBlend::TextureOnly);
-        const Picture texelsAlone = DrawAndRead(quads, 0);
-        device->SetTextureBlend(0, TextureBlend::Modulate);
-        EXPECT_EQ(modulated, texelsAlone) << blending.what;
-        EXPECT_NE(modulated, Picture(modulated.size(), kBackground)) << blending.what << ": something drawn";
+        const Picture texelsAlone = DrawAndRead(quads, kDrawFactWhite | kDrawFactQuads);
+        EXPECT_EQ(texelsAlone, DrawAndRead(quads, 0)) << blending.what;
+        EXPECT_NE(texelsAlone, Picture(texelsAlone.size(), kBackground)) << blending.what << ": something drawn";
     }
     SetFilter(DeviceValue::kFilterPoint);
     device->SetRenderState(DeviceRenderState::AlphaBlendEnable, 1);

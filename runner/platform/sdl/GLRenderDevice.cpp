@@ -931,17 +931,13 @@ private:
     }
 
     // Without alpha test and fog a specialised program draws (false: the general
-    // one must). Quads of white vertices go through the texel-times-colour
-    // program like the rest (a white vertex interpolates to exactly 1.0 and
-    // t * 1.0 is t): llvmpipe compiles a triangle-setup routine at every start
-    // for each distinct set of fragment inputs, so the texel-only program's set
-    // would cost one compile more at the first frame.
+    // one must). Texels modulated by white vertices are the texels alone.
     bool DrawPlain(bool textured, uint32_t facts, const GLDrawRange& range) {
-        (void)facts;
         if (State(DeviceRenderState::AlphaTestEnable) != 0 || FogMode() != 0) return false;
         if (State(DeviceRenderState::Lighting) != 0) return false;
+        const bool white = (facts & kDrawFactWhite) != 0;
         const PlainColour colour = !textured || m_bound[0] == kNoDeviceTexture ? PlainColour::Vertex
-                                   : m_textureOnly                             ? PlainColour::TextureOnly
+                                   : m_textureOnly || white                    ? PlainColour::TextureOnly
                                                                                : PlainColour::TextureModulated;
         const bool flat = State(DeviceRenderState::ShadeMode) == kShadeFlat;
         if (colour == PlainColour::Vertex && DrawColourOverWhiteTexel(flat, range)) return true;
@@ -952,7 +948,12 @@ private:
 
     // The vertex colour alone, through the texel-times-colour program with one
     // white texel bound (every sample of it is exactly 1.0, whatever the
-    // filter, address mode or coordinate), for the same reason as above.
+    // filter, address mode or coordinate). llvmpipe compiles a triangle-setup
+    // routine at every start for each distinct set of fragment inputs (3 to
+    // 5 ms each); the colour-alone program's own set would cost one more at
+    // the first frame (the fade's rectangle). The texel-alone program keeps its
+    // set: white quads through the modulating one made the sea's frames about
+    // 8 % dearer to rasterise, for a second routine saved.
     bool DrawColourOverWhiteTexel(bool flat, const GLDrawRange& range) {
         glActiveTexture(GL_TEXTURE0);
         if (m_whiteTexel == 0) MakeWhiteTexel();
