@@ -1,5 +1,7 @@
 // The OpenGL device on llvmpipe: white vertices take the texture-only program;
-// the pixels are exactly those of the modulating program, at positions on and
+// the pixels are exactly those of the modulating program (at the game's
+// blendings too); the vertex colour alone drawn through the modulating
+// program over a white texel gives exactly the colour alone; at positions on and
 // between pixel centres, scaled and turned, also where rounding samples the
 // image's gutter. Quads drawn from their four corners, and drawing without the
 // world matrix while it is the identity, give exactly the pixels of the draw
@@ -156,6 +158,108 @@ TEST_F(GLDrawFactsTest, TheWhiteFactDrawsTheTexelsAlone) {
     const size_t at = static_cast<size_t>((8 + 3) * kSide + 8 + 4);
     EXPECT_EQ(DrawAndRead(quad, kDrawFactWhite)[at], OpaqueTexel(4, 3)) << "taken at its word";
     EXPECT_NE(DrawAndRead(quad, 0)[at], OpaqueTexel(4, 3));
+}
+
+// Blendings the game draws with: none (the application surface onto the back
+// buffer), normal, additive, subtractive and the brightest of both.
+struct Blending {
+    const char* what;
+    bool on;
+    uint32_t source, destination;
+};
+constexpr Blending kGameBlendings[] = {
+    {"none", false, DeviceValue::kBlendOne, DeviceValue::kBlendZero},
+    {"normal", true, DeviceValue::kBlendSrcAlpha, DeviceValue::kBlendInvSrcAlpha},
+    {"additive", true, DeviceValue::kBlendSrcAlpha, DeviceValue::kBlendOne},
+    {"subtractive", true, DeviceValue::kBlendZero, DeviceValue::kBlendInvSrcColour},
+    {"brightest", true, DeviceValue::kBlendSrcAlpha, DeviceValue::kBlendInvSrcColour},
+};
+
+// Every texel and vertex channel value from 0 to 255 occurs, alpha included.
+uint32_t TranslucentTexel(int32_t x, int32_t y) {
+    const uint32_t n = static_cast<uint32_t>(y * kImageSide + x);
+    return (255u - n) << 24 | n << 16 | ((n * 7u) & 0xFFu) << 8 | ((n * 13u + 5u) & 0xFFu);
+}
+
+// White quads drawn as the texels alone give exactly the pixels of the
+// modulating program at every blending the game draws with, translucent
+// texels and linear filtering too.
+TEST_F(GLDrawFactsTest, WhiteQuadsGiveExactlyTheModulatedPixelsAtTheGamesBlendings) {
+    FillPage(TranslucentTexel);
+    std::vector<TexturedVertex> quads;
+    AppendImageQuad(&quads, 0, 0, 4.0f, 0.0f, 0xFFFFFFFFu);
+    AppendImageQuad(&quads, 40.25f, 3.5f, 1.3f, 0.4f, 0xFFFFFFFFu);
+    SetFilter(DeviceValue::kFilterLinear);
+    for (const Blending& blending : kGameBlendings) {
+        device->SetRenderState(DeviceRenderState::AlphaBlendEnable, blending.on ? 1 : 0);
+        SetBlend(blending.source, blending.destination);
+        const Picture texelsAlone = DrawAndRead(quads, kDrawFactWhite | kDrawFactQuads);
+        EXPECT_EQ(texelsAlone, DrawAndRead(quads, 0)) << blending.what;
+        EXPECT_NE(texelsAlone, Picture(texelsAlone.size(), kBackground)) << blending.what << ": something drawn";
+    }
+    SetFilter(DeviceValue::kFilterPoint);
+    device->SetRenderState(DeviceRenderState::AlphaBlendEnable, 1);
+    SetBlend(DeviceValue::kBlendSrcAlpha, DeviceValue::kBlendInvSrcAlpha);
+}
+
+struct ColouredVertex {
+    float x, y, z;
+    uint32_t colour;
+};
+
+// Triangles of the vertex colour alone, every channel value at some vertex,
+// with a texture bound that they must not show.
+Picture DrawColoursAndRead(IRenderDevice* device, DeviceTextureHandle bound) {
+    std::vector<ColouredVertex> triangles;
+    for (int n = 0; n < 64; ++n) {
+        const float x = static_cast<float>(n % 8) * 8.0f + 0.3f, y = static_cast<float>(n / 8) * 8.0f + 0.6f;
+        const uint32_t v = static_cast<uint32_t>(n * 4);
+        const uint32_t colours[3] = {(255u - v) << 24 | v << 16 | (v + 1) << 8 | (v + 2), 0xFFFFFFFFu - v * 0x01010101u,
+                                     (v + 3) << 24 | 0x00FF8000u | (255u - v)};
+        triangles.push_back(ColouredVertex{x, y, 0, colours[0]});
+        triangles.push_back(ColouredVertex{x + 9.5f, y + 1.0f, 0, colours[1]});
+        triangles.push_back(ColouredVertex{x + 2.0f, y + 8.7f, 0, colours[2]});
+    }
+    device->SetRenderTarget(kNoDeviceTexture);
+    device->SetViewport(0, 0, kSide, kSide, 0.0f, 1.0f);
+    device->Clear(kClearTarget, kBackground, 1.0f, 0);
+    device->SetTexture(0, bound);
+    device->DrawPrimitive(PrimitiveKind::TriangleList, kVertexFormatColour, triangles.data(),
+                          static_cast<uint32_t>(triangles.size()));
+    Picture pixels(static_cast<size_t>(kSide) * kSide);
+    EXPECT_TRUE(device->ReadPixels(kNoDeviceTexture, 0, 0, kSide, kSide, reinterpret_cast<uint8_t*>(pixels.data())));
+    return pixels;
+}
+
+// The vertex colour alone goes through the texel-times-colour program over one
+// white texel: exactly the pixels of the general program's colour alone (taken
+// here by an alpha test that passes everything), smooth and flat.
+TEST_F(GLDrawFactsTest, ColoursOverTheWhiteTexelGiveExactlyTheColoursAlone) {
+    FillPage(TranslucentTexel);
+    const uint32_t filters[] = {DeviceValue::kFilterPoint, DeviceValue::kFilterLinear};
+    const uint32_t shadings[] = {DeviceValue::kShadeGouraud, DeviceValue::kShadeFlat};
+    for (const Blending& blending : kGameBlendings) {
+        for (uint32_t filter : filters) {
+            for (uint32_t shading : shadings) {
+                device->SetRenderState(DeviceRenderState::AlphaBlendEnable, blending.on ? 1 : 0);
+                SetBlend(blending.source, blending.destination);
+                SetFilter(filter);
+                device->SetRenderState(DeviceRenderState::ShadeMode, shading);
+                const Picture overWhite = DrawColoursAndRead(device, page);
+                EXPECT_EQ(DrawColoursAndRead(device, kNoDeviceTexture), overWhite) << blending.what;
+                device->SetRenderState(DeviceRenderState::AlphaTestEnable, 1);
+                device->SetRenderState(DeviceRenderState::AlphaFunc, DeviceValue::kCmpAlways);
+                const Picture general = DrawColoursAndRead(device, page);
+                device->SetRenderState(DeviceRenderState::AlphaTestEnable, 0);
+                EXPECT_EQ(overWhite, general) << blending.what << ", filter " << filter << ", shading " << shading;
+                EXPECT_NE(overWhite, Picture(overWhite.size(), kBackground)) << blending.what << ": something drawn";
+            }
+        }
+    }
+    device->SetRenderState(DeviceRenderState::ShadeMode, DeviceValue::kShadeGouraud);
+    SetFilter(DeviceValue::kFilterPoint);
+    device->SetRenderState(DeviceRenderState::AlphaBlendEnable, 1);
+    SetBlend(DeviceValue::kBlendSrcAlpha, DeviceValue::kBlendInvSrcAlpha);
 }
 
 // Quads whose corners have colours of their own (every vertex of a corner alike).

@@ -1,7 +1,9 @@
 // The device's programs for the common draw: no alpha test, no fog. Each of
 // the three colour sources (vertex colour, texel times vertex colour, texel
 // alone), smooth or flat, is its own program without branches, made at its
-// first use, with its matrices sent only when they changed; the program is
+// first use (the device draws the vertex colour alone with the
+// texel-times-colour one over a white texel, so that llvmpipe sets both up
+// with one compiled routine), with its matrices sent only when they changed; the program is
 // put in use at every draw. Each also has a variant without the world matrix,
 // taken while it is the identity (most 2D drawing): a product of two matrices
 // less for every vertex. Software rasterisers pay per pixel for every

@@ -142,6 +142,7 @@ public:
         glDeleteVertexArrays(1, &m_vertexArray);
         m_programs.Destroy();
         m_plain.Destroy();
+        if (m_whiteTexel != 0) glDeleteTextures(1, &m_whiteTexel);
         m_quadCorners.Destroy();
         m_shaders.ReleaseAll();
         SDL_GL_DeleteContext(m_context);
@@ -939,9 +940,36 @@ private:
                                    : m_textureOnly || white                    ? PlainColour::TextureOnly
                                                                                : PlainColour::TextureModulated;
         const bool flat = State(DeviceRenderState::ShadeMode) == kShadeFlat;
+        if (colour == PlainColour::Vertex && DrawColourOverWhiteTexel(flat, range)) return true;
         if (!m_plain.Draw(colour, flat, m_world, m_view, m_projection, range)) return false;
         m_programs.Forget();
         return true;
+    }
+
+    // The vertex colour alone, through the texel-times-colour program with one
+    // white texel bound (every sample of it is exactly 1.0, whatever the
+    // filter, address mode or coordinate). llvmpipe compiles a triangle-setup
+    // routine at every start for each distinct set of fragment inputs (3 to
+    // 5 ms each); the colour-alone program's own set would cost one more at
+    // the first frame (the fade's rectangle). The texel-alone program keeps its
+    // set: white quads through the modulating one made the sea's frames about
+    // 8 % dearer to rasterise, for a second routine saved.
+    bool DrawColourOverWhiteTexel(bool flat, const GLDrawRange& range) {
+        glActiveTexture(GL_TEXTURE0);
+        if (m_whiteTexel == 0) MakeWhiteTexel();
+        glBindTexture(GL_TEXTURE_2D, m_whiteTexel);
+        const bool drawn = m_plain.Draw(PlainColour::TextureModulated, flat, m_world, m_view, m_projection, range);
+        RebindStageTexture();
+        if (drawn) m_programs.Forget();
+        return drawn;
+    }
+
+    void MakeWhiteTexel() {
+        constexpr uint32_t kWhite = 0xFFFFFFFFu;
+        glGenTextures(1, &m_whiteTexel);
+        glBindTexture(GL_TEXTURE_2D, m_whiteTexel);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);  // complete under a mipmapping filter too
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_BYTE, &kWhite);
     }
 
     // The enabled lights and the ambient colour as the default program takes them.
@@ -1176,6 +1204,7 @@ private:
     DeviceTextureHandle m_target = kNoDeviceTexture;
     DeviceTextureHandle m_slotTargets[kTargetSlots] = {};  // slot 0 is m_target
     DeviceTextureHandle m_bound[kStages] = {};
+    GLuint m_whiteTexel = 0;  // made at the first draw of the vertex colour alone
     GLShaderPrograms m_shaders;
     GLVertexLayouts m_layouts;
     GLVertexBuffers m_vertexBuffers;
