@@ -77,6 +77,26 @@ void SpreadCorners(uint8_t* to, const uint8_t* from, uint32_t size, int32_t quad
     }
 }
 
+// A new batch of one kind, texture and layout, empty; `corners` when it holds
+// quads as their four corners.
+void OpenBatch(int32_t kind, const DeviceTexture* texture, uint32_t format, uint32_t vertexSize, uint32_t facts,
+               bool corners) {
+    g_Batch.openKind = kind;
+    g_Batch.texture = texture;
+    g_Batch.formatCode = format;
+    g_Batch.vertexSize = vertexSize;
+    g_Batch.used = 0;
+    g_Batch.facts = facts;
+    g_Batch.corners = corners;
+}
+
+// The room for `count` more vertices at the batch's end.
+inline uint8_t* TakeVertices(int32_t count) {
+    uint8_t* result = g_Batch.bytes.data() + size_t{static_cast<uint32_t>(g_Batch.used)} * g_Batch.vertexSize;
+    g_Batch.used += count;
+    return result;
+}
+
 void HoldBytes(size_t bytes) {
     if (g_Batch.bytes.size() < bytes) g_Batch.bytes.resize(std::max(bytes, g_Batch.bytes.size() * 2));
 }
@@ -145,18 +165,10 @@ void* ReserveVertices(PrimitiveKind kind, const DeviceTexture* texture, uint32_t
         if (g_Batch.bytes.size() < needed || g_Batch.bytes.empty()) {
             g_Batch.bytes.resize(std::max(needed, std::max(kInitialBytes, g_Batch.bytes.size())));
         }
-        g_Batch.openKind = kindValue;
-        g_Batch.texture = texture;
-        g_Batch.formatCode = format;
-        g_Batch.vertexSize = size;
-        g_Batch.used = 0;
-        g_Batch.facts = facts;
-        g_Batch.corners = false;
+        OpenBatch(kindValue, texture, format, size, facts, false);
     }
     g_Batch.facts &= facts;
-    uint8_t* result = g_Batch.bytes.data() + size_t{static_cast<uint32_t>(g_Batch.used)} * g_Batch.vertexSize;
-    g_Batch.used += count;
-    return result;
+    return TakeVertices(count);
 }
 
 namespace {
@@ -174,9 +186,7 @@ void* ReserveQuads(const DeviceTexture* texture, uint32_t sizeOrFormat, int32_t 
         FormatOfSize(sizeOrFormat) == g_Batch.formatCode &&
         QuadsFit(quads) && !RenderStateCache_AnyDirty()) {
         g_Batch.facts &= facts | kDrawFactQuads;
-        uint8_t* result = g_Batch.bytes.data() + size_t{static_cast<uint32_t>(g_Batch.used)} * g_Batch.vertexSize;
-        g_Batch.used += quads * 4;
-        return result;
+        return TakeVertices(quads * 4);
     }
     return ReserveQuadsOpening(texture, sizeOrFormat, quads, facts);
 }
@@ -207,18 +217,10 @@ namespace {
         GraphicsFlush();
         const uint32_t size = VertexFormat_ByteSize(format);
         HoldBytes(std::max(size_t{static_cast<uint32_t>(quads)} * 6 * size, kInitialBytes));
-        g_Batch.openKind = kList;
-        g_Batch.texture = texture;
-        g_Batch.formatCode = format;
-        g_Batch.vertexSize = size;
-        g_Batch.used = 0;
-        g_Batch.facts = facts;
-        g_Batch.corners = true;
+        OpenBatch(kList, texture, format, size, facts, true);
     }
     g_Batch.facts &= facts;
-    uint8_t* result = g_Batch.bytes.data() + size_t{static_cast<uint32_t>(g_Batch.used)} * g_Batch.vertexSize;
-    g_Batch.used += quads * 4;
-    return result;
+    return TakeVertices(quads * 4);
 }
 
 }  // namespace
