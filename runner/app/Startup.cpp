@@ -22,6 +22,7 @@
 #include "files/TempDirectory.h"
 #include "graphics/Colour.h"
 #include "graphics/Display.h"
+#include "graphics/DrawSwitches.h"
 #include "graphics/Primitives.h"
 #include "graphics/Transforms.h"
 #include "input/InputLifecycle.h"
@@ -192,6 +193,9 @@ void Run_InitGlobals() {
     GameGlobals_SetCaption(&g_CaptionScore, "Score: ");
     Run_SetRunning(false);
     Run_SetPausedForDebugger(false);
+    // A game that turned its Draw events off (the game's own frame skip does
+    // while the frame rate is low) does not leave the next pass drawing nothing.
+    g_DrawEventEnabled = true;
 }
 
 bool Runner_StartUp() {

@@ -2,7 +2,9 @@
 // with a rebuilt command line (kept as tokens, so a quote in a path stays in the
 // path), chained to the first; when that game ends, a third pass returns to it.
 #include "RunnerRunSupport.h"
+#include "code/BuiltinFunctions.h"
 #include "core/SaveArea.h"
+#include "core/TaggedValue.h"
 #include "world/CommandLine.h"
 
 namespace {
@@ -15,6 +17,7 @@ struct PassSeen {
     UnmanagedText gameFile;
     std::vector<UnmanagedText, UnmanagedAllocator<UnmanagedText>> parameters;
     bool noAudio = false;
+    bool drawEvents = false;
     UnmanagedText savePrefix;
 
     std::string GameFile() const { return std::string(gameFile.begin(), gameFile.end()); }
@@ -41,6 +44,7 @@ int32_t RecordPass() {
     seen.gameFile = g_CommandLine.gameFilePath.c_str();
     for (int32_t i = 0; i < CommandLine_ParameterCount(); ++i) seen.parameters.emplace_back(CommandLine_Parameter(i));
     seen.noAudio = g_CommandLine.noAudio;
+    seen.drawEvents = g_DrawEventEnabled;
     const char* prefix = SavePrePend();
     seen.savePrefix = prefix != nullptr ? prefix : "(none)";
     g_Script.passes.push_back(seen);
@@ -129,6 +133,34 @@ TEST_F(RestartLoopTest, AGameToReturnToOnTheCommandLineIsRunNext) {
     EXPECT_EQ(g_Script.passes[1].GameFile(), back);
     EXPECT_EQ(g_Script.passes[1].Parameters(), (std::vector<std::string>{"-game", back}));
     EXPECT_FALSE(g_Script.passes[1].chained);
+}
+
+// What the game's frame skip does while the real frame rate is low.
+void TurnDrawEventsOff() {
+    int32_t id = -1;
+    ASSERT_TRUE(Code_Function_Lookup("draw_enable_drawevent", &id));
+    CTaggedValue result = TaggedValue_Real(0.0);
+    CTaggedValue off = TaggedValue_Real(0.0);
+    Code_Function_Row(id)->routine(result, nullptr, nullptr, 1, &off);
+    ASSERT_FALSE(g_DrawEventEnabled);
+}
+
+TEST_F(RestartLoopTest, EveryPassStartsWithItsDrawEventsOn) {
+    const std::string first = games.Write("first.win", PackFixtureGame());
+    const std::string second = games.Write("second.win", PackFixtureGame());
+    g_Script.nextGame = second;
+    Runner_SetFrameRoutine([]() -> int32_t {
+        const int32_t speed = RecordPass();
+        TurnDrawEventsOff();
+        return speed;
+    });
+
+    EXPECT_EQ(Run({"-game", first}, &FixtureGame_FillCompiledGameInfo), 0);
+
+    // The first game ends with its Draw events off; neither the game it runs
+    // nor the return to it inherits that.
+    ASSERT_EQ(g_Script.passes.size(), 3u);
+    for (const PassSeen& pass : g_Script.passes) EXPECT_TRUE(pass.drawEvents) << pass.GameFile();
 }
 
 }  // namespace

@@ -48,11 +48,8 @@ protected:
         SaveArea_Reset();
         ProcessPaths_Free();
         Runner_SetFrameRoutine(nullptr);
-        // The drawing switches start as in a fresh process: a run that ended
-        // with its Draw events off (the level controller turns them off while
-        // the real frame rate is low, as on a loaded machine) left the next
-        // run drawing nothing, with no application surface to take a picture of.
-        g_DrawEventEnabled = true;
+        // The vector drawing switches start as in a fresh process (a pass turns
+        // the Draw events back on by itself).
         g_VectorAntiAliasing = false;
         g_VectorAntiAliasingLevel = 0.0f;
         // The instance map lives for the whole process; it is made before the
