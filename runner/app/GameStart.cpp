@@ -4,10 +4,12 @@
 #include "core/Console.h"
 #include "core/MemoryManager.h"
 #include "world/GameGlobals.h"
+#include "world/GameOptions.h"
 #include "world/Collision.h"
 #include "debugger/DebuggerLink.h"
 #include "load/ExtensionLifecycle.h"
 #include "load/LibraryInitCode.h"
+#include "platform/PlatformWindow.h"
 #include "world/MotionGrid.h"
 #include "world/ObjectLists.h"
 #include "world/Room.h"
@@ -29,6 +31,14 @@ void EnterFirstRoom() {
     EnterRoom(Room_First(), true);
 }
 
+// The cursor the game starts with: the arrow when its options show the cursor,
+// none otherwise (the cursor constants' default and none).
+void SetStartingCursor() {
+    constexpr int32_t kCursorDefault = 0;
+    constexpr int32_t kCursorNone = -1;
+    Window_SetCursor(g_GameOptions.Has(kOptionShowCursor) ? kCursorDefault : kCursorNone);
+}
+
 }  // namespace
 
 // The action libraries' initialisation code, the extensions' initialisation
@@ -46,6 +56,7 @@ void StartGame() {
     CarriedInstances_Free();
     Library_RunInitCode();
     if (!Extension_CallInitFunctions()) return;
+    SetStartingCursor();
     // A game waiting for its debugger enters the first room on the tool's first resume.
     if (!Debug_Link().waitingForDebugger) EnterFirstRoom();
     g_NormalConsole->Output("StartGame() - DONE\n");

@@ -144,18 +144,22 @@ void ChangeDisplayModeWhenAsked() {
     Display_ChangeMode(width, height, frequency != 0 ? frequency : -1, bits != 0 ? bits : -1);
 }
 
-// The window layer takes the header's flags and the options' cursor and
-// Alt+Enter settings; the frame loop gets the display's frame end and resets.
+// The window layer takes what the header says about the window. The game's
+// options are read with the other chunks, after the window is made, so the
+// window starts with the options' defaults (cursor shown, Alt+Enter switching)
+// and takes the game's own once they are read (GiveWindowTheGameOptions).
 void ConfigureWindow() {
     WindowOptions options;
     options.headerFlags = g_GameHeader.windowFlags;
-    options.showCursor = g_GameOptions.Has(kOptionShowCursor);
-    options.altEnterSwitch = g_GameOptions.Has(kOptionAltEnterFullScreen);
     options.baseWidth = g_GameHeader.windowWidth;
     options.baseHeight = g_GameHeader.windowHeight;
     options.caption = g_GameHeader.displayName != nullptr ? g_GameHeader.displayName : "";
     options.altF4EndsGame = !g_CommandLine.returnToPath.empty();
     Window_SetOptions(options);
+}
+
+void GiveWindowTheGameOptions() {
+    Window_SetGameOptions(g_GameOptions.Has(kOptionShowCursor), g_GameOptions.Has(kOptionAltEnterFullScreen));
 }
 
 void LinkDisplayToFrameLoop() {
@@ -264,6 +268,7 @@ bool DoTheWork() {
         g_NormalConsole->Output("Failed to load the game\n");
         return false;
     }
+    GiveWindowTheGameOptions();
     Variable_InitGlobals();
     g_NormalConsole->Output("PrepareGame()\n");
     if (!PrepareGame()) return false;

@@ -67,6 +67,12 @@ void Window_SetOptions(const WindowOptions& options) {
 
 const WindowOptions& Window_Options() { return g_Window.options; }
 
+void Window_SetGameOptions(bool showCursor, bool altEnterSwitch) {
+    g_Window.options.showCursor = showCursor;
+    g_Window.options.altEnterSwitch = altEnterSwitch;
+    if (System().HasWindow()) ShowCurrentCursor();
+}
+
 bool Window_Create(int32_t width, int32_t height) {
     IWindowSystem& system = System();
     int32_t screenWidth = 0;

@@ -41,6 +41,10 @@ extern WindowBridges g_WindowBridges;
 // Takes the options Window_Create uses (start-up, before the window exists).
 void Window_SetOptions(const WindowOptions& options);
 const WindowOptions& Window_Options();
+// The game's own cursor and Alt+Enter settings, known only once its options
+// are read (after the window is made): the messages from then on follow them,
+// and the cursor shown is brought in line at once.
+void Window_SetGameOptions(bool showCursor, bool altEnterSwitch);
 
 // Creates the game window with the header's size. False when no window can be made.
 bool Window_Create(int32_t width, int32_t height);
