@@ -31,6 +31,7 @@
 #include "platform/PlatformGraphics.h"
 #include "platform/PlatformInput.h"
 #include "platform/PlatformWindow.h"
+#include "platform/WindowState.h"
 #include "world/AudioLink.h"
 #include "debugger/DebuggerLink.h"
 #include "graphics/ParticleSystems.h"
@@ -200,6 +201,10 @@ void Run_InitGlobals() {
     // A game that turned its Draw events off (the game's own frame skip does
     // while the frame rate is low) does not leave the next pass drawing nothing.
     g_DrawEventEnabled = true;
+    // The last game's window requests go with its window: a size or full-screen
+    // switch it asked for in its last frames would otherwise come due in this
+    // game's first frames, resetting its device and freeing its new surfaces.
+    WindowDisplayState_Reset();
 }
 
 bool Runner_StartUp() {

@@ -2,10 +2,13 @@
 // with a rebuilt command line (kept as tokens, so a quote in a path stays in the
 // path), chained to the first; when that game ends, a third pass returns to it.
 #include "RunnerRunSupport.h"
+#include "app/FrameLoop.h"
 #include "code/BuiltinFunctions.h"
 #include "core/SaveArea.h"
 #include "core/TaggedValue.h"
 #include "world/CommandLine.h"
+
+#include <vector>
 
 namespace {
 
@@ -161,6 +164,82 @@ TEST_F(RestartLoopTest, EveryPassStartsWithItsDrawEventsOn) {
     // nor the return to it inherits that.
     ASSERT_EQ(g_Script.passes.size(), 3u);
     for (const PassSeen& pass : g_Script.passes) EXPECT_TRUE(pass.drawEvents) << pass.GameFile();
+}
+
+// Calls a built-in as game code does; a real result as a number, 0 otherwise.
+double CallBuiltin(const char* name, const std::vector<double>& arguments) {
+    int32_t id = -1;
+    EXPECT_TRUE(Code_Function_Lookup(name, &id)) << name;
+    if (id < 0) return 0.0;
+    std::vector<CTaggedValue> values;
+    for (double argument : arguments) values.push_back(TaggedValue_Real(argument));
+    CTaggedValue result = TaggedValue_Real(0.0);
+    Code_Function_Row(id)->routine(result, nullptr, nullptr, static_cast<int32_t>(values.size()), values.data());
+    const double real = result.Kind() == KIND_REAL ? result.real : 0.0;
+    TaggedValue_Release(&result);
+    return real;
+}
+
+// A game that changes its window and hands over to another game in the same
+// step; the game it hands over to makes a surface before its first frame (as
+// its Create events would) and watches it through its first frames.
+struct HandOver {
+    const char* request = nullptr;
+    std::vector<double> arguments;
+    std::string nextGame;
+    double surface = -1;
+    int32_t frames = 0;
+    int32_t surfaceLostAtFrame = 0;  // 0: kept
+    bool fullscreenInSecondGame = false;
+};
+HandOver g_HandOver;
+constexpr int32_t kFramesWatched = 12;  // past the longest countdown, ten frames
+
+int32_t HandOverFrame() {
+    HandOver& run = g_HandOver;
+    if (Runner_IsFirstPass()) {
+        CallBuiltin(run.request, run.arguments);
+        Runner_RequestNextGame(run.nextGame.c_str(), nullptr, nullptr);
+        return 60;
+    }
+    if (run.frames == 0) {
+        run.surface = CallBuiltin("surface_create", {64, 64});
+        run.fullscreenInSecondGame = CallBuiltin("window_get_fullscreen", {}) != 0.0;
+    }
+    const int32_t speed = RunFrame();
+    ++run.frames;
+    if (run.surfaceLostAtFrame == 0 && CallBuiltin("surface_exists", {run.surface}) == 0.0) {
+        run.surfaceLostAtFrame = run.frames;
+    }
+    if (run.frames == kFramesWatched) Run_SetRunning(false);
+    return speed;
+}
+
+TEST_F(RestartLoopTest, AWindowChangeLeftPendingIsNotCarriedIntoTheNextGame) {
+    const std::string first = games.Write("first.win", PackFixtureGame());
+    const std::string second = games.Write("second.win", PackFixtureGame());
+    struct Case {
+        const char* request;
+        std::vector<double> arguments;
+    };
+    // The full-screen switch is due at the next frame, a new size ten frames on.
+    for (const Case& c : {Case{"window_set_fullscreen", {1}}, Case{"window_set_size", {320, 200}}}) {
+        SCOPED_TRACE(c.request);
+        g_HandOver = {};
+        g_HandOver.request = c.request;
+        g_HandOver.arguments = c.arguments;
+        g_HandOver.nextGame = second;
+        Runner_SetFrameRoutine(&HandOverFrame);
+
+        EXPECT_EQ(Run({"-game", first}, &FixtureGame_FillCompiledGameInfo), 0);
+
+        ASSERT_EQ(g_HandOver.frames, kFramesWatched);
+        EXPECT_GE(g_HandOver.surface, 0.0);
+        // No device reset of the first game's comes due in the second, freeing its surfaces.
+        EXPECT_EQ(g_HandOver.surfaceLostAtFrame, 0);
+        // The second game's header asks for a window.
+        EXPECT_FALSE(g_HandOver.fullscreenInSecondGame);
+    }
 }
 
 }  // namespace
