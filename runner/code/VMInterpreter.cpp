@@ -1236,13 +1236,7 @@ CVariableEntry* vm_fast::FindLocalOf(const VMDecodedOp& op, VMLocalField field, 
 }
 
 bool vm_fast::GrowToWriteReal(CTaggedValue* arrayValue, int32_t flatIndex, double value) {
-    if (ArrayIndex_Row(flatIndex) < 0 || ArrayIndex_Column(flatIndex) < 0) return false;
-    CTaggedValue* cell = SharedArray_CellForWrite(arrayValue, flatIndex);
-    if (cell == nullptr) return false;
-    TaggedValue_Release(cell);
-    cell->real = value;
-    cell->kind = KIND_REAL;
-    return true;
+    return SharedArray_WriteReal(arrayValue, flatIndex, value);
 }
 
 // Lives as long as the process: the pooled lists are reused by every run.
