@@ -469,6 +469,14 @@ const FallbackCase kFallbackCases[] = {
      "var a, b, i; for (i = 0; i < 3; i += 1) a[0, i] = i + 1; b = a; b[0, 1] = \"two\"; a[0, 2] = 30;"
      " return string(a[0, 1]) + b[0, 1] + string(a[0, 2]) + string(b[0, 2]);",
      "2two303\n"},
+    // Sums going around their loop over a row of reals (found once, read by
+    // column), a row at a fraction, a tagged row, columns at fractions.
+    {"sums_over_rows_of_reals_and_tagged_rows",
+     "var a, i, j, s; for (i = 0; i < 3; i += 1) for (j = 0; j < 5; j += 1) a[i, j] = i * 5 + j; a[2, 5] = \"t\";"
+     " s = 0; i = 1.2; for (j = 0; j < 5; j += 1) s += a[i, j]; show_debug_message(s); s = 0; i = 2;"
+     " for (j = 0; j < 5; j += 1) s += a[i, j]; show_debug_message(s); s = 0; i = 0;"
+     " for (j = 0.25; j < 5; j += 1) s += a[i, j]; return s;",
+     "35\n60\n10\n"},
     {"calls_deeper_than_the_first_stack_block",
      "var n; n = 1000; if (argument_count == 1) { n = argument0; if (n <= 0) return 0; return main(n - 1) + 1; }"
      "show_debug_message(main(n)); n = main(2) * 10 + main(0); return n;",

@@ -270,6 +270,21 @@ static_assert(int64_t{65535} * kArrayRowStride + 65535 <= INT32_MAX);
     return true;
 }
 
+// The reals of the row at `row` (a real) of an array, for a loop that reads
+// that row's cells by column alone while nothing changes the array, with the
+// number of columns read so in *columns (the row's length, at most a row's
+// reach, as ReadRealCell2D takes them); null when the row is not one of the
+// array's or holds tagged cells (then the loop reads through ReadRealCell2D).
+[[gnu::always_inline]] inline const double* RealsOfRow2D(const CSharedArray* array, double row, uint32_t* columns) {
+    const int32_t wholeRow = DoubleToInt32(row);
+    if (static_cast<uint32_t>(wholeRow) >= static_cast<uint32_t>(array->rowCount)) return nullptr;
+    const CArrayRow& target = array->rows[wholeRow];
+    if (!target.holdsReals) return nullptr;
+    const auto length = static_cast<uint32_t>(target.length);
+    *columns = length < uint32_t{kArrayRowStride} ? length : uint32_t{kArrayRowStride};
+    return target.reals;
+}
+
 // Writes a real into the cell of a value's own array at a flat index whose
 // row and column are not negative, growing the array to reach it (a new row,
 // a row's block full), as the cell write instruction does; false (having
