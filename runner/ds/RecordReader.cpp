@@ -119,7 +119,6 @@ bool CRecordReader::ReadArray(CTaggedValue* fresh, int32_t depth) {
         if (!ReadInt32(&length) || !CountFits(length, kMinCellRecordBytes)) return false;
         if (length == 0) continue;
         CArrayRow& row = array->rows[r];
-        row.holdsReals = 0;
         row.cells = AllocateItems<CTaggedValue>(length);
         if (row.cells == nullptr) return false;
         row.length = length;
