@@ -55,7 +55,7 @@ CTaggedValue* SetCopyReporting(CTaggedValue* destination, const CTaggedValue* so
 void DestroyArray(CSharedArray* array) {
     for (int32_t r = 0; r < array->rowCount; ++r) {
         CArrayRow& row = array->rows[r];
-        for (int32_t c = 0; c < row.length; ++c) {
+        for (int32_t c = 0; !row.holdsReals && c < row.length; ++c) {
             CTaggedValue& cell = row.cells[c];
             TaggedValue_Free(&cell);
             cell.i64 = 0;
@@ -175,17 +175,17 @@ CTaggedValue* TaggedValue_ArrayElement(CTaggedValue* value, int32_t flatIndex) {
         VM_Error("trying to index variable that is not an array");
         return value;
     }
-    const CSharedArray* array = value->arr;
+    CSharedArray* array = value->arr;
     const int32_t row = ArrayIndex_Row(flatIndex);
     const int32_t column = ArrayIndex_Column(flatIndex);
     if (row < 0 || row >= array->rowCount) {
         VM_Error("first index out of bounds request %d maximum size is %d", row, array->rowCount);
         return ElementAfterError();
     }
-    const CArrayRow& cells = array->rows[row];
+    CArrayRow& cells = array->rows[row];
     if (column < 0 || column >= cells.length) {
         VM_Error("second index out of bounds request %d,%d maximum size is %d", row, column, array->rowCount);
         return ElementAfterError();
     }
-    return &cells.cells[column];
+    return &ArrayRow_TaggedCells(&cells)[column];
 }

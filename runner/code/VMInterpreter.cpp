@@ -974,8 +974,16 @@ localUpdateFromCellStep:
         // stores of the locals might overwrite, as far as the compiler knows).
         const uint8_t combine = updateOp->outerOpcode;
         const vm_fast::ConstantOperand step = vm_fast::ConstantOperandOf(*stepOp);
+        // The loop writes no cell, and leaves at pumped messages: a row of
+        // reals is found once and its cells read by column alone.
+        uint32_t readable = 0;
+        const double* const reals = vm_fast::RealsOfRow2D(cells, rowValue, &readable);
         for (;;) {
-            if (!vm_fast::ReadRealCell2D(cells, rowValue, column, &result)) VM_FAST_PLAIN();
+            const auto at = static_cast<uint32_t>(DoubleToInt32(column));
+            if (at < readable) [[likely]]
+                result = reals[at];
+            else if (!vm_fast::ReadRealCell2D(cells, rowValue, column, &result))
+                VM_FAST_PLAIN();
             vm_fast::ArithmeticOnReals(combine, total, result, &total);
             entry->value.real = total;
             op = stepOp;
@@ -1236,13 +1244,7 @@ CVariableEntry* vm_fast::FindLocalOf(const VMDecodedOp& op, VMLocalField field, 
 }
 
 bool vm_fast::GrowToWriteReal(CTaggedValue* arrayValue, int32_t flatIndex, double value) {
-    if (ArrayIndex_Row(flatIndex) < 0 || ArrayIndex_Column(flatIndex) < 0) return false;
-    CTaggedValue* cell = SharedArray_CellForWrite(arrayValue, flatIndex);
-    if (cell == nullptr) return false;
-    TaggedValue_Release(cell);
-    cell->real = value;
-    cell->kind = KIND_REAL;
-    return true;
+    return SharedArray_WriteReal(arrayValue, flatIndex, value);
 }
 
 // Lives as long as the process: the pooled lists are reused by every run.

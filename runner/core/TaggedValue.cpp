@@ -51,8 +51,8 @@ void FreeArray(CSharedArray* array) {
     for (int32_t r = 0; r < array->rowCount; ++r) {
         CArrayRow& row = array->rows[r];
         // The block goes: only what a cell owns needs releasing, and a row of
-        // numbers is only looked over.
-        if (TaggedValue_AnyOwns(row.cells, row.length)) {
+        // numbers is only looked over (a row of reals owns nothing).
+        if (!row.holdsReals && TaggedValue_AnyOwns(row.cells, row.length)) {
             for (int32_t c = 0; c < row.length; ++c)
                 if (TaggedValue_Owns(row.cells[c])) TaggedValue_ReleaseOwned(&row.cells[c]);
         }
@@ -104,15 +104,30 @@ T* GrowWithSlack(T* block, int64_t used, int64_t count) {
     return block;
 }
 
-void GrowToReach(CSharedArray* array, int32_t row, int32_t column) {
+// Whether a value can be stored as a row's plain double: a real with nothing
+// above the kind in its kind word (which a cell of reals could not keep).
+bool IsPlainReal(const CTaggedValue& value) { return value.kind == KIND_REAL; }
+
+// Grows the array so that the cell exists when row and column are not negative,
+// with the row in a form that can hold what is about to be stored (`real`: a
+// plain real): a row without a block takes reals for a real, tagged cells
+// otherwise; a row of reals turns tagged for anything but a real.
+void GrowToReach(CSharedArray* array, int32_t row, int32_t column, bool real) {
     if (row >= array->rowCount) {
         array->rows = GrowWithSlack(array->rows, array->rowCount, int64_t{row} + 1);
         array->rowCount = row + 1;
     }
-    if (row < 0) return;
+    if (row < 0 || column < 0) return;
     CArrayRow& target = array->rows[row];
+    if (target.cells == nullptr)
+        target.holdsReals = real ? 1u : 0u;
+    else if (target.holdsReals && !real)
+        ArrayRow_TaggedCells(&target);
     if (column >= target.length) {
-        target.cells = GrowWithSlack(target.cells, target.length, int64_t{column} + 1);
+        if (target.holdsReals)
+            target.reals = GrowWithSlack(target.reals, target.length, int64_t{column} + 1);
+        else
+            target.cells = GrowWithSlack(target.cells, target.length, int64_t{column} + 1);
         target.length = column + 1;
     }
 }
@@ -132,18 +147,40 @@ void StoreIntoCell(CTaggedValue* d, CTaggedValue* held, int32_t flatIndex) {
     CSharedArray* array = d->arr;
     const int32_t row = ArrayIndex_Row(flatIndex);
     const int32_t column = ArrayIndex_Column(flatIndex);
-    GrowToReach(array, row, column);
+    GrowToReach(array, row, column, IsPlainReal(*held));
     if (row < 0 || column < 0) {
         RecordIndexError(array, row, column);
         TaggedValue_Release(held);
         return;
     }
-    CTaggedValue* cell = &array->rows[row].cells[column];
+    CArrayRow& target = array->rows[row];
+    if (target.holdsReals) {  // (then `held` is a plain real, which owns nothing)
+        target.reals[column] = held->real;
+        return;
+    }
+    CTaggedValue* cell = &target.cells[column];
     TaggedValue_Release(cell);
     MoveContent(cell, held);
 }
 
 }  // namespace
+
+CTaggedValue* ArrayRow_TaggedCells(CArrayRow* row) {
+    if (!row->holdsReals) return row->cells;
+    double* reals = row->reals;
+    CTaggedValue* cells = nullptr;
+    if (reals != nullptr) {
+        // As many cells as the block had room for reals: the row grows from
+        // here as it would have.
+        const int64_t capacity = std::max<int64_t>(MemoryManager_BlockSize(reals) / sizeof(double), row->length);
+        cells = GrowBlock<CTaggedValue>(nullptr, 0, capacity);
+        for (int32_t c = 0; c < row->length; ++c) cells[c] = TaggedValue_Real(reals[c]);
+        MemoryManager_FreeBlock(reals);
+    }
+    row->cells = cells;
+    row->holdsReals = 0;
+    return cells;
+}
 
 CSharedArray* SharedArray_Create(const CTaggedValue* owner) {
     auto* array = static_cast<CSharedArray*>(MM_ALLOC(sizeof(CSharedArray), true));
@@ -163,8 +200,14 @@ CSharedArray* SharedArray_Duplicate(const CSharedArray* array, const CTaggedValu
         const CArrayRow& from = array->rows[r];
         if (from.length <= 0) continue;  // stays {0, null}
         CArrayRow& to = copy->rows[r];
-        to.cells = AllocateZeroed<CTaggedValue>(from.length);
         to.length = from.length;
+        if (from.holdsReals) {
+            to.holdsReals = 1;
+            to.reals = GrowBlock<double>(nullptr, 0, from.length);
+            std::memcpy(to.reals, from.reals, static_cast<size_t>(from.length) * sizeof(double));
+            continue;
+        }
+        to.cells = AllocateZeroed<CTaggedValue>(from.length);
         for (int32_t c = 0; c < from.length; ++c) TaggedValue_CopyInto(&to.cells[c], &from.cells[c]);
     }
     return copy;
@@ -284,7 +327,11 @@ bool TaggedValue_ReadIndexed(CTaggedValue* out, CTaggedValue* source, int32_t fl
     const int32_t row = ArrayIndex_Row(flatIndex);
     const int32_t column = ArrayIndex_Column(flatIndex);
     if (array != nullptr && row >= 0 && row < array->rowCount && column >= 0 && column < array->rows[row].length) {
-        TaggedValue_Copy(out, &array->rows[row].cells[column]);
+        const CArrayRow& target = array->rows[row];
+        if (target.holdsReals)
+            TaggedValue_SetReal(out, target.reals[column]);
+        else
+            TaggedValue_Copy(out, &target.cells[column]);
         return true;
     }
     RecordIndexError(array, row, column);
@@ -329,9 +376,27 @@ CTaggedValue* SharedArray_CellForWrite(CTaggedValue* value, int32_t flatIndex) {
         MakeArrayWritable(value);
     const int32_t row = ArrayIndex_Row(flatIndex);
     const int32_t column = ArrayIndex_Column(flatIndex);
-    GrowToReach(value->arr, row, column);
+    GrowToReach(value->arr, row, column, false);
     if (row < 0 || column < 0) return nullptr;
     return &value->arr->rows[row].cells[column];
+}
+
+bool SharedArray_WriteReal(CTaggedValue* value, int32_t flatIndex, double real) {
+    const int32_t row = ArrayIndex_Row(flatIndex);
+    const int32_t column = ArrayIndex_Column(flatIndex);
+    if (row < 0 || column < 0) return false;
+    if (!HoldsArray(value) || value->arr == nullptr)
+        MakeEmptyArray(value);
+    else
+        MakeArrayWritable(value);
+    GrowToReach(value->arr, row, column, true);
+    CArrayRow& target = value->arr->rows[row];
+    if (target.holdsReals) {
+        target.reals[column] = real;
+        return true;
+    }
+    TaggedValue_SetReal(&target.cells[column], real);
+    return true;
 }
 
 bool TaggedValue_Equals(const CTaggedValue* a, const CTaggedValue* b) {

@@ -39,10 +39,25 @@ struct CTaggedValue {
 };
 static_assert(sizeof(CTaggedValue) == 16);
 
+// One row of an array. A row that has only held plain reals (kind word
+// KIND_REAL, nothing above it) keeps them as 8-byte doubles in `reals`: half
+// the memory of tagged cells, so that filling a large array of numbers faults
+// in half the pages. It turns into tagged cells at the first value of another
+// kind stored in it, or where code asks for a pointer to one of its cells
+// (ArrayRow_TaggedCells). A row made from a list of values (an argument list)
+// is tagged.
 struct CArrayRow {
     int32_t length;
-    CTaggedValue* cells;
+    uint32_t holdsReals;  // 1: the cells are `reals`; 0: `cells`
+    union {
+        CTaggedValue* cells;
+        double* reals;
+    };
+
+    CArrayRow() : length(0), holdsReals(0), cells(nullptr) {}
+    CArrayRow(int32_t count, CTaggedValue* values) : length(count), holdsReals(0), cells(values) {}
 };
+static_assert(sizeof(CArrayRow) == 16);
 
 struct CSharedArray {
     int32_t refCount;
@@ -50,6 +65,22 @@ struct CSharedArray {
     const CTaggedValue* owner;  // only compared, never followed
     int32_t rowCount;
 };
+
+// The value of an existing cell of either form, for reading: a text or an
+// array in it is the cell's own (not a copy), and the flags word of a real
+// row's cell is clear.
+inline CTaggedValue ArrayRow_Cell(const CArrayRow& row, int32_t column) {
+    if (row.holdsReals) {
+        CTaggedValue value{};
+        value.real = row.reals[column];
+        value.kind = KIND_REAL;
+        return value;
+    }
+    return row.cells[column];
+}
+// The row's cells as tagged values: a row of reals is turned into tagged cells
+// first (the same reals, in a block of as many cells, through the memory manager).
+CTaggedValue* ArrayRow_TaggedCells(CArrayRow* row);
 
 // Flat cell index: row * 32000 + column; kNoIndex addresses the whole value.
 inline constexpr int32_t kArrayRowStride = 32000;
@@ -140,6 +171,10 @@ void SharedArray_SetCell(CTaggedValue* arrayValue, const CTaggedValue* value, in
 // The cell made writable (copied on write, grown), or null for a negative row or
 // column. The caller releases the cell's old content before storing.
 CTaggedValue* SharedArray_CellForWrite(CTaggedValue* value, int32_t flatIndex);
+// A real written into one cell as SharedArray_CellForWrite reaches it (made an
+// array, copied on write, grown), without turning a row of reals tagged; false,
+// having changed nothing, for a negative row or column.
+bool SharedArray_WriteReal(CTaggedValue* value, int32_t flatIndex, double real);
 bool TaggedValue_Equals(const CTaggedValue* a, const CTaggedValue* b);
 // The display text, appended through TextBuffer_Append.
 void TaggedValue_AppendText(char** position, char** buffer, int32_t* capacity, const CTaggedValue* value);

@@ -45,7 +45,8 @@ void AppendArray(char** position, char** buffer, int32_t* capacity, const CShare
             TextBuffer_Append(position, buffer, capacity, "{ ");
             for (int32_t c = 0; c < row.length; ++c) {
                 if (c > 0) TextBuffer_Append(position, buffer, capacity, ",");
-                TaggedValue_AppendText(position, buffer, capacity, &row.cells[c]);
+                const CTaggedValue cell = ArrayRow_Cell(row, c);
+                TaggedValue_AppendText(position, buffer, capacity, &cell);
             }
             TextBuffer_Append(position, buffer, capacity, " }, ");
         }
@@ -63,7 +64,8 @@ void DebugTextOfArray(tagIConsole* console, const CSharedArray* array) {
             console->Output("{ ");
             for (int32_t c = 0; c < cellsShown; ++c) {
                 if (c > 0) console->Output(" ,");
-                TaggedValue_DebugText(console, &row.cells[c]);
+                const CTaggedValue cell = ArrayRow_Cell(row, c);
+                TaggedValue_DebugText(console, &cell);
             }
             if (row.length > kDebugTextMaxCells) console->Output(" ... ");
             console->Output("},  ");

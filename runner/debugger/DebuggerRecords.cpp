@@ -228,7 +228,7 @@ private:
         if (!m_Seen.insert(array).second || array->rows == nullptr) return;
         for (int32_t row = 0; row < array->rowCount && !m_Found; ++row) {
             const CArrayRow& cells = array->rows[row];
-            for (int32_t column = 0; column < cells.length; ++column) Visit(cells.cells[column]);
+            for (int32_t column = 0; !cells.holdsReals && column < cells.length; ++column) Visit(cells.cells[column]);
         }
     }
 
@@ -430,7 +430,7 @@ void Debug_WriteArrayPage(DebugReply& out, uint64_t handle, int32_t start) {
     for (int32_t row = first; row < first + count; ++row) {
         const CArrayRow& cells = array->rows[row];
         out.U32(static_cast<uint32_t>(cells.length));
-        for (int32_t column = 0; column < cells.length; ++column) Debug_WriteValue(out, cells.cells[column]);
+        for (int32_t column = 0; column < cells.length; ++column) Debug_WriteValue(out, ArrayRow_Cell(cells, column));
     }
 }
 

@@ -55,7 +55,10 @@ void WriteArray(CDataStream* stream, const CSharedArray* array) {
     for (int32_t r = 0; r < array->rowCount; ++r) {
         const CArrayRow& row = array->rows[r];
         stream->WriteUInt32(static_cast<uint32_t>(row.length));
-        for (int32_t c = 0; c < row.length; ++c) WriteRecord(stream, &row.cells[c]);
+        for (int32_t c = 0; c < row.length; ++c) {
+            const CTaggedValue cell = ArrayRow_Cell(row, c);
+            WriteRecord(stream, &cell);
+        }
     }
 }
 

@@ -25,7 +25,10 @@ void WriteArray(const CSharedArray* array, IBuffer* buffer) {
     for (int32_t r = 0; r < array->rowCount; ++r) {
         const CArrayRow& row = array->rows[r];
         WriteInt32(buffer, row.length);
-        for (int32_t c = 0; c < row.length; ++c) TaggedValue_WriteToBuffer(&row.cells[c], buffer);
+        for (int32_t c = 0; c < row.length; ++c) {
+            const CTaggedValue cell = ArrayRow_Cell(row, c);
+            TaggedValue_WriteToBuffer(&cell, buffer);
+        }
     }
 }
 

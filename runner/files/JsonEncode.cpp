@@ -83,7 +83,8 @@ public:
         for (int32_t row = 0; row < cells->rowCount; ++row) {
             const CArrayRow& line = cells->rows[row];
             for (int32_t column = 0; column < line.length; ++column) {
-                JsonC().json_object_array_add(array, Value(&line.cells[column]));
+                const CTaggedValue cell = ArrayRow_Cell(line, column);
+                JsonC().json_object_array_add(array, Value(&cell));
             }
         }
         Leave();

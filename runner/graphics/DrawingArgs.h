@@ -59,7 +59,7 @@ inline std::vector<double> DrawArg_FirstRow(const CTaggedValue& value) {
     if (value.Kind() != KIND_ARRAY || array == nullptr || array->rowCount < 1 || array->rows == nullptr) return numbers;
     const CArrayRow& row = array->rows[0];
     numbers.reserve(static_cast<size_t>(row.length > 0 ? row.length : 0));
-    for (int32_t i = 0; i < row.length; ++i) numbers.push_back(Arg_NumberOf(row.cells[i]).value_or(0.0));
+    for (int32_t i = 0; i < row.length; ++i) numbers.push_back(Arg_NumberOf(ArrayRow_Cell(row, i)).value_or(0.0));
     return numbers;
 }
 

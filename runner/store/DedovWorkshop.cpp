@@ -340,7 +340,7 @@ int32_t DedovUGC_SetItemTags(uint64_t update, const CTaggedValue& tags) {
     if (ugc == nullptr || tags.Kind() != KIND_ARRAY || tags.arr == nullptr || tags.arr->rowCount < 1) return 0;
     const CArrayRow& row = tags.arr->rows[0];
     std::vector<const char*> texts;
-    for (int32_t i = 0; i < row.length; ++i)
+    for (int32_t i = 0; !row.holdsReals && i < row.length; ++i)
         if (row.cells[i].Kind() == KIND_STRING && row.cells[i].str != nullptr) texts.push_back(row.cells[i].str);
     if (texts.empty()) return 0;
     const DedovStringArray array{texts.data(), static_cast<int32_t>(texts.size())};

@@ -293,6 +293,32 @@ TEST_F(CompiledValueOperatorsTest, ArrayElementAddressesRowAndColumn) {
     EXPECT_TRUE(errors.Quiet()) << errors.Text();
 }
 
+// Compiled code holds a pointer to the cell: a row that has only held reals
+// (plain doubles) turns into tagged cells holding the same reals, the other
+// rows stay as they are, and a write through the pointer is seen.
+TEST_F(CompiledValueOperatorsTest, ArrayElementOfARowOfRealsTurnsThatRowTagged) {
+    Value array;
+    for (int32_t c = 0; c < 5; ++c) {
+        Value number(c * 1.5);
+        SharedArray_SetCell(&array.v, &number.v, c);
+        SharedArray_SetCell(&array.v, &number.v, kArrayRowStride + c);
+    }
+    ASSERT_EQ(array.v.arr->rows[0].holdsReals, 1u);
+    CTaggedValue* cell = TaggedValue_ArrayElement(&array.v, 3);
+    EXPECT_EQ(array.v.arr->rows[0].holdsReals, 0u);
+    EXPECT_EQ(array.v.arr->rows[1].holdsReals, 1u);
+    EXPECT_EQ(cell, &array.v.arr->rows[0].cells[3]);
+    EXPECT_EQ(cell->kind, static_cast<uint32_t>(KIND_REAL));
+    EXPECT_EQ(cell->real, 4.5);
+    cell->real = -2.0;
+    for (int32_t c = 0; c < 5; ++c) {
+        Value out;
+        ASSERT_TRUE(TaggedValue_ReadIndexed(&out.v, &array.v, c));
+        EXPECT_EQ(out.v.real, c == 3 ? -2.0 : c * 1.5) << c;
+    }
+    EXPECT_TRUE(errors.Quiet()) << errors.Text();
+}
+
 TEST_F(CompiledValueOperatorsTest, ArrayElementReportsIndexErrors) {
     Value array;
     Value a(1.0);

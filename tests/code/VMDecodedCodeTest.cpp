@@ -440,6 +440,43 @@ const FallbackCase kFallbackCases[] = {
      "return string(array_height_2d(a)) + \" \" + string(array_length_2d(a, 3)) + \" \" + string(a[3, 5]) + \" \""
      "+ string(a[0, 40]) + \" \" + string(a[3, 4]);",
      "4 6 7 40.50 0\n"},
+    // A row that has only held reals keeps plain doubles: another kind stored
+    // at its start, middle or end (or a pointer to a cell asked for) turns it
+    // into tagged cells, and every cell reads as before, through the fused
+    // cell instructions as through the plain ones.
+    {"real_row_takes_a_text_in_its_middle",
+     "var a, i, s; for (i = 0; i < 10; i += 1) a[i] = i * 2; a[5] = \"x\"; s = 0;"
+     " for (i = 0; i < 10; i += 1) if (i != 5) s += a[i]; return string(s) + a[5];",
+     "80x\n"},
+    {"real_row_takes_an_array_at_its_start",
+     "var a, b, c, i; for (i = 0; i < 4; i += 1) a[i] = i + 1; b[0] = 7; b[1] = 8; a[0] = b; c = a[0];"
+     " return string(c[1]) + string(a[3]);",
+     "84\n"},
+    {"real_row_takes_a_comparison_at_its_end",
+     "var a, i; for (i = 0; i < 4; i += 1) a[i] = i; a[3] = (1 < 2); a[4] = (2 < 1);"
+     " return string(a[3]) + string(a[4]) + string(a[2]);",
+     "102\n"},
+    {"two_dimensional_rows_of_reals_and_of_other_kinds",
+     "var a, i, j, s; for (i = 0; i < 3; i += 1) for (j = 0; j < 4; j += 1) a[i, j] = i * 10 + j;"
+     " a[1, 0] = \"t\"; a[2, 4] = \"e\"; s = 0; for (i = 0; i < 3; i += 1) for (j = 1; j < 4; j += 1) s += a[i, j];"
+     " return string(s) + a[1, 0] + a[2, 4] + string(a[0, 0]) + string(a[2, 0]);",
+     "108te020\n"},
+    {"a_row_of_reals_grown_long_then_a_text",
+     "var a, i, s; for (i = 0; i < 5000; i += 1) a[i] = i; a[4999] = \"end\"; s = 0;"
+     " for (i = 0; i < 4999; i += 1) s += a[i]; return string(s) + a[4999];",
+     "12492501end\n"},
+    {"a_shared_row_of_reals_copied_on_write_of_a_text",
+     "var a, b, i; for (i = 0; i < 3; i += 1) a[0, i] = i + 1; b = a; b[0, 1] = \"two\"; a[0, 2] = 30;"
+     " return string(a[0, 1]) + b[0, 1] + string(a[0, 2]) + string(b[0, 2]);",
+     "2two303\n"},
+    // Sums going around their loop over a row of reals (found once, read by
+    // column), a row at a fraction, a tagged row, columns at fractions.
+    {"sums_over_rows_of_reals_and_tagged_rows",
+     "var a, i, j, s; for (i = 0; i < 3; i += 1) for (j = 0; j < 5; j += 1) a[i, j] = i * 5 + j; a[2, 5] = \"t\";"
+     " s = 0; i = 1.2; for (j = 0; j < 5; j += 1) s += a[i, j]; show_debug_message(s); s = 0; i = 2;"
+     " for (j = 0; j < 5; j += 1) s += a[i, j]; show_debug_message(s); s = 0; i = 0;"
+     " for (j = 0.25; j < 5; j += 1) s += a[i, j]; return s;",
+     "35\n60\n10\n"},
     {"calls_deeper_than_the_first_stack_block",
      "var n; n = 1000; if (argument_count == 1) { n = argument0; if (n <= 0) return 0; return main(n - 1) + 1; }"
      "show_debug_message(main(n)); n = main(2) * 10 + main(0); return n;",

@@ -46,7 +46,7 @@ private:
 };
 
 CTaggedValue* Cell(CTaggedValue* arrayValue, int32_t row, int32_t column) {
-    return &arrayValue->arr->rows[row].cells[column];
+    return &ArrayRow_TaggedCells(&arrayValue->arr->rows[row])[column];
 }
 
 TEST_F(VariableListTest, AMissingVariableReadsAsZeroUnlessUnsetVariablesAreErrors) {

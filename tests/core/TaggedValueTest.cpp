@@ -8,10 +8,12 @@
 #include "ds/TaggedValueRecord.h"
 #include "gtest/gtest.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -33,7 +35,7 @@ private:
 };
 
 CTaggedValue* Cell(CTaggedValue* arrayValue, int32_t row, int32_t column) {
-    return &arrayValue->arr->rows[row].cells[column];
+    return &ArrayRow_TaggedCells(&arrayValue->arr->rows[row])[column];
 }
 
 // (SCOPED_TRACE is not used here: its trace stack keeps a block, which the
@@ -422,6 +424,238 @@ TEST_F(TaggedValueTest, FreeingAnArrayReleasesWhatAnyOfItsCellsOwns) {
     }
 }
 
+// ---------------------------------------------------------------- rows of reals
+
+// Row `row` of `arrayValue` filled with the reals 0, 2, 4, ... (count of them).
+void FillRowOfReals(CTaggedValue* arrayValue, int32_t count, int32_t row = 0) {
+    for (int32_t c = 0; c < count; ++c) {
+        CTaggedValue number = TaggedValue_Real(c * 2.0);
+        TaggedValue_WriteIndexed(arrayValue, &number, row * kArrayRowStride + c);
+    }
+}
+
+bool HoldsReals(const CTaggedValue* arrayValue, int32_t row) { return arrayValue->arr->rows[row].holdsReals != 0; }
+
+// The display text of the cell at a flat index, read as game code reads it.
+std::string CellText(CTaggedValue* arrayValue, int32_t flatIndex) {
+    ScopedValue out;
+    EXPECT_TRUE(TaggedValue_ReadIndexed(out.get(), arrayValue, flatIndex));
+    return DisplayText(out.get());
+}
+
+TEST_F(TaggedValueTest, ARowOfRealsKeepsEightByteCells) {
+    ScopedValue array;
+    FillRowOfReals(array.get(), 1000);
+    ASSERT_TRUE(HoldsReals(array.get(), 0));
+    const CArrayRow& row = array->arr->rows[0];
+    EXPECT_EQ(row.length, 1000);
+    EXPECT_LE(MemoryManager_BlockSize(row.reals), 1024 * sizeof(double));  // doubled from 4: room for 1024
+    for (int32_t c = 0; c < 1000; ++c) {
+        const CTaggedValue cell = ArrayRow_Cell(row, c);
+        EXPECT_EQ(cell.kind, static_cast<uint32_t>(KIND_REAL)) << c;
+        EXPECT_EQ(cell.flags, 0u) << c;
+        EXPECT_EQ(cell.real, c * 2.0) << c;
+    }
+    ScopedValue out;
+    out->flags = 0x55;
+    ASSERT_TRUE(TaggedValue_ReadIndexed(out.get(), array.get(), 7));
+    EXPECT_EQ(out->kind, static_cast<uint32_t>(KIND_REAL));
+    EXPECT_EQ(out->real, 14.0);
+    EXPECT_EQ(out->flags, 0x55u);  // the reader's flags stay
+    // Out of range reads fail as for any row.
+    EXPECT_FALSE(TaggedValue_ReadIndexed(out.get(), array.get(), 1000));
+    ExpectIndexError(0, 1000, 1, 1000);
+}
+
+// Any value but a plain real turns the row into tagged cells in place, at its
+// start, in its middle, at its end and beyond it; every other cell keeps its
+// real, and what was stored reads back as it was.
+TEST_F(TaggedValueTest, AnotherKindTurnsARowOfRealsIntoTaggedCells) {
+    ScopedValue text("word"), inner, undefined;
+    undefined->kind = KIND_UNDEFINED;
+    FillRowOfReals(inner.get(), 2);
+    CTaggedValue int32{}, int64{}, pointer{}, marked = TaggedValue_Real(1.0);
+    int32.kind = KIND_INT32;
+    int32.i32 = 1;  // a comparison's result
+    int64.kind = KIND_INT64;
+    int64.i64 = int64_t{1} << 40;
+    pointer.kind = KIND_POINTER;
+    pointer.ptr = &pointer;
+    marked.kind |= 0x40000000u;  // a real with a mark above its kind
+    struct Case {
+        const char* what;
+        const CTaggedValue* value;
+        std::string shown;
+    } cases[] = {
+        {"text", text.get(), "word"},
+        {"array", inner.get(), DisplayText(inner.get())},
+        {"undefined", undefined.get(), DisplayText(undefined.get())},
+        {"32-bit integer", &int32, "1"},
+        {"64-bit integer", &int64, DisplayText(&int64)},
+        {"pointer", &pointer, DisplayText(&pointer)},
+        {"marked real", &marked, DisplayText(&marked)},
+    };
+    for (const Case& c : cases) {
+        for (const int32_t at : {0, 5, 9, 10}) {
+            ScopedValue array;
+            FillRowOfReals(array.get(), 10);
+            ASSERT_TRUE(HoldsReals(array.get(), 0));
+            TaggedValue_WriteIndexed(array.get(), c.value, at);
+            EXPECT_FALSE(HoldsReals(array.get(), 0)) << c.what << " at " << at;
+            EXPECT_EQ(array->arr->rows[0].length, at == 10 ? 11 : 10) << c.what << " at " << at;
+            EXPECT_EQ(CellText(array.get(), at), c.shown) << c.what << " at " << at;
+            EXPECT_EQ(Cell(array.get(), 0, at)->kind, c.value->kind) << c.what << " at " << at;
+            for (int32_t other = 0; other < 10; ++other) {
+                if (other == at) continue;
+                EXPECT_EQ(Cell(array.get(), 0, other)->kind, static_cast<uint32_t>(KIND_REAL)) << c.what << " at " << at;
+                EXPECT_EQ(Cell(array.get(), 0, other)->real, other * 2.0) << c.what << " at " << at;
+            }
+            // A real stored after it stays in the tagged row.
+            CTaggedValue four = TaggedValue_Real(4.0);
+            SharedArray_SetCell(array.get(), &four, 3);
+            EXPECT_FALSE(HoldsReals(array.get(), 0));
+            EXPECT_EQ(CellText(array.get(), 3), "4");
+        }
+    }
+    EXPECT_EQ(inner->arr->refCount, 1);
+}
+
+// Code that needs a pointer to a cell gets one into tagged cells; writing
+// through it is seen by every reader.
+TEST_F(TaggedValueTest, APointerToACellOfARowOfRealsTurnsTheRowTagged) {
+    ScopedValue array;
+    FillRowOfReals(array.get(), 6);
+    FillRowOfReals(array.get(), 3, 1);
+    CTaggedValue* cell = SharedArray_CellForWrite(array.get(), 4);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_FALSE(HoldsReals(array.get(), 0));
+    EXPECT_TRUE(HoldsReals(array.get(), 1));  // only the row asked for
+    EXPECT_EQ(cell->kind, static_cast<uint32_t>(KIND_REAL));
+    EXPECT_EQ(cell->real, 8.0);
+    TaggedValue_SetString(cell, "through the pointer");
+    EXPECT_EQ(CellText(array.get(), 4), "through the pointer");
+    EXPECT_EQ(CellText(array.get(), 5), "10");
+    EXPECT_EQ(CellText(array.get(), kArrayRowStride + 2), "4");
+
+    // A real written through the array's own routine keeps a row of reals.
+    ASSERT_TRUE(SharedArray_WriteReal(array.get(), kArrayRowStride + 7, 1.5));
+    EXPECT_TRUE(HoldsReals(array.get(), 1));
+    EXPECT_EQ(CellText(array.get(), kArrayRowStride + 7), "1.50");
+    EXPECT_EQ(CellText(array.get(), kArrayRowStride + 5), "0");
+    EXPECT_FALSE(SharedArray_WriteReal(array.get(), -1, 1.5));
+    EXPECT_EQ(array->arr->rows[0].length, 6);
+}
+
+// A copy taken on write keeps its rows of reals; another kind written through
+// either holder turns only that holder's row tagged.
+TEST_F(TaggedValueTest, CopyOnWriteOfARowOfRealsThenAnotherKind) {
+    ScopedValue array, text("t");
+    FillRowOfReals(array.get(), 8);
+    ScopedValue sharer;
+    TaggedValue_Copy(sharer.get(), array.get());
+    ASSERT_EQ(sharer->arr, array->arr);
+    TaggedValue_WriteIndexed(sharer.get(), text.get(), 2);
+    ASSERT_NE(sharer->arr, array->arr);
+    EXPECT_TRUE(HoldsReals(array.get(), 0));
+    EXPECT_FALSE(HoldsReals(sharer.get(), 0));
+    EXPECT_EQ(CellText(array.get(), 2), "4");
+    EXPECT_EQ(CellText(sharer.get(), 2), "t");
+    EXPECT_EQ(CellText(sharer.get(), 7), "14");
+
+    ScopedValue second;
+    TaggedValue_Copy(second.get(), array.get());
+    ASSERT_TRUE(SharedArray_WriteReal(second.get(), 3, -1.0));  // copied on write too
+    ASSERT_NE(second->arr, array->arr);
+    EXPECT_TRUE(HoldsReals(second.get(), 0));
+    EXPECT_EQ(CellText(second.get(), 3), "-1");
+    EXPECT_EQ(CellText(array.get(), 3), "6");
+
+    ScopedValue deep;
+    TaggedValue_CopyDeep(deep.get(), array.get());
+    EXPECT_TRUE(HoldsReals(deep.get(), 0));
+    EXPECT_NE(deep->arr->rows[0].reals, array->arr->rows[0].reals);
+    EXPECT_EQ(DisplayText(deep.get()), DisplayText(array.get()));
+}
+
+// A row of reals grows by doubling as tagged rows do, keeps its reals, and
+// turns tagged at any length.
+TEST_F(TaggedValueTest, ARowOfRealsGrowsAcrossManySizes) {
+    for (const int32_t length : {1, 3, 4, 5, 31, 32, 33, 1000, 4097, 31999}) {
+        ScopedValue array;
+        for (int32_t c = 0; c < length; ++c) ASSERT_TRUE(SharedArray_WriteReal(array.get(), c, c + 0.5));
+        ASSERT_TRUE(HoldsReals(array.get(), 0)) << length;
+        const CArrayRow& row = array->arr->rows[0];
+        const uint32_t bytes = MemoryManager_BlockSize(row.reals);
+        EXPECT_GE(bytes, length * sizeof(double)) << length;
+        EXPECT_LE(bytes, std::max<int32_t>(4, 2 * length) * sizeof(double)) << length;
+        bool same = true;
+        for (int32_t c = 0; c < length; ++c) same = same && ArrayRow_Cell(row, c).real == c + 0.5;
+        EXPECT_TRUE(same) << length;
+
+        ScopedValue text("end");
+        TaggedValue_WriteIndexed(array.get(), text.get(), length);
+        ASSERT_FALSE(HoldsReals(array.get(), 0)) << length;
+        for (int32_t c = 0; c < length; ++c) same = same && Cell(array.get(), 0, c)->real == c + 0.5;
+        EXPECT_TRUE(same) << length;
+        EXPECT_EQ(CellText(array.get(), length), "end");
+    }
+}
+
+// Rows of two dimensions take their forms one by one; empty rows between stay empty.
+TEST_F(TaggedValueTest, TwoDimensionalArraysMixRowsOfRealsAndTaggedRows) {
+    ScopedValue array, text("x");
+    FillRowOfReals(array.get(), 3, 0);
+    FillRowOfReals(array.get(), 2, 2);
+    TaggedValue_WriteIndexed(array.get(), text.get(), 2 * kArrayRowStride + 1);
+    FillRowOfReals(array.get(), 2, 3);
+    ASSERT_EQ(array->arr->rowCount, 4);
+    EXPECT_TRUE(HoldsReals(array.get(), 0));
+    EXPECT_EQ(array->arr->rows[1].length, 0);
+    EXPECT_FALSE(HoldsReals(array.get(), 2));
+    EXPECT_TRUE(HoldsReals(array.get(), 3));
+    EXPECT_EQ(DisplayText(array.get()), "{ { 0,2,4 }, {  }, { 0,x }, { 0,2 },  }");
+    // A row made by a text first is tagged and stays so.
+    ScopedValue other;
+    TaggedValue_WriteIndexed(other.get(), text.get(), kArrayRowStride);
+    FillRowOfReals(other.get(), 3, 1);
+    EXPECT_FALSE(HoldsReals(other.get(), 1));
+    EXPECT_EQ(DisplayText(other.get()), "{ {  }, { 0,2,4 },  }");
+}
+
+// A row of reals and a tagged row holding the same numbers are the same to
+// every reader: cell equality, display and debug texts, value records.
+TEST_F(TaggedValueTest, ARowOfRealsAndATaggedRowOfTheSameNumbersAreAlike) {
+    ScopedValue reals, tagged;
+    FillRowOfReals(reals.get(), 40);
+    FillRowOfReals(reals.get(), 3, 1);
+    FillRowOfReals(tagged.get(), 40);
+    FillRowOfReals(tagged.get(), 3, 1);
+    ArrayRow_TaggedCells(&tagged->arr->rows[0]);
+    ArrayRow_TaggedCells(&tagged->arr->rows[1]);
+    ASSERT_TRUE(HoldsReals(reals.get(), 0));
+    ASSERT_FALSE(HoldsReals(tagged.get(), 0));
+    for (int32_t c = 0; c < 40; ++c) {
+        ScopedValue a, b;
+        TaggedValue_ReadIndexed(a.get(), reals.get(), c);
+        TaggedValue_ReadIndexed(b.get(), tagged.get(), c);
+        EXPECT_TRUE(TaggedValue_Equals(a.get(), b.get())) << c;
+    }
+    EXPECT_EQ(DisplayText(reals.get()), DisplayText(tagged.get()));
+    EXPECT_EQ(DebugText(reals.get()), DebugText(tagged.get()));
+    Buffer_Standard fromReals, fromTagged;
+    TaggedValue_WriteToBuffer(reals.get(), &fromReals);
+    TaggedValue_WriteToBuffer(tagged.get(), &fromTagged);
+    EXPECT_EQ(std::vector<uint8_t>(fromReals.Data(), fromReals.Data() + fromReals.UsedSize()),
+              std::vector<uint8_t>(fromTagged.Data(), fromTagged.Data() + fromTagged.UsedSize()));
+
+    // Copied either way round, the numbers are the same.
+    ScopedValue copy;
+    TaggedValue_CopyDeep(copy.get(), tagged.get());
+    TaggedValue_CopyDeep(copy.get(), reals.get());
+    EXPECT_TRUE(HoldsReals(copy.get(), 0));
+    EXPECT_EQ(DisplayText(copy.get()), DisplayText(tagged.get()));
+}
+
 TEST_F(TaggedValueTest, CopyKeepsTheFlagsAndCarriesTheWholeKindWord) {
     CTaggedValue source = TaggedValue_Real(2.0);
     source.kind = KIND_REAL | 0x80000000u;
@@ -691,6 +925,23 @@ TEST_F(TaggedValueTest, RecordsReadBackTheSameValues) {
     EXPECT_EQ(back->arr->rows[1].length, 0);
     EXPECT_EQ(Cell(back.get(), 0, 2)->arr->owner, Cell(back.get(), 0, 2));
     EXPECT_EQ(trip.buffer.Position(), trip.buffer.UsedSize());
+}
+
+TEST_F(TaggedValueTest, RowsOfRealsMakeTheSameRecordsAndReadBack) {
+    ScopedValue array;
+    FillRowOfReals(array.get(), 5);
+    FillRowOfReals(array.get(), 2, 2);
+    ASSERT_TRUE(HoldsReals(array.get(), 0));
+    RoundTrip trip(array.get());
+    EXPECT_EQ(trip.Bytes(), RecordBytes()
+                                .I32(2).I32(3)
+                                .I32(5).I32(0).F64(0).I32(0).F64(2).I32(0).F64(4).I32(0).F64(6).I32(0).F64(8)
+                                .I32(0)
+                                .I32(2).I32(0).F64(0).I32(0).F64(2)
+                                .bytes);
+    ScopedValue back;
+    ASSERT_TRUE(TaggedValue_ReadFromBuffer(back.get(), &trip.buffer));
+    EXPECT_EQ(DisplayText(back.get()), "{ { 0,2,4,6,8 }, {  }, { 0,2 },  }");
 }
 
 TEST_F(TaggedValueTest, RecordOfAnIntegerComesBackWithItsKindButAZeroPayload) {

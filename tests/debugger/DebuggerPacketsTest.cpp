@@ -217,6 +217,44 @@ TEST_F(DebuggerTest, ArraysAreFollowedOnlyFromHandlesTheGameCanReach) {
     EXPECT_TRUE(r.AtEnd());
 }
 
+// A row that has only held reals keeps plain doubles; the page shows them as
+// real values, and an array in a tagged row after it is still reachable.
+TEST_F(DebuggerTest, ArrayPagesShowRowsOfRealsAsRealValues) {
+    ASSERT_TRUE(Compile({{"main", "var inner;\ninner[0] = 9;\nglobal.grid[0, 0] = 1.5;\nglobal.grid[0, 1] = 2.5;\n"
+                                  "global.grid[1, 0] = inner;\nreturn 0;\n"}}));
+    RunMain();
+    const CVariableEntry* entry = Variable_GlobalList()->Find(Code_Variable_GetId("grid"));
+    ASSERT_NE(entry, nullptr);
+    ASSERT_EQ(entry->value.Kind(), KIND_ARRAY);
+    ASSERT_EQ(entry->value.arr->rows[0].holdsReals, 1u);
+    const CTaggedValue innerValue = ArrayRow_Cell(entry->value.arr->rows[1], 0);
+    ASSERT_EQ(innerValue.Kind(), KIND_ARRAY);
+    ASSERT_EQ(innerValue.arr->rows[0].holdsReals, 1u);
+    const auto handle = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(entry->value.arr));
+    const auto innerHandle = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(innerValue.arr));
+    ConnectTool();
+    const Reply reply = Ask(11, Bytes().U32(2).U64(handle).S32(-1).U64(innerHandle).S32(-1).Data());
+    ASSERT_TRUE(reply.arrived);
+    Reader r(reply.data);
+    ASSERT_EQ(r.U32(), 2u);
+    EXPECT_EQ(r.U64(), handle);
+    EXPECT_EQ(r.U32(), 2u);  // rows
+    EXPECT_EQ(r.U32(), 0u);  // start
+    ASSERT_EQ(r.U32(), 2u);  // count
+    ASSERT_EQ(r.U32(), 2u);
+    EXPECT_EQ(r.Val().real, 1.5);
+    EXPECT_EQ(r.Val().real, 2.5);
+    ASSERT_EQ(r.U32(), 1u);
+    r.Val();
+    EXPECT_EQ(r.U64(), innerHandle);
+    EXPECT_EQ(r.U32(), 1u);
+    EXPECT_EQ(r.U32(), 0u);
+    ASSERT_EQ(r.U32(), 1u);
+    ASSERT_EQ(r.U32(), 1u);
+    EXPECT_EQ(r.Val().real, 9.0);
+    EXPECT_TRUE(r.AtEnd());
+}
+
 TEST_F(DebuggerTest, BufferPagesStayInsideTheBuffer) {
     ConnectTool();
     const int32_t buffer = Buffer_Create(3000, eBuffer_Fixed, 1);

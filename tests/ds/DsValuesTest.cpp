@@ -133,6 +133,28 @@ TEST_F(DsValuesTest, ArrayRecordHoldsRowsOfRecords) {
     EXPECT_TRUE(IsText(back.v.arr->rows[0].cells[1], "x"));
 }
 
+// A row that has only held reals keeps them as plain doubles; its record is
+// the one of the same numbers in tagged cells, and it reads back as they were.
+TEST_F(DsValuesTest, ARowOfRealsWritesTheRecordOfItsNumbers) {
+    Value reals;
+    Value two = 2.0;
+    Value three = 3.0;
+    SharedArray_SetCell(&reals.v, &two.v, 0);
+    SharedArray_SetCell(&reals.v, &three.v, 1);
+    ASSERT_EQ(reals.v.arr->rows[0].holdsReals, 1u);
+    const std::string expected = "02000000" "01000000" "02000000" "00000000" "0000000000000040" "00000000" "0000000000000840";
+    EXPECT_EQ(RecordsText({&reals.v}), expected);
+
+    CDataStream stream;
+    Load(stream, expected.c_str());
+    Value back;
+    ASSERT_TRUE(DsValue_Read(&back.v, &stream, false));
+    ASSERT_EQ(back.v.kind, KIND_ARRAY);
+    ASSERT_EQ(back.v.arr->rows[0].length, 2);
+    EXPECT_TRUE(IsReal(ArrayRow_Cell(back.v.arr->rows[0], 0), 2.0));
+    EXPECT_TRUE(IsReal(ArrayRow_Cell(back.v.arr->rows[0], 1), 3.0));
+}
+
 TEST_F(DsValuesTest, ReadingGivesBackWhatTheRecordHolds) {
     const RecordCase cases[] = {
         {"000000000000000000000840", KIND_REAL, 3.0, nullptr},

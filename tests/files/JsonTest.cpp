@@ -120,6 +120,25 @@ TEST_F(JsonTest, NestedListsMapsAndArraysEncode) {
     EXPECT_EQ(Encode(holder), "{ \"a\": [ 1.000000, 2.000000, 3.000000, 4.000000 ] }");
 }
 
+// A row that has only held reals (kept as plain doubles) and a row holding a
+// text encode alike, in order.
+TEST_F(JsonTest, RowsOfRealsAndTaggedRowsEncodeAlike) {
+    CTaggedValue array = TaggedValue_Undefined();
+    const CTaggedValue one = TaggedValue_Real(1), two = TaggedValue_Real(2), three = TaggedValue_Real(3);
+    TaggedValue_WriteIndexed(&array, &one, 0);
+    TaggedValue_WriteIndexed(&array, &two, 1);
+    TaggedValue_WriteIndexed(&array, &three, kArrayRowStride);
+    CTaggedValue text = TaggedValue_Undefined();
+    TaggedValue_SetString(&text, "x");
+    TaggedValue_WriteIndexed(&array, &text, kArrayRowStride + 1);
+    TaggedValue_Release(&text);
+    ASSERT_EQ(array.arr->rows[0].holdsReals, 1u);
+    ASSERT_EQ(array.arr->rows[1].holdsReals, 0u);
+    const int32_t holder = MapOf("a", CallArg::Of(array));
+    TaggedValue_Release(&array);
+    EXPECT_EQ(Encode(holder), "{ \"a\": [ 1.000000, 2.000000, 3.000000, \"x\" ] }");
+}
+
 TEST_F(JsonTest, AMapThatHoldsItselfEncodesTheRepeatAsNull) {
     const int32_t map = Create("ds_map_create");
     Call("ds_map_add_map", {map, "self", map});

@@ -48,7 +48,7 @@ protected:
         std::vector<double> row;
         if (result.Kind() != KIND_ARRAY || result.arr == nullptr || result.arr->rowCount < 1) return row;
         const CArrayRow& first = result.arr->rows[0];
-        for (int32_t i = 0; i < first.length; ++i) row.push_back(first.cells[i].real);
+        for (int32_t i = 0; i < first.length; ++i) row.push_back(ArrayRow_Cell(first, i).real);
         return row;
     }
 

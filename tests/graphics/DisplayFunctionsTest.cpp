@@ -114,9 +114,9 @@ TEST_F(DisplayFunctionsTest, VisibleRectsGiveEightRealsPerMonitor) {
     ASSERT_EQ(result.Kind(), KIND_ARRAY);
     ASSERT_EQ(result.arr->rowCount, 1);
     ASSERT_EQ(result.arr->rows[0].length, 16);
-    const CTaggedValue* cells = result.arr->rows[0].cells;
+    const CArrayRow& cells = result.arr->rows[0];
     const double expected[16] = {100, 100, 1920, 500, 0, 0, 1920, 1040, 1920, 100, 2000, 500, 1920, 0, 3200, 1024};
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(cells[i].real, expected[i]) << i;
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(ArrayRow_Cell(cells, i).real, expected[i]) << i;
 }
 
 TEST_F(DisplayFunctionsTest, DisplayQueriesReadTheDesktop) {

@@ -152,7 +152,7 @@ TEST_F(BuiltinCallByIndexTest, TheBuiltInWorksOnCopiesOfTheArguments) {
     EXPECT_STREQ(text.str, "text");
     ASSERT_EQ(array.Kind(), KIND_ARRAY);
     EXPECT_EQ(array.arr->refCount, 1);
-    EXPECT_EQ(array.arr->rows[0].cells[0].real, 7.0);
+    EXPECT_EQ(ArrayRow_Cell(array.arr->rows[0], 0).real, 7.0);
     EXPECT_EQ(big.i64, 0x123456789ABCDEF0);
     EXPECT_EQ(small.i32, -42);
     EXPECT_EQ(pointer.ptr, reinterpret_cast<void*>(uintptr_t{0x7FEE12345678}));

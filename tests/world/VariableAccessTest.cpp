@@ -295,7 +295,7 @@ TEST_F(VariableAccessTest, SetSlotOnTargetWritesCellsAndNeverComplains) {
     ScopedValue cell(3.0);
     EXPECT_TRUE(Variable_SetSlotOnTarget(100002, 0, 2, cell.get()));
     ASSERT_EQ(other->slots[0].Kind(), KIND_ARRAY);
-    EXPECT_EQ(other->slots[0].arr->rows[0].cells[2].real, 3.0);
+    EXPECT_EQ(ArrayRow_Cell(other->slots[0].arr->rows[0], 2).real, 3.0);
 
     EXPECT_TRUE(Variable_SetSlotOnTarget(100777, 0, kNoIndex, cell.get()));
     EXPECT_TRUE(Variable_SetSlotOnTarget(55, 0, kNoIndex, cell.get()));

@@ -196,12 +196,12 @@ static_assert(int64_t{65535} * kArrayRowStride + 65535 <= INT32_MAX);
     return FlatIndexOfWholes(DoubleToInt32(row), DoubleToInt32(column));
 }
 
-// The existing cell at a flat index, or null.
-[[gnu::always_inline]] inline CTaggedValue* ExistingCell(CSharedArray* array, int32_t flatIndex) {
+// The row of an existing cell at a flat index (its column in *column), or null.
+[[gnu::always_inline]] inline CArrayRow* RowOfExistingCell(CSharedArray* array, int32_t flatIndex, int32_t* column) {
     const int32_t row = ArrayIndex_Row(flatIndex);
-    const int32_t column = ArrayIndex_Column(flatIndex);
-    if (row < 0 || row >= array->rowCount || column < 0 || column >= array->rows[row].length) return nullptr;
-    return &array->rows[row].cells[column];
+    *column = ArrayIndex_Column(flatIndex);
+    if (row < 0 || row >= array->rowCount || *column < 0 || *column >= array->rows[row].length) return nullptr;
+    return &array->rows[row];
 }
 
 // A real written into a cell: a text or an array it held is released.
@@ -211,13 +211,27 @@ static_assert(int64_t{65535} * kArrayRowStride + 65535 <= INT32_MAX);
     cell->kind = KIND_REAL;
 }
 
+// A real written into an existing cell of either form.
+[[gnu::always_inline]] inline void StoreRealInRow(CArrayRow& target, int32_t column, double value) {
+    if (target.holdsReals) [[likely]]
+        target.reals[column] = value;
+    else
+        StoreRealInCell(&target.cells[column], value);
+}
+
 // Appends a real to a row whose block has room for one more cell (an array
 // filled in order); false otherwise (the array's own routine grows it).
+// (A row without a block has a block size of 0.)
 [[gnu::always_inline]] inline bool AppendRealToRow(CArrayRow& target, int32_t column, double value) {
-    if (column != target.length || target.cells == nullptr) return false;
-    if ((uint64_t{static_cast<uint32_t>(column)} + 1) * sizeof(CTaggedValue) > MemoryManager_BlockSize(target.cells))
-        return false;
-    target.cells[column] = TaggedValue_Real(value);
+    if (column != target.length) return false;
+    const uint64_t cells = uint64_t{static_cast<uint32_t>(column)} + 1;
+    if (target.holdsReals) [[likely]] {
+        if (cells * sizeof(double) > MemoryManager_BlockSize(target.reals)) return false;
+        target.reals[column] = value;
+    } else {
+        if (cells * sizeof(CTaggedValue) > MemoryManager_BlockSize(target.cells)) return false;
+        target.cells[column] = TaggedValue_Real(value);
+    }
     target.length = column + 1;
     return true;
 }
@@ -245,11 +259,30 @@ static_assert(int64_t{65535} * kArrayRowStride + 65535 <= INT32_MAX);
     const CArrayRow& target = array->rows[wholeRow];
     if (wholeColumn >= target.length) [[unlikely]]
         return false;
+    if (target.holdsReals) [[likely]] {
+        *out = target.reals[wholeColumn];
+        return true;
+    }
     const CTaggedValue& cell = target.cells[wholeColumn];
     if (cell.Kind() != KIND_REAL) [[unlikely]]
         return false;
     *out = cell.real;
     return true;
+}
+
+// The reals of the row at `row` (a real) of an array, for a loop that reads
+// that row's cells by column alone while nothing changes the array, with the
+// number of columns read so in *columns (the row's length, at most a row's
+// reach, as ReadRealCell2D takes them); null when the row is not one of the
+// array's or holds tagged cells (then the loop reads through ReadRealCell2D).
+[[gnu::always_inline]] inline const double* RealsOfRow2D(const CSharedArray* array, double row, uint32_t* columns) {
+    const int32_t wholeRow = DoubleToInt32(row);
+    if (static_cast<uint32_t>(wholeRow) >= static_cast<uint32_t>(array->rowCount)) return nullptr;
+    const CArrayRow& target = array->rows[wholeRow];
+    if (!target.holdsReals) return nullptr;
+    const auto length = static_cast<uint32_t>(target.length);
+    *columns = length < uint32_t{kArrayRowStride} ? length : uint32_t{kArrayRowStride};
+    return target.reals;
 }
 
 // Writes a real into the cell of a value's own array at a flat index whose
@@ -271,7 +304,7 @@ bool GrowToWriteReal(CTaggedValue* arrayValue, int32_t flatIndex, double value);
     if (WholeRowAndColumn(array, row, column, &wholeRow, &wholeColumn)) [[likely]] {
         CArrayRow& target = array->rows[wholeRow];
         if (wholeColumn < target.length) [[likely]] {
-            StoreRealInCell(&target.cells[wholeColumn], value);
+            StoreRealInRow(target, wholeColumn, value);
             return true;
         }
         if (AppendRealToRow(target, wholeColumn, value)) [[likely]]
@@ -288,9 +321,11 @@ bool GrowToWriteReal(CTaggedValue* arrayValue, int32_t flatIndex, double value);
     if (VM_Type1(op.word) != kTypeVariable) return false;
     const CVariableEntry* entry = LocalArray(op, sp, context, cache);
     if (entry == nullptr) return false;
-    const CTaggedValue* cell = ExistingCell(entry->value.arr, VM_Load<int32_t>(sp));
-    if (cell == nullptr || cell->Kind() != KIND_REAL) return false;
-    CTaggedValue value = *cell;
+    int32_t column;
+    const CArrayRow* row = RowOfExistingCell(entry->value.arr, VM_Load<int32_t>(sp), &column);
+    if (row == nullptr) return false;
+    CTaggedValue value = ArrayRow_Cell(*row, column);
+    if (value.Kind() != KIND_REAL) return false;
     value.flags = 0;
     sp = VM_Push(sp + 8, value);
     return true;
@@ -324,10 +359,23 @@ bool GrowToWriteReal(CTaggedValue* arrayValue, int32_t flatIndex, double value);
     CVariableEntry* entry = LocalArray(op, sp, context, cache);
     if (entry == nullptr) return false;
     const int32_t flatIndex = VM_Load<int32_t>(sp);
-    CTaggedValue* cell = ExistingCell(entry->value.arr, flatIndex);
-    // A cell beyond the end grows the array (a negative row or column is an
-    // error the general handler reports).
-    if (cell == nullptr) {
+    int32_t column;
+    CArrayRow* row = RowOfExistingCell(entry->value.arr, flatIndex, &column);
+    CTaggedValue* cell;
+    if (value.kind == KIND_REAL) {
+        // A plain real: kept as a double in a row of reals. A cell beyond the
+        // end grows the array (a negative row or column is an error the
+        // general handler reports).
+        if (row != nullptr)
+            StoreRealInRow(*row, column, value.real);
+        else if (!SharedArray_WriteReal(&entry->value, flatIndex, value.real))
+            return false;
+        sp += 8 + size;
+        return true;
+    }
+    if (row != nullptr) {
+        cell = &ArrayRow_TaggedCells(row)[column];
+    } else {
         if (ArrayIndex_Row(flatIndex) < 0 || ArrayIndex_Column(flatIndex) < 0) return false;
         cell = SharedArray_CellForWrite(&entry->value, flatIndex);
         if (cell == nullptr) return false;
