@@ -9,6 +9,7 @@
 #include "core/SaveArea.h"
 #include "support/TempFolder.h"
 
+#include "files/JsonReader.h"
 #include "files/JsonWriter.h"
 
 #include <json-c/json.h>
@@ -497,6 +498,119 @@ TEST_F(JsonTest, TheJsonOfEveryKindOfKeyAndValueIsJsonCs) {
     for (CTaggedValue& value : held) TaggedValue_Release(&value);
     // The cycle is cut before the maps go.
     Call("ds_map_delete", {innerHandle, "back"});
+}
+
+// What a decoded map holds, nested maps and lists followed: its text form
+// (every real's bits, the walk order, the handles it names) and the same for
+// each container it names, and how many slots the tables have in use.
+std::string Contents(int32_t handle, int depth = 0) {
+    if (handle < 0) return "none";
+    const CDS_Dictionary* map = DsMap_Get(handle);
+    if (map == nullptr || depth > 8) return "missing";
+    char* text = nullptr;
+    const_cast<CDS_Dictionary*>(map)->WriteText(&text);
+    std::string contents = std::to_string(handle) + "{" + text + "}";
+    MemoryManager_FreeBlock(text);
+    map->ForEachPair([&](const KeyValuePair& pair) {
+        if (DsValue_NamesMap(pair.value)) contents += Contents(DsValue_NestedHandle(pair.value), depth + 1);
+        if (DsValue_NamesList(pair.value)) {
+            CDS_List* list = DsList_Get(DsValue_NestedHandle(pair.value));
+            contents += "[";
+            for (int32_t i = 0; list != nullptr && i < list->Size(); ++i) {
+                const CTaggedValue& item = *list->At(i);
+                uint64_t bits = 0;
+                std::memcpy(&bits, &item.real, sizeof bits);
+                contents += std::to_string(item.kind) + ":" +
+                            (item.Kind() == KIND_STRING ? std::string(item.str) : std::to_string(bits)) + " ";
+                if (DsValue_NamesMap(item)) contents += Contents(DsValue_NestedHandle(item), depth + 1);
+            }
+            contents += "]";
+        }
+    });
+    return contents;
+}
+
+int32_t LiveMaps() {
+    int32_t live = 0;
+    for (int32_t i = 0; i < DsMap_Table().count; ++i) live += DsMap_Table().items[i] != nullptr;
+    return live;
+}
+
+// The decoding of the secure load (the writer's form read without json-c,
+// anything else by json-c) gives what json-c's objects give: the same maps,
+// lists and reals, numbered alike, and nothing left behind by a text it
+// refuses, however it is cut short.
+TEST_F(JsonTest, SecureDecodingReadsWhatJsonCReads) {
+    const auto jsonCDecode = [](const std::string& text) {
+        json_object* object = json_tokener_parse(text.c_str());
+        if (object == nullptr || json_object_get_type(object) != json_type_object) {
+            if (object != nullptr) json_object_put(object);
+            return -1;
+        }
+        const int32_t map = JsonObject_ToNewMap(object);
+        json_object_put(object);
+        return map;
+    };
+    const auto compare = [&](const std::string& text, const std::string& what) {
+        const int32_t liveBefore = LiveMaps();
+        // The writer's form is read without json-c, anything else by it.
+        int32_t own = -1;
+        EXPECT_EQ(JsonReader_NewMap(text.c_str(), &own), what == "written") << what << ": " << text.substr(0, 200);
+        if (own >= 0) DsMap_Table().DestroyNested(own);
+        EXPECT_EQ(LiveMaps(), liveBefore) << what;
+        const int32_t read = Json_SecureMapDecode(text.c_str());
+        const std::string readContents = Contents(read);
+        if (read >= 0) DsMap_Table().DestroyNested(read);
+        EXPECT_EQ(LiveMaps(), liveBefore) << what;
+        const int32_t expected = jsonCDecode(text);
+        EXPECT_EQ(readContents, Contents(expected)) << what << ": " << text.substr(0, 200);
+        if (expected >= 0) DsMap_Table().DestroyNested(expected);
+    };
+    // A map beside the decoded ones, so that their handles start past a gap.
+    const int32_t first = Create("ds_map_create");
+    const int32_t gap = Create("ds_map_create");
+    Create("ds_map_create");
+    Call("ds_map_destroy", {gap});
+    (void)first;
+
+    // Texts the writer makes: every plain value kind, nesting, escapes, reals
+    // of every bit pattern.
+    std::string reals = "{ ";
+    std::mt19937_64 random(7);
+    for (int i = 0; i < 3000; ++i) {
+        char text[kJsonRealTextBytes];
+        double real = RealOfBits(random()).real;
+        if (i % 2 == 0) real = static_cast<double>(static_cast<int64_t>(random() % 20000001) - 10000000) / 1024.0;
+        if (!std::isfinite(real)) real = 1.5;
+        JsonWriter_RealText(real, text);
+        reals += (i > 0 ? ", \"r" : "\"r") + std::to_string(i) + "\": " + text;
+    }
+    reals += " }";
+    const std::string written[] = {
+        "{ }",
+        "{ \"a\": 1.000000 }",
+        "{ \"a\": -0.000000, \"b\": 0.000000, \"c\": -2.500000 }",
+        "{ \"s\": \"a\\/b\\\"c\\\\\\n\\b\\f\\r\\t\\u0001\\u001f\x7f\xc3\xa9\", \"\": \"\" }",
+        "{ \"m\": { \"k\": \"v\", \"n\": { } }, \"l\": [ 1.000000, \"two\", { \"x\": [ ] }, [ null ], null ], \"z\": 3.000000 }",
+        "{ \"l\": [ ], \"m\": { } }",
+        reals,
+    };
+    for (const std::string& text : written) compare(text, "written");
+
+    // Texts only json-c reads, or no one.
+    const std::string others[] = {
+        "{\"a\":1}", "{ \"a\": 1 }", "{ \"a\": true }", "{ \"a\": null, \"b\": 1.000000 }",
+        "{ \"a\": 1.000000, \"a\": 2.000000 }", "{ \"m\": { \"a\": { }, \"a\": 2.000000 } }",
+        "{ \"a\": \"\\u0041\" }", "{ \"a\": \"\\u0000x\" }", "{ \"a\": \"x\ty\" }", "{ \"a\": NaN }",
+        "{ \"a\": -Infinity }", "{ \"a\": 1.000000 } ", " { \"a\": 1.000000 }", "{ \"a\": 01.000000 }",
+        "{ \"a\": 1.0000001 }", "{ \"a\": 1.00000e1 }", "{ \"a\": [ 1.000000, ] }", "[ 1.000000 ]",
+        "{ \"a\": \"\\x\" }", "{ \"l\": [ { \"a\": 1.000000, \"a\": 2.000000 } ] }", "",
+    };
+    for (const std::string& text : others) compare(text, "other");
+
+    // Every cut of a nested text.
+    const std::string nested = written[4];
+    for (size_t length = 0; length < nested.size(); ++length) compare(nested.substr(0, length), "cut");
 }
 
 }  // namespace
