@@ -487,6 +487,28 @@ TEST_F(DsMapWalkTest, JsonAndSecureFileOfLargeMapsAreUnchanged) {
         for (int32_t i = 0; i < c.keys; ++i) nulls += i % 5 == 4 && i % 2 != 0;
         EXPECT_EQ(back->Size(), c.keys - nulls) << c.keys << " keys, loaded";
         MemoryManager_FreeBlock(json);
+        // A file cut short anywhere, or with its tag or body changed, loads nothing and leaves nothing.
+        const std::string whole = g_File;
+        const int32_t mapsBefore = DsMap_Table().count;
+        int32_t live = 0;
+        for (int32_t i = 0; i < mapsBefore; ++i) live += DsMap_Table().items[i] != nullptr;
+        std::vector<std::string> damaged;
+        // (The last few letters of base64 may be padding: a cut there leaves the JSON whole.)
+        for (const size_t cut : {size_t{0}, size_t{79}, size_t{80}, size_t{81}, whole.size() / 2, whole.size() - 5}) {
+            damaged.push_back(whole.substr(0, cut));
+        }
+        damaged.push_back(whole);
+        damaged.back()[3] = damaged.back()[3] == 'a' ? 'b' : 'a';
+        damaged.push_back(whole);
+        damaged.back()[kDsSecureTagLength + 1] = '*';  // the body's base64 no longer spells "{ "
+        for (const std::string& file : damaged) {
+            g_File = file;
+            F_DsMapSecureLoad(result, nullptr, nullptr, 1, &args[1]);
+            EXPECT_TRUE(result.kind == KIND_REAL && result.real == -1.0) << file.size() << " bytes";
+            int32_t liveNow = 0;
+            for (int32_t i = 0; i < DsMap_Table().count; ++i) liveNow += DsMap_Table().items[i] != nullptr;
+            EXPECT_EQ(liveNow, live) << file.size() << " bytes";
+        }
         TaggedValue_Release(&args[1]);
         DsSecureMap_SetServices(nullptr);
         std::string().swap(g_File);
