@@ -5,6 +5,7 @@
 #include "core/MemoryManager.h"
 #include "ds/DsValues.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -345,7 +346,7 @@ void CDS_Dictionary::MoveIntoRecords() {
         delete old;
         entry->value = pair;
     }
-    m_index.Build(*m_hash, &SpreadOf);
+    if (!m_indexDeferred) m_index.Build(*m_hash, &SpreadOf);
 }
 
 // A pair in a record is destroyed in place before its entry leaves the map.
@@ -367,6 +368,7 @@ void CDS_Dictionary::CountKey(const CTaggedValue& key, int32_t change) {
 }
 
 void CDS_Dictionary::IndexAppended(HashEntry<KeyValuePair>* entry, std::optional<uint32_t> spread) {
+    if (m_indexDeferred) return;
     const int32_t count = m_hash->Count();
     // An index that cannot hold the entry lets go of the map, whose lookups
     // then walk the buckets until it is cleared.
@@ -529,7 +531,7 @@ HashEntry<KeyValuePair>* CDS_Dictionary::FindExactEntryForWalk(const CTaggedValu
     const bool probeHasTwins = (key->kind == KIND_REAL && key->real == 0.0) ||
                                (key->kind == KIND_STRING && (key->str == nullptr || key->str[0] == '\0' ||
                                                               m_markedTextKeys > 0));
-    if (m_lastGiven != nullptr && !m_exactTwinsPossible && !probeHasTwins &&
+    if (m_lastGiven != nullptr && !probeHasTwins && !ExactTwinsPossible() &&
         KeyEqualsExactly(m_lastGiven->value->key, *key)) {
         return m_lastGiven;
     }
@@ -572,6 +574,7 @@ void CDS_Dictionary::RemoveAllEntries() {
     m_lastGiven = nullptr;
     if (m_walk != nullptr) m_walk->Stop();
     m_exactTwinsPossible = false;
+    m_twinsUnchecked = false;
     m_markedTextKeys = 0;
     m_wholeKeys = 0;
     m_otherRealKeys = 0;
@@ -610,30 +613,73 @@ void CDS_Dictionary::Assign(const CDS_Dictionary* source) {
         }
     }
     m_exactTwinsPossible = source->m_exactTwinsPossible;
+    m_twinsUnchecked = source->m_twinsUnchecked;
 }
 
+namespace {
+
+// The text of WriteText, grown as it is written: one walk of the map, each
+// record and its letters read once (a map larger than the caches reads them
+// from memory, so measuring first would read every one twice).
+class TextOut {
+public:
+    explicit TextOut(int32_t entries)
+        : m_capacity(static_cast<size_t>(entries) * 24 + 64),
+          m_text(static_cast<char*>(MM_ALLOC(static_cast<uint32_t>(m_capacity), false))) {}
+
+    // Room for `bytes` more and the terminator.
+    char* Reserve(size_t bytes) {
+        if (m_length + bytes + 1 > m_capacity) {
+            m_capacity = std::max(2 * m_capacity, m_length + bytes + 1);
+            m_text = static_cast<char*>(MM_RESIZE(m_text, static_cast<uint32_t>(m_capacity)));
+        }
+        return m_text + m_length;
+    }
+    void Wrote(char* end) { m_length = static_cast<size_t>(end - m_text); }
+    bool Empty() const { return m_length == 0; }
+
+    // The terminated text, in a block of its length when much of it is spare.
+    char* Take() {
+        m_text[m_length] = '\0';
+        if (m_capacity - m_length <= m_length / 4 + 64) return m_text;
+        auto* exact = static_cast<char*>(MM_ALLOC(static_cast<uint32_t>(m_length + 1), false));
+        std::memcpy(exact, m_text, m_length + 1);
+        MemoryManager_FreeBlock(m_text);
+        return exact;
+    }
+
+private:
+    size_t m_capacity;
+    size_t m_length = 0;
+    char* m_text;
+};
+
+}  // namespace
+
 void CDS_Dictionary::WriteText(char** text) const {
-    // Measured first so the text is allocated once: a digit and three
-    // separators per entry, two characters per field byte.
-    size_t length = 0;
-    ForEachPair([&](KeyValuePair& pair) { length += 4 + FieldLength(pair.key) + FieldLength(pair.value); });
-    char* out = static_cast<char*>(MM_ALLOC(static_cast<uint32_t>(length + 1), false));
-    char* p = out;
+    TextOut out(Size());
     ForEachPair([&](KeyValuePair& pair) {
-        if (p != out) *p++ = ',';
+        // A digit and three separators per entry, two characters per field byte.
+        const bool first = out.Empty();
+        char* p = out.Reserve(4 + FieldLength(pair.key) + FieldLength(pair.value));
+        if (!first) *p++ = ',';
         *p++ = static_cast<char>('0' + 2 * IsTextField(pair.value) + IsTextField(pair.key));
         *p++ = ':';
         p = WriteField(p, pair.key);
         *p++ = ':';
         p = WriteField(p, pair.value);
+        out.Wrote(p);
     });
-    *p = '\0';
-    *text = out;
+    *text = out.Take();
 }
 
 void CDS_Dictionary::ReadText(const char* text) {
     RemoveAllEntries();
     if (text == nullptr) return;
+    // The entries are indexed once they are all in: one table of the final
+    // size, filled in the order the records lie, instead of a slot written at
+    // random (and the table doubled) for every entry.
+    m_indexDeferred = true;
     const char* p = text;
     while (*p != '\0') {
         const int digit = *p - '0';
@@ -650,8 +696,51 @@ void CDS_Dictionary::ReadText(const char* text) {
         });
         p = SkipOne(p);  // the ','
     }
-    // A text may spell a key twice.
+    m_indexDeferred = false;
+    if (Size() >= kIndexedFrom) m_index.Build(*m_hash, &SpreadOf);
+    // A text may spell a key twice; the first walk or question looks.
     m_exactTwinsPossible = true;
+    m_twinsUnchecked = true;
+}
+
+namespace {
+
+// Keys one exact probe matches both: the same kind and payload (texts by
+// their letters, a missing text as the empty one). Reals by their bits: 0 and
+// -0, of different hashes, are counted apart.
+bool ExactTwins(const CTaggedValue& a, const CTaggedValue& b) {
+    if (a.Kind() != b.Kind()) return false;
+    if (a.Kind() == KIND_STRING) return SameText(a.str, b.str);
+    return PayloadBits(a) == PayloadBits(b);
+}
+
+bool IsRealZero(const CTaggedValue& key) { return key.Kind() == KIND_REAL && key.real == 0.0; }
+
+}  // namespace
+
+// Twins share their key hash and so their bucket: each bucket's entries are
+// sorted by hash and neighbours of one hash compared. A map read from a text
+// lies in its records bucket by bucket, so this reads them in order.
+void CDS_Dictionary::LookForTwins() const {
+    m_twinsUnchecked = false;
+    std::vector<std::pair<uint32_t, const KeyValuePair*>> bucketEntries;
+    int32_t zeros = 0;
+    for (uint32_t bucket = 0; bucket <= m_hash->Mask(); ++bucket) {
+        bucketEntries.clear();
+        for (const HashEntry<KeyValuePair>* entry = m_hash->Bucket(bucket).first; entry != nullptr; entry = entry->next) {
+            bucketEntries.emplace_back(static_cast<uint32_t>(entry->key), entry->value);
+            if (IsRealZero(entry->value->key) && ++zeros > 1) return;
+        }
+        if (bucketEntries.size() < 2) continue;
+        std::sort(bucketEntries.begin(), bucketEntries.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (size_t i = 0; i < bucketEntries.size(); ++i) {
+            for (size_t j = i + 1; j < bucketEntries.size() && bucketEntries[j].first == bucketEntries[i].first; ++j) {
+                if (ExactTwins(bucketEntries[i].second->key, bucketEntries[j].second->key)) return;
+            }
+        }
+    }
+    m_exactTwinsPossible = false;
 }
 
 DsHandleTable<CDS_Dictionary>& DsMap_Table() { return g_MapTable; }

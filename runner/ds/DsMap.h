@@ -91,6 +91,13 @@ public:
     // destroyed. Always succeeds.
     void ReadText(const char* text);
 
+    // Whether two entries may hold exactly one key (see m_exactTwinsPossible);
+    // after a text read the map is looked over once to tell.
+    bool ExactTwinsPossible() const {
+        if (m_twinsUnchecked) LookForTwins();
+        return m_exactTwinsPossible;
+    }
+
     // True while this map's Clear is destroying nested containers.
     bool IsClearing() const { return m_clearing; }
 
@@ -139,6 +146,8 @@ private:
     void IndexAppended(HashEntry<KeyValuePair>* entry, std::optional<uint32_t> spread);
     void RemoveAllEntries();
     void DestroyNestedContainers() const;
+    // Clears m_exactTwinsPossible unless two entries hold one key exactly.
+    void LookForTwins() const;
 
     Hash<KeyValuePair>* m_hash;
     FixedBlockPool* m_records = nullptr;  // from kRecordsFrom entries on
@@ -159,7 +168,13 @@ private:
     // Set when two entries may hold exactly one key (a text read, a key set
     // in place to another value, reals added without a positive epsilon);
     // appending keys known to be distinct (AppendAbsent) keeps it clear.
-    bool m_exactTwinsPossible = false;
+    mutable bool m_exactTwinsPossible = false;
+    // Set by a text read (which may spell a key twice): the first question
+    // about twins looks over the entries once, so that walks of a read map
+    // without twins take the entry given last as their match again.
+    mutable bool m_twinsUnchecked = false;
+    // Set while a text read appends its entries: the index is built once at its end.
+    bool m_indexDeferred = false;
     bool m_clearing = false;
 };
 

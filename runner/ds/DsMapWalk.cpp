@@ -11,17 +11,20 @@ constexpr size_t kRecordAhead = 32;
 constexpr size_t kLettersAhead = 16;
 constexpr uint32_t kTurnsPerStep = 2;
 
-void Prefetch(const void* address) {
+// The helpers are inlined by force: a function whose only effect is a
+// prefetch counts as having none for the compiler (GCC 12), which then drops
+// its calls, and the letters were never asked for.
+[[gnu::always_inline]] inline void Prefetch(const void* address) {
     if (address != nullptr) __builtin_prefetch(address);
 }
 
 // A text's letters are a block of their own.
-void PrefetchLetters(const CTaggedValue& value) {
+[[gnu::always_inline]] inline void PrefetchLetters(const CTaggedValue& value) {
     if (value.Kind() == KIND_STRING) Prefetch(value.str);
 }
 
 // The entry's record is in the caches: its pair's letters are asked for.
-void PrefetchPairLetters(const HashEntry<KeyValuePair>* entry) {
+[[gnu::always_inline]] inline void PrefetchPairLetters(const HashEntry<KeyValuePair>* entry) {
     PrefetchLetters(entry->value->key);
     PrefetchLetters(entry->value->value);
 }

@@ -8,6 +8,7 @@
 
 #include "core/Console.h"
 #include "files/JsonLibrary.h"
+#include "files/JsonReader.h"
 
 #include <cstring>
 #include <string>
@@ -138,6 +139,8 @@ int32_t JsonDecodeToMap(const char* text, int32_t map) {
     CDS_Dictionary* target = map >= 0 ? DsMap_Table().Find(map) : nullptr;
     if (map >= 0 && target == nullptr) return -1;
     if (!LibraryLoaded()) return -1;
+    // Text in the form the map's own writer gives needs no json-c objects.
+    if (int32_t read = -1; target == nullptr && JsonReader_NewMap(text, &read)) return read;
     json_object* object = ParseObject(text);
     if (object == nullptr) return -1;
     if (target == nullptr) return NewMapOf(object);

@@ -9,6 +9,7 @@
 
 #include "core/Console.h"
 #include "files/JsonLibrary.h"
+#include "files/JsonWriter.h"
 
 #include <cmath>
 #include <cstdio>
@@ -158,6 +159,8 @@ char* Json_MapText(const CDS_Dictionary* map) {
         g_NormalConsole->Output("Unable to encode JSON: %s\n", why.c_str());
         return nullptr;
     }
+    if (map == nullptr) return nullptr;
+    if (char* text = JsonWriter_MapText(map)) return text;
     json_object* object = Json_FromMap(map);
     if (object == nullptr) return nullptr;
     char* text = VM_CopyString(JsonC().json_object_to_json_string_ext(object, JSON_C_TO_STRING_SPACED));

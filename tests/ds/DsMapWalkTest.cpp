@@ -3,9 +3,13 @@
 // under the walk, from keys that are not the last one given, from deleted keys
 // and from keys of another kind; and the text form stays what it was.
 #include "DsMapTestSupport.h"
+#include "core/Base64.h"
 #include "core/Sha1.h"
 #include "ds/DsMap.h"
 #include "ds/DsMapWalk.h"
+#include "ds/DsResultMaps.h"
+#include "ds/DsValues.h"
+#include "files/JsonFunctions.h"
 
 #include "gtest/gtest.h"
 
@@ -367,6 +371,21 @@ TEST_F(DsMapWalkTest, StepsAfterTheMapIsRemade) {
     EXPECT_EQ(StepOrder(map), BucketOrder(map)) << "after clear and a new fill";
 }
 
+// The secure file kept in memory.
+std::string g_File;
+
+bool KeepFile(const char*, const void* data, int32_t size) {
+    g_File.assign(static_cast<const char*>(data), static_cast<size_t>(size));
+    return true;
+}
+
+uint8_t* GiveFile(const char*, int32_t* size) {
+    *size = static_cast<int32_t>(g_File.size());
+    auto* block = static_cast<uint8_t*>(MM_ALLOC(static_cast<uint32_t>(g_File.size() + 1), true));
+    std::memcpy(block, g_File.data(), g_File.size());
+    return block;
+}
+
 std::string DigestOf(const char* text) {
     Sha1Context context{};
     Sha1_Reset(context);
@@ -401,6 +420,169 @@ TEST_F(DsMapWalkTest, TextFormOfLargeMapsIsUnchanged) {
         MemoryManager_FreeBlock(again);
         MemoryManager_FreeBlock(text);
     }
+}
+
+// Keys whose JSON names cannot repeat (texts that spell no number beside
+// whole numbers) with values of every plain kind: texts with escapes, reals
+// with fractions that round, negative ones, a map and a list nested.
+void FillForJson(CDS_Dictionary& map, int32_t count, const Value& nestedMap, const Value& nestedList) {
+    for (int32_t i = 0; i < count; ++i) {
+        const Value key = i % 3 == 0 ? Value(("k/" + std::to_string(i)).c_str()) : Value(i * 7.0 - 5000);
+        Value value;
+        switch (i % 5) {
+            case 0: value = Value(("v\"" + std::to_string(i * 31) + "\n").c_str()); break;
+            case 1: value = Value(i / 7.0); break;
+            case 2: value = Value(-i * 1.0000005); break;
+            case 3: value = Value(i * 1e12 + 0.0078125); break;
+            default: value = CopyOf(i % 2 == 0 ? nestedMap.v : nestedList.v); break;
+        }
+        map.Insert(&key.v, &value.v);
+    }
+}
+
+// The JSON text and the secure file of large maps as the encoder has always
+// written them (the digests of json-c's text, taken before the map wrote its
+// JSON itself), and the file read back into a map of the same walk.
+TEST_F(DsMapWalkTest, JsonAndSecureFileOfLargeMapsAreUnchanged) {
+    const int32_t innerHandle = DsMap_Create();
+    const Value innerKey("inner");
+    const Value innerValue(2.5);
+    DsMap_Get(innerHandle)->Insert(&innerKey.v, &innerValue.v);
+    Value nestedMap(static_cast<double>(innerHandle));
+    nestedMap.v.kind |= kDsMarkMap;
+    Value nestedList(12345.0);  // names no list: null
+    nestedList.v.kind |= kDsMarkList;
+    struct Case {
+        int32_t keys;
+        size_t length;
+        const char* digest;
+    };
+    for (const Case& c : {Case{1000, 24124, "32ef71852d7519aea4ed128502bd3b06a9089779"},
+                          Case{kLarge, 650984, "4acde234c61aec8d89b9eea1167c97ad76a4d244"}}) {
+        const int32_t handle = DsMap_Create();
+        CDS_Dictionary& map = *DsMap_Get(handle);
+        FillForJson(map, c.keys, nestedMap, nestedList);
+        char* json = Json_SecureMapEncode(&map);
+        ASSERT_NE(json, nullptr);
+        EXPECT_EQ(std::strlen(json), c.length) << c.keys << " keys";
+        EXPECT_EQ(DigestOf(json), c.digest) << c.keys << " keys";
+
+        const DsSecureMapServices inMemory = {Json_SecureMapEncode, Json_SecureMapDecode, KeepFile, GiveFile};
+        DsSecureMap_SetServices(&inMemory);
+        CTaggedValue args[2] = {TaggedValue_Real(handle), TaggedValue_Undefined()};
+        TaggedValue_SetString(&args[1], "large.dat");
+        CTaggedValue result = TaggedValue_Undefined();
+        F_DsMapSecureSave(result, nullptr, nullptr, 2, args);
+        char* tag = DsMap_SecureTag();
+        EXPECT_EQ(g_File.substr(0, kDsSecureTagLength), tag);
+        MemoryManager_FreeBlock(tag);
+        std::string base64(static_cast<size_t>(Base64_EncodedSize(static_cast<int64_t>(std::strlen(json)))), '\0');
+        Base64_Encode(json, static_cast<int32_t>(std::strlen(json)), base64.data());
+        EXPECT_EQ(g_File.substr(kDsSecureTagLength), base64.c_str()) << c.keys << " keys";
+        F_DsMapSecureLoad(result, nullptr, nullptr, 1, &args[1]);
+        const CDS_Dictionary* back = DsMap_Get(static_cast<int32_t>(result.real));
+        ASSERT_NE(back, nullptr);
+        // Every member but the nulls (the missing list) comes back.
+        int32_t nulls = 0;
+        for (int32_t i = 0; i < c.keys; ++i) nulls += i % 5 == 4 && i % 2 != 0;
+        EXPECT_EQ(back->Size(), c.keys - nulls) << c.keys << " keys, loaded";
+        MemoryManager_FreeBlock(json);
+        // A file cut short anywhere, or with its tag or body changed, loads nothing and leaves nothing.
+        const std::string whole = g_File;
+        const int32_t mapsBefore = DsMap_Table().count;
+        int32_t live = 0;
+        for (int32_t i = 0; i < mapsBefore; ++i) live += DsMap_Table().items[i] != nullptr;
+        std::vector<std::string> damaged;
+        // (The last few letters of base64 may be padding: a cut there leaves the JSON whole.)
+        for (const size_t cut : {size_t{0}, size_t{79}, size_t{80}, size_t{81}, whole.size() / 2, whole.size() - 5}) {
+            damaged.push_back(whole.substr(0, cut));
+        }
+        damaged.push_back(whole);
+        damaged.back()[3] = damaged.back()[3] == 'a' ? 'b' : 'a';
+        damaged.push_back(whole);
+        damaged.back()[kDsSecureTagLength + 1] = '*';  // the body's base64 no longer spells "{ "
+        for (const std::string& file : damaged) {
+            g_File = file;
+            F_DsMapSecureLoad(result, nullptr, nullptr, 1, &args[1]);
+            EXPECT_TRUE(result.kind == KIND_REAL && result.real == -1.0) << file.size() << " bytes";
+            int32_t liveNow = 0;
+            for (int32_t i = 0; i < DsMap_Table().count; ++i) liveNow += DsMap_Table().items[i] != nullptr;
+            EXPECT_EQ(liveNow, live) << file.size() << " bytes";
+        }
+        TaggedValue_Release(&args[1]);
+        DsSecureMap_SetServices(nullptr);
+        std::string().swap(g_File);
+    }
+}
+
+// A text read may spell a key twice; the map looks once whether it did. A
+// read without twins walks and writes its JSON as any map does, one with
+// twins (the same text, the same real, 0 beside -0) steps from the first of
+// them; churn after the read keeps the walk the buckets' order.
+TEST_F(DsMapWalkTest, ReadMapsWithAndWithoutTwins) {
+    CDS_Dictionary source;
+    Fill(source, kLarge);
+    char* text = nullptr;
+    source.WriteText(&text);
+    const std::string plain = text;
+    MemoryManager_FreeBlock(text);
+    struct Case {
+        const char* what;
+        std::string text;
+        bool twins;
+        const char* twinText;  // the key held twice, when a text
+        double twinReal;       // else this real, when not 0
+    };
+    const Case cases[] = {
+        {"no twins", plain, false, nullptr, 0},
+        {"a text twice", plain + ",1:6B33:3FF0", true, "k3", 0},    // "k3", which Fill holds
+        {"a real twice", plain + ",0:4000:3FF0", true, nullptr, 2},  // 2, which Fill holds
+        {"0 and -0", "0::3FF0,0:80:4000," + plain, true, nullptr, 0},
+        {"a small map", "1:61:3FF0,1:62:4000", false, nullptr, 0},
+        {"a small map twice", "1:61:3FF0,1:61:4000", true, "a", 0},
+    };
+    for (const Case& c : cases) {
+        CDS_Dictionary map;
+        map.ReadText(c.text.c_str());
+        EXPECT_EQ(map.ExactTwinsPossible(), c.twins) << c.what;
+        if (!c.twins) {
+            EXPECT_EQ(StepOrder(map), BucketOrder(map)) << c.what;
+            continue;
+        }
+        if (c.twinText == nullptr && c.twinReal == 0) continue;
+        // find_next from either twin steps from the first entry of its key.
+        const Value twin = c.twinText != nullptr ? Value(c.twinText) : Value(c.twinReal);
+        const std::vector<const KeyValuePair*> order = BucketOrder(map);
+        std::vector<size_t> held;
+        for (size_t i = 0; i < order.size(); ++i) {
+            if (TaggedValue_Equals(&order[i]->key, &twin.v)) held.push_back(i);
+        }
+        ASSERT_EQ(held.size(), 2u) << c.what;
+        const KeyValuePair* after = held[0] + 1 < order.size() ? order[held[0] + 1] : nullptr;
+        for (const size_t at : held) {
+            // The twin given last by a step (from a key held once), then a step from it.
+            if (at > 0 && at - 1 != held[0]) {
+                const Value before = CopyOf(order[at - 1]->key);
+                EXPECT_EQ(map.FindNextKey(&before.v), order[at]) << c.what;
+            }
+            const Value key = CopyOf(order[at]->key);
+            EXPECT_EQ(map.FindNextKey(&key.v), after) << c.what;
+        }
+    }
+    // Churn after a read without twins.
+    CDS_Dictionary map;
+    map.ReadText(plain.c_str());
+    EXPECT_FALSE(map.ExactTwinsPossible());
+    int32_t made = 0;
+    for (int32_t i = 0; i < kLarge; i += 5) {
+        const Value gone = KeyOf(i);
+        map.Delete(&gone.v);
+        const Value key = NewKeyInBucket(static_cast<uint32_t>(i) % CDS_Dictionary::kDefaultBucketCount, &made);
+        const Value value(1.0);
+        map.Insert(&key.v, &value.v);
+    }
+    EXPECT_EQ(StepOrder(map), BucketOrder(map)) << "after churn";
+    EXPECT_FALSE(map.ExactTwinsPossible());
 }
 
 }  // namespace
