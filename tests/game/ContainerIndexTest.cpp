@@ -103,7 +103,7 @@ TEST_F(GameContainer, MasksFollowTheIndex) {
 
 // The start screen tests no mask, and a level tests a few of its sprites': a
 // mask stays in the container's packed rows until it is first read, so the
-// load holds none of the unpacked bytes (8 MB for the shipped sprites).
+// load holds none of the unpacked bytes (9 MB for the shipped sprites).
 TEST_F(GameContainer, MasksAreUnpackedAtTheirFirstReadNotAtLoad) {
     int64_t unpackedBytes = 0;
     int32_t masks = 0;
