@@ -46,8 +46,8 @@ uint64_t StoredMaskBytes(int32_t width, int32_t height) {
 }
 
 // The eight pixels (0 or 1, leftmost first) of each stored mask byte, highest
-// bit leftmost: every mask of the container is unpacked at load, a byte at a
-// time through this table.
+// bit leftmost: a mask of the container is unpacked at its first read, a byte
+// at a time through this table.
 using MaskPixels = std::array<uint8_t, 8>;
 constexpr std::array<MaskPixels, 256> MakeMaskByteTable() {
     std::array<MaskPixels, 256> table{};
@@ -58,7 +58,9 @@ constexpr std::array<MaskPixels, 256> MakeMaskByteTable() {
 }
 constexpr std::array<MaskPixels, 256> kMaskByteTable = MakeMaskByteTable();
 
-void UnpackMask(const uint8_t* stored, int32_t width, int32_t height, SpriteMask& mask) {
+}  // namespace
+
+void Sprite_UnpackMask(const uint8_t* stored, int32_t width, int32_t height, SpriteMask& mask) {
     const uint32_t rowBytes = SpriteMaskRowBytes(static_cast<uint32_t>(width));
     mask.bytes.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
     for (int32_t y = 0; y < height; ++y) {
@@ -69,7 +71,10 @@ void UnpackMask(const uint8_t* stored, int32_t width, int32_t height, SpriteMask
         for (; x + 8 <= width; x += 8) std::memcpy(out + x, kMaskByteTable[row[x / 8]].data(), 8);
         for (; x < width; ++x) out[x] = (row[x / 8] >> (7 - x % 8)) & 1;
     }
+    mask.stored = nullptr;
 }
+
+namespace {
 
 void DeleteSlot(size_t slot) {
     SpriteList& list = List();
@@ -215,8 +220,10 @@ bool CSprite::LoadFromEntry(std::span<uint8_t> container, uint32_t entry) {
     separateMasks = maskCount == frames;
     masks.resize(static_cast<size_t>(maskCount));
     const uint8_t* stored = container.data() + entry + uint64_t{maskCountWord + 1} * kWordBytes;
+    // The container outlives its sprites (they go before it at shutdown), so
+    // the stored rows stay readable until the first test unpacks them.
     for (SpriteMask& mask : masks) {
-        UnpackMask(stored, width, height, mask);
+        mask.stored = stored;
         stored += StoredMaskBytes(width, height);
     }
     hasMasks = true;

@@ -34,8 +34,13 @@ struct SpriteBox {
 };
 
 // One collision mask: width x height bytes, row by row, 1 solid and 0 clear.
+// A mask read from the container keeps its stored rows (one bit a pixel,
+// highest bit leftmost, rows of whole bytes) until its first read: most masks
+// are never tested against (the start screen tests none), and unpacked they
+// are eight times the size.
 struct SpriteMask {
     std::vector<uint8_t> bytes;
+    const uint8_t* stored = nullptr;  // the container's rows while `bytes` is still empty
 };
 
 // Where a sprite stands in the room for a pixel test: the frame, the instance's
@@ -72,6 +77,10 @@ public:
     void FreeMasks();
     // The mask frame `frame` uses: frame modulo the mask count (null without masks).
     const uint8_t* MaskForFrame(int32_t frame) const;
+    // Mask `index` (below MaskCount()), unpacked from the container at its first read.
+    const SpriteMask& Mask(int32_t index) const;
+    // Masks still waiting in the container's packed form (for the memory checks).
+    int32_t PackedMaskCount() const;
     // A run-time frame: a copy of width x height 32-bit pixels (alpha in the top byte).
     void AddFrameBitmap(std::span<const uint32_t> pixels);
 
@@ -105,7 +114,8 @@ public:
     bool preload = true;
     bool separateMasks = true;
     bool ownsPageEntries = false;
-    std::vector<SpriteMask> masks;
+    // Mutable: a mask from the container is unpacked by its first reader (Mask()).
+    mutable std::vector<SpriteMask> masks;
     std::vector<std::vector<uint32_t>> frameBitmaps;  // run-time frames
     std::vector<const CTextureRegion*> pageEntries;   // container entries, read in place, or ownEntries
     std::vector<CTextureRegion> ownEntries;           // one per run-time frame, over its own texture
@@ -125,6 +135,10 @@ private:
     // Kind 2 of an extended entry: the skeleton data from the words at 18 onward.
     void LoadSkeleton(std::span<uint8_t> container, uint32_t entryOffset);
 };
+
+// Unpacks stored mask rows (one bit a pixel, highest bit leftmost, rows of
+// whole bytes) into `mask`'s width x height bytes.
+void Sprite_UnpackMask(const uint8_t* stored, int32_t width, int32_t height, SpriteMask& mask);
 
 // Fills one mask of width x height bytes. Kind 0 takes the pixels' alpha (any
 // pixel above `tolerance` in its alpha byte, read in place); kinds 1-3 a

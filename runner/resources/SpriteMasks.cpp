@@ -61,12 +61,23 @@ void Sprite_BuildMask(const SpriteMask* previous, SpriteMask& mask, std::span<co
     }
 }
 
+const SpriteMask& CSprite::Mask(int32_t index) const {
+    SpriteMask& mask = masks[static_cast<size_t>(index)];
+    if (mask.stored != nullptr) Sprite_UnpackMask(mask.stored, width, height, mask);
+    return mask;
+}
+
+int32_t CSprite::PackedMaskCount() const {
+    return static_cast<int32_t>(
+        std::count_if(masks.begin(), masks.end(), [](const SpriteMask& mask) { return mask.stored != nullptr; }));
+}
+
 const uint8_t* CSprite::MaskForFrame(int32_t frame) const {
     const int32_t count = MaskCount();
     if (count == 0) return nullptr;
     int32_t pick = frame % count;
     if (pick < 0) pick += count;
-    return masks[static_cast<size_t>(pick)].bytes.data();
+    return Mask(pick).bytes.data();
 }
 
 void CSprite::ComputeBoundingBox() {

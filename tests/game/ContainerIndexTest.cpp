@@ -9,6 +9,7 @@
 
 #include "code/Code.h"
 #include "code/CompiledGameBinding.h"
+#include "core/MemoryManager.h"
 #include "resources/Background.h"
 #include "resources/Font.h"
 #include "resources/Sprite.h"
@@ -70,7 +71,7 @@ TEST_F(GameContainer, MasksFollowTheIndex) {
             EXPECT_EQ(sprite->MaskCount(), sprite->frameCount) << "one mask per frame, from its opaque pixels";
         } else if (mask == "pixel") {
             ASSERT_EQ(sprite->MaskCount(), 1);
-            const std::vector<uint8_t>& bytes = sprite->masks[0].bytes;
+            const std::vector<uint8_t>& bytes = sprite->Mask(0).bytes;
             EXPECT_EQ(std::count(bytes.begin(), bytes.end(), 1), 1) << "exactly one solid pixel";
             EXPECT_EQ(bytes[0], 1) << "at the top-left corner";
         } else if (mask.rfind("rectangle:", 0) == 0 || mask.rfind("ellipse:", 0) == 0) {
@@ -83,7 +84,7 @@ TEST_F(GameContainer, MasksFollowTheIndex) {
             EXPECT_EQ(sprite->box.right, right);
             EXPECT_EQ(sprite->box.bottom, bottom);
             ASSERT_EQ(sprite->MaskCount(), 1);
-            const std::vector<uint8_t>& bytes = sprite->masks[0].bytes;
+            const std::vector<uint8_t>& bytes = sprite->Mask(0).bytes;
             const auto at = [&](int x, int y) { return bytes[static_cast<size_t>(y * sprite->width + x)]; };
             EXPECT_EQ(at((left + right) / 2, (top + bottom) / 2), 1);
             EXPECT_EQ(at(left, top), mask[0] == 'r' ? 1 : 0);
@@ -97,7 +98,43 @@ TEST_F(GameContainer, MasksFollowTheIndex) {
     ASSERT_NE(explosion, nullptr);
     EXPECT_EQ(explosion->xorigin, 32);
     EXPECT_EQ(explosion->yorigin, 32);
-    EXPECT_EQ(explosion->masks[0].bytes.size(), 64u * 64u);
+    EXPECT_EQ(explosion->Mask(0).bytes.size(), 64u * 64u);
+}
+
+// The start screen tests no mask, and a level tests a few of its sprites': a
+// mask stays in the container's packed rows until it is first read, so the
+// load holds none of the unpacked bytes (9 MB for the shipped sprites).
+TEST_F(GameContainer, MasksAreUnpackedAtTheirFirstReadNotAtLoad) {
+    int64_t unpackedBytes = 0;
+    int32_t masks = 0;
+    for (int32_t i = 0; i < Sprite_Count(); ++i) {
+        const CSprite* sprite = Sprite_Get(i);
+        if (sprite == nullptr) continue;
+        SCOPED_TRACE(sprite->name);
+        EXPECT_EQ(sprite->PackedMaskCount(), sprite->MaskCount()) << "no mask unpacked by the load";
+        masks += sprite->MaskCount();
+        unpackedBytes += int64_t{sprite->width} * sprite->height * sprite->MaskCount();
+    }
+    ASSERT_GT(masks, 100);
+    ASSERT_GT(unpackedBytes, int64_t{4} << 20);
+
+    const int64_t before = MemoryManager_BytesInUse();
+    for (int32_t i = 0; i < Sprite_Count(); ++i) {
+        const CSprite* sprite = Sprite_Get(i);
+        if (sprite == nullptr) continue;
+        for (int32_t m = 0; m < sprite->MaskCount(); ++m) {
+            const SpriteMask& mask = sprite->Mask(m);
+            ASSERT_EQ(mask.bytes.size(), static_cast<size_t>(sprite->width) * sprite->height) << sprite->name;
+            EXPECT_EQ(&mask, &sprite->Mask(m)) << "unpacked once, then kept";
+        }
+        EXPECT_EQ(sprite->PackedMaskCount(), 0) << sprite->name;
+    }
+    EXPECT_GE(MemoryManager_BytesInUse() - before, unpackedBytes) << "the unpacked masks were not held before";
+
+    // A frame's test reads its mask through the same first read.
+    const CSprite* explosion = Sprite_Get(fwl::sprite::explo_SPR);
+    ASSERT_NE(explosion, nullptr);
+    EXPECT_EQ(explosion->MaskForFrame(0), explosion->Mask(0).bytes.data());
 }
 
 TEST_F(GameContainer, BackgroundsAndFontsAreTheIndexedOnes) {

@@ -121,7 +121,7 @@ TEST_F(DesignFacts, EverySpriteHasItsFixedPlaceSizeFramesOriginAndMask) {
             EXPECT_EQ(sprite->MaskCount(), sprite->frameCount);
         } else if (mask == "pixel") {
             ASSERT_EQ(sprite->MaskCount(), 1);
-            const std::vector<uint8_t>& bytes = sprite->masks[0].bytes;
+            const std::vector<uint8_t>& bytes = sprite->Mask(0).bytes;
             EXPECT_EQ(std::count(bytes.begin(), bytes.end(), 1), 1);
             EXPECT_EQ(bytes[0], 1);
         } else if (mask == "none") {

@@ -130,7 +130,8 @@ inline Game ReadGame() {
             out.precise = sprite->precise;
             out.hasMasks = sprite->hasMasks;
             out.separateMasks = sprite->separateMasks;
-            out.masks = sprite->masks;
+            // Unpacked here: the records outlive the container the packed rows lie in.
+            for (int32_t m = 0; m < sprite->MaskCount(); ++m) out.masks.push_back(sprite->Mask(m));
         }
         game.objects.resize(static_cast<size_t>(Object_Count()));
         for (int32_t i = 0; i < Object_Count(); ++i) {

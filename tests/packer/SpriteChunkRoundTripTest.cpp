@@ -106,7 +106,7 @@ TEST_F(SpriteRoundTrip, EntriesComeBackWithTheirFieldsFramesAndMasks) {
     EXPECT_FALSE(first->transparent);
     EXPECT_TRUE(first->separateMasks) << "one mask for one frame";
     ASSERT_EQ(first->MaskCount(), 1);
-    EXPECT_EQ(first->masks[0].bytes, Rows({"#..#", ".##."}, 4));
+    EXPECT_EQ(first->Mask(0).bytes, Rows({"#..#", ".##."}, 4));
     ASSERT_EQ(first->pageEntries.size(), 1u);
     ASSERT_NE(first->pageEntries[0], nullptr);
 
@@ -117,10 +117,10 @@ TEST_F(SpriteRoundTrip, EntriesComeBackWithTheirFieldsFramesAndMasks) {
     ASSERT_NE(shared, nullptr);
     EXPECT_EQ(shared->frameCount, 6);
     EXPECT_FALSE(shared->separateMasks) << "one mask for six frames";
-    EXPECT_EQ(shared->MaskForFrame(5), shared->masks[0].bytes.data());
-    EXPECT_EQ(shared->masks[0].bytes[32], 1);
-    EXPECT_EQ(shared->masks[0].bytes[31], 0);
-    EXPECT_EQ(shared->masks[0].bytes, wide) << "every pixel of both rows";
+    EXPECT_EQ(shared->MaskForFrame(5), shared->Mask(0).bytes.data());
+    EXPECT_EQ(shared->Mask(0).bytes[32], 1);
+    EXPECT_EQ(shared->Mask(0).bytes[31], 0);
+    EXPECT_EQ(shared->Mask(0).bytes, wide) << "every pixel of both rows";
     EXPECT_EQ(shared->pageEntries[1]->sourceX, 1) << "frame 1 is texture region 1";
     EXPECT_EQ(shared->pageEntries[2], shared->pageEntries[0]);
 
