@@ -233,7 +233,7 @@ private:
             for (int32_t column = 0; column < line.length && distinct; ++column) {
                 Append(first ? " " : ", ", first ? 1 : 2);
                 first = false;
-                distinct = Value(line.cells[column]);
+                distinct = Value(ArrayRow_Cell(line, column));
             }
         }
         Append(" ]", 2);
