@@ -28,6 +28,9 @@ struct BatchState {
     // drawers write each corner once and the device takes them as they are.
     // `used` counts the corners then.
     bool corners = false;
+    // The corners a batch of corners takes at most: as many quads as its
+    // six-vertex form fits in `bytes` (set when such a batch opens).
+    int64_t cornerLimit = 0;
     // Corners of `pendingQuads` quads for a batch of six vertices a quad,
     // written into `pendingCorners` and spread into their room from vertex
     // `pendingStart` on before the batch is next touched.
@@ -88,6 +91,7 @@ void OpenBatch(int32_t kind, const DeviceTexture* texture, uint32_t format, uint
     g_Batch.used = 0;
     g_Batch.facts = facts;
     g_Batch.corners = corners;
+    g_Batch.cornerLimit = corners ? static_cast<int64_t>(g_Batch.bytes.size() / (size_t{6} * vertexSize)) * 4 : 0;
 }
 
 // The room for `count` more vertices at the batch's end.
@@ -121,9 +125,7 @@ void SpreadOpenCorners() {
 
 // A batch of corners takes as many quads as it would hold in six-vertex form,
 // so its draws are split where they were, and it can always be spread.
-bool QuadsFit(int32_t quads) {
-    return size_t{static_cast<uint32_t>(g_Batch.used) / 4 + static_cast<uint32_t>(quads)} * 6 * g_Batch.vertexSize <= g_Batch.bytes.size();
-}
+bool QuadsFit(int32_t quads) { return g_Batch.used + int64_t{quads} * 4 <= g_Batch.cornerLimit; }
 
 bool CanAppend(int32_t kind, const DeviceTexture* texture, uint32_t format, int32_t count) {
     return g_Batch.openKind >= 0 && kind == g_Batch.openKind && texture == g_Batch.texture &&

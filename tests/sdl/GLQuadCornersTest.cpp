@@ -1,6 +1,7 @@
 // The corners the OpenGL device keeps of a list of quads: of each quad's six
 // vertices (corners 0 1 2 2 3 0) the first, second, third and fifth, whole and
-// in that order, for each of the fixed layouts' strides and any other.
+// in that order, for each of the fixed layouts' strides and any other; and
+// the copy of corners into the mapped buffer, byte for byte.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -53,6 +54,20 @@ TEST(GLQuadCornersTest, KeepsTheFourCornersOfEachQuadForOtherStrides) {
 TEST(GLQuadCornersTest, OneQuadAndManyQuads) {
     ExpectCornersOf(24, 1);
     ExpectCornersOf(24, 1000);
+}
+
+// Every byte copied once, none beyond: sizes below, at and between the
+// copy's blocks of 16 and turns of 64 bytes, one sprite's 96 and many.
+TEST(GLQuadCornersTest, CopiesExactlyTheBytesAskedFor) {
+    for (const size_t bytes : {size_t{0}, size_t{15}, size_t{16}, size_t{48}, size_t{64}, size_t{80}, size_t{96},
+                               size_t{100}, size_t{128}, size_t{96 * 1000}}) {
+        std::vector<uint8_t> from(bytes);
+        for (size_t b = 0; b < bytes; ++b) from[b] = static_cast<uint8_t>(b * 7 + b / 256 + 3);
+        std::vector<uint8_t> to(bytes + 1, 0xEE);
+        GLQuadCorners::CopyBytes(to.data(), from.data(), bytes);
+        for (size_t b = 0; b < bytes; ++b) ASSERT_EQ(to[b], from[b]) << bytes << " bytes, byte " << b;
+        EXPECT_EQ(to[bytes], 0xEE) << bytes << " bytes";
+    }
 }
 
 }  // namespace

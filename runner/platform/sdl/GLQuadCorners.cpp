@@ -47,7 +47,16 @@ void CopyCorners(uint8_t* to, const uint8_t* from, uint32_t stride, uint32_t qua
 
 void GLQuadCorners::CopyBytes(uint8_t* to, const uint8_t* from, size_t bytes) {
     constexpr size_t kBlock = 16;
+    // Four blocks a turn: the loop's own count and test once for 64 bytes
+    // instead of for each block (a sprite's corners are 96 bytes).
+    constexpr size_t kTurn = 4 * kBlock;
     size_t done = 0;
+    for (; done + kTurn <= bytes; done += kTurn) {
+        std::memcpy(to + done, from + done, kBlock);
+        std::memcpy(to + done + kBlock, from + done + kBlock, kBlock);
+        std::memcpy(to + done + 2 * kBlock, from + done + 2 * kBlock, kBlock);
+        std::memcpy(to + done + 3 * kBlock, from + done + 3 * kBlock, kBlock);
+    }
     for (; done + kBlock <= bytes; done += kBlock) std::memcpy(to + done, from + done, kBlock);
     if (done < bytes) std::memcpy(to + done, from + done, bytes - done);
 }

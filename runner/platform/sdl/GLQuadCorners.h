@@ -33,8 +33,8 @@ public:
     static size_t CornerBytes(uint32_t stride, uint32_t count) { return size_t{count / 6} * 4 * stride; }
     // Writes the four corners of each quad of `vertices` to `to`.
     static void WriteCorners(uint8_t* to, const void* vertices, uint32_t stride, uint32_t count);
-    // Copies `bytes` bytes (corners of quads, a multiple of 16) in blocks of 16:
-    // a plain pass of moves into the mapped buffer.
+    // Copies `bytes` bytes (corners of quads, mostly a multiple of 16) in
+    // blocks of 16, four a turn: a plain pass of moves into the mapped buffer.
     static void CopyBytes(uint8_t* to, const uint8_t* from, size_t bytes);
     // The corners in a buffer of ours kept from draw to draw.
     const uint8_t* Corners(const void* vertices, uint32_t stride, uint32_t count);
