@@ -3,6 +3,7 @@
 
 #include "core/MemoryManager.h"
 #include "core/TaggedValue.h"
+#include "files/JsonOpenContainers.h"
 #include "ds/DsList.h"
 #include "ds/DsMap.h"
 #include "ds/DsValues.h"
@@ -14,7 +15,6 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -122,16 +122,10 @@ private:
         return true;
     }
 
-    bool Enter(const void* container) {
-        for (const void* open : m_path) {
-            if (open == container) return false;
-        }
-        m_path.push_back(container);
-        return true;
-    }
-    void Leave() { m_path.pop_back(); }
+    bool Enter(const void* container) { return m_open.Enter(container); }
+    void Leave() { m_open.Leave(); }
 
-    std::vector<const void*> m_path;
+    JsonOpenContainers m_open;
 };
 
 }  // namespace

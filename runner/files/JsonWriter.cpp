@@ -2,6 +2,7 @@
 
 #include "core/MemoryManager.h"
 #include "core/TaggedValue.h"
+#include "files/JsonOpenContainers.h"
 #include "ds/DsList.h"
 #include "ds/DsMap.h"
 #include "ds/DsValues.h"
@@ -11,7 +12,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -280,17 +280,11 @@ private:
 
     void Append(const char* text, int length) { m_out.append(text, static_cast<size_t>(length)); }
 
-    bool Enter(const void* container) {
-        for (const void* open : m_path) {
-            if (open == container) return false;
-        }
-        m_path.push_back(container);
-        return true;
-    }
-    void Leave() { m_path.pop_back(); }
+    bool Enter(const void* container) { return m_open.Enter(container); }
+    void Leave() { m_open.Leave(); }
 
     std::string m_out;
-    std::vector<const void*> m_path;
+    JsonOpenContainers m_open;
 };
 
 }  // namespace
