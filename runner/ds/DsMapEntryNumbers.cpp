@@ -60,7 +60,7 @@ uint32_t DsMapEntryNumbers::NumberPage(uintptr_t page) {
     if (lookUp_ == nullptr || (pageCount_ + 1) * 2 > lookUpMask_ + 1) GrowLookUp();
     if (pageCount_ + 1 >= startsCapacity_) GrowStarts();
     const uint32_t number = ++pageCount_;
-    pageStarts_[number] = page << kPageBits;
+    pageStarts_[number] = (page << kPageBits) - (uintptr_t{number} << kPageBits);
     lookUp_[LookUpSlot(page)] = {page, number};
     return number;
 }

@@ -46,7 +46,7 @@ public:
     uint32_t NumberOf(const void* entry);
     // The entry of a number this table gave.
     void* EntryOf(uint32_t number) const {
-        return reinterpret_cast<void*>(pageStarts_[number >> placeBits_] + (uintptr_t{number & placeMask_} << stepBits_));
+        return reinterpret_cast<void*>(pageStarts_[number >> placeBits_] + (uintptr_t{number} << stepBits_));
     }
     // Every page forgotten: numbers given before mean nothing now.
     void Clear();
@@ -76,7 +76,10 @@ private:
     uint32_t stepBits_ = kBlockStepBits;
     uint32_t placeBits_ = kPageBits - kBlockStepBits;
     uint32_t placeMask_ = 0;
-    uintptr_t* pageStarts_ = nullptr;  // by page number; [0] unused
+    // By page number ([0] unused): the page's start less its number's shifted
+    // into the place of the page bits, so that a number shifted by the step
+    // and added gives the entry.
+    uintptr_t* pageStarts_ = nullptr;
     uint32_t startsCapacity_ = 0;
     uint32_t pageCount_ = 0;
     PageSlot* lookUp_ = nullptr;  // open addressing, at most half full

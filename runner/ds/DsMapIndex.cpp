@@ -132,7 +132,7 @@ bool DsMapIndex::Renumber() {
 // The tag gives up its last bit: what is left is the tag of fewer bits.
 void DsMapIndex::WidenNumbers() {
     const uint32_t oldLowBits = LowBits();
-    ++numberBits_;
+    SetNumberBits(numberBits_ + 1);
     const uint32_t tagMask = LowMask() & ~kDistanceMask;
     for (uint32_t slot = 0; slot <= mask_; ++slot) {
         const Slot at = slots_[slot];

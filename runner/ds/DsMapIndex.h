@@ -86,7 +86,7 @@ public:
                uint32_t stepBits = DsMapEntryNumbers::kBlockStepBits) {
         Free();
         numbers_.UseStep(stepBits);
-        numberBits_ = numbers_.PlaceBits() + 1;
+        SetNumberBits(numbers_.PlaceBits() + 1);
         const uint32_t slotCount = SlotCountFor(entries.Count(), largestSlotCount_);
         if (slotCount == 0) return Refuse();
         Allocate(slotCount);
@@ -152,8 +152,14 @@ private:
     static constexpr uint32_t kDistanceMask = (1u << kDistanceBits) - 1;
     static constexpr uint32_t kFar = kDistanceMask;  // 31 slots or more
     static_assert(DsMapEntryNumbers::kNumberBits + kDistanceBits <= 32);
-    uint32_t LowBits() const { return 32 - numberBits_; }
-    uint32_t LowMask() const { return (1u << LowBits()) - 1; }
+    uint32_t LowBits() const { return lowBits_; }
+    uint32_t LowMask() const { return lowMask_; }
+    void SetNumberBits(uint32_t bits) {
+        numberBits_ = bits;
+        lowBits_ = 32 - bits;
+        lowMask_ = (1u << lowBits_) - 1;
+        tagDrop_ = 32 - (lowBits_ - kDistanceBits);
+    }
     // Above the distance, the top bits of the spread with its lowest four
     // folded onto them. No table takes the top bits for the home slot (the
     // largest one takes the low 27), so entries of one home differ in them;
@@ -163,8 +169,7 @@ private:
     // widen without reading the entries.
     uint32_t TagOf(uint32_t spread) const {
         const uint32_t folded = spread ^ spread << 28;
-        const uint32_t tagBits = LowBits() - kDistanceBits;
-        return static_cast<uint32_t>(uint64_t{folded} << tagBits >> 32) << kDistanceBits;
+        return static_cast<uint32_t>(uint64_t{folded} >> tagDrop_) << kDistanceBits;
     }
     static uint32_t Nearest(uint32_t distance) { return distance < kFar ? distance : kFar; }
     Slot SlotFor(uint32_t number, uint32_t spread) const { return number << LowBits() | TagOf(spread); }
@@ -203,6 +208,9 @@ private:
     Slot* slots_ = nullptr;
     uint32_t mask_ = 0;
     uint32_t numberBits_ = 0;
+    uint32_t lowBits_ = 32;
+    uint32_t lowMask_ = ~0u;
+    uint32_t tagDrop_ = 32;  // the spread's bits below the tag (32 when there is none)
     uint32_t count_ = 0;  // slots in use
     mutable uint32_t lastFound_ = 0;  // checked against the entry before use
     bool refused_ = false;
