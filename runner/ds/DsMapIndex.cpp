@@ -177,13 +177,12 @@ void DsMapIndex::Double() {
 }
 
 uint32_t DsMapIndex::SlotOf(const Entry* entry, uint32_t spread) const {
-    const uint32_t tag = TagOf(spread);
     const uint32_t lowMask = LowMask();
-    uint32_t distance = 0;
-    for (uint32_t slot = HomeOf(spread);; slot = (slot + 1) & mask_, ++distance) {
+    uint32_t expected = TagOf(spread);
+    for (uint32_t slot = HomeOf(spread);; slot = (slot + 1) & mask_, expected += NotFar(expected)) {
         const Slot at = slots_[slot];
         if (at == kEmpty) return mask_ + 1;
-        if ((at & lowMask) == (tag | Nearest(distance)) && EntryOf(at) == entry) return slot;
+        if ((at & lowMask) == expected && EntryOf(at) == entry) return slot;
     }
 }
 

@@ -107,13 +107,14 @@ public:
     // checks the key hash where one spread may hold keys of several.
     template <class Matches>
     Entry* Find(uint32_t spread, Matches matches) const {
-        const uint32_t tag = TagOf(spread);
         const uint32_t lowMask = LowMask();
-        uint32_t distance = 0;
-        for (uint32_t slot = HomeOf(spread);; slot = (slot + 1) & mask_, ++distance) {
+        // The low bits an entry of the spread has at this slot: the tag and
+        // the distance so far.
+        uint32_t expected = TagOf(spread);
+        for (uint32_t slot = HomeOf(spread);; slot = (slot + 1) & mask_, expected += NotFar(expected)) {
             const Slot at = slots_[slot];
             if (at == kEmpty) return nullptr;
-            if ((at & lowMask) != (tag | Nearest(distance))) continue;
+            if ((at & lowMask) != expected) continue;
             Entry* entry = EntryOf(at);
             if (entry->ownerWord != spread) continue;
             if (matches(entry)) {
@@ -172,6 +173,7 @@ private:
         return static_cast<uint32_t>(uint64_t{folded} >> tagDrop_) << kDistanceBits;
     }
     static uint32_t Nearest(uint32_t distance) { return distance < kFar ? distance : kFar; }
+    static uint32_t NotFar(Slot low) { return (low & kDistanceMask) != kFar ? 1 : 0; }
     Slot SlotFor(uint32_t number, uint32_t spread) const { return number << LowBits() | TagOf(spread); }
 
     // The finalizer of MurmurHash3: every input bit moves every output bit,
