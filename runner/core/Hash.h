@@ -15,13 +15,8 @@ struct HashEntry {
     HashEntry* prev;
     HashEntry* next;
     int32_t key;
-    // Never read or written by the hash: a word its owner may keep with the
-    // entry, in what would be padding (a map's lookup index keeps the
-    // entry's place there).
-    uint32_t ownerWord;
     T* value;
 };
-static_assert(sizeof(HashEntry<int>) == 32);
 
 template <class T>
 struct HashBucket {

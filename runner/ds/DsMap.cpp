@@ -122,13 +122,6 @@ static_assert(kPairOffset + sizeof(KeyValuePair) == kRecordBytes && kPairOffset 
 
 void* PairPlaceOf(void* record) { return static_cast<char*>(record) + kPairOffset; }
 
-// The index numbers a map's records on their own steps of 64 bytes, so that its
-// numbers name as many records as its largest table holds.
-static_assert(1u << DsMapEntryNumbers::kRecordStepBits == kRecordBytes);
-uint32_t EntryStepBits(const FixedBlockPool* records) {
-    return records != nullptr ? DsMapEntryNumbers::kRecordStepBits : DsMapEntryNumbers::kBlockStepBits;
-}
-
 // Moves a value to another place: an array it names stays owned by it there.
 void MoveValue(CTaggedValue* to, CTaggedValue* from) {
     *to = *from;
@@ -352,7 +345,7 @@ void CDS_Dictionary::MoveIntoRecords() {
         delete old;
         entry->value = pair;
     }
-    m_index.Build(*m_hash, &SpreadOf, EntryStepBits(m_records));
+    m_index.Build(*m_hash, &SpreadOf);
 }
 
 // A pair in a record is destroyed in place before its entry leaves the map.
@@ -380,7 +373,7 @@ void CDS_Dictionary::IndexAppended(HashEntry<KeyValuePair>* entry, std::optional
     if (m_index.Built()) {
         m_index.Add(entry, spread.has_value() ? *spread : SpreadOf(entry));
     } else if (count >= kIndexedFrom && !m_index.Refused()) {
-        m_index.Build(*m_hash, &SpreadOf, EntryStepBits(m_records));
+        m_index.Build(*m_hash, &SpreadOf);
     }
 }
 
@@ -418,7 +411,7 @@ void CDS_Dictionary::Set(const CTaggedValue* key, const CTaggedValue* value, CTa
     // for a fraction, a plain text for a marked one): the entry moves in the
     // index, and indexing every entry anew keeps the entries of one key in
     // their bucket's order there.
-    if (mayMove && SpreadOf(entry) != spread) m_index.Build(*m_hash, &SpreadOf, EntryStepBits(m_records));
+    if (mayMove && SpreadOf(entry) != spread) m_index.Build(*m_hash, &SpreadOf);
 }
 
 bool CDS_Dictionary::Replace(const CTaggedValue* key, const CTaggedValue* value) {
@@ -435,11 +428,6 @@ bool CDS_Dictionary::Replace(const CTaggedValue* key, const CTaggedValue* value)
 bool CDS_Dictionary::Delete(const CTaggedValue* key) {
     HashEntry<KeyValuePair>* entry = FindEntry(key);
     if (entry == nullptr) return false;
-    // The entry's neighbours in its bucket, made about as many entries apart
-    // as there are buckets, are written when it is unlinked: asked for now,
-    // they come while the index lets go of it and its pair is destroyed.
-    if (entry->prev != nullptr) __builtin_prefetch(entry->prev, 1);
-    if (entry->next != nullptr) __builtin_prefetch(entry->next, 1);
     // Exactly the found entry goes: keys that collide on the hash keep their places.
     if (m_index.Built()) m_index.Remove(entry, &SpreadOf);
     if (entry == m_lastGiven) m_lastGiven = nullptr;

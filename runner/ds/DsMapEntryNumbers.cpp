@@ -17,11 +17,7 @@ uint32_t SlotOfPage(uintptr_t page, uint32_t mask) {
 }  // namespace
 
 void DsMapEntryNumbers::Swap(DsMapEntryNumbers& other) {
-    std::swap(mostPagesAsked_, other.mostPagesAsked_);
     std::swap(mostPages_, other.mostPages_);
-    std::swap(stepBits_, other.stepBits_);
-    std::swap(placeBits_, other.placeBits_);
-    std::swap(placeMask_, other.placeMask_);
     std::swap(pageStarts_, other.pageStarts_);
     std::swap(startsCapacity_, other.startsCapacity_);
     std::swap(pageCount_, other.pageCount_);
@@ -33,7 +29,7 @@ void DsMapEntryNumbers::Swap(DsMapEntryNumbers& other) {
 
 uint32_t DsMapEntryNumbers::NumberOf(const void* entry) {
     const auto address = reinterpret_cast<uintptr_t>(entry);
-    if ((address & ((uintptr_t{1} << stepBits_) - 1)) != 0) return 0;
+    if ((address & ((uintptr_t{1} << kStepBits) - 1)) != 0) return 0;
     const uintptr_t page = address >> kPageBits;
     if (lastNumber_ == 0 || page != lastPage_) {
         const uint32_t number = NumberPage(page);
@@ -41,8 +37,8 @@ uint32_t DsMapEntryNumbers::NumberOf(const void* entry) {
         lastPage_ = page;
         lastNumber_ = number;
     }
-    const auto place = static_cast<uint32_t>((address >> stepBits_) & placeMask_);
-    return lastNumber_ << placeBits_ | place;
+    const auto place = static_cast<uint32_t>((address >> kStepBits) & kPlaceMask);
+    return lastNumber_ << kPlaceBits | place;
 }
 
 uint32_t DsMapEntryNumbers::LookUpSlot(uintptr_t page) const {
@@ -60,7 +56,7 @@ uint32_t DsMapEntryNumbers::NumberPage(uintptr_t page) {
     if (lookUp_ == nullptr || (pageCount_ + 1) * 2 > lookUpMask_ + 1) GrowLookUp();
     if (pageCount_ + 1 >= startsCapacity_) GrowStarts();
     const uint32_t number = ++pageCount_;
-    pageStarts_[number] = (page << kPageBits) - (uintptr_t{number} << kPageBits);
+    pageStarts_[number] = page << kPageBits;
     lookUp_[LookUpSlot(page)] = {page, number};
     return number;
 }
@@ -96,15 +92,6 @@ void DsMapEntryNumbers::Clear() {
     lookUpMask_ = 0;
     lastPage_ = 0;
     lastNumber_ = 0;
-}
-
-void DsMapEntryNumbers::UseStep(uint32_t stepBits) {
-    Clear();
-    stepBits_ = stepBits;
-    placeBits_ = kPageBits - stepBits;
-    placeMask_ = (1u << placeBits_) - 1;
-    const uint32_t most = MostPagesAt(stepBits);
-    mostPages_ = mostPagesAsked_ < most ? mostPagesAsked_ : most;
 }
 
 size_t DsMapEntryNumbers::Bytes() const {

@@ -70,7 +70,8 @@ uint32_t DsMapIndex::SlotCountFor(int64_t entryCount, uint32_t largestSlotCount)
     return entryCount < int64_t{slots} ? slots : 0;
 }
 
-// On cache lines: a line holds sixteen slots, a run of sixteen whole numbers.
+// On cache lines: a line holds eight whole slots, and a run of sixteen whole
+// numbers two lines.
 void DsMapIndex::Allocate(uint32_t slotCount) {
     const uint32_t bytes = slotCount * uint32_t{sizeof(Slot)};
     slots_ = static_cast<Slot*>(MemoryManager_AllocateAligned(bytes, kCacheLine, __FILE__, __LINE__));
@@ -96,21 +97,18 @@ bool DsMapIndex::Refuse() {
     return false;
 }
 
-void DsMapIndex::PlaceSlot(Slot placed, uint32_t spread) {
-    uint32_t slot = HomeOf(spread);
-    uint32_t distance = 0;
-    for (; slots_[slot] != kEmpty; slot = (slot + 1) & mask_) ++distance;
-    slots_[slot] = placed | Nearest(distance);
+void DsMapIndex::PlaceSlot(const Slot& placed) {
+    uint32_t slot = HomeOf(placed.spread);
+    while (slots_[slot].number != kEmpty) slot = (slot + 1) & mask_;
+    slots_[slot] = placed;
     ++count_;
 }
 
-bool DsMapIndex::Place(Entry* entry, uint32_t spread) {
+bool DsMapIndex::Place(const Entry* entry, uint32_t spread) {
     uint32_t number = numbers_.NumberOf(entry);
-    if (number == 0 && Renumber()) number = numbers_.NumberOf(entry);
-    if (number == 0) return false;
-    while ((number >> numberBits_) != 0) WidenNumbers();
-    entry->ownerWord = spread;
-    PlaceSlot(SlotFor(number, spread), spread);
+    if (number == kEmpty && Renumber()) number = numbers_.NumberOf(entry);
+    if (number == kEmpty) return false;
+    PlaceSlot({number, spread});
     return true;
 }
 
@@ -118,31 +116,18 @@ bool DsMapIndex::Place(Entry* entry, uint32_t spread) {
 // after their entries leave; when the numbers run out, the pages of the
 // entries still indexed are numbered anew.
 bool DsMapIndex::Renumber() {
-    DsMapEntryNumbers fresh(numbers_.MostPagesAsked(), numbers_.StepBits());
+    DsMapEntryNumbers fresh(numbers_.MostPages());
     for (uint32_t slot = 0; slot <= mask_; ++slot) {
-        if (slots_[slot] == kEmpty) continue;
-        const uint32_t number = fresh.NumberOf(EntryOf(slots_[slot]));
-        if (number == 0) return false;
-        slots_[slot] = number << LowBits() | (slots_[slot] & LowMask());
+        if (slots_[slot].number == kEmpty) continue;
+        const uint32_t number = fresh.NumberOf(EntryOf(slots_[slot].number));
+        if (number == kEmpty) return false;
+        slots_[slot].number = number;
     }
     numbers_.Swap(fresh);
     return numbers_.PageCount() < numbers_.MostPages();
 }
 
-// The tag gives up its last bit: what is left is the tag of fewer bits.
-void DsMapIndex::WidenNumbers() {
-    const uint32_t oldLowBits = LowBits();
-    SetNumberBits(numberBits_ + 1);
-    const uint32_t tagMask = LowMask() & ~kDistanceMask;
-    for (uint32_t slot = 0; slot <= mask_; ++slot) {
-        const Slot at = slots_[slot];
-        if (at == kEmpty) continue;
-        const uint32_t number = at >> oldLowBits;
-        slots_[slot] = number << LowBits() | ((at >> 1) & tagMask) | (at & kDistanceMask);
-    }
-}
-
-bool DsMapIndex::Add(Entry* entry, uint32_t spread) {
+bool DsMapIndex::Add(const Entry* entry, uint32_t spread) {
     const uint64_t slotCount = uint64_t{mask_} + 1;
     if ((uint64_t{count_} + 1) * 2 > slotCount) {
         if (slotCount < largestSlotCount_) {
@@ -158,51 +143,41 @@ bool DsMapIndex::Add(Entry* entry, uint32_t spread) {
 // run of slots is read from its start: entries of one key are placed again in
 // the order they had. A slot's new home is one of the two slots its old home
 // splits into (but at the doubling where runs begin), so the writes, too, move
-// through the table in order. Each entry's spread is read from the entry,
-// asked for a few slots ahead: the entries of neighbouring slots lie anywhere.
+// through the table in order.
 void DsMapIndex::Double() {
     Slot* old = slots_;
     const uint32_t oldMask = mask_;
     Allocate((oldMask + 1) * 2);
     uint32_t start = 0;
-    while (old[start] != kEmpty) ++start;
-    constexpr uint32_t kAhead = 16;
+    while (old[start].number != kEmpty) ++start;
     for (uint32_t step = 1; step <= oldMask + 1; ++step) {
-        const Slot ahead = old[(start + step + kAhead) & oldMask];
-        if (ahead != kEmpty) __builtin_prefetch(&EntryOf(ahead)->ownerWord);
-        const Slot at = old[(start + step) & oldMask];
-        if (at != kEmpty) PlaceSlot(at & ~kDistanceMask, EntryOf(at)->ownerWord);
+        const Slot& at = old[(start + step) & oldMask];
+        if (at.number != kEmpty) PlaceSlot(at);
     }
     MemoryManager_FreeAligned(old);
 }
 
+// Backward-shift deletion: later slots of the run move up into the hole when
+// their home allows it. An entry never passes another of the same home, so
+// entries of one key stay in the order of their bucket.
 uint32_t DsMapIndex::SlotOf(const Entry* entry, uint32_t spread) const {
-    const uint32_t lowMask = LowMask();
-    uint32_t expected = TagOf(spread);
-    for (uint32_t slot = HomeOf(spread);; slot = (slot + 1) & mask_, expected += NotFar(expected)) {
+    for (uint32_t slot = HomeOf(spread);; slot = (slot + 1) & mask_) {
         const Slot at = slots_[slot];
-        if (at == kEmpty) return mask_ + 1;
-        if ((at & lowMask) == expected && EntryOf(at) == entry) return slot;
+        if (at.number == kEmpty) return mask_ + 1;
+        if (at.spread == spread && EntryOf(at.number) == entry) return slot;
     }
 }
 
-// Backward-shift deletion: later slots of the run move up into the hole when
-// their home allows it. An entry never passes another of the same home, so
-// entries of one key stay in the order of their bucket. A slot stays where it
-// is when its home lies after the hole, up to the slot itself: when its
-// distance from home is below its gap to the hole. The distance a slot keeps
-// is exact below 31; only an entry farther from its home is read for its
-// spread.
 void DsMapIndex::RemoveAt(uint32_t hole) {
-    for (uint32_t next = (hole + 1) & mask_; slots_[next] != kEmpty; next = (next + 1) & mask_) {
-        const Slot at = slots_[next];
-        uint32_t distance = at & kDistanceMask;
-        if (distance == kFar) distance = (next - HomeOf(EntryOf(at)->ownerWord)) & mask_;
-        const uint32_t gap = (next - hole) & mask_;
-        if (distance < gap) continue;
-        slots_[hole] = (at & ~kDistanceMask) | Nearest(distance - gap);
+    for (uint32_t next = (hole + 1) & mask_; slots_[next].number != kEmpty; next = (next + 1) & mask_) {
+        const uint32_t home = HomeOf(slots_[next].spread);
+        // The entry at `next` may fill the hole unless its home lies after the
+        // hole, up to `next` (cyclically).
+        const bool homeBetween = hole <= next ? (home > hole && home <= next) : (home > hole || home <= next);
+        if (homeBetween) continue;
+        slots_[hole] = slots_[next];
         hole = next;
     }
-    slots_[hole] = kEmpty;
+    slots_[hole] = {kEmpty, 0};
     --count_;
 }

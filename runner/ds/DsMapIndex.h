@@ -2,18 +2,10 @@
 // their key hash, beside the fixed buckets. The buckets keep the walk order
 // (and so the text form and everything else game code sees); the index only
 // answers which entry holds a key, so a lookup costs the same however many
-// entries share a bucket. A slot is 4 bytes: the entry's number
-// (DsMapEntryNumbers.h) in as few bits as the pages numbered so far need,
-// then as many bits of its spread as are left (a tag), then its distance from
-// its home slot (exact below 31). A million entries take a table of 8 MB,
-// which the processor's last cache keeps beside the entries a run of lookups
-// streams through it, and a probe reads one cache line of sixteen slots
-// before it reads any entry: a slot whose distance says its home is another,
-// or whose tag is another, is passed over by the slot alone. The whole spread
-// is kept in the entry itself (a word of its own), where a probe reads it
-// before it asks whether the key does, and where a doubling reads it to place
-// the entry again; a deletion reads it only for an entry 31 or more slots
-// from its home.
+// entries share a bucket. A slot is 8 bytes, the entry's number
+// (DsMapEntryNumbers.h) and its spread: a million entries take a table of
+// 16 MB, which the processor's last cache can keep, and a probe reads one
+// cache line of eight slots before it reads any entry.
 #pragma once
 
 #include "core/Hash.h"
@@ -78,15 +70,11 @@ public:
     bool Refused() const { return refused_; }
     // Indexes every entry of the hash, bucket by bucket in walk order, so that
     // entries of one key are met in the order their bucket holds them;
-    // spreadOf(entry) gives each entry's spread. Entries lie on steps of
-    // 2^stepBits bytes (DsMapEntryNumbers). False (and Refused) when the
+    // spreadOf(entry) gives each entry's spread. False (and Refused) when the
     // entries cannot be indexed.
     template <class SpreadOf>
-    bool Build(const Hash<KeyValuePair>& entries, SpreadOf spreadOf,
-               uint32_t stepBits = DsMapEntryNumbers::kBlockStepBits) {
+    bool Build(const Hash<KeyValuePair>& entries, SpreadOf spreadOf) {
         Free();
-        numbers_.UseStep(stepBits);
-        SetNumberBits(numbers_.PlaceBits() + 1);
         const uint32_t slotCount = SlotCountFor(entries.Count(), largestSlotCount_);
         if (slotCount == 0) return Refuse();
         Allocate(slotCount);
@@ -101,22 +89,16 @@ public:
     void Free();
 
     // Among the entries of the given spread, the first (in bucket order) whose
-    // key satisfies `matches`. Entries of another tag are passed over by the
-    // slot alone, without reading them, those of another spread by the spread
-    // they keep, and `matches` is asked only of entries of the spread; it
-    // checks the key hash where one spread may hold keys of several.
+    // key satisfies `matches`. Entries of another spread are passed over by the
+    // slot alone, without reading them; `matches` checks the key hash where
+    // one spread may hold keys of several.
     template <class Matches>
     Entry* Find(uint32_t spread, Matches matches) const {
-        const uint32_t lowMask = LowMask();
-        // The low bits an entry of the spread has at this slot: the tag and
-        // the distance so far.
-        uint32_t expected = TagOf(spread);
-        for (uint32_t slot = HomeOf(spread);; slot = (slot + 1) & mask_, expected += NotFar(expected)) {
+        for (uint32_t slot = HomeOf(spread);; slot = (slot + 1) & mask_) {
             const Slot at = slots_[slot];
-            if (at == kEmpty) return nullptr;
-            if ((at & lowMask) != expected) continue;
-            Entry* entry = EntryOf(at);
-            if (entry->ownerWord != spread) continue;
+            if (at.number == kEmpty) return nullptr;
+            if (at.spread != spread) continue;
+            Entry* entry = EntryOf(at.number);
             if (matches(entry)) {
                 lastFound_ = slot;
                 return entry;
@@ -126,12 +108,12 @@ public:
     // The entry was just appended at the tail of its bucket; a table that
     // would be more than half full doubles first. False when the entry cannot
     // be indexed: the index is then freed and Refused.
-    bool Add(Entry* entry, uint32_t spread);
+    bool Add(const Entry* entry, uint32_t spread);
     // The entry is leaving the map. It is most often the one the last Find
     // gave, whose slot is known; else spreadOf(entry) says where it is.
     template <class SpreadOf>
     void Remove(const Entry* entry, SpreadOf spreadOf) {
-        if (lastFound_ <= mask_ && slots_[lastFound_] != kEmpty && EntryOf(slots_[lastFound_]) == entry) {
+        if (lastFound_ <= mask_ && slots_[lastFound_].number != kEmpty && EntryOf(slots_[lastFound_].number) == entry) {
             RemoveAt(lastFound_);
         } else if (const uint32_t slot = SlotOf(entry, spreadOf(entry)); slot <= mask_) {
             RemoveAt(slot);
@@ -143,38 +125,12 @@ public:
     size_t Bytes() const { return size_t{SlotCount()} * sizeof(Slot) + numbers_.Bytes(); }
 
 private:
-    // The entry's number above the tag and the distance; kEmpty (number 0):
-    // an empty slot. The number takes numberBits_ (the entries' place in a
-    // page and the pages numbered so far; DsMapEntryNumbers gives fewer than
-    // 2^27 numbers) and the tag what is left above the distance.
-    using Slot = uint32_t;
-    static constexpr Slot kEmpty = 0;
-    static constexpr uint32_t kDistanceBits = 5;
-    static constexpr uint32_t kDistanceMask = (1u << kDistanceBits) - 1;
-    static constexpr uint32_t kFar = kDistanceMask;  // 31 slots or more
-    static_assert(DsMapEntryNumbers::kNumberBits + kDistanceBits <= 32);
-    uint32_t LowBits() const { return lowBits_; }
-    uint32_t LowMask() const { return lowMask_; }
-    void SetNumberBits(uint32_t bits) {
-        numberBits_ = bits;
-        lowBits_ = 32 - bits;
-        lowMask_ = (1u << lowBits_) - 1;
-        tagDrop_ = 32 - (lowBits_ - kDistanceBits);
-    }
-    // Above the distance, the top bits of the spread with its lowest four
-    // folded onto them. No table takes the top bits for the home slot (the
-    // largest one takes the low 27), so entries of one home differ in them;
-    // whole numbers of one run (DsMapIndex::SpreadOfWhole), put past other
-    // runs' blocks far from their homes, differ in their lowest bits. A tag
-    // of fewer bits is the same one without its last bits, so the number may
-    // widen without reading the entries.
-    uint32_t TagOf(uint32_t spread) const {
-        const uint32_t folded = spread ^ spread << 28;
-        return static_cast<uint32_t>(uint64_t{folded} >> tagDrop_) << kDistanceBits;
-    }
-    static uint32_t Nearest(uint32_t distance) { return distance < kFar ? distance : kFar; }
-    static uint32_t NotFar(Slot low) { return (low & kDistanceMask) != kFar ? 1 : 0; }
-    Slot SlotFor(uint32_t number, uint32_t spread) const { return number << LowBits() | TagOf(spread); }
+    struct Slot {
+        uint32_t number;  // kEmpty: an empty slot
+        uint32_t spread;
+    };
+    static_assert(sizeof(Slot) == 8);
+    static constexpr uint32_t kEmpty = 0;
 
     // The finalizer of MurmurHash3: every input bit moves every output bit,
     // the low ones (which pick the slot) included.
@@ -190,17 +146,14 @@ private:
     // slot is the spread masked.
     static constexpr uint32_t kRunsFromSlots = 1u << 17;
     uint32_t HomeOf(uint32_t spread) const { return (mask_ + 1 >= kRunsFromSlots ? spread : Mix(spread)) & mask_; }
-    Entry* EntryOf(Slot slot) const { return static_cast<Entry*>(numbers_.EntryOf(slot >> LowBits())); }
+    Entry* EntryOf(uint32_t number) const { return static_cast<Entry*>(numbers_.EntryOf(number)); }
     void Allocate(uint32_t slotCount);
     bool Refuse();
     // False when the entry has no number even after the numbers are made anew
     // for the entries the table holds.
-    bool Place(Entry* entry, uint32_t spread);
-    // slot: the number and tag; the distance is added where it lands.
-    void PlaceSlot(Slot slot, uint32_t spread);
+    bool Place(const Entry* entry, uint32_t spread);
+    void PlaceSlot(const Slot& slot);
     bool Renumber();
-    // One bit more for the numbers, one less for the tags.
-    void WidenNumbers();
     void Double();
     // The slot of an indexed entry, or a value past the mask.
     uint32_t SlotOf(const Entry* entry, uint32_t spread) const;
@@ -209,10 +162,6 @@ private:
     uint32_t largestSlotCount_;
     Slot* slots_ = nullptr;
     uint32_t mask_ = 0;
-    uint32_t numberBits_ = 0;
-    uint32_t lowBits_ = 32;
-    uint32_t lowMask_ = ~0u;
-    uint32_t tagDrop_ = 32;  // the spread's bits below the tag (32 when there is none)
     uint32_t count_ = 0;  // slots in use
     mutable uint32_t lastFound_ = 0;  // checked against the entry before use
     bool refused_ = false;

@@ -1,8 +1,7 @@
 // The lookup index's table by itself: entries given by the test, spreads
-// chosen to collide, a model of what each spread must find. The index reads
-// and writes only the word it keeps in each entry (the entry's spread; only
-// the test's matchers read more), so entries may be any writable blocks on a
-// step of 8 bytes, those of pages far apart included.
+// chosen to collide, a model of what each spread must find. The index never
+// reads an entry (only the test's matchers do), so entries may be any
+// addresses on a step of 8 bytes, those of pages far apart included.
 #include "ds/DsMap.h"
 #include "ds/DsMapEntryNumbers.h"
 #include "ds/DsMapIndex.h"
@@ -72,8 +71,9 @@ std::vector<Entry*> EntriesIn(std::vector<std::unique_ptr<char[]>>& blocks, int3
 
 // Spreads of few kinds: many entries of one spread, spreads that differ only
 // in bits above any home the table takes (so they share a home at every size
-// but the largest), spreads of one tag (the top bits a slot keeps) that share
-// a home in a table of runs, neighbouring whole numbers, and random ones.
+// but the largest), spreads that share their top and low bits (one home in a
+// table of 2^17 slots, where whole numbers take runs), neighbouring whole
+// numbers, and random ones.
 uint32_t SpreadFor(int32_t i, std::mt19937& random) {
     switch (i % 5) {
         case 0: return 0x5A5A5A5Au;
@@ -86,24 +86,21 @@ uint32_t SpreadFor(int32_t i, std::mt19937& random) {
 
 // From the first table to past the size where whole numbers take runs (2^17
 // slots), deleting a part of the entries between rounds of adds, half of them
-// right after a find (its slot known) and half without; entries numbered on
-// steps of 8 bytes and on the records' steps of 64.
-class DsMapIndexGrowth : public testing::TestWithParam<uint32_t> {};
-
-TEST_P(DsMapIndexGrowth, GrowsAcrossDoublingsWithDeletesBetweenAndFindsAsTheModel) {
+// right after a find (its slot known) and half without.
+TEST(DsMapIndexTable, GrowsAcrossDoublingsWithDeletesBetweenAndFindsAsTheModel) {
     std::vector<std::unique_ptr<char[]>> blocks;
     const std::vector<Entry*> entries = EntriesIn(blocks, 90000, 64);
     DsMapIndex index;
     IndexModel model;
     std::mt19937 random(62);
-    // Absent spreads beside present ones: of one tag and home in a table of
-    // runs (0x4321 + 512 << 17, + 1023 << 17) and of one tag and another home.
+    // Absent spreads beside present ones: of one home with them in a table of
+    // 2^17 slots (0x4321 + 512 << 17, + 1023 << 17) and of a neighbouring home.
     std::vector<uint32_t> absent = {0x5A5A5A5Bu, 0x1234u + (1u << 25), 0xDEADBEEFu, 0x4321u + (512u << 17),
                                     0x4321u + (1023u << 17), 0x4322u + (3u << 17)};
     size_t next = 0;
     uint32_t lastSlots = 0;
     int32_t doublings = 0;
-    ASSERT_TRUE(index.Build(Hash<KeyValuePair>(1), [](const Entry*) { return 0u; }, GetParam()));
+    ASSERT_TRUE(index.Build(Hash<KeyValuePair>(1), [](const Entry*) { return 0u; }));
     for (const size_t roundEnd : {size_t{40}, size_t{200}, size_t{3000}, size_t{20000}, size_t{90000}}) {
         for (; next < roundEnd; ++next) {
             const uint32_t spread = SpreadFor(static_cast<int32_t>(next), random);
@@ -127,13 +124,10 @@ TEST_P(DsMapIndexGrowth, GrowsAcrossDoublingsWithDeletesBetweenAndFindsAsTheMode
     }
     EXPECT_GE(index.SlotCount(), 1u << 17);
     EXPECT_GE(doublings, 10);
-    // Slots of 4 bytes, and a small table of the entries' pages.
-    EXPECT_GE(index.Bytes(), size_t{index.SlotCount()} * 4);
-    EXPECT_LT(index.Bytes(), size_t{index.SlotCount()} * 4 + 64 * 1024);
+    // Slots of 8 bytes, and a small table of the entries' pages.
+    EXPECT_GE(index.Bytes(), size_t{index.SlotCount()} * 8);
+    EXPECT_LT(index.Bytes(), size_t{index.SlotCount()} * 8 + 64 * 1024);
 }
-
-INSTANTIATE_TEST_SUITE_P(Steps, DsMapIndexGrowth,
-                         testing::Values(DsMapEntryNumbers::kBlockStepBits, DsMapEntryNumbers::kRecordStepBits));
 
 // Entries of a thousand pages far apart (as entries of a map below the
 // records' size may lie); numbers turn back into exactly their entries.
@@ -156,38 +150,6 @@ TEST(DsMapIndexTable, NumbersNameEntriesOfManyPages) {
         EXPECT_EQ(numbers.NumberOf(reinterpret_cast<void*>(addresses[i])), given[i]) << "a page numbered twice";
     }
     EXPECT_EQ(numbers.NumberOf(reinterpret_cast<void*>(addresses[0] + 4)), 0u) << "not on a step of 8 bytes";
-}
-
-// Numbers on the steps of a map's records (64 bytes) name eight times the
-// pages of numbers on steps of 8 bytes, as many records as the largest table
-// holds; an address between two steps has no number, and past the last page
-// the numbers run out.
-TEST(DsMapIndexTable, NumbersOnTheRecordsStepsNameAsManyRecordsAsTheLargestTable) {
-    constexpr uintptr_t kPage = uintptr_t{1} << DsMapEntryNumbers::kPageBits;
-    struct Case {
-        uint32_t stepBits;
-        uint32_t mostPages;
-        uintptr_t betweenSteps;
-    };
-    for (const Case& test : {Case{DsMapEntryNumbers::kBlockStepBits, 8191, 4}, Case{DsMapEntryNumbers::kRecordStepBits, 65535, 32}}) {
-        DsMapEntryNumbers numbers(DsMapEntryNumbers::kMostPages, test.stepBits);
-        EXPECT_EQ(numbers.MostPages(), test.mostPages);
-        const uintptr_t step = uintptr_t{1} << test.stepBits;
-        std::vector<uintptr_t> addresses;
-        for (uintptr_t page = 1; page <= test.mostPages; ++page) addresses.push_back(page * 3 * kPage + (page * step) % kPage);
-        addresses.push_back(kPage - step);
-        std::vector<uint32_t> given;
-        for (const uintptr_t address : addresses) {
-            const uint32_t number = numbers.NumberOf(reinterpret_cast<void*>(address));
-            ASSERT_NE(number, 0u) << address;
-            ASSERT_LT(number, 1u << DsMapEntryNumbers::kNumberBits);
-            given.push_back(number);
-            if (given.size() == test.mostPages) break;
-        }
-        for (size_t i = 0; i < given.size(); ++i) ASSERT_EQ(reinterpret_cast<uintptr_t>(numbers.EntryOf(given[i])), addresses[i]);
-        EXPECT_EQ(numbers.NumberOf(reinterpret_cast<void*>(addresses.back())), 0u) << "a page past the last";
-        EXPECT_EQ(numbers.NumberOf(reinterpret_cast<void*>(addresses[0] + test.betweenSteps)), 0u) << "between two steps";
-    }
 }
 
 // When the numbers run out the pages of the indexed entries are numbered
