@@ -71,12 +71,15 @@ std::vector<Entry*> EntriesIn(std::vector<std::unique_ptr<char[]>>& blocks, int3
 
 // Spreads of few kinds: many entries of one spread, spreads that differ only
 // in bits above any home the table takes (so they share a home at every size
-// but the largest), neighbouring whole numbers, and random ones.
+// but the largest), spreads that share their top and low bits (one home in a
+// table of 2^17 slots, where whole numbers take runs), neighbouring whole
+// numbers, and random ones.
 uint32_t SpreadFor(int32_t i, std::mt19937& random) {
-    switch (i % 4) {
+    switch (i % 5) {
         case 0: return 0x5A5A5A5Au;
         case 1: return 0x1234u + (static_cast<uint32_t>(i % 64) << 26);
-        case 2: return DsMapIndex::SpreadOfWhole(i / 4);
+        case 2: return 0x4321u + (static_cast<uint32_t>(i % 512) << 17);
+        case 3: return DsMapIndex::SpreadOfWhole(i / 5);
         default: return static_cast<uint32_t>(random());
     }
 }
@@ -90,7 +93,10 @@ TEST(DsMapIndexTable, GrowsAcrossDoublingsWithDeletesBetweenAndFindsAsTheModel) 
     DsMapIndex index;
     IndexModel model;
     std::mt19937 random(62);
-    std::vector<uint32_t> absent = {0x5A5A5A5Bu, 0x1234u + (1u << 25), 0xDEADBEEFu};
+    // Absent spreads beside present ones: of one home with them in a table of
+    // 2^17 slots (0x4321 + 512 << 17, + 1023 << 17) and of a neighbouring home.
+    std::vector<uint32_t> absent = {0x5A5A5A5Bu, 0x1234u + (1u << 25), 0xDEADBEEFu, 0x4321u + (512u << 17),
+                                    0x4321u + (1023u << 17), 0x4322u + (3u << 17)};
     size_t next = 0;
     uint32_t lastSlots = 0;
     int32_t doublings = 0;

@@ -957,4 +957,64 @@ TEST_F(DsMapIndexTest, KeysOfOneSpreadAreToldApartByTheirComparison) {
     }
 }
 
+// A map grown past the size where its index keeps whole numbers in runs
+// (2^17 slots), with deletes between every doubling: whole and
+// fractional reals, 64-bit integers of the reals' own bits (one key hash and
+// bucket, another kind), short texts and long ones that differ only past a
+// shared prefix of 200 letters. After each round and after a churn that
+// deletes half the keys and adds them again, every key finds its own entry
+// (or none) and the walk is the buckets' order, as the model says.
+TEST_F(DsMapIndexTest, GrowsPastTheRunsWithDeletesBetweenAndWalksAsTheBuckets) {
+    const std::string prefix(200, 'p');
+    auto makeKey = [&prefix](int32_t i) {
+        const double real = i % 5 == 1 ? i + 0.25 : i;
+        uint64_t bits;
+        std::memcpy(&bits, &real, sizeof bits);
+        switch (i % 5) {
+            case 0:
+            case 1: return dstest::Value(real);
+            case 2: return dstest::Value::Int64(static_cast<int64_t>(bits));
+            case 3: return dstest::Value(("k" + std::to_string(i)).c_str());
+            default: return dstest::Value((prefix + std::to_string(i)).c_str());
+        }
+    };
+    std::vector<dstest::Value> keys;
+    CDS_Dictionary map;
+    MapModel model(CDS_Dictionary::kDefaultBucketCount);
+    auto expectAsTheModel = [&](const std::string& when) {
+        ASSERT_EQ(static_cast<size_t>(map.Size()), model.Size()) << when;
+        for (const dstest::Value& key : keys) {
+            const KeyValuePair* found = map.Find(&key.v);
+            const ModelEntry* expected = model.Find(key.v);
+            ASSERT_EQ(found != nullptr, expected != nullptr) << when << ": " << MapModel::Describe(key.v, 0);
+            if (found != nullptr) { ASSERT_EQ(found->value.real, expected->value) << when; }
+        }
+        ASSERT_EQ(WalkOf(map), model.Walk()) << when;
+    };
+    double number = 0;
+    int32_t round = 0;
+    for (const int32_t roundEnd : {40, 1100, 9000, 30000, 70000}) {
+        for (auto i = static_cast<int32_t>(keys.size()); i < roundEnd; ++i) {
+            keys.push_back(makeKey(i));
+            const CTaggedValue value = TaggedValue_Real(++number);
+            ASSERT_EQ(map.Insert(&keys.back().v, &value), model.Insert(keys.back().v, number)) << i;
+        }
+        for (size_t i = static_cast<size_t>(round % 3); i < keys.size(); i += 3) {
+            ASSERT_EQ(map.Delete(&keys[i].v), model.Delete(keys[i].v)) << i;
+        }
+        expectAsTheModel("round " + std::to_string(++round));
+    }
+    ASSERT_GE(map.IndexBytes(), size_t{1} << 19);  // 2^17 slots or more
+    for (size_t i = 0; i < keys.size(); i += 2) ASSERT_EQ(map.Delete(&keys[i].v), model.Delete(keys[i].v)) << i;
+    for (size_t i = 0; i < keys.size(); i += 4) {
+        const CTaggedValue value = TaggedValue_Real(++number);
+        ASSERT_EQ(map.Insert(&keys[i].v, &value), model.Insert(keys[i].v, number)) << i;
+    }
+    for (size_t i = 1; i < keys.size(); i += 6) {
+        const CTaggedValue value = TaggedValue_Real(-static_cast<double>(i));
+        ASSERT_EQ(map.Replace(&keys[i].v, &value), model.Replace(keys[i].v, -static_cast<double>(i))) << i;
+    }
+    expectAsTheModel("churned");
+}
+
 }  // namespace
