@@ -3,9 +3,9 @@
 // blendings too); the vertex colour alone drawn through the modulating
 // program over a white texel gives exactly the colour alone; at positions on and
 // between pixel centres, scaled and turned, also where rounding samples the
-// image's gutter. Quads drawn from their four corners, and drawing without the
-// world matrix while it is the identity, give exactly the pixels of the draw
-// of every vertex through every matrix.
+// image's gutter. Quads drawn from their four corners (culled alike too), and
+// drawing without the world matrix while it is the identity, give exactly the
+// pixels of the draw of every vertex through every matrix.
 #include "SdlTestSupport.h"
 
 #include <algorithm>
@@ -298,6 +298,28 @@ TEST_F(GLDrawFactsTest, QuadsFromTheirCornersGiveExactlyThePixelsOfEveryVertex) 
         EXPECT_NE(asQuads, Picture(asQuads.size(), kBackground)) << c.what << ": something drawn";
     }
     device->SetRenderState(DeviceRenderState::ShadeMode, DeviceValue::kShadeGouraud);
+}
+
+// The corners' index buffer winds the triangles the other way round than the
+// six vertices: culling must still keep and drop the same quads, of either
+// winding (every other quad mirrored).
+TEST_F(GLDrawFactsTest, QuadsFromTheirCornersAreCulledAsTheirVerticesAre) {
+    FillPage(OpaqueTexel);
+    std::vector<TexturedVertex> quads = CornerColouredQuads(12, 0.8f, 0.37f);
+    for (size_t first = 6; first < quads.size(); first += 12) {
+        const float across = 2 * quads[first].x + 8;
+        for (size_t i = first; i < first + 6; ++i) quads[i].x = across - quads[i].x;
+    }
+    const Picture unculled = DrawAndRead(quads, kDrawFactQuads);
+    for (const uint32_t cull : {DeviceValue::kCullCW, DeviceValue::kCullCCW}) {
+        device->SetRenderState(DeviceRenderState::CullMode, cull);
+        const Picture asQuads = DrawAndRead(quads, kDrawFactQuads);
+        EXPECT_EQ(asQuads, DrawAndRead(quads, 0)) << "cull " << cull;
+        EXPECT_NE(asQuads, unculled) << "cull " << cull << ": some quads culled";
+        EXPECT_NE(asQuads, Picture(asQuads.size(), kBackground)) << "cull " << cull << ": some quads kept";
+    }
+    device->SetRenderState(DeviceRenderState::CullMode, DeviceValue::kCullNone);
+    EXPECT_EQ(DrawAndRead(quads, kDrawFactQuads), unculled) << "no culling after it";
 }
 
 TEST_F(GLDrawFactsTest, AQuadsFactOnVerticesThatAreNoWholeQuadsIsNotTaken) {

@@ -7,8 +7,13 @@ namespace {
 
 // Where each of the six vertices of a quad comes from among its four corners;
 // the first, second, third and fifth vertex are the corners themselves.
-constexpr uint32_t kCornerOfVertex[6] = {0, 1, 2, 2, 3, 0};
 constexpr uint32_t kVertexOfCorner[4] = {0, 1, 2, 4};
+// The corners the index buffer draws a quad's triangles from: those of the six
+// vertices (0 1 2, 2 3 0), each triangle's first two swapped. The same
+// triangles with the same last vertex (flat shading takes its colour), wound
+// the other way: llvmpipe sets up a triangle of that winding in about 30 fewer
+// instructions (it turns the other winding round first).
+constexpr uint32_t kCornerOfIndex[6] = {1, 0, 2, 3, 2, 0};
 
 }  // namespace
 
@@ -96,7 +101,7 @@ bool GLQuadCorners::BindIndices(uint32_t quads) {
     if (made > UINT32_MAX / 6) return false;
     std::vector<uint32_t> indices(size_t{made} * 6);
     for (uint32_t quad = 0; quad < made; ++quad) {
-        for (int i = 0; i < 6; ++i) indices[size_t{quad} * 6 + i] = quad * 4 + kCornerOfVertex[i];
+        for (int i = 0; i < 6; ++i) indices[size_t{quad} * 6 + i] = quad * 4 + kCornerOfIndex[i];
     }
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
                  GL_STATIC_DRAW);

@@ -1,8 +1,9 @@
 // Quads drawn from their four corners. A list of quads comes as six vertices
 // each (corners 0 1 2 2 3 0); the device keeps only the four corners and draws
-// them through an index buffer of the same order, so the rasteriser makes the
-// same triangles from two thirds of the vertices (a software rasteriser runs
-// the vertex program once per vertex it is given).
+// them through an index buffer of the same triangles (wound the other way, with
+// the same last vertex), so the rasteriser makes them from two thirds of the
+// vertices (a software rasteriser runs the vertex program once per vertex it is
+// given).
 #pragma once
 
 #include <epoxy/gl.h>

@@ -699,8 +699,23 @@ private:
         IssueDraw(textured, GLDrawRange{PrimitiveMode(kind), static_cast<GLsizei>(count), false}, 0);
     }
 
+    // The quads' index buffer winds their triangles the other way round than
+    // their six vertices do. Where the winding is seen (culling, or a game
+    // shader, which may read which side faces it), their front faces are the
+    // clockwise ones; elsewhere the state stays as it is, so a frame of quads
+    // alone never changes it.
+    void MatchFrontFace(const GLDrawRange& range) {
+        const bool windingSeen = State(DeviceRenderState::CullMode) == kCullCW ||
+                                 State(DeviceRenderState::CullMode) == kCullCCW || m_shaders.ProgramOf(m_shader) != 0;
+        const bool clockwise = range.quadCorners && windingSeen;
+        if (clockwise == m_frontClockwise) return;
+        glFrontFace(clockwise ? GL_CW : GL_CCW);
+        m_frontClockwise = clockwise;
+    }
+
     // Draws the vertices the attributes point at with the current program.
     void IssueDraw(bool textured, const GLDrawRange& range, uint32_t facts) {
+        MatchFrontFace(range);
         if (const GLuint program = m_shaders.ProgramOf(m_shader); program != 0) {
             glUseProgram(program);
             m_programs.Forget();
@@ -1191,6 +1206,7 @@ private:
     GLuint m_vertexArray = 0;
     GLuint m_vertexBuffer = 0;
     GLQuadCorners m_quadCorners;
+    bool m_frontClockwise = false;  // glFrontFace is GL_CW (quads drawn through their index buffer)
     size_t m_vertexCapacity = 0;
     GLuint m_samplers[kStages] = {};
     GLuint m_readFramebuffer = 0;
