@@ -83,7 +83,15 @@ void MakeArrayWritable(CTaggedValue* v) {
     v->arr = SharedArray_Duplicate(shared, v);
 }
 
-// Grows the array so that the cell exists when row and column are not negative.
+// The value holds an array of its own to write into: made where it holds none,
+// copied where it shares one.
+void MakeWritableArray(CTaggedValue* value) {
+    if (!HoldsArray(value) || value->arr == nullptr)
+        MakeEmptyArray(value);
+    else
+        MakeArrayWritable(value);
+}
+
 // Makes room for `count` items where `used` are in use, at least doubling the
 // block (and from a few items up) so that appending one cell at a time stays
 // linear and copies each cell about once; the items from `used` on are zeroed.
@@ -370,10 +378,7 @@ void SharedArray_SetCell(CTaggedValue* arrayValue, const CTaggedValue* value, in
 }
 
 CTaggedValue* SharedArray_CellForWrite(CTaggedValue* value, int32_t flatIndex) {
-    if (!HoldsArray(value) || value->arr == nullptr)
-        MakeEmptyArray(value);
-    else
-        MakeArrayWritable(value);
+    MakeWritableArray(value);
     const int32_t row = ArrayIndex_Row(flatIndex);
     const int32_t column = ArrayIndex_Column(flatIndex);
     GrowToReach(value->arr, row, column, false);
@@ -385,10 +390,7 @@ bool SharedArray_WriteReal(CTaggedValue* value, int32_t flatIndex, double real) 
     const int32_t row = ArrayIndex_Row(flatIndex);
     const int32_t column = ArrayIndex_Column(flatIndex);
     if (row < 0 || column < 0) return false;
-    if (!HoldsArray(value) || value->arr == nullptr)
-        MakeEmptyArray(value);
-    else
-        MakeArrayWritable(value);
+    MakeWritableArray(value);
     GrowToReach(value->arr, row, column, true);
     CArrayRow& target = value->arr->rows[row];
     if (target.holdsReals) {

@@ -18,17 +18,12 @@
 
 namespace {
 
-// Reals print with six decimals ("%f"), as the stored texts have them. The
-// text is measured first: a large number has hundreds of digits.
+// Reals print as the map's own writer prints them (six decimals, "%f"), as
+// the stored texts have them.
 int PrintRealSixDecimals(json_object* number, printbuf* out, int, int) {
-    const double real = JsonC().json_object_get_double(number);
-    if (std::isnan(real)) return JsonC().printbuf_memappend(out, "NaN", 3);
-    if (std::isinf(real)) return real > 0 ? JsonC().printbuf_memappend(out, "Infinity", 8)
-                                          : JsonC().printbuf_memappend(out, "-Infinity", 9);
-    const int length = std::snprintf(nullptr, 0, "%f", real);
-    std::string text(static_cast<size_t>(length) + 1, '\0');
-    std::snprintf(text.data(), text.size(), "%f", real);
-    return JsonC().printbuf_memappend(out, text.data(), length);
+    char text[kJsonRealTextBytes];
+    const int length = JsonWriter_RealText(JsonC().json_object_get_double(number), text);
+    return JsonC().printbuf_memappend(out, text, length);
 }
 
 json_object* NewReal(double real) {
