@@ -6,6 +6,7 @@
 #include "graphics/DrawState.h"
 #include "graphics/GraphicsDevice.h"
 #include "graphics/TextureCoverage.h"
+#include "graphics/TextureOpacity.h"
 #include "graphics/Textures.h"
 #include "graphics/Transforms.h"
 #include "graphics/VertexBatch.h"
@@ -71,6 +72,19 @@ uint32_t QuadFacts(const uint32_t colours[4]) {
 // red and blue bits clear). Every plain sprite asks this.
 uint32_t QuadFactsOfWord(uint32_t word, bool cornerIds) {
     return kDrawFactQuads | (!cornerIds && word == 0xFFFFFFFFu ? kDrawFactWhite : 0);
+}
+
+// QuadFacts of a quad of `entry`'s texels, and whether every fragment it makes
+// is opaque: the region's texels are, and so are its corner colours.
+uint32_t RegionQuadFacts(const CTextureRegion* entry, const uint32_t colours[4]) {
+    const bool opaqueColours = (colours[0] & colours[1] & colours[2] & colours[3]) >> 24 == 0xFFu;
+    return QuadFacts(colours) | (opaqueColours && TextureOpacity_IsOpaque(entry) ? kDrawFactOpaque : 0);
+}
+
+// QuadFactsOfWord with the opacity of the region and of the word's alpha.
+uint32_t RegionQuadFactsOfWord(const CTextureRegion* entry, uint32_t word, bool cornerIds) {
+    const bool opaque = word >> 24 == 0xFFu && TextureOpacity_IsOpaque(entry);
+    return QuadFactsOfWord(word, cornerIds) | (opaque ? kDrawFactOpaque : 0);
 }
 
 // The four corners of a quad as the batch of quads takes them.
@@ -389,7 +403,7 @@ bool TextureRegion_Draw(CTextureRegion* entry, float x, float y) {
     float uL, vT, uR, vB;
     RegionUVs(*entry, *page, &uL, &vT, &uR, &vB);
     return EmitQuad(page->device, Quad{{left, right, right, left}, {top, top, bottom, bottom}}, uL, vT, uR, vB,
-                    colours, QuadFactsOfWord(word, cornerIds));
+                    colours, RegionQuadFactsOfWord(entry, word, cornerIds));
 }
 
 bool TextureRegion_DrawPos(const CTextureRegion* entry, const float xs[4], const float ys[4], uint32_t colour,
@@ -405,7 +419,7 @@ bool TextureRegion_DrawPos(const CTextureRegion* entry, const float xs[4], const
         q.x[i] = xs[i];
         q.y[i] = ys[i];
     }
-    return EmitQuad(page->device, q, uL, vT, uR, vB, colours);
+    return EmitQuad(page->device, q, uL, vT, uR, vB, colours, RegionQuadFacts(entry, colours));
 }
 
 bool TextureRegion_DrawExt(CTextureRegion* entry, float xOrigin, float yOrigin, float x, float y, float xScale,
@@ -428,7 +442,8 @@ bool TextureRegion_DrawExt(CTextureRegion* entry, float xOrigin, float yOrigin, 
         const int32_t parts = EmitCoveredParts(*entry, *page, x, y, left, top, xScale, yScale, area, colours);
         if (parts >= 0) return true;
     }
-    return EmitQuad(page->device, PlaceQuad(x, y, dx, dy, angle, kAngleThreshold), uL, vT, uR, vB, colours);
+    return EmitQuad(page->device, PlaceQuad(x, y, dx, dy, angle, kAngleThreshold), uL, vT, uR, vB, colours,
+                    RegionQuadFacts(entry, colours));
 }
 
 bool TextureRegion_DrawPartExt(const CTextureRegion* entry, float left, float top, float width, float height, float x,
@@ -439,7 +454,7 @@ bool TextureRegion_DrawPartExt(const CTextureRegion* entry, float left, float to
     Colour_CornerWords(Colour_PackARGB(colour, alpha), Draw_State().cornerIds, colours);
     const PartGeometry g =
         RegionPart(*entry, *page, left, top, width, height, x, y, xScale, yScale, angle, kAngleThreshold);
-    return EmitQuad(page->device, g.quad, g.uL, g.vT, g.uR, g.vB, colours);
+    return EmitQuad(page->device, g.quad, g.uL, g.vT, g.uR, g.vB, colours, RegionQuadFacts(entry, colours));
 }
 
 bool TextureRegion_DrawGeneral(const CTextureRegion* entry, float left, float top, float width, float height, float x,
@@ -518,7 +533,7 @@ bool TextureRegion_DrawTiled(const CTextureRegion* entry, float xOrigin, float y
                 if (left == 0) {
                     const int64_t piece = std::min<int64_t>(kQuadsPerReserve, total - done);
                     v = static_cast<Vertex24*>(
-                        ReserveQuads(page->device, 24, static_cast<int32_t>(piece), QuadFacts(colours)));
+                        ReserveQuads(page->device, 24, static_cast<int32_t>(piece), RegionQuadFacts(entry, colours)));
                     if (v == nullptr) return true;
                     left = piece;
                 }

@@ -12,6 +12,7 @@
 #include "graphics/PageDecodeAhead.h"
 #include "graphics/PngDecode.h"
 #include "graphics/TextureCoverage.h"
+#include "graphics/TextureOpacity.h"
 #include "graphics/TextureSink.h"
 #include "platform/PlatformGraphics.h"
 #include "graphics/VertexBatch.h"
@@ -151,8 +152,12 @@ struct BandUpload {
 void UploadBand(void* context, int32_t width, int32_t height, int32_t firstRow, int32_t rowCount,
                 const uint8_t* pixels) {
     const auto* upload = static_cast<const BandUpload*>(context);
-    if (firstRow == 0) TextureCoverage_Start(upload->id, width, height);
+    if (firstRow == 0) {
+        TextureCoverage_Start(upload->id, width, height);
+        TextureOpacity_Start(upload->id, width, height);
+    }
     TextureCoverage_NoteRows(upload->id, firstRow, rowCount, pixels);
+    TextureOpacity_NoteRows(upload->id, firstRow, rowCount, pixels);
     IRenderDevice* device = Graphics_Device();
     const DeviceTexture* record = upload->record;
     const int32_t w = std::min(width, record->deviceWidth);
@@ -169,6 +174,12 @@ bool DecodedWhole(const uint8_t* data, uint32_t size, DecodedImage* image, bool*
     return true;
 }
 
+void NoteOpacity(int32_t id, const DecodedImage& image) {
+    TextureOpacity_Start(id, image.width, image.height);
+    TextureOpacity_NoteRows(id, 0, image.height, image.pixels.data());
+    TextureOpacity_Finish(id);
+}
+
 // A page's texels decoded into its device texture: whole where they are
 // decoded whole, a PNG page a band at a time.
 bool DecodeIntoTexture(int32_t id, const DeviceTexture* record, const uint8_t* data, uint32_t size) {
@@ -177,15 +188,18 @@ bool DecodeIntoTexture(int32_t id, const DeviceTexture* record, const uint8_t* d
     if (DecodedWhole(data, size, &image, &decoded)) {
         if (!decoded) return false;
         TextureCoverage_Note(id, image.width, image.height, image.pixels.data());
+        NoteOpacity(id, image);
         Upload(record, image.width, image.height, image.pixels.data());
         return true;
     }
     BandUpload upload{id, record};
     if (Png_DecodeInBands(data, size, kBandRows, &UploadBand, &upload)) {
         TextureCoverage_Finish(id);
+        TextureOpacity_Finish(id);
         return true;
     }
     TextureCoverage_Forget(id);
+    TextureOpacity_Forget(id);
     return false;
 }
 
@@ -352,6 +366,7 @@ void Texture_Free(int32_t id) {
     if (row == nullptr) return;
     DropPage(id);
     TextureCoverage_Forget(id);
+    TextureOpacity_Forget(id);
     ReleaseDeviceTexture(row->device);
     *row = CTexture{};
 }

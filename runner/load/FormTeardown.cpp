@@ -8,6 +8,7 @@
 #include "code/VMStrings.h"
 #include "core/MemoryManager.h"
 #include "graphics/Shaders.h"
+#include "graphics/TextureOpacity.h"
 #include "resources/Background.h"
 #include "resources/Font.h"
 #include "resources/Sprite.h"
@@ -32,6 +33,7 @@ constexpr ListFree kListFrees[] = {
     {"backgrounds", &Background_ResetList},
     // Container fonts point into the container's texture-page records.
     {"fonts", &Font_ResetList},
+    {"texture-page opacity", &TextureOpacity_ForgetRegions},
     {"paths", &Path_FreeAll},
     {"time lines", &TimeLine_FreeLists},
     {"rooms", &Room_Reset},

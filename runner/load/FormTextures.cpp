@@ -6,6 +6,7 @@
 #include "core/LittleEndian.h"
 #include "core/MemoryManager.h"
 #include "graphics/PageDecodeAhead.h"
+#include "graphics/TextureOpacity.h"
 #include "graphics/TextureSink.h"
 #include "load/internal/ContainerCheck.h"
 
@@ -50,6 +51,25 @@ void StartDecodingPages(const ContainerView& view, const ContainerChunk& chunk, 
     }
 }
 
+// The regions' opacity is kept by their place in one run of records a fixed
+// stride apart, as the packer lays them out; regions laid out otherwise are
+// never taken as opaque.
+void TellOpacityTheRegions(const ContainerView& view, const ContainerList& regions) {
+    TextureOpacity_SetRegions(nullptr, 0, 0);
+    if (regions.count == 0) return;
+    const uint32_t first = view.WordUnchecked(regions.ReferenceOffset(0));
+    const uint64_t stride =
+        regions.count > 1 ? uint64_t{view.WordUnchecked(regions.ReferenceOffset(1))} - first : kTextureRegionBytes;
+    if (first == kNoReference || stride < kTextureRegionBytes || stride > UINT32_MAX) return;
+    for (uint32_t i = 1; i < regions.count; ++i) {
+        if (view.WordUnchecked(regions.ReferenceOffset(i)) != first + i * stride) return;
+    }
+    const uint64_t bytes = (regions.count - 1) * stride + kTextureRegionBytes;
+    const uint8_t* run = bytes <= UINT32_MAX ? view.Record(first, static_cast<uint32_t>(bytes)) : nullptr;
+    if (run == nullptr || first % alignof(CTextureRegion) != 0) return;
+    TextureOpacity_SetRegions(reinterpret_cast<const CTextureRegion*>(run), static_cast<uint32_t>(stride), regions.count);
+}
+
 void GiveRegionsTheirTextures(const ContainerView& view) {
     ContainerList regions;
     const ContainerChunk& pages = g_FormLoader.texturePageChunk;
@@ -67,6 +87,7 @@ void GiveRegionsTheirTextures(const ContainerView& view) {
             g_NormalConsole->Output("what!!!!\n");
         }
     }
+    TellOpacityTheRegions(view, regions);
 }
 
 }  // namespace

@@ -134,6 +134,10 @@ inline constexpr uint32_t kDrawFactWhite = 1;
 // Quads: a triangle list whose every six vertices are the corners 0 1 2 2 3 0
 // of one quad, so each quad may be drawn from its four corners.
 inline constexpr uint32_t kDrawFactQuads = 2;
+// Opaque: every fragment the draw makes has alpha 1 before blending (its
+// texels, and those a filtered read at their edges reaches, are opaque, and so
+// are its vertex colours).
+inline constexpr uint32_t kDrawFactOpaque = 4;
 
 // A texture handle: slot index in the low 20 bits, a generation tag above it.
 // 0 is no texture; a stale or made-up handle is refused by every operation.

@@ -7,6 +7,8 @@
 #include "packer/FixtureGame.h"
 #include "packer/OptionsChunk.h"
 #include "world/GameHeader.h"
+#include "graphics/TextureOpacity.h"
+#include "load/FormLoader.h"
 
 #include <array>
 #include <cstring>
@@ -290,6 +292,56 @@ TEST_F(ChunkRoundTrip, TexturePagesAreHandedOverAndRegionsGetTheirTextureIds) {
         EXPECT_EQ(0, std::memcmp(Bytes() + record, &expected, kTextureRegionBytes));
     }
     EXPECT_TRUE(NormalSays("what!!!!\n"));
+}
+
+// The loaded regions' records, in list order (null for an empty slot).
+std::vector<const CTextureRegion*> LoadedRegions(const uint8_t* bytes, size_t size) {
+    std::span<const uint8_t> loaded(bytes, size);
+    std::vector<const CTextureRegion*> records;
+    const auto regions = packer::FindChunk(loaded, kTagTPAG);
+    if (!regions) return records;
+    const uint32_t count = packer::ReadWord(loaded, regions->bodyOffset);
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t record = packer::ReadWord(loaded, regions->bodyOffset + 4 + 4 * i);
+        records.push_back(record == kNoReference ? nullptr : reinterpret_cast<const CTextureRegion*>(bytes + record));
+    }
+    return records;
+}
+
+// A page of 16 x 16 opaque texels noted for the opacity of its regions.
+void NoteOpaquePage(int32_t id) {
+    const std::vector<uint8_t> texels(16 * 16 * 4, 0xFF);
+    TextureOpacity_Start(id, 16, 16);
+    TextureOpacity_NoteRows(id, 0, 16, texels.data());
+    TextureOpacity_Finish(id);
+}
+
+TEST_F(ChunkRoundTrip, RegionsLaidOutInARunAreKnownOpaqueOnceTheirPagesTexelsAre) {
+    FixtureGame game;
+    game.AddTexturePage(packer::TinyPng(), 0).AddTexturePage(packer::TinyPng(), 0);
+    game.AddTextureRegion(CTextureRegion{1, 2, 3, 4, 0, 0, 3, 4, 3, 4, 0})
+        .AddTextureRegion(CTextureRegion{4, 4, 8, 8, 0, 0, 8, 8, 8, 8, 1});
+    ASSERT_TRUE(Load(game.Build())) << errors.text;
+    const std::vector<const CTextureRegion*> regions = LoadedRegions(Bytes(), Size());
+    ASSERT_EQ(regions.size(), 2u);
+    NoteOpaquePage(kFirstRoundTripTextureId + 1);
+    EXPECT_FALSE(TextureOpacity_IsOpaque(regions[0])) << "its page's texels not noted";
+    EXPECT_TRUE(TextureOpacity_IsOpaque(regions[1]));
+    Form_Free();
+    EXPECT_FALSE(TextureOpacity_IsOpaque(regions[1])) << "forgotten with the game's data";
+}
+
+TEST_F(ChunkRoundTrip, RegionsNotLaidOutInARunAreNeverKnownOpaque) {
+    FixtureGame game;
+    game.AddTexturePage(packer::TinyPng(), 0);
+    game.AddTextureRegion(CTextureRegion{1, 1, 4, 4, 0, 0, 4, 4, 4, 4, 0}).AddEmptyTextureRegionSlot()
+        .AddTextureRegion(CTextureRegion{6, 6, 4, 4, 0, 0, 4, 4, 4, 4, 0});
+    ASSERT_TRUE(Load(game.Build())) << errors.text;
+    const std::vector<const CTextureRegion*> regions = LoadedRegions(Bytes(), Size());
+    ASSERT_EQ(regions.size(), 3u);
+    NoteOpaquePage(kFirstRoundTripTextureId);
+    EXPECT_FALSE(TextureOpacity_IsOpaque(regions[0]));
+    EXPECT_FALSE(TextureOpacity_IsOpaque(regions[2]));
 }
 
 // ---------------------------------------------------------------------------

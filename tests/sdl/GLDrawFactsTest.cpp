@@ -354,4 +354,70 @@ TEST_F(GLDrawFactsTest, DrawingWithoutTheIdentityWorldPlacesEveryPixelAlike) {
     device->SetTransform(TransformSlot::World, kIdentity);
 }
 
+// The whole page opaque, gutter included (as a packed page's gutter repeats
+// an opaque image's edge): every texel a filtered read reaches is opaque.
+void FillWholePageOpaque(IRenderDevice* device, DeviceTextureHandle page) {
+    Picture texels(static_cast<size_t>(kPageSide) * kPageSide);
+    for (int32_t y = 0; y < kPageSide; ++y) {
+        for (int32_t x = 0; x < kPageSide; ++x) texels[static_cast<size_t>(y * kPageSide + x)] = OpaqueTexel(x % 17, y % 17);
+    }
+    ASSERT_TRUE(device->UpdateTexture(page, 0, 0, kPageSide, kPageSide, texels.data(), kPageSide * 4));
+}
+
+// Opaque quads under blending by alpha drawn with blending off: exactly the
+// blended pixels, filtered and not, white and tinted, on and between pixel
+// centres, scaled and turned.
+TEST_F(GLDrawFactsTest, TheOpaqueFactGivesExactlyTheBlendedPixels) {
+    FillWholePageOpaque(device, page);
+    std::vector<TexturedVertex> quads;
+    const float offsets[] = {0.0f, 0.25f, 0.5f};
+    const float scales[] = {1.0f, 0.7f, 1.5f};
+    const float angles[] = {0.0f, 0.3f};
+    const uint32_t colours[] = {0xFFFFFFFFu, 0xFF80C0FFu};
+    int n = 0;
+    for (float offset : offsets) {
+        for (float scale : scales) {
+            for (float angle : angles) {
+                const float x = static_cast<float>(n % 6) * 10.0f + offset, y = static_cast<float>(n / 6) * 10.0f + offset;
+                AppendImageQuad(&quads, x, y, scale, angle, colours[n % 2]);
+                ++n;
+            }
+        }
+    }
+    const uint32_t filters[] = {DeviceValue::kFilterPoint, DeviceValue::kFilterLinear};
+    for (const uint32_t filter : filters) {
+        SetFilter(filter);
+        const Picture blended = DrawAndRead(quads, kDrawFactQuads);
+        EXPECT_EQ(DrawAndRead(quads, kDrawFactQuads | kDrawFactOpaque), blended) << "filter " << filter;
+        EXPECT_NE(blended, Picture(blended.size(), kBackground));
+    }
+    SetFilter(DeviceValue::kFilterPoint);
+}
+
+// The fact is taken: translucent texels said to be opaque replace the target
+// (which shows the device draws them unblended), and only under blending by
+// alpha; the next draw without the fact blends again.
+TEST_F(GLDrawFactsTest, TheOpaqueFactDrawsUnblendedOnlyUnderBlendingByAlpha) {
+    FillPage(TranslucentTexel);
+    std::vector<TexturedVertex> quad;
+    AppendImageQuad(&quad, 8, 8, 1, 0, 0xFFFFFFFFu);
+    const size_t at = static_cast<size_t>((8 + 3) * kSide + 8 + 4);
+    const Picture blended = DrawAndRead(quad, 0);
+    ASSERT_NE(blended[at], TranslucentTexel(4, 3));
+    EXPECT_EQ(DrawAndRead(quad, kDrawFactOpaque)[at], TranslucentTexel(4, 3));
+    EXPECT_EQ(DrawAndRead(quad, 0), blended) << "blending is back for the next draw";
+    for (const Blending& blending : kGameBlendings) {
+        if (blending.source == DeviceValue::kBlendSrcAlpha && blending.destination == DeviceValue::kBlendInvSrcAlpha) {
+            continue;
+        }
+        device->SetRenderState(DeviceRenderState::AlphaBlendEnable, blending.on ? 1 : 0);
+        SetBlend(blending.source, blending.destination);
+        EXPECT_EQ(DrawAndRead(quad, kDrawFactOpaque), DrawAndRead(quad, 0)) << blending.what;
+    }
+    device->SetRenderState(DeviceRenderState::AlphaBlendEnable, 1);
+    SetBlend(DeviceValue::kBlendBothSrcAlpha, DeviceValue::kBlendZero);
+    EXPECT_EQ(DrawAndRead(quad, kDrawFactOpaque)[at], TranslucentTexel(4, 3)) << "both factors by source alpha";
+    SetBlend(DeviceValue::kBlendSrcAlpha, DeviceValue::kBlendInvSrcAlpha);
+}
+
 }  // namespace

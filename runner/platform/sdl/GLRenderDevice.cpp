@@ -311,7 +311,9 @@ public:
                 glDepthFunc(CompareFunction(value));
                 break;
             case DeviceRenderState::AlphaBlendEnable:
-                Toggle(GL_BLEND, value != 0);
+                m_blendOn = value != 0;
+                m_blendSkipped = false;
+                Toggle(GL_BLEND, m_blendOn);
                 break;
             case DeviceRenderState::ColourWriteEnable:
                 ApplyColourMask();
@@ -716,6 +718,7 @@ private:
     // Draws the vertices the attributes point at with the current program.
     void IssueDraw(bool textured, const GLDrawRange& range, uint32_t facts) {
         MatchFrontFace(range);
+        SkipBlendingWhereNothingMixes(facts);
         if (const GLuint program = m_shaders.ProgramOf(m_shader); program != 0) {
             glUseProgram(program);
             m_programs.Forget();
@@ -1029,6 +1032,28 @@ private:
         }
     }
 
+    // The blend function weighs by the fragment's alpha: a fragment of alpha
+    // 1 then leaves its own colour and alpha exactly (times 1, plus the target
+    // times 0), as it would unblended.
+    bool BlendsByAlpha() const {
+        const uint32_t source = State(DeviceRenderState::SrcBlend);
+        return source == kBlendBothSrcAlpha ||
+               (source == kBlendSrcAlpha && State(DeviceRenderState::DestBlend) == kBlendInvSrcAlpha);
+    }
+
+    // A draw whose fragments all have alpha 1 (kDrawFactOpaque) under blending
+    // by alpha is drawn with blending off: the same pixels, and a software
+    // rasteriser neither reads the target nor mixes. The device's own programs
+    // keep the vertex colour's alpha (a game shader may not, and lighting
+    // makes other colours), so only draws through them qualify.
+    void SkipBlendingWhereNothingMixes(uint32_t facts) {
+        const bool skip = m_blendOn && (facts & kDrawFactOpaque) != 0 && m_shaders.ProgramOf(m_shader) == 0 &&
+                          State(DeviceRenderState::Lighting) == 0 && FogMode() == 0 && BlendsByAlpha();
+        if (skip == m_blendSkipped) return;
+        Toggle(GL_BLEND, !skip);
+        m_blendSkipped = skip;
+    }
+
     void ApplyColourMask() {
         const uint32_t mask = State(DeviceRenderState::ColourWriteEnable);
         glColorMask((mask & 1) != 0, (mask & 2) != 0, (mask & 4) != 0, (mask & 8) != 0);
@@ -1206,6 +1231,8 @@ private:
     GLuint m_vertexArray = 0;
     GLuint m_vertexBuffer = 0;
     GLQuadCorners m_quadCorners;
+    bool m_blendOn = true;        // blending as the states ask for it
+    bool m_blendSkipped = false;  // off for the draw of opaque fragments (SkipBlendingWhereNothingMixes)
     bool m_frontClockwise = false;  // glFrontFace is GL_CW (quads drawn through their index buffer)
     size_t m_vertexCapacity = 0;
     GLuint m_samplers[kStages] = {};
