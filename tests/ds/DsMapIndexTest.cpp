@@ -894,20 +894,29 @@ TEST_F(DsMapIndexTest, TextKeysOfEveryLengthAndByteAreFoundByTheirLetters) {
 // comparison tells them apart, and each is found, deleted and walked as the
 // model of the buckets has it.
 TEST_F(DsMapIndexTest, KeysOfOneSpreadAreToldApartByTheirComparison) {
+    // Texts that end in a letter spread by the hash of all their letters,
+    // texts that end in a digit by the letters before it and the digit: both
+    // sorts are looked for.
     std::vector<std::pair<std::string, std::string>> twinTexts;
-    std::unordered_map<uint32_t, std::string> textOfSpread;
-    for (int32_t i = 0; i < 400000 && twinTexts.size() < 12; ++i) {
-        std::string text = "c" + std::to_string(i);
-        const auto [at, added] = textOfSpread.emplace(DsMapIndex::SpreadOfText(text.c_str()), text);
-        if (!added) twinTexts.emplace_back(at->second, text);
+    for (const char* end : {"x", ""}) {
+        std::unordered_map<uint32_t, std::string> textOfSpread;
+        const size_t enough = twinTexts.size() + 6;
+        for (int32_t i = 0; i < 400000 && twinTexts.size() < enough; ++i) {
+            std::string text = "c" + std::to_string(i) + end;
+            const auto [at, added] = textOfSpread.emplace(DsMapIndex::SpreadOfText(text.c_str()), text);
+            if (!added) twinTexts.emplace_back(at->second, text);
+        }
     }
     std::unordered_map<uint32_t, int32_t> wholeOfSpread;
     for (int32_t whole = 0; whole < 400000; ++whole) wholeOfSpread.emplace(DsMapIndex::SpreadOfWhole(whole), whole);
     std::vector<std::pair<std::string, int32_t>> textBesideWhole;
-    for (int32_t i = 0; i < 400000 && textBesideWhole.size() < 12; ++i) {
-        std::string text = "n" + std::to_string(i);
-        const auto at = wholeOfSpread.find(DsMapIndex::SpreadOfText(text.c_str()));
-        if (at != wholeOfSpread.end()) textBesideWhole.emplace_back(text, at->second);
+    for (const char* end : {"x", ""}) {
+        const size_t enough = textBesideWhole.size() + 6;
+        for (int32_t i = 0; i < 1000000 && textBesideWhole.size() < enough; ++i) {
+            std::string text = "n" + std::to_string(i) + end;
+            const auto at = wholeOfSpread.find(DsMapIndex::SpreadOfText(text.c_str()));
+            if (at != wholeOfSpread.end()) textBesideWhole.emplace_back(text, at->second);
+        }
     }
     ASSERT_GE(twinTexts.size(), 4u);
     ASSERT_GE(textBesideWhole.size(), 4u);
