@@ -37,7 +37,7 @@ constexpr uint64_t kCounterSeed = 0xE7037ED1A0B428DBu;
 // may overlap (or, for fewer than four, three single letters), so no byte past
 // the text's end is read and the keys of a game (mostly short) take a few
 // multiplications. The length is mixed in first and last.
-uint64_t HashOfLetters(const char* text, size_t length, uint64_t seed = kTextSeed) {
+inline __attribute__((always_inline)) uint64_t HashOfLetters(const char* text, size_t length, uint64_t seed = kTextSeed) {
     uint64_t state = seed ^ length;
     const char* at = text;
     size_t left = length;

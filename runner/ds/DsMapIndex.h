@@ -103,16 +103,20 @@ public:
     // spared.
     template <class Matches>
     Entry* Find(uint32_t spread, Matches matches, bool onlyOne = false) const {
-        if (onlyOne && spread == lastSpread_ + 1 && KeepsRuns()) {
+        if (onlyOne && KeepsRuns() && spread == lastSpread_ + 1) {
             const uint32_t next = (lastFound_ + 1) & mask_;
             const Slot at = slots_[next];
-            if (at.number != kEmpty && at.spread == spread && matches(EntryOf(at.number))) return Found(next, spread);
+            if (at.number != kEmpty && at.spread == spread) {
+                Entry* entry = EntryOf(at.number);
+                if (matches(entry)) return Found(next, spread, entry);
+            }
         }
         for (uint32_t slot = HomeOf(spread);; slot = (slot + 1) & mask_) {
             const Slot at = slots_[slot];
             if (at.number == kEmpty) return nullptr;
             if (at.spread != spread) continue;
-            if (matches(EntryOf(at.number))) return Found(slot, spread);
+            Entry* entry = EntryOf(at.number);
+            if (matches(entry)) return Found(slot, spread, entry);
         }
     }
     // The entry was just appended at the tail of its bucket; a table that
@@ -158,10 +162,10 @@ private:
     // From this table size on (1 MB of slots, a core's second-level cache) a
     // slot is the spread masked.
     static constexpr uint32_t kRunsFromSlots = 1u << 17;
-    Entry* Found(uint32_t slot, uint32_t spread) const {
+    Entry* Found(uint32_t slot, uint32_t spread, Entry* entry) const {
         lastFound_ = slot;
         lastSpread_ = spread;
-        return EntryOf(slots_[slot].number);
+        return entry;
     }
     bool KeepsRuns() const { return mask_ + 1 >= kRunsFromSlots; }
     uint32_t HomeOf(uint32_t spread) const { return (KeepsRuns() ? spread : Mix(spread)) & mask_; }
