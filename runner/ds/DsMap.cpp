@@ -237,7 +237,7 @@ HashEntry<KeyValuePair>* CDS_Dictionary::FindTextEntry(const CTaggedValue* key, 
         m_index.Find(spread, [key](const HashEntry<KeyValuePair>* entry) {
             const CTaggedValue& stored = entry->value->key;
             return stored.kind == KIND_STRING && SameLetters(stored.str, key->str);
-        });
+        }, KeysHeldOnce());
     if (m_markedTextKeys == 0) return found;
     const uint32_t hash = DsMap_HashKey(key);
     return EarlierInBucket(found, m_index.Find(DsMapIndex::SpreadOfHash(hash), [key, hash](const HashEntry<KeyValuePair>* entry) {
@@ -264,7 +264,7 @@ HashEntry<KeyValuePair>* CDS_Dictionary::FindRealEntry(const CTaggedValue* key, 
         const uint32_t spread = DsMapIndex::SpreadOfWhole(whole);
         HashEntry<KeyValuePair>* found = m_index.Find(spread, [key](const HashEntry<KeyValuePair>* entry) {
             return KeysEqual(entry->value->key, *key);
-        });
+        }, KeysHeldOnce());
         if (found == nullptr && newSpread != nullptr) *newSpread = spread;
         return found;
     }

@@ -98,6 +98,10 @@ public:
         return m_exactTwinsPossible;
     }
 
+    // Whether every key is known to be held by one entry at most (no twins,
+    // and none possible since the last look): without asking for a look.
+    bool KeysHeldOnce() const { return !m_exactTwinsPossible; }
+
     // True while this map's Clear is destroying nested containers.
     bool IsClearing() const { return m_clearing; }
 

@@ -30,17 +30,15 @@ uint64_t FoldProduct(uint64_t a, uint64_t b) {
 constexpr uint64_t kTextSeed = 0x9E3779B97F4A7C15u;
 constexpr uint64_t kTextStep = 0xD6E8FEB86659FD93u;
 constexpr uint64_t kTextLast = 0xA0761D6478BD642Fu;
-
-}  // namespace
+// The seed of the letters before a text's last digit.
+constexpr uint64_t kCounterSeed = 0xE7037ED1A0B428DBu;
 
 // Sixteen letters a step; the last one to sixteen are read as two words that
 // may overlap (or, for fewer than four, three single letters), so no byte past
 // the text's end is read and the keys of a game (mostly short) take a few
-// multiplications.
-uint32_t DsMapIndex::SpreadOfText(const char* text) {
-    if (text == nullptr) text = "";
-    const size_t length = std::strlen(text);
-    uint64_t state = kTextSeed ^ length;
+// multiplications. The length is mixed in first and last.
+inline __attribute__((always_inline)) uint64_t HashOfLetters(const char* text, size_t length, uint64_t seed = kTextSeed) {
+    uint64_t state = seed ^ length;
     const char* at = text;
     size_t left = length;
     for (; left > 16; at += 16, left -= 16) state = FoldProduct(ReadEight(at) ^ kTextStep, ReadEight(at + 8) ^ state);
@@ -57,7 +55,25 @@ uint32_t DsMapIndex::SpreadOfText(const char* text) {
         first = letter(0) << 16 | letter(left / 2) << 8 | letter(left - 1);
     }
     const uint64_t mixed = FoldProduct(first ^ kTextStep, second ^ state);
-    return static_cast<uint32_t>(FoldProduct(mixed ^ kTextLast, length ^ kTextStep));
+    return FoldProduct(mixed ^ kTextLast, length ^ kTextStep);
+}
+
+bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+// A text that ends in a digit is most often a name and a counter
+// ("enemy12"), and spreads in runs, as a whole number does: its last digit is
+// the place in a run, and the run's block comes from the letters before it
+// ("enemy1" for "enemy10" to "enemy19"). Keys made and used in counter order
+// then read the table in order.
+uint32_t DsMapIndex::SpreadOfText(const char* text) {
+    if (text == nullptr) text = "";
+    const size_t length = std::strlen(text);
+    if (length == 0 || !IsDecimalDigit(text[length - 1])) return static_cast<uint32_t>(HashOfLetters(text, length));
+    const auto place = static_cast<uint32_t>(text[length - 1] - '0');
+    const uint64_t block = HashOfLetters(text, length - 1, kCounterSeed);
+    return static_cast<uint32_t>(block << kWholeRunBits) | place;
 }
 
 // The table is kept at most half full, so a lookup seldom looks past two slots

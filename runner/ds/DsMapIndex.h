@@ -35,6 +35,8 @@ public:
     // when their letters are, so a probe need not compute the key hash (which
     // is needed only to place a new entry in its bucket), and every entry's
     // key hash is that of its key, so equal texts have equal key hashes too.
+    // A text that ends in a digit (a name and a counter, "enemy12") spreads
+    // in runs by that digit, as a whole number does by its value.
     static constexpr uint32_t kWholeRunBits = 4;
     static uint32_t SpreadOfHash(uint32_t hash) { return Mix(hash); }
     // A missing text spreads as the empty one; the key comparison tells them apart.
@@ -92,17 +94,29 @@ public:
     // key satisfies `matches`. Entries of another spread are passed over by the
     // slot alone, without reading them; `matches` checks the key hash where
     // one spread may hold keys of several.
+    //
+    // `onlyOne`: the caller knows that at most one entry satisfies `matches`,
+    // so any entry that does is the answer. In a table that keeps runs, keys
+    // used in order lie in neighbouring slots: when the spread follows that of
+    // the last entry found, the slot after it is looked at first, and the
+    // probe from the home slot (past the entries of runs that met there) is
+    // spared.
     template <class Matches>
-    Entry* Find(uint32_t spread, Matches matches) const {
+    Entry* Find(uint32_t spread, Matches matches, bool onlyOne = false) const {
+        if (onlyOne && KeepsRuns() && spread == lastSpread_ + 1) {
+            const uint32_t next = (lastFound_ + 1) & mask_;
+            const Slot at = slots_[next];
+            if (at.number != kEmpty && at.spread == spread) {
+                Entry* entry = EntryOf(at.number);
+                if (matches(entry)) return Found(next, spread, entry);
+            }
+        }
         for (uint32_t slot = HomeOf(spread);; slot = (slot + 1) & mask_) {
             const Slot at = slots_[slot];
             if (at.number == kEmpty) return nullptr;
             if (at.spread != spread) continue;
             Entry* entry = EntryOf(at.number);
-            if (matches(entry)) {
-                lastFound_ = slot;
-                return entry;
-            }
+            if (matches(entry)) return Found(slot, spread, entry);
         }
     }
     // The entry was just appended at the tail of its bucket; a table that
@@ -110,11 +124,14 @@ public:
     // be indexed: the index is then freed and Refused.
     bool Add(const Entry* entry, uint32_t spread);
     // The entry is leaving the map. It is most often the one the last Find
-    // gave, whose slot is known; else spreadOf(entry) says where it is.
+    // gave, whose slot is known; else spreadOf(entry) says where it is. When
+    // the entry after it moves up into its slot, the next Find of keys used in
+    // order looks there.
     template <class SpreadOf>
     void Remove(const Entry* entry, SpreadOf spreadOf) {
         if (lastFound_ <= mask_ && slots_[lastFound_].number != kEmpty && EntryOf(slots_[lastFound_].number) == entry) {
             RemoveAt(lastFound_);
+            if (slots_[lastFound_].number != kEmpty) lastFound_ = (lastFound_ - 1) & mask_;
         } else if (const uint32_t slot = SlotOf(entry, spreadOf(entry)); slot <= mask_) {
             RemoveAt(slot);
         }
@@ -145,7 +162,13 @@ private:
     // From this table size on (1 MB of slots, a core's second-level cache) a
     // slot is the spread masked.
     static constexpr uint32_t kRunsFromSlots = 1u << 17;
-    uint32_t HomeOf(uint32_t spread) const { return (mask_ + 1 >= kRunsFromSlots ? spread : Mix(spread)) & mask_; }
+    Entry* Found(uint32_t slot, uint32_t spread, Entry* entry) const {
+        lastFound_ = slot;
+        lastSpread_ = spread;
+        return entry;
+    }
+    bool KeepsRuns() const { return mask_ + 1 >= kRunsFromSlots; }
+    uint32_t HomeOf(uint32_t spread) const { return (KeepsRuns() ? spread : Mix(spread)) & mask_; }
     Entry* EntryOf(uint32_t number) const { return static_cast<Entry*>(numbers_.EntryOf(number)); }
     void Allocate(uint32_t slotCount);
     bool Refuse();
@@ -163,7 +186,9 @@ private:
     Slot* slots_ = nullptr;
     uint32_t mask_ = 0;
     uint32_t count_ = 0;  // slots in use
-    mutable uint32_t lastFound_ = 0;  // checked against the entry before use
+    // The slot and spread of the entry found last; checked before use.
+    mutable uint32_t lastFound_ = 0;
+    mutable uint32_t lastSpread_ = 0;
     bool refused_ = false;
     DsMapEntryNumbers numbers_;
 };

@@ -894,20 +894,29 @@ TEST_F(DsMapIndexTest, TextKeysOfEveryLengthAndByteAreFoundByTheirLetters) {
 // comparison tells them apart, and each is found, deleted and walked as the
 // model of the buckets has it.
 TEST_F(DsMapIndexTest, KeysOfOneSpreadAreToldApartByTheirComparison) {
+    // Texts that end in a letter spread by the hash of all their letters,
+    // texts that end in a digit by the letters before it and the digit: both
+    // sorts are looked for.
     std::vector<std::pair<std::string, std::string>> twinTexts;
-    std::unordered_map<uint32_t, std::string> textOfSpread;
-    for (int32_t i = 0; i < 400000 && twinTexts.size() < 12; ++i) {
-        std::string text = "c" + std::to_string(i);
-        const auto [at, added] = textOfSpread.emplace(DsMapIndex::SpreadOfText(text.c_str()), text);
-        if (!added) twinTexts.emplace_back(at->second, text);
+    for (const char* end : {"x", ""}) {
+        std::unordered_map<uint32_t, std::string> textOfSpread;
+        const size_t enough = twinTexts.size() + 6;
+        for (int32_t i = 0; i < 400000 && twinTexts.size() < enough; ++i) {
+            std::string text = "c" + std::to_string(i) + end;
+            const auto [at, added] = textOfSpread.emplace(DsMapIndex::SpreadOfText(text.c_str()), text);
+            if (!added) twinTexts.emplace_back(at->second, text);
+        }
     }
     std::unordered_map<uint32_t, int32_t> wholeOfSpread;
     for (int32_t whole = 0; whole < 400000; ++whole) wholeOfSpread.emplace(DsMapIndex::SpreadOfWhole(whole), whole);
     std::vector<std::pair<std::string, int32_t>> textBesideWhole;
-    for (int32_t i = 0; i < 400000 && textBesideWhole.size() < 12; ++i) {
-        std::string text = "n" + std::to_string(i);
-        const auto at = wholeOfSpread.find(DsMapIndex::SpreadOfText(text.c_str()));
-        if (at != wholeOfSpread.end()) textBesideWhole.emplace_back(text, at->second);
+    for (const char* end : {"x", ""}) {
+        const size_t enough = textBesideWhole.size() + 6;
+        for (int32_t i = 0; i < 1000000 && textBesideWhole.size() < enough; ++i) {
+            std::string text = "n" + std::to_string(i) + end;
+            const auto at = wholeOfSpread.find(DsMapIndex::SpreadOfText(text.c_str()));
+            if (at != wholeOfSpread.end()) textBesideWhole.emplace_back(text, at->second);
+        }
     }
     ASSERT_GE(twinTexts.size(), 4u);
     ASSERT_GE(textBesideWhole.size(), 4u);
@@ -1015,6 +1024,162 @@ TEST_F(DsMapIndexTest, GrowsPastTheRunsWithDeletesBetweenAndWalksAsTheBuckets) {
         ASSERT_EQ(map.Replace(&keys[i].v, &value), model.Replace(keys[i].v, -static_cast<double>(i))) << i;
     }
     expectAsTheModel("churned");
+}
+
+// A text that ends in a digit spreads by the letters before it and that
+// digit: the ten texts of one name that differ in their last digit take ten
+// neighbouring spreads, and a missing text spreads as the empty one.
+TEST_F(DsMapIndexTest, TextsOfANameAndACounterSpreadInRunsOfTheirLastDigit) {
+    for (const std::string name : {"enemy1", "", "key00", "12345678901234567890123"}) {
+        const uint32_t first = DsMapIndex::SpreadOfText((name + "0").c_str());
+        for (int32_t digit = 1; digit <= 9; ++digit) {
+            EXPECT_EQ(DsMapIndex::SpreadOfText((name + std::to_string(digit)).c_str()), first + static_cast<uint32_t>(digit))
+                << name;
+        }
+    }
+    EXPECT_EQ(DsMapIndex::SpreadOfText(nullptr), DsMapIndex::SpreadOfText(""));
+    EXPECT_NE(DsMapIndex::SpreadOfText("key10") >> DsMapIndex::kWholeRunBits,
+              DsMapIndex::SpreadOfText("key20") >> DsMapIndex::kWholeRunBits);
+}
+
+// Texts of a name and a counter in a map large enough for the index to keep
+// runs (2^17 slots and more), used in counter order as game code does: the
+// same counters with leading zeros, texts of digits only, counters past 32
+// bits and past 64, beside texts that end in a letter, whole numbers, the
+// empty text and the missing one. Finds, replaces and deletes in order (and
+// finds after deletes in order, where later entries have moved up), a text
+// read that holds every pair twice (each key then found at its older entry)
+// and deletes after it go as the model of the buckets says.
+TEST_F(DsMapIndexTest, CountedTextsInALargeIndexFindAndDeleteInOrderAsTheBucketsSay) {
+    const std::string longDigits(40, '7');
+    auto makeKey = [&longDigits](int32_t i) {
+        const int32_t n = i / 9;
+        switch (i % 9) {
+            case 0: return dstest::Value(("enemy" + std::to_string(n)).c_str());
+            case 1: return dstest::Value(("enemy0" + std::to_string(n)).c_str());
+            case 2: return dstest::Value(("enemy00" + std::to_string(n)).c_str());
+            case 3: return dstest::Value(std::to_string(n).c_str());
+            case 4: return dstest::Value(("big" + std::to_string(4294967290ll + n)).c_str());
+            case 5: return dstest::Value(("id" + longDigits + std::to_string(n)).c_str());
+            case 6: return dstest::Value(("enemy" + std::to_string(n) + "x").c_str());
+            case 7: return dstest::Value(static_cast<double>(n));
+            default: return dstest::Value(("0" + std::to_string(n)).c_str());
+        }
+    };
+    constexpr int32_t kKeys = 80000;
+    std::vector<dstest::Value> keys;
+    for (int32_t i = 0; i < kKeys; ++i) keys.push_back(makeKey(i));
+    keys.emplace_back("");
+    CTaggedValue noText{};
+    noText.kind = KIND_STRING;
+    noText.str = nullptr;
+    keys.push_back(dstest::Value::Raw(noText));
+    CDS_Dictionary map;
+    MapModel model(CDS_Dictionary::kDefaultBucketCount);
+    auto expectAsTheModel = [&](const std::string& when) {
+        ASSERT_EQ(static_cast<size_t>(map.Size()), model.Size()) << when;
+        for (const dstest::Value& key : keys) {
+            const KeyValuePair* found = map.Find(&key.v);
+            const ModelEntry* expected = model.Find(key.v);
+            ASSERT_EQ(found != nullptr, expected != nullptr) << when << ": " << MapModel::Describe(key.v, 0);
+            if (found != nullptr) { ASSERT_EQ(found->value.real, expected->value) << when << ": " << MapModel::Describe(key.v, 0); }
+        }
+        ASSERT_EQ(WalkOf(map), model.Walk()) << when;
+    };
+    double number = 0;
+    for (const dstest::Value& key : keys) {
+        const CTaggedValue value = TaggedValue_Real(++number);
+        ASSERT_EQ(map.Insert(&key.v, &value), model.Insert(key.v, number)) << MapModel::Describe(key.v, 0);
+    }
+    ASSERT_GE(map.IndexBytes(), size_t{1} << 20);  // 2^17 slots or more
+    expectAsTheModel("filled");
+    for (size_t i = 0; i < keys.size(); i += 2) {
+        const CTaggedValue value = TaggedValue_Real(-static_cast<double>(i));
+        ASSERT_EQ(map.Replace(&keys[i].v, &value), model.Replace(keys[i].v, -static_cast<double>(i))) << i;
+    }
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (i % 9 < 3 || i % 7 == 0) { ASSERT_EQ(map.Delete(&keys[i].v), model.Delete(keys[i].v)) << i; }
+    }
+    expectAsTheModel("deleted in order");
+    char* text = nullptr;
+    map.WriteText(&text);
+    map.ReadText((std::string(text) + "," + text).c_str());
+    MemoryManager_FreeBlock(text);
+    model.AppendWalkAgain();
+    expectAsTheModel("read twice");
+    for (size_t i = 0; i < keys.size(); i += 3) ASSERT_EQ(map.Delete(&keys[i].v), model.Delete(keys[i].v)) << i;
+    expectAsTheModel("older entries deleted");
+    for (size_t i = 0; i < keys.size(); ++i) {
+        while (model.Delete(keys[i].v)) ASSERT_TRUE(map.Delete(&keys[i].v)) << i;
+        ASSERT_FALSE(map.Delete(&keys[i].v)) << i;
+        if (i % 5000 == 0) { ASSERT_EQ(WalkOf(map), model.Walk()) << i; }
+    }
+    EXPECT_EQ(map.Size(), 0);
+}
+
+// The text of one pair, as a map writes it.
+std::string PairText(const CTaggedValue& key, double value) {
+    CDS_Dictionary one;
+    const CTaggedValue v = TaggedValue_Real(value);
+    one.Insert(&key, &v);
+    char* text = nullptr;
+    one.WriteText(&text);
+    std::string pair = text;
+    MemoryManager_FreeBlock(text);
+    return pair;
+}
+
+// A map of one bucket read from a text that spells keys twice, large enough
+// for the index to keep runs. Three neighbouring keys a, b, c of one run are
+// spelled a, a, c, b, c: the second a is pushed into b's home, b after the
+// first c, and the second c lands in the slot after b. Found in order, each
+// key still gives its first entry (the first c), though the slot after the
+// one found last holds a c too.
+TEST_F(DsMapIndexTest, KeysHeldTwiceAndFoundInOrderGiveTheirFirstEntry) {
+    auto expectFirstEntries = [](const std::vector<dstest::Value>& fillers, const dstest::Value (&abc)[3]) {
+        std::string text;
+        {
+            CDS_Dictionary filled;
+            for (const dstest::Value& filler : fillers) filled.Insert(&filler.v, &filler.v);
+            char* written = nullptr;
+            filled.WriteText(&written);
+            text = written;
+            MemoryManager_FreeBlock(written);
+        }
+        const auto& [a, b, c] = abc;
+        for (const auto& [key, value] : {std::pair{&a, 1.0}, {&a, 2.0}, {&c, 3.0}, {&b, 4.0}, {&c, 5.0}}) {
+            text += "," + PairText(key->v, value);
+        }
+        CDS_Dictionary map(1);
+        map.ReadText(text.c_str());
+        ASSERT_GE(map.IndexBytes(), size_t{1} << 20);  // 2^17 slots or more
+        for (int32_t round = 0; round < 2; ++round) {
+            ASSERT_NE(map.Find(&a.v), nullptr);
+            EXPECT_EQ(map.Find(&a.v)->value.real, 1.0);
+            ASSERT_NE(map.Find(&b.v), nullptr);
+            EXPECT_EQ(map.Find(&b.v)->value.real, 4.0);
+            ASSERT_NE(map.Find(&c.v), nullptr);
+            EXPECT_EQ(map.Find(&c.v)->value.real, 3.0);
+            // The same finds once each, in order.
+            ASSERT_EQ(map.Find(&a.v)->value.real, 1.0);
+            ASSERT_EQ(map.Find(&b.v)->value.real, 4.0);
+            ASSERT_EQ(map.Find(&c.v)->value.real, 3.0);
+            // Asking whether keys are held twice looks, and finds them twice.
+            EXPECT_TRUE(map.ExactTwinsPossible());
+        }
+        ASSERT_TRUE(map.Delete(&c.v));
+        ASSERT_EQ(map.Find(&a.v)->value.real, 1.0);
+        ASSERT_EQ(map.Find(&b.v)->value.real, 4.0);
+        ASSERT_EQ(map.Find(&c.v)->value.real, 5.0);
+    };
+    std::vector<dstest::Value> wholes;
+    for (int32_t i = 0; i < 70000; ++i) wholes.emplace_back(static_cast<double>(i));
+    const dstest::Value wholeRun[3] = {dstest::Value(100004.0), dstest::Value(100005.0), dstest::Value(100006.0)};
+    expectFirstEntries(wholes, wholeRun);
+    std::vector<dstest::Value> texts;
+    for (int32_t i = 0; i < 70000; ++i) texts.emplace_back(("t" + std::to_string(i)).c_str());
+    const dstest::Value textRun[3] = {dstest::Value("t100004"), dstest::Value("t100005"), dstest::Value("t100006")};
+    expectFirstEntries(texts, textRun);
 }
 
 }  // namespace
