@@ -182,6 +182,19 @@ std::string WalkOf(const CDS_Dictionary& map) {
     return text;
 }
 
+// Every key is found with the model's value, or missing where the model has
+// none, and the walk is the model's.
+void ExpectFindsAndWalkAsTheModel(const CDS_Dictionary& map, MapModel& model,
+                                  const std::vector<dstest::Value>& keys, const std::string& when) {
+    for (const dstest::Value& key : keys) {
+        const KeyValuePair* found = map.Find(&key.v);
+        const ModelEntry* expected = model.Find(key.v);
+        ASSERT_EQ(found != nullptr, expected != nullptr) << when << ": " << MapModel::Describe(key.v, 0);
+        if (found != nullptr) { ASSERT_EQ(found->value.real, expected->value) << when << ": " << MapModel::Describe(key.v, 0); }
+    }
+    ASSERT_EQ(WalkOf(map), model.Walk()) << when;
+}
+
 // Keys of both kinds, with the reals whose matching is special: 0 and -0 are
 // two keys, a NaN key never matches, not even itself.
 class KeyUniverse {
@@ -720,15 +733,7 @@ TEST_F(DsMapIndexTest, KeysOfEveryKindAndOneBitPatternAreToldApart) {
     }
     ASSERT_EQ(static_cast<size_t>(map.Size()), model.Size());
     ASSERT_EQ(model.Size(), keys.size());
-    auto expectAsTheModel = [&](const char* when) {
-        for (const dstest::Value& key : keys) {
-            const KeyValuePair* found = map.Find(&key.v);
-            const ModelEntry* expected = model.Find(key.v);
-            ASSERT_EQ(found != nullptr, expected != nullptr) << when << ": " << MapModel::Describe(key.v, 0);
-            if (found != nullptr) { ASSERT_EQ(found->value.real, expected->value) << when << ": " << MapModel::Describe(key.v, 0); }
-        }
-        ASSERT_EQ(WalkOf(map), model.Walk()) << when;
-    };
+    auto expectAsTheModel = [&](const char* when) { ExpectFindsAndWalkAsTheModel(map, model, keys, when); };
     expectAsTheModel("filled");
     for (size_t i = 0; i < keys.size(); i += 2) {
         const CTaggedValue value = TaggedValue_Real(-static_cast<double>(i));
@@ -992,13 +997,7 @@ TEST_F(DsMapIndexTest, GrowsPastTheRunsWithDeletesBetweenAndWalksAsTheBuckets) {
     MapModel model(CDS_Dictionary::kDefaultBucketCount);
     auto expectAsTheModel = [&](const std::string& when) {
         ASSERT_EQ(static_cast<size_t>(map.Size()), model.Size()) << when;
-        for (const dstest::Value& key : keys) {
-            const KeyValuePair* found = map.Find(&key.v);
-            const ModelEntry* expected = model.Find(key.v);
-            ASSERT_EQ(found != nullptr, expected != nullptr) << when << ": " << MapModel::Describe(key.v, 0);
-            if (found != nullptr) { ASSERT_EQ(found->value.real, expected->value) << when; }
-        }
-        ASSERT_EQ(WalkOf(map), model.Walk()) << when;
+        ExpectFindsAndWalkAsTheModel(map, model, keys, when);
     };
     double number = 0;
     int32_t round = 0;
@@ -1078,13 +1077,7 @@ TEST_F(DsMapIndexTest, CountedTextsInALargeIndexFindAndDeleteInOrderAsTheBuckets
     MapModel model(CDS_Dictionary::kDefaultBucketCount);
     auto expectAsTheModel = [&](const std::string& when) {
         ASSERT_EQ(static_cast<size_t>(map.Size()), model.Size()) << when;
-        for (const dstest::Value& key : keys) {
-            const KeyValuePair* found = map.Find(&key.v);
-            const ModelEntry* expected = model.Find(key.v);
-            ASSERT_EQ(found != nullptr, expected != nullptr) << when << ": " << MapModel::Describe(key.v, 0);
-            if (found != nullptr) { ASSERT_EQ(found->value.real, expected->value) << when << ": " << MapModel::Describe(key.v, 0); }
-        }
-        ASSERT_EQ(WalkOf(map), model.Walk()) << when;
+        ExpectFindsAndWalkAsTheModel(map, model, keys, when);
     };
     double number = 0;
     for (const dstest::Value& key : keys) {
