@@ -89,9 +89,13 @@ public:
     Node* First() const { return first_; }
     Node* Last() const { return last_; }
     int32_t Count() const { return count_; }
+    // Counts every node ever freed: a walker that holds nodes further ahead
+    // than the next one knows from a change that they may be gone.
+    uint64_t Removals() const { return removals_; }
 
 private:
     void FreeNode(Node* node) {
+        ++removals_;
         if (nodePool_ != nullptr) {
             nodePool_->Free(node);
         } else {
@@ -103,4 +107,5 @@ private:
     Node* first_ = nullptr;
     Node* last_ = nullptr;
     int32_t count_ = 0;
+    uint64_t removals_ = 0;
 };

@@ -62,13 +62,6 @@ void LeaveRun(InstanceChain& chain, CLiveInstance* instance) {
     }
 }
 
-// What taking the new depths reads and writes of a record: the chain kind and
-// the depths, which lie in the second and third cache lines (the links, in the
-// first, are written when the chain is linked again).
-void AskForOrderFields(const CLiveInstance* instance) {
-    __builtin_prefetch(&instance->chain_kind, 1);
-    __builtin_prefetch(&instance->sort_depth, 1);
-}
 
 using DepthAndInstance = InstanceChain::Placed;
 
@@ -196,7 +189,7 @@ void InstanceChain::Resort(const std::vector<CLiveInstance*>& moving) {
     std::vector<DepthAndInstance> moved;
     moved.reserve(moving.size());
     for (size_t index = 0; index < moving.size(); ++index) {
-        if (index + kChainReadAhead < moving.size()) AskForOrderFields(moving[index + kChainReadAhead]);
+        if (index + kChainReadAhead < moving.size()) PrefetchOrderLine(moving[index + kChainReadAhead]);
         CLiveInstance* instance = moving[index];
         instance->chain_kind = kChainNone;
         instance->sort_depth = instance->depth;
@@ -227,7 +220,7 @@ void InstanceChain::Relink(const std::vector<Placed>& order) {
     std::vector<CLiveInstance*> walkOrder;
     walkOrder.reserve(order.size());
     for (size_t index = 0; index < order.size(); ++index) {
-        if (index + kChainReadAhead < order.size()) Prefetch(order[index + kChainReadAhead].instance);
+        if (index + kChainReadAhead < order.size()) PrefetchOrderLine(order[index + kChainReadAhead].instance);
         CLiveInstance* instance = order[index].instance;
         const float depth = order[index].depth;
         instance->chain_kind = kChainOrdered;

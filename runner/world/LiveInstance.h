@@ -90,21 +90,26 @@ struct CLiveInstance {
     CVariableList* OwnVariables();
 
     // What the walks over every instance read (chain links, stage stamp,
-    // identity, animation, position and motion, path progress, flags, the
-    // id-map entry) fills the first 128 bytes, which the instance pool aligns
-    // to 128: one memory fetch brings in all of it.
+    // identity, depths, animation, position and motion, path progress, flags)
+    // fills the first 128 bytes, which the instance pool aligns to 128: one
+    // memory fetch brings in all of it, and a step that changes depths reads
+    // nothing else of the record.
     CLiveInstance* chain_next = nullptr;
     CLiveInstance* chain_prev = nullptr;
     uint64_t creation_stamp = 0;
     CObjectType* object = nullptr;
     CTaggedValue* slots = nullptr;  // compiled variable cells, or null
-    // The id-map entry that holds the instance, or null (set and cleared by
-    // the InstanceMap_ routines), so leaving the map needs no search.
-    HashEntry<CLiveInstance>* map_entry = nullptr;
+    float depth = 0;
+    float sort_depth = 0;  // the depth the instance is ordered by in its chain
     int32_t id = 0;
     int32_t object_index = 0;
     int32_t sprite_index = -1;
-    int32_t mask_index = -1;
+    // What the step walks test and the depth changes set, beside the depths:
+    // the walks that re-sort the chain then read one cache line of a record.
+    uint8_t marked = 0;
+    uint8_t deactivated = 0;
+    uint8_t listed = 0;      // the pending lists that hold the instance (kListed* marks)
+    uint8_t chain_kind = 0;  // which kind of chain links it (kChain*)
     float image_index = 0;
     float image_speed = 1;
     float x = 0, y = 0;
@@ -115,21 +120,20 @@ struct CLiveInstance {
     float path_positionprevious = 0;
     float friction = 0;
     float gravity = 0;
+    int32_t mask_index = -1;
     uint8_t bbox_dirty = 1;
     uint8_t visible = 0;
     uint8_t solid = 0;
     uint8_t persistent = 0;
-    uint8_t marked = 0;
-    uint8_t deactivated = 0;
     uint8_t destroyed = 0;
     uint8_t skip_create = 0;
     uint8_t created = 0;
-    uint8_t listed = 0;      // the pending lists that hold the instance (kListed* marks)
-    uint8_t chain_kind = 0;  // which kind of chain links it (kChain*)
     uint8_t timeline_running = 0;
     // The rest.
-    float depth = 0;
-    float sort_depth = 0;  // the depth the instance is ordered by in its chain
+    // The id-map entry that holds the instance, or null (set and cleared by
+    // the InstanceMap_ routines), so leaving the map needs no search; only
+    // adding and deleting read it.
+    HashEntry<CLiveInstance>* map_entry = nullptr;
     int32_t bbox_left = 0, bbox_top = 0, bbox_right = 0, bbox_bottom = 0;
     float image_xscale = 1;
     float image_yscale = 1;
@@ -259,17 +263,20 @@ private:
     void Relink(const std::vector<Placed>& order);
     void Changed() { ++version; }
 public:
-    // The record's first 128 bytes; PrefetchWhole also the rest.
+    // The record's first 128 bytes; PrefetchRest the rest.
     static void Prefetch(const CLiveInstance* instance) {
         __builtin_prefetch(instance);
         __builtin_prefetch(reinterpret_cast<const char*>(instance) + 64);
     }
+    // The record's first cache line, to be written: the links, the depths, the
+    // marks and the chain kind, all that a re-sort of the chain touches.
+    static void PrefetchOrderLine(const CLiveInstance* instance) { __builtin_prefetch(instance, 1); }
     static void PrefetchRest(const CLiveInstance* instance);
 };
 
 // How many records ahead a walk asks for: enough to keep several memory
 // fetches under way at once.
-inline constexpr size_t kChainReadAhead = 12;
+inline constexpr size_t kChainReadAhead = 32;
 
 template <class Visit, class Ahead>
 void InstanceChain::ForEach(Visit visit, Ahead ahead) {

@@ -21,8 +21,8 @@ void PendingList::Unmark(CLiveInstance* instance) {
     instance->listed = static_cast<uint8_t>(instance->listed & ~m_mark);
 }
 
-// The marks and flags a drain reads lie in the record's first 128 bytes.
-void PendingList::AskFor(const CLiveInstance* instance) { InstanceChain::Prefetch(instance); }
+// The marks and flags a drain reads lie in the record's first cache line.
+void PendingList::AskFor(const CLiveInstance* instance) { InstanceChain::PrefetchOrderLine(instance); }
 
 void PendingList::Reset() {
     for (CLiveInstance* instance : m_items) Unmark(instance);

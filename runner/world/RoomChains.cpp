@@ -37,10 +37,11 @@ void DropDepthChangesOfMarked(const InstanceChain& chain) {
 constexpr size_t kAskForRecord = 12;
 constexpr size_t kAskForLinks = 6;
 
-// Of the record past its first 128 bytes, deleting reads only the owned
-// blocks and the object-list memberships.
+// Of the record past its first 128 bytes, deleting reads only the id-map
+// entry, the owned blocks and the object-list memberships.
 void AskForRecord(const CLiveInstance* instance) {
     InstanceChain::Prefetch(instance);
+    __builtin_prefetch(&instance->map_entry);
     __builtin_prefetch(&instance->variables);
     __builtin_prefetch(&instance->object_lists);
     __builtin_prefetch(reinterpret_cast<const char*>(&instance->object_lists + 1) - 1);

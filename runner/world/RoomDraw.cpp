@@ -111,8 +111,8 @@ void DrawTile(const CRoomTile& tile, const int32_t bounds[4]) {
                       tile.yscale, tile.blend, tile.alpha);
 }
 
-// What a draw reads of a record: the walks' first 128 bytes, and the depth and
-// image fields just after them.
+// What a draw reads of a record: the walks' first 128 bytes, and the image
+// fields just after them.
 void PrefetchDrawn(const CLiveInstance* instance) {
     InstanceChain::Prefetch(instance);
     __builtin_prefetch(reinterpret_cast<const char*>(instance) + 128);

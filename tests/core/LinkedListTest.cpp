@@ -110,6 +110,27 @@ TEST_F(SLinkedListTest, RemoveOfAbsentItemChangesNothing) {
     EXPECT_EQ(MemoryManager_LiveBlocks(), blocksBefore);
 }
 
+// A walker holding nodes ahead of its own learns from the count that some node
+// may have been freed; appending frees nothing.
+TEST_F(SLinkedListTest, RemovalsCountEveryFreedNode) {
+    SLinkedList<int> list;
+    list.Append(a);
+    list.Append(b);
+    list.Append(c);
+    list.Append(d);
+    EXPECT_EQ(list.Removals(), 0u);
+    list.RemoveNode(list.First());
+    EXPECT_EQ(list.Removals(), 1u);
+    EXPECT_FALSE(list.Remove(a));
+    EXPECT_EQ(list.Removals(), 1u);
+    EXPECT_TRUE(list.Remove(c));
+    EXPECT_EQ(list.Removals(), 2u);
+    list.Clear();
+    EXPECT_EQ(list.Removals(), 4u);
+    list.Append(a);
+    EXPECT_EQ(list.Removals(), 4u);
+}
+
 struct ClearCase {
     ContainerDisposal mode;
     bool destructorRuns;

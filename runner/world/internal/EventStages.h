@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "world/LiveInstance.h"
+#include "world/ObjectListReadAhead.h"
 #include "world/ObjectLists.h"
 #include "world/ObjectType.h"
 
@@ -25,21 +26,17 @@ inline bool Stage_Visits(const CLiveInstance* instance, uint64_t stageStamp) {
 }
 
 // Calls visit(instance) for each visited instance of the object's own list. The
-// next node is taken before the visit; a null item ends the list. While one
-// instance is visited, the memory of the node after the next one and of the
-// next instance is asked for, so the walk seldom waits for a node or record
-// (a hint only: what is asked for is read, if at all, after the visit).
+// next node is taken before the visit; a null item ends the list. The records
+// of the instances some nodes ahead are asked for on the way (a hint only).
 template <class Visit>
 void Stage_ForEachVisited(const CObjectType* object, uint64_t stageStamp, Visit visit) {
     auto* node = object->own_instances.First();
+    ObjectListReadAhead ahead(object->own_instances, node);
     while (node != nullptr) {
         auto* next = node->next;
         CLiveInstance* instance = node->item;
         if (instance == nullptr) break;
-        if (next != nullptr) {
-            __builtin_prefetch(next->next);
-            __builtin_prefetch(next->item);
-        }
+        ahead.Step(next);
         if (Stage_Visits(instance, stageStamp)) visit(instance);
         node = next;
     }
