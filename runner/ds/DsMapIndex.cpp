@@ -109,14 +109,11 @@ bool DsMapIndex::SpreadOfNextRun(const char* text, uint32_t* spread) {
     return true;
 }
 
-// The run's sixteen slots span two cache lines; entries pushed out of their
-// home by runs that met there lie in the second.
+// The run's first line; the finds that follow into the run fetch the lines
+// after it.
 void DsMapIndex::FetchNextRunOf(const char* text) const {
     uint32_t spread = 0;
-    if (!SpreadOfNextRun(text, &spread)) return;
-    const uint32_t home = HomeOf(spread);
-    __builtin_prefetch(&slots_[home]);
-    __builtin_prefetch(&slots_[(home + kRunMask) & mask_]);
+    if (SpreadOfNextRun(text, &spread)) __builtin_prefetch(&slots_[HomeOf(spread)]);
 }
 
 // The table is kept at most half full, so a lookup seldom looks past two slots

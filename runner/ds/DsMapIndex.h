@@ -107,7 +107,7 @@ public:
     // used in order lie in neighbouring slots: when the spread follows that of
     // the last entry found, the slot after it is looked at first, and the
     // probe from the home slot (past the entries of runs that met there) is
-    // spared.
+    // spared; the line of slots after it is fetched ahead.
     template <class Matches>
     Entry* Find(uint32_t spread, Matches matches, bool onlyOne = false) const {
         if (onlyOne && KeepsRuns() && spread == lastSpread_ + 1) {
@@ -115,7 +115,10 @@ public:
             const Slot at = slots_[next];
             if (at.number != kEmpty && at.spread == spread) {
                 Entry* entry = EntryOf(at.number);
-                if (matches(entry)) return Found(next, spread, entry);
+                if (matches(entry)) {
+                    FetchLineAfter(next);
+                    return Found(next, spread, entry);
+                }
             }
         }
         for (uint32_t slot = HomeOf(spread);; slot = (slot + 1) & mask_) {
@@ -186,6 +189,10 @@ private:
     bool KeepsRuns() const { return mask_ + 1 >= kRunsFromSlots; }
     static constexpr uint32_t kFetchAheadPlace = 1;
     void FetchNextRunOf(const char* text) const;
+    // Keys used in order go on through the slots after this one: the cache
+    // line eight slots on is fetched while this one is read.
+    void FetchLineAfter(uint32_t slot) const { __builtin_prefetch(&slots_[(slot + kSlotsPerLine) & mask_]); }
+    static constexpr uint32_t kSlotsPerLine = 8;
     uint32_t HomeOf(uint32_t spread) const { return (KeepsRuns() ? spread : Mix(spread)) & mask_; }
     Entry* EntryOf(uint32_t number) const { return static_cast<Entry*>(numbers_.EntryOf(number)); }
     void Allocate(uint32_t slotCount);
