@@ -233,6 +233,7 @@ HashEntry<KeyValuePair>* CDS_Dictionary::FindEntry(const CTaggedValue* key, std:
 // (hashed by its payload), looked for by the probe's key hash while the map
 // holds such keys.
 HashEntry<KeyValuePair>* CDS_Dictionary::FindTextEntry(const CTaggedValue* key, uint32_t spread) const {
+    m_index.FetchNextRunAhead(key->str, spread);
     HashEntry<KeyValuePair>* found =
         m_index.Find(spread, [key](const HashEntry<KeyValuePair>* entry) {
             const CTaggedValue& stored = entry->value->key;

@@ -76,6 +76,46 @@ uint32_t DsMapIndex::SpreadOfText(const char* text) {
     return static_cast<uint32_t>(block << kWholeRunBits) | place;
 }
 
+namespace {
+
+// The most letters before the last digit that the look-ahead counts up.
+constexpr size_t kMostAheadLetters = 62;
+
+// The letters counted up by one in decimal, in place: trailing 9s become 0s
+// and the digit before them goes up; where there is none (all 9s, or no digit
+// at all) a 1 goes in before the 0s. `letters` has room for one more.
+size_t CountUp(char* letters, size_t length) {
+    size_t at = length;
+    while (at > 0 && letters[at - 1] == '9') letters[--at] = '0';
+    if (at > 0 && IsDecimalDigit(letters[at - 1])) {
+        ++letters[at - 1];
+        return length;
+    }
+    std::memmove(letters + at + 1, letters + at, length - at);
+    letters[at] = '1';
+    return length + 1;
+}
+
+}  // namespace
+
+bool DsMapIndex::SpreadOfNextRun(const char* text, uint32_t* spread) {
+    if (text == nullptr) return false;
+    const size_t length = std::strlen(text);
+    if (length == 0 || length - 1 > kMostAheadLetters || !IsDecimalDigit(text[length - 1])) return false;
+    char letters[kMostAheadLetters + 1];
+    std::memcpy(letters, text, length - 1);
+    const size_t counted = CountUp(letters, length - 1);
+    *spread = static_cast<uint32_t>(HashOfLetters(letters, counted, kCounterSeed) << kWholeRunBits);
+    return true;
+}
+
+// The run's first line; the finds that follow into the run fetch the lines
+// after it.
+void DsMapIndex::FetchNextRunOf(const char* text) const {
+    uint32_t spread = 0;
+    if (SpreadOfNextRun(text, &spread)) __builtin_prefetch(&slots_[HomeOf(spread)]);
+}
+
 // The table is kept at most half full, so a lookup seldom looks past two slots
 // (and seldom past the cache line of eight that its first slot lies in); the
 // largest table fills further, keeping one empty slot, at which every probe

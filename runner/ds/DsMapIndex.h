@@ -38,12 +38,19 @@ public:
     // A text that ends in a digit (a name and a counter, "enemy12") spreads
     // in runs by that digit, as a whole number does by its value.
     static constexpr uint32_t kWholeRunBits = 4;
+    static constexpr uint32_t kRunMask = (1u << kWholeRunBits) - 1;
     static uint32_t SpreadOfHash(uint32_t hash) { return Mix(hash); }
     // A missing text spreads as the empty one; the key comparison tells them apart.
     static uint32_t SpreadOfText(const char* text);
+    // The spread of the first text of the run after this text's, when the
+    // text ends in a digit: the letters before that digit counted up by one
+    // in decimal ("key129" for "key1289", "key130" for "key1299", "key10"
+    // for "key99", "key1" for "key7") with a 0 after them. False for a text
+    // that does not end in a digit, or whose letters are more than the
+    // look-ahead takes.
+    static bool SpreadOfNextRun(const char* text, uint32_t* spread);
     static uint32_t SpreadOfWhole(int32_t whole) {
         const auto bits = static_cast<uint32_t>(whole);
-        constexpr uint32_t kRunMask = (1u << kWholeRunBits) - 1;
         return (Mix(bits >> kWholeRunBits) << kWholeRunBits) | (bits & kRunMask);
     }
 
@@ -100,7 +107,7 @@ public:
     // used in order lie in neighbouring slots: when the spread follows that of
     // the last entry found, the slot after it is looked at first, and the
     // probe from the home slot (past the entries of runs that met there) is
-    // spared.
+    // spared; the line of slots after it is fetched ahead.
     template <class Matches>
     Entry* Find(uint32_t spread, Matches matches, bool onlyOne = false) const {
         if (onlyOne && KeepsRuns() && spread == lastSpread_ + 1) {
@@ -108,7 +115,10 @@ public:
             const Slot at = slots_[next];
             if (at.number != kEmpty && at.spread == spread) {
                 Entry* entry = EntryOf(at.number);
-                if (matches(entry)) return Found(next, spread, entry);
+                if (matches(entry)) {
+                    FetchLineAfter(next);
+                    return Found(next, spread, entry);
+                }
             }
         }
         for (uint32_t slot = HomeOf(spread);; slot = (slot + 1) & mask_) {
@@ -118,6 +128,15 @@ public:
             Entry* entry = EntryOf(at.number);
             if (matches(entry)) return Found(slot, spread, entry);
         }
+    }
+    // Texts used in counter order ("key10", "key11", ...) come to a new run
+    // every ten finds, and its block lies anywhere in the table, which no
+    // cache holds once it keeps runs. When a find of a text follows the one
+    // before into the second place of its run, the home of the next run is
+    // fetched ahead, so that its miss overlaps the finds left in this run.
+    // Only the processor's caches see it: nothing found changes.
+    void FetchNextRunAhead(const char* text, uint32_t spread) const {
+        if (KeepsRuns() && (spread & kRunMask) == kFetchAheadPlace && spread == lastSpread_ + 1) FetchNextRunOf(text);
     }
     // The entry was just appended at the tail of its bucket; a table that
     // would be more than half full doubles first. False when the entry cannot
@@ -168,6 +187,12 @@ private:
         return entry;
     }
     bool KeepsRuns() const { return mask_ + 1 >= kRunsFromSlots; }
+    static constexpr uint32_t kFetchAheadPlace = 1;
+    void FetchNextRunOf(const char* text) const;
+    // Keys used in order go on through the slots after this one: the cache
+    // line eight slots on is fetched while this one is read.
+    void FetchLineAfter(uint32_t slot) const { __builtin_prefetch(&slots_[(slot + kSlotsPerLine) & mask_]); }
+    static constexpr uint32_t kSlotsPerLine = 8;
     uint32_t HomeOf(uint32_t spread) const { return (KeepsRuns() ? spread : Mix(spread)) & mask_; }
     Entry* EntryOf(uint32_t number) const { return static_cast<Entry*>(numbers_.EntryOf(number)); }
     void Allocate(uint32_t slotCount);

@@ -1041,6 +1041,37 @@ TEST_F(DsMapIndexTest, TextsOfANameAndACounterSpreadInRunsOfTheirLastDigit) {
               DsMapIndex::SpreadOfText("key20") >> DsMapIndex::kWholeRunBits);
 }
 
+// The run after a text's (which a find in counter order fetches ahead) is
+// that of the letters before its last digit counted up by one in decimal:
+// 9s carry, a counter of 9s alone or no counter at all gains a digit, leading
+// zeros keep their width, and a digit before a letter is not the counter's.
+// Texts that do not end in a digit have no next run, nor do those whose
+// letters before the last digit are more than 62.
+TEST_F(DsMapIndexTest, TheRunAfterATextsRunIsThatOfItsCounterCountedUp) {
+    const std::string nines(39, '9');
+    const std::string longest(62, '9');
+    const std::pair<std::string, std::string> nextRuns[] = {
+        {"key1234", "key124"},      {"key1299", "key130"},  {"key0", "key1"},
+        {"key9", "key1"},           {"key99", "key10"},     {"key999", "key100"},
+        {"key09", "key1"},          {"key0095", "key010"},  {"9", "1"},
+        {"0", "1"},                 {"123", "13"},          {"99", "10"},
+        {"a9b9", "a9b1"},           {"9z95", "9z10"},       {"enemy_12", "enemy_2"},
+        {"1" + nines, "2" + std::string(38, '0')},          {nines + "7", "1" + std::string(39, '0')},
+        {longest + "3", "1" + std::string(62, '0')},
+    };
+    for (const auto& [text, next] : nextRuns) {
+        uint32_t spread = 0;
+        ASSERT_TRUE(DsMapIndex::SpreadOfNextRun(text.c_str(), &spread)) << text;
+        EXPECT_EQ(spread, DsMapIndex::SpreadOfText((next + "0").c_str())) << text << " -> " << next;
+    }
+    for (const std::string& text : std::vector<std::string>{"", "key", "key9x", "9 ", longest + "93"}) {
+        uint32_t spread = 0;
+        EXPECT_FALSE(DsMapIndex::SpreadOfNextRun(text.c_str(), &spread)) << text;
+    }
+    uint32_t spread = 0;
+    EXPECT_FALSE(DsMapIndex::SpreadOfNextRun(nullptr, &spread));
+}
+
 // Texts of a name and a counter in a map large enough for the index to keep
 // runs (2^17 slots and more), used in counter order as game code does: the
 // same counters with leading zeros, texts of digits only, counters past 32
