@@ -263,6 +263,7 @@ HashEntry<KeyValuePair>* CDS_Dictionary::FindRealEntry(const CTaggedValue* key, 
     const bool wholeProbe = IsWholeKey(*key, &whole);
     if (wholeProbe && m_otherRealKeys == 0) {
         const uint32_t spread = DsMapIndex::SpreadOfWhole(whole);
+        m_index.FetchWholeRunAhead(whole, spread);
         HashEntry<KeyValuePair>* found = m_index.Find(spread, [key](const HashEntry<KeyValuePair>* entry) {
             return KeysEqual(entry->value->key, *key);
         }, KeysHeldOnce());

@@ -109,6 +109,13 @@ bool DsMapIndex::SpreadOfNextRun(const char* text, uint32_t* spread) {
     return true;
 }
 
+// Counted in unsigned arithmetic: past the largest whole number the run wraps
+// round to the smallest, as its bits do.
+void DsMapIndex::FetchWholeRunOf(int32_t whole) const {
+    const uint32_t ahead = static_cast<uint32_t>(whole) + (kWholeRunsAhead << kWholeRunBits);
+    __builtin_prefetch(&slots_[HomeOf(Mix(ahead >> kWholeRunBits) << kWholeRunBits)]);
+}
+
 // The run's first line; the finds that follow into the run fetch the lines
 // after it.
 void DsMapIndex::FetchNextRunOf(const char* text) const {

@@ -138,6 +138,14 @@ public:
     void FetchNextRunAhead(const char* text, uint32_t spread) const {
         if (KeepsRuns() && (spread & kRunMask) == kFetchAheadPlace && spread == lastSpread_ + 1) FetchNextRunOf(text);
     }
+    // Whole numbers used in order come to a new run every sixteen finds, and
+    // the first find of a run waits for the page tables and then the slot's
+    // line. When a find follows the one before into the second place of its
+    // run, the home of the run two on is fetched, so that the miss is under
+    // way a whole run before it is needed. Only the caches see it.
+    void FetchWholeRunAhead(int32_t whole, uint32_t spread) const {
+        if (KeepsRuns() && (spread & kRunMask) == kFetchAheadPlace && spread == lastSpread_ + 1) FetchWholeRunOf(whole);
+    }
     // The entry was just appended at the tail of its bucket; a table that
     // would be more than half full doubles first. False when the entry cannot
     // be indexed: the index is then freed and Refused.
@@ -188,7 +196,10 @@ private:
     }
     bool KeepsRuns() const { return mask_ + 1 >= kRunsFromSlots; }
     static constexpr uint32_t kFetchAheadPlace = 1;
+    static constexpr uint32_t kWholeRunsAhead = 2;
     void FetchNextRunOf(const char* text) const;
+    // Out of line: inlined into the finds, the compiler left the fetch out.
+    void FetchWholeRunOf(int32_t whole) const;
     // Keys used in order go on through the slots after this one: the cache
     // line eight slots on is fetched while this one is read.
     void FetchLineAfter(uint32_t slot) const { __builtin_prefetch(&slots_[(slot + kSlotsPerLine) & mask_]); }
