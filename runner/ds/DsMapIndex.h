@@ -136,7 +136,7 @@ public:
     // fetched ahead, so that its miss overlaps the finds left in this run.
     // Only the processor's caches see it: nothing found changes.
     void FetchNextRunAhead(const char* text, uint32_t spread) const {
-        if (KeepsRuns() && (spread & kRunMask) == kFetchAheadPlace && spread == lastSpread_ + 1) FetchNextRunOf(text);
+        if (FollowsIntoFetchPlace(spread)) FetchNextRunOf(text);
     }
     // Whole numbers used in order come to a new run every sixteen finds, and
     // the first find of a run waits for the page tables and then the slot's
@@ -144,7 +144,7 @@ public:
     // run, the home of the run two on is fetched, so that the miss is under
     // way a whole run before it is needed. Only the caches see it.
     void FetchWholeRunAhead(int32_t whole, uint32_t spread) const {
-        if (KeepsRuns() && (spread & kRunMask) == kFetchAheadPlace && spread == lastSpread_ + 1) FetchWholeRunOf(whole);
+        if (FollowsIntoFetchPlace(spread)) FetchWholeRunOf(whole);
     }
     // The entry was just appended at the tail of its bucket; a table that
     // would be more than half full doubles first. False when the entry cannot
@@ -195,10 +195,16 @@ private:
         return entry;
     }
     bool KeepsRuns() const { return mask_ + 1 >= kRunsFromSlots; }
+    // A find that follows the one before into the second place of its run:
+    // the moment, once per run, to fetch a later run's home.
+    bool FollowsIntoFetchPlace(uint32_t spread) const {
+        return KeepsRuns() && (spread & kRunMask) == kFetchAheadPlace && spread == lastSpread_ + 1;
+    }
     static constexpr uint32_t kFetchAheadPlace = 1;
     static constexpr uint32_t kWholeRunsAhead = 2;
+    // Both out of line: written inline here, the whole numbers' fetch did not
+    // appear in the compiled find.
     void FetchNextRunOf(const char* text) const;
-    // Out of line: inlined into the finds, the compiler left the fetch out.
     void FetchWholeRunOf(int32_t whole) const;
     // Keys used in order go on through the slots after this one: the cache
     // line eight slots on is fetched while this one is read.

@@ -62,7 +62,6 @@ void LeaveRun(InstanceChain& chain, CLiveInstance* instance) {
     }
 }
 
-
 using DepthAndInstance = InstanceChain::Placed;
 
 // Below this many moved instances a comparison sort is quicker than the

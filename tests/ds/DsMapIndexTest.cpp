@@ -195,6 +195,12 @@ void ExpectFindsAndWalkAsTheModel(const CDS_Dictionary& map, MapModel& model,
     ASSERT_EQ(WalkOf(map), model.Walk()) << when;
 }
 
+void ExpectSizeFindsAndWalkAsTheModel(const CDS_Dictionary& map, MapModel& model,
+                                      const std::vector<dstest::Value>& keys, const std::string& when) {
+    ASSERT_EQ(static_cast<size_t>(map.Size()), model.Size()) << when;
+    ExpectFindsAndWalkAsTheModel(map, model, keys, when);
+}
+
 // Keys of both kinds, with the reals whose matching is special: 0 and -0 are
 // two keys, a NaN key never matches, not even itself.
 class KeyUniverse {
@@ -995,10 +1001,7 @@ TEST_F(DsMapIndexTest, GrowsPastTheRunsWithDeletesBetweenAndWalksAsTheBuckets) {
     std::vector<dstest::Value> keys;
     CDS_Dictionary map;
     MapModel model(CDS_Dictionary::kDefaultBucketCount);
-    auto expectAsTheModel = [&](const std::string& when) {
-        ASSERT_EQ(static_cast<size_t>(map.Size()), model.Size()) << when;
-        ExpectFindsAndWalkAsTheModel(map, model, keys, when);
-    };
+    auto expectAsTheModel = [&](const std::string& when) { ExpectSizeFindsAndWalkAsTheModel(map, model, keys, when); };
     double number = 0;
     int32_t round = 0;
     for (const int32_t roundEnd : {40, 1100, 9000, 30000, 70000}) {
@@ -1106,10 +1109,7 @@ TEST_F(DsMapIndexTest, CountedTextsInALargeIndexFindAndDeleteInOrderAsTheBuckets
     keys.push_back(dstest::Value::Raw(noText));
     CDS_Dictionary map;
     MapModel model(CDS_Dictionary::kDefaultBucketCount);
-    auto expectAsTheModel = [&](const std::string& when) {
-        ASSERT_EQ(static_cast<size_t>(map.Size()), model.Size()) << when;
-        ExpectFindsAndWalkAsTheModel(map, model, keys, when);
-    };
+    auto expectAsTheModel = [&](const std::string& when) { ExpectSizeFindsAndWalkAsTheModel(map, model, keys, when); };
     double number = 0;
     for (const dstest::Value& key : keys) {
         const CTaggedValue value = TaggedValue_Real(++number);
